@@ -1,0 +1,80 @@
+# Helpers every folder uses to declare what it builds.
+
+# mfd_layer(<target> SOURCES ... [LIBS ...])
+# A platform layer or common library: a shared library in bin/ so that every
+# deliverable, test and program in a process shares one instance of its state.
+function(mfd_layer target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# mfd_deliverable_library(<name> SOURCES ... [LIBS ...])
+# A shared-library deliverable: bin/<name>.so, no "lib" prefix, so that
+# LoadLibrary("<name>.dll") finds it.
+function(mfd_deliverable_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# mfd_program(<name> SOURCES ... [LIBS ...])
+function(mfd_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...])
+# A GoogleTest program; each test case runs as its own ctest test, in its own
+# process, with its own registry root, temporary folder and home folder (see
+# tests/support/test_main.cc).
+function(mfd_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} mfd_test_main
+                        GTest::gtest GTest::gmock Threads::Threads)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+endfunction()
+
+# mfd_bench(<name> SOURCES ... [LIBS ...])
+# A Google Benchmark program, built by the default preset, never run as a test.
+function(mfd_bench name)
+  if(NOT MFD_BENCHMARKS)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark
+                        Threads::Threads)
+endfunction()
+
+# mfd_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n])
+# A fuzz target defining LLVMFuzzerTestOneInput. Under the fuzz preset it is a
+# libFuzzer program (target "fuzzers" builds them all). Under the other presets
+# it links a replay main that runs the seed corpus as an ordinary test, and a
+# second test runs the libFuzzer build for a few seconds when it exists.
+function(mfd_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 15)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+  if(MFD_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name})
+    return()
+  endif()
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
+  add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+  add_test(NAME ${name}.libfuzzer
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_fuzzer.sh
+            ${CMAKE_SOURCE_DIR}/build/fuzz/bin/${name} ${ARG_CORPUS} ${ARG_SECONDS})
+  set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endfunction()

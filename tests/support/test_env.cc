@@ -1,0 +1,47 @@
+#include "tests/support/test_env.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace mfd::test {
+namespace {
+
+std::filesystem::path g_sandbox;
+
+std::uint16_t FreePort(int type) {
+  int fd = ::socket(AF_INET, type, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind failed");
+  }
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace
+
+void SetSandboxDir(const std::filesystem::path& dir) { g_sandbox = dir; }
+
+const std::filesystem::path& SandboxDir() { return g_sandbox; }
+
+std::uint16_t FreeUdpPort() { return FreePort(SOCK_DGRAM); }
+std::uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM); }
+
+std::filesystem::path ProgramDir() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::filesystem::path SourceDir() { return MFD_SOURCE_DIR; }
+
+}  // namespace mfd::test

@@ -1,0 +1,50 @@
+// main() of every test program: makes a sandbox folder for this process and
+// points the registry root, the temporary folder and the home folder at it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tests/support/test_env.h"
+
+namespace mfd::test {
+void SetSandboxDir(const std::filesystem::path& dir);
+}
+
+namespace {
+
+std::filesystem::path MakeSandbox() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "mfdtest.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  std::filesystem::path dir = pattern;
+  for (const char* sub : {"registry", "tmp", "home"}) {
+    std::filesystem::create_directories(dir / sub);
+  }
+  ::setenv("REGISTRY_ROOT", (dir / "registry").c_str(), 1);
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir / "home" / ".config").c_str(), 1);
+  ::unsetenv("USERPROFILE");
+  return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  std::filesystem::path sandbox = MakeSandbox();
+  mfd::test::SetSandboxDir(sandbox);
+  int result = RUN_ALL_TESTS();
+  if (std::getenv("KEEP_TEST_SANDBOX") == nullptr) {
+    std::error_code ignored;
+    std::filesystem::remove_all(sandbox, ignored);
+  }
+  return result;
+}
