@@ -78,3 +78,17 @@ function(mfd_fuzz name)
             ${CMAKE_SOURCE_DIR}/build/fuzz/bin/${name} ${ARG_CORPUS} ${ARG_SECONDS})
   set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endfunction()
+
+# mfd_add_subdirs(): adds every immediate subfolder that has a CMakeLists.txt,
+# so that folders shared by several components need no edits when one joins.
+function(mfd_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
