@@ -43,6 +43,13 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
+using LPDWORD = DWORD*;
+using LPBYTE = BYTE*;
+using PVOID = void*;
+using LPBOOL = BOOL*;
+// A function address as GetProcAddress returns it; cast to the real type
+// (void (*)() so that the cast draws no -Wcast-function-type warning).
+using FARPROC = void (*)();
 
 #ifndef TRUE
 #define TRUE 1
@@ -51,7 +58,8 @@ using SCODE = std::int32_t;
 #define FALSE 0
 #endif
 
-inline constexpr HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
+// Not constexpr: a pointer made from an integer is not a constant expression.
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // HRESULT helpers.
@@ -108,6 +116,17 @@ inline constexpr DWORD ERROR_CANTOPEN = 1011;
 inline constexpr DWORD ERROR_CANTREAD = 1012;
 inline constexpr DWORD ERROR_CANTWRITE = 1013;
 inline constexpr DWORD ERROR_KEY_DELETED = 1018;
+inline constexpr DWORD ERROR_FILE_EXISTS = 80;
+inline constexpr DWORD ERROR_INVALID_NAME = 123;
+inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
+inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+inline constexpr DWORD ERROR_NOT_OWNER = 288;
+inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
+inline constexpr DWORD ERROR_NOT_FOUND = 1168;
+inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+inline constexpr DWORD STILL_ACTIVE = 259;
 
 // GUID, with value comparison.
 struct GUID {

@@ -1,0 +1,97 @@
+#include "platform/win32/resource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/module.h"
+#include "platform/win32/text.h"
+
+namespace mfd::win32 {
+namespace {
+
+// Text `id` of `module`; null with the last error set when missing.
+const char* FindText(HMODULE module, UINT id) {
+  DWORD saved = GetLastError();
+  auto table_function = reinterpret_cast<MfdStringTableFunction>(
+      GetProcAddress(module, kMfdStringTableExport));
+  if (table_function == nullptr) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
+  }
+  SetLastError(saved);
+  std::size_t count = 0;
+  const StringResource* table = table_function(&count);
+  if (table == nullptr) count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (table[i].id == id && table[i].text != nullptr) return table[i].text;
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+// Length of the longest prefix of `text` of at most `limit` units that does
+// not end inside a UTF-8 sequence.
+std::size_t CutUtf8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return cut;
+}
+
+std::size_t CutUtf16(std::u16string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  if (cut > 0 && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF) --cut;
+  return cut;
+}
+
+}  // namespace
+
+std::optional<std::string> LoadStringText(HMODULE module, UINT id) {
+  const char* text = FindText(module, id);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace mfd::win32
+
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int capacity) {
+  if (buffer == nullptr || capacity <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char* text = mfd::win32::FindText(instance, id);
+  if (text == nullptr) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::size_t length =
+      mfd::win32::CutUtf8(text, static_cast<std::size_t>(capacity) - 1);
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int capacity) {
+  return LoadString(instance, id, buffer, capacity);
+}
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
+  if (buffer == nullptr || capacity <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char* text = mfd::win32::FindText(instance, id);
+  if (text == nullptr) {
+    buffer[0] = u'\0';
+    return 0;
+  }
+  std::u16string wide = mfd::win32::Utf8ToUtf16(text);
+  std::size_t length =
+      mfd::win32::CutUtf16(wide, static_cast<std::size_t>(capacity) - 1);
+  std::copy_n(wide.data(), length, buffer);
+  buffer[length] = u'\0';
+  return static_cast<int>(length);
+}

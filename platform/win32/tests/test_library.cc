@@ -1,0 +1,20 @@
+// Test library for module loading and string resources.
+#include "platform/win32/resource.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    {1, "Hello"},
+    {2, ""},
+    {37, "Could not Load Language Library"},
+    {931, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},  // 日本語
+    {932, "a\xF0\x9F\x98\x80z"},                     // a😀z
+};
+
+}  // namespace
+
+MFD_EXPORT_STRING_TABLE(kStrings)
+
+extern "C" __attribute__((visibility("default"))) int TestAdd(int a, int b) {
+  return a + b;
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/win32/text.h"
+
+namespace {
+
+using mfd::win32::FromCodePage;
+using mfd::win32::ToCodePage;
+
+struct PageCase {
+  UINT page;
+  const char* utf8;
+  std::string bytes;
+};
+
+// Known encodings: both directions must give exactly these bytes.
+const PageCase kPageCases[] = {
+    {932, "日本語テキスト ｶﾅ", "\x93\xFA\x96\x7B\x8C\xEA\x83\x65\x83\x4C\x83\x58\x83\x67 \xB6\xC5"},
+    {936, "中文简体", "\xD6\xD0\xCE\xC4\xBC\xF2\xCC\xE5"},
+    {950, "中文繁體", "\xA4\xA4\xA4\xE5\xC1\x63\xC5\xE9"},
+    {949, "한국어", "\xC7\xD1\xB1\xB9\xBE\xEE"},
+    {1252, "Café €", "Caf\xE9 \x80"},
+    {CP_UTF8, "Ünïcödé", "Ünïcödé"},
+};
+
+TEST(CodePageTest, RoundTripsEastAsianAndWesternText) {
+  for (const PageCase& c : kPageCases) {
+    SCOPED_TRACE(c.page);
+    bool lossy = true;
+    std::optional<std::string> encoded = ToCodePage(c.page, c.utf8, &lossy);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(*encoded, c.bytes);
+    lossy = false;
+    std::optional<std::string> decoded = FromCodePage(c.page, c.bytes, &lossy);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, c.utf8);
+    EXPECT_FALSE(lossy);
+
+    // The Windows-shaped pair agrees with the C++ functions.
+    std::u16string wide = mfd::win32::Utf8ToUtf16(c.utf8);
+    int bytes = WideCharToMultiByte(c.page, 0, wide.data(),
+                                    static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+    ASSERT_EQ(bytes, static_cast<int>(c.bytes.size()));
+    std::string out(bytes, '\0');
+    ASSERT_EQ(WideCharToMultiByte(c.page, 0, wide.data(),
+                                  static_cast<int>(wide.size()), out.data(),
+                                  bytes, nullptr, nullptr),
+              bytes);
+    EXPECT_EQ(out, c.bytes);
+    int units = MultiByteToWideChar(c.page, 0, c.bytes.data(),
+                                    static_cast<int>(c.bytes.size()), nullptr, 0);
+    ASSERT_EQ(units, static_cast<int>(wide.size()));
+    std::u16string back(units, u'\0');
+    ASSERT_EQ(MultiByteToWideChar(c.page, 0, c.bytes.data(),
+                                  static_cast<int>(c.bytes.size()), back.data(),
+                                  units),
+              units);
+    EXPECT_EQ(back, wide);
+  }
+}
+
+TEST(CodePageTest, UnconvertibleAndInvalidText) {
+  bool lossy = false;
+  // Hangul has no place in Shift-JIS.
+  EXPECT_EQ(ToCodePage(932, "a한b", &lossy), "a?b");
+  EXPECT_TRUE(lossy);
+  lossy = false;
+  // A lone lead byte at the end is not a character.
+  EXPECT_EQ(FromCodePage(932, "a\x93", &lossy), "a\xEF\xBF\xBD");
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ(ToCodePage(12345, "x"), std::nullopt);  // no such page
+
+  std::u16string wide = u"x한";
+  BOOL used_default = FALSE;
+  char out[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, wide.data(), 2, out, sizeof out, "*",
+                                &used_default),
+            2);
+  EXPECT_EQ(std::string(out, 2), "x*");
+  EXPECT_TRUE(used_default);
+
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "a\x93", 2, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  const char16_t lone[] = {u'a', 0xD800, 0};
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, -1, nullptr,
+                                0, nullptr, nullptr),
+            0);
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(mfd::win32::Utf16ToUtf8(lone), "a\xEF\xBF\xBD");
+  EXPECT_EQ(mfd::win32::Utf8ToUtf16("\xC0\x80z"), u"\xFFFD\xFFFDz");  // overlong
+}
+
+TEST(CodePageTest, WindowsCountingRules) {
+  // -1 counts the terminator; a short buffer fails and says so.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, nullptr, 0), 4);
+  char16_t small[3];
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, small, 3), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  char16_t exact[4];
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, exact, 4), 4);
+  EXPECT_EQ(std::u16string(exact), u"abc");
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 0, exact, 4), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WideCharToMultiByte(936, 0, u"中", -1, nullptr, 0, nullptr, nullptr), 3);
+}
+
+TEST(CodePageTest, AnsiCodePageComesFromTheEnvironment) {
+  ::unsetenv("ANSI_CODEPAGE");
+  EXPECT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(GetOEMCP(), 437u);
+  ::setenv("ANSI_CODEPAGE", "932", 1);
+  EXPECT_EQ(GetACP(), 932u);
+  EXPECT_EQ(GetOEMCP(), 932u);
+  EXPECT_EQ(mfd::win32::ToAnsi("日本"), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(mfd::win32::FromAnsi("\x93\xFA\x96\x7B"), "日本");
+  ::setenv("ANSI_CODEPAGE", "bogus", 1);  // not a page: the default holds
+  EXPECT_EQ(GetACP(), 1252u);
+}
+
+}  // namespace
