@@ -86,9 +86,35 @@ function(mfd_add_subdirs)
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+      mfd_add_folder(${CMAKE_CURRENT_SOURCE_DIR}/${child})
     endif()
   endforeach()
+endfunction()
+
+# MFD_ONLY: an optional list of folders (relative to the source root) that
+# limits the build to them, their subfolders and the folders above them, for
+# working on a few parts of the tree, e.g.
+#   cmake --preset asan -DMFD_ONLY="platform/win32;platform/registry;tests/support"
+set(MFD_ONLY "" CACHE STRING "Build only these folders (empty: everything)")
+
+function(mfd_add_folder dir)
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  set(wanted TRUE)
+  if(MFD_ONLY)
+    set(wanted FALSE)
+    foreach(only IN LISTS MFD_ONLY)
+      string(FIND "${only}/" "${rel}/" at_start)
+      string(FIND "${rel}/" "${only}/" below)
+      if(at_start EQUAL 0 OR below EQUAL 0)
+        set(wanted TRUE)
+      endif()
+    endforeach()
+  endif()
+  if(wanted)
+    add_subdirectory(${dir})
+  endif()
 endfunction()

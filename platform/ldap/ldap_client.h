@@ -1,0 +1,100 @@
+// LDAP client: stands in for the Windows LDAP library (wldap32) as the
+// directory query uses it: open a session plain or over SSL, bind with a
+// simple name and password, run one subtree search with a time limit, walk
+// the entries and their attribute values, unbind.
+//
+// Differences from the Windows library, each failing clearly:
+// - The negotiated bind (the caller's own logon identity) has no counterpart
+//   here: NegotiateBind() answers kAuthMethodNotSupported and traces why.
+// - Over SSL the server's certificate is always verified, against the
+//   system's trust store or the CA file of the environment setting
+//   LDAPTLS_CACERT (or TlsOptions::ca_file). An unverified server is refused.
+// - Open() connects at once (as ldap_open does), so a closed port or an SSL
+//   handshake that fails is reported by Open(), not by the first bind.
+//
+// Calls return the LDAP result codes of RFC 4511 and the client-side codes
+// (kServerDown 81, kTimeout 85, kConnectError 91, ...), which match the
+// Windows library's numbers (libldap's negative client codes are mapped).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mfd::ldap {
+
+// Result codes the callers look at, with the numbers of the wire protocol
+// and of the client library.
+enum ResultCode : int {
+  kSuccess = 0,
+  kTimeLimitExceeded = 3,
+  kSizeLimitExceeded = 4,
+  kAuthMethodNotSupported = 7,
+  kInvalidCredentials = 49,
+  kServerDown = 81,
+  kLocalError = 82,
+  kTimeout = 85,
+  kFilterError = 87,
+  kParamError = 89,
+  kNoMemory = 90,
+  kConnectError = 91,
+};
+
+struct TlsOptions {
+  std::string ca_file;  // empty: LDAPTLS_CACERT, else the system trust store
+};
+
+struct Attribute {
+  std::string name;                 // as the server spells it
+  std::vector<std::string> values;  // raw bytes of each value
+};
+
+struct Entry {
+  std::string dn;
+  std::vector<Attribute> attributes;  // in the server's order
+};
+
+// Entries of one search, in the server's order. A search stopped by a time
+// or size limit keeps the entries received before the limit.
+struct SearchResult {
+  std::vector<Entry> entries;
+};
+
+class Session {
+ public:
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens a session to host:port and connects. On failure returns null and
+  // sets *code (kConnectError, kServerDown, kLocalError for TLS set-up).
+  static std::unique_ptr<Session> Open(const std::string& host, int port, bool ssl,
+                                       const TlsOptions& tls, int* code);
+
+  // Simple bind; kInvalidCredentials for a wrong password.
+  int SimpleBind(const std::string& dn, const std::string& password);
+
+  // Negotiated bind with the caller's logon identity: not available here.
+  int NegotiateBind();
+
+  // Subtree search for all attributes. time_limit_seconds 0 = none;
+  // size_limit 0 = none. Entries received before a limit or time-out are
+  // kept in *result even when the code is not kSuccess.
+  int Search(const std::string& base, const std::string& filter,
+             int time_limit_seconds, int size_limit, SearchResult* result);
+
+  // Ends the session; later calls answer kServerDown. Safe to call twice.
+  int Unbind();
+
+  // The session's last result code.
+  int LastError() const { return last_error_; }
+
+ private:
+  struct Handle;
+  explicit Session(std::unique_ptr<Handle> handle);
+
+  std::unique_ptr<Handle> handle_;
+  int last_error_ = kSuccess;
+};
+
+}  // namespace mfd::ldap
