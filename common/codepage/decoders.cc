@@ -1,0 +1,182 @@
+// Byte encodings to UTF-16. Each decoder is a step function that looks at the
+// rest of the input (never beyond it) and says how many bytes the next
+// character takes and which unit, if any, it gives; one loop drives every step
+// function and owns the output bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/codepage/codepage.h"
+#include "common/codepage/codepage_tables.h"
+
+namespace mfd::codepage {
+namespace {
+
+using internal::Grid;
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kGetaMark = 0x3013;
+
+struct Step {
+  std::size_t consumed;  // at least 1, at most the bytes left
+  bool emits;
+  char16_t unit;
+};
+
+constexpr Step Emit(std::size_t consumed, char16_t unit) {
+  // An empty table cell is a pair without a character.
+  return {consumed, true, unit == 0 ? kReplacement : unit};
+}
+constexpr Step Ascii(std::uint8_t byte) { return {1, true, byte}; }
+constexpr Step Skip() { return {1, false, 0}; }
+
+template <typename StepFn>
+int Decode(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+           std::uint32_t* out_bytes, char16_t* dst, StepFn step) {
+  if (out_bytes == nullptr) return 0;
+  *out_bytes = 0;
+  if ((src_len > 0 && src == nullptr) || (dst_capacity >= 2 && dst == nullptr)) return 0;
+  const Bytes input(reinterpret_cast<const std::uint8_t*>(src), src_len);
+  const std::uint32_t room = dst_capacity / 2;
+  std::uint32_t units = 0;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const Step next = step(input.subspan(pos));
+    pos += next.consumed;
+    if (!next.emits) continue;
+    if (units == room) return 0;
+    dst[units++] = next.unit;
+  }
+  *out_bytes = units * 2;
+  return 1;
+}
+
+// EUC-CN, UHC and Big5: a lead byte of the grid takes the next byte as trail.
+Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t* cells) {
+  const std::uint8_t lead = rest[0];
+  if (lead < 0x80) return Ascii(lead);
+  if (lead < grid.first_lead || lead > grid.last_lead || rest.size() < 2) {
+    return Emit(1, kReplacement);
+  }
+  const std::uint8_t trail = rest[1];
+  return Emit(2, grid.Holds(lead, trail) ? cells[grid.Cell(lead, trail)] : 0);
+}
+
+bool InEucRange(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE; }
+
+Step EucJpStep(Bytes rest) {
+  using internal::kJisGrid;
+  const std::uint8_t lead = rest[0];
+  if (lead < 0x80) return Ascii(lead);
+  if (lead == 0x8E) {
+    if (rest.size() < 2) return Emit(1, kReplacement);
+    const std::uint8_t kana = rest[1];
+    return Emit(2, kana >= 0xA1 && kana <= 0xDF ? static_cast<char16_t>(0xFEC0 + kana)
+                                                : kReplacement);
+  }
+  if (lead == 0x8F) {
+    if (rest.size() < 3) return Emit(rest.size(), kReplacement);
+    const std::uint8_t row = rest[1];
+    const std::uint8_t cell = rest[2];
+    if (!InEucRange(row) || !InEucRange(cell)) return Emit(3, kReplacement);
+    return Emit(3, internal::kJisX0212Decode[kJisGrid.Cell(row - 0x80, cell - 0x80)]);
+  }
+  if (!InEucRange(lead) || rest.size() < 2) return Emit(1, kReplacement);
+  const std::uint8_t cell = rest[1];
+  if (!InEucRange(cell)) return Emit(2, kReplacement);
+  return Emit(2, internal::kJisX0208Decode[kJisGrid.Cell(lead - 0x80, cell - 0x80)]);
+}
+
+Step ShiftJisStep(Bytes rest) {
+  using internal::kJisGrid;
+  const std::uint8_t lead = rest[0];
+  if (lead < 0x80) return Ascii(lead);
+  if (lead >= 0xA1 && lead <= 0xDF) return Emit(1, static_cast<char16_t>(0xFEC0 + lead));
+  if (rest.size() < 2) return Emit(1, kReplacement);
+  const std::uint8_t trail = rest[1];
+  // The standard Shift_JIS to JIS arithmetic, in 8-bit wrap-around so that
+  // leads outside 0x81..0x9F and 0xE0..0xEF land outside the JIS rows.
+  const std::uint8_t twice = static_cast<std::uint8_t>(lead * 2);
+  std::uint8_t row;
+  std::uint8_t cell;
+  if (trail < 0x9F) {
+    row = static_cast<std::uint8_t>(twice + (twice < 0x3F ? 0x1F : 0x9F));
+    cell = static_cast<std::uint8_t>(trail - (trail <= 0x7E ? 0x1F : 0x20));
+  } else {
+    row = static_cast<std::uint8_t>(twice + (twice < 0x3F ? 0x20 : 0xA0));
+    cell = static_cast<std::uint8_t>(trail - 0x7E);
+  }
+  if (!kJisGrid.Holds(row, cell)) return Emit(2, kGetaMark);
+  const int index = kJisGrid.Cell(row, cell);
+  const char16_t unit = internal::kJisX0208Decode[index];
+  return Emit(2, unit != 0 ? unit : internal::kJisX0212Decode[index]);
+}
+
+bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+Step Utf8Step(Bytes rest) {
+  const std::uint8_t lead = rest[0];
+  if (lead < 0x80) return Ascii(lead);
+  std::size_t length;
+  char16_t unit;
+  char16_t smallest;
+  if (lead >= 0xC0 && lead <= 0xDF) {
+    length = 2;
+    unit = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    unit = lead & 0x0F;
+    smallest = 0x800;
+  } else {
+    return Skip();  // stray continuation byte or four-byte form
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    // A cut-off form ends before the byte that breaks it.
+    if (i >= rest.size() || !IsContinuation(rest[i])) return Emit(i, kReplacement);
+    unit = static_cast<char16_t>((unit << 6) | (rest[i] & 0x3F));
+  }
+  return Emit(length, unit < smallest ? kReplacement : unit);
+}
+
+}  // namespace
+
+int DecodeUtf8(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+               std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, Utf8Step);
+}
+
+int DecodeShiftJis(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+                   std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, ShiftJisStep);
+}
+
+int DecodeEucJp(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+                std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, EucJpStep);
+}
+
+int DecodeEucCn(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+                std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, [](Bytes rest) {
+    return DoubleByteStep(rest, internal::kGb2312Grid, internal::kGb2312Decode);
+  });
+}
+
+int DecodeBig5(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+               std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, [](Bytes rest) {
+    return DoubleByteStep(rest, internal::kBig5Grid, internal::kBig5Decode);
+  });
+}
+
+int DecodeUhc(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
+              std::uint32_t* out_bytes, char16_t* dst) {
+  return Decode(src_len, src, dst_capacity, out_bytes, dst, [](Bytes rest) {
+    return DoubleByteStep(rest, internal::kUhcGrid, internal::kUhcDecode);
+  });
+}
+
+}  // namespace mfd::codepage
