@@ -1,0 +1,58 @@
+#include "addressbook/sources/contactdb/book_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace mfd::contactdb {
+namespace {
+
+struct BookPair {
+  const char* contact_file;
+  const char* group_file;
+};
+
+constexpr BookPair kBooks[] = {
+    {"KVConDB", "KVGrpDB"},           // default private book
+    {"PublicConDB", "PublicGrpDB"},   // copy of the device's book
+    {"MapiConDB", "MapiGrpDB"},       // copy of the messaging book
+    {"OutlookConDB", "OutlookGrpDB"}, // copy of the Windows address book
+    {"ImportConDB", "ImportGrpDB"},   // import book
+};
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> BookFolder() {
+  const char* base = std::getenv("USERPROFILE");
+  if (base == nullptr || *base == '\0') base = std::getenv("HOME");
+  if (base == nullptr || *base == '\0') return std::nullopt;
+  return std::filesystem::path(base) / "bookview";
+}
+
+std::optional<std::filesystem::path> BookFilePath(const char* name) {
+  if (name == nullptr || !IsPlainFileName(name)) return std::nullopt;
+  std::optional<std::filesystem::path> folder = BookFolder();
+  if (!folder) return std::nullopt;
+  // The books hold personal data and passwords: the folder is the user's own.
+  if (::mkdir(folder->c_str(), S_IRWXU) != 0 && errno != EEXIST) return std::nullopt;
+  return *folder / name;
+}
+
+const char* PartnerFile(std::string_view name) {
+  for (const BookPair& book : kBooks) {
+    if (name == book.contact_file) return book.group_file;
+    if (name == book.group_file) return book.contact_file;
+  }
+  return nullptr;
+}
+
+}  // namespace mfd::contactdb

@@ -1,0 +1,819 @@
+// The exports of contactdb.so.
+//
+// One process-wide stream and six walk positions, as callers expect: `Open`
+// attaches the stream to a book file and the other exports use whatever is
+// open. Every export runs under one process-wide lock, so two threads never
+// interleave inside exports (a sequence of exports is still the caller's to
+// keep). Every call reads what it needs from the file anew.
+//
+// Arguments are checked before any file position is computed: a contact id
+// outside 1..2000 or a group key outside 1..200 gets the export's failure
+// code for the step it would break (-6 for a contact to delete, -9 where a
+// record would be written, -10 where one would be read, -8 where the export
+// has no other failure code), and nothing is read or written.
+
+#include "addressbook/sources/contactdb/contactdb.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addressbook/sources/contactdb/ansi_text.h"
+#include "addressbook/sources/contactdb/book_files.h"
+#include "addressbook/sources/contactdb/book_records.h"
+#include "addressbook/sources/contactdb/book_stream.h"
+#include "addressbook/sources/contactdb/field_names.h"
+
+namespace mfd::contactdb {
+namespace {
+
+using Read = BookStream::ReadResult;
+
+// The state that lives as long as the library.
+struct Database {
+  std::mutex mutex;
+  BookStream stream;
+  // Walk positions as record indexes (0 = the first record of the file).
+  int find_by_person_index = 0;
+  int find_by_person_mode = 0;
+  int group_name_index = 0;
+  int one_touch_index = 0;
+  int detail_index = 0;
+  int public_one_touch_index = 0;
+  int populate_slot = 0;  // the id delivered last; the next walk looks behind it
+};
+
+Database& Db() {
+  static Database db;
+  return db;
+}
+
+// Runs one export under the lock; no exception leaves it.
+template <typename Body>
+int Guarded(Body&& body) {
+  try {
+    std::lock_guard<std::mutex> lock(Db().mutex);
+    return body(Db());
+  } catch (...) {
+    return kContactDbNoMemory;
+  }
+}
+
+bool OpenBookFile(BookStream& stream, const char* name, char mode) {
+  const std::optional<std::filesystem::path> path = BookFilePath(name);
+  if (!path) return false;
+  return stream.Open(*path, mode);
+}
+
+// The callers' pattern: one more attempt after a Close.
+bool OpenBookFileWithRetry(BookStream& stream, const char* name, char mode) {
+  if (OpenBookFile(stream, name, mode)) return true;
+  stream.Close();
+  return OpenBookFile(stream, name, mode);
+}
+
+Read ReadContactHeader(BookStream& stream, ContactHeader* header) {
+  return stream.ReadAt(0, header->bytes());
+}
+Read ReadGroupHeader(BookStream& stream, GroupHeader* header) {
+  return stream.ReadAt(0, header->bytes());
+}
+Read ReadContactRecord(BookStream& stream, int id, ContactRecord* record) {
+  return stream.ReadAt(ContactRecordOffset(id), record->bytes());
+}
+Read ReadGroupRecord(BookStream& stream, int key, GroupRecord* record) {
+  return stream.ReadAt(GroupRecordOffset(key), record->bytes());
+}
+
+// Writes an optional header and one record (or its first `size` bytes) at
+// its place, after clearing the failure state. 1 or -9.
+int WriteRecord(BookStream& stream, std::span<const std::uint8_t> header, std::int64_t offset,
+                std::span<const std::uint8_t> record) {
+  stream.ClearState();
+  if (!header.empty() && !stream.WriteAt(0, header)) return kContactDbWriteFailed;
+  if (!stream.WriteAt(offset, record)) return kContactDbWriteFailed;
+  return stream.Flush() ? kContactDbOk : kContactDbWriteFailed;
+}
+
+int WriteContact(BookStream& stream, const ContactHeader* header, int id,
+                 const ContactRecord& record, std::size_t size = kContactRecordSize) {
+  std::span<const std::uint8_t> header_bytes;
+  if (header != nullptr) header_bytes = header->bytes();
+  return WriteRecord(stream, header_bytes, ContactRecordOffset(id),
+                     std::span<const std::uint8_t>(record.bytes()).first(size));
+}
+
+int WriteGroup(BookStream& stream, const GroupHeader* header, int key,
+               const GroupRecord& record) {
+  std::span<const std::uint8_t> header_bytes;
+  if (header != nullptr) header_bytes = header->bytes();
+  return WriteRecord(stream, header_bytes, GroupRecordOffset(key), record.bytes());
+}
+
+// Takes the lowest free contact slot of the open contact file into `header`.
+// A short or empty file gets the header as read written first. 1, -3, -9, -10.
+int AllocateContactSlot(BookStream& stream, ContactHeader* header, int* id) {
+  const Read read = ReadContactHeader(stream, header);
+  if (read == Read::kFailed) return kContactDbReadFailed;
+  if (read == Read::kEnd) {
+    stream.ClearState();
+    if (!stream.WriteAt(0, header->bytes())) return kContactDbWriteFailed;
+  }
+  const int free_id = header->FirstFreeId();
+  if (free_id == 0) return kContactDbContactsFull;
+  header->set_used(free_id, true);
+  header->set_count(header->count() + 1);
+  *id = free_id;
+  return kContactDbOk;
+}
+
+// Adds `id` to group `key` of `group_file`; leaves that file open for
+// writing. 1, 0, -9, -10, -12.
+int AddToGroup(BookStream& stream, const char* group_file, int key, int id) {
+  if (group_file == nullptr) return kContactDbEnd;
+  if (!OpenBookFileWithRetry(stream, group_file, 'r')) return kContactDbEnd;
+  GroupRecord record;
+  if (ReadGroupRecord(stream, key, &record) != Read::kOk) return kContactDbReadFailed;
+  const int place = record.FirstEmptyPlace();
+  if (place < 0) return kContactDbGroupFull;
+  record.set_member(place, id);
+  record.set_in_use(true);
+  stream.Close();
+  if (!OpenBookFile(stream, group_file, 'w')) return kContactDbEnd;
+  return WriteGroup(stream, nullptr, key, record);
+}
+
+// Reads group records in file order from index `*index`, stopping at the end
+// of the file or after the last key. Calls `visit(record)` for each record
+// whose key is a valid group key; a visit returning true stops the walk with
+// `*index` behind that record. Returns whether a visit stopped it.
+template <typename Visit>
+bool WalkGroups(BookStream& stream, int* index, Visit&& visit) {
+  for (; *index < kMaxGroups; ++*index) {
+    GroupRecord record;
+    if (ReadGroupRecord(stream, *index + 1, &record) != Read::kOk) return false;
+    if (!IsGroupKey(record.key())) continue;  // deleted (key 0) or damaged
+    if (visit(record)) {
+      ++*index;
+      return true;
+    }
+  }
+  stream.MarkEnd();
+  return false;
+}
+
+// The same over contact records from index `*index`. `visit` may return
+// true to stop. Returns kOk when stopped by a visit, kEnd at the end of the
+// file or the slots, kFailed when a read failed otherwise.
+template <typename Visit>
+Read WalkContacts(BookStream& stream, int* index, Visit&& visit) {
+  for (; *index < kMaxContacts; ++*index) {
+    ContactRecord record;
+    const Read read = ReadContactRecord(stream, *index + 1, &record);
+    if (read != Read::kOk) return read;
+    if (visit(record)) {
+      ++*index;
+      return Read::kOk;
+    }
+  }
+  stream.MarkEnd();
+  return Read::kEnd;
+}
+
+// Fills the group lists of `result` from the partner group file of
+// `contact_file`, read on a stream of its own.
+void FillGroupsOfContact(const char* contact_file, ContactSearchResult* result) {
+  const UINT code_page = ProcessCodePage();
+  const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
+  if (group_file == nullptr) return;
+  BookStream local;
+  if (!OpenBookFile(local, group_file, 'r')) return;
+  int count = 0;
+  int index = 0;
+  WalkGroups(local, &index, [&](const GroupRecord& group) {
+    for (int place = 0; place < kMaxMembers && count < kMaxMembers; ++place) {
+      if (group.member(place) != result->contact_id) continue;
+      CopyField(code_page, result->group_names[count], group.Text(group_field::kName),
+                group_field::kName.size);
+      result->group_keys[count] = group.key();
+      ++count;
+    }
+    return false;
+  });
+  result->group_count = count;
+}
+
+// Clears the group flag of those `members` that no used group other than
+// `deleted_key` holds any more. 1, or 0 when the default group file cannot
+// be read.
+int ClearGroupFlags(BookStream& stream, const std::vector<int>& members, int deleted_key) {
+  BookStream local;
+  if (!OpenBookFile(local, kDefaultGroupFile, 'r')) return kContactDbEnd;
+  std::vector<GroupRecord> groups;
+  int index = 0;
+  WalkGroups(local, &index, [&](const GroupRecord& group) {
+    if (group.key() != deleted_key && group.in_use()) groups.push_back(group);
+    return false;
+  });
+  local.Close();
+
+  std::vector<int> orphans;
+  for (int id : members) {
+    if (!IsContactId(id)) continue;
+    bool held = false;
+    for (const GroupRecord& group : groups) held = held || group.HoldsMember(id);
+    if (!held) orphans.push_back(id);
+  }
+  if (OpenBookFile(stream, kDefaultContactFile, 'w')) {
+    const std::uint8_t zero = 0;
+    for (int id : orphans) {
+      stream.WriteInsideAt(ContactRecordOffset(id) + contact_field::kGroupFlag, {&zero, 1});
+    }
+  }
+  stream.Close();
+  return kContactDbOk;
+}
+
+// Criteria search: does `record` satisfy the first `count` nodes?
+bool MatchesCriteria(UINT code_page, SearchCriterion* first, int count,
+                     const FieldNames& names, const ContactRecord& record) {
+  using namespace contact_field;
+  static constexpr Field kFields[kSearchableFieldCount] = {
+      kDisplayName, kFaxNumber, kEmailAddress, kFirstName, kLastName, kCompanyName, kFurigana};
+  SearchCriterion* node = first;
+  for (int n = 0; n < count && node != nullptr; ++n, node = node->next) {
+    const std::string_view name =
+        BoundedText(code_page, node->field_name, sizeof(node->field_name));
+    int field = -1;
+    for (int i = 0; i < kSearchableFieldCount && field < 0; ++i) {
+      if (name == names[i]) field = i;
+    }
+    if (field < 0) return false;
+    const std::string_view stored(record.Text(kFields[field]),
+                                  FieldTextLength(code_page, record.Text(kFields[field]),
+                                                  kFields[field].size));
+    if (node->match_mode == kMatchEquals) {
+      if (!EqualsIgnoringCase(code_page, stored,
+                              BoundedText(code_page, node->value, sizeof(node->value)))) {
+        return false;
+      }
+      continue;
+    }
+    if (node->match_mode < kMatchContains || node->match_mode > kMatchEndsWith) return false;
+    // The caller's value is folded in place, as callers have always seen.
+    const std::size_t value_length =
+        BoundedText(code_page, node->value, sizeof(node->value)).size();
+    FoldCase(code_page, node->value, value_length);
+    const std::string_view value(node->value, value_length);
+    const std::string folded = FoldedCopy(code_page, stored);
+    const std::optional<std::size_t> at = FindAtBoundary(code_page, folded, value);
+    if (!at) return false;
+    if (node->match_mode == kMatchBeginsWith && *at != 0) return false;
+    if (node->match_mode == kMatchEndsWith) {
+      bool ends = false;
+      for (std::optional<std::size_t> pos = at; pos && !ends;
+           pos = *pos < folded.size()
+                     ? FindAtBoundary(code_page, folded, value,
+                                      NextBoundary(code_page, folded, *pos))
+                     : std::nullopt) {
+        ends = *pos + value.size() == folded.size();
+      }
+      if (!ends) return false;
+    }
+  }
+  return true;
+}
+
+// FindByPerson modes by which texts are given (name, fax, e-mail).
+int ChoosePersonMode(bool name, bool fax, bool email) {
+  if (name && fax && email) return 1;
+  if (name && fax) return 5;
+  if (fax && email) return 6;
+  if (name && email) return 7;
+  if (name) return 2;
+  if (fax) return 3;
+  if (email) return 4;
+  return 0;
+}
+
+bool MatchesPerson(UINT code_page, int mode, const ContactSearchResult& wanted,
+                   const ContactRecord& record) {
+  using namespace contact_field;
+  const auto same = [&](Field field, const char* text, std::size_t width) {
+    const std::string_view stored(record.Text(field),
+                                  FieldTextLength(code_page, record.Text(field), field.size));
+    return EqualsIgnoringCase(code_page, stored, BoundedText(code_page, text, width));
+  };
+  const bool name = mode == 1 || mode == 2 || mode == 5 || mode == 7;
+  const bool fax = mode == 1 || mode == 3 || mode == 5 || mode == 6;
+  const bool email = mode == 1 || mode == 4 || mode == 6 || mode == 7;
+  return (!name || same(kFirstName, wanted.first_name, sizeof(wanted.first_name))) &&
+         (!fax || same(kFaxNumber, wanted.fax_number, sizeof(wanted.fax_number))) &&
+         (!email || same(kEmailAddress, wanted.email_address, sizeof(wanted.email_address)));
+}
+
+// The one-touch walks: the next used contact that `wanted` accepts.
+template <typename Wanted>
+int NextOneTouch(BookStream& stream, int* index, ContactEntry* entry, Wanted&& wanted) {
+  if (entry == nullptr) return kContactDbNoMemory;
+  const UINT code_page = ProcessCodePage();
+  const Read read = WalkContacts(stream, index, [&](const ContactRecord& record) {
+    if (record.U8(contact_field::kUsedFlag) != 1 || !wanted(record)) return false;
+    record.ToEntry(code_page, entry);
+    return true;
+  });
+  if (read == Read::kOk) return kContactDbOk;
+  if (read == Read::kFailed) return kContactDbNoMemory;
+  *index = 0;
+  return kContactDbEnd;
+}
+
+}  // namespace
+}  // namespace mfd::contactdb
+
+using namespace mfd::contactdb;
+
+extern "C" {
+
+// Attaches the stream to book file `file_name`: 'r' reads, 'w' reads and
+// writes; a missing file is created empty (0600), none is truncated.
+// 1 usable, 0 not (a file still open, an earlier failure not yet cleared by
+// Close, a bad name or mode, no profile folder).
+int Open(const char* file_name, char mode) {
+  return Guarded([&](Database& db) {
+    return OpenBookFile(db.stream, file_name, mode) ? kContactDbOk : kContactDbEnd;
+  });
+}
+
+// Clears the failure state and detaches the stream. 1 when a file was
+// closed; with none open the stream is left failed and 0 is returned.
+int Close() {
+  return Guarded([](Database& db) { return db.stream.Close() ? 1 : 0; });
+}
+
+// Stores (mode 2), rewrites in place (3) or adds to a group (4) the contact
+// of `entry`; see contactdb.h for the modes. 1, 0, -3, -8, -9, -10, -12.
+int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* contact_file) {
+  return Guarded([&](Database& db) {
+    if (entry == nullptr) return kContactDbNoMemory;
+    const UINT code_page = ProcessCodePage();
+    BookStream& stream = db.stream;
+    switch (mode) {
+      case kAddContactStore: {
+        if (group_key != 0 && !IsGroupKey(group_key)) return kContactDbReadFailed;
+        if (entry->contact_id != 0) return kContactDbOk;
+        ContactRecord record = ContactRecord::FromEntry(code_page, *entry, group_key != 0);
+        ContactHeader header;
+        int id = 0;
+        if (const int allocated = AllocateContactSlot(stream, &header, &id);
+            allocated != kContactDbOk) {
+          return allocated;
+        }
+        record.set_contact_id(id);
+        entry->contact_id = id;
+        const int written = WriteContact(stream, &header, id, record);
+        if (written != kContactDbOk || group_key == 0) return written;
+        stream.Close();
+        const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
+        return AddToGroup(stream, group_file, group_key, id);
+      }
+      case kAddContactRewrite: {
+        if (!IsContactId(entry->contact_id)) return kContactDbWriteFailed;
+        ContactRecord record = ContactRecord::FromEntry(code_page, *entry, group_key != 0);
+        record.set_contact_id(entry->contact_id);
+        const int written = WriteContact(stream, nullptr, entry->contact_id, record,
+                                         contact_field::kRewriteSize);
+        stream.Close();
+        return written;
+      }
+      case kAddContactToGroup: {
+        if (!IsContactId(entry->contact_id)) return kContactDbWriteFailed;
+        if (!IsGroupKey(group_key)) return kContactDbReadFailed;
+        const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
+        stream.Close();
+        const int added = AddToGroup(stream, group_file, group_key, entry->contact_id);
+        stream.Close();
+        if (added != kContactDbOk) return added;
+        if (!OpenBookFile(stream, contact_file, 'w')) return kContactDbEnd;
+        ContactRecord record = ContactRecord::FromEntry(code_page, *entry, true);
+        record.set_contact_id(entry->contact_id);
+        const int written = WriteContact(stream, nullptr, entry->contact_id, record);
+        stream.Close();
+        return written;
+      }
+      default:
+        return kContactDbOk;
+    }
+  });
+}
+
+// Creates group `group_key` (mode 5; a used key is overwritten by an empty
+// group) or renames it (mode 3). Name and furigana are taken up to 64 bytes,
+// the group code up to 7. 1, 0, -8, -9, -10.
+int AddNewGroup(const char* name, int group_key, const char* group_file, int mode,
+                const char* furigana, const void* group_code) {
+  return Guarded([&](Database& db) {
+    if (mode != kAddGroupCreate && mode != kAddGroupRename) return kContactDbOk;
+    if (!IsGroupKey(group_key)) return kContactDbWriteFailed;
+    const UINT code_page = ProcessCodePage();
+    GroupRecord record;
+    CopyTextToField(code_page, record.MutableText(group_field::kName), group_field::kName.size,
+                    name);
+    CopyTextToField(code_page, record.MutableText(group_field::kFurigana),
+                    group_field::kFurigana.size, furigana);
+    CopyTextToField(code_page, record.MutableText(group_field::kCode), group_field::kCode.size,
+                    static_cast<const char*>(group_code));
+    BookStream& stream = db.stream;
+    if (mode == kAddGroupRename) {
+      const bool written =
+          stream.WriteAt(GroupRecordOffset(group_key),
+                         std::span<const std::uint8_t>(record.bytes()).first(
+                             group_field::kRenameSize)) &&
+          stream.Flush();
+      return written ? kContactDbOk : kContactDbWriteFailed;
+    }
+    GroupHeader header;
+    if (ReadGroupHeader(stream, &header) == Read::kFailed) return kContactDbReadFailed;
+    if (!header.used(group_key)) header.set_count(header.count() + 1);
+    header.set_used(group_key, true);
+    record.set_key(group_key);
+    record.set_in_use(true);
+    stream.Close();
+    if (!OpenBookFile(stream, group_file, 'w')) return kContactDbEnd;
+    return WriteGroup(stream, &header, group_key, record);
+  });
+}
+
+// Reads the contact of `entry->contact_id` into `entry` when its slot holds
+// one; a free slot or one beyond the end leaves `entry` as it was. 1, -8.
+int GetContact(ContactEntry* entry) {
+  return Guarded([&](Database& db) {
+    if (entry == nullptr || !IsContactId(entry->contact_id)) return kContactDbNoMemory;
+    ContactRecord record;
+    if (ReadContactRecord(db.stream, entry->contact_id, &record) == Read::kOk &&
+        record.in_use()) {
+      record.ToEntry(ProcessCodePage(), entry);
+    }
+    return kContactDbOk;
+  });
+}
+
+// Group key 0: deletes contact `contact_id` from the open contact file.
+// Otherwise removes it from group `group_key` of the default book (its group
+// file open for writing) and, when no other group holds it, clears its group
+// flag in the default contact file. 1, 0, -6, -8, -9, -10.
+int DeleteContact(int group_key, int contact_id) {
+  return Guarded([&](Database& db) {
+    if (!IsContactId(contact_id)) return kContactDbNotInUse;
+    BookStream& stream = db.stream;
+    if (group_key == 0) {
+      ContactHeader header;
+      if (ReadContactHeader(stream, &header) != Read::kOk) return kContactDbReadFailed;
+      if (!header.used(contact_id)) return kContactDbNotInUse;
+      header.set_used(contact_id, false);
+      header.set_count(header.count() - 1);
+      ContactRecord cleared;
+      cleared.set_contact_id(contact_id);
+      return WriteContact(stream, &header, contact_id, cleared);
+    }
+    if (!IsGroupKey(group_key)) return kContactDbReadFailed;
+    int result = kContactDbOk;
+    bool in_other_group = false;
+    int index = 0;
+    WalkGroups(stream, &index, [&](const GroupRecord& group) {
+      if (group.key() != group_key) {
+        in_other_group = in_other_group || group.HoldsMember(contact_id);
+        return false;
+      }
+      GroupRecord changed = group;
+      for (int place = 0; place < kMaxMembers; ++place) {
+        if (changed.member(place) == contact_id) changed.set_member(place, 0);
+      }
+      if (!stream.WriteAt(GroupRecordOffset(group_key), changed.bytes()) || !stream.Flush()) {
+        result = kContactDbWriteFailed;
+      }
+      return false;
+    });
+    if (in_other_group || result != kContactDbOk) return result;
+    stream.Close();
+    if (!OpenBookFile(stream, kDefaultContactFile, 'w')) return kContactDbEnd;
+    const std::uint8_t zero = 0;
+    if (!stream.WriteInsideAt(ContactRecordOffset(contact_id) + contact_field::kGroupFlag,
+                              {&zero, 1})) {
+      return kContactDbWriteFailed;
+    }
+    return kContactDbOk;
+  });
+}
+
+// Deletes group `group_key` of the default book (its group file open for
+// writing) and clears the group flag of former members that no other group
+// holds. 1, 0, -8, -9, -10; the first failure is reported.
+int DeleteGroup(int group_key) {
+  return Guarded([&](Database& db) {
+    if (!IsGroupKey(group_key)) return kContactDbReadFailed;
+    BookStream& stream = db.stream;
+    GroupHeader header;
+    if (ReadGroupHeader(stream, &header) != Read::kOk) return kContactDbReadFailed;
+    if (header.used(group_key)) header.set_count(header.count() - 1);
+    header.set_used(group_key, false);
+    GroupRecord group;
+    if (ReadGroupRecord(stream, group_key, &group) != Read::kOk) return kContactDbReadFailed;
+    std::vector<int> members;
+    for (int place = 0; place < kMaxMembers; ++place) {
+      if (group.member(place) != 0) members.push_back(group.member(place));
+    }
+    const int written = WriteGroup(stream, &header, group_key, GroupRecord());
+    if (written != kContactDbOk) return written;
+    stream.Close();
+    return ClearGroupFlags(stream, members, group_key);
+  });
+}
+
+// The number of groups of the open group file. Count, -8, -10.
+int GetGroupCount() {
+  return Guarded([](Database& db) {
+    GroupHeader header;
+    if (ReadGroupHeader(db.stream, &header) != Read::kOk) return kContactDbReadFailed;
+    const int count = header.count();
+    return count >= 0 && count <= kMaxGroups ? count : kContactDbReadFailed;
+  });
+}
+
+// The number of members of group `group_key` of the open group file.
+// Count, -8, -10.
+int GetFirstContact(int group_key) {
+  return Guarded([&](Database& db) {
+    if (!IsGroupKey(group_key)) return kContactDbReadFailed;
+    GroupRecord group;
+    if (ReadGroupRecord(db.stream, group_key, &group) != Read::kOk) return kContactDbReadFailed;
+    return group.MemberCount();
+  });
+}
+
+// The furigana (65 bytes), the group code (8 bytes as two words) and the
+// member ids (packed to the front of 400 places; the rest untouched) of group
+// `group_key` of the open group file. 1, -8, -10.
+int GetNextContact(int group_key, int* member_ids, char* furigana, int* group_code) {
+  return Guarded([&](Database& db) {
+    if (member_ids == nullptr || furigana == nullptr || group_code == nullptr) {
+      return kContactDbNoMemory;
+    }
+    if (!IsGroupKey(group_key)) return kContactDbReadFailed;
+    GroupRecord group;
+    if (ReadGroupRecord(db.stream, group_key, &group) != Read::kOk) return kContactDbReadFailed;
+    CopyField(ProcessCodePage(), furigana, group.Text(group_field::kFurigana),
+              group_field::kFurigana.size);
+    std::memcpy(group_code, group.Text(group_field::kCode), group_field::kCode.size);
+    int packed = 0;
+    for (int place = 0; place < kMaxMembers; ++place) {
+      if (group.member(place) != 0) member_ids[packed++] = group.member(place);
+    }
+    return kContactDbOk;
+  });
+}
+
+// The number of contacts of the open contact file. Count, -7 (empty file),
+// -8, -10.
+int GetContactCount() {
+  return Guarded([](Database& db) {
+    ContactHeader header;
+    const Read read = ReadContactHeader(db.stream, &header);
+    if (read == Read::kEnd) return kContactDbEmpty;
+    if (read != Read::kOk) return kContactDbReadFailed;
+    const int count = header.count();
+    return count >= 0 && count <= kMaxContacts ? count : kContactDbReadFailed;
+  });
+}
+
+// Delivers, one per call, the contacts whose first name, first fax number and
+// e-mail address equal the given texts (null: not compared), ignoring the
+// case of single-byte letters. The texts are taken at the start of a search
+// and kept in `result`. 1 after a hit, 0 at the end, -8.
+int FindByPerson(const char* name, const char* fax_number, const char* email_address,
+                 ContactSearchResult* result, const char* contact_file) {
+  return Guarded([&](Database& db) {
+    if (result == nullptr) return kContactDbNoMemory;
+    const UINT code_page = ProcessCodePage();
+    if (db.find_by_person_index == 0) {
+      db.find_by_person_mode =
+          ChoosePersonMode(name != nullptr, fax_number != nullptr, email_address != nullptr);
+      if (db.find_by_person_mode == 0) return kContactDbEnd;
+      if (name != nullptr) {
+        CopyTextToField(code_page, result->first_name, sizeof(result->first_name), name);
+      }
+      if (fax_number != nullptr) {
+        CopyTextToField(code_page, result->fax_number, sizeof(result->fax_number), fax_number);
+      }
+      if (email_address != nullptr) {
+        CopyTextToField(code_page, result->email_address, sizeof(result->email_address),
+                        email_address);
+      }
+    }
+    const int mode = db.find_by_person_mode;
+    const Read read = WalkContacts(db.stream, &db.find_by_person_index,
+                                   [&](const ContactRecord& record) {
+      if (!record.in_use() || !MatchesPerson(code_page, mode, *result, record)) return false;
+      record.ToSearchResult(code_page, result, false);
+      return true;
+    });
+    const bool hit = read == Read::kOk;
+    if (!hit) {
+      db.find_by_person_index = 0;
+      db.find_by_person_mode = 0;
+    }
+    if (result->contact_id != 0) FillGroupsOfContact(contact_file, result);
+    return hit ? kContactDbOk : kContactDbEnd;
+  });
+}
+
+// Delivers, one per call, the name (65 bytes) and key of the next group of
+// the open group file. 1, 0 at the end (the walk starts over), -8.
+int GetGroupName(char* name, int* group_key) {
+  return Guarded([&](Database& db) {
+    if (name == nullptr || group_key == nullptr) return kContactDbNoMemory;
+    const bool found = WalkGroups(db.stream, &db.group_name_index, [&](const GroupRecord& group) {
+      CopyField(ProcessCodePage(), name, group.Text(group_field::kName), group_field::kName.size);
+      *group_key = group.key();
+      return true;
+    });
+    if (found) return kContactDbOk;
+    db.group_name_index = 0;
+    return kContactDbEnd;
+  });
+}
+
+// Delivers, one per call, the next used contact slot of the open contact file
+// into `entry`. The contact id; -7 when none is left (the walk starts over),
+// -8, -10.
+int PopulateContact(ContactEntry* entry) {
+  return Guarded([&](Database& db) {
+    if (entry == nullptr) return kContactDbNoMemory;
+    ContactHeader header;
+    const Read read = ReadContactHeader(db.stream, &header);
+    if (read != Read::kOk) {
+      db.populate_slot = 0;
+      return read == Read::kEnd ? kContactDbEmpty : kContactDbReadFailed;
+    }
+    int id = db.populate_slot + 1;
+    while (id <= kMaxContacts && !header.used(id)) ++id;
+    if (id > kMaxContacts) {
+      db.populate_slot = 0;
+      return kContactDbEmpty;
+    }
+    db.populate_slot = id;
+    ContactRecord record;
+    if (ReadContactRecord(db.stream, id, &record) != Read::kOk) return kContactDbReadFailed;
+    record.ToEntry(ProcessCodePage(), entry);
+    return id;
+  });
+}
+
+// The lowest free group key of the open group file (1 for an empty file),
+// without taking it. Key, -2 when all 200 are used, -8.
+int RetriveNewGroupKey() {
+  return Guarded([](Database& db) {
+    GroupHeader header;  // a failed read leaves it empty
+    (void)ReadGroupHeader(db.stream, &header);
+    const int key = header.FirstFreeKey();
+    if (header.count() == kMaxGroups || key == 0) return kContactDbGroupsFull;
+    return key;
+  });
+}
+
+// Delivers, one per call, the next used contact that is in no group.
+// 1, 0 at the end (the walk starts over), -8 (also a failed read).
+int RetriveOneTouchId(ContactEntry* entry) {
+  return Guarded([&](Database& db) {
+    return NextOneTouch(db.stream, &db.one_touch_index, entry,
+                        [](const ContactRecord& record) { return !record.group_flag(); });
+  });
+}
+
+// Delivers, one per call, the next used contact that has a one-touch id.
+// 1, 0 at the end (the walk starts over), -8 (also a failed read).
+int RetrivePublicOneTouchId(ContactEntry* entry) {
+  return Guarded([&](Database& db) {
+    return NextOneTouch(db.stream, &db.public_one_touch_index, entry,
+                        [](const ContactRecord& record) { return record.one_touch_flag(); });
+  });
+}
+
+// Delivers, one per call, the next contact that satisfies the first `count`
+// criteria of the list; deleted records never match. 1 after a hit, 0 at the
+// end, -8 when the language library cannot be loaded.
+int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* result,
+                      const char* contact_file) {
+  return Guarded([&](Database& db) {
+    if (result == nullptr) return kContactDbNoMemory;
+    const UINT code_page = ProcessCodePage();
+    FieldNames names;
+    if (count > 0) {
+      std::optional<FieldNames> loaded = LoadFieldNames();
+      if (!loaded) {
+        db.detail_index = 0;
+        return kContactDbNoMemory;
+      }
+      names = std::move(*loaded);
+    }
+    const Read read = WalkContacts(db.stream, &db.detail_index, [&](const ContactRecord& record) {
+      if (!record.in_use() || !MatchesCriteria(code_page, first, count, names, record)) {
+        return false;
+      }
+      record.ToSearchResult(code_page, result, true);
+      return true;
+    });
+    const bool hit = read == Read::kOk;
+    if (!hit) db.detail_index = 0;
+    if (result->contact_id != 0) FillGroupsOfContact(contact_file, result);
+    return hit ? kContactDbOk : kContactDbEnd;
+  });
+}
+
+// Removes `contact_id` from every group of the open group file (open for
+// writing); its group flag stays. 1, -8, -9 (the first failed write).
+int DeleteFromGroup(int contact_id) {
+  return Guarded([&](Database& db) {
+    if (!IsContactId(contact_id)) return kContactDbNoMemory;
+    BookStream& stream = db.stream;
+    int result = kContactDbOk;
+    int index = 0;
+    WalkGroups(stream, &index, [&](const GroupRecord& group) {
+      GroupRecord changed = group;
+      for (int place = 0; place < kMaxMembers; ++place) {
+        if (changed.member(place) == contact_id) changed.set_member(place, 0);
+      }
+      if (!stream.WriteAt(GroupRecordOffset(group.key()), changed.bytes()) || !stream.Flush()) {
+        result = kContactDbWriteFailed;
+        return true;
+      }
+      return false;
+    });
+    return result;
+  });
+}
+
+// Copies group `source_key` of the book of `source_group_file`, with its
+// members, into the default book as group `new_key` (made beforehand with
+// AddNewGroup mode 5; the stream must be closed). 1, 0, -3, -8, -9, -10; the
+// first failure is reported, and the group record is written only when every
+// member could be stored.
+int GroupPaste(int source_key, const char* source_group_file, int new_key) {
+  return Guarded([&](Database& db) {
+    if (!IsGroupKey(source_key)) return kContactDbReadFailed;
+    if (!IsGroupKey(new_key)) return kContactDbWriteFailed;
+    const char* source_contact_file =
+        source_group_file != nullptr ? PartnerFile(source_group_file) : nullptr;
+    if (source_contact_file == nullptr) return kContactDbEnd;
+
+    GroupRecord group;
+    {
+      BookStream local;
+      if (!OpenBookFile(local, source_group_file, 'w')) return kContactDbEnd;
+      if (ReadGroupRecord(local, source_key, &group) != Read::kOk) return kContactDbReadFailed;
+    }
+    BookStream source;
+    if (!OpenBookFile(source, source_contact_file, 'r')) return kContactDbEnd;
+    BookStream& stream = db.stream;
+    if (!OpenBookFile(stream, kDefaultContactFile, 'w')) return kContactDbEnd;
+
+    int result = kContactDbOk;
+    for (int place = 0; place < kMaxMembers; ++place) {
+      const int member = group.member(place);
+      if (member == 0) continue;
+      ContactRecord record;
+      source.ClearState();  // one unreadable member must not hide the others
+      if (!IsContactId(member) || ReadContactRecord(source, member, &record) != Read::kOk ||
+          !record.in_use()) {
+        group.set_member(place, 0);
+        continue;
+      }
+      ContactHeader header;
+      int id = 0;
+      int stored = AllocateContactSlot(stream, &header, &id);
+      if (stored == kContactDbOk) {
+        group.set_member(place, id);
+        record.set_contact_id(id);
+        record.set_in_use(true);
+        stored = WriteContact(stream, &header, id, record);
+      }
+      if (stored != kContactDbOk && result == kContactDbOk) result = stored;
+    }
+    source.Close();
+    stream.Close();
+    if (result != kContactDbOk) return result;
+
+    if (!OpenBookFile(stream, kDefaultGroupFile, 'w')) return kContactDbEnd;
+    group.set_key(new_key);
+    result = WriteGroup(stream, nullptr, new_key, group);
+    stream.Close();
+    return result;
+  });
+}
+
+}  // extern "C"

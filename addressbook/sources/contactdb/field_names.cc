@@ -1,0 +1,26 @@
+#include "addressbook/sources/contactdb/field_names.h"
+
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/text.h"
+#include "platform/win32/trace.h"
+
+namespace mfd::contactdb {
+
+std::optional<FieldNames> LoadFieldNames() {
+  win32::Library language("KVLang.dll");
+  if (!language) {
+    Trace("contactdb LoadFieldNames: %s", win32::LastLoadError().c_str());
+    return std::nullopt;
+  }
+  FieldNames names;
+  for (int i = 0; i < kSearchableFieldCount; ++i) {
+    if (std::optional<std::string> text =
+            win32::LoadStringText(language.get(), kSearchableFieldIds[i])) {
+      names[i] = win32::ToAnsi(*text);
+    }
+  }
+  return names;
+}
+
+}  // namespace mfd::contactdb

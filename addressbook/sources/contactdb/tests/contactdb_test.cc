@@ -1,0 +1,479 @@
+// Tests of contactdb.so through its exports, on book files in the sandbox's
+// home folder. Fixture files are built byte by byte from the documented
+// layout (book_fixture.cc), so the library's own record code is checked
+// against it rather than against itself.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "addressbook/sources/contactdb/contactdb.h"
+#include "addressbook/sources/contactdb/tests/book_fixture.h"
+#include "platform/win32/module.h"
+
+namespace contactdb_test {
+namespace {
+
+constexpr std::size_t kContactAt(int id) { return 2004 + static_cast<std::size_t>(id - 1) * 2888; }
+constexpr std::size_t kGroupAt(int key) { return 204 + static_cast<std::size_t>(key - 1) * 1748; }
+
+// Stores `entry` as a new contact of `book` (optionally into a group);
+// returns the export's result.
+int Store(ContactEntry* entry, int group_key = 0, const char* book = "KVConDB") {
+  OpenBook(book, 'w');
+  const int result = AddNewContact(entry, group_key, kAddContactStore, book);
+  Close();
+  return result;
+}
+
+int StoreNamed(const std::string& first, int group_key = 0, const char* book = "KVConDB") {
+  ContactEntry entry = SimpleEntry(first);
+  EXPECT_EQ(Store(&entry, group_key, book), 1) << first;
+  return entry.contact_id;
+}
+
+int CreateGroup(const char* name, int key, const char* group_file = "KVGrpDB") {
+  OpenBook(group_file, 'w');
+  const char code[8] = "G1";
+  const int result = AddNewGroup(name, key, group_file, kAddGroupCreate, "", code);
+  Close();
+  return result;
+}
+
+std::vector<int> Members(int key, const char* group_file = "KVGrpDB") {
+  OpenBook(group_file, 'r');
+  std::vector<int> ids(400, 0);
+  char furigana[65] = {};
+  int code[2] = {};
+  EXPECT_EQ(GetNextContact(key, ids.data(), furigana, code), 1);
+  Close();
+  std::vector<int> members;
+  for (int id : ids) {
+    if (id != 0) members.push_back(id);
+  }
+  return members;
+}
+
+std::uint8_t GroupFlag(int id) { return ReadBook("KVConDB").at(kContactAt(id) + 1285); }
+
+TEST(ContactDbTest, ExportsAreFoundByName) {
+  mfd::win32::Library library("contactdb.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  for (const char* name :
+       {"Open", "Close", "AddNewContact", "AddNewGroup", "GetContact", "DeleteContact",
+        "DeleteGroup", "GetGroupCount", "GetFirstContact", "GetNextContact", "GetContactCount",
+        "FindByPerson", "GetGroupName", "PopulateContact", "RetriveNewGroupKey",
+        "RetriveOneTouchId", "FindDetailContact", "DeleteFromGroup", "GroupPaste",
+        "RetrivePublicOneTouchId"}) {
+    EXPECT_NE(GetProcAddress(library.get(), name), nullptr) << name;
+  }
+}
+
+TEST(ContactDbTest, NewBookStoresFirstContactWithIdOneAndExactLayout) {
+  OpenBook("KVConDB", 'w');
+  EXPECT_EQ(GetContactCount(), kContactDbEmpty);
+  Close();
+  OpenBook("KVConDB", 'r');
+  ContactEntry scratch{};
+  EXPECT_EQ(PopulateContact(&scratch), kContactDbEmpty);
+  Close();
+
+  ContactEntry entry = FullEntry(1);
+  ASSERT_EQ(Store(&entry), 1);
+  EXPECT_EQ(entry.contact_id, 1);
+
+  const Bytes file = ReadBook("KVConDB");
+  ASSERT_EQ(file.size(), 2004u + 2888u);
+  EXPECT_EQ(I32(file, 0), 1);
+  EXPECT_EQ(file[4], 1);
+  EXPECT_EQ(file[5], 0);
+  const std::size_t r = kContactAt(1);
+  // Every field at its documented offset.
+  EXPECT_EQ(TextAt(file, r + 0), "Last1");
+  EXPECT_EQ(TextAt(file, r + 33), "First1");
+  EXPECT_EQ(TextAt(file, r + 66), "12");
+  EXPECT_EQ(TextAt(file, r + 72), "Dr.");
+  EXPECT_EQ(TextAt(file, r + 78), "Jr.");
+  EXPECT_EQ(TextAt(file, r + 84), "Display 1");
+  EXPECT_EQ(TextAt(file, r + 185), "Company1");
+  EXPECT_EQ(TextAt(file, r + 250), "Dept1");
+  EXPECT_EQ(TextAt(file, r + 315), "03012341");
+  EXPECT_EQ(TextAt(file, r + 444), "04098761");
+  EXPECT_EQ(TextAt(file, r + 573), "user1@example.org");
+  EXPECT_EQ(TextAt(file, r + 766), "Furi1");
+  EXPECT_EQ(TextAt(file, r + 831), "Notes 1");
+  EXPECT_EQ(TextAt(file, r + 1088), "SUB");
+  EXPECT_EQ(TextAt(file, r + 1109), "SID");
+  EXPECT_EQ(TextAt(file, r + 1130), "SEP");
+  EXPECT_EQ(TextAt(file, r + 1151), "secret");
+  // Option bytes in file order: line selection and transmission type swap,
+  // UseSubAddSID after the 32-bit options.
+  const std::uint8_t options[] = {1, 2, 3, 4, 5, 6, 8, 7, 10, 11, 12, 0};
+  for (std::size_t i = 0; i < sizeof(options); ++i) {
+    EXPECT_EQ(file[r + 1172 + i], options[i]) << "option byte " << i;
+  }
+  EXPECT_EQ(I32(file, r + 1184), 0x01020304);
+  EXPECT_EQ(I32(file, r + 1188), 0x05060708);
+  EXPECT_EQ(I32(file, r + 1192), 0x090A0B0C);
+  EXPECT_EQ(file[r + 1196], 9);
+  EXPECT_EQ(TextAt(file, r + 1200), "sec1");
+  EXPECT_EQ(TextAt(file, r + 1231), "sec2");
+  EXPECT_EQ(TextAt(file, r + 1262), "sec3");
+  EXPECT_EQ(I32(file, r + 1280), 1);
+  EXPECT_EQ(file[r + 1284], 1);  // used
+  EXPECT_EQ(file[r + 1285], 0);  // group flag
+  EXPECT_EQ(file[r + 1286], 1);  // one-touch flag
+  EXPECT_EQ(I32(file, r + 1288), 5);
+  EXPECT_EQ(I32(file, r + 1288 + 399 * 4), 2);
+
+  // Read back: every field returns, the display name whole.
+  ContactEntry back{};
+  back.contact_id = 1;
+  OpenBook("KVConDB", 'r');
+  EXPECT_EQ(GetContact(&back), 1);
+  Close();
+  EXPECT_EQ(std::memcmp(&back, &entry, sizeof(entry)), 0);
+}
+
+TEST(ContactDbTest, StoreRewriteDeleteAndReuse) {
+  EXPECT_EQ(StoreNamed("Anna"), 1);
+  EXPECT_EQ(StoreNamed("Bert"), 2);
+  EXPECT_EQ(StoreNamed("Carl"), 3);
+
+  // An entry that already has an id is not stored again.
+  ContactEntry stored = SimpleEntry("Dora");
+  stored.contact_id = 2;
+  const Bytes before = ReadBook("KVConDB");
+  EXPECT_EQ(Store(&stored), 1);
+  EXPECT_EQ(ReadBook("KVConDB"), before);
+
+  // Rewrite in place keeps the flags and the membership kinds.
+  Bytes file = ReadBook("KVConDB");
+  file[kContactAt(2) + 1285] = 1;
+  file[kContactAt(2) + 1288] = 5;
+  WriteBook("KVConDB", file);
+  ContactEntry rewrite = SimpleEntry("Berta");
+  rewrite.contact_id = 2;
+  OpenBook("KVConDB", 'w');
+  EXPECT_EQ(AddNewContact(&rewrite, 0, kAddContactRewrite, "KVConDB"), 1);
+  file = ReadBook("KVConDB");
+  EXPECT_EQ(TextAt(file, kContactAt(2) + 33), "Berta");
+  EXPECT_EQ(file[kContactAt(2) + 1285], 1);
+  EXPECT_EQ(file[kContactAt(2) + 1288], 5);
+  EXPECT_EQ(I32(file, kContactAt(2) + 1280), 2);
+
+  // Delete the lowest id: slot freed, record zeroed but its id, id reused.
+  OpenBook("KVConDB", 'w');
+  EXPECT_EQ(DeleteContact(0, 1), 1);
+  Close();
+  file = ReadBook("KVConDB");
+  EXPECT_EQ(I32(file, 0), 2);
+  EXPECT_EQ(file[4], 0);
+  Bytes zero_record(2888, 0);
+  zero_record[1280] = 1;
+  EXPECT_TRUE(std::equal(zero_record.begin(), zero_record.end(), file.begin() + kContactAt(1)));
+  OpenBook("KVConDB", 'w');
+  EXPECT_EQ(DeleteContact(0, 1), kContactDbNotInUse);
+  Close();
+  EXPECT_EQ(StoreNamed("Emil"), 1);
+
+  OpenBook("KVConDB", 'r');
+  EXPECT_EQ(GetContactCount(), 3);
+  std::vector<std::string> walked;
+  ContactEntry entry{};
+  int id;
+  while ((id = PopulateContact(&entry)) > 0) walked.push_back(std::to_string(id) + entry.first_name);
+  EXPECT_EQ(id, kContactDbEmpty);
+  EXPECT_EQ(walked, (std::vector<std::string>{"1Emil", "2Berta", "3Carl"}));
+  EXPECT_EQ(PopulateContact(&entry), 1);  // starts over after -7
+  Close();
+}
+
+TEST(ContactDbTest, OneTouchFlagFollowsTheOneTouchId) {
+  ContactEntry none = SimpleEntry("None");
+  ContactEntry one = SimpleEntry("One");
+  std::strcpy(one.one_touch_id, "7");
+  ASSERT_EQ(Store(&none), 1);
+  ASSERT_EQ(Store(&one), 1);
+  const Bytes file = ReadBook("KVConDB");
+  EXPECT_EQ(file[kContactAt(1) + 1286], 0);
+  EXPECT_EQ(file[kContactAt(2) + 1286], 1);
+}
+
+TEST(ContactDbTest, LongDisplayNameReadsBackWholeAndTerminated) {
+  ContactEntry entry = SimpleEntry("Long");
+  std::memset(entry.display_name, 'x', 100);
+  entry.display_name[100] = '\0';
+  ASSERT_EQ(Store(&entry), 1);
+
+  ContactEntry back;
+  std::memset(&back, 0x7F, sizeof(back));  // poison: nothing may survive
+  back.contact_id = 1;
+  OpenBook("KVConDB", 'r');
+  ASSERT_EQ(GetContact(&back), 1);
+  Close();
+  EXPECT_EQ(std::string(back.display_name), std::string(100, 'x'));
+
+  ContactSearchResult result{};
+  OpenBook("KVConDB", 'r');
+  ASSERT_EQ(FindByPerson("long", nullptr, nullptr, &result, "KVConDB"), 1);
+  Close();
+  EXPECT_EQ(std::string(result.display_name), std::string(100, 'x'));
+}
+
+TEST(ContactDbTest, UnterminatedStoredFieldsAreCutInsideTheirWidth) {
+  RawContact contact{.id = 1, .first_name = std::string(33, 'F'),
+                     .display_name = std::string(101, 'D')};
+  Bytes file = ContactFile(1, {contact});
+  // The first name runs into the one-touch id; make that unterminated too.
+  std::memset(file.data() + kContactAt(1) + 66, 'O', 6);
+  WriteBook("KVConDB", file);
+  ContactEntry back{};
+  back.contact_id = 1;
+  OpenBook("KVConDB", 'r');
+  ASSERT_EQ(GetContact(&back), 1);
+  Close();
+  EXPECT_EQ(std::string(back.first_name), std::string(32, 'F'));
+  EXPECT_EQ(std::string(back.display_name), std::string(100, 'D'));
+  EXPECT_EQ(std::string(back.one_touch_id), std::string(5, 'O'));
+}
+
+// A book with a gap (id 2 never written), a deleted contact (id 3) and a
+// deleted group (between keys 1 and 3).
+class ContactDbFixtureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBook("KVConDB",
+              ContactFile(3, {
+                                 {.id = 1, .group_flag = true, .first_name = "Anna",
+                                  .display_name = "Anna A", .fax = "111", .one_touch = "1"},
+                                 {.id = 3, .used = false},
+                                 {.id = 4, .first_name = "Dirk", .display_name = "Dirk D",
+                                  .fax = "444"},
+                                 {.id = 5, .group_flag = true, .first_name = "Eva",
+                                  .display_name = "Eva E", .fax = "555", .one_touch = "5"},
+                             }));
+    // Id 3 is deleted: zero record with its id.
+    Bytes contacts = ReadBook("KVConDB");
+    contacts[kContactAt(3) + 1280] = 3;
+    WriteBook("KVConDB", contacts);
+    WriteBook("KVGrpDB", GroupFile(2, {
+                                          {.key = 1, .name = "Friends", .furigana = "fr",
+                                           .code = "C1", .members = {0, 1, 0, 5}},
+                                          {.key = 0, .used = false},
+                                          {.key = 3, .name = "Work", .members = {5}},
+                                      }));
+  }
+};
+
+TEST_F(ContactDbFixtureTest, WalksSkipGapsAndDeletedRecords) {
+  OpenBook("KVConDB", 'r');
+  EXPECT_EQ(GetContactCount(), 3);
+  std::vector<int> ids;
+  ContactEntry entry{};
+  for (int id; (id = PopulateContact(&entry)) > 0;) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 4, 5}));
+
+  std::vector<std::string> no_group, with_one_touch;
+  while (RetriveOneTouchId(&entry) == 1) no_group.push_back(entry.first_name);
+  Close();
+  OpenBook("KVConDB", 'r');
+  while (RetrivePublicOneTouchId(&entry) == 1) with_one_touch.push_back(entry.first_name);
+  Close();
+  EXPECT_EQ(no_group, (std::vector<std::string>{"Dirk"}));
+  EXPECT_EQ(with_one_touch, (std::vector<std::string>{"Anna", "Eva"}));
+
+  // A slot that lies beyond the end, or is free, leaves the entry alone.
+  ContactEntry untouched = SimpleEntry("keep");
+  untouched.contact_id = 2;
+  OpenBook("KVConDB", 'r');
+  EXPECT_EQ(GetContact(&untouched), 1);
+  Close();
+  EXPECT_STREQ(untouched.first_name, "keep");
+}
+
+TEST_F(ContactDbFixtureTest, GroupWalksSkipTheDeletedGroup) {
+  OpenBook("KVGrpDB", 'r');
+  EXPECT_EQ(GetGroupCount(), 2);
+  char name[65];
+  int key = 0;
+  std::vector<std::string> groups;
+  while (GetGroupName(name, &key) == 1) groups.push_back(std::to_string(key) + name);
+  EXPECT_EQ(groups, (std::vector<std::string>{"1Friends", "3Work"}));
+  // The walk read to the end of the file: the stream stays failed until Close.
+  EXPECT_EQ(GetFirstContact(1), kContactDbReadFailed);
+  Close();
+  OpenBook("KVGrpDB", 'r');
+  EXPECT_EQ(GetFirstContact(1), 2);
+  Close();
+  OpenBook("KVGrpDB", 'r');
+  int members[400];
+  std::fill(std::begin(members), std::end(members), -1);
+  char furigana[65];
+  int code[2] = {};
+  EXPECT_EQ(GetNextContact(1, members, furigana, code), 1);
+  EXPECT_EQ(members[0], 1);
+  EXPECT_EQ(members[1], 5);
+  EXPECT_EQ(members[2], -1);  // the rest of the caller's array is not touched
+  EXPECT_STREQ(furigana, "fr");
+  EXPECT_STREQ(reinterpret_cast<const char*>(code), "C1");
+  EXPECT_EQ(RetriveNewGroupKey(), 2);
+  Close();
+}
+
+TEST_F(ContactDbFixtureTest, RemovingFromGroupsClearsTheFlagOnlyAfterTheLastOne) {
+  // Eva is in groups 1 and 3.
+  OpenBook("KVGrpDB", 'w');
+  EXPECT_EQ(DeleteContact(1, 5), 1);
+  Close();
+  EXPECT_EQ(Members(1), (std::vector<int>{1}));
+  EXPECT_EQ(GroupFlag(5), 1);
+  OpenBook("KVGrpDB", 'w');
+  EXPECT_EQ(DeleteContact(3, 5), 1);
+  Close();
+  EXPECT_TRUE(Members(3).empty());
+  EXPECT_EQ(GroupFlag(5), 0);
+}
+
+TEST_F(ContactDbFixtureTest, DeleteGroupClearsFlagsOfMembersNoOtherGroupHolds) {
+  OpenBook("KVGrpDB", 'w');
+  EXPECT_EQ(DeleteGroup(1), 1);
+  Close();
+  const Bytes groups = ReadBook("KVGrpDB");
+  EXPECT_EQ(groups[0], 0);
+  EXPECT_EQ(I32(groups, 200), 1);
+  EXPECT_TRUE(std::all_of(groups.begin() + kGroupAt(1), groups.begin() + kGroupAt(2),
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(GroupFlag(1), 0);  // only group 1 held Anna
+  EXPECT_EQ(GroupFlag(5), 1);  // group 3 still holds Eva
+}
+
+TEST_F(ContactDbFixtureTest, DeleteFromGroupEmptiesEveryPlaceButKeepsTheFlag) {
+  OpenBook("KVGrpDB", 'w');
+  EXPECT_EQ(DeleteFromGroup(5), 1);
+  Close();
+  EXPECT_EQ(Members(1), (std::vector<int>{1}));
+  EXPECT_TRUE(Members(3).empty());
+  EXPECT_EQ(GroupFlag(5), 1);
+}
+
+TEST(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
+  OpenBook("KVGrpDB", 'r');
+  EXPECT_EQ(RetriveNewGroupKey(), 1);  // empty file
+  EXPECT_EQ(GetGroupCount(), kContactDbReadFailed);
+  Close();
+  ASSERT_EQ(CreateGroup("Team", 1), 1);
+  ASSERT_EQ(CreateGroup("Club", 2), 1);
+  Bytes groups = ReadBook("KVGrpDB");
+  ASSERT_EQ(groups.size(), 204u + 2 * 1748u);
+  EXPECT_EQ(I32(groups, 200), 2);
+  EXPECT_EQ(TextAt(groups, kGroupAt(2)), "Club");
+  EXPECT_EQ(TextAt(groups, kGroupAt(2) + 130), "G1");
+  EXPECT_EQ(I32(groups, kGroupAt(2) + 140), 2);
+  EXPECT_EQ(groups[kGroupAt(2) + 144], 1);
+
+  OpenBook("KVGrpDB", 'w');
+  const char code[8] = "NEW";
+  EXPECT_EQ(AddNewGroup("Renamed", 2, "KVGrpDB", kAddGroupRename, "furi", code), 1);
+  Close();
+
+  // New contacts into group 2, and an existing one added with mode 4.
+  const int a = StoreNamed("Anna", 2);
+  const int b = StoreNamed("Bert");
+  ContactEntry existing{};
+  existing.contact_id = b;
+  OpenBook("KVConDB", 'r');
+  ASSERT_EQ(GetContact(&existing), 1);
+  Close();
+  EXPECT_EQ(AddNewContact(&existing, 2, kAddContactToGroup, "KVConDB"), 1);
+  EXPECT_EQ(Members(2), (std::vector<int>{a, b}));
+  EXPECT_EQ(GroupFlag(a), 1);
+  EXPECT_EQ(GroupFlag(b), 1);
+
+  groups = ReadBook("KVGrpDB");
+  EXPECT_EQ(TextAt(groups, kGroupAt(2)), "Renamed");
+  EXPECT_EQ(TextAt(groups, kGroupAt(2) + 65), "furi");
+  EXPECT_EQ(TextAt(groups, kGroupAt(2) + 130), "NEW");
+  EXPECT_EQ(I32(groups, kGroupAt(2) + 140), 2);
+
+  OpenBook("KVGrpDB", 'r');
+  EXPECT_EQ(RetriveNewGroupKey(), 3);
+  Close();
+}
+
+TEST(ContactDbTest, FullGroupAndFullBookAreReported) {
+  ASSERT_EQ(CreateGroup("Big", 1), 1);
+  Bytes groups = ReadBook("KVGrpDB");
+  for (int place = 0; place < 400; ++place) groups[kGroupAt(1) + 148 + 4 * place] = 9;
+  WriteBook("KVGrpDB", groups);
+  ContactEntry entry = SimpleEntry("Late");
+  EXPECT_EQ(Store(&entry, 1), kContactDbGroupFull);
+  EXPECT_EQ(entry.contact_id, 1);  // the contact itself is stored
+
+  std::vector<RawContact> all;
+  for (int id = 1; id <= 2000; ++id) all.push_back({.id = id, .first_name = "x"});
+  WriteBook("KVConDB", ContactFile(2000, all));
+  const Bytes full = ReadBook("KVConDB");
+  ContactEntry extra = SimpleEntry("Extra");
+  EXPECT_EQ(Store(&extra), kContactDbContactsFull);
+  EXPECT_EQ(ReadBook("KVConDB"), full);
+
+  Bytes header(204, 1);
+  header[200] = 200;
+  header[201] = header[202] = header[203] = 0;
+  WriteBook("KVGrpDB", header);
+  OpenBook("KVGrpDB", 'r');
+  EXPECT_EQ(RetriveNewGroupKey(), kContactDbGroupsFull);
+  Close();
+}
+
+TEST(ContactDbTest, GroupPasteCopiesMembersIntoTheDefaultBook) {
+  WriteBook("PublicConDB", ContactFile(3, {{.id = 1, .first_name = "P1"},
+                                           {.id = 2, .first_name = "P2"},
+                                           {.id = 7, .first_name = "P7", .one_touch = "3"}}));
+  WriteBook("PublicGrpDB", GroupFile(1, {{.key = 4, .name = "Device", .code = "D4",
+                                          .members = {1, 0, 7, 6}}}));
+  StoreNamed("Own");
+  ASSERT_EQ(CreateGroup("Pasted", 1), 1);
+
+  EXPECT_EQ(GroupPaste(4, "PublicGrpDB", 1), 1);
+  // Members 1 and 7 become 2 and 3; member 6 has no record and is dropped.
+  EXPECT_EQ(Members(1), (std::vector<int>{2, 3}));
+  const Bytes contacts = ReadBook("KVConDB");
+  EXPECT_EQ(I32(contacts, 0), 3);
+  EXPECT_EQ(TextAt(contacts, kContactAt(3) + 33), "P7");
+  EXPECT_EQ(I32(contacts, kContactAt(3) + 1280), 3);
+  EXPECT_EQ(contacts[kContactAt(3) + 1286], 1);
+  const Bytes groups = ReadBook("KVGrpDB");
+  EXPECT_EQ(TextAt(groups, kGroupAt(1)), "Device");
+  EXPECT_EQ(I32(groups, kGroupAt(1) + 140), 1);
+}
+
+TEST(ContactDbTest, GroupPasteIntoANearlyFullBookReportsTheFirstFailure) {
+  WriteBook("PublicConDB", ContactFile(3, {{.id = 1, .first_name = "P1"},
+                                           {.id = 2, .first_name = "P2"},
+                                           {.id = 3, .first_name = "P3"}}));
+  WriteBook("PublicGrpDB", GroupFile(1, {{.key = 1, .name = "Three", .members = {1, 2, 3}}}));
+  std::vector<RawContact> many;
+  for (int id = 1; id <= 1998; ++id) many.push_back({.id = id, .first_name = "x"});
+  WriteBook("KVConDB", ContactFile(1998, many));
+  ASSERT_EQ(CreateGroup("Target", 1), 1);
+  const Bytes groups_before = ReadBook("KVGrpDB");
+
+  EXPECT_EQ(GroupPaste(1, "PublicGrpDB", 1), kContactDbContactsFull);
+  const Bytes contacts = ReadBook("KVConDB");
+  EXPECT_EQ(I32(contacts, 0), 2000);
+  EXPECT_EQ(TextAt(contacts, kContactAt(2000) + 33), "P2");
+  EXPECT_EQ(ReadBook("KVGrpDB"), groups_before);  // no group record written
+}
+
+}  // namespace
+}  // namespace contactdb_test
