@@ -3,6 +3,7 @@
 // character takes and which unit, if any, it gives; one loop drives every step
 // function and owns the output bound.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,9 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kGetaMark = 0x3013;
+
+// The loop below is the hot path: its step functions are inlined into it.
+#define CODEPAGE_INLINE [[gnu::always_inline]] inline
 
 struct Step {
   std::size_t consumed;  // at least 1, at most the bytes left
@@ -54,7 +58,7 @@ int Decode(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
 }
 
 // EUC-CN, UHC and Big5: a lead byte of the grid takes the next byte as trail.
-Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t* cells) {
+CODEPAGE_INLINE Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t* cells) {
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   if (lead < grid.first_lead || lead > grid.last_lead || rest.size() < 2) {
@@ -66,7 +70,7 @@ Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t* cells) {
 
 bool InEucRange(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE; }
 
-Step EucJpStep(Bytes rest) {
+CODEPAGE_INLINE Step EucJpStep(Bytes rest) {
   using internal::kJisGrid;
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
@@ -89,25 +93,36 @@ Step EucJpStep(Bytes rest) {
   return Emit(2, internal::kJisX0208Decode[kJisGrid.Cell(lead - 0x80, cell - 0x80)]);
 }
 
-Step ShiftJisStep(Bytes rest) {
+// The standard Shift_JIS to JIS arithmetic, in 8-bit wrap-around so that
+// leads outside 0x81..0x9F and 0xE0..0xEF land outside the JIS rows: the row
+// of a lead byte (for a trail below 0x9F; one more from 0x9F up) and the cell
+// of a trail byte, as tables to keep the hot loop free of branches.
+constexpr std::array<std::uint8_t, 256> kShiftJisLeadRow = [] {
+  std::array<std::uint8_t, 256> rows{};
+  for (int lead = 0; lead < 256; ++lead) {
+    const auto twice = static_cast<std::uint8_t>(lead * 2);
+    rows[lead] = static_cast<std::uint8_t>(twice + (twice < 0x3F ? 0x1F : 0x9F));
+  }
+  return rows;
+}();
+constexpr std::array<std::uint8_t, 256> kShiftJisTrailCell = [] {
+  std::array<std::uint8_t, 256> cells{};
+  for (int trail = 0; trail < 256; ++trail) {
+    const int offset = trail >= 0x9F ? 0x7E : trail <= 0x7E ? 0x1F : 0x20;
+    cells[trail] = static_cast<std::uint8_t>(trail - offset);
+  }
+  return cells;
+}();
+
+CODEPAGE_INLINE Step ShiftJisStep(Bytes rest) {
   using internal::kJisGrid;
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   if (lead >= 0xA1 && lead <= 0xDF) return Emit(1, static_cast<char16_t>(0xFEC0 + lead));
   if (rest.size() < 2) return Emit(1, kReplacement);
   const std::uint8_t trail = rest[1];
-  // The standard Shift_JIS to JIS arithmetic, in 8-bit wrap-around so that
-  // leads outside 0x81..0x9F and 0xE0..0xEF land outside the JIS rows.
-  const std::uint8_t twice = static_cast<std::uint8_t>(lead * 2);
-  std::uint8_t row;
-  std::uint8_t cell;
-  if (trail < 0x9F) {
-    row = static_cast<std::uint8_t>(twice + (twice < 0x3F ? 0x1F : 0x9F));
-    cell = static_cast<std::uint8_t>(trail - (trail <= 0x7E ? 0x1F : 0x20));
-  } else {
-    row = static_cast<std::uint8_t>(twice + (twice < 0x3F ? 0x20 : 0xA0));
-    cell = static_cast<std::uint8_t>(trail - 0x7E);
-  }
+  const auto row = static_cast<std::uint8_t>(kShiftJisLeadRow[lead] + (trail >= 0x9F));
+  const std::uint8_t cell = kShiftJisTrailCell[trail];
   if (!kJisGrid.Holds(row, cell)) return Emit(2, kGetaMark);
   const int index = kJisGrid.Cell(row, cell);
   const char16_t unit = internal::kJisX0208Decode[index];
@@ -116,7 +131,7 @@ Step ShiftJisStep(Bytes rest) {
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-Step Utf8Step(Bytes rest) {
+CODEPAGE_INLINE Step Utf8Step(Bytes rest) {
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   std::size_t length;
@@ -140,6 +155,8 @@ Step Utf8Step(Bytes rest) {
   }
   return Emit(length, unit < smallest ? kReplacement : unit);
 }
+
+#undef CODEPAGE_INLINE
 
 }  // namespace
 
