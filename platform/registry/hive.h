@@ -1,0 +1,79 @@
+// Internal: one hive's store. The Windows-shaped surface (registry.cc) turns
+// handles, paths and buffers into calls on this; hive_sqlite.cc keeps the
+// keys and values in one SQLite database per hive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "platform/win32/types.h"
+
+namespace mfd::registry::internal {
+
+using KeyId = std::int64_t;
+inline constexpr KeyId kRootKey = 1;
+
+enum class HiveId { kCurrentUser, kLocalMachine };
+
+// Names compare case-insensitively in ASCII; `fold` gives the stored key.
+std::string Fold(std::string_view name);
+
+struct ValueData {
+  DWORD type = REG_NONE;
+  std::string data;  // as RegQueryValueEx returns it (strings terminated)
+};
+
+struct KeyInfo {
+  DWORD sub_keys = 0;
+  DWORD max_sub_key_length = 0;
+  DWORD values = 0;
+  DWORD max_value_name_length = 0;
+  DWORD max_value_length = 0;
+};
+
+// All functions return a Windows status. Each is safe to call from any
+// thread; each write is one transaction.
+class Hive {
+ public:
+  // The process's store for `id`, opened on first use (and again in a child
+  // after fork). Fails with ERROR_CANTOPEN or ERROR_BADDB; never null on
+  // success.
+  static LONG Get(HiveId id, Hive** hive);
+
+  virtual ~Hive() = default;
+
+  // Follows `parts` below `parent`. ERROR_FILE_NOT_FOUND when one is missing,
+  // ERROR_KEY_DELETED when `parent` itself is gone.
+  virtual LONG FindKey(KeyId parent, const std::vector<std::string_view>& parts,
+                       KeyId* id) = 0;
+  virtual LONG CreateKey(KeyId parent,
+                         const std::vector<std::string_view>& parts, KeyId* id,
+                         bool* created) = 0;
+  virtual LONG GetValue(KeyId key, std::string_view name, ValueData* value) = 0;
+  virtual LONG SetValue(KeyId key, std::string_view name,
+                        const ValueData& value) = 0;
+  virtual LONG DeleteValue(KeyId key, std::string_view name) = 0;
+  // Deletes `key`: only when it has no subkeys unless `tree`; with
+  // `keep_key`, only what is below it (values and subkeys).
+  virtual LONG DeleteKey(KeyId key, bool tree, bool keep_key) = 0;
+  virtual LONG EnumKey(KeyId key, DWORD index, std::string* name) = 0;
+  virtual LONG EnumValue(KeyId key, DWORD index, std::string* name,
+                         ValueData* value) = 0;
+  virtual LONG QueryInfo(KeyId key, KeyInfo* info) = 0;
+};
+
+// Helpers of the Windows-shaped surface shared by its narrow and wide forms
+// (registry.cc).
+std::string NormalizeData(DWORD type, const BYTE* data, DWORD size);
+LONG QueryValue(HKEY__* key, std::string_view name, ValueData* value);
+LONG EnumKeyName(HKEY__* key, DWORD index, std::string* name);
+LONG EnumValueEntry(HKEY__* key, DWORD index, std::string* name,
+                    ValueData* value);
+LONG CopyData(std::string_view data, BYTE* out, DWORD* size);
+LONG CopyName(const std::string& name, char* out, DWORD* size);
+LONG CopyName(const std::u16string& name, char16_t* out, DWORD* size);
+
+}  // namespace mfd::registry::internal

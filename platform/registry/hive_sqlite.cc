@@ -1,0 +1,576 @@
+// The hive store on SQLite.
+//
+// One database file per hive (HKEY_CURRENT_USER.db, HKEY_LOCAL_MACHINE.db in
+// the registry root), one connection per hive and process, opened on first
+// use and reopened in a forked child. The connection and its prepared
+// statements are guarded by the hive's mutex. WAL mode lets readers run
+// beside a writer; writers of all processes queue on SQLite's lock with a
+// busy time-out. Every change runs in BEGIN IMMEDIATE ... COMMIT so that it
+// sees the newest state and lands whole or not at all.
+//
+// Schema (user_version 1):
+//   keys(id, parent, name, fold)  the root is id 1; ids are never reused, so
+//                                 a handle to a deleted key cannot reach a
+//                                 new one
+//   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/registry/hive.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/trace.h"
+
+namespace mfd::registry {
+
+std::string RegistryRoot() {
+  const char* root = std::getenv("REGISTRY_ROOT");
+  if (root != nullptr && *root != '\0') return root;
+  std::string config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg != '\0') {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    config = std::string(home != nullptr ? home : "") + "/.config";
+  }
+  return config + "/mfdclient/registry";
+}
+
+namespace internal {
+
+std::string Fold(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  fold TEXT NOT NULL,"
+    "  UNIQUE(parent, fold));"
+    "CREATE TABLE IF NOT EXISTS vals("
+    "  key INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  fold TEXT NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  PRIMARY KEY(key, fold)) WITHOUT ROWID;"
+    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, '', '');";
+
+LONG MapError(int rc, bool writing) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return ERROR_SUCCESS;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_SCHEMA:
+      return ERROR_BADDB;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  }
+}
+
+// A cached prepared statement in use: reset and unbound when it goes out of
+// scope, so the next user starts clean.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Use() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+  Use& Bind(int i, std::int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  Use& Bind(int i, std::string_view v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()),
+                      SQLITE_STATIC);
+    return *this;
+  }
+  Use& BindBlob(int i, std::string_view v) {
+    sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()),
+                      SQLITE_STATIC);
+    return *this;
+  }
+  int Step() { return sqlite3_step(stmt_); }
+  std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) {
+    const void* p = sqlite3_column_blob(stmt_, column);
+    int n = sqlite3_column_bytes(stmt_, column);
+    return p == nullptr ? std::string() : std::string(static_cast<const char*>(p), n);
+  }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+enum Statement {
+  kFindChild,
+  kInsertKey,
+  kKeyExists,
+  kGetValue,
+  kSetValue,
+  kDeleteValue,
+  kChildCount,
+  kDeleteTreeValues,
+  kDeleteTreeKeys,
+  kDeleteChildValues,
+  kDeleteChildKeys,
+  kEnumKey,
+  kEnumValue,
+  kKeyInfo,
+  kValueInfo,
+  kBegin,
+  kCommit,
+  kRollback,
+  kStatementCount
+};
+
+const char* const kStatementText[kStatementCount] = {
+    "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2",
+    "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+    "SELECT 1 FROM keys WHERE id = ?1",
+    "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2",
+    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
+    " data = excluded.data",
+    "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
+    "SELECT count(*) FROM keys WHERE parent = ?1",
+    "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM vals WHERE key IN t",
+    "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM keys WHERE id IN t",
+    "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM vals WHERE key IN t OR key = ?1",
+    "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM keys WHERE id IN t",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold"
+    " LIMIT 1 OFFSET ?2",
+    "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM keys"
+    " WHERE parent = ?1",
+    "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0),"
+    " ifnull(max(length(data)), 0) FROM vals WHERE key = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+class SqliteHive final : public Hive {
+ public:
+  SqliteHive(std::string path) : path_(std::move(path)) {}
+  ~SqliteHive() override { Close(); }
+
+  // Opens the database when this process has not yet (or forked since).
+  // Caller holds mutex_.
+  LONG EnsureOpen() {
+    if (db_ != nullptr && pid_ == ::getpid()) return ERROR_SUCCESS;
+    if (db_ != nullptr) {
+      // Inherited over fork: the parent's connection must not be used or
+      // closed here. Forget it.
+      db_ = nullptr;
+      for (auto& s : statements_) s = nullptr;
+    }
+    LONG status = Open();
+    if (status != ERROR_SUCCESS) Close();
+    return status;
+  }
+
+  std::mutex& mutex() { return mutex_; }
+
+  LONG FindKey(KeyId parent, const std::vector<std::string_view>& parts,
+               KeyId* id) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    return FindLocked(parent, parts, id);
+  }
+
+  LONG CreateKey(KeyId parent, const std::vector<std::string_view>& parts,
+                 KeyId* id, bool* created) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    // Most creates find an existing key: try without the write lock first.
+    LONG status = FindLocked(parent, parts, id);
+    if (status == ERROR_SUCCESS) {
+      *created = false;
+      return status;
+    }
+    if (status != ERROR_FILE_NOT_FOUND) return status;
+    return Write([&]() -> LONG {
+      KeyId current = parent;
+      if (!ExistsLocked(current)) return ERROR_KEY_DELETED;
+      *created = false;
+      for (std::string_view part : parts) {
+        std::string fold = Fold(part);
+        Use find(stmt(kFindChild));
+        find.Bind(1, current).Bind(2, fold);
+        int rc = find.Step();
+        if (rc == SQLITE_ROW) {
+          current = find.Int(0);
+          continue;
+        }
+        if (rc != SQLITE_DONE) return Fail(rc, true);
+        Use insert(stmt(kInsertKey));
+        insert.Bind(1, current).Bind(2, part).Bind(3, fold);
+        rc = insert.Step();
+        if (rc != SQLITE_DONE) return Fail(rc, true);
+        current = sqlite3_last_insert_rowid(db_);
+        *created = true;
+      }
+      *id = current;
+      return ERROR_SUCCESS;
+    });
+  }
+
+  LONG GetValue(KeyId key, std::string_view name, ValueData* value) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    std::string fold = Fold(name);
+    Use get(stmt(kGetValue));
+    get.Bind(1, key).Bind(2, fold);
+    int rc = get.Step();
+    if (rc == SQLITE_ROW) {
+      value->type = static_cast<DWORD>(get.Int(0));
+      value->data = get.Text(1);
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return Fail(rc, false);
+    return MissingOr(key, ERROR_FILE_NOT_FOUND);
+  }
+
+  LONG SetValue(KeyId key, std::string_view name,
+                const ValueData& value) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    return Write([&]() -> LONG {
+      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
+      std::string fold = Fold(name);
+      Use set(stmt(kSetValue));
+      set.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, value.type);
+      set.BindBlob(5, value.data);
+      int rc = set.Step();
+      return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc, true);
+    });
+  }
+
+  LONG DeleteValue(KeyId key, std::string_view name) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    return Write([&]() -> LONG {
+      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
+      std::string fold = Fold(name);
+      Use del(stmt(kDeleteValue));
+      del.Bind(1, key).Bind(2, fold);
+      int rc = del.Step();
+      if (rc != SQLITE_DONE) return Fail(rc, true);
+      return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+  }
+
+  LONG DeleteKey(KeyId key, bool tree, bool keep_key) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    return Write([&]() -> LONG {
+      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
+      if (keep_key) {
+        for (Statement s : {kDeleteChildValues, kDeleteChildKeys}) {
+          Use del(stmt(s));
+          del.Bind(1, key);
+          int rc = del.Step();
+          if (rc != SQLITE_DONE) return Fail(rc, true);
+        }
+        return ERROR_SUCCESS;
+      }
+      if (key == kRootKey) return ERROR_ACCESS_DENIED;
+      if (!tree) {
+        Use count(stmt(kChildCount));
+        count.Bind(1, key);
+        int rc = count.Step();
+        if (rc != SQLITE_ROW) return Fail(rc, true);
+        if (count.Int(0) > 0) return ERROR_ACCESS_DENIED;
+      }
+      for (Statement s : {kDeleteTreeValues, kDeleteTreeKeys}) {
+        Use del(stmt(s));
+        del.Bind(1, key);
+        int rc = del.Step();
+        if (rc != SQLITE_DONE) return Fail(rc, true);
+      }
+      return ERROR_SUCCESS;
+    });
+  }
+
+  LONG EnumKey(KeyId key, DWORD index, std::string* name) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    Use e(stmt(kEnumKey));
+    e.Bind(1, key).Bind(2, static_cast<std::int64_t>(index));
+    int rc = e.Step();
+    if (rc == SQLITE_ROW) {
+      *name = e.Text(0);
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return Fail(rc, false);
+    return MissingOr(key, ERROR_NO_MORE_ITEMS);
+  }
+
+  LONG EnumValue(KeyId key, DWORD index, std::string* name,
+                 ValueData* value) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    Use e(stmt(kEnumValue));
+    e.Bind(1, key).Bind(2, static_cast<std::int64_t>(index));
+    int rc = e.Step();
+    if (rc == SQLITE_ROW) {
+      *name = e.Text(0);
+      value->type = static_cast<DWORD>(e.Int(1));
+      value->data = e.Text(2);
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return Fail(rc, false);
+    return MissingOr(key, ERROR_NO_MORE_ITEMS);
+  }
+
+  LONG QueryInfo(KeyId key, KeyInfo* info) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    // One read transaction so that both counts come from one state.
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, false);
+    LONG status = [&]() -> LONG {
+      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
+      {
+        Use k(stmt(kKeyInfo));
+        k.Bind(1, key);
+        int rc = k.Step();
+        if (rc != SQLITE_ROW) return Fail(rc, false);
+        info->sub_keys = static_cast<DWORD>(k.Int(0));
+        info->max_sub_key_length = static_cast<DWORD>(k.Int(1));
+      }
+      Use v(stmt(kValueInfo));
+      v.Bind(1, key);
+      int rc = v.Step();
+      if (rc != SQLITE_ROW) return Fail(rc, false);
+      info->values = static_cast<DWORD>(v.Int(0));
+      info->max_value_name_length = static_cast<DWORD>(v.Int(1));
+      info->max_value_length = static_cast<DWORD>(v.Int(2));
+      return ERROR_SUCCESS;
+    }();
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return status;
+  }
+
+ private:
+  sqlite3_stmt* stmt(Statement s) { return statements_[s]; }
+
+  LONG Fail(int rc, bool writing) {
+    LONG status = MapError(rc, writing);
+    mfd::Trace("registry: %s: %s (SQLite %d)", path_.c_str(),
+               db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc);
+    return status;
+  }
+
+  bool ExistsLocked(KeyId key) {
+    Use e(stmt(kKeyExists));
+    e.Bind(1, key);
+    return e.Step() == SQLITE_ROW;
+  }
+
+  // `status` when `key` still exists, ERROR_KEY_DELETED when it does not.
+  LONG MissingOr(KeyId key, LONG status) {
+    return ExistsLocked(key) ? status : ERROR_KEY_DELETED;
+  }
+
+  LONG FindLocked(KeyId parent, const std::vector<std::string_view>& parts,
+                  KeyId* id) {
+    KeyId current = parent;
+    for (std::string_view part : parts) {
+      std::string fold = Fold(part);
+      Use find(stmt(kFindChild));
+      find.Bind(1, current).Bind(2, fold);
+      int rc = find.Step();
+      if (rc == SQLITE_DONE) {
+        return MissingOr(parent, ERROR_FILE_NOT_FOUND);
+      }
+      if (rc != SQLITE_ROW) return Fail(rc, false);
+      current = find.Int(0);
+    }
+    if (parts.empty() && !ExistsLocked(current)) return ERROR_KEY_DELETED;
+    *id = current;
+    return ERROR_SUCCESS;
+  }
+
+  // Runs `body` in a write transaction; commits on ERROR_SUCCESS.
+  template <typename Body>
+  LONG Write(Body body) {
+    int rc;
+    {
+      Use begin(stmt(kBegin));
+      rc = begin.Step();
+    }
+    if (rc != SQLITE_DONE) return Fail(rc, true);
+    LONG status = body();
+    if (status == ERROR_SUCCESS) {
+      Use commit(stmt(kCommit));
+      rc = commit.Step();
+      if (rc == SQLITE_DONE) return ERROR_SUCCESS;
+      status = Fail(rc, true);
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+      Use rollback(stmt(kRollback));
+      rollback.Step();
+    }
+    return status;
+  }
+
+  LONG Open() {
+    std::error_code ec;
+    std::filesystem::create_directories(
+        std::filesystem::path(path_).parent_path(), ec);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                 SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      mfd::Trace("registry: cannot open %s: %s", path_.c_str(),
+                 sqlite3_errstr(rc));
+      return ERROR_CANTOPEN;
+    }
+    pid_ = ::getpid();
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Switching to WAL takes a lock the busy handler does not wait for.
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(kBusyTimeoutMs);
+    while (true) {
+      rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr,
+                        nullptr);
+      if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) break;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_READONLY) return Fail(rc, false);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+
+    int version = 0;
+    rc = sqlite3_exec(
+        db_, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+          return 0;
+        },
+        &version, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, false);
+    if (version != 0 && version != kSchemaVersion) {
+      mfd::Trace("registry: %s has unknown schema version %d", path_.c_str(),
+                 version);
+      return ERROR_BADDB;
+    }
+    if (version == 0) {
+      rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return Fail(rc, true);
+      rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db_, "PRAGMA user_version=1", nullptr, nullptr,
+                          nullptr);
+      }
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      }
+      if (rc != SQLITE_OK) {
+        LONG status = Fail(rc, true);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return status;
+      }
+    }
+    for (int i = 0; i < kStatementCount; ++i) {
+      rc = sqlite3_prepare_v3(db_, kStatementText[i], -1,
+                              SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                              nullptr);
+      // A database of ours with a missing or foreign table lands here.
+      if (rc != SQLITE_OK) {
+        LONG status = Fail(rc, false);
+        return status == ERROR_CANTREAD ? ERROR_BADDB : status;
+      }
+    }
+    return ERROR_SUCCESS;
+  }
+
+  void Close() {
+    for (auto& s : statements_) {
+      if (s != nullptr) sqlite3_finalize(s);
+      s = nullptr;
+    }
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  std::mutex mutex_;
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  pid_t pid_ = 0;
+  sqlite3_stmt* statements_[kStatementCount] = {};
+};
+
+}  // namespace
+
+LONG Hive::Get(HiveId id, Hive** hive) {
+  // Keyed by file so that a process that changes REGISTRY_ROOT (tests do)
+  // gets the hive it now names. Never destroyed: threads may still use a
+  // hive while the process exits.
+  static std::mutex mutex;
+  static auto* hives = new std::map<std::string, SqliteHive*>();
+  std::string path =
+      RegistryRoot() + (id == HiveId::kCurrentUser ? "/HKEY_CURRENT_USER.db"
+                                                   : "/HKEY_LOCAL_MACHINE.db");
+  SqliteHive* h;
+  {
+    std::lock_guard lock(mutex);
+    SqliteHive*& slot = (*hives)[path];
+    if (slot == nullptr) slot = new SqliteHive(path);
+    h = slot;
+  }
+  std::lock_guard lock(h->mutex());
+  LONG status = h->EnsureOpen();
+  if (status == ERROR_SUCCESS) *hive = h;
+  return status;
+}
+
+}  // namespace internal
+}  // namespace mfd::registry

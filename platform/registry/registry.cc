@@ -1,0 +1,381 @@
+// The Windows-shaped registry calls: handles, paths, access rights and the
+// buffer rules of the Reg* functions, over the hive store (hive.h).
+
+#include "platform/registry/registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/registry/hive.h"
+
+struct HKEY__ {
+  mfd::registry::internal::HiveId hive;
+  mfd::registry::internal::KeyId id;
+  REGSAM sam;
+};
+
+namespace mfd::registry::internal {
+namespace {
+
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr REGSAM kMaximumAllowed = 0x02000000;
+
+std::mutex& HandlesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::unordered_set<HKEY>& Handles() {
+  static auto* handles = new std::unordered_set<HKEY>();
+  return *handles;
+}
+
+bool IsPredefined(HKEY key) {
+  return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER ||
+         key == HKEY_LOCAL_MACHINE;
+}
+
+// A key to work on: hive, id and rights. For HKEY_CLASSES_ROOT, `prefix`
+// holds the path below the hive root that stands for it.
+struct Target {
+  Hive* hive = nullptr;
+  HiveId hive_id = HiveId::kCurrentUser;
+  KeyId id = kRootKey;
+  REGSAM sam = KEY_ALL_ACCESS;
+  std::vector<std::string_view> prefix;
+};
+
+LONG Resolve(HKEY key, Target* target) {
+  if (IsPredefined(key)) {
+    target->hive_id = key == HKEY_CURRENT_USER ? HiveId::kCurrentUser
+                                               : HiveId::kLocalMachine;
+    target->id = kRootKey;
+    target->sam = KEY_ALL_ACCESS;
+    if (key == HKEY_CLASSES_ROOT) target->prefix = {"Software", "Classes"};
+  } else {
+    std::lock_guard lock(HandlesMutex());
+    if (key == nullptr || Handles().count(key) == 0) return ERROR_INVALID_HANDLE;
+    target->hive_id = key->hive;
+    target->id = key->id;
+    target->sam = key->sam;
+  }
+  return Hive::Get(target->hive_id, &target->hive);
+}
+
+// Splits "A\B\C" into its parts. A trailing "\" is allowed; a leading one or
+// an empty part is not.
+LONG SplitPath(const char* path, std::vector<std::string_view>* parts) {
+  if (path == nullptr) return ERROR_SUCCESS;
+  std::string_view rest(path);
+  if (rest.empty()) return ERROR_SUCCESS;
+  if (rest.front() == '\\') return ERROR_BAD_PATHNAME;
+  if (rest.back() == '\\') rest.remove_suffix(1);
+  while (true) {
+    std::size_t slash = rest.find('\\');
+    std::string_view part = rest.substr(0, slash);
+    if (part.empty()) return ERROR_BAD_PATHNAME;
+    if (part.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+    parts->push_back(part);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return ERROR_SUCCESS;
+}
+
+// The id of the key `target` names itself (for HKEY_CLASSES_ROOT: its
+// stand-in key, ERROR_FILE_NOT_FOUND while that does not exist).
+LONG SelfId(Target& target, KeyId* id) {
+  if (target.prefix.empty()) {
+    *id = target.id;
+    return ERROR_SUCCESS;
+  }
+  return target.hive->FindKey(target.id, target.prefix, id);
+}
+
+HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
+  if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
+  HKEY handle = new HKEY__{target.hive_id, id, sam};
+  std::lock_guard lock(HandlesMutex());
+  Handles().insert(handle);
+  return handle;
+}
+
+}  // namespace
+
+// Copies `data` under the RegQueryValueEx rules.
+LONG CopyData(std::string_view data, LPBYTE out, LPDWORD size) {
+  if (out != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  if (size == nullptr) return ERROR_SUCCESS;
+  DWORD needed = static_cast<DWORD>(data.size());
+  if (out != nullptr) {
+    if (*size < needed) {
+      *size = needed;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(out, data.data(), data.size());
+  }
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+// Copies a name under the RegEnumKeyEx rules (capacity with terminator).
+template <typename Char>
+LONG CopyNameT(const std::basic_string<Char>& name, Char* out, LPDWORD size) {
+  if (out == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
+  if (name.size() + 1 > *size) return ERROR_MORE_DATA;
+  std::copy(name.begin(), name.end(), out);
+  out[name.size()] = Char();
+  *size = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+LONG CopyName(const std::string& name, LPSTR out, LPDWORD size) {
+  return CopyNameT(name, out, size);
+}
+LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD size) {
+  return CopyNameT(name, out, size);
+}
+
+// Stored form of string data: text up to the first NUL, terminated;
+// REG_MULTI_SZ: its strings up to the first empty one, each terminated,
+// plus the final terminator.
+std::string NormalizeData(DWORD type, const BYTE* data, DWORD size) {
+  std::string_view raw(reinterpret_cast<const char*>(data),
+                       data == nullptr ? 0 : size);
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
+    std::string text(raw.substr(0, raw.find('\0')));
+    text += '\0';
+    return text;
+  }
+  if (type == REG_MULTI_SZ) {
+    std::string out;
+    while (!raw.empty()) {
+      std::string_view item = raw.substr(0, raw.find('\0'));
+      if (item.empty()) break;
+      out.append(item);
+      out += '\0';
+      raw.remove_prefix(std::min(raw.size(), item.size() + 1));
+    }
+    out += '\0';
+    return out;
+  }
+  return std::string(raw);
+}
+
+}  // namespace mfd::registry::internal
+
+using namespace mfd::registry::internal;
+
+LONG RegOpenKeyEx(HKEY key, LPCSTR sub_key, DWORD, REGSAM sam, PHKEY result) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  std::vector<std::string_view> parts = target.prefix;
+  if (LONG s = SplitPath(sub_key, &parts)) return s;
+  KeyId id;
+  if (LONG s = target.hive->FindKey(target.id, parts, &id)) return s;
+  *result = NewHandle(target, id, sam);
+  return ERROR_SUCCESS;
+}
+
+LONG RegOpenKey(HKEY key, LPCSTR sub_key, PHKEY result) {
+  return RegOpenKeyEx(key, sub_key, 0, KEY_ALL_ACCESS, result);
+}
+
+LONG RegCreateKeyEx(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM sam,
+                    void*, PHKEY result, LPDWORD disposition) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  std::vector<std::string_view> parts = target.prefix;
+  if (LONG s = SplitPath(sub_key, &parts)) return s;
+  KeyId id;
+  LONG status = target.hive->FindKey(target.id, parts, &id);
+  bool created = false;
+  if (status == ERROR_FILE_NOT_FOUND) {
+    if (!(target.sam & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    status = target.hive->CreateKey(target.id, parts, &id, &created);
+  }
+  if (status != ERROR_SUCCESS) return status;
+  *result = NewHandle(target, id, sam);
+  if (disposition != nullptr) {
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKey(HKEY key, LPCSTR sub_key, PHKEY result) {
+  return RegCreateKeyEx(key, sub_key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, result, nullptr);
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsPredefined(key)) return ERROR_SUCCESS;
+  {
+    std::lock_guard lock(HandlesMutex());
+    if (key == nullptr || Handles().erase(key) == 0) return ERROR_INVALID_HANDLE;
+  }
+  delete key;
+  return ERROR_SUCCESS;
+}
+
+namespace mfd::registry::internal {
+
+LONG QueryValue(HKEY key, std::string_view name, ValueData* value) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  if (LONG s = SelfId(target, &id)) return s;
+  return target.hive->GetValue(id, name, value);
+}
+
+LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  LONG status = SelfId(target, &id);
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_NO_MORE_ITEMS;
+  if (status != ERROR_SUCCESS) return status;
+  return target.hive->EnumKey(id, index, name);
+}
+
+LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
+                    ValueData* value) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  LONG status = SelfId(target, &id);
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_NO_MORE_ITEMS;
+  if (status != ERROR_SUCCESS) return status;
+  return target.hive->EnumValue(id, index, name, value);
+}
+
+}  // namespace mfd::registry::internal
+
+LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
+                     LPDWORD size) {
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  ValueData value;
+  if (LONG s = QueryValue(key, name ? name : "", &value)) return s;
+  if (type != nullptr) *type = value.type;
+  return CopyData(value.data, data, size);
+}
+
+LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data,
+                   DWORD size) {
+  if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  if (target.prefix.empty()) {
+    id = target.id;
+  } else {
+    bool created;
+    if (LONG s = target.hive->CreateKey(target.id, target.prefix, &id, &created)) {
+      return s;
+    }
+  }
+  ValueData value{type, NormalizeData(type, data, size)};
+  return target.hive->SetValue(id, name ? name : "", value);
+}
+
+LONG RegDeleteValue(HKEY key, LPCSTR name) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  if (LONG s = SelfId(target, &id)) return s;
+  return target.hive->DeleteValue(id, name ? name : "");
+}
+
+namespace {
+
+LONG DeleteKey(HKEY key, LPCSTR sub_key, bool tree) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  bool keep_key = tree && sub_key == nullptr;
+  if (!tree && sub_key == nullptr) return ERROR_INVALID_PARAMETER;
+  std::vector<std::string_view> parts = target.prefix;
+  if (LONG s = SplitPath(sub_key, &parts)) return s;
+  if (parts.empty() && !keep_key && IsPredefined(key)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  if (LONG s = target.hive->FindKey(target.id, parts, &id)) return s;
+  return target.hive->DeleteKey(id, tree, keep_key);
+}
+
+}  // namespace
+
+LONG RegDeleteKey(HKEY key, LPCSTR sub_key) {
+  return DeleteKey(key, sub_key, false);
+}
+
+LONG RegDeleteTree(HKEY key, LPCSTR sub_key) {
+  return DeleteKey(key, sub_key, true);
+}
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
+                  LPDWORD, LPSTR class_name, LPDWORD class_size,
+                  FILETIME* last_write_time) {
+  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
+  std::string found;
+  if (LONG s = EnumKeyName(key, index, &found)) return s;
+  if (LONG s = CopyName(found, name, name_size)) return s;
+  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
+    class_name[0] = '\0';
+  }
+  if (class_size != nullptr) *class_size = 0;
+  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD name_size) {
+  return RegEnumKeyEx(key, index, name, &name_size, nullptr, nullptr, nullptr,
+                      nullptr);
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
+                  LPDWORD, LPDWORD type, LPBYTE data, LPDWORD data_size) {
+  if (name == nullptr || name_size == nullptr ||
+      (data != nullptr && data_size == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::string found;
+  ValueData value;
+  if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
+  if (LONG s = CopyName(found, name, name_size)) return s;
+  if (type != nullptr) *type = value.type;
+  return CopyData(value.data, data, data_size);
+}
+
+LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,
+                     LPDWORD sub_keys, LPDWORD max_sub_key_length,
+                     LPDWORD max_class_length, LPDWORD values,
+                     LPDWORD max_value_name_length, LPDWORD max_value_length,
+                     LPDWORD security_descriptor, FILETIME* last_write_time) {
+  Target target;
+  if (LONG s = Resolve(key, &target)) return s;
+  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  KeyId id;
+  KeyInfo info;
+  LONG status = SelfId(target, &id);
+  if (status == ERROR_SUCCESS) status = target.hive->QueryInfo(id, &info);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
+  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
+    class_name[0] = '\0';
+  }
+  if (class_size != nullptr) *class_size = 0;
+  if (sub_keys) *sub_keys = info.sub_keys;
+  if (max_sub_key_length) *max_sub_key_length = info.max_sub_key_length;
+  if (max_class_length) *max_class_length = 0;
+  if (values) *values = info.values;
+  if (max_value_name_length) *max_value_name_length = info.max_value_name_length;
+  if (max_value_length) *max_value_length = info.max_value_length;
+  if (security_descriptor) *security_descriptor = 0;
+  if (last_write_time) *last_write_time = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}

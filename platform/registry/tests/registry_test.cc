@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/registry/registry.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using mfd::registry::Key;
+
+constexpr BYTE kPoison = 0xCC;
+constexpr DWORD kPoisonSize = 0xDEADBEEF;
+
+class RegistryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+    Set("Text", REG_SZ, std::string("hello\0", 6));
+    Set("", REG_SZ, std::string("default\0", 8));
+    Set("Count", REG_DWORD, std::string("\x2A\0\0\0", 4));
+    Set("Blob", REG_BINARY, std::string("\x01\x00\xFF", 3));
+    Set("List", REG_MULTI_SZ, std::string("a\0bc\0\0", 6));
+    Set("Path", REG_EXPAND_SZ, std::string("%HOME%\\x\0", 9));
+    Set("Empty", REG_BINARY, std::string());
+  }
+  void TearDown() override {
+    RegCloseKey(key_);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Test");
+  }
+  void Set(const char* name, DWORD type, const std::string& data) {
+    ASSERT_EQ(RegSetValueEx(key_, name, 0, type,
+                            reinterpret_cast<const BYTE*>(data.data()),
+                            static_cast<DWORD>(data.size())),
+              ERROR_SUCCESS);
+  }
+  HKEY key_ = nullptr;
+};
+
+TEST_F(RegistryTest, QueryFollowsTheWindowsBufferRules) {
+  struct Case {
+    const char* name;
+    bool pass_data;      // a buffer is given
+    DWORD capacity;      // its size in bytes
+    LONG status;
+    DWORD size;          // *size afterwards
+    DWORD type;
+    std::string data;    // bytes expected in the buffer (when copied)
+  } cases[] = {
+      {"Text", true, 64, ERROR_SUCCESS, 6, REG_SZ, std::string("hello\0", 6)},
+      {"TEXT", true, 64, ERROR_SUCCESS, 6, REG_SZ, std::string("hello\0", 6)},
+      {"Text", true, 6, ERROR_SUCCESS, 6, REG_SZ, std::string("hello\0", 6)},
+      // One byte short of the terminator: more data, size needed, untouched.
+      {"Text", true, 5, ERROR_MORE_DATA, 6, REG_SZ, ""},
+      {"Text", false, 0, ERROR_SUCCESS, 6, REG_SZ, ""},   // size query
+      {"", true, 64, ERROR_SUCCESS, 8, REG_SZ, std::string("default\0", 8)},
+      {"Count", true, 4, ERROR_SUCCESS, 4, REG_DWORD, std::string("\x2A\0\0\0", 4)},
+      {"Count", true, 3, ERROR_MORE_DATA, 4, REG_DWORD, ""},
+      {"Blob", true, 64, ERROR_SUCCESS, 3, REG_BINARY, std::string("\x01\x00\xFF", 3)},
+      {"List", true, 64, ERROR_SUCCESS, 6, REG_MULTI_SZ, std::string("a\0bc\0\0", 6)},
+      {"Path", true, 64, ERROR_SUCCESS, 9, REG_EXPAND_SZ, std::string("%HOME%\\x\0", 9)},
+      {"Empty", true, 64, ERROR_SUCCESS, 0, REG_BINARY, ""},
+      // Missing value: every output stays as it was.
+      {"Missing", true, 64, ERROR_FILE_NOT_FOUND, 64, kPoisonSize, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BYTE buffer[80];
+    std::memset(buffer, kPoison, sizeof buffer);
+    DWORD type = kPoisonSize;
+    DWORD size = c.capacity;
+    LONG status = RegQueryValueEx(key_, c.name, nullptr, &type,
+                                  c.pass_data ? buffer : nullptr, &size);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(type, c.type);
+    if (status == ERROR_SUCCESS && c.pass_data) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size), c.data);
+      EXPECT_EQ(buffer[size], kPoison);  // nothing written past the data
+    } else {
+      EXPECT_EQ(buffer[0], kPoison);
+    }
+  }
+  BYTE buffer[4];
+  EXPECT_EQ(RegQueryValueEx(key_, "Text", nullptr, nullptr, buffer, nullptr),
+            ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, StringsAreStoredTerminated) {
+  // Set without terminator, and with bytes after the first NUL.
+  Set("NoNul", REG_SZ, "abc");
+  Set("Tail", REG_SZ, std::string("ab\0junk", 7));
+  Set("MultiNoNul", REG_MULTI_SZ, std::string("x\0y", 3));
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {{"NoNul", std::string("abc\0", 4)},
+               {"Tail", std::string("ab\0", 3)},
+               {"MultiNoNul", std::string("x\0y\0\0", 5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buffer[16];
+    DWORD size = sizeof buffer;
+    ASSERT_EQ(RegQueryValueEx(key_, c.name, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(buffer), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::string(buffer, size), c.data);
+  }
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirCase) {
+  HKEY sub;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(key_, "MixedCase\\Inner", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &sub, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  RegCloseKey(sub);
+  ASSERT_EQ(RegCreateKeyEx(key_, "MIXEDCASE\\inner\\", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &sub, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  RegCloseKey(sub);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\test\\mixedcase", 0,
+                         KEY_READ, &sub),
+            ERROR_SUCCESS);
+  char name[32];
+  DWORD size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(sub, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(name, "Inner");
+  EXPECT_EQ(size, 5u);
+  RegCloseKey(sub);
+
+  // A value set again under another case keeps its first name.
+  Set("TEXT", REG_SZ, std::string("again\0", 6));
+  Key key = Key::Open(HKEY_CURRENT_USER, "Software\\Test");
+  EXPECT_EQ(key.GetString("text"), "again");
+  EXPECT_EQ(key.ValueNames(),
+            (std::vector<std::string>{"", "Blob", "Count", "Empty", "List", "Path",
+                                      "Text"}));
+}
+
+TEST_F(RegistryTest, EnumerationIsSortedAndBounded) {
+  for (const char* name : {"b", "C", "a"}) {
+    HKEY sub;
+    ASSERT_EQ(RegCreateKey(key_, name, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  std::vector<std::string> names;
+  char name[8];
+  DWORD size;
+  LONG status;
+  DWORD index = 0;
+  while ((status = (size = sizeof name,
+                    RegEnumKeyEx(key_, index, name, &size, nullptr, nullptr,
+                                 nullptr, nullptr))) == ERROR_SUCCESS) {
+    names.push_back(name);
+    ++index;
+  }
+  EXPECT_EQ(status, ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C"}));
+
+  // Value enumeration: a name that does not fit with its terminator.
+  char small[4];
+  size = sizeof small;
+  EXPECT_EQ(RegEnumValue(key_, 1, small, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);  // "Blob" needs 5
+  EXPECT_EQ(size, sizeof small);
+  char big[16];
+  BYTE data[2];
+  DWORD data_size = sizeof data;
+  DWORD type = 0;
+  size = sizeof big;
+  EXPECT_EQ(RegEnumValue(key_, 1, big, &size, nullptr, &type, data, &data_size),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(data_size, 3u);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  size = sizeof big;
+  EXPECT_EQ(RegEnumValue(key_, 7, big, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+
+  DWORD sub_keys, values, max_name, max_value, max_sub;
+  ASSERT_EQ(RegQueryInfoKey(key_, nullptr, nullptr, nullptr, &sub_keys, &max_sub,
+                            nullptr, &values, &max_name, &max_value, nullptr,
+                            nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(sub_keys, 3u);
+  EXPECT_EQ(max_sub, 1u);
+  EXPECT_EQ(values, 7u);
+  EXPECT_EQ(max_name, 5u);   // "Count", "Empty"
+  EXPECT_EQ(max_value, 9u);  // "Path"
+}
+
+TEST_F(RegistryTest, DeletionRulesAndErrorCodes) {
+  HKEY child, grandchild, stale;
+  ASSERT_EQ(RegCreateKey(key_, "Child\\Grand", &grandchild), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(key_, "Child", 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(key_, "Child", 0, KEY_READ, &stale), ERROR_SUCCESS);
+
+  struct Case {
+    const char* what;
+    LONG status;
+    LONG expected;
+  } cases[] = {
+      {"value missing", RegDeleteValue(key_, "Missing"), ERROR_FILE_NOT_FOUND},
+      {"key missing", RegDeleteKey(key_, "Missing"), ERROR_FILE_NOT_FOUND},
+      // A key with subkeys is not deleted by RegDeleteKey.
+      {"key with subkeys", RegDeleteKey(key_, "Child"), ERROR_ACCESS_DENIED},
+      {"open missing", RegOpenKeyEx(key_, "Nope\\Deeper", 0, KEY_READ, &stale),
+       ERROR_FILE_NOT_FOUND},
+      {"leading backslash", RegOpenKeyEx(key_, "\\Child", 0, KEY_READ, &stale),
+       ERROR_BAD_PATHNAME},
+      {"empty part", RegCreateKey(key_, "a\\\\b", &stale), ERROR_BAD_PATHNAME},
+      {"root key", RegDeleteKey(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED},
+      {"read-only handle", RegSetValueEx(stale, "x", 0, REG_SZ,
+                                         reinterpret_cast<const BYTE*>("y"), 2),
+       ERROR_ACCESS_DENIED},
+      {"value deleted", RegDeleteValue(key_, "Blob"), ERROR_SUCCESS},
+      {"value gone", RegDeleteValue(key_, "blob"), ERROR_FILE_NOT_FOUND},
+      {"leaf deleted", RegDeleteKey(key_, "child\\grand"), ERROR_SUCCESS},
+      {"handle to a deleted key",
+       RegSetValueEx(grandchild, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>("y"), 2),
+       ERROR_KEY_DELETED},
+      {"tree deleted", RegDeleteTree(key_, "Child"), ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.status, c.expected);
+  }
+  char name[8];
+  EXPECT_EQ(RegEnumKey(child, 0, name, sizeof name), ERROR_KEY_DELETED);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueEx(child, "x", nullptr, nullptr, nullptr, &size),
+            ERROR_KEY_DELETED);
+  // A deleted key is not brought back by a new one of the same name.
+  HKEY again;
+  ASSERT_EQ(RegCreateKey(key_, "Child", &again), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(child, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>("y"), 2),
+            ERROR_KEY_DELETED);
+  for (HKEY h : {child, grandchild, stale, again}) EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(child), ERROR_INVALID_HANDLE);  // closed twice
+
+  // RegDeleteTree with no subkey empties the key and keeps it.
+  EXPECT_EQ(RegDeleteTree(key_, nullptr), ERROR_SUCCESS);
+  DWORD values = 1, sub_keys = 1;
+  ASSERT_EQ(RegQueryInfoKey(key_, nullptr, nullptr, nullptr, &sub_keys, nullptr,
+                            nullptr, &values, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(sub_keys + values, 0u);
+}
+
+TEST_F(RegistryTest, KeyClassTypedValues) {
+  Key key = Key::Create(HKEY_CURRENT_USER, "Software\\Test\\Typed");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key.SetString("S", "日本"), ERROR_SUCCESS);
+  EXPECT_EQ(key.SetDword("D", 0xFFFFFFFF), ERROR_SUCCESS);
+  EXPECT_EQ(key.SetMultiString("M", {"one", "two"}), ERROR_SUCCESS);
+  EXPECT_EQ(key.SetMultiString("Bad", {"one", ""}), ERROR_INVALID_PARAMETER);
+  const BYTE bytes[] = {0, 1, 2};
+  EXPECT_EQ(key.SetBinary("B", bytes), ERROR_SUCCESS);
+  EXPECT_EQ(key.GetString("s"), "日本");
+  EXPECT_EQ(key.GetDword("D"), 0xFFFFFFFFu);
+  EXPECT_EQ(key.GetDword("S"), std::nullopt);  // wrong type
+  EXPECT_EQ(key.GetMultiString("M"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(key.GetBinary("B"), (std::vector<BYTE>{0, 1, 2}));
+  EXPECT_EQ(key.GetString("Missing"), std::nullopt);
+  EXPECT_EQ(key.GetType("M"), static_cast<DWORD>(REG_MULTI_SZ));
+
+  // The wide forms see the same data as UTF-16.
+  char16_t text[8];
+  DWORD size = sizeof text;
+  ASSERT_EQ(RegQueryValueExW(key.get(), u"S", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(std::u16string(text), u"日本");
+  const char16_t wide[] = u"wide\0two\0";
+  ASSERT_EQ(RegSetValueExW(key.get(), u"W", 0, REG_MULTI_SZ,
+                           reinterpret_cast<const BYTE*>(wide), sizeof wide),
+            ERROR_SUCCESS);
+  EXPECT_EQ(key.GetMultiString("w"), (std::vector<std::string>{"wide", "two"}));
+  Key closed = std::move(key);
+  EXPECT_FALSE(key);
+  EXPECT_TRUE(closed);
+}
+
+TEST(RegistryClassesRootTest, IsLocalMachineSoftwareClasses) {
+  Key clsid = Key::Create(HKEY_CLASSES_ROOT, "CLSID\\{0001}");
+  ASSERT_TRUE(clsid);
+  EXPECT_EQ(clsid.SetString("", "Thing"), ERROR_SUCCESS);
+  Key same = Key::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\clsid\\{0001}");
+  EXPECT_EQ(same.GetString(""), "Thing");
+  HKEY root_view;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root_view),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Key(root_view).SubKeyNames(), std::vector<std::string>{"CLSID"});
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ""), ERROR_ACCESS_DENIED);
+}
+
+// Two processes each write 1,000 values into one key at the same time.
+TEST(RegistryProcessTest, TwoWritersLoseNothing) {
+  Key key = Key::Create(HKEY_CURRENT_USER, "Software\\Shared");
+  ASSERT_TRUE(key);
+  pid_t children[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Key mine = Key::Open(HKEY_CURRENT_USER, "Software\\Shared", KEY_ALL_ACCESS);
+      int failures = mine ? 0 : 1;
+      for (int i = 0; i < 1000; ++i) {
+        std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+        if (mine.SetDword(name, static_cast<DWORD>(i)) != ERROR_SUCCESS) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children[writer] = pid;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (pid_t child : children) {
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        FAIL() << "writer did not finish in time";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> names = key.ValueNames();
+  EXPECT_EQ(names.size(), 2000u);
+  for (int writer = 0; writer < 2; ++writer) {
+    for (int i : {0, 499, 999}) {
+      EXPECT_EQ(key.GetDword("w" + std::to_string(writer) + "_" + std::to_string(i)),
+                static_cast<DWORD>(i));
+    }
+  }
+}
+
+// Broken storage gives an error code, never a crash or a false success.
+TEST(RegistryStorageTest, DamagedOrUnreachableHiveFails) {
+  std::filesystem::path sandbox = mfd::test::SandboxDir();
+  struct Case {
+    const char* what;
+    std::filesystem::path root;
+    LONG expected;
+  } cases[] = {
+      {"not a database", sandbox / "corrupt", ERROR_BADDB},
+      {"folder below a file", sandbox / "file" / "registry", ERROR_CANTOPEN},
+      {"foreign schema", sandbox / "foreign", ERROR_BADDB},
+  };
+  std::filesystem::create_directories(sandbox / "corrupt");
+  std::ofstream(sandbox / "corrupt" / "HKEY_CURRENT_USER.db")
+      << std::string(8192, 'x');
+  std::ofstream(sandbox / "file") << "a file";
+  std::filesystem::create_directories(sandbox / "foreign");
+  {
+    // A SQLite file of someone else's, claiming another schema.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((sandbox / "foreign" / "HKEY_CURRENT_USER.db").c_str(), &db),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other(x); PRAGMA user_version=7",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("REGISTRY_ROOT", c.root.c_str(), 1);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              c.expected);
+    EXPECT_EQ(key, nullptr);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, &size),
+              c.expected);
+  }
+}
+
+TEST(RegistryStorageTest, ReadOnlyHiveRefusesWrites) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
+  std::filesystem::path root = mfd::test::SandboxDir() / "readonly";
+  setenv("REGISTRY_ROOT", root.c_str(), 1);
+  {
+    Key k = Key::Create(HKEY_CURRENT_USER, "Software\\X");
+    ASSERT_EQ(k.SetDword("kept", 1), ERROR_SUCCESS);
+  }
+  // A second process finds the files read-only.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::filesystem::permissions(root, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+    for (auto& f : std::filesystem::directory_iterator(root)) {
+      std::filesystem::permissions(f.path(), std::filesystem::perms::owner_read);
+    }
+    Key k = Key::Open(HKEY_CURRENT_USER, "Software\\X", KEY_ALL_ACCESS);
+    LONG status = k ? k.SetDword("lost", 2) : ERROR_CANTOPEN;
+    _exit(status == ERROR_SUCCESS ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
