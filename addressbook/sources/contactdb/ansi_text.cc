@@ -28,20 +28,35 @@ std::size_t NextBoundary(UINT code_page, std::string_view text, std::size_t pos)
   return pos + 1;
 }
 
-std::size_t FieldTextLength(UINT code_page, const char* field, std::size_t width) {
-  if (width == 0) return 0;
-  const std::size_t limit = width - 1;
+namespace {
+
+// The longest prefix of at most `limit` bytes of `text` (`available` bytes
+// readable) that ends on a character boundary.
+std::size_t CutAtBoundary(UINT code_page, const char* text, std::size_t available,
+                          std::size_t limit) {
   std::size_t pos = 0;
-  while (pos < limit && field[pos] != '\0') {
-    const bool lead = IsLeadByte(code_page, static_cast<unsigned char>(field[pos]));
-    if (lead && pos + 1 < width && field[pos + 1] != '\0') {
-      if (pos + 2 > limit) break;  // the trail byte would fall outside
-      pos += 2;
-    } else {
-      ++pos;
-    }
+  while (pos < limit) {
+    const bool lead = IsLeadByte(code_page, static_cast<unsigned char>(text[pos]));
+    const std::size_t step = lead && pos + 1 < available ? 2 : 1;
+    if (pos + step > limit) break;
+    pos += step;
   }
   return pos;
+}
+
+std::size_t LengthWithin(const char* text, std::size_t width) {
+  std::size_t length = 0;
+  while (length < width && text[length] != '\0') ++length;
+  return length;
+}
+
+}  // namespace
+
+std::size_t FieldTextLength(UINT code_page, const char* field, std::size_t width) {
+  if (width == 0) return 0;
+  const std::size_t length = LengthWithin(field, width);
+  if (length < width) return length;
+  return CutAtBoundary(code_page, field, width, width - 1);
 }
 
 void CopyField(UINT code_page, char* dest, const char* source, std::size_t width) {
@@ -54,21 +69,18 @@ void CopyField(UINT code_page, char* dest, const char* source, std::size_t width
 
 std::string_view BoundedText(UINT code_page, const char* text, std::size_t width) {
   if (text == nullptr || width == 0) return {};
-  std::size_t length = 0;
-  while (length < width && text[length] != '\0') ++length;
+  const std::size_t length = LengthWithin(text, width);
   if (length < width) return {text, length};
-  return {text, FieldTextLength(code_page, text, width)};
+  return {text, CutAtBoundary(code_page, text, width, width - 1)};
 }
 
 void CopyTextToField(UINT code_page, char* dest, std::size_t width, const char* text) {
   if (width == 0) return;
   std::memset(dest, 0, width);
   if (text == nullptr) return;
-  std::size_t length = 0;
-  while (length < width - 1 && text[length] != '\0') ++length;
+  std::size_t length = LengthWithin(text, width);
+  if (length == width) length = CutAtBoundary(code_page, text, width, width - 1);
   std::memcpy(dest, text, length);
-  if (length == width - 1) length = FieldTextLength(code_page, dest, width);
-  std::memset(dest + length, 0, width - length);
 }
 
 void FoldCase(UINT code_page, char* text, std::size_t length) {

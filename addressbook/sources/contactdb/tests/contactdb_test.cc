@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -473,6 +475,307 @@ TEST(ContactDbTest, GroupPasteIntoANearlyFullBookReportsTheFirstFailure) {
   EXPECT_EQ(I32(contacts, 0), 2000);
   EXPECT_EQ(TextAt(contacts, kContactAt(2000) + 33), "P2");
   EXPECT_EQ(ReadBook("KVGrpDB"), groups_before);  // no group record written
+}
+
+// A book for the searches: contact 3 is a stale record with used flag 0 in
+// a slot that is free; group 1 holds contact 1.
+class ContactDbSearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBook("KVConDB",
+              ContactFile(4, {
+                                 {.id = 1, .first_name = "Anna", .last_name = "Smith",
+                                  .display_name = "Anna Smith", .company = "xxabc",
+                                  .fax = "0301111", .email = "anna@example.org"},
+                                 {.id = 2, .first_name = "ANNA", .last_name = "Jones",
+                                  .display_name = "ANNA JONES", .company = "abcabc",
+                                  .fax = "0302222", .email = "ANNA@EXAMPLE.ORG"},
+                                 {.id = 3, .used = false, .first_name = "Ghost",
+                                  .display_name = "Ghost", .company = "abc", .fax = "0303333"},
+                                 {.id = 4, .first_name = "Bert", .display_name = "Bert",
+                                  .company = "abcdef", .fax = "0304444"},
+                                 {.id = 5, .first_name = "Carl", .display_name = "Carl",
+                                  .company = "xabc", .fax = "0305555"},
+                             }));
+    WriteBook("KVGrpDB", GroupFile(2, {{.key = 1, .name = "Friends", .members = {1}},
+                                       {.key = 2, .name = "Family", .members = {0, 1}}}));
+  }
+};
+
+struct Criterion {
+  const char* field;
+  int mode;
+  const char* value;
+};
+
+// Runs a criteria search to its end; returns the ids found in order.
+std::vector<int> FindDetail(const std::vector<Criterion>& criteria, int count = -1) {
+  std::vector<SearchCriterion> nodes(criteria.size());
+  for (std::size_t i = 0; i < criteria.size(); ++i) {
+    std::strcpy(nodes[i].field_name, criteria[i].field);
+    std::strcpy(nodes[i].value, criteria[i].value);
+    nodes[i].match_mode = criteria[i].mode;
+    nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+  }
+  std::vector<int> ids;
+  auto result = std::make_unique<ContactSearchResult>();
+  OpenBook("KVConDB", 'r');
+  int code;
+  while ((code = FindDetailContact(nodes.empty() ? nullptr : nodes.data(),
+                                   count < 0 ? static_cast<int>(nodes.size()) : count,
+                                   result.get(), "KVConDB")) == 1) {
+    ids.push_back(result->contact_id);
+    result->contact_id = 0;  // the caller takes each hit
+    if (ids.size() > 10) break;
+  }
+  Close();
+  EXPECT_EQ(code, ids.size() > 10 ? 1 : 0);
+  return ids;
+}
+
+TEST_F(ContactDbSearchTest, CriteriaSearchModes) {
+  const struct {
+    std::vector<Criterion> criteria;
+    std::vector<int> expected;
+  } kCases[] = {
+      {{{"Name", kMatchContains, ""}}, {1, 2, 4, 5}},  // the stale record 3 never matches
+      {{{"Name", kMatchContains, "anna"}}, {1, 2}},
+      {{{"Company", kMatchBeginsWith, "ABC"}}, {2, 4}},
+      {{{"Company", kMatchEndsWith, "ABC"}}, {1, 2, 5}},
+      {{{"Company", kMatchContains, "abc"}}, {1, 2, 4, 5}},
+      {{{"Company", kMatchEquals, "ABCDEF"}}, {4}},
+      {{{"Furigana", kMatchEquals, ""}}, {1, 2, 4, 5}},  // every field is empty
+      {{{"Fax Number", kMatchContains, "0302"}}, {2}},
+      {{{"E-mail Address", kMatchEquals, "anna@example.org"}}, {1, 2}},
+      {{{"First Name", kMatchEndsWith, "NA"}}, {1, 2}},
+      {{{"Last Name", kMatchEquals, "smith"}}, {1}},
+      {{{"Name", kMatchContains, "anna"}, {"Fax Number", kMatchContains, "0301"}}, {1}},
+      {{}, {1, 2, 4, 5}},  // no criteria: every used record
+      // Failing rows:
+      {{{"Unknown", kMatchContains, ""}}, {}},  // not a searchable field's name
+      {{{"name", kMatchContains, ""}}, {}},     // field names compare case-sensitively
+      {{{"Name", 7, ""}}, {}},                  // no such match mode
+      {{{"Company", kMatchBeginsWith, "bc"}}, {}},  // occurs, but not at the start
+      {{{"Company", kMatchEquals, "abc"}}, {}},     // only the stale record holds it
+  };
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FindDetail(kCases[i].criteria), kCases[i].expected);
+  }
+  // Only the first `count` criteria count.
+  EXPECT_EQ(FindDetail({{"Name", kMatchContains, "anna"}, {"Fax Number", kMatchContains, "0301"}},
+                       1),
+            (std::vector<int>{1, 2}));
+}
+
+TEST_F(ContactDbSearchTest, CriteriaHitFillsTheResultAndItsGroups) {
+  SearchCriterion node{};
+  std::strcpy(node.field_name, "Last Name");
+  std::strcpy(node.value, "SMI");
+  node.match_mode = kMatchBeginsWith;
+  auto result = std::make_unique<ContactSearchResult>();
+  OpenBook("KVConDB", 'r');
+  ASSERT_EQ(FindDetailContact(&node, 1, result.get(), "KVConDB"), 1);
+  Close();
+  EXPECT_STREQ(node.value, "smi");  // the caller's value is folded in place
+  EXPECT_EQ(result->contact_id, 1);
+  EXPECT_STREQ(result->display_name, "Anna Smith");
+  EXPECT_STREQ(result->company_name, "xxabc");
+  EXPECT_STREQ(result->email_address, "anna@example.org");
+  ASSERT_EQ(result->group_count, 2);
+  EXPECT_STREQ(result->group_names[0], "Friends");
+  EXPECT_EQ(result->group_keys[0], 1);
+  EXPECT_STREQ(result->group_names[1], "Family");
+  EXPECT_EQ(result->group_keys[1], 2);
+}
+
+TEST_F(ContactDbSearchTest, SearchByPersonModes) {
+  const struct {
+    const char* name;
+    const char* fax;
+    const char* email;
+    std::vector<int> expected;
+  } kCases[] = {
+      {"anna", nullptr, nullptr, {1, 2}},
+      {nullptr, "0302222", nullptr, {2}},
+      {nullptr, nullptr, "ANNA@example.org", {1, 2}},
+      {"Anna", "0301111", nullptr, {1}},
+      {nullptr, "0301111", "anna@example.org", {1}},
+      {"anna", nullptr, "anna@example.org", {1, 2}},
+      {"ANNA", "0302222", "anna@example.org", {2}},
+      // Failing rows:
+      {nullptr, nullptr, nullptr, {}},  // nothing to look for
+      {"Ghost", nullptr, nullptr, {}},  // stale record
+      {"Ann", nullptr, nullptr, {}},    // the whole field must be equal
+  };
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    auto result = std::make_unique<ContactSearchResult>();
+    std::vector<int> ids;
+    OpenBook("KVConDB", 'r');
+    while (FindByPerson(kCases[i].name, kCases[i].fax, kCases[i].email, result.get(),
+                        "KVConDB") == 1 &&
+           ids.size() < 10) {
+      ids.push_back(result->contact_id);
+    }
+    Close();
+    EXPECT_EQ(ids, kCases[i].expected);
+  }
+}
+
+TEST(ContactDbTest, OutOfRangeIdsAndKeysTouchNothing) {
+  WriteBook("KVConDB", ContactFile(1, {{.id = 1, .first_name = "Anna"}}));
+  WriteBook("KVGrpDB", GroupFile(1, {{.key = 1, .name = "G", .members = {1}}}));
+  WriteBook("PublicGrpDB", GroupFile(1, {{.key = 1, .name = "P", .members = {1}}}));
+  const char code[8] = "";
+  const struct {
+    const char* open;  // file open for the call, or null
+    std::function<int()> call;
+    int expected;
+  } kCases[] = {
+      {"KVConDB", [] { ContactEntry e{}; e.contact_id = 0; return GetContact(&e); }, -8},
+      {"KVConDB", [] { ContactEntry e{}; e.contact_id = 2001; return GetContact(&e); }, -8},
+      {"KVConDB", [] { ContactEntry e = SimpleEntry("x"); e.contact_id = 2001;
+                       return AddNewContact(&e, 0, kAddContactRewrite, "KVConDB"); }, -9},
+      {"KVConDB", [] { ContactEntry e = SimpleEntry("x"); e.contact_id = -1;
+                       return AddNewContact(&e, 0, kAddContactRewrite, "KVConDB"); }, -9},
+      {nullptr, [] { ContactEntry e = SimpleEntry("x"); e.contact_id = 0;
+                     return AddNewContact(&e, 1, kAddContactToGroup, "KVConDB"); }, -9},
+      {nullptr, [] { ContactEntry e = SimpleEntry("x"); e.contact_id = 1;
+                     return AddNewContact(&e, 201, kAddContactToGroup, "KVConDB"); }, -10},
+      {"KVConDB", [] { ContactEntry e = SimpleEntry("x");
+                       return AddNewContact(&e, 201, kAddContactStore, "KVConDB"); }, -10},
+      {"KVConDB", [] { ContactEntry e = SimpleEntry("x");
+                       return AddNewContact(&e, -5, kAddContactStore, "KVConDB"); }, -10},
+      {"KVGrpDB", [&] { return AddNewGroup("N", 0, "KVGrpDB", kAddGroupCreate, "", code); }, -9},
+      {"KVGrpDB", [&] { return AddNewGroup("N", 201, "KVGrpDB", kAddGroupRename, "", code); }, -9},
+      {"KVConDB", [] { return DeleteContact(0, 0); }, -6},
+      {"KVConDB", [] { return DeleteContact(0, 2001); }, -6},
+      {"KVGrpDB", [] { return DeleteContact(201, 1); }, -10},
+      {"KVGrpDB", [] { return DeleteContact(-1, 1); }, -10},
+      {"KVGrpDB", [] { return DeleteContact(1, 2001); }, -6},
+      {"KVGrpDB", [] { return DeleteGroup(0); }, -10},
+      {"KVGrpDB", [] { return DeleteGroup(201); }, -10},
+      {"KVGrpDB", [] { return GetFirstContact(0); }, -10},
+      {"KVGrpDB", [] { return GetFirstContact(-100000); }, -10},
+      {"KVGrpDB", [] { int ids[400]; char f[65]; int c[2];
+                       return GetNextContact(201, ids, f, c); }, -10},
+      {"KVGrpDB", [] { return DeleteFromGroup(0); }, -8},
+      {"KVGrpDB", [] { return DeleteFromGroup(2001); }, -8},
+      {nullptr, [] { return GroupPaste(0, "PublicGrpDB", 1); }, -10},
+      {nullptr, [] { return GroupPaste(1, "PublicGrpDB", 201); }, -9},
+      {nullptr, [] { return GroupPaste(1, "NoSuchBook", 1); }, 0},  // no partner file
+      {nullptr, [] { return Open("../KVConDB", 'w'); }, 0},  // not a plain file name
+      {nullptr, [] { return Open("KVConDB", 'a'); }, 0},     // no such mode
+  };
+  const Bytes contacts = ReadBook("KVConDB");
+  const Bytes groups = ReadBook("KVGrpDB");
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    if (kCases[i].open != nullptr) OpenBook(kCases[i].open, 'w');
+    EXPECT_EQ(kCases[i].call(), kCases[i].expected);
+    Close();
+    EXPECT_EQ(ReadBook("KVConDB"), contacts);
+    EXPECT_EQ(ReadBook("KVGrpDB"), groups);
+  }
+  EXPECT_FALSE(std::filesystem::exists(BookDir().parent_path() / "KVConDB"));
+}
+
+TEST(ContactDbTest, TwoThreadsStoringAtOnceKeepTheBookWhole) {
+  constexpr int kPerThread = 100;
+  auto writer = [](char tag) {
+    for (int i = 0; i < kPerThread; ++i) {
+      ContactEntry entry = SimpleEntry(std::string(1, tag) + std::to_string(i));
+      // Each thread keeps its own Open/Close sequence; the other one may
+      // close the stream under it, so a failed step is simply tried again.
+      for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (Open("KVConDB", 'w') != 1) {
+          Close();
+          if (Open("KVConDB", 'w') != 1) continue;
+        }
+        const int result = AddNewContact(&entry, 0, kAddContactStore, "KVConDB");
+        Close();
+        if (result == 1 && entry.contact_id != 0) break;
+        entry.contact_id = 0;
+      }
+    }
+  };
+  std::thread first(writer, 'a');
+  std::thread second(writer, 'b');
+  first.join();
+  second.join();
+
+  const Bytes file = ReadBook("KVConDB");
+  ASSERT_EQ(file.size(), 2004u + 2 * kPerThread * 2888u);
+  EXPECT_EQ(I32(file, 0), 2 * kPerThread);
+  std::set<std::string> names;
+  for (int id = 1; id <= 2 * kPerThread; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(file[4 + id - 1], 1);
+    EXPECT_EQ(I32(file, kContactAt(id) + 1280), id);
+    EXPECT_EQ(file[kContactAt(id) + 1284], 1);
+    names.insert(TextAt(file, kContactAt(id) + 33));
+  }
+  EXPECT_EQ(names.size(), 2u * kPerThread);  // nobody lost, nobody twice
+}
+
+TEST(ContactDbTest, BookWrittenByOneProcessReadsBackExactlyInAnother) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    for (int seed = 1; seed <= 3; ++seed) {
+      ContactEntry entry = FullEntry(seed);
+      OpenBook("KVConDB", 'w');
+      ok = ok && AddNewContact(&entry, 0, kAddContactStore, "KVConDB") == 1;
+      Close();
+    }
+    OpenBook("KVGrpDB", 'w');
+    const char code[8] = "AB12";
+    ok = ok && AddNewGroup("Crew", 1, "KVGrpDB", kAddGroupCreate, "kuru", code) == 1;
+    Close();
+    ContactEntry member = FullEntry(2);
+    member.contact_id = 2;
+    ok = ok && AddNewContact(&member, 1, kAddContactToGroup, "KVConDB") == 1;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  OpenBook("KVConDB", 'r');
+  for (int id = 1; id <= 3; ++id) {
+    SCOPED_TRACE(id);
+    ContactEntry expected = FullEntry(id);
+    expected.contact_id = id;
+    ContactEntry back{};
+    EXPECT_EQ(PopulateContact(&back), id);
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof(back)), 0);
+  }
+  Close();
+  const Bytes groups = ReadBook("KVGrpDB");
+  EXPECT_EQ(groups, GroupFile(1, {{.key = 1, .name = "Crew", .furigana = "kuru", .code = "AB12",
+                                   .members = {2}}}));
+  const Bytes contacts = ReadBook("KVConDB");
+  EXPECT_EQ(contacts[kContactAt(2) + 1285], 1);
+  EXPECT_EQ(contacts[kContactAt(1) + 1285], 0);
+}
+
+TEST(ContactDbTest, BookFolderIsPrivateAndLongProfilePathsWork) {
+  const std::string long_home =
+      std::string(std::getenv("HOME")) + "/" + std::string(150, 'h');
+  std::filesystem::create_directories(long_home);
+  setenv("USERPROFILE", long_home.c_str(), 1);  // takes precedence over HOME
+  EXPECT_EQ(StoreNamed("Anna"), 1);
+
+  struct stat folder {};
+  ASSERT_EQ(stat((long_home + "/bookview").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  struct stat file {};
+  ASSERT_EQ(stat((long_home + "/bookview/KVConDB").c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  unsetenv("USERPROFILE");
+  EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("HOME")) + "/bookview/KVConDB"));
 }
 
 }  // namespace
