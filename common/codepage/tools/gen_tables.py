@@ -354,6 +354,16 @@ def write(filename, parts):
     print(f"wrote {os.path.relpath(path)}")
 
 
+def write_page(filename, name, encode, grids):
+    """One double-byte page: its decoding grids and its paged encoding table."""
+    out = []
+    for grid_name, cells, leads, trails in grids:
+        emit_grid(out, grid_name, cells, leads, trails)
+    ref = emit_paged(out, name, "std::uint16_t", encode, 256, 12)
+    out.append(f"\nconst PagedTable k{name}Encode = {{{ref}}};")
+    write(filename, out)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
 
@@ -407,35 +417,19 @@ def main():
     write("single_byte_tables.cc", out + defs)
 
     gb_cells = gb2312_decode()
-    gb_enc = gb2312_encode(gb_cells)
-    out = []
-    emit_grid(out, "Gb2312Decode", gb_cells, range(0xA1, 0xF8), range(0xA1, 0xFF))
-    ref = emit_paged(out, "Gb2312", "std::uint16_t", gb_enc, 256, 12)
-    out.append(f"\nconst PagedTable kGb2312Encode = {{{ref}}};")
-    write("gb2312_tables.cc", out)
-
+    write_page("gb2312_tables.cc", "Gb2312", gb2312_encode(gb_cells),
+               [("Gb2312Decode", gb_cells, range(0xA1, 0xF8), range(0xA1, 0xFF))])
     uhc_cells, uhc_enc = uhc()
-    out = []
-    emit_grid(out, "UhcDecode", uhc_cells, range(0x81, 0xFE), range(0x41, 0xFF))
-    ref = emit_paged(out, "Uhc", "std::uint16_t", uhc_enc, 256, 12)
-    out.append(f"\nconst PagedTable kUhcEncode = {{{ref}}};")
-    write("uhc_tables.cc", out)
-
+    write_page("uhc_tables.cc", "Uhc", uhc_enc,
+               [("UhcDecode", uhc_cells, range(0x81, 0xFE), range(0x41, 0xFF))])
     big5_cells, big5_enc = big5()
-    out = []
-    emit_grid(out, "Big5Decode", big5_cells, range(0xA1, 0xFA), range(0x40, 0xFF))
-    ref = emit_paged(out, "Big5", "std::uint16_t", big5_enc, 256, 12)
-    out.append(f"\nconst PagedTable kBig5Encode = {{{ref}}};")
-    write("big5_tables.cc", out)
-
+    write_page("big5_tables.cc", "Big5", big5_enc,
+               [("Big5Decode", big5_cells, range(0xA1, 0xFA), range(0x40, 0xFF))])
     j208_cells, j208_enc = jis0208()
-    j212_cells = jis0212()
-    out = []
-    emit_grid(out, "JisX0208Decode", j208_cells, range(0x21, 0x7F), range(0x21, 0x7F))
-    emit_grid(out, "JisX0212Decode", j212_cells, range(0x21, 0x7F), range(0x21, 0x7F))
-    ref = emit_paged(out, "JisX0208", "std::uint16_t", j208_enc, 256, 12)
-    out.append(f"\nconst PagedTable kJisX0208Encode = {{{ref}}};")
-    write("jis_tables.cc", out)
+    jis_rows = range(0x21, 0x7F)
+    write_page("jis_tables.cc", "JisX0208", j208_enc,
+               [("JisX0208Decode", j208_cells, jis_rows, jis_rows),
+                ("JisX0212Decode", jis0212(), jis_rows, jis_rows)])
 
 
 if __name__ == "__main__":
