@@ -1,0 +1,92 @@
+// Decoders of the raster codec: token reading shared by both forms, and the
+// in-memory decoder.
+//
+// A decoder writes literals and copies into an output it never passes and
+// reads only the input it is given: input that ends before the end code is
+// an error (kTruncated), not a read past its end.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "common/result.h"
+#include "printdata/rastcodec/code_tables.h"
+
+namespace mfd::rastcodec {
+
+struct Token {
+  enum Kind : std::uint8_t { kLiteral, kCopy, kEnd };
+  Kind kind = kLiteral;
+  std::uint8_t bits = 0;    // bits the token takes (at most kMaxTokenBits)
+  std::uint8_t offset = 0;  // offset-table index of a copy
+  std::uint8_t literal = 0;
+  std::uint32_t length = 0;  // bytes a copy produces
+};
+
+inline constexpr int kMaxTokenBits = 22;  // "11", 7-bit comparator, 13-bit length
+
+// Reads one token from `window` (the next bits, first in bit 63; at least
+// kMaxTokenBits of them valid).
+inline Token ParseToken(std::uint64_t window, const CodeTables& tables) {
+  Token token;
+  if ((window >> 63) == 0) {
+    token.literal = static_cast<std::uint8_t>(window >> 55);
+    token.bits = 9;
+    return token;
+  }
+  std::uint32_t length_bits = 0;
+  if (((window >> 62) & 1) == 0) {  // 10: 0x00, 0xFF, end, or a copy of the row above
+    auto after = static_cast<std::uint32_t>(window >> 49) & 0x1FFF;
+    if ((after >> 7) == kZeroAfterUp || (after >> 7) == kOnesAfterUp) {
+      token.literal = (after >> 7) == kZeroAfterUp ? 0x00 : 0xFF;
+      token.bits = 8;
+      return token;
+    }
+    if (after == kEndCode) {
+      token.kind = Token::kEnd;
+      token.bits = 15;
+      return token;
+    }
+    token.kind = Token::kCopy;
+    token.length = tables.DecodeLength(window << 2, &length_bits);
+    token.bits = static_cast<std::uint8_t>(2 + length_bits);
+    return token;
+  }
+  // 11: comparator (none matching means the row above, taking no bits), length.
+  CodeTables::ComparatorMatch comparator = tables.MatchComparator(window << 2);
+  std::uint32_t length = tables.DecodeLength(window << (2 + comparator.bits), &length_bits);
+  token.kind = Token::kCopy;
+  token.offset = comparator.index;
+  token.length = length == kMaxEncodedLength ? length : length + 1;
+  token.bits = static_cast<std::uint8_t>(2 + comparator.bits + length_bits);
+  return token;
+}
+
+// Copies `length` bytes to out[0..] from `offset` bytes back, forwards, so a
+// copy shorter than its offset's reach repeats the pattern.
+inline void CopyBack(std::uint8_t* out, std::uint32_t offset, std::uint32_t length) {
+  const std::uint8_t* from = out - offset;
+  if (offset >= length) {
+    std::memcpy(out, from, length);
+  } else if (offset == 1) {
+    std::memset(out, *from, length);
+  } else {
+    while (length > 0) {  // chunks of `offset` bytes never overlap their source
+      std::uint32_t chunk = offset < length ? offset : length;
+      std::memcpy(out, from, chunk);
+      out += chunk;
+      from += chunk;
+      length -= chunk;
+    }
+  }
+}
+
+// Decodes `in` into `out`; returns the bytes decoded. On success a zero byte
+// follows them when room is left. Errors: kMalformed (a copy reaches before
+// the start), kTooLarge (output full), kTruncated (input ends before the end
+// code); the error's offset is the input byte reached.
+Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                             const OffsetTable& offsets);
+
+}  // namespace mfd::rastcodec
