@@ -121,19 +121,22 @@ struct Text {
 Text MakeText(const Page& page) {
   const std::u16string alphabet = Alphabet(page);
   Iconv to_page(page.charset, "UTF-16LE");
+  std::vector<std::size_t> sizes;
+  for (char16_t u : alphabet) sizes.push_back(IconvEncode(to_page, std::u16string(1, u)).size());
   Text text;
   std::uint32_t seed = 12345;
-  std::size_t estimate = 0;
-  const std::size_t per_char = IconvEncode(to_page, alphabet.substr(0, 1)).size();
-  while (estimate < kTextBytes) {
+  std::size_t size = 0;
+  while (size < kTextBytes) {
     seed = seed * 1103515245 + 12345;
     const int run = 2 + (seed >> 16) % 6;
     for (int i = 0; i < run; ++i) {
       seed = seed * 1103515245 + 12345;
-      text.units += alphabet[(seed >> 8) % alphabet.size()];
+      const std::size_t pick = (seed >> 8) % alphabet.size();
+      text.units += alphabet[pick];
+      size += sizes[pick];
     }
     text.units += u' ';
-    estimate += run * per_char + 1;
+    size += 1;
   }
   text.bytes = IconvEncode(to_page, text.units);
   return text;
