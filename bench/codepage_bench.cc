@@ -93,8 +93,7 @@ std::u16string Alphabet(const Page& page) {
       if (page.encoder != nullptr) {
         char ours[4];
         std::uint32_t n = 0;
-        if (!page.encoder(2, unit.data(), sizeof ours, &n, ours) ||
-            std::string(ours, n) != bytes) {
+        if (!page.encoder(2, unit.data(), sizeof ours, &n, ours) || std::string(ours, n) != bytes) {
           continue;
         }
       }
@@ -162,9 +161,9 @@ void Glibc(benchmark::State& state, const Page& page, const Text& text, bool dec
   Iconv conv(decode ? "UTF-16LE" : page.charset, decode ? page.charset : "UTF-16LE");
   std::vector<char> out(text.units.size() * 4 + 16);
   for (auto _ : state) {
-    long n = decode ? conv.Convert(text.bytes.data(), text.bytes.size(), out.data(), out.size())
-                    : conv.Convert(text.units.data(), text.units.size() * 2, out.data(),
-                                   out.size());
+    long n = decode
+                 ? conv.Convert(text.bytes.data(), text.bytes.size(), out.data(), out.size())
+                 : conv.Convert(text.units.data(), text.units.size() * 2, out.data(), out.size());
     if (n < 0) state.SkipWithError("iconv failed");
     benchmark::DoNotOptimize(n);
     benchmark::ClobberMemory();
@@ -192,8 +191,7 @@ int main(int argc, char** argv) {
     }
     if (page.encoder != nullptr) {
       benchmark::RegisterBenchmark(("encode/" + name + "/ours").c_str(), Ours, page, text, false);
-      benchmark::RegisterBenchmark(("encode/" + name + "/iconv").c_str(), Glibc, page, text,
-                                   false);
+      benchmark::RegisterBenchmark(("encode/" + name + "/iconv").c_str(), Glibc, page, text, false);
     }
   }
   benchmark::Initialize(&argc, argv);

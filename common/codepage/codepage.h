@@ -64,8 +64,8 @@ int ConvertUcs2ToUhc(std::uint32_t in_bytes, const char16_t* in, std::uint32_t o
 // JIS X 0208 characters two bytes; any other unit gives the geta mark 0x81 0xAC
 // (U+3013). Fails when the output would pass out_capacity; *out_length is then
 // 0 (it receives the count only on success).
-int ConvertUcs2ToShiftJis(std::uint32_t in_bytes, const char16_t* in,
-                          std::uint32_t out_capacity, std::uint32_t* out_length, char* out);
+int ConvertUcs2ToShiftJis(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
+                          std::uint32_t* out_length, char* out);
 
 // Byte encodings to UTF-16. Each input byte gives at most one unit, so a
 // dst_capacity of twice src_len always suffices. Bad input never fails: a pair

@@ -43,8 +43,7 @@ struct Grid {
   constexpr int trails() const { return last_trail - first_trail + 1; }
   constexpr int size() const { return (last_lead - first_lead + 1) * trails(); }
   constexpr bool Holds(std::uint8_t lead, std::uint8_t trail) const {
-    return lead >= first_lead && lead <= last_lead && trail >= first_trail &&
-           trail <= last_trail;
+    return lead >= first_lead && lead <= last_lead && trail >= first_trail && trail <= last_trail;
   }
   constexpr int Cell(std::uint8_t lead, std::uint8_t trail) const {
     return (lead - first_lead) * trails() + (trail - first_trail);

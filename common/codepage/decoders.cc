@@ -20,9 +20,6 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kGetaMark = 0x3013;
 
-// The loop below is the hot path: its step functions are inlined into it.
-#define CODEPAGE_INLINE [[gnu::always_inline]] inline
-
 struct Step {
   std::size_t consumed;  // at least 1, at most the bytes left
   bool emits;
@@ -36,12 +33,15 @@ constexpr Step Emit(std::size_t consumed, char16_t unit) {
 constexpr Step Ascii(std::uint8_t byte) { return {1, true, byte}; }
 constexpr Step Skip() { return {1, false, 0}; }
 
+// The hot loop; the step functions are forced inline into it.
 template <typename StepFn>
 int Decode(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
            std::uint32_t* out_bytes, char16_t* dst, StepFn step) {
-  if (out_bytes == nullptr) return 0;
+  if (out_bytes == nullptr || (src_len > 0 && src == nullptr) ||
+      (dst_capacity >= 2 && dst == nullptr)) {
+    return 0;
+  }
   *out_bytes = 0;
-  if ((src_len > 0 && src == nullptr) || (dst_capacity >= 2 && dst == nullptr)) return 0;
   const Bytes input(reinterpret_cast<const std::uint8_t*>(src), src_len);
   const std::uint32_t room = dst_capacity / 2;
   std::uint32_t units = 0;
@@ -58,7 +58,8 @@ int Decode(std::uint32_t src_len, const char* src, std::uint32_t dst_capacity,
 }
 
 // EUC-CN, UHC and Big5: a lead byte of the grid takes the next byte as trail.
-CODEPAGE_INLINE Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t* cells) {
+[[gnu::always_inline]] inline Step DoubleByteStep(Bytes rest, const Grid& grid,
+                                                  const char16_t* cells) {
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   if (lead < grid.first_lead || lead > grid.last_lead || rest.size() < 2) {
@@ -70,15 +71,15 @@ CODEPAGE_INLINE Step DoubleByteStep(Bytes rest, const Grid& grid, const char16_t
 
 bool InEucRange(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE; }
 
-CODEPAGE_INLINE Step EucJpStep(Bytes rest) {
+[[gnu::always_inline]] inline Step EucJpStep(Bytes rest) {
   using internal::kJisGrid;
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   if (lead == 0x8E) {
     if (rest.size() < 2) return Emit(1, kReplacement);
     const std::uint8_t kana = rest[1];
-    return Emit(2, kana >= 0xA1 && kana <= 0xDF ? static_cast<char16_t>(0xFEC0 + kana)
-                                                : kReplacement);
+    return Emit(2,
+                kana >= 0xA1 && kana <= 0xDF ? static_cast<char16_t>(0xFEC0 + kana) : kReplacement);
   }
   if (lead == 0x8F) {
     if (rest.size() < 3) return Emit(rest.size(), kReplacement);
@@ -114,7 +115,7 @@ constexpr std::array<std::uint8_t, 256> kShiftJisTrailCell = [] {
   return cells;
 }();
 
-CODEPAGE_INLINE Step ShiftJisStep(Bytes rest) {
+[[gnu::always_inline]] inline Step ShiftJisStep(Bytes rest) {
   using internal::kJisGrid;
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
@@ -131,7 +132,7 @@ CODEPAGE_INLINE Step ShiftJisStep(Bytes rest) {
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-CODEPAGE_INLINE Step Utf8Step(Bytes rest) {
+[[gnu::always_inline]] inline Step Utf8Step(Bytes rest) {
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
   std::size_t length;
@@ -155,8 +156,6 @@ CODEPAGE_INLINE Step Utf8Step(Bytes rest) {
   }
   return Emit(length, unit < smallest ? kReplacement : unit);
 }
-
-#undef CODEPAGE_INLINE
 
 }  // namespace
 

@@ -125,8 +125,7 @@ int ConvertUcs2ToAnsiPage(int row, std::uint32_t in_bytes, const char16_t* in,
 
 int ConvertUcs2ToGb2312(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
                         std::uint32_t* out_length, char* out) {
-  return ConvertDoubleByte(internal::kGb2312Encode, in_bytes, in, out_capacity, out_length,
-                           out);
+  return ConvertDoubleByte(internal::kGb2312Encode, in_bytes, in, out_capacity, out_length, out);
 }
 
 int ConvertUcs2ToBig5(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
@@ -139,8 +138,8 @@ int ConvertUcs2ToUhc(std::uint32_t in_bytes, const char16_t* in, std::uint32_t o
   return ConvertDoubleByte(internal::kUhcEncode, in_bytes, in, out_capacity, out_length, out);
 }
 
-int ConvertUcs2ToShiftJis(std::uint32_t in_bytes, const char16_t* in,
-                          std::uint32_t out_capacity, std::uint32_t* out_length, char* out) {
+int ConvertUcs2ToShiftJis(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
+                          std::uint32_t* out_length, char* out) {
   if (!ArgumentsUsable(in_bytes, in, out_capacity, out_length, out)) return 0;
   *out_length = 0;
   ByteWriter writer(out, out_capacity);

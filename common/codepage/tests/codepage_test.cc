@@ -32,12 +32,6 @@ std::string Encode(Encoder encoder, const std::u16string& text) {
   return std::string(out.data(), length);
 }
 
-int AnsiRow2(std::uint32_t n, const char16_t* in, std::uint32_t cap, std::uint32_t* len, char* out) {
-  return ConvertUcs2ToAnsiPage(2, n, in, cap, len, out);
-}
-int AnsiRow7(std::uint32_t n, const char16_t* in, std::uint32_t cap, std::uint32_t* len, char* out) {
-  return ConvertUcs2ToAnsiPage(7, n, in, cap, len, out);
-}
 int PrintAssistRow1(std::uint32_t n, const char16_t* in, std::uint32_t cap, std::uint32_t* len,
                     char* out) {
   return ConvertUcs2ToAnsiPage(1, n, in, cap, len, out, AnsiRowSet::kPrintAssist);
@@ -70,16 +64,16 @@ struct EncodeCase {
 TEST(CodepageEncodeTest, Vectors) {
   const EncodeCase cases[] = {
       {"empty", ConvertUcs2ToGb2312, u"", ""},
-      {"row 2 e acute", AnsiRow2, u"\u00E9", "\xE9"},
-      {"row 2 euro", AnsiRow2, u"\u20AC", "\x80"},
+      {"row 2 e acute", AnsiRow<2>, u"\u00E9", "\xE9"},
+      {"row 2 euro", AnsiRow<2>, u"\u20AC", "\x80"},
       // No byte for U+0101, and everything from U+3000 up is dropped.
-      {"row 2 drops", AnsiRow2, u"a\u0101b\u4E00c\uFFFD", "abc"},
-      {"row 2 zero unit", AnsiRow2, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+      {"row 2 drops", AnsiRow<2>, u"a\u0101b\u4E00c\uFFFD", "abc"},
+      {"row 2 zero unit", AnsiRow<2>, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
       {"row 0 L stroke", AnsiRow<0>, u"\u0141", "\xA3"},
       {"row 1 Zhe", AnsiRow<1>, u"\u0416", "\xC6"},
       {"row 3 Omega", AnsiRow<3>, u"\u03A9", "\xD9"},
       {"row 4 G breve", AnsiRow<4>, u"\u011E", "\xD0"},
-      {"row 7 own entries", AnsiRow7, u"\u00A8\u0112\u0113\u02EC\u0160", "\xAD\xE7\x98\xD0"},
+      {"row 7 own entries", AnsiRow<7>, u"\u00A8\u0112\u0113\u02EC\u0160", "\xAD\xE7\x98\xD0"},
       {"printassist row 1", PrintAssistRow1, u"\u0080\u009F\u00A0\u00E9\u00FF\u0100\u20AC",
        "\x80\x9F\xA0\xE9\xFF"},
       {"gb one", ConvertUcs2ToGb2312, u"\u4E00", "\xD2\xBB"},
@@ -130,16 +124,15 @@ TEST(CodepageEncodeTest, AnsiPageRefusesRowsWithoutTableAndShortCapacity) {
       {-1, AnsiRowSet::kAddressBook, 260},  // out of range
       {2, AnsiRowSet::kAddressBook, 129},   // less than half of 260 bytes
       {0, AnsiRowSet::kPrintAssist, 260},   // printassist has row 1 only
-      {2, AnsiRowSet::kPrintAssist, 260},
-      {6, AnsiRowSet::kPrintAssist, 260},
+      {2, AnsiRowSet::kPrintAssist, 260},   // its rows 2 and 5 are not built
+      {6, AnsiRowSet::kPrintAssist, 260},   // out of range
   };
   for (const Row& r : refused) {
     SCOPED_TRACE(r.row);
     std::vector<char> out(261, kSentinel);
     std::uint32_t length = kPoison;
-    EXPECT_EQ(ConvertUcs2ToAnsiPage(r.row, 260, text.data(), r.capacity, &length, out.data(),
-                                    r.rows),
-              0);
+    EXPECT_EQ(
+        ConvertUcs2ToAnsiPage(r.row, 260, text.data(), r.capacity, &length, out.data(), r.rows), 0);
     EXPECT_EQ(length, kPoison);
     EXPECT_EQ(out[0], kSentinel);
   }
@@ -268,8 +261,8 @@ struct NamedDecoder {
   Decoder decoder;
 };
 const NamedDecoder kDecoders[] = {
-    {"utf-8", DecodeUtf8}, {"shift_jis", DecodeShiftJis}, {"euc-jp", DecodeEucJp},
-    {"euc-cn", DecodeEucCn}, {"big5", DecodeBig5},         {"uhc", DecodeUhc},
+    {"utf-8", DecodeUtf8},   {"shift_jis", DecodeShiftJis}, {"euc-jp", DecodeEucJp},
+    {"euc-cn", DecodeEucCn}, {"big5", DecodeBig5},          {"uhc", DecodeUhc},
 };
 
 TEST(CodepageDecodeTest, EveryPrefixOfMultibyteText) {
@@ -358,8 +351,10 @@ TEST(CodepageRoundTripTest, WholeTables) {
       {"gb2312", DecodeEucCn, ConvertUcs2ToGb2312, {"\xA1\xF7\xA1\xFE"}},
       {"uhc", DecodeUhc, ConvertUcs2ToUhc, {"\x81\xFD\x41\xFE"}},
       {"big5", DecodeBig5, ConvertUcs2ToBig5, {"\xA1\xF9\x40\xFE"}},
-      {"shift_jis", DecodeShiftJis, ConvertUcs2ToShiftJis, {"\x81\x84\x40\xFC", "\x88\x9F\x40\xFC",
-                                                            "\xE0\xEA\x40\xFC"}},
+      {"shift_jis",
+       DecodeShiftJis,
+       ConvertUcs2ToShiftJis,
+       {"\x81\x84\x40\xFC", "\x88\x9F\x40\xFC", "\xE0\xEA\x40\xFC"}},
   };
   for (const auto& page : pages) {
     SCOPED_TRACE(page.name);
@@ -408,7 +403,8 @@ TEST(CodepageRoundTripTest, EveryEncodedCharacter) {
       const std::u16string unit(1, static_cast<char16_t>(u));
       const std::string bytes = Encode(page.encoder, unit);
       if (bytes.size() != 2 || bytes == "\x81\xAC") continue;
-      if (page.decoder == DecodeShiftJis && shift_jis_folded.find(unit[0]) != std::u16string::npos) {
+      if (page.decoder == DecodeShiftJis &&
+          shift_jis_folded.find(unit[0]) != std::u16string::npos) {
         continue;
       }
       EXPECT_EQ(Decode(page.decoder, bytes), unit) << std::hex << u;
@@ -423,7 +419,8 @@ TEST(CodepageRoundTripTest, Names) {
     Decoder decoder;
     std::u16string text;
   } names[] = {
-      {"japanese", ConvertUcs2ToShiftJis, DecodeShiftJis, u"\u5C71\u7530 \u592A\u90CE \uFF94\uFF8F\uFF80\uFF9E"},
+      {"japanese", ConvertUcs2ToShiftJis, DecodeShiftJis,
+       u"\u5C71\u7530 \u592A\u90CE \uFF94\uFF8F\uFF80\uFF9E"},
       {"chinese", ConvertUcs2ToGb2312, DecodeEucCn, u"\u5F20\u4F1F (Zhang Wei)"},
       {"taiwanese", ConvertUcs2ToBig5, DecodeBig5, u"\u9673\u5927\u6587"},
       {"korean", ConvertUcs2ToUhc, DecodeUhc, u"\uAE40\uBBFC\uC900 \uB611"},
@@ -452,7 +449,7 @@ TEST(CodepageRoundTripTest, BadPairsNeverBecomeZeroBytes) {
       {DecodeBig5, ConvertUcs2ToBig5, "\xA1\xC3\xA4\x40", "\xA1\x5A\xA4\x40"},
       {DecodeShiftJis, ConvertUcs2ToShiftJis, "\x85\x40\x82\xA0", "\x81\xAC\x82\xA0"},
       {DecodeEucJp, ConvertUcs2ToShiftJis, "\xA9\xA1\xA4\xA2", "\x81\xAC\x82\xA0"},
-      {DecodeUtf8, AnsiRow2, "\xC0\x80x", "x"},
+      {DecodeUtf8, AnsiRow<2>, "\xC0\x80x", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
