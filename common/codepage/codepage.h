@@ -50,8 +50,8 @@ int ConvertUcs2ToAnsiPage(int row, std::uint32_t in_bytes, const char16_t* in,
 // UTF-16 to a double-byte code page: units below 0x80 give one byte, others
 // the two bytes of the page's code, lead byte first; a unit without a code
 // gives the replacement '?'. Fails as soon as the next character would pass
-// out_capacity; *out_length then counts the bytes written before. Twice
-// in_bytes (or in_bytes itself) is always enough room.
+// out_capacity; *out_length then counts the bytes written before. A capacity
+// of in_bytes is always enough (no unit gives more than two bytes).
 int ConvertUcs2ToGb2312(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
                         std::uint32_t* out_length, char* out);  // code page 936
 int ConvertUcs2ToBig5(std::uint32_t in_bytes, const char16_t* in, std::uint32_t out_capacity,
