@@ -1,0 +1,72 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/win32/folders.h"
+#include "platform/win32/text.h"
+
+namespace mfd::win32 {
+namespace {
+
+std::string FromEnvironment(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+template <typename Char>
+DWORD CopyOut(const std::basic_string<Char>& text, DWORD size, Char* buffer) {
+  if (text.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  if (buffer == nullptr || text.size() + 1 > size) {
+    return static_cast<DWORD>(text.size() + 1);
+  }
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = Char();
+  return static_cast<DWORD>(text.size());
+}
+
+std::string TempPathWithSlash() {
+  std::string folder = TempFolder();
+  return folder == "/" ? folder : folder + "/";
+}
+
+}  // namespace
+
+std::string ProfileFolder() {
+  std::string folder = FromEnvironment({"USERPROFILE", "HOME"});
+  if (folder.empty()) {
+    passwd* entry = ::getpwuid(::getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr) folder = entry->pw_dir;
+  }
+  return WithoutTrailingSlash(folder);
+}
+
+std::string TempFolder() {
+  std::string folder = FromEnvironment({"TMPDIR", "TMP", "TEMP"});
+  return WithoutTrailingSlash(folder.empty() ? "/tmp" : folder);
+}
+
+}  // namespace mfd::win32
+
+DWORD GetTempPath(DWORD size, LPSTR buffer) {
+  return mfd::win32::CopyOut(mfd::win32::TempPathWithSlash(), size, buffer);
+}
+
+DWORD GetTempPathA(DWORD size, LPSTR buffer) { return GetTempPath(size, buffer); }
+
+DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
+  return mfd::win32::CopyOut(
+      mfd::win32::Utf8ToUtf16(mfd::win32::TempPathWithSlash()), size, buffer);
+}

@@ -1,0 +1,219 @@
+#include "platform/win32/profile_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+namespace mfd::win32 {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view Trim(std::string_view text) {
+  const char* blanks = " \t\r";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+std::string WithoutLineBreaks(std::string_view value) {
+  std::string clean;
+  clean.reserve(value.size());
+  for (char c : value) {
+    if (c != '\r' && c != '\n') clean.push_back(c);
+  }
+  return clean;
+}
+
+bool HasAny(std::string_view text, const char* characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}
+
+}  // namespace
+
+Result<ProfileFile> ProfileFile::Load(const std::string& path) {
+  ProfileFile profile(path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (::access(path.c_str(), F_OK) != 0) return profile;
+    return MakeError(ErrorKind::kIo, "cannot read " + path);
+  }
+  std::string line;
+  Section* current = nullptr;
+  while (std::getline(in, line)) {
+    std::string_view text = Trim(line);
+    if (text.empty() || text.front() == ';') continue;
+    if (text.front() == '[') {
+      std::size_t close = text.find(']');
+      std::string_view name = text.substr(1, close == std::string_view::npos
+                                                 ? std::string_view::npos
+                                                 : close - 1);
+      current = profile.FindSection(name);
+      if (current == nullptr) {
+        profile.sections_.push_back({std::string(name), {}});
+        current = &profile.sections_.back();
+      }
+      continue;
+    }
+    std::size_t equals = text.find('=');
+    if (current == nullptr || equals == std::string_view::npos) continue;
+    std::string_view key = Trim(text.substr(0, equals));
+    std::string_view value = Trim(text.substr(equals + 1));
+    auto found = std::find_if(current->entries.begin(), current->entries.end(),
+                              [&](const Entry& e) { return SameName(e.key, key); });
+    if (found == current->entries.end()) {
+      current->entries.push_back({std::string(key), std::string(value)});
+    }
+  }
+  return profile;
+}
+
+ProfileFile::Section* ProfileFile::FindSection(std::string_view name) {
+  for (Section& section : sections_) {
+    if (SameName(section.name, name)) return &section;
+  }
+  return nullptr;
+}
+
+const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const {
+  return const_cast<ProfileFile*>(this)->FindSection(name);
+}
+
+std::optional<std::string> ProfileFile::Get(std::string_view section,
+                                            std::string_view key) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return std::nullopt;
+  for (const Entry& entry : found->entries) {
+    if (SameName(entry.key, key)) return entry.value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ProfileFile::Sections() const {
+  std::vector<std::string> names;
+  for (const Section& section : sections_) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const Section* found = FindSection(section)) {
+    for (const Entry& entry : found->entries) keys.push_back(entry.key);
+  }
+  return keys;
+}
+
+Result<void> ProfileFile::Set(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  if (section.empty() || key.empty() || HasAny(section, "\r\n]") ||
+      HasAny(key, "\r\n=")) {
+    return MakeError(ErrorKind::kInvalidArgument, "bad profile section or key name");
+  }
+  Section* target = FindSection(section);
+  if (target == nullptr) {
+    sections_.push_back({std::string(section), {}});
+    target = &sections_.back();
+  }
+  std::string clean = WithoutLineBreaks(value);
+  for (Entry& entry : target->entries) {
+    if (SameName(entry.key, key)) {
+      entry.value = std::move(clean);
+      return {};
+    }
+  }
+  target->entries.push_back({std::string(key), std::move(clean)});
+  return {};
+}
+
+void ProfileFile::EraseKey(std::string_view section, std::string_view key) {
+  if (Section* found = FindSection(section)) {
+    std::erase_if(found->entries, [&](const Entry& e) { return SameName(e.key, key); });
+  }
+}
+
+void ProfileFile::EraseSection(std::string_view section) {
+  std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+}
+
+Result<void> ProfileFile::Save() const {
+  std::ostringstream text;
+  for (const Section& section : sections_) {
+    text << '[' << section.name << "]\r\n";
+    for (const Entry& entry : section.entries) {
+      text << entry.key << '=' << entry.value << "\r\n";
+    }
+  }
+  std::string data = text.str();
+
+  mode_t mode = 0600;
+  struct stat existing {};
+  if (::stat(path_.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  std::string temporary = path_ + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return MakeError(ErrorKind::kIo, "cannot create a file beside " + path_);
+  bool written = ::fchmod(fd, mode) == 0;
+  std::size_t done = 0;
+  while (written && done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) written = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  written = ::fsync(fd) == 0 && written;
+  written = ::close(fd) == 0 && written;
+  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return MakeError(ErrorKind::kIo, "cannot write " + path_);
+  }
+  return {};
+}
+
+}  // namespace mfd::win32
+
+using mfd::win32::ProfileFile;
+
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value,
+                              LPSTR buffer, DWORD capacity, LPCSTR file) {
+  if (buffer == nullptr || capacity == 0 || file == nullptr) return 0;
+  std::string answer = default_value != nullptr ? default_value : "";
+  auto profile = ProfileFile::Load(file);
+  if (profile.ok() && section != nullptr && key != nullptr) {
+    if (auto value = profile->Get(section, key)) answer = *value;
+  }
+  std::size_t copied = std::min<std::size_t>(answer.size(), capacity - 1);
+  std::memcpy(buffer, answer.data(), copied);
+  buffer[copied] = '\0';
+  return static_cast<DWORD>(copied);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT default_value, LPCSTR file) {
+  char text[32];
+  if (GetPrivateProfileString(section, key, "", text, sizeof text, file) == 0) {
+    return static_cast<UINT>(default_value);
+  }
+  return static_cast<UINT>(std::strtol(text, nullptr, 10));
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (section == nullptr || file == nullptr) return FALSE;
+  auto profile = ProfileFile::Load(file);
+  if (!profile.ok()) return FALSE;
+  if (key == nullptr) {
+    profile->EraseSection(section);
+  } else if (value == nullptr) {
+    profile->EraseKey(section, key);
+  } else if (!profile->Set(section, key, value).ok()) {
+    return FALSE;
+  }
+  return profile->Save().ok() ? TRUE : FALSE;
+}

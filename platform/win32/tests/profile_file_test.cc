@@ -1,0 +1,67 @@
+#include "platform/win32/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProfileFileTest : public testing::Test {
+ protected:
+  std::string path_ = (mfd::test::SandboxDir() / "tmp" / "result.dat").string();
+};
+
+TEST_F(ProfileFileTest, WritesSectionsAndKeysInOrderAndReadsThemBack) {
+  ASSERT_TRUE(WritePrivateProfileString("Entry 1", "Name", "Ada", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("Entry 1", "Fax", "123", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("Entry 2", "Name", "Alan", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("entry 1", "NAME", "Ada L.", path_.c_str()));
+  EXPECT_EQ(ReadAll(path_), "[Entry 1]\r\nName=Ada L.\r\nFax=123\r\n[Entry 2]\r\nName=Alan\r\n");
+
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetPrivateProfileString("Entry 1", "name", "", buffer, 5, path_.c_str()), 4u);
+  EXPECT_STREQ(buffer, "Ada ");  // cut to the capacity, terminated
+  EXPECT_EQ(buffer[5], 'x');     // nothing written past it
+  EXPECT_EQ(GetPrivateProfileString("Entry 9", "Name", "none", buffer, 8, path_.c_str()), 4u);
+  EXPECT_STREQ(buffer, "none");
+}
+
+TEST_F(ProfileFileTest, LineBreaksInValuesCannotAddKeys) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "Note", "a\r\nFax=999\nb", path_.c_str()));
+  auto profile = mfd::win32::ProfileFile::Load(path_);
+  ASSERT_TRUE(profile.ok());
+  EXPECT_EQ(profile->Keys("S"), std::vector<std::string>{"Note"});
+  EXPECT_EQ(*profile->Get("S", "Note"), "aFax=999b");
+  EXPECT_FALSE(WritePrivateProfileString("S", "Bad\nKey", "v", path_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString("Bad]", "Key", "v", path_.c_str()));
+}
+
+TEST_F(ProfileFileTest, NewFileIsPrivateAndDeletesWork) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "A", "1", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("S", "B", "2", path_.c_str()));
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_TRUE(WritePrivateProfileString("S", "A", nullptr, path_.c_str()));
+  EXPECT_EQ(ReadAll(path_), "[S]\r\nB=2\r\n");
+  ASSERT_TRUE(WritePrivateProfileString("S", nullptr, nullptr, path_.c_str()));
+  EXPECT_EQ(ReadAll(path_), "");
+}
+
+TEST_F(ProfileFileTest, UnwritableFolderFails) {
+  EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", "/nonexistent-folder/x.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/win32/eventlog.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/trace.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+TEST(FoldersTest, ProfileAndTemporaryFolders) {
+  std::string sandbox = mfd::test::SandboxDir().string();
+  EXPECT_EQ(mfd::win32::ProfileFolder(), sandbox + "/home");
+  setenv("USERPROFILE", "/profile/of/user/", 1);
+  EXPECT_EQ(mfd::win32::ProfileFolder(), "/profile/of/user");
+  unsetenv("USERPROFILE");
+
+  std::string temp = sandbox + "/tmp/";
+  char buffer[512];
+  std::memset(buffer, 'X', sizeof buffer);
+  EXPECT_EQ(GetTempPath(sizeof buffer, buffer), temp.size());
+  EXPECT_EQ(std::string(buffer), temp);
+  char small[4] = {'X', 'X', 'X', 'X'};
+  EXPECT_EQ(GetTempPath(sizeof small, small), temp.size() + 1);  // size needed
+  EXPECT_EQ(small[0], 'X');
+  char16_t wide[512];
+  EXPECT_EQ(GetTempPathW(512, wide), temp.size());
+  setenv("TMPDIR", "/", 1);
+  EXPECT_EQ(GetTempPath(sizeof buffer, buffer), 1u);
+  unsetenv("TMPDIR");
+  unsetenv("TMP");
+  unsetenv("TEMP");
+  EXPECT_EQ(mfd::win32::TempFolder(), "/tmp");
+}
+
+TEST(EventLogTest, ReportsAreAppendedToTheFile) {
+  std::string file = (mfd::test::SandboxDir() / "events.log").string();
+  setenv("EVENTLOG_FILE", file.c_str(), 1);
+  HANDLE source = RegisterEventSource(nullptr, "Vandrix SNMP Agent");
+  ASSERT_NE(source, nullptr);
+  LPCSTR strings[] = {"map file", "bad\nline"};
+  EXPECT_TRUE(ReportEvent(source, EVENTLOG_ERROR_TYPE, 0, 1001, nullptr, 2, 0,
+                          strings, nullptr));
+  EXPECT_TRUE(mfd::win32::WriteEventLog("Other", EVENTLOG_WARNING_TYPE, 7, "x"));
+  EXPECT_TRUE(DeregisterEventSource(source));
+  EXPECT_FALSE(ReportEvent(source, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 0, 0, nullptr,
+                           nullptr));
+  EXPECT_EQ(RegisterEventSource("otherhost", "x"), nullptr);
+
+  std::ifstream in(file);
+  std::string first, second, extra;
+  ASSERT_TRUE(std::getline(in, first));
+  ASSERT_TRUE(std::getline(in, second));
+  EXPECT_FALSE(std::getline(in, extra));
+  // "<time> <source> <type> event <id>: <text>", one line per report.
+  EXPECT_NE(first.find(" Vandrix SNMP Agent error event 1001: map file bad line"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(second.find(" Other warning event 7: x"), std::string::npos) << second;
+
+  setenv("EVENTLOG_FILE", (mfd::test::SandboxDir() / "no" / "such" / "dir").c_str(), 1);
+  EXPECT_FALSE(mfd::win32::WriteEventLog("Other", EVENTLOG_ERROR_TYPE, 1, "x"));
+}
+
+TEST(TraceTest, WritesOnlyWhenTraceIsSet) {
+  unsetenv("TRACE");
+  testing::internal::CaptureStderr();
+  mfd::Trace("CMvxPrintersTable::Load %d", 1);
+  OutputDebugString("quiet");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  mfd::Trace("CMvxPrintersTable::Load %d", 2);
+  OutputDebugStringW(u"wide text\n");
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("] CMvxPrintersTable::Load 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("] wide text\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos);  // no doubled newline
+}
+
+}  // namespace

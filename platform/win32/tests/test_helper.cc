@@ -1,0 +1,33 @@
+// Child program for the process and named-event tests:
+//   set NAME        open the named event NAME and set it
+//   wait NAME MS    open NAME and wait for it: exit 0 when set, 1 on time-out
+//   exit N          exit with code N
+//   sleep MS        sleep, then exit 0
+//   args ...        exit with the number of arguments, print them one a line
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win32/sync.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "set") == 0) {
+    HANDLE event = OpenEvent(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    return event != nullptr && SetEvent(event) ? 0 : 2;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "wait") == 0) {
+    HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, argv[2]);
+    if (event == nullptr) return 2;
+    return WaitForSingleObject(event, std::atoi(argv[3])) == WAIT_OBJECT_0 ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "exit") == 0) return std::atoi(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "sleep") == 0) {
+    Sleep(std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "args") == 0) {
+    for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
+    return argc - 2;
+  }
+  return 99;
+}
