@@ -5,6 +5,19 @@
 namespace {
 
 const StringResource kStrings[] = {
+    // Keys of an entry in the LDAP result file.
+    {1, "One-Touch"},
+    {2, "Prefix"},
+    {3, "First Name"},
+    {4, "Last Name"},
+    {5, "Suffix"},
+    {6, "Display Name"},
+    {7, "Company"},
+    {8, "Department"},
+    {9, "Fax Number 1"},
+    {10, "Fax Number 2"},
+    {11, "E-mail Address"},
+    {12, "Notes"},
     {58, "Corvantis Address Book"},  // caption of every message box
     // Searchable fields of the criteria search, compared with the field name
     // a criterion carries.
@@ -30,6 +43,16 @@ const StringResource kStrings[] = {
     {209, "The address book cannot take more: it holds 2000 contacts, or the group "
           "already has 400 members."},
     {210, "The address book already holds 200 groups. No more groups can be added."},
+    // Section name of entry n in the LDAP result file (only %d is replaced).
+    {243, "Entry %d"},
+    // Character sets of an LDAP directory.
+    {371, "UTF-8"},
+    {372, "Shift_JIS"},
+    {373, "EUC-JP"},
+    {376, "System Default"},
+    {438, "GB2312"},
+    {460, "Big5"},
+    {462, "Korean (UHC)"},
 };
 
 }  // namespace
