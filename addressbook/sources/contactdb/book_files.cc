@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "platform/win32/folders.h"
 
 namespace mfd::contactdb {
 namespace {
@@ -32,9 +32,8 @@ bool IsPlainFileName(std::string_view name) {
 }  // namespace
 
 std::optional<std::filesystem::path> BookFolder() {
-  const char* base = std::getenv("USERPROFILE");
-  if (base == nullptr || *base == '\0') base = std::getenv("HOME");
-  if (base == nullptr || *base == '\0') return std::nullopt;
+  const std::string base = win32::ProfileFolder();
+  if (base.empty()) return std::nullopt;
   return std::filesystem::path(base) / "bookview";
 }
 

@@ -1,7 +1,7 @@
 // Where the books live and how their two files pair up.
 //
 // A book is a contact file and a group file with fixed names in the folder
-// "bookview" of the user's profile folder (USERPROFILE, else HOME). The folder
+// "bookview" of the user's profile folder (platform/win32 ProfileFolder). The folder
 // is made (mode 0700) when a book file is first opened and it is missing; the
 // profile folder itself must exist. Book names are plain file names: a name
 // with a path separator or "." / ".." is refused, so no caller can reach a

@@ -122,7 +122,7 @@ ContactRecord ContactRecord::FromEntry(UINT code_page, const ContactEntry& entry
   return record;
 }
 
-void ContactRecord::ToEntry(UINT code_page, ContactEntry* entry) const {
+void ContactRecord::ToEntry(UINT code_page, int id, ContactEntry* entry) const {
   for (const TextFieldMap& field : kEntryTextFields) {
     CopyField(code_page, EntryBytes(entry, field.entry_offset), Text(field.record),
               field.record.size);
@@ -137,11 +137,11 @@ void ContactRecord::ToEntry(UINT code_page, ContactEntry* entry) const {
     entry->group_membership_kinds[k] =
         I32Le(contact_field::kMembershipKinds + 4 * static_cast<std::size_t>(k));
   }
-  entry->contact_id = contact_id();
+  entry->contact_id = id;
 }
 
-void ContactRecord::ToSearchResult(UINT code_page, ContactSearchResult* result,
-                                   bool with_furigana) const {
+void ContactRecord::ToSearchResult(UINT code_page, int id, bool with_furigana,
+                                   ContactSearchResult* result) const {
   using namespace contact_field;
   CopyField(code_page, result->first_name, Text(kFirstName), kFirstName.size);
   CopyField(code_page, result->last_name, Text(kLastName), kLastName.size);
@@ -155,7 +155,7 @@ void ContactRecord::ToSearchResult(UINT code_page, ContactSearchResult* result,
   if (with_furigana) {
     CopyField(code_page, result->furigana, Text(kFurigana), kFurigana.size);
   }
-  result->contact_id = contact_id();
+  result->contact_id = id;
 }
 
 int GroupRecord::MemberCount() const {

@@ -184,14 +184,16 @@ class ContactRecord : public ByteImage<kContactRecordSize> {
   // used flag 1, one-touch flag from the one-touch id. The id stays 0.
   static ContactRecord FromEntry(UINT code_page, const ContactEntry& entry, bool group_flag);
 
-  // Fills `entry` from this record (every text field whole and terminated),
-  // the contact id included; the flags are not returned.
-  void ToEntry(UINT code_page, ContactEntry* entry) const;
+  // Fills `entry` from this record (every text field whole and terminated)
+  // and sets its contact id to `id`, the slot the record was read from (a
+  // damaged record's own id field is not trusted); the flags are not returned.
+  void ToEntry(UINT code_page, int id, ContactEntry* entry) const;
 
   // Fills the fields of a search hit: names, display name, company,
   // department, both fax numbers, e-mail, notes, id, and the furigana when
-  // asked.
-  void ToSearchResult(UINT code_page, ContactSearchResult* result, bool with_furigana) const;
+  // asked, and `id` as the contact id.
+  void ToSearchResult(UINT code_page, int id, bool with_furigana,
+                      ContactSearchResult* result) const;
 
   std::int32_t contact_id() const { return I32Le(contact_field::kContactId); }
   void set_contact_id(std::int32_t id) { SetI32Le(contact_field::kContactId, id); }

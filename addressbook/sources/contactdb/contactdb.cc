@@ -167,8 +167,8 @@ bool WalkGroups(BookStream& stream, int* index, Visit&& visit) {
   return false;
 }
 
-// The same over contact records from index `*index`. `visit` may return
-// true to stop. Returns kOk when stopped by a visit, kEnd at the end of the
+// The same over contact records from index `*index`; `visit(record, id)`
+// gets each record with the id of its slot, and may return true to stop. Returns kOk when stopped by a visit, kEnd at the end of the
 // file or the slots, kFailed when a read failed otherwise.
 template <typename Visit>
 Read WalkContacts(BookStream& stream, int* index, Visit&& visit) {
@@ -176,7 +176,7 @@ Read WalkContacts(BookStream& stream, int* index, Visit&& visit) {
     ContactRecord record;
     const Read read = ReadContactRecord(stream, *index + 1, &record);
     if (read != Read::kOk) return read;
-    if (visit(record)) {
+    if (visit(record, *index + 1)) {
       ++*index;
       return Read::kOk;
     }
@@ -322,9 +322,9 @@ template <typename Wanted>
 int NextOneTouch(BookStream& stream, int* index, ContactEntry* entry, Wanted&& wanted) {
   if (entry == nullptr) return kContactDbNoMemory;
   const UINT code_page = ProcessCodePage();
-  const Read read = WalkContacts(stream, index, [&](const ContactRecord& record) {
+  const Read read = WalkContacts(stream, index, [&](const ContactRecord& record, int id) {
     if (record.U8(contact_field::kUsedFlag) != 1 || !wanted(record)) return false;
-    record.ToEntry(code_page, entry);
+    record.ToEntry(code_page, id, entry);
     return true;
   });
   if (read == Read::kOk) return kContactDbOk;
@@ -457,7 +457,7 @@ int GetContact(ContactEntry* entry) {
     ContactRecord record;
     if (ReadContactRecord(db.stream, entry->contact_id, &record) == Read::kOk &&
         record.in_use()) {
-      record.ToEntry(ProcessCodePage(), entry);
+      record.ToEntry(ProcessCodePage(), entry->contact_id, entry);
     }
     return kContactDbOk;
   });
@@ -617,9 +617,9 @@ int FindByPerson(const char* name, const char* fax_number, const char* email_add
     }
     const int mode = db.find_by_person_mode;
     const Read read = WalkContacts(db.stream, &db.find_by_person_index,
-                                   [&](const ContactRecord& record) {
+                                   [&](const ContactRecord& record, int id) {
       if (!record.in_use() || !MatchesPerson(code_page, mode, *result, record)) return false;
-      record.ToSearchResult(code_page, result, false);
+      record.ToSearchResult(code_page, id, false, result);
       return true;
     });
     const bool hit = read == Read::kOk;
@@ -669,7 +669,7 @@ int PopulateContact(ContactEntry* entry) {
     db.populate_slot = id;
     ContactRecord record;
     if (ReadContactRecord(db.stream, id, &record) != Read::kOk) return kContactDbReadFailed;
-    record.ToEntry(ProcessCodePage(), entry);
+    record.ToEntry(ProcessCodePage(), id, entry);
     return id;
   });
 }
@@ -721,11 +721,12 @@ int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* re
       }
       names = std::move(*loaded);
     }
-    const Read read = WalkContacts(db.stream, &db.detail_index, [&](const ContactRecord& record) {
+    const Read read = WalkContacts(db.stream, &db.detail_index,
+                                   [&](const ContactRecord& record, int id) {
       if (!record.in_use() || !MatchesCriteria(code_page, first, count, names, record)) {
         return false;
       }
-      record.ToSearchResult(code_page, result, true);
+      record.ToSearchResult(code_page, id, true, result);
       return true;
     });
     const bool hit = read == Read::kOk;
