@@ -36,6 +36,9 @@ void CopyField(Char* field, std::size_t n, std::basic_string_view<Char> text) {
 class GlyphloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The ANSI code page is read once per process, before the first
+    // conversion; the ANSI and name-cutting cases use Shift-JIS.
+    ::setenv("ANSI_CODEPAGE", "932", 1);
     module_ = dlopen((mfd::test::ProgramDir() / "glyphload.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     download_w_ = Bind<decltype(&FNDLFontDownloadW)>("FNDLFontDownloadW");
@@ -553,7 +556,6 @@ TEST_F(GlyphloadTest, RemoveFontTellsThePrinterOnce) {
 }
 
 TEST_F(GlyphloadTest, AnsiFormsConvertWithTheAnsiCodePage) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);  // read once, before the first conversion
   TEXTINFOA text{};
   // "日本" and an ideographic space in Shift-JIS; the ANSI form keeps a
   // final U+3000 as it is.
@@ -573,10 +575,9 @@ TEST_F(GlyphloadTest, AnsiFormsConvertWithTheAnsiCodePage) {
 }
 
 TEST_F(GlyphloadTest, OverlongNamesAndTextsAreCutAtCharacterBoundaries) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
-  // 200 two-byte characters: the font name "OT:1a:" + face + ":n" keeps as
+  // 200 two-byte characters: the font name "OT:1b:" + face + ":n" keeps as
   // many whole ones as fit in 255 bytes.
-  PAGEINFOW page = Page(std::u16string(200, u'字'), 0x1a);
+  PAGEINFOW page = Page(std::u16string(200, u'字'), 0x1b);
   // A text filling its field with no terminator; its last unit a lone high
   // surrogate, which must not be split from its pair.
   TEXTINFOW text = Text(u"");
@@ -588,7 +589,7 @@ TEST_F(GlyphloadTest, OverlongNamesAndTextsAreCutAtCharacterBoundaries) {
   const auto ops = NewOps();
   const std::string name = OfKind(ops, xl::op::kBeginFontHeader)[0].Attr(xl::attr::kFontName).Text();
   EXPECT_EQ(name.size(), 254u);
-  EXPECT_EQ(name.substr(0, 6), "OT:1a:");
+  EXPECT_EQ(name.substr(0, 6), "OT:1b:");
   EXPECT_EQ(name.substr(name.size() - 2), ":n");
   std::u16string all;
   for (const auto& run : OfKind(ops, xl::op::kText)) all += Codes(run);
