@@ -3,7 +3,9 @@
 // keys and values in one SQLite database per hive.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,8 @@ LONG EnumKeyName(HKEY__* key, DWORD index, std::string* name);
 LONG EnumValueEntry(HKEY__* key, DWORD index, std::string* name,
                     ValueData* value);
 LONG CopyData(std::string_view data, BYTE* out, DWORD* size);
+// Sets `*closed` when `key` is closed; false for a handle that is not open.
+bool AddWatch(HKEY__* key, std::shared_ptr<std::atomic<bool>> closed);
 LONG CopyName(const std::string& name, char* out, DWORD* size);
 LONG CopyName(const std::u16string& name, char16_t* out, DWORD* size);
 

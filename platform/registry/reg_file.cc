@@ -289,9 +289,8 @@ std::string FormatRegValue(std::string_view name, DWORD type,
   return line;
 }
 
-namespace {
-
-LONG ExportKey(HKEY key, const std::string& full_name, std::string* out) {
+LONG WriteKeyText(HKEY key, const std::string& full_name, bool subtree,
+                  std::string* out) {
   *out += "[" + full_name + "]\n";
   std::string name;
   ValueData value;
@@ -306,17 +305,20 @@ LONG ExportKey(HKEY key, const std::string& full_name, std::string* out) {
     LONG s = EnumKeyName(key, i, &name);
     if (s == ERROR_NO_MORE_ITEMS) break;
     if (s != ERROR_SUCCESS) return s;
+    if (!subtree) {
+      *out += "[" + full_name + "\\" + name + "]\n";
+      continue;
+    }
     HKEY child;
     s = RegOpenKeyEx(key, name.c_str(), 0, KEY_READ, &child);
     if (s != ERROR_SUCCESS) return s;
-    s = ExportKey(child, full_name + "\\" + name, out);
+    s = WriteKeyText(child, full_name + "\\" + name, true, out);
     RegCloseKey(child);
     if (s != ERROR_SUCCESS) return s;
   }
   return ERROR_SUCCESS;
 }
 
-}  // namespace
 }  // namespace mfd::registry::internal
 
 namespace mfd::registry {
@@ -384,7 +386,7 @@ LONG ExportRegText(HKEY root, std::string_view path, std::string* text) {
   std::string full = root_name;
   if (!path.empty()) full += "\\" + std::string(path);
   while (!full.empty() && full.back() == '\\') full.pop_back();
-  s = internal::ExportKey(key.get(), full, &out);
+  s = internal::WriteKeyText(key.get(), full, true, &out);
   if (s != ERROR_SUCCESS) return s;
   *text = std::move(out);
   return ERROR_SUCCESS;

@@ -30,6 +30,11 @@ bool ParseRegText(std::string_view text, std::vector<RegOperation>* operations,
 std::string FormatRegValue(std::string_view name, DWORD type,
                            std::string_view data);
 
+// Writes `key` as REGEDIT4 sections named from `full_name`: its values, then
+// each subkey's section (with `subtree`) or only their headers.
+LONG WriteKeyText(HKEY key, const std::string& full_name, bool subtree,
+                  std::string* out);
+
 // "HKEY_CURRENT_USER" etc.; empty for another key.
 std::string RootName(HKEY root);
 

@@ -4,6 +4,8 @@
 #include "platform/registry/registry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -14,6 +16,8 @@ struct HKEY__ {
   mfd::registry::internal::HiveId hive;
   mfd::registry::internal::KeyId id;
   REGSAM sam;
+  // Set when the handle closes, for the change notifications armed on it.
+  std::vector<std::shared_ptr<std::atomic<bool>>> watches;
 };
 
 namespace mfd::registry::internal {
@@ -95,7 +99,7 @@ LONG SelfId(Target& target, KeyId* id) {
 
 HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
   if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
-  HKEY handle = new HKEY__{target.hive_id, id, sam};
+  HKEY handle = new HKEY__{target.hive_id, id, sam, {}};
   std::lock_guard lock(HandlesMutex());
   Handles().insert(handle);
   return handle;
@@ -216,9 +220,22 @@ LONG RegCloseKey(HKEY key) {
     std::lock_guard lock(HandlesMutex());
     if (key == nullptr || Handles().erase(key) == 0) return ERROR_INVALID_HANDLE;
   }
+  for (auto& closed : key->watches) closed->store(true);
   delete key;
   return ERROR_SUCCESS;
 }
+
+namespace mfd::registry::internal {
+
+bool AddWatch(HKEY key, std::shared_ptr<std::atomic<bool>> closed) {
+  if (IsPredefined(key)) return true;
+  std::lock_guard lock(HandlesMutex());
+  if (Handles().count(key) == 0) return false;
+  key->watches.push_back(std::move(closed));
+  return true;
+}
+
+}  // namespace mfd::registry::internal
 
 namespace mfd::registry::internal {
 

@@ -167,6 +167,22 @@ LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size,
                      LPDWORD max_value_length, LPDWORD security_descriptor,
                      FILETIME* last_write_time);
 
+inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x1;
+inline constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x2;
+inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x4;
+inline constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x8;
+
+// Signals `event` (an event of platform/win32/sync.h) once when `key`, or
+// with `watch_subtree` anything below it, changes: a value set or deleted, a
+// subkey created or deleted; also when the key is deleted or `key` closed.
+// Without `asynchronous` it blocks until then instead (`event` unused).
+// Differences: changes are noticed by comparing the key's content every
+// 50 ms, so a change undone within that time may go unseen; `filter` is
+// not applied (every kind of change counts; attributes and security do not
+// exist here).
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD filter,
+                             HANDLE event, BOOL asynchronous);
+
 // UTF-16 forms: names are char16_t; string data (REG_SZ, REG_EXPAND_SZ,
 // REG_MULTI_SZ) is UTF-16 in `data` and sizes count bytes of UTF-16.
 LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM sam,

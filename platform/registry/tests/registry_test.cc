@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/registry/registry.h"
+#include "platform/win32/sync.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -416,6 +417,42 @@ TEST(RegistryStorageTest, ReadOnlyHiveRefusesWrites) {
   waitpid(pid, &status, 0);
   std::filesystem::permissions(root, std::filesystem::perms::owner_all);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RegistryNotifyTest, SignalsOnChangeBelowTheKey) {
+  Key devices = Key::Create(HKEY_CURRENT_USER, "Software\\Devices\\List");
+  ASSERT_TRUE(devices);
+  HKEY watched;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Devices", 0, KEY_ALL_ACCESS,
+                         &watched),
+            ERROR_SUCCESS);
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  constexpr DWORD kFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                            REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+  ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, kFilter, event, TRUE), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(event, 200), WAIT_TIMEOUT);  // nothing changed
+  // A value two levels down, written by another process.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    _exit(Key::Open(HKEY_CURRENT_USER, "Software\\Devices\\List", KEY_ALL_ACCESS)
+                      .SetString("Address", "10.0.0.1") == ERROR_SUCCESS ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
+
+  // Without the subtree, a change below does not count; closing the key does.
+  ASSERT_EQ(RegNotifyChangeKeyValue(watched, FALSE, kFilter, event, TRUE), ERROR_SUCCESS);
+  EXPECT_EQ(devices.SetString("Address", "10.0.0.2"), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(event, 200), WAIT_TIMEOUT);
+  RegCloseKey(watched);
+  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
+  CloseHandle(event);
 }
 
 }  // namespace
