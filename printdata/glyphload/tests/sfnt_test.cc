@@ -122,6 +122,26 @@ TEST(SfntTest, TagsMatchInEitherCaseOnlyWhenAsked) {
   EXPECT_EQ(*count, 8);
 }
 
+TEST(SfntTest, CollectionsUseTheirFontsDirectory) {
+  const test::TestFont font = test::BuildFont(test::StandardSpec());
+  // "ttcf", version 1.0, one font whose directory follows at byte 16; table
+  // offsets count from the start of the collection.
+  Bytes ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+  ttc.insert(ttc.end(), font.bytes.begin(), font.bytes.end());
+  for (const auto& [tag, record] : font.record_offsets) {
+    Set32(ttc, 16 + record + 8, font.tables.at(tag).offset + 16);
+  }
+  auto sfnt = SfntFont::Parse(ttc, 0);
+  ASSERT_TRUE(sfnt.ok()) << sfnt.error().message;
+  EXPECT_EQ(sfnt->tables().size(), font.tables.size());
+  auto count = ReadGlyphCount(*sfnt, TagMatch::kExact);
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(*count, 8);
+  EXPECT_FALSE(SfntFont::Parse(ttc, 1).ok());  // no second font
+  Set32(ttc, 12, 0x7FFFFFFF);                  // directory beyond the data
+  EXPECT_FALSE(SfntFont::Parse(ttc, 0).ok());
+}
+
 TEST(SfntTest, CompositeRecordsOfEveryForm) {
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0008, 0x0041, 0x0080, 0x0081}) {
     SCOPED_TRACE(flags);
