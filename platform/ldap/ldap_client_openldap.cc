@@ -5,6 +5,7 @@
 #include <ldap.h>
 #include <sys/time.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,9 +31,15 @@ bool SetTlsOptions(LDAP* ld, const TlsOptions& tls) {
   if (ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) != LDAP_OPT_SUCCESS) {
     return false;
   }
-  if (!tls.ca_file.empty() &&
-      ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, tls.ca_file.c_str()) !=
-          LDAP_OPT_SUCCESS) {
+  // libldap reads LDAPTLS_CACERT once per process; read it per session so
+  // that the setting holds for every session opened after it is set.
+  std::string ca_file = tls.ca_file;
+  if (ca_file.empty()) {
+    const char* setting = std::getenv("LDAPTLS_CACERT");
+    if (setting != nullptr) ca_file = setting;
+  }
+  if (!ca_file.empty() &&
+      ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, ca_file.c_str()) != LDAP_OPT_SUCCESS) {
     return false;
   }
   int is_server = 0;

@@ -1,0 +1,224 @@
+#include "addressbook/sources/dirquery/directory_search.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "addressbook/sources/dirquery/dirquery.h"
+#include "addressbook/sources/dirquery/value_converter.h"
+#include "common/ansitext/ansi_text.h"
+#include "platform/win32/module.h"
+#include "platform/win32/profile_file.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/text.h"
+#include "platform/win32/trace.h"
+
+namespace mfd::dirquery {
+namespace {
+
+constexpr const char* kLanguageLibrary = "KVLang.dll";
+constexpr const char* kStopEventName = "LDAPFindStopEvent";
+constexpr std::size_t kMostValueBytes = 255;
+constexpr UINT kSectionFormatId = 243;
+
+// Where each attribute goes: the field and how many bytes of it are kept.
+struct FieldTarget {
+  const char* attribute;
+  std::size_t offset;
+  std::size_t size;
+  std::size_t kept;
+};
+
+#define MFD_FIELD(attribute, member, kept) \
+  FieldTarget { attribute, offsetof(LDAPResultNode, member), sizeof(LDAPResultNode::member), kept }
+
+constexpr FieldTarget kTargets[] = {
+    MFD_FIELD("givenName", first_name, 32),
+    MFD_FIELD("sn", last_name, 32),
+    MFD_FIELD("o", company, 64),
+    MFD_FIELD("company", company, 64),
+    MFD_FIELD("companyname", company, 64),
+    MFD_FIELD("ou", department, 64),
+    MFD_FIELD("department", department, 64),
+    MFD_FIELD("mail", email_address, 256),
+    MFD_FIELD("personaltitle", prefix, 5),
+    MFD_FIELD("generationqualifier", suffix, 5),
+    MFD_FIELD("cn", display_name, 70),
+};
+#undef MFD_FIELD
+
+bool SameAttribute(const std::string& a, const char* b) {
+  return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+// Copies at most `kept` bytes of `text` into a field of `size` bytes,
+// zero-filled, never splitting a double-byte character.
+void CopyKept(UINT code_page, char* field, std::size_t size, std::size_t kept,
+              std::string_view text) {
+  std::string bounded(text.substr(0, std::min(text.size(), kept + 1)));
+  ansitext::CopyTextToField(code_page, field, std::min(size, kept + 1), bounded.c_str());
+}
+
+int SearchErrorCode(int code) {
+  if (code == ldap::kTimeout) return kLdapTimedOut;
+  if (code == ldap::kTimeLimitExceeded) return kLdapTimeLimitExceeded;
+  return 0;
+}
+
+// The one stop signal of a search: the named auto-reset event, when the
+// caller made one. Checking it consumes a signal.
+class StopEvent {
+ public:
+  StopEvent() : handle_(OpenEvent(EVENT_ALL_ACCESS, FALSE, kStopEventName)) {}
+  ~StopEvent() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  StopEvent(const StopEvent&) = delete;
+  StopEvent& operator=(const StopEvent&) = delete;
+
+  bool Signalled() const {
+    return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string SectionName(HMODULE language, int number) {
+  std::string format = win32::LoadStringText(language, kSectionFormatId).value_or("%d");
+  // Only the number is put in: the text is data, never a printf format.
+  std::size_t at = format.find("%d");
+  if (at == std::string::npos) return format + std::to_string(number);
+  return format.substr(0, at) + std::to_string(number) + format.substr(at + 2);
+}
+
+}  // namespace
+
+bool EntryConverter::Fill(LDAPResultNode& node, const std::string& name,
+                          const std::vector<std::string>& values) const {
+  if (values.empty()) return true;
+  if (SameAttribute(name, "facsimileTelephoneNumber")) {
+    CopyKept(system_code_page, node.fax_number1, sizeof node.fax_number1, 128, values[0]);
+    if (values.size() > 1) {
+      CopyKept(system_code_page, node.fax_number2, sizeof node.fax_number2, 128, values[1]);
+    }
+    return true;
+  }
+  for (const FieldTarget& target : kTargets) {
+    if (!SameAttribute(name, target.attribute)) continue;
+    if (!has_source) return false;
+    const std::string& last = values.back();
+    auto converted = ConvertValue(static_cast<SourceEncoding>(source), system_code_page,
+                                  std::string_view(last).substr(0, kMostValueBytes));
+    if (!converted.ok()) return false;
+    CopyKept(system_code_page, reinterpret_cast<char*>(&node) + target.offset, target.size,
+             target.kept, *converted);
+    return true;
+  }
+  return true;
+}
+
+int ConnectLDAPServer(const ConnectRequest& request, LdapLog& log,
+                      std::unique_ptr<ldap::Session>* session) {
+  int code = ldap::kSuccess;
+  *session = ldap::Session::Open(request.server, request.port, request.ssl, {}, &code);
+  log.Call(request.ssl ? "ldap_sslinit" : "ldap_open", code);
+  if (*session == nullptr) return kLdapNoConnection;
+
+  int bound = request.secure_password
+                  ? (*session)->NegotiateBind()
+                  : (*session)->SimpleBind(request.account, request.password);
+  log.Call(request.secure_password ? "ldap_bind_s" : "ldap_simple_bind_s", bound);
+  if (bound != ldap::kSuccess) {
+    log.Call("ldap_unbind", (*session)->Unbind());
+    session->reset();
+    return kLdapBindFailed;
+  }
+  return 0;
+}
+
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
+                        std::vector<LDAPResultNode>* nodes) {
+  nodes->clear();
+  auto unbind = [&] { log.Call("ldap_unbind", session.Unbind()); };
+
+  ldap::SearchResult result;
+  int code = session.Search(request.base, request.filter,
+                            std::max(0, request.timeout_minutes) * 60, 0, &result);
+  log.Call("ldap_search_st", code);
+  if (code != ldap::kSuccess) {
+    unbind();
+    int mapped = SearchErrorCode(code);
+    if (mapped == 0) mapped = SearchErrorCode(session.LastError());
+    return mapped != 0 ? mapped : kLdapSearchFailed;
+  }
+
+  StopEvent stop;
+  EntryConverter converter;
+  converter.system_code_page = win32::AnsiCodePage();
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    unbind();
+    return kLdapNoLanguageLibrary;
+  }
+  if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
+    converter.has_source = true;
+    converter.source = static_cast<int>(*source);
+  }
+
+  for (const ldap::Entry& entry : result.entries) {
+    if (stop.Signalled()) break;
+    LDAPResultNode& node = nodes->emplace_back();
+    for (const ldap::Attribute& attribute : entry.attributes) {
+      if (!converter.Fill(node, attribute.name, attribute.values)) {
+        Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
+              attribute.name.c_str(), request.character_set.c_str());
+        nodes->clear();
+        unbind();
+        return kLdapSearchFailed;
+      }
+    }
+    if (static_cast<int>(nodes->size()) >= request.matches_limit) break;
+  }
+  unbind();
+  return 0;
+}
+
+int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::string& path) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) return kLdapNoLanguageLibrary;
+
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    if (fd >= 0) ::close(fd);
+    return kLdapResultFileFailed;
+  }
+  ::close(fd);
+
+  auto key_name = [&](UINT id) { return win32::LoadStringText(language.get(), id).value_or(""); };
+  win32::ProfileFile file(path);
+  int number = 0;
+  for (const LDAPResultNode& node : nodes) {
+    // Key names (language string ids) in the order the file carries them.
+    const std::pair<UINT, const char*> keys[] = {
+        {3, node.first_name},   {4, node.last_name},   {7, node.company},
+        {8, node.department},   {9, node.fax_number1}, {10, node.fax_number2},
+        {11, node.email_address}, {12, node.notes},    {2, node.prefix},
+        {5, node.suffix},       {6, node.display_name}, {1, node.one_touch_id},
+    };
+    std::string section = SectionName(language.get(), ++number);
+    for (const auto& [id, text] : keys) {
+      if (!file.Set(section, key_name(id), text).ok()) return kLdapResultFileFailed;
+    }
+  }
+  return file.Save().ok() ? 0 : kLdapResultFileFailed;
+}
+
+}  // namespace mfd::dirquery

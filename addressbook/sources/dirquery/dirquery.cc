@@ -1,0 +1,58 @@
+// The export of dirquery.so.
+
+#include "addressbook/sources/dirquery/dirquery.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "addressbook/sources/dirquery/directory_search.h"
+#include "common/abfiles/ldap_result_file.h"
+#include "platform/win32/trace.h"
+
+namespace {
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+int RunQuery(const mfd::dirquery::ConnectRequest& connect,
+             const mfd::dirquery::SearchRequest& search) {
+  using namespace mfd::dirquery;
+  LdapLog log = LdapLog::Start();
+  std::unique_ptr<mfd::ldap::Session> session;
+  if (int code = ConnectLDAPServer(connect, log, &session); code != 0) return code;
+
+  std::vector<LDAPResultNode> nodes;
+  if (int code = SearchLDAPDirectory(*session, search, log, &nodes); code != 0) return code;
+
+  std::string path = mfd::abfiles::LdapResultFilePath(connect.server);
+  if (int code = WriteLDAPResultFile(nodes, path); code != 0) return code;
+  return static_cast<int>(nodes.size());
+}
+
+}  // namespace
+
+extern "C" int GetLDAPData(const char* server, const char* account, const char* password,
+                           const char* search_base, const char* filter, int port,
+                           BYTE ssl, int timeout_minutes, int matches_limit,
+                           BYTE secure_password, const char* character_set) {
+  try {
+    mfd::dirquery::ConnectRequest connect;
+    connect.server = Text(server);
+    connect.port = port;
+    connect.ssl = ssl == 1;
+    connect.secure_password = secure_password == 1;
+    connect.account = Text(account);
+    connect.password = Text(password);
+
+    mfd::dirquery::SearchRequest search;
+    search.base = Text(search_base);
+    search.filter = Text(filter);
+    search.timeout_minutes = timeout_minutes;
+    search.matches_limit = matches_limit;
+    search.character_set = Text(character_set);
+    return RunQuery(connect, search);
+  } catch (const std::exception& error) {
+    mfd::Trace("GetLDAPData: %s", error.what());
+    return kLdapSearchFailed;
+  }
+}

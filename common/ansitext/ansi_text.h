@@ -1,0 +1,56 @@
+// Byte-string helpers for text in an ANSI code page that may be double-byte
+// (932 Japanese, 936 Simplified Chinese, 949 Korean, 950 Traditional
+// Chinese): lead-byte knowledge in place of IsDBCSLeadByteEx, bounded field
+// copies that never split a double-byte character, and case folding that
+// touches single-byte ASCII letters only (a trail byte can look like a
+// letter, so it is never folded, and no search starts on one).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/types.h"
+
+namespace mfd::ansitext {
+
+// The process's ANSI code page, in which the books hold their text.
+UINT ProcessCodePage();
+
+// True when `byte` starts a double-byte character in `code_page`.
+bool IsLeadByte(UINT code_page, unsigned char byte);
+
+// Length of the text of a fixed-width field: up to its first NUL, at most
+// `width - 1` bytes, shortened by one when the last byte kept would be a lead
+// byte whose trail byte falls outside.
+std::size_t FieldTextLength(UINT code_page, const char* field, std::size_t width);
+
+// Copies the `width`-byte field `source` into `dest` (same width) and makes
+// sure the copy is terminated inside the field without splitting a character.
+void CopyField(UINT code_page, char* dest, const char* source, std::size_t width);
+
+// Copies at most `width - 1` bytes of the NUL-terminated `text` (null: empty)
+// into `dest`, zero-padding it to `width`, never splitting a character.
+void CopyTextToField(UINT code_page, char* dest, std::size_t width, const char* text);
+
+// Reads the NUL-terminated text of a caller's buffer of at most `width` bytes.
+std::string_view BoundedText(UINT code_page, const char* text, std::size_t width);
+
+// Lower-cases the ASCII letters of the single-byte characters of `text`.
+void FoldCase(UINT code_page, char* text, std::size_t length);
+std::string FoldedCopy(UINT code_page, std::string_view text);
+
+// Case-insensitive equality on single-byte letters; double-byte characters
+// must be equal byte for byte.
+bool EqualsIgnoringCase(UINT code_page, std::string_view a, std::string_view b);
+
+// First position, on a character boundary, where `needle` occurs in
+// `haystack` at or after `from` (itself a boundary); nullopt when none.
+std::optional<std::size_t> FindAtBoundary(UINT code_page, std::string_view haystack,
+                                          std::string_view needle, std::size_t from = 0);
+
+// Position of the character that follows the one starting at `pos`.
+std::size_t NextBoundary(UINT code_page, std::string_view text, std::size_t pos);
+
+}  // namespace mfd::ansitext
