@@ -40,10 +40,10 @@ bool BookStream::Close() {
   return true;
 }
 
-BookStream::ReadResult BookStream::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {
+std::int64_t BookStream::ReadSomeAt(std::int64_t offset, std::span<std::uint8_t> out) {
   if (!good() || fd_ < 0 || offset < 0) {
     fail_ = true;
-    return ReadResult::kFailed;
+    return -1;
   }
   std::size_t done = 0;
   while (done < out.size()) {
@@ -52,13 +52,20 @@ BookStream::ReadResult BookStream::ReadAt(std::int64_t offset, std::span<std::ui
     if (got < 0) {
       if (errno == EINTR) continue;
       fail_ = bad_ = true;
-      return ReadResult::kFailed;
+      return -1;
     }
-    if (got == 0) {
-      eof_ = fail_ = true;
-      return ReadResult::kEnd;
-    }
+    if (got == 0) break;
     done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+BookStream::ReadResult BookStream::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {
+  const std::int64_t got = ReadSomeAt(offset, out);
+  if (got < 0) return ReadResult::kFailed;
+  if (static_cast<std::size_t>(got) < out.size()) {
+    MarkEnd();
+    return ReadResult::kEnd;
   }
   return ReadResult::kOk;
 }

@@ -48,6 +48,10 @@ class BookStream {
   // Reads `out.size()` bytes at `offset`. On kEnd the bytes before the end
   // are in `out` and the rest of `out` is untouched.
   ReadResult ReadAt(std::int64_t offset, std::span<std::uint8_t> out);
+  // Reads up to `out.size()` bytes at `offset` without treating the end of
+  // the file as a failure (the caller decides whether it reached it); the
+  // number read, or -1 when the stream was failed or the read failed.
+  std::int64_t ReadSomeAt(std::int64_t offset, std::span<std::uint8_t> out);
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> data);
   // Writes inside the file only: a position at or beyond its end is left
   // alone and counts as done.

@@ -14,6 +14,7 @@
 
 #include "addressbook/sources/contactdb/contactdb.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -168,17 +169,33 @@ bool WalkGroups(BookStream& stream, int* index, Visit&& visit) {
 }
 
 // The same over contact records from index `*index`; `visit(record, id)`
-// gets each record with the id of its slot, and may return true to stop. Returns kOk when stopped by a visit, kEnd at the end of the
-// file or the slots, kFailed when a read failed otherwise.
+// gets each record with the id of its slot, and may return true to stop.
+// Returns kOk when stopped by a visit, kEnd at the end of the file or the
+// slots, kFailed when a read failed otherwise.
 template <typename Visit>
 Read WalkContacts(BookStream& stream, int* index, Visit&& visit) {
-  for (; *index < kMaxContacts; ++*index) {
-    ContactRecord record;
-    const Read read = ReadContactRecord(stream, *index + 1, &record);
-    if (read != Read::kOk) return read;
-    if (visit(record, *index + 1)) {
-      ++*index;
-      return Read::kOk;
+  // Records are read a batch at a time; the stream meets the end of the file
+  // only when the walk reaches a record that is not whole.
+  constexpr int kBatch = 64;
+  std::vector<std::uint8_t> batch(kBatch * kContactRecordSize);
+  while (*index < kMaxContacts) {
+    const int wanted = std::min(kBatch, kMaxContacts - *index);
+    const std::int64_t got = stream.ReadSomeAt(
+        ContactRecordOffset(*index + 1),
+        std::span<std::uint8_t>(batch).first(static_cast<std::size_t>(wanted) * kContactRecordSize));
+    if (got < 0) return Read::kFailed;
+    const int whole = static_cast<int>(static_cast<std::size_t>(got) / kContactRecordSize);
+    for (int i = 0; i < whole; ++i, ++*index) {
+      mfd::Result<ContactRecord> record = ParseImage<ContactRecord>(
+          std::span<const std::uint8_t>(batch).subspan(i * kContactRecordSize, kContactRecordSize));
+      if (record && visit(*record, *index + 1)) {
+        ++*index;
+        return Read::kOk;
+      }
+    }
+    if (whole < wanted) {
+      stream.MarkEnd();
+      return Read::kEnd;
     }
   }
   stream.MarkEnd();
