@@ -75,6 +75,16 @@ LONG EnumKeyName(HKEY__* key, DWORD index, std::string* name);
 LONG EnumValueEntry(HKEY__* key, DWORD index, std::string* name,
                     ValueData* value);
 LONG CopyData(std::string_view data, BYTE* out, DWORD* size);
+// Classes and write times do not exist here: "" and 0.
+template <typename Char>
+void ClearClassAndTime(Char* class_name, DWORD* class_size,
+                       FILETIME* last_write_time) {
+  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
+    class_name[0] = Char();
+  }
+  if (class_size != nullptr) *class_size = 0;
+  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
+}
 // Sets `*closed` when `key` is closed; false for a handle that is not open.
 bool AddWatch(HKEY__* key, std::shared_ptr<std::atomic<bool>> closed);
 LONG CopyName(const std::string& name, char* out, DWORD* size);

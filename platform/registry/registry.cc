@@ -235,39 +235,46 @@ bool AddWatch(HKEY key, std::shared_ptr<std::atomic<bool>> closed) {
   return true;
 }
 
-}  // namespace mfd::registry::internal
+namespace {
 
-namespace mfd::registry::internal {
+// The key `key` names itself, for a call that needs `right`. A missing
+// HKEY_CLASSES_ROOT stand-in gives `missing`.
+LONG ResolveSelf(HKEY key, REGSAM right, LONG missing, Target* target,
+                 KeyId* id) {
+  if (LONG s = Resolve(key, target)) return s;
+  if (!(target->sam & right)) return ERROR_ACCESS_DENIED;
+  LONG status = SelfId(*target, id);
+  return status == ERROR_FILE_NOT_FOUND ? missing : status;
+}
+
+}  // namespace
 
 LONG QueryValue(HKEY key, std::string_view name, ValueData* value) {
   Target target;
-  if (LONG s = Resolve(key, &target)) return s;
-  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   KeyId id;
-  if (LONG s = SelfId(target, &id)) return s;
+  if (LONG s = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_FILE_NOT_FOUND, &target, &id)) {
+    return s;
+  }
   return target.hive->GetValue(id, name, value);
 }
 
 LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
   Target target;
-  if (LONG s = Resolve(key, &target)) return s;
-  if (!(target.sam & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   KeyId id;
-  LONG status = SelfId(target, &id);
-  if (status == ERROR_FILE_NOT_FOUND) return ERROR_NO_MORE_ITEMS;
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG s = ResolveSelf(key, KEY_ENUMERATE_SUB_KEYS, ERROR_NO_MORE_ITEMS,
+                           &target, &id)) {
+    return s;
+  }
   return target.hive->EnumKey(id, index, name);
 }
 
 LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
                     ValueData* value) {
   Target target;
-  if (LONG s = Resolve(key, &target)) return s;
-  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   KeyId id;
-  LONG status = SelfId(target, &id);
-  if (status == ERROR_FILE_NOT_FOUND) return ERROR_NO_MORE_ITEMS;
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG s = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_NO_MORE_ITEMS, &target, &id)) {
+    return s;
+  }
   return target.hive->EnumValue(id, index, name, value);
 }
 
@@ -342,11 +349,7 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
   std::string found;
   if (LONG s = EnumKeyName(key, index, &found)) return s;
   if (LONG s = CopyName(found, name, name_size)) return s;
-  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
-    class_name[0] = '\0';
-  }
-  if (class_size != nullptr) *class_size = 0;
-  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
+  ClearClassAndTime(class_name, class_size, last_write_time);
   return ERROR_SUCCESS;
 }
 
@@ -375,17 +378,13 @@ LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,
                      LPDWORD max_value_name_length, LPDWORD max_value_length,
                      LPDWORD security_descriptor, FILETIME* last_write_time) {
   Target target;
-  if (LONG s = Resolve(key, &target)) return s;
-  if (!(target.sam & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   KeyId id;
   KeyInfo info;
-  LONG status = SelfId(target, &id);
+  // A missing HKEY_CLASSES_ROOT stand-in is an empty key.
+  LONG status = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_NO_MORE_ITEMS, &target, &id);
   if (status == ERROR_SUCCESS) status = target.hive->QueryInfo(id, &info);
-  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
-  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
-    class_name[0] = '\0';
-  }
-  if (class_size != nullptr) *class_size = 0;
+  if (status != ERROR_SUCCESS && status != ERROR_NO_MORE_ITEMS) return status;
+  ClearClassAndTime(class_name, class_size, last_write_time);
   if (sub_keys) *sub_keys = info.sub_keys;
   if (max_sub_key_length) *max_sub_key_length = info.max_sub_key_length;
   if (max_class_length) *max_class_length = 0;
@@ -393,6 +392,5 @@ LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,
   if (max_value_name_length) *max_value_name_length = info.max_value_name_length;
   if (max_value_length) *max_value_length = info.max_value_length;
   if (security_descriptor) *security_descriptor = 0;
-  if (last_write_time) *last_write_time = FILETIME{0, 0};
   return ERROR_SUCCESS;
 }

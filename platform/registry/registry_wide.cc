@@ -93,11 +93,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size,
   std::string found;
   if (LONG s = EnumKeyName(key, index, &found)) return s;
   if (LONG s = CopyName(Utf8ToUtf16(found), name, name_size)) return s;
-  if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
-    class_name[0] = u'\0';
-  }
-  if (class_size != nullptr) *class_size = 0;
-  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
+  ClearClassAndTime(class_name, class_size, last_write_time);
   return ERROR_SUCCESS;
 }
 
