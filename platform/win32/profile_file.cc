@@ -43,22 +43,26 @@ bool HasAny(std::string_view text, const char* characters) {
 }  // namespace
 
 Result<ProfileFile> ProfileFile::Load(const std::string& path) {
-  ProfileFile profile(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (::access(path.c_str(), F_OK) != 0) return profile;
+    if (::access(path.c_str(), F_OK) != 0) return ProfileFile(path);
     return MakeError(ErrorKind::kIo, "cannot read " + path);
   }
-  std::string line;
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(path, text.str());
+}
+
+ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {
+  ProfileFile profile(std::move(path));
   Section* current = nullptr;
-  while (std::getline(in, line)) {
-    std::string_view text = Trim(line);
-    if (text.empty() || text.front() == ';') continue;
-    if (text.front() == '[') {
-      std::size_t close = text.find(']');
-      std::string_view name = text.substr(1, close == std::string_view::npos
-                                                 ? std::string_view::npos
-                                                 : close - 1);
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      std::string_view name = line.substr(1, line.find(']') - 1);
       current = profile.FindSection(name);
       if (current == nullptr) {
         profile.sections_.push_back({std::string(name), {}});
@@ -66,10 +70,10 @@ Result<ProfileFile> ProfileFile::Load(const std::string& path) {
       }
       continue;
     }
-    std::size_t equals = text.find('=');
+    std::size_t equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
-    std::string_view key = Trim(text.substr(0, equals));
-    std::string_view value = Trim(text.substr(equals + 1));
+    std::string_view key = Trim(line.substr(0, equals));
+    std::string_view value = Trim(line.substr(equals + 1));
     auto found = std::find_if(current->entries.begin(), current->entries.end(),
                               [&](const Entry& e) { return SameName(e.key, key); });
     if (found == current->entries.end()) {
@@ -146,15 +150,19 @@ void ProfileFile::EraseSection(std::string_view section) {
   std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
 }
 
-Result<void> ProfileFile::Save() const {
-  std::ostringstream text;
+std::string ProfileFile::Text() const {
+  std::string text;
   for (const Section& section : sections_) {
-    text << '[' << section.name << "]\r\n";
+    text += '[' + section.name + "]\r\n";
     for (const Entry& entry : section.entries) {
-      text << entry.key << '=' << entry.value << "\r\n";
+      text += entry.key + '=' + entry.value + "\r\n";
     }
   }
-  std::string data = text.str();
+  return text;
+}
+
+Result<void> ProfileFile::Save() const {
+  std::string data = Text();
 
   mode_t mode = 0600;
   struct stat existing {};

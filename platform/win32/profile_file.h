@@ -25,6 +25,10 @@ class ProfileFile {
  public:
   // Reads `path`; a missing file gives an empty profile.
   static Result<ProfileFile> Load(const std::string& path);
+  // Parses the text of a profile file that belongs at `path`.
+  static ProfileFile Parse(std::string path, std::string_view text);
+  // The file's text as Save() writes it.
+  std::string Text() const;
   // An empty profile to be saved to `path`.
   explicit ProfileFile(std::string path) : path_(std::move(path)) {}
 

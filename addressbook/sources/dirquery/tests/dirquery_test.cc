@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "addressbook/sources/dirquery/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/abfiles/ldap_result_file.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "platform/win32/profile_file.h"
 #include "platform/win32/sync.h"
@@ -287,6 +290,32 @@ class TimeLimitServer {
 TEST_F(DirQueryTest, ServerTimeLimitIsReportedAsSuch) {
   TimeLimitServer slow;
   EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", "any", slow.port()), kLdapTimeLimitExceeded);
+}
+
+TEST_F(DirQueryTest, LogsEachCallWhenEnabled) {
+  auto settings = registry::Key::Create(HKEY_CURRENT_USER,
+                                        "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility");
+  ASSERT_TRUE(settings);
+  ASSERT_EQ(settings.SetDword("EnableLog", 1), ERROR_SUCCESS);
+  std::filesystem::path folder = std::filesystem::path(win32::ProfileFolder()) / "bookview";
+  std::filesystem::create_directories(folder);
+
+  EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", "wrong"), kLdapBindFailed);
+  std::ifstream log(folder / "ABVLDAPLog.dat");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find(" \tldap_open \t \tLDAP_SUCCESS \tError Code:0x0 "),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("ldap_simple_bind_s \t \tLDAP_INVALID_CREDENTIALS \tError "
+                          "Code:0x31 "),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("ldap_unbind"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "ABVLDAPLog.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(ValueConverterTest, ConvertsEachSourceEncodingIntoTheSystemPage) {

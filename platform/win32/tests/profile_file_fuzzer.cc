@@ -1,0 +1,25 @@
+// Profile files are read from the profile folder, which other programs
+// write: parsing any text must hold, and what is written must read back
+// unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/win32/profile_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 65536) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto first = mfd::win32::ProfileFile::Parse("fuzz.ini", text);
+  std::string written = first.Text();
+  auto second = mfd::win32::ProfileFile::Parse("fuzz.ini", written);
+  if (second.Text() != written) std::abort();
+  for (const std::string& section : second.Sections()) {
+    for (const std::string& key : second.Keys(section)) {
+      if (!second.Get(section, key)) std::abort();
+    }
+  }
+  return 0;
+}
