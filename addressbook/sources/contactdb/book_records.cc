@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "addressbook/sources/contactdb/ansi_text.h"
+#include "common/ansitext/ansi_text.h"
 
 namespace mfd::contactdb {
+
+using ansitext::CopyField;
 namespace {
 
 // A text field of the record and its counterpart in ContactEntry (same width).

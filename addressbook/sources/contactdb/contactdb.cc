@@ -24,13 +24,24 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/sources/contactdb/ansi_text.h"
+#include "common/ansitext/ansi_text.h"
 #include "addressbook/sources/contactdb/book_files.h"
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/contactdb/field_names.h"
 
 namespace mfd::contactdb {
+
+using ansitext::BoundedText;
+using ansitext::CopyField;
+using ansitext::CopyTextToField;
+using ansitext::EqualsIgnoringCase;
+using ansitext::FieldTextLength;
+using ansitext::FindAtBoundary;
+using ansitext::FoldCase;
+using ansitext::FoldedCopy;
+using ansitext::NextBoundary;
+using ansitext::ProcessCodePage;
 namespace {
 
 using Read = BookStream::ReadResult;

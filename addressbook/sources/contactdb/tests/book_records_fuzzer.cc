@@ -17,13 +17,14 @@
 #include <span>
 #include <string>
 
-#include "addressbook/sources/contactdb/ansi_text.h"
+#include "common/ansitext/ansi_text.h"
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
 
 namespace {
 
 using namespace mfd::contactdb;
+using mfd::ansitext::FieldTextLength;
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr UINT kCodePages[] = {1252, 932, 936, 949, 950};
