@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,7 @@ Exports& Db() {
     char pattern[] = "/tmp/contactdb-bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     setenv("HOME", pattern, 1);
+    std::atexit([] { std::filesystem::remove_all(getenv("HOME")); });
     unsetenv("USERPROFILE");
     auto* loaded = new Exports;
     if (!loaded->open || !loaded->close || !loaded->add || !loaded->find) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,7 @@ void WalkAsBook(std::span<const std::uint8_t> file) {
     const char* home = ::mkdtemp(pattern);
     if (home == nullptr) std::abort();
     ::setenv("HOME", home, 1);
+    std::atexit([] { std::filesystem::remove_all(::getenv("HOME")); });
     ::unsetenv("USERPROFILE");
     std::filesystem::create_directories(std::filesystem::path(home) / "bookview");
     return std::filesystem::path(home) / "bookview";
