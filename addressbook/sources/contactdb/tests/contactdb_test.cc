@@ -367,6 +367,27 @@ TEST_F(ContactDbFixtureTest, DeleteFromGroupEmptiesEveryPlaceButKeepsTheFlag) {
   EXPECT_EQ(GroupFlag(5), 1);
 }
 
+TEST_F(ContactDbFixtureTest, FailedGroupWritesAreReported) {
+  const Bytes contacts = ReadBook("KVConDB");
+  const Bytes groups = ReadBook("KVGrpDB");
+  const struct {
+    const char* what;
+    std::function<int()> call;
+  } kCases[] = {
+      {"DeleteGroup", [] { return DeleteGroup(1); }},
+      {"DeleteFromGroup", [] { return DeleteFromGroup(5); }},
+      {"DeleteContact from a group", [] { return DeleteContact(1, 1); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OpenBook("KVGrpDB", 'r');  // every write fails
+    EXPECT_EQ(c.call(), kContactDbWriteFailed);
+    Close();
+    EXPECT_EQ(ReadBook("KVGrpDB"), groups);
+    EXPECT_EQ(ReadBook("KVConDB"), contacts);  // no group flag cleared
+  }
+}
+
 TEST(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
   OpenBook("KVGrpDB", 'r');
   EXPECT_EQ(RetriveNewGroupKey(), 1);  // empty file
