@@ -1,0 +1,268 @@
+// Activation of the test library (in process) and of the test server
+// (local server, in other processes).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "platform/com/activation.h"
+#include "platform/com/guid.h"
+#include "platform/com/tests/test_widget.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/module.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using mfd::com::ComPtr;
+using mfd::com::Variant;
+using mfd::registry::Key;
+
+constexpr CLSID kUnknownClass = {0x7A0E5D99, 0x2C4B, 0x4F8E,
+                                 {0x9A, 0x51, 0x30, 0x6B, 0x1D, 0x44, 0xC2, 0x99}};
+
+HRESULT CallInproc(const char* name) {
+  mfd::win32::Library library("com_test_inproc");
+  if (!library) return E_FAIL;
+  auto function = library.Get<DllRegisterServerFunction>(name);
+  return function != nullptr ? function() : E_FAIL;
+}
+
+// Every key below `key`, as paths.
+void CollectKeys(HKEY root, const std::string& path, std::vector<std::string>* out) {
+  Key key = Key::Open(root, path);
+  for (const std::string& name : key.SubKeyNames()) {
+    const std::string child = path.empty() ? name : path + "\\" + name;
+    out->push_back(child);
+    CollectKeys(root, child, out);
+  }
+}
+
+TEST(Registration, UnregisterLeavesOnlyKeysNeverRemoved) {
+  ASSERT_EQ(CallInproc("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallInproc("DllRegisterServer"), S_OK);  // twice: same keys
+  const std::string clsid_key = "CLSID\\" + mfd::com::GuidToString(CLSID_InprocWidget);
+  Key server = Key::Open(HKEY_CLASSES_ROOT, clsid_key + "\\InprocServer32");
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server.GetString("ThreadingModel"), "Apartment");
+  EXPECT_NE(server.GetString("")->find("com_test_inproc.so"), std::string::npos);
+  EXPECT_TRUE(Key::Open(HKEY_CLASSES_ROOT, clsid_key + "\\Programmable"));
+  Key tlb = Key::Open(HKEY_CLASSES_ROOT,
+                      "TypeLib\\" + mfd::com::GuidToString(LIBID_TestWidget) + "\\1.0");
+  EXPECT_EQ(tlb.GetString(""), "ComTest 1.0 Type Library");
+  // A key someone else put below the class goes with it (replaced whole).
+  Key::Create(HKEY_CLASSES_ROOT, clsid_key + "\\Extra\\Deeper");
+
+  ASSERT_EQ(CallInproc("DllUnregisterServer"), S_OK);
+  std::vector<std::string> left;
+  CollectKeys(HKEY_CLASSES_ROOT, "", &left);
+  // Only the never-removed CLSID key and the shared roots of the type
+  // library keys stay.
+  EXPECT_EQ(left, (std::vector<std::string>{"CLSID", "Interface", "TypeLib"}));
+}
+
+class Inproc : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CallInproc("DllRegisterServer"), S_OK);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(Inproc, CreatesByClsidAndProgIdAndRefusesUnknownClasses) {
+  ComPtr<ITestWidget> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_InprocWidget, CLSCTX_ALL, &widget), S_OK);
+  INT pid = 0;
+  widget->GetProcessId(&pid);
+  EXPECT_EQ(pid, ::getpid());
+
+  for (const char16_t* progid : {u"ComTest.InprocWidget", u"ComTest.InprocWidget.1"}) {
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(progid, &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_InprocWidget);
+  }
+  CLSID untouched = kUnknownClass;
+  EXPECT_EQ(CLSIDFromProgID(u"ComTest.Nothing", &untouched), CO_E_CLASSSTRING);
+  EXPECT_EQ(untouched, kUnknownClass);
+  LPOLESTR progid = nullptr;
+  ASSERT_EQ(ProgIDFromCLSID(CLSID_InprocWidget, &progid), S_OK);
+  EXPECT_EQ(std::u16string(progid), u"ComTest.InprocWidget.1");
+  CoTaskMemFree(progid);
+
+  void* poison = &widget;
+  EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_ALL, IID_IUnknown, &poison),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(poison, nullptr);
+  IUnknown* active = &*reinterpret_cast<IUnknown*>(&poison);
+  EXPECT_EQ(GetActiveObject(CLSID_InprocWidget, nullptr, &active), MK_E_UNAVAILABLE);
+  EXPECT_EQ(active, nullptr);
+}
+
+TEST_F(Inproc, LibraryUnloadsAfterItsLastObjectGoes) {
+  ComPtr<ITestWidget> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, &widget), S_OK);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CoGetClassObject(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, nullptr,
+                             IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  factory->LockServer(TRUE);
+  factory.Reset();
+  CoFreeUnusedLibraries();
+  EXPECT_NE(GetModuleHandle("com_test_inproc"), nullptr);  // object alive, server locked
+  widget.Reset();
+  CoFreeUnusedLibraries();
+  EXPECT_NE(GetModuleHandle("com_test_inproc"), nullptr);  // still locked
+  ASSERT_EQ(CoGetClassObject(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, nullptr,
+                             IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  factory->LockServer(FALSE);
+  factory.Reset();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(GetModuleHandle("com_test_inproc"), nullptr);
+}
+
+// Local server fixture: the class registered with the test server program.
+class LocalServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string program = (mfd::test::ProgramDir() / "com_test_server").string();
+    Key key = Key::Create(HKEY_CLASSES_ROOT,
+                          "CLSID\\" + mfd::com::GuidToString(CLSID_LocalWidget) + "\\LocalServer32");
+    ASSERT_EQ(key.SetString("", program), ERROR_SUCCESS);
+    ::setenv("COM_TEST_IDLE_MS", "400", 1);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  static INT ServerPid(IDispatch* widget) {
+    Variant pid;
+    EXPECT_EQ(mfd::com::InvokeHelper(widget, 1, DISPATCH_METHOD, {}, &pid), S_OK);
+    return pid.lVal;
+  }
+  static bool WaitGone(INT pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::kill(pid, 0) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+};
+
+TEST_F(LocalServer, TwoClientProcessesShareOneServerAndValuesCrossBothWays) {
+  int to_parent[2], to_child[2];
+  ASSERT_EQ(::pipe(to_parent), 0);
+  ASSERT_EQ(::pipe(to_child), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // the second client
+    ComPtr<IDispatch> widget;
+    INT pid = -1;
+    if (SUCCEEDED(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget))) {
+      Variant result;
+      mfd::com::InvokeHelper(widget.Get(), 1, DISPATCH_METHOD, {}, &result);
+      pid = result.lVal;
+    }
+    [[maybe_unused]] ssize_t n = ::write(to_parent[1], &pid, sizeof(pid));
+    char done;
+    n = ::read(to_child[0], &done, 1);  // hold the object until the parent has one
+    ::_exit(0);
+  }
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  const INT pid = ServerPid(widget.Get());
+  INT child_pid = 0;
+  ASSERT_EQ(::read(to_parent[0], &child_pid, sizeof(child_pid)), static_cast<ssize_t>(sizeof(INT)));
+  EXPECT_EQ(child_pid, pid);
+  EXPECT_NE(pid, ::getpid());
+  ASSERT_EQ(::write(to_child[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  // BSTR in, BSTR out (in-out: the old text is replaced).
+  BSTR echoed = mfd::com::AllocBstr("old");
+  VARIANT out_arg;
+  VariantInit(&out_arg);
+  out_arg.vt = VT_BYREF | VT_BSTR;
+  out_arg.pbstrVal = &echoed;
+  ASSERT_EQ(mfd::com::InvokeHelper(widget.Get(), 2, DISPATCH_METHOD,
+                                   {Variant("Grüße"), out_arg}),
+            S_OK);
+  EXPECT_EQ(mfd::com::BstrToUtf8(echoed), "echo:Grüße");
+  SysFreeString(echoed);
+
+  // VARIANT out parameter; a failure HRESULT as dispatch exception.
+  Variant value;
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_BYREF | VT_VARIANT;
+  ref.pvarVal = &value;
+  ASSERT_EQ(mfd::com::InvokeHelper(widget.Get(), 5, DISPATCH_METHOD, {ref}), S_OK);
+  EXPECT_EQ(mfd::com::BstrToUtf8(value.bstrVal), "filled");
+  EXCEPINFO excep{};
+  EXPECT_EQ(mfd::com::InvokeHelper(widget.Get(), 4, DISPATCH_METHOD, {Variant(LONG{E_FAIL})},
+                                   nullptr, &excep),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(excep.scode, E_FAIL);
+  mfd::com::ClearExcepInfo(&excep);
+
+  OLECHAR name[] = u"Echo";
+  LPOLESTR names[] = {name};
+  DISPID id = 0;
+  EXPECT_EQ(widget->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 2);
+  ComPtr<ITestWidget> typed;  // no typed proxy registered
+  EXPECT_EQ(widget.As(&typed), E_NOINTERFACE);
+  widget.Reset();
+  EXPECT_TRUE(WaitGone(pid, std::chrono::seconds(10)));
+}
+
+TEST_F(LocalServer, ServerKilledDuringACallFailsTheCallWithinBoundedTime) {
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  const INT pid = ServerPid(widget.Get());
+  auto call = std::async(std::launch::async, [&] {
+    return mfd::com::InvokeHelper(widget.Get(), 3, DISPATCH_METHOD, {Variant(LONG{60000})});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_EQ(call.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(call.get(), HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+  Variant result;
+  EXPECT_EQ(mfd::com::InvokeHelper(widget.Get(), 1, DISPATCH_METHOD, {}, &result),
+            RPC_E_DISCONNECTED);
+}
+
+TEST_F(LocalServer, ServerEndsByItselfAfterLastReleasePlusIdleTime) {
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  const INT pid = ServerPid(widget.Get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));  // beyond the idle time
+  EXPECT_EQ(::kill(pid, 0), 0);  // held: still serving
+  const auto released = std::chrono::steady_clock::now();
+  widget.Reset();
+  ASSERT_TRUE(WaitGone(pid, std::chrono::seconds(10)));
+  EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(350));
+
+  // A new client starts a new server.
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  EXPECT_NE(ServerPid(widget.Get()), pid);
+}
+
+TEST_F(LocalServer, UnregisteredAndUnstartableClassesAreRefused) {
+  void* out = &out;
+  EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &out),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(out, nullptr);
+  Key key = Key::Create(HKEY_CLASSES_ROOT,
+                        "CLSID\\" + mfd::com::GuidToString(kUnknownClass) + "\\LocalServer32");
+  key.SetString("", "/nonexistent/server");
+  EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &out),
+            CO_E_SERVER_EXEC_FAILURE);
+}
+
+}  // namespace
