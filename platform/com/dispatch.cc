@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/com/ascii.h"
 #include "platform/com/object.h"
 #include "platform/win32/text.h"
 
@@ -49,13 +50,6 @@ void WriteScalar(VARIANT* v, VARTYPE type, const void* in) {
 }  // namespace dispatch_internal
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // ITypeInfo over a DispatchTable.
 class TableTypeInfo : public Object<TableTypeInfo, ITypeInfo> {
@@ -128,12 +122,12 @@ HRESULT DispatchTable::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) c
   if (names == nullptr || ids == nullptr) return E_POINTER;
   auto narrow = [&](UINT i) {
     return names[i] == nullptr ? std::string()
-                               : Lower(win32::Utf16ToUtf8(std::u16string_view(names[i])));
+                               : LowerAscii(win32::Utf16ToUtf8(std::u16string_view(names[i])));
   };
   const std::string wanted = narrow(0);
   const DispatchMember* member = nullptr;
   for (const DispatchMember& m : members_) {
-    if (Lower(m.name) == wanted) {
+    if (LowerAscii(m.name) == wanted) {
       member = &m;
       break;
     }
@@ -145,7 +139,7 @@ HRESULT DispatchTable::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) c
   for (UINT i = 1; i < count; ++i) {
     const std::string param = narrow(i);
     for (std::size_t p = 0; p < member->param_names.size(); ++p) {
-      if (Lower(member->param_names[p]) == param) ids[i] = static_cast<DISPID>(p);
+      if (LowerAscii(member->param_names[p]) == param) ids[i] = static_cast<DISPID>(p);
     }
     if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
   }

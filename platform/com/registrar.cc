@@ -7,22 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/com/ascii.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::com {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 Result<std::string> Replace(std::string_view script, const Replacements& replacements) {
   std::string out;

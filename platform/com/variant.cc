@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/com/ascii.h"
 #include "platform/com/dispatch.h"
 #include "platform/win32/text.h"
 
@@ -199,17 +200,6 @@ std::string Narrow(std::u16string_view text) {
   return narrow.substr(first, last - first + 1);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Text to a number (locale-independent, '.' as decimal point).
 HRESULT ParseNumber(std::u16string_view text, Neutral* out) {
   const std::string narrow = Narrow(text);
@@ -302,9 +292,9 @@ HRESULT ConvertScalar(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT
       result->date = date;
       return S_OK;
     }
-    if (type == VT_BOOL && (EqualsNoCase(narrow, "true") || EqualsNoCase(narrow, "false"))) {
+    if (type == VT_BOOL && (mfd::com::EqualsNoCase(narrow, "true") || mfd::com::EqualsNoCase(narrow, "false"))) {
       result->vt = VT_BOOL;
-      result->boolVal = EqualsNoCase(narrow, "true") ? VARIANT_TRUE : VARIANT_FALSE;
+      result->boolVal = mfd::com::EqualsNoCase(narrow, "true") ? VARIANT_TRUE : VARIANT_FALSE;
       return S_OK;
     }
     if (HRESULT hr = ParseNumber(n.text, &n); FAILED(hr)) return hr;
