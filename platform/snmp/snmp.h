@@ -1,0 +1,74 @@
+// The SNMP class library's request object, as the components use it (and
+// the one header they include: it brings in every class of the layer).
+//
+// `Snmp` sends SNMPv1 (or v2c) GET, GET-NEXT and SET requests and waits for
+// the answer: time-out and retries come from the target, the agent's UDP port
+// is 161 unless the target is a UdpAddress with a port or the environment
+// variable SNMP_AGENT_PORT names another (so tests can run simulated devices
+// on a free port). `broadcast_get` sends one GET to a broadcast address and
+// collects every answer until a time window closes.
+//
+// Answers are taken only when they match the request: same request id,
+// version and community; anything else (garbage, truncated packets, foreign
+// answers) is dropped and the wait goes on, so such traffic ends in a
+// time-out, never a crash.
+//
+// Threads: an Snmp object holds no state between requests; each request runs
+// on its own session and socket, so several threads may use one object, or
+// objects of their own, at the same time.
+//
+// Differences from the original library: there is no IPX transport on
+// Linux; a request to an IpxAddress fails at once with
+// SNMP_CLASS_TL_UNSUPPORTED. No asynchronous requests, traps or SNMPv3.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/snmp/address.h"
+#include "platform/snmp/octet_str.h"
+#include "platform/snmp/oid.h"
+#include "platform/snmp/pdu.h"
+#include "platform/snmp/smi.h"
+#include "platform/snmp/snmp_status.h"
+#include "platform/snmp/target.h"
+#include "platform/snmp/vb.h"
+
+// One answer to a broadcast request.
+struct BroadcastReply {
+  UdpAddress sender;
+  Pdu pdu;
+};
+
+class Snmp {
+ public:
+  // status: SNMP_CLASS_SUCCESS, or SNMP_CLASS_RESOURCE_UNAVAIL when the SNMP
+  // library could not be set up (the object then fails every request).
+  explicit Snmp(int& status);
+  ~Snmp();
+  Snmp(const Snmp&) = delete;
+  Snmp& operator=(const Snmp&) = delete;
+
+  // Synchronous requests; the target must be a CTarget (its read community
+  // for get and get_next, its write community for set). Result:
+  // SNMP_CLASS_SUCCESS with the answer's bindings in pdu; the agent's error
+  // status (> 0) with the answer's bindings, error status and index in pdu;
+  // or a negative SNMP_CLASS_* code with pdu untouched. Blocks for at most
+  // timeout x (retries + 1).
+  int get(Pdu& pdu, const SnmpTarget& target);
+  int get_next(Pdu& pdu, const SnmpTarget& target);
+  int set(Pdu& pdu, const SnmpTarget& target);
+
+  // Sends pdu as one GET to the target's (broadcast) address and collects
+  // every matching answer, with its sender, until window_ms have passed or
+  // max_replies were collected; the target's retries are not used. Result:
+  // SNMP_CLASS_SUCCESS (also with no answers) or a negative code.
+  int broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
+                    std::vector<BroadcastReply>& replies, std::size_t max_replies = 1024);
+
+  // Text of a result code; never NULL.
+  static const char* error_msg(int status);
+
+ private:
+  bool ready_ = false;
+};

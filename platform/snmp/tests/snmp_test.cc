@@ -1,0 +1,568 @@
+// Requests against real peers: snmpsimd devices, net-snmp's snmpd for SET,
+// silent addresses, a raw UDP responder sending broken answers, and
+// responders in network namespaces for broadcast.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/snmp/snmp.h"
+#include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using mfd::test::SnmpRecordFile;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+CTarget TargetAt(const char* address, unsigned long timeout = 100, int retries = 1) {
+  CTarget target{GenAddress(address)};
+  target.set_timeout(timeout);
+  target.set_retry(retries);
+  return target;
+}
+
+Pdu RequestFor(const char* oid) {
+  Pdu pdu;
+  pdu += Vb(Oid(oid));
+  return pdu;
+}
+
+// One simulated value_types device at 127.0.1.2.
+class SimulatedDeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Start({{"127.0.1.2", SnmpRecordFile("value_types")}}));
+    sim_.ExportAgentPort();
+    ASSERT_EQ(status_, SNMP_CLASS_SUCCESS);
+  }
+
+  mfd::test::SnmpSimulator sim_;
+  int status_ = -1;
+  Snmp snmp_{status_};
+  CTarget target_ = TargetAt("127.0.1.2");
+};
+
+TEST_F(SimulatedDeviceTest, ReadsEachValueType) {
+  struct Case {
+    const char* oid;
+    int syntax;
+    const char* printable;
+  } cases[] = {
+      {"1.3.6.1.2.1.1.5.0", sNMP_SYNTAX_OCTETS, "value-types"},
+      {"1.3.6.1.2.1.1.7.0", sNMP_SYNTAX_INT32, "72"},
+      {"1.3.6.1.2.1.43.8.2.1.9.1.1", sNMP_SYNTAX_INT32, "-2"},
+      {"1.3.6.1.2.1.1.2.0", sNMP_SYNTAX_OID, "1.3.6.1.4.1.99473.2.3.14.1"},
+      {"1.3.6.1.2.1.4.20.1.1.10.20.30.40", sNMP_SYNTAX_IPADDR, "10.20.30.40"},
+      {"1.3.6.1.2.1.2.2.1.10.1", sNMP_SYNTAX_CNTR32, "4000000000"},
+      {"1.3.6.1.2.1.2.2.1.5.1", sNMP_SYNTAX_GAUGE32, "3000000000"},
+      {"1.3.6.1.2.1.1.3.0", sNMP_SYNTAX_TIMETICKS, "0 days, 00:20:34.56"},
+      {"1.3.6.1.2.1.25.1.2.0", sNMP_SYNTAX_OCTETS, "07 D5 0A 1E 0E 23 10 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oid);
+    Pdu pdu = RequestFor(c.oid);
+    ASSERT_EQ(snmp_.get(pdu, target_), SNMP_CLASS_SUCCESS);
+    Vb vb;
+    ASSERT_TRUE(pdu.get_vb(vb, 0));
+    EXPECT_STREQ(vb.get_printable_oid(), c.oid);
+    EXPECT_EQ(vb.get_syntax(), c.syntax);
+    EXPECT_STREQ(vb.get_printable_value(), c.printable);
+  }
+  // Several bindings in one request come back in order.
+  Pdu pdu;
+  pdu += Vb(Oid("1.3.6.1.2.1.1.5.0"));
+  pdu += Vb(Oid("1.3.6.1.2.1.2.2.1.5.1"));
+  ASSERT_EQ(snmp_.get(pdu, target_), SNMP_CLASS_SUCCESS);
+  ASSERT_EQ(pdu.get_vb_count(), 2);
+  Vb gauge;
+  ASSERT_TRUE(pdu.get_vb(gauge, 1));
+  int bits = 0;
+  ASSERT_EQ(gauge.get_value(bits), SNMP_CLASS_SUCCESS);
+  EXPECT_EQ(static_cast<unsigned int>(bits), 3000000000u);
+}
+
+TEST_F(SimulatedDeviceTest, MissingObjectAnswersNoSuchName) {
+  Pdu pdu;
+  pdu += Vb(Oid("1.3.6.1.2.1.1.5.0"));
+  pdu += Vb(Oid("1.3.6.1.2.1.43.5.1.1.16.1"));  // not on this device
+  EXPECT_EQ(snmp_.get(pdu, target_), SNMP_ERROR_NO_SUCH_NAME);
+  EXPECT_EQ(pdu.get_error_status(), SNMP_ERROR_NO_SUCH_NAME);
+  EXPECT_EQ(pdu.get_error_index(), 2);
+}
+
+TEST_F(SimulatedDeviceTest, WalksAColumnWithGetNextToItsEnd) {
+  const Oid column("1.3.6.1.2.1.25.4.2.1.2");
+  Pdu pdu = RequestFor("1.3.6.1.2.1.25.4.2.1.2");
+  std::vector<std::string> values;
+  Vb vb;
+  int status = SNMP_CLASS_SUCCESS;
+  while ((status = snmp_.get_next(pdu, target_)) == SNMP_CLASS_SUCCESS) {
+    ASSERT_TRUE(pdu.get_vb(vb, 0));
+    if (vb.get_oid().nCompare(column.len(), column) != 0) break;
+    values.push_back(vb.get_printable_value());
+    ASSERT_LT(values.size(), 100u) << "walk does not end";
+    pdu.set_vb(vb, 0);
+  }
+  ASSERT_EQ(status, SNMP_CLASS_SUCCESS);
+  ASSERT_EQ(values.size(), 25u);
+  EXPECT_EQ(values.front(), "process01");
+  EXPECT_EQ(values.back(), "process25");
+
+  // Past the last object of the device SNMPv1 answers noSuchName.
+  pdu = RequestFor("1.3.6.1.2.1.43.8.2.1.13.2.1");
+  EXPECT_EQ(snmp_.get_next(pdu, target_), SNMP_ERROR_NO_SUCH_NAME);
+}
+
+TEST_F(SimulatedDeviceTest, WrongCommunityGetsNoAnswer) {
+  CTarget target = TargetAt("127.0.1.2", 20, 0);
+  target.set_readcommunity("vormel");
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  EXPECT_EQ(snmp_.get(pdu, target), SNMP_CLASS_TIMEOUT);
+}
+
+TEST_F(SimulatedDeviceTest, ThreadsRequestAtTheSameTime) {
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      int status = -1;
+      Snmp own(status);  // half the threads share snmp_, half use their own
+      Snmp& snmp = t % 2 ? own : snmp_;
+      for (int i = 0; i < 15; ++i) {
+        Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+        Vb vb;
+        if (snmp.get(pdu, target_) != SNMP_CLASS_SUCCESS || !pdu.get_vb(vb, 0) ||
+            std::string(vb.get_printable_value()) != "value-types") {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(SnmpTest, SeveralDevicesOnOnePortWithSilentAddressesBetween) {
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start({{"127.0.1.3", SnmpRecordFile("value_types")},
+                         {"127.0.1.5", SnmpRecordFile("koralt2860")}}));
+  sim.ExportAgentPort();
+  int status = -1;
+  Snmp snmp(status);
+  struct Case {
+    const char* address;
+    int status;
+    const char* name;
+  } cases[] = {
+      {"127.0.1.3", SNMP_CLASS_SUCCESS, "value-types"},
+      {"127.0.1.4", SNMP_CLASS_TIMEOUT, ""},  // nothing there
+      {"127.0.1.5", SNMP_CLASS_SUCCESS, "KORALT2860-3F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    CTarget target = TargetAt(c.address, 30, 0);
+    ASSERT_EQ(snmp.get(pdu, target), c.status);
+    Vb vb;
+    if (c.status == SNMP_CLASS_SUCCESS && pdu.get_vb(vb, 0)) {
+      EXPECT_STREQ(vb.get_printable_value(), c.name);
+    }
+  }
+  // An explicit port in the address wins over SNMP_AGENT_PORT.
+  mfd::test::SetSnmpAgentPort(9);
+  std::string with_port = "127.0.1.5/" + std::to_string(sim.port());
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  EXPECT_EQ(snmp.get(pdu, TargetAt(with_port.c_str())), SNMP_CLASS_SUCCESS);
+}
+
+TEST(SnmpTest, SilentAddressTimesOutAfterItsRetries) {
+  mfd::test::SetSnmpAgentPort(mfd::test::FreeUdpPort());
+  int status = -1;
+  Snmp snmp(status);
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  pdu.set_error_status(77);  // poison: must stay untouched
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(snmp.get(pdu, TargetAt("127.0.1.250", 25, 2)), SNMP_CLASS_TIMEOUT);
+  double elapsed = SecondsSince(start);
+  EXPECT_GE(elapsed, 0.7);  // three tries of 0.25 s
+  EXPECT_LT(elapsed, 2.0);
+  EXPECT_EQ(pdu.get_error_status(), 77);
+  EXPECT_EQ(pdu.get_vb_count(), 1);
+}
+
+TEST(SnmpTest, RefusesBadRequestsAtOnce) {
+  int status = -1;
+  Snmp snmp(status);
+  struct Case {
+    const char* what;
+    CTarget target;
+    Pdu pdu;
+    int status;
+  } cases[] = {
+      {"IPX has no transport", TargetAt("0000000a:00001b2c3d4e"), RequestFor("1.3.6.1.2.1.1.5.0"),
+       SNMP_CLASS_TL_UNSUPPORTED},
+      {"no address", CTarget(), RequestFor("1.3.6.1.2.1.1.5.0"), SNMP_CLASS_INVALID_ADDRESS},
+      {"empty PDU", TargetAt("127.0.1.250"), Pdu(), SNMP_CLASS_INVALID_PDU},
+      {"invalid OID", TargetAt("127.0.1.250"), RequestFor("sysName.0"), SNMP_CLASS_INVALID_OID},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(snmp.get(c.pdu, c.target), c.status);
+    EXPECT_LT(SecondsSince(start), 0.1);
+  }
+  EXPECT_NE(std::string(Snmp::error_msg(SNMP_CLASS_TL_UNSUPPORTED)).find("IPX"),
+            std::string::npos);
+}
+
+TEST(SnmpTest, SetAcceptedAndRefused) {
+  const char* location = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.4.1.1";
+  mfd::test::SnmpdAgent agent;
+  ASSERT_TRUE(agent.Start("127.0.1.6", {{location, "octet_str", "\"3rd floor\""}}));
+  agent.ExportAgentPort();
+  int status = -1;
+  Snmp snmp(status);
+  CTarget target = TargetAt("127.0.1.6", 100, 1);
+  target.set_writecommunity("private");
+
+  Vb vb{Oid(location)};
+  vb.set_value("Floor 2, east wing");
+  Pdu set;
+  set += vb;
+  ASSERT_EQ(snmp.set(set, target), SNMP_CLASS_SUCCESS) << agent.Log();
+  Pdu get = RequestFor(location);
+  ASSERT_EQ(snmp.get(get, target), SNMP_CLASS_SUCCESS);
+  ASSERT_TRUE(get.get_vb(vb, 0));
+  EXPECT_STREQ(vb.get_printable_value(), "Floor 2, east wing");
+
+  // Read-only object: refused with an error status, value unchanged.
+  Vb descr{Oid("1.3.6.1.2.1.1.1.0")};
+  descr.set_value("changed");
+  set.clear();
+  set += descr;
+  int refused = snmp.set(set, target);
+  EXPECT_GT(refused, 0) << Snmp::error_msg(refused);
+  EXPECT_EQ(set.get_error_status(), refused);
+  EXPECT_EQ(set.get_error_index(), 1);
+
+  // Wrong type for the writable value: refused too.
+  vb.set_value(7);
+  set.clear();
+  set += vb;
+  EXPECT_GT(snmp.set(set, target), 0);
+
+  // The read community may not write.
+  target.set_writecommunity("public");
+  vb.set_value("nope");
+  set.clear();
+  set += vb;
+  EXPECT_GT(snmp.set(set, target), 0);
+  get = RequestFor(location);
+  ASSERT_EQ(snmp.get(get, target), SNMP_CLASS_SUCCESS);
+  ASSERT_TRUE(get.get_vb(vb, 0));
+  EXPECT_STREQ(vb.get_printable_value(), "Floor 2, east wing");
+}
+
+// --- Broken answers from a raw UDP responder ---------------------------
+
+std::string Tlv(unsigned char tag, const std::string& content) {
+  std::string out(1, static_cast<char>(tag));
+  std::size_t n = content.size();
+  if (n < 0x80) {
+    out += static_cast<char>(n);
+  } else {
+    out += static_cast<char>(0x82);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xFF);
+  }
+  return out + content;
+}
+
+std::string Integer(long value) {
+  std::string bytes;
+  do {
+    bytes.insert(bytes.begin(), static_cast<char>(value & 0xFF));
+    value >>= 8;
+  } while (value != 0 && value != -1);
+  if ((value == 0) != ((bytes[0] & 0x80) == 0)) {
+    bytes.insert(bytes.begin(), static_cast<char>(value == 0 ? 0 : 0xFF));
+  }
+  return Tlv(0x02, bytes);
+}
+
+// A GetResponse for sysName.0 with the given text.
+std::string Answer(const std::string& community, long request_id, const std::string& text) {
+  const std::string oid("\x2B\x06\x01\x02\x01\x01\x05\x00", 8);
+  std::string binding = Tlv(0x30, Tlv(0x06, oid) + Tlv(0x04, text));
+  std::string pdu = Integer(request_id) + Integer(0) + Integer(0) + Tlv(0x30, binding);
+  return Tlv(0x30, Integer(0) + Tlv(0x04, community) + Tlv(0xA2, pdu));
+}
+
+// Reads one TLV at pos (short or long form length); false when it does not fit.
+bool ReadTlv(const std::string& data, std::size_t& pos, unsigned char& tag, std::string& content) {
+  if (pos + 2 > data.size()) return false;
+  tag = static_cast<unsigned char>(data[pos]);
+  std::size_t length = static_cast<unsigned char>(data[pos + 1]);
+  pos += 2;
+  if (length & 0x80) {
+    std::size_t count = length & 0x7F;
+    if (count == 0 || count > 2 || pos + count > data.size()) return false;
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i) length = length << 8 | static_cast<unsigned char>(data[pos++]);
+  }
+  if (pos + length > data.size()) return false;
+  content = data.substr(pos, length);
+  pos += length;
+  return true;
+}
+
+long RequestId(const std::string& request) {
+  std::size_t pos = 0;
+  unsigned char tag = 0;
+  std::string message, field, pdu;
+  if (!ReadTlv(request, pos, tag, message)) return -1;
+  pos = 0;
+  if (!ReadTlv(message, pos, tag, field) || !ReadTlv(message, pos, tag, field) ||
+      !ReadTlv(message, pos, tag, pdu)) {
+    return -1;
+  }
+  pos = 0;
+  if (!ReadTlv(pdu, pos, tag, field) || tag != 0x02) return -1;
+  long id = (field[0] & 0x80) ? -1 : 0;
+  for (char c : field) id = id << 8 | static_cast<unsigned char>(c);
+  return id;
+}
+
+// Answers every request on 127.0.0.1:port with the datagrams that
+// make_answers builds from the request id, until destroyed.
+class RawResponder {
+ public:
+  explicit RawResponder(std::function<std::vector<std::string>(long)> make_answers)
+      : make_answers_(std::move(make_answers)) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawResponder() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  std::uint16_t port() const { return port_; }
+  int requests() const { return requests_; }
+
+ private:
+  void Serve() {
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (!stop_ && Clock::now() < deadline) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) != 1) continue;
+      char buffer[2048];
+      sockaddr_in from{};
+      socklen_t from_length = sizeof from;
+      ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
+                             &from_length);
+      if (n <= 0) continue;
+      ++requests_;
+      for (const std::string& answer : make_answers_(RequestId(std::string(buffer, n)))) {
+        ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                 from_length);
+      }
+    }
+  }
+
+  std::function<std::vector<std::string>(long)> make_answers_;
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+std::vector<std::pair<const char*, std::function<std::string(long)>>> BrokenAnswers() {
+  return {
+      {"garbage", [](long) { return std::string("\xFF\x00 not BER at all", 17); }},
+      {"truncated", [](long id) {
+         std::string good = Answer("public", id, "truncated");
+         return good.substr(0, good.size() - 5);
+       }},
+      {"wrong request id", [](long id) { return Answer("public", id + 1, "wrong id"); }},
+      {"wrong community", [](long id) { return Answer("private", id, "foreign"); }},
+      {"length beyond the datagram", [](long) {
+         return std::string("\x30\x84\x7F\xFF\xFF\xFF\x02\x01\x00", 9);
+       }},
+  };
+}
+
+TEST(SnmpTest, BrokenAnswersAreDroppedAndEndInATimeOut) {
+  int status = -1;
+  Snmp snmp(status);
+  for (const auto& [what, make] : BrokenAnswers()) {
+    SCOPED_TRACE(what);
+    auto build = make;
+    RawResponder responder([build](long id) { return std::vector<std::string>{build(id)}; });
+    std::string address = "127.0.0.1/" + std::to_string(responder.port());
+    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 20, 1)), SNMP_CLASS_TIMEOUT);
+    EXPECT_LT(SecondsSince(start), 1.5);
+    EXPECT_EQ(responder.requests(), 2);  // the first try and one retry
+  }
+}
+
+TEST(SnmpTest, LargeAnswerArrivesWhole) {
+  RawResponder responder([](long id) {
+    return std::vector<std::string>{Answer("public", id, std::string(60000, 'x'))};
+  });
+  int status = -1;
+  Snmp snmp(status);
+  std::string address = "127.0.0.1/" + std::to_string(responder.port());
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  ASSERT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 100, 0)), SNMP_CLASS_SUCCESS);
+  Vb vb;
+  ASSERT_TRUE(pdu.get_vb(vb, 0));
+  OctetStr value;
+  ASSERT_EQ(vb.get_value(value), SNMP_CLASS_SUCCESS);
+  EXPECT_EQ(value.len(), 60000u);
+  EXPECT_EQ(value.to_string().find_first_not_of('x'), std::string::npos);
+}
+
+TEST(SnmpTest, GoodAnswerAfterBrokenOnesIsTaken) {
+  RawResponder responder([](long id) {
+    std::vector<std::string> answers;
+    for (const auto& broken : BrokenAnswers()) answers.push_back(broken.second(id));
+    answers.push_back(Answer("public", id, "KORALT-LAB"));
+    return answers;
+  });
+  int status = -1;
+  Snmp snmp(status);
+  std::string address = "127.0.0.1/" + std::to_string(responder.port());
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  ASSERT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 100, 0)), SNMP_CLASS_SUCCESS);
+  Vb vb;
+  ASSERT_TRUE(pdu.get_vb(vb, 0));
+  EXPECT_STREQ(vb.get_printable_value(), "KORALT-LAB");
+}
+
+// --- Broadcast ------------------------------------------------------------
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// Three responders, each in a network namespace of its own behind a bridge
+// in this test's private network namespace, so the broadcast reaches them
+// and their answers carry distinct senders; nothing leaves the test.
+class BroadcastTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) {
+      GTEST_SKIP() << "needs root to create network namespaces";
+    }
+    prefix_ = "mfdbc" + std::to_string(::getpid());
+    ASSERT_EQ(Shell("ip link set lo up"), 0);
+    ASSERT_EQ(Shell("ip link add br0 type bridge"), 0);
+    ASSERT_EQ(Shell("ip addr add 10.231.0.1/24 brd + dev br0 && ip link set br0 up"), 0);
+    port_ = mfd::test::FreeUdpPort();
+    for (int i = 1; i <= 3; ++i) {
+      std::string ns = prefix_ + "_" + std::to_string(i);
+      std::string host_end = "vb" + std::to_string(i) + "a";
+      std::string ns_end = "vb" + std::to_string(i) + "b";
+      std::string address = "10.231.0." + std::to_string(10 + i);
+      ASSERT_EQ(Shell("ip netns add " + ns), 0);
+      namespaces_.push_back(ns);
+      ASSERT_EQ(Shell("ip link add " + host_end + " type veth peer name " + ns_end), 0);
+      ASSERT_EQ(Shell("ip link set " + ns_end + " netns " + ns), 0);
+      ASSERT_EQ(Shell("ip link set " + host_end + " master br0 up"), 0);
+      ASSERT_EQ(Shell("ip netns exec " + ns + " ip addr add " + address + "/24 brd + dev " + ns_end), 0);
+      ASSERT_EQ(Shell("ip netns exec " + ns + " ip link set " + ns_end + " up"), 0);
+      ASSERT_EQ(Shell("ip netns exec " + ns + " ip link set lo up"), 0);
+      auto sim = std::make_unique<mfd::test::SnmpSimulator>();
+      mfd::test::SimulatorOptions options{{"ip", "netns", "exec", ns}, address, port_};
+      ASSERT_TRUE(sim->Start({{"0.0.0.0", SnmpRecordFile(i == 2 ? "foreign_laser" : "koralt2860")}},
+                             options));
+      responders_.push_back(std::move(sim));
+    }
+  }
+
+  void TearDown() override {
+    responders_.clear();
+    for (const std::string& ns : namespaces_) Shell("ip netns del " + ns);
+  }
+
+  std::string prefix_;
+  std::uint16_t port_ = 0;
+  std::vector<std::string> namespaces_;
+  std::vector<std::unique_ptr<mfd::test::SnmpSimulator>> responders_;
+};
+
+TEST_F(BroadcastTest, CollectsEveryAnswerWithItsSender) {
+  int status = -1;
+  Snmp snmp(status);
+  std::string broadcast = "10.231.0.255/" + std::to_string(port_);
+  CTarget target = TargetAt(broadcast.c_str());
+  std::vector<BroadcastReply> replies;
+  Clock::time_point start = Clock::now();
+  ASSERT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.43.5.1.1.16.1"), target, 1500, replies),
+            SNMP_CLASS_SUCCESS);
+  double elapsed = SecondsSince(start);
+  EXPECT_GE(elapsed, 1.4);  // the whole window is listened to
+  EXPECT_LT(elapsed, 2.5);
+  std::set<std::string> senders;
+  for (const BroadcastReply& reply : replies) {
+    senders.insert(IpAddress(reply.sender).get_printable());  // without the port
+    EXPECT_EQ(reply.sender.get_port(), port_);
+    EXPECT_EQ(reply.pdu.get_error_status(), 0);
+    EXPECT_EQ(reply.pdu.get_vb_count(), 1);
+  }
+  EXPECT_EQ(senders, (std::set<std::string>{"10.231.0.11", "10.231.0.12", "10.231.0.13"}));
+
+  // A limit on the number of answers ends the collection early.
+  replies.clear();
+  start = Clock::now();
+  ASSERT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.1.5.0"), target, 3000, replies, 1),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_EQ(replies.size(), 1u);
+  EXPECT_LT(SecondsSince(start), 2.0);
+}
+
+TEST(SnmpTest, BroadcastWithoutAnswersEndsWithTheWindow) {
+  int status = -1;
+  Snmp snmp(status);
+  std::string silent = "127.0.1.250/" + std::to_string(mfd::test::FreeUdpPort());
+  std::vector<BroadcastReply> replies;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt(silent.c_str()), 300,
+                               replies),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_TRUE(replies.empty());
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.1.5.0"),
+                               TargetAt("0000000a:ffffffffffff"), 300, replies),
+            SNMP_CLASS_TL_UNSUPPORTED);
+}
+
+}  // namespace
