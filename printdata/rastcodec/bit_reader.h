@@ -6,11 +6,20 @@
 // Refill() keeps at least 57 bits in the window, enough for any token.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace mfd::rastcodec {
+
+inline std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
 
 class BitReader {
  public:
@@ -19,13 +28,21 @@ class BitReader {
   explicit BitReader(std::span<const std::uint8_t> in)
       : next_(in.data()), end_(in.data() + in.size()) {}
 
+  // True while whole-word refills are possible: no filler bits yet.
+  bool has_word() const { return end_ - next_ >= 8; }
+
+  // Refill() for has_word(): one load, no filler.
+  void RefillWord() {
+    acc_ |= LoadBigEndian64(next_) >> bits_;
+    next_ += (63 - bits_) >> 3;
+    bits_ |= 56;
+  }
+
   void Refill() {
-    if (end_ - next_ >= 8) {
+    if (has_word()) {
       // Whole-word load; bits below the window's end are the input's next
       // bits and are loaded again, unchanged, at the next refill.
-      std::uint64_t word = 0;
-      for (int i = 0; i < 8; ++i) word = (word << 8) | next_[i];
-      acc_ |= word >> bits_;
+      acc_ |= LoadBigEndian64(next_) >> bits_;
       next_ += (63 - bits_) >> 3;
       bits_ |= 56;
       return;
@@ -44,6 +61,7 @@ class BitReader {
 
   // The next 64 bits, first in bit 63; at least 57 valid after Refill().
   std::uint64_t window() const { return acc_; }
+  int bits() const { return bits_; }
 
   // Takes `n` bits (n <= the bits loaded).
   void Skip(int n) {

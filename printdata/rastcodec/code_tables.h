@@ -67,7 +67,7 @@ class CodeTables {
     return comparator_by_prefix_[window >> 57];
   }
   // Reads a length code (every bit sequence gives one: 1..262).
-  std::uint32_t DecodeLength(std::uint64_t window, std::uint32_t* bits) const {
+  [[gnu::always_inline]] std::uint32_t DecodeLength(std::uint64_t window, std::uint32_t* bits) const {
     const LengthPrefix& e = length_by_prefix_[window >> 58];
     if (e.prefix_bits != 0) {
       std::uint32_t total = e.prefix_bits + e.extra_bits;

@@ -1,39 +1,156 @@
 #include "printdata/rastcodec/decoder.h"
 
+#include <array>
+
 #include "printdata/rastcodec/bit_reader.h"
 
 namespace mfd::rastcodec {
+namespace {
+
+enum class Outcome { kGoOn, kEnd, kBackref, kFull };
+
+struct Output {
+  std::uint8_t* dst;
+  std::uint32_t capacity;
+  std::uint32_t pos = 0;
+};
+
+[[gnu::always_inline]] inline Outcome Apply(const Token& token, const OffsetTable& offsets, Output& out) {
+  if (token.kind == Token::kLiteral) {
+    if (out.pos >= out.capacity) return Outcome::kFull;
+    out.dst[out.pos++] = token.literal;
+    return Outcome::kGoOn;
+  }
+  if (token.kind == Token::kCopy) {
+    std::uint32_t offset = offsets[token.offset];
+    if (offset > out.pos) return Outcome::kBackref;
+    if (token.length > out.capacity - out.pos) return Outcome::kFull;
+    CopyBack(out.dst + out.pos, offset, token.length);
+    out.pos += token.length;
+    return Outcome::kGoOn;
+  }
+  if (out.pos < out.capacity) out.dst[out.pos] = 0;
+  return Outcome::kEnd;
+}
+
+// Tokens of up to kShortBits bits, looked up by the window's first
+// kShortBits bits: literals and most copies. Entry layout: bit 0 "is short",
+// bit 1 "is a copy", bits 2..5 the token's bits, 8..15 the literal or the
+// offset index, 16..24 the copy length. Built by ParseToken itself on each
+// prefix, so the two cannot disagree.
+constexpr int kShortBits = 12;
+
+class ShortTokens {
+ public:
+  static const ShortTokens& Get() {
+    static const ShortTokens table;
+    return table;
+  }
+  std::uint32_t operator[](std::uint64_t window) const { return entries_[window >> (64 - kShortBits)]; }
+
+ private:
+  ShortTokens() {
+    const CodeTables& tables = CodeTables::Get();
+    for (std::uint64_t prefix = 0; prefix < entries_.size(); ++prefix) {
+      std::uint64_t window = prefix << (64 - kShortBits);
+      Token token = ParseToken(window, tables);
+      // A token within the prefix reads the same whatever follows; the end
+      // code (15 bits) never is one.
+      if (token.kind == Token::kEnd || token.bits > kShortBits) continue;
+      Token other = ParseToken(window | (~std::uint64_t{0} >> kShortBits), tables);
+      if (other.kind != token.kind || other.bits != token.bits || other.length != token.length ||
+          other.offset != token.offset || other.literal != token.literal) {
+        continue;
+      }
+      std::uint32_t entry = 1u | static_cast<std::uint32_t>(token.bits) << 2;
+      if (token.kind == Token::kCopy) {
+        entry |= 2u | static_cast<std::uint32_t>(token.offset) << 8 | token.length << 16;
+      } else {
+        entry |= static_cast<std::uint32_t>(token.literal) << 8;
+      }
+      entries_[prefix] = entry;
+    }
+  }
+
+  std::array<std::uint32_t, std::size_t{1} << kShortBits> entries_{};
+};
+
+}  // namespace
 
 Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                              const OffsetTable& offsets) {
   const CodeTables& tables = CodeTables::Get();
+  const ShortTokens& shorts = ShortTokens::Get();
   BitReader reader(in);
-  std::uint8_t* const dst = out.data();
-  const auto capacity = static_cast<std::uint32_t>(out.size());
-  std::uint32_t pos = 0;
-  auto fail = [&](ErrorKind kind, const char* what) -> Result<std::uint32_t> {
-    return MakeError(kind, what, reader.bytes_taken(in.data()));
-  };
-  for (;;) {
+  Output output{out.data(), static_cast<std::uint32_t>(out.size())};
+  Outcome outcome = Outcome::kGoOn;
+
+  // Most of the input: one load per refill, tokens until fewer than a
+  // token's worth of bits is left, literals (most of a photo) inline.
+  while (outcome == Outcome::kGoOn && reader.has_word()) {
+    reader.RefillWord();
+    do {
+      std::uint64_t window = reader.window();
+      if ((window >> 63) == 0 && output.capacity - output.pos >= 2) {
+        // A plain literal, often followed by another: most of a photo.
+        output.dst[output.pos++] = static_cast<std::uint8_t>(window >> 55);
+        if (((window >> 54) & 1) == 0) {
+          output.dst[output.pos++] = static_cast<std::uint8_t>(window >> 46);
+          reader.Skip(18);
+        } else {
+          reader.Skip(9);
+        }
+        continue;
+      }
+      std::uint32_t entry = shorts[window];
+      if (entry & 1) {
+        reader.Skip(static_cast<int>((entry >> 2) & 0xF));
+        if ((entry & 2) == 0) {
+          if (output.pos >= output.capacity) {
+            outcome = Outcome::kFull;
+            break;
+          }
+          output.dst[output.pos++] = static_cast<std::uint8_t>(entry >> 8);
+          continue;
+        }
+        std::uint32_t offset = offsets[(entry >> 8) & 0xFF];
+        std::uint32_t length = entry >> 16;
+        if (offset > output.pos) {
+          outcome = Outcome::kBackref;
+          break;
+        }
+        if (length > output.capacity - output.pos) {
+          outcome = Outcome::kFull;
+          break;
+        }
+        CopyBack(output.dst + output.pos, offset, length);
+        output.pos += length;
+        continue;
+      }
+      Token token = ParseToken(window, tables);
+      reader.Skip(token.bits);
+      outcome = Apply(token, offsets, output);
+    } while (outcome == Outcome::kGoOn && reader.bits() >= kMaxTokenBits);
+  }
+  // The last bytes, where the window may run past the input's end.
+  while (outcome == Outcome::kGoOn) {
     reader.Refill();
     Token token = ParseToken(reader.window(), tables);
     reader.Skip(token.bits);
-    if (reader.overrun()) return fail(ErrorKind::kTruncated, "input ends before the end code");
-    if (token.kind == Token::kLiteral) {
-      if (pos >= capacity) return fail(ErrorKind::kTooLarge, "output buffer is full");
-      dst[pos++] = token.literal;
-    } else if (token.kind == Token::kCopy) {
-      std::uint32_t offset = offsets[token.offset];
-      if (offset > pos) return fail(ErrorKind::kMalformed, "copy reaches before the output");
-      if (token.length > capacity - pos) {
-        return fail(ErrorKind::kTooLarge, "output buffer is full");
-      }
-      CopyBack(dst + pos, offset, token.length);
-      pos += token.length;
-    } else {
-      if (pos < capacity) dst[pos] = 0;
-      return pos;
+    if (reader.overrun()) {
+      return MakeError(ErrorKind::kTruncated, "input ends before the end code",
+                       reader.bytes_taken(in.data()));
     }
+    outcome = Apply(token, offsets, output);
+  }
+  const std::size_t at = reader.bytes_taken(in.data());
+  switch (outcome) {
+    case Outcome::kBackref:
+      return MakeError(ErrorKind::kMalformed, "copy reaches before the output", at);
+    case Outcome::kFull:
+      return MakeError(ErrorKind::kTooLarge, "output buffer is full", at);
+    default:
+      return output.pos;
   }
 }
 

@@ -27,8 +27,8 @@ struct Token {
 inline constexpr int kMaxTokenBits = 22;  // "11", 7-bit comparator, 13-bit length
 
 // Reads one token from `window` (the next bits, first in bit 63; at least
-// kMaxTokenBits of them valid).
-inline Token ParseToken(std::uint64_t window, const CodeTables& tables) {
+// kMaxTokenBits of them valid). Inlined by force: it is the decoders' hot path.
+[[gnu::always_inline]] inline Token ParseToken(std::uint64_t window, const CodeTables& tables) {
   Token token;
   if ((window >> 63) == 0) {
     token.literal = static_cast<std::uint8_t>(window >> 55);
@@ -63,14 +63,52 @@ inline Token ParseToken(std::uint64_t window, const CodeTables& tables) {
   return token;
 }
 
+// Copies up to 16 bytes with two possibly overlapping moves of a power-of-two
+// size, reading both before writing: exactly `length` bytes are written.
+[[gnu::always_inline]] inline void CopyShort(std::uint8_t* out, const std::uint8_t* from,
+                                             std::uint32_t length) {
+  if (length >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + length - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + length - 8, &tail, 8);
+  } else if (length >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + length - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + length - 4, &tail, 4);
+  } else if (length >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, from, 2);
+    std::memcpy(&tail, from + length - 2, 2);
+    std::memcpy(out, &head, 2);
+    std::memcpy(out + length - 2, &tail, 2);
+  } else if (length == 1) {
+    *out = *from;
+  }
+}
+
 // Copies `length` bytes to out[0..] from `offset` bytes back, forwards, so a
-// copy shorter than its offset's reach repeats the pattern.
-inline void CopyBack(std::uint8_t* out, std::uint32_t offset, std::uint32_t length) {
+// copy longer than its offset repeats the pattern. Writes exactly `length`
+// bytes.
+[[gnu::always_inline]] inline void CopyBack(std::uint8_t* out, std::uint32_t offset,
+                                            std::uint32_t length) {
   const std::uint8_t* from = out - offset;
-  if (offset >= length) {
-    std::memcpy(out, from, length);
-  } else if (offset == 1) {
-    std::memset(out, *from, length);
+  if (offset >= length) {  // source and target apart: a block copy
+    if (length <= 16) {
+      CopyShort(out, from, length);
+    } else {
+      std::memcpy(out, from, length);
+    }
+  } else if (offset == 1) {  // a run of one byte
+    if (length <= 16) {
+      const std::uint64_t run[2] = {*from * 0x0101010101010101ull, *from * 0x0101010101010101ull};
+      CopyShort(out, reinterpret_cast<const std::uint8_t*>(run), length);
+    } else {
+      std::memset(out, *from, length);
+    }
   } else {
     while (length > 0) {  // chunks of `offset` bytes never overlap their source
       std::uint32_t chunk = offset < length ? offset : length;
