@@ -12,6 +12,7 @@
 #include "platform/com/remote.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
+#include "platform/win32/sync.h"
 #include "platform/win32/text.h"
 
 namespace mfd::com {
@@ -284,4 +285,30 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progid) {
 HRESULT GetActiveObject(REFCLSID, void*, IUnknown** unknown) {
   if (unknown != nullptr) *unknown = nullptr;
   return MK_E_UNAVAILABLE;
+}
+
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeout, ULONG count, HANDLE* handles,
+                                 DWORD* index) {
+  if (handles == nullptr || index == nullptr || count == 0 || count > MAXIMUM_WAIT_OBJECTS) {
+    return E_INVALIDARG;
+  }
+  const BOOL wait_all = (flags & COWAIT_WAITALL) != 0;
+  mfd::com::Apartment* apartment = mfd::com::Apartment::Current();
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (apartment != nullptr) apartment->ProcessPendingCalls();
+    const ULONGLONG waited = GetTickCount64() - start;
+    DWORD slice = apartment != nullptr ? 10 : timeout;
+    if (timeout != INFINITE) {
+      const ULONGLONG left = timeout > waited ? timeout - waited : 0;
+      slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, left));
+    }
+    const DWORD result = WaitForMultipleObjects(count, handles, wait_all, slice);
+    if (result < WAIT_OBJECT_0 + count) {
+      *index = result - WAIT_OBJECT_0;
+      return S_OK;
+    }
+    if (result == WAIT_FAILED) return HRESULT_FROM_WIN32(GetLastError());
+    if (timeout != INFINITE && GetTickCount64() - start >= timeout) return RPC_S_CALLPENDING;
+  }
 }

@@ -94,6 +94,16 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progid);
 // Always MK_E_UNAVAILABLE (see above); *unknown is set to null.
 HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** unknown);
 
+// Waits for `handles` (events, threads, processes of platform/win32) like
+// WaitForMultipleObjects while running the calls that reach the calling
+// thread's apartment. COWAIT_WAITALL waits for all. S_OK with *index the
+// lowest signalled handle, RPC_S_CALLPENDING after `timeout` ms, E_INVALIDARG
+// for bad counts. Checks the handles every 10 ms and at every call.
+inline constexpr DWORD COWAIT_WAITALL = 0x1;
+inline constexpr HRESULT RPC_S_CALLPENDING = MAKE_HRESULT_CODE(0x80010115);
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeout, ULONG count, HANDLE* handles,
+                                 DWORD* index);
+
 // Signature of the exports of an in-process server (extern "C").
 using DllGetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 using DllCanUnloadNowFunction = HRESULT (*)();

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/com/activation.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
 #include "platform/com/tests/test_widget.h"
+#include "platform/com/apartment.h"
 #include "platform/win32/module.h"
+#include "platform/win32/sync.h"
 
 namespace {
 
@@ -248,6 +252,34 @@ TEST_F(InprocWidget, EventReachesItsSinkUntilUnadvised) {
   ComPtr<ISecond> plain;
   ASSERT_EQ(Inner::Create(nullptr, ISecond::kIid, plain.PutVoid()), S_OK);
   EXPECT_EQ(point->Advise(plain.Get(), &cookie), CONNECT_E_CANNOTCONNECT);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Apartment, WaitRunsQueuedCallsUntilAHandleIsSignalled) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(done, nullptr);
+  mfd::com::Apartment* apartment = mfd::com::Apartment::Current();
+  const auto owner = std::this_thread::get_id();
+  bool ran_here = false;
+  std::thread other([&] {
+    apartment->Post([&] {
+      ran_here = std::this_thread::get_id() == owner;
+      SetEvent(done);
+    });
+  });
+  DWORD index = 99;
+  EXPECT_EQ(CoWaitForMultipleHandles(0, 5000, 1, &done, &index), S_OK);  // deadline 5 s
+  other.join();
+  EXPECT_EQ(index, 0u);
+  EXPECT_TRUE(ran_here);
+  ResetEvent(done);
+  EXPECT_EQ(CoWaitForMultipleHandles(0, 30, 1, &done, &index), RPC_S_CALLPENDING);
+  CloseHandle(done);
+  CoUninitialize();
 }
 
 }  // namespace
