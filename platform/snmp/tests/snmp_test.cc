@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -192,6 +194,50 @@ TEST(SnmpTest, SeveralDevicesOnOnePortWithSilentAddressesBetween) {
   std::string with_port = "127.0.1.5/" + std::to_string(sim.port());
   Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
   EXPECT_EQ(snmp.get(pdu, TargetAt(with_port.c_str())), SNMP_CLASS_SUCCESS);
+}
+
+// Every record file is sorted (snmpsimd walks fail otherwise) and every line
+// is served: a walk of each device returns exactly its lines, in order.
+TEST(SnmpTest, RecordFilesAreSortedAndServedWhole) {
+  std::vector<mfd::test::SimulatedDevice> devices;
+  std::vector<std::vector<std::string>> expected;
+  std::filesystem::path folder = mfd::test::SourceDir() / "tests/peers/snmp/records";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_directory()) continue;
+    std::filesystem::path record = entry.path() / "public.snmprec";
+    SCOPED_TRACE(record.string());
+    std::ifstream in(record);
+    std::vector<std::string> oids;
+    for (std::string line; std::getline(in, line);) {
+      Oid oid(line.substr(0, line.find('|')).c_str());
+      ASSERT_TRUE(oid.valid()) << line;
+      if (!oids.empty()) {
+        EXPECT_TRUE(Oid(oids.back().c_str()) < oid) << "not sorted at " << line;
+      }
+      oids.push_back(oid.get_printable());
+    }
+    devices.push_back({"127.0.2." + std::to_string(devices.size() + 1), record});
+    expected.push_back(oids);
+  }
+  ASSERT_GE(devices.size(), 8u);
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start(devices));
+  sim.ExportAgentPort();
+  int status = -1;
+  Snmp snmp(status);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    SCOPED_TRACE(devices[i].record.string());
+    CTarget target = TargetAt(devices[i].address.c_str());
+    Pdu pdu = RequestFor("1.3");
+    std::vector<std::string> walked;
+    Vb vb;
+    while (snmp.get_next(pdu, target) == SNMP_CLASS_SUCCESS && pdu.get_vb(vb, 0) &&
+           walked.size() <= expected[i].size()) {
+      walked.push_back(vb.get_printable_oid());
+      pdu.set_vb(vb, 0);
+    }
+    EXPECT_EQ(walked, expected[i]);
+  }
 }
 
 TEST(SnmpTest, SilentAddressTimesOutAfterItsRetries) {
