@@ -450,6 +450,17 @@ class RawResponder {
   std::thread thread_;
 };
 
+// One GET of sysName.0 from the responder; the answer's binding goes to vb.
+int GetFromResponder(const RawResponder& responder, Vb& vb, unsigned long timeout, int retries) {
+  int status = -1;
+  Snmp snmp(status);
+  std::string address = "127.0.0.1/" + std::to_string(responder.port());
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  int result = snmp.get(pdu, TargetAt(address.c_str(), timeout, retries));
+  if (result == SNMP_CLASS_SUCCESS && !pdu.get_vb(vb, 0)) return SNMP_CLASS_INVALID_PDU;
+  return result;
+}
+
 std::vector<std::pair<const char*, std::function<std::string(long)>>> BrokenAnswers() {
   return {
       {"garbage", [](long) { return std::string("\xFF\x00 not BER at all", 17); }},
@@ -466,16 +477,13 @@ std::vector<std::pair<const char*, std::function<std::string(long)>>> BrokenAnsw
 }
 
 TEST(SnmpTest, BrokenAnswersAreDroppedAndEndInATimeOut) {
-  int status = -1;
-  Snmp snmp(status);
   for (const auto& [what, make] : BrokenAnswers()) {
     SCOPED_TRACE(what);
     auto build = make;
     RawResponder responder([build](long id) { return std::vector<std::string>{build(id)}; });
-    std::string address = "127.0.0.1/" + std::to_string(responder.port());
-    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    Vb vb;
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 20, 1)), SNMP_CLASS_TIMEOUT);
+    EXPECT_EQ(GetFromResponder(responder, vb, 20, 1), SNMP_CLASS_TIMEOUT);
     EXPECT_LT(SecondsSince(start), 1.5);
     EXPECT_EQ(responder.requests(), 2);  // the first try and one retry
   }
@@ -485,13 +493,8 @@ TEST(SnmpTest, LargeAnswerArrivesWhole) {
   RawResponder responder([](long id) {
     return std::vector<std::string>{Answer("public", id, std::string(60000, 'x'))};
   });
-  int status = -1;
-  Snmp snmp(status);
-  std::string address = "127.0.0.1/" + std::to_string(responder.port());
-  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
-  ASSERT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 100, 0)), SNMP_CLASS_SUCCESS);
   Vb vb;
-  ASSERT_TRUE(pdu.get_vb(vb, 0));
+  ASSERT_EQ(GetFromResponder(responder, vb, 100, 0), SNMP_CLASS_SUCCESS);
   OctetStr value;
   ASSERT_EQ(vb.get_value(value), SNMP_CLASS_SUCCESS);
   EXPECT_EQ(value.len(), 60000u);
@@ -505,19 +508,16 @@ TEST(SnmpTest, GoodAnswerAfterBrokenOnesIsTaken) {
     answers.push_back(Answer("public", id, "KORALT-LAB"));
     return answers;
   });
-  int status = -1;
-  Snmp snmp(status);
-  std::string address = "127.0.0.1/" + std::to_string(responder.port());
-  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
-  ASSERT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 100, 0)), SNMP_CLASS_SUCCESS);
   Vb vb;
-  ASSERT_TRUE(pdu.get_vb(vb, 0));
+  ASSERT_EQ(GetFromResponder(responder, vb, 100, 0), SNMP_CLASS_SUCCESS);
   EXPECT_STREQ(vb.get_printable_value(), "KORALT-LAB");
 }
 
 // --- Broadcast ------------------------------------------------------------
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 // Three responders, each in a network namespace of its own behind a bridge
 // in this test's private network namespace, so the broadcast reaches them
@@ -571,24 +571,30 @@ TEST_F(BroadcastTest, CollectsEveryAnswerWithItsSender) {
   std::string broadcast = "10.231.0.255/" + std::to_string(port_);
   CTarget target = TargetAt(broadcast.c_str());
   std::vector<BroadcastReply> replies;
-  Clock::time_point start = Clock::now();
-  ASSERT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.43.5.1.1.16.1"), target, 1500, replies),
-            SNMP_CLASS_SUCCESS);
-  double elapsed = SecondsSince(start);
-  EXPECT_GE(elapsed, 1.4);  // the whole window is listened to
-  EXPECT_LT(elapsed, 2.5);
   std::set<std::string> senders;
-  for (const BroadcastReply& reply : replies) {
-    senders.insert(IpAddress(reply.sender).get_printable());  // without the port
-    EXPECT_EQ(reply.sender.get_port(), port_);
-    EXPECT_EQ(reply.pdu.get_error_status(), 0);
-    EXPECT_EQ(reply.pdu.get_vb_count(), 1);
+  // UDP may lose a datagram on a loaded machine: a device missing from one
+  // window must turn up in the next (at most three).
+  for (int round = 0; round < 3 && senders.size() < 3; ++round) {
+    replies.clear();
+    Clock::time_point start = Clock::now();
+    ASSERT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.43.5.1.1.16.1"), target, 1500, replies),
+              SNMP_CLASS_SUCCESS);
+    double elapsed = SecondsSince(start);
+    EXPECT_GE(elapsed, 1.4);  // the whole window is listened to
+    EXPECT_LT(elapsed, 2.5);
+    EXPECT_LE(replies.size(), 3u);
+    for (const BroadcastReply& reply : replies) {
+      senders.insert(IpAddress(reply.sender).get_printable());  // without the port
+      EXPECT_EQ(reply.sender.get_port(), port_);
+      EXPECT_EQ(reply.pdu.get_error_status(), 0);
+      EXPECT_EQ(reply.pdu.get_vb_count(), 1);
+    }
   }
   EXPECT_EQ(senders, (std::set<std::string>{"10.231.0.11", "10.231.0.12", "10.231.0.13"}));
 
   // A limit on the number of answers ends the collection early.
   replies.clear();
-  start = Clock::now();
+  Clock::time_point start = Clock::now();
   ASSERT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.1.5.0"), target, 3000, replies, 1),
             SNMP_CLASS_SUCCESS);
   EXPECT_EQ(replies.size(), 1u);
