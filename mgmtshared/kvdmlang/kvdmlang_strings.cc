@@ -1,0 +1,211 @@
+// Texts of the management servers and the discovery service by string id
+// (UTF-8).
+//
+// Ids 458 and 459 are the controller models the local discovery accepts;
+// 964-966 the driver names the QV-3 server supports; 931 exists, so callers
+// that test for it pick the third family's registry root.
+
+#include "platform/win32/resource.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    // Dialog buttons and commands.
+    {4, "&Manual Selection..."},
+    {5, "&Help"},
+    {6, "Cancel"},
+    {7, "OK"},
+    // Discovery settings dialogs.
+    {8, "Search for XJ controllers"},
+    {9, "Search Settings"},
+    {10, "Search the &local subnet"},
+    {11, "Search an address &range"},
+    {12, "&From:"},
+    {13, "&To:"},
+    {16, "Search over &TCP/IP"},
+    {18, "Search over &IPX"},
+    // Wait window of the document monitor.
+    {20, "Locating printer address. Please wait."},
+    // Columns and states of the discovery lists.
+    {24, "Name"},
+    {25, "Address"},
+    {26, "&Stop"},
+    {27, "&Search"},
+    {28, "Location"},
+    {31, "Searching for devices on your network. Please wait..."},
+    {33, "Select a device and press OK, or press Search to search again."},
+    {35, "Please wait..."},
+    // Start-up and address questions.
+    {36,
+     "The address of this printer is not known. Press OK to search for the "
+     "device on your network, or Cancel to stop."},
+    {37, "The management server could not be started."},
+    {39, "The start address of the range must not be greater than its end "
+          "address."},
+    {40,
+     "The installed NetWare client is version %d.%d; version %d.%d or later "
+     "is needed to search over IPX."},
+    // Pedestal, finisher and punch-unit texts of the printer configuration.
+    {41, "No pedestal"},
+    {42, "Paper feed unit"},
+    {43, "Paper feed unit with two trays"},
+    {44, "Large capacity tray"},
+    {45, "None"},
+    {46, "Inner finisher"},
+    {47, "Finisher"},
+    {48, "Saddle finisher"},
+    {49, "2-hole punch unit"},
+    {50, "3-hole punch unit"},
+    {51, "4-hole punch unit"},
+    {52, "2/3-hole punch unit"},
+    // Media texts.
+    {53, "Transparency"},
+    {54, "Labels"},
+    // Caption of warnings and questions.
+    {55, "VantglideDocMon"},
+    // Driver names (printer drivers of the device families).
+    {56, "Vandrix v-KORALT Series PS"},
+    {57, "Vandrix v-KORALT Series PCL6"},
+    {58, "Vandrix v-KORALT Series PCL5c"},
+    // Further share names of a controller's print queues.
+    {60, "print_pcl6"},
+    {61, "print_ps3"},
+    {62, "print_pcl5c"},
+    {63, "Vandrix v-KORALT3860 PCL6"},
+    {64, "Vandrix v-KORALT3860 PS"},
+    {65, "Vandrix v-KORALT3860 PCL5c"},
+    {66, "hold_pcl6"},
+    {67, "hold_ps3"},
+    {68, "hold_pcl5c"},
+    // Network discovery dialog.
+    {76, "Please wait while VantglideDocMon discovers the devices on your "
+          "network."},
+    {77, "&Advanced..."},
+    {78, "Devices to search for"},
+    {80, "Search Settings"},
+    {81, "Discovered devices"},
+    {82, "Monitored devices"},
+    {83, "&Add"},
+    {84, "&Remove"},
+    {85, "&Name:"},
+    {86, "&Location:"},
+    {87, "&Address:"},
+    {88, "Thick paper"},
+    {89, "Thin paper"},
+    {90, "Recycled paper"},
+    {91, "Searching for devices to monitor. Please wait..."},
+    {94, "Check the devices to monitor and press Add, or press Search to "
+          "search again."},
+    {95, "Envelope"},
+    {96, "Postcard"},
+    {97, "Coloured paper"},
+    {98, "This device is already monitored."},
+    {99, "VantglideDocMon Error"},
+    {100, "This device is used by a Windows printer and cannot be removed."},
+    {101, "No more devices can be added to the list."},
+    {102, "Device Discovery"},
+    {103, "The device selection could not be saved."},
+    {104, "Device Discovery"},
+    // Manual selection dialog.
+    {105, "Please enter a device name."},
+    {106, "The device name must not be longer than 256 characters."},
+    {107, "The location must not be longer than 256 characters."},
+    {108, "Please enter the device's IP address."},
+    {109, "Device kinds"},
+    {110, "&Devices >>"},
+    {111, "Search for the devices of the second family"},
+    {112, "<< &Devices"},
+    {113, "Model"},
+    {114, "This device is already in the list."},
+    // Media texts.
+    {307, "Bond paper"},
+    {308, "Tab paper"},
+    {309, "Coated paper"},
+    // Paper sizes.
+    {349, "Letter"},
+    {350, "QV-3 Series"},
+    {351, "A4"},
+    {352, "Legal"},
+    {353, "A3"},
+    {354, "B4"},
+    {355, "B5"},
+    {356, "Ledger"},
+    {357, "Statement"},
+    {358, "A5"},
+    {359, "Executive"},
+    {360, "Plain paper"},
+    {361, "Plain paper"},
+    {362, "Thick paper 1"},
+    {363, "Thick paper 2"},
+    {364, "Thick paper 3"},
+    {365, "OHP film"},
+    {366, "Special paper"},
+    {367, "Folio"},
+    {368, "Foolscap"},
+    {369, "Postcard"},
+    {370, "Custom size"},
+    // Driver names.
+    {380, "Vandrix v-KORALT3860 PCL6 (Color)"},
+    {381, "Vandrix v-KORALT3860 PS (Color)"},
+    {382, "Vandrix v-KORALT3860 PCL5c (Color)"},
+    {430, "Vandrix v-KORALT3860 Fax"},
+    {431, "Corvantis XJ Net PCL6"},
+    {432, "Corvantis XJ Net PS"},
+    {433, "Unknown paper size"},
+    {434, "11 x 17"},
+    // Controller models the local discovery accepts.
+    {458, "QV-3 C450"},
+    {459, "QV-3 C550"},
+    // Settings and selection dialogs.
+    {800, "Manual Selection"},
+    {801, "Search Settings"},
+    {820, "Click here for help on finding your device."},
+    {821, "Vandrix v-KORALT2860 PCL6"},
+    {822, "Vandrix v-KORALT2860 PS"},
+    {823, "Vandrix v-KORALT2860 PCL5c"},
+    {824, "Vandrix v-KORALT3860 Series PCL6"},
+    {825, "Vandrix v-KORALT3860 Series PS"},
+    {826, "Vandrix v-KORALT3860 Series PCL5c"},
+    {831, "Search for the devices of the first family"},
+    {832, "Corvantis Universal PCL6"},
+    {833,
+     "The default printer's driver does not match the selected device. Do you "
+     "want to use this device anyway?"},
+    {834, "Please select exactly one device."},
+    {835, "Corvantis QV-3 C450 PCL6"},
+    {836, "Corvantis QV-3 C450 PS"},
+    {837, "Corvantis Universal PS"},
+    {859, "There is no default printer. Do you want to use this device "
+           "anyway?"},
+    {870, "Protocol"},
+    {871, "The IPX network number must have 8 characters."},
+    {872, "The IPX node number must have 12 characters."},
+    {873, "The IPX network number must not contain spaces."},
+    {874, "The IPX node number must not contain spaces."},
+    {875, "The IPX network number must not be 00000000."},
+    {876, "The IPX node number must not be 000000000000."},
+    {877, "Search for the devices of the third family"},
+    {878, "Corvantis QV-3 C550 PCL6"},
+    {879, "Corvantis QV-3 C550 PS"},
+    {881, "Corvantis Universal Printer"},
+    {919, "Please turn on the search over TCP/IP or over IPX."},
+    {921, "Vandrix v-KORALT2860 PCL6 (Fax)"},
+    {922, "Vandrix v-KORALT2860 PS (Fax)"},
+    {923, "Vandrix v-KORALT2860 PCL5c (Fax)"},
+    {924, "Corvantis QV-3 C450 PCL5c"},
+    {925, "Corvantis QV-3 C450 Fax"},
+    {926, "Corvantis QV-3 C550 PCL5c"},
+    {927, "Corvantis QV-3 C550 Fax"},
+    {928, "Corvantis XJ-3040 PCL6"},
+    {929, "Corvantis XJ-3040 PS"},
+    {930, "Corvantis Universal Fax"},
+    {931, "Search for XJ controllers"},
+    {932, "Please choose at least one kind of device to search for."},
+    {964, "Corvantis QV-3 PCL6"},
+    {965, "Corvantis QV-3 PS"},
+    {966, "Corvantis QV-3 PCL5c"},
+};
+
+}  // namespace
+
+MFD_EXPORT_STRING_TABLE(kStrings)
