@@ -30,7 +30,7 @@ using mfd::test::SlapdServer;
 using GetLDAPDataFunction = int (*)(const char*, const char*, const char*, const char*,
                                     const char*, int, BYTE, int, int, BYTE, const char*);
 
-// A dozen people: two fax numbers, a missing given name, Japanese names in
+// People with two fax numbers, a missing given name, Japanese names in
 // UTF-8, a value with a line break (base64: "Evil\nFax Number 1=666").
 const char* kDirectory = R"(dn: ou=people,dc=example,dc=com
 objectClass: organizationalUnit
@@ -64,48 +64,18 @@ objectClass: inetOrgPerson
 cn: Evil
 sn: Evil
 o:: RXZpbApGYXggTnVtYmVyIDE9NjY2
-)"
-R"(
-dn: cn=Person 5,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 5
-sn: Five
-
-dn: cn=Person 6,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 6
-sn: Six
-
-dn: cn=Person 7,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 7
-sn: Seven
-
-dn: cn=Person 8,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 8
-sn: Eight
-
-dn: cn=Person 9,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 9
-sn: Nine
-
-dn: cn=Person 10,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 10
-sn: Ten
-
-dn: cn=Person 11,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 11
-sn: Eleven
-
-dn: cn=Person 12,ou=people,dc=example,dc=com
-objectClass: inetOrgPerson
-cn: Person 12
-sn: Twelve
 )";
+
+// The directory: the people above and eight more of no interest.
+std::string Directory() {
+  std::string ldif = kDirectory;
+  for (int n = 5; n <= 12; ++n) {
+    std::string cn = "Person " + std::to_string(n);
+    ldif += "\ndn: cn=" + cn + ",ou=people,dc=example,dc=com\nobjectClass: inetOrgPerson\n" +
+            "cn: " + cn + "\nsn: " + std::to_string(n) + "\n";
+  }
+  return ldif;
+}
 
 constexpr const char* kAllPeople = "(objectClass=inetOrgPerson)";
 
@@ -139,7 +109,7 @@ class DirQueryTest : public testing::Test {
     return "";
   }
 
-  SlapdServer server_{kDirectory};
+  SlapdServer server_{Directory()};
   win32::Library library_{"dirquery.dll"};
   GetLDAPDataFunction get_ldap_data_ = nullptr;
 };
