@@ -63,28 +63,27 @@ inline constexpr int kMaxTokenBits = 22;  // "11", 7-bit comparator, 13-bit leng
   return token;
 }
 
-// Copies up to 16 bytes with two possibly overlapping moves of a power-of-two
-// size, reading both before writing: exactly `length` bytes are written.
+// Copies `length` bytes, sizeof(Word) <= length <= 2 * sizeof(Word), as two
+// possibly overlapping words, both read before either is written.
+template <typename Word>
+[[gnu::always_inline]] inline void CopyAsTwoWords(std::uint8_t* out, const std::uint8_t* from,
+                                                  std::uint32_t length) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+  std::memcpy(out, &head, sizeof head);
+  std::memcpy(out + length - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies up to 16 bytes without a call; writes exactly `length` bytes.
 [[gnu::always_inline]] inline void CopyShort(std::uint8_t* out, const std::uint8_t* from,
                                              std::uint32_t length) {
   if (length >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + length - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + length - 8, &tail, 8);
+    CopyAsTwoWords<std::uint64_t>(out, from, length);
   } else if (length >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + length - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + length - 4, &tail, 4);
+    CopyAsTwoWords<std::uint32_t>(out, from, length);
   } else if (length >= 2) {
-    std::uint16_t head, tail;
-    std::memcpy(&head, from, 2);
-    std::memcpy(&tail, from + length - 2, 2);
-    std::memcpy(out, &head, 2);
-    std::memcpy(out + length - 2, &tail, 2);
+    CopyAsTwoWords<std::uint16_t>(out, from, length);
   } else if (length == 1) {
     *out = *from;
   }

@@ -8,18 +8,14 @@
 #include <string>
 
 #include "printdata/rastcodec/tests/codec_test_support.h"
+#include "printdata/rastcodec/tests/encode_for_test.h"
 
 namespace mfd::rastcodec {
 namespace {
 
+using test::Encode;
 using test::ImageTable;
 using test::PackBits;
-
-std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> source, std::uint32_t width) {
-  std::vector<std::uint8_t> out(MaxEncodedSize(source.size()));
-  out.resize(Compress(source, width, out.data()));
-  return out;
-}
 
 // The format written out as text, straight from its tables: a check on the
 // encoder's code tables, its match counting and its choices.

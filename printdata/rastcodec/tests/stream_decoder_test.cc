@@ -8,22 +8,18 @@
 #include "printdata/rastcodec/decoder.h"
 #include "printdata/rastcodec/encoder.h"
 #include "printdata/rastcodec/tests/codec_test_support.h"
+#include "printdata/rastcodec/tests/encode_for_test.h"
 
 namespace mfd::rastcodec {
 namespace {
 
 using test::CollectWrite;
 using test::FeedRead;
+using test::Encode;
 using test::ImageTable;
 using test::PackBits;
 using test::StreamCollector;
 using test::StreamFeed;
-
-std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> source, std::uint32_t width) {
-  std::vector<std::uint8_t> out(MaxEncodedSize(source.size()));
-  out.resize(Compress(source, width, out.data()));
-  return out;
-}
 
 struct StreamRun {
   Result<void> result;

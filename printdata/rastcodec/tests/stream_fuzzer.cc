@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 &collector.record, test::CollectWrite, &collector},
                                offsets, keep);
 
-  std::vector<std::uint8_t> whole(1 << 20);
+  static std::vector<std::uint8_t> whole(1 << 20);  // reused: no clearing needed
   auto direct = Decode(in, whole, offsets);
   if (!direct.ok()) {
     // Only a stream too long for the in-memory buffer may decode by parts.
