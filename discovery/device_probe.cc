@@ -1,0 +1,204 @@
+#include "discovery/device_probe.h"
+
+#include <strings.h>
+
+#include <utility>
+
+#include "discovery/settings.h"
+#include "platform/snmp/snmp.h"
+#include "platform/win32/trace.h"
+
+namespace mfd::discovery {
+namespace {
+
+constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
+constexpr char kSysName[] = "1.3.6.1.2.1.1.5.0";
+constexpr char kPrinterName[] = "1.3.6.1.2.1.43.5.1.1.16.1";
+constexpr char kDeviceDescr[] = "1.3.6.1.2.1.25.3.2.1.3.1";
+constexpr char kControllerName1[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1.1";
+constexpr char kControllerNameColumn[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1";
+constexpr char kPrivateModel[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.3.1";
+constexpr char kPrivateType[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.2.1.1";
+constexpr char kPrivateLocation[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.4.1.1";
+constexpr char kQueueNames[] = "1.3.6.1.4.1.99473.2.3.50.1.6.1.6.1.1.1.1.2";
+
+constexpr char kFirstFamilyOid1[] = "1.3.6.1.4.1.99473.2.3.14.1";
+constexpr char kFirstFamilyOid2[] = "1.3.6.1.4.1.99473.2.3.14.2";
+
+constexpr unsigned long kLocalTimeout = 1000;
+constexpr unsigned long kNetworkTimeout = 5000;
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsException(const Vb& vb) {
+  const int syntax = vb.get_syntax();
+  return syntax == sNMP_SYNTAX_NOSUCHOBJECT || syntax == sNMP_SYNTAX_NOSUCHINSTANCE ||
+         syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
+}
+
+// The octets of an OCTET STRING up to the first NUL, or the printable form
+// of any other value.
+std::string ValueText(const Vb& vb) {
+  OctetStr octets;
+  if (vb.get_value(octets) == SNMP_CLASS_SUCCESS) {
+    std::string text(reinterpret_cast<const char*>(octets.data()), octets.len());
+    return text.substr(0, text.find('\0'));
+  }
+  return vb.get_printable_value();
+}
+
+// One SNMP exchange partner: a session, the target and the request.
+class Exchange {
+ public:
+  Exchange(const GenAddress& address, unsigned long timeout) : snmp_(status_) {
+    target_.set_address(address);
+    target_.set_timeout(timeout);
+  }
+  bool ready() const { return status_ == SNMP_CLASS_SUCCESS && target_.valid(); }
+
+  // GET of the given objects; the answer's bindings, or nullopt when the
+  // request fails (no answer, an error status, or an exception value).
+  std::optional<Pdu> Get(std::initializer_list<const char*> oids) {
+    Pdu pdu;
+    for (const char* oid : oids) pdu += Vb(Oid(oid));
+    if (snmp_.get(pdu, target_) != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
+      return std::nullopt;
+    }
+    for (const Vb& vb : pdu.vbs()) {
+      if (IsException(vb)) return std::nullopt;
+    }
+    return pdu;
+  }
+  std::optional<Vb> GetOne(const char* oid) {
+    std::optional<Pdu> pdu = Get({oid});
+    if (!pdu || pdu->get_vb_count() < 1) return std::nullopt;
+    return pdu->vbs()[0];
+  }
+  std::optional<Pdu> GetNext(const Oid& oid) {
+    Pdu pdu;
+    pdu += Vb(oid);
+    if (snmp_.get_next(pdu, target_) != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
+      return std::nullopt;
+    }
+    return pdu;
+  }
+  std::string address() const { return target_.address().get_printable(); }
+
+ private:
+  int status_ = SNMP_CLASS_ERROR;
+  Snmp snmp_;
+  CTarget target_;
+};
+
+DiscoveredDevice NewRecord(const GenAddress& address) {
+  DiscoveredDevice device;
+  device.address = address.get_printable();
+  device.is_ipx = address.get_type() == Address::type_ipx;
+  return device;
+}
+
+}  // namespace
+
+DeviceProbe::DeviceProbe(std::string accepted_model1, std::string accepted_model2)
+    : accepted_model1_(std::move(accepted_model1)),
+      accepted_model2_(std::move(accepted_model2)) {}
+
+std::optional<DiscoveredDevice> DeviceProbe::Probe(const std::string& address, int source) const {
+  std::optional<DiscoveredDevice> device =
+      LocalDiscoveryRequested() ? ProbeLocal(address) : ProbeNetwork(address);
+  if (device) device->source = source;
+  return device;
+}
+
+std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text) const {
+  const GenAddress address(text.c_str());
+  Exchange exchange(address, ProbeTimeout(kLocalTimeout));
+  if (!exchange.ready()) return std::nullopt;
+  std::optional<Vb> object_id = exchange.GetOne(kSysObjectId);
+  if (!object_id) return std::nullopt;
+  const std::string oid_text = object_id->get_printable_value();
+  DiscoveredDevice device = NewRecord(address);
+  if (exchange.GetOne(kControllerName1)) {
+    if (std::optional<Vb> name = exchange.GetOne(kSysName)) device.name = ValueText(*name);
+    if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+      device.location = location->get_printable_value();
+    }
+    const bool first_family = EqualsIgnoringCase(oid_text, kFirstFamilyOid1) ||
+                              EqualsIgnoringCase(oid_text, kFirstFamilyOid2);
+    device.model = first_family ? "v-KORALT2860" : "v-KORALT3860";
+  } else {
+    std::optional<Vb> model = exchange.GetOne(kPrivateModel);
+    if (!model) return std::nullopt;
+    device.model = model->get_printable_value();
+    if (!EqualsIgnoringCase(*device.model, accepted_model1_) &&
+        !EqualsIgnoringCase(*device.model, accepted_model2_)) {
+      Trace("DeviceProbe::ProbeLocal: %s is a %s, not a known controller", text.c_str(),
+            device.model->c_str());
+      return std::nullopt;
+    }
+    if (std::optional<Vb> name = exchange.GetOne(kControllerNameColumn)) {
+      device.name = ValueText(*name);
+    }
+    if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+      device.location = location->get_printable_value();
+    }
+  }
+  return device;
+}
+
+std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& text) const {
+  const GenAddress address(text.c_str());
+  Exchange exchange(address, ProbeTimeout(kNetworkTimeout));
+  if (!exchange.ready()) return std::nullopt;
+  std::optional<Pdu> answer = exchange.Get({kSysName, kPrinterName, kDeviceDescr});
+  if (!answer) answer = exchange.Get({kPrinterName, kPrivateType, kControllerNameColumn});
+  if (!answer) answer = exchange.Get({kSysName, kDeviceDescr});
+  if (!answer) return std::nullopt;
+  DiscoveredDevice device = NewRecord(address);
+  for (const Vb& vb : answer->vbs()) {
+    const std::string oid = vb.get_printable_oid();
+    if (oid == kSysName) {
+      device.name = ValueText(vb);
+    } else if (oid == kPrinterName) {
+      device.type = ValueText(vb);
+    } else if (oid == kDeviceDescr) {
+      device.controller = ValueText(vb);
+    }
+  }
+  if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+    device.location = location->get_printable_value();
+  }
+  if (std::optional<Vb> model = exchange.GetOne(kPrivateModel)) {
+    device.model = model->get_printable_value();
+  } else if (std::optional<Vb> object_id = exchange.GetOne(kSysObjectId)) {
+    device.model = object_id->get_printable_value();
+  }
+  return device;
+}
+
+bool DeviceProbe::MatchQueueName(const std::string& text_address, const std::string& text) const {
+  Exchange exchange(GenAddress(text_address.c_str()), ProbeTimeout(kNetworkTimeout));
+  if (!exchange.ready()) return false;
+  const Oid column(kQueueNames);
+  Oid current = column;
+  // A walk ends at the column's end; the bound guards against an agent whose
+  // answers do not advance.
+  for (int step = 0; step < 100000; ++step) {
+    std::optional<Pdu> answer = exchange.GetNext(current);
+    if (!answer || answer->get_vb_count() == 0) return false;
+    for (const Vb& vb : answer->vbs()) {
+      if (vb.get_oid().nCompare(column.len(), column) != 0 || vb.get_oid().len() <= column.len()) {
+        return false;
+      }
+      if (text == vb.get_printable_value()) return true;
+    }
+    const Oid next = answer->vbs().back().get_oid();
+    if (!(current < next)) return false;
+    current = next;
+  }
+  return false;
+}
+
+}  // namespace mfd::discovery

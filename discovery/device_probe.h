@@ -1,0 +1,56 @@
+// Identification of one address over SNMPv1 GET requests: whether a device
+// answers and what it is (name, type, controller, location, model).
+//
+// Two paths: while the management server's local-discovery dialog is open
+// (registry value LocalDiscovery = 1) only devices of the two known model
+// families are accepted; otherwise any device that answers the standard
+// printer objects is. Each probe uses an SNMP session of its own and holds
+// no state, so several threads may probe with one DeviceProbe at once.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mfd::discovery {
+
+// One device found by a probe; the engine lists these in the order found.
+struct DiscoveredDevice {
+  std::string address;  // printable form: dotted IPv4 or IPX network:node
+  bool is_ipx = false;
+  std::optional<std::string> name;
+  std::optional<std::string> mac;
+  std::optional<std::string> type;
+  std::optional<std::string> controller;
+  std::optional<std::string> location;
+  std::optional<std::string> mib_version;
+  std::optional<std::string> model;
+  int tandem = 0;
+  int status = 0;
+  int source = 2;  // 1 local printer port, 2 network
+};
+
+class DeviceProbe {
+ public:
+  // The two controller models (language texts 458 and 459) the
+  // local-discovery path accepts, compared ignoring case.
+  DeviceProbe(std::string accepted_model1, std::string accepted_model2);
+
+  // The device at `address` (dotted IPv4 or IPX text), or nullopt when it
+  // does not answer, is not identified, or the address does not parse.
+  // Blocks for up to three SNMP time-outs (with retries) on a silent
+  // address.
+  std::optional<DiscoveredDevice> Probe(const std::string& address, int source) const;
+
+  // Whether one of the print-queue names the device at `address` lists
+  // equals `text` (walks the private queue-name column).
+  bool MatchQueueName(const std::string& address, const std::string& text) const;
+
+ private:
+  std::optional<DiscoveredDevice> ProbeLocal(const std::string& address) const;
+  std::optional<DiscoveredDevice> ProbeNetwork(const std::string& address) const;
+
+  std::string accepted_model1_;
+  std::string accepted_model2_;
+};
+
+}  // namespace mfd::discovery
