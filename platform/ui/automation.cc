@@ -1,0 +1,729 @@
+// Automation: every call runs as a task on the window's thread (see
+// internal/thread_queue.h); actions release their caller when they finish or
+// when the thread starts a nested loop.
+
+#include "platform/ui/automation.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/date_time_ctrl.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/internal/thread_queue.h"
+#include "platform/ui/internal/window_table.h"
+#include "platform/ui/ip_address_ctrl.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/list_ctrl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/progress_ctrl.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/spin_button_ctrl.h"
+#include "platform/ui/static_ctrl.h"
+#include "platform/ui/status_bar_ctrl.h"
+#include "platform/ui/tab_ctrl.h"
+#include "platform/ui/tool_bar_ctrl.h"
+#include "platform/ui/tool_tip_ctrl.h"
+#include "platform/ui/tree_ctrl.h"
+#include "platform/ui/wnd.h"
+
+namespace mfd::ui::automation {
+namespace {
+
+using internal::Clock;
+using internal::WindowKind;
+
+Error NotFound(std::string what) { return MakeError(ErrorKind::kNotFound, std::move(what)); }
+Error Busy(std::string what) { return MakeError(ErrorKind::kBusy, std::move(what)); }
+Error Invalid(std::string what) { return MakeError(ErrorKind::kInvalidArgument, std::move(what)); }
+
+Kind KindOf(WindowKind kind) {
+  switch (kind) {
+    case WindowKind::kDialog: return Kind::kDialog;
+    case WindowKind::kMessageBox: return Kind::kMessageBox;
+    case WindowKind::kFileDialog: return Kind::kFileDialog;
+    case WindowKind::kFolderDialog: return Kind::kFolderDialog;
+    case WindowKind::kPropertySheet: return Kind::kPropertySheet;
+    case WindowKind::kPopupMenu: return Kind::kPopupMenu;
+    default: return Kind::kWindow;
+  }
+}
+
+bool Matches(const internal::TopLevelInfo& info, const WindowQuery& q) {
+  if (q.visible_only && !info.visible) return false;
+  if (q.title && info.title != *q.title) return false;
+  if (q.template_id && info.template_id != *q.template_id) return false;
+  if (q.kind != Kind::kAny && KindOf(info.kind) != q.kind) return false;
+  return true;
+}
+
+// Runs `task` on the window's thread. An action (`release_on_yield`) lets
+// the caller go when the task starts a nested loop.
+Result<void> RunOn(HWND window, std::function<void()> task, bool release_on_yield, Millis timeout) {
+  auto queue = internal::QueueOf(window);
+  if (queue == nullptr) return NotFound("no such window");
+  auto item = std::make_shared<internal::SentItem>();
+  item->task = std::move(task);
+  item->release_on_yield = release_on_yield;
+  if (!queue->SendAndWait(item, Clock::now() + timeout)) {
+    return MakeError(ErrorKind::kTimeout, "the window's thread did not answer in time");
+  }
+  return {};
+}
+
+// Runs `fn` (answering a Result) with the window's object.
+template <class T>
+Result<T> With(HWND window, bool action, Millis timeout, std::function<Result<T>(CWnd&)> fn) {
+  auto out = std::make_shared<std::optional<Result<T>>>();
+  auto run = RunOn(
+      window,
+      [window, fn = std::move(fn), out] {
+        CWnd* wnd = internal::LookUpWindow(window);
+        if (wnd == nullptr) {
+          out->emplace(NotFound("no such window"));
+        } else {
+          out->emplace(fn(*wnd));
+        }
+      },
+      action, timeout);
+  if (!run.ok()) return run.error();
+  // Released at a nested loop before the task finished: the action is under way.
+  if (!out->has_value()) {
+    if constexpr (std::is_void_v<T>) {
+      return {};
+    } else {
+      return MakeError(ErrorKind::kBusy, "the call entered a nested message loop");
+    }
+  }
+  return std::move(**out);
+}
+
+// The control `id` among the descendants of `top`, visible ones first.
+CWnd* FindControl(CWnd& top, int id) {
+  CWnd* hidden = nullptr;
+  std::vector<CWnd*> stack = top.GetChildren();
+  while (!stack.empty()) {
+    CWnd* w = stack.front();
+    stack.erase(stack.begin());
+    if (w->GetDlgCtrlID() == id) {
+      if (w->IsWindowVisible()) return w;
+      if (hidden == nullptr) hidden = w;
+    }
+    for (CWnd* child : w->GetChildren()) stack.push_back(child);
+  }
+  return hidden;
+}
+
+bool EnabledChain(CWnd& w) {
+  for (CWnd* p = &w; p != nullptr; p = p->GetParent()) {
+    if (!p->IsWindowEnabled()) return false;
+  }
+  return true;
+}
+
+// A control a user could act on.
+Result<CWnd*> Actionable(CWnd& top, int id) {
+  CWnd* c = FindControl(top, id);
+  if (c == nullptr) return NotFound("no control " + std::to_string(id));
+  if (!c->IsWindowVisible()) return Busy("control " + std::to_string(id) + " is hidden");
+  if (!EnabledChain(*c)) return Busy("control " + std::to_string(id) + " is disabled");
+  return c;
+}
+
+Result<CWnd*> Readable(CWnd& top, int id) {
+  CWnd* c = FindControl(top, id);
+  if (c == nullptr) return NotFound("no control " + std::to_string(id));
+  return c;
+}
+
+template <class T>
+Result<T> Read(HWND window, int id, Millis timeout, std::function<Result<T>(CWnd&)> fn) {
+  return With<T>(window, false, timeout, [id, fn = std::move(fn)](CWnd& top) -> Result<T> {
+    auto c = Readable(top, id);
+    if (!c.ok()) return c.error();
+    return fn(**c);
+  });
+}
+
+Result<void> Act(HWND window, int id, Millis timeout, std::function<Result<void>(CWnd&)> fn) {
+  return With<void>(window, true, timeout, [id, fn = std::move(fn)](CWnd& top) -> Result<void> {
+    auto c = Actionable(top, id);
+    if (!c.ok()) return c.error();
+    return fn(**c);
+  });
+}
+
+template <class C>
+C* As(CWnd& w) {
+  return dynamic_cast<C*>(&w);
+}
+
+Result<void> SelectIn(CWnd& c, int index, bool by_text, const std::string& text) {
+  if (auto* combo = As<CComboBox>(c)) {
+    if (by_text) index = combo->FindStringExact(-1, text);
+    if (index < 0 || index >= combo->GetCount()) return Invalid("no such item");
+    combo->SetCurSel(index);
+    combo->NotifyParent(CBN_SELCHANGE);
+    combo->NotifyParent(CBN_SELENDOK);
+    return {};
+  }
+  if (auto* list = As<CListBox>(c)) {
+    if (by_text) index = list->FindStringExact(-1, text);
+    if (index < 0 || index >= list->GetCount()) return Invalid("no such item");
+    if (list->IsMultiSelect()) {
+      list->SetSel(index, list->GetSel(index) == 0);
+    } else {
+      list->SetCurSel(index);
+    }
+    if ((list->GetStyle() & LBS_NOTIFY) != 0) list->NotifyParent(LBN_SELCHANGE);
+    return {};
+  }
+  if (auto* view = As<CListCtrl>(c)) {
+    if (by_text) index = view->FindItemText(text);
+    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
+    if ((view->GetStyle() & LVS_SINGLESEL) == 0) {
+      // A plain click selects only the clicked row.
+      for (int i = 0; i < view->GetItemCount(); ++i) {
+        if (i != index && view->GetItemState(i, LVIS_SELECTED) != 0) view->SetItemState(i, 0, LVIS_SELECTED);
+      }
+    }
+    view->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    NMITEMACTIVATE nm;
+    nm.iItem = index;
+    view->NotifyParent(&nm.hdr, NM_CLICK);
+    return {};
+  }
+  if (auto* tabs = As<CTabCtrl>(c)) {
+    if (by_text) {
+      index = -1;
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        if (tabs->GetItemText(i) == text) index = i;
+      }
+    }
+    if (index < 0 || index >= tabs->GetItemCount()) return Invalid("no such tab");
+    tabs->UserSelect(index);
+    return {};
+  }
+  return Invalid("not a control with items");
+}
+
+HTREEITEM FindPath(CTreeCtrl& tree, const std::vector<std::string>& path) {
+  HTREEITEM parent = TVI_ROOT;
+  HTREEITEM found = nullptr;
+  for (const std::string& part : path) {
+    found = nullptr;
+    for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
+      if (tree.GetItemText(h) == part) {
+        found = h;
+        break;
+      }
+    }
+    if (found == nullptr) return nullptr;
+    parent = found;
+  }
+  return found;
+}
+
+void WalkTree(CTreeCtrl& tree, HTREEITEM parent, int depth, std::vector<TreeNode>* out) {
+  for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
+    TreeNode node;
+    node.text = tree.GetItemText(h);
+    node.depth = depth;
+    node.expanded = tree.GetItemState(h, TVIS_EXPANDED) != 0;
+    node.selected = tree.GetSelectedItem() == h;
+    out->push_back(node);
+    WalkTree(tree, h, depth + 1, out);
+  }
+}
+
+void UpdateMenu(CWnd& window, CMenu& menu) {
+  for (const CMenu::Item& item : menu.items()) {
+    if (item.submenu != nullptr) {
+      UpdateMenu(window, *item.submenu);
+      continue;
+    }
+    if ((item.flags & MF_SEPARATOR) != 0) continue;
+    CCmdUI ui(item.id);
+    if (window.SendMessage(kMsgUpdateCommandUI, 0, reinterpret_cast<LPARAM>(&ui)) == 0) continue;
+    menu.EnableMenuItem(item.id, MF_BYCOMMAND | (ui.enabled() ? MF_ENABLED : MF_GRAYED));
+    if (ui.checked() >= 0) menu.CheckMenuItem(item.id, MF_BYCOMMAND | (ui.checked() ? MF_CHECKED : 0));
+    if (ui.has_text()) menu.ModifyMenu(item.id, MF_BYCOMMAND | (menu.GetMenuState(item.id, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED)), item.id, ui.text());
+  }
+}
+
+Result<HWND> WaitKind(Kind kind, Millis timeout) {
+  WindowQuery q;
+  q.kind = kind;
+  return WaitForWindow(q, timeout);
+}
+
+}  // namespace
+
+std::vector<TopLevel> ListWindows() {
+  std::vector<TopLevel> out;
+  for (const auto& info : internal::TopLevelWindows()) {
+    out.push_back(TopLevel{info.hwnd, info.title, info.template_id, KindOf(info.kind), info.visible});
+  }
+  return out;
+}
+
+Result<HWND> FindWindow(const WindowQuery& query) {
+  for (const auto& info : internal::TopLevelWindows()) {
+    if (Matches(info, query)) return info.hwnd;
+  }
+  return NotFound("no such window");
+}
+
+Result<HWND> WaitForWindow(const WindowQuery& query, Millis timeout) {
+  HWND found = internal::WaitForTopLevel(
+      [&](const std::vector<internal::TopLevelInfo>& windows) -> HWND {
+        for (const auto& info : windows) {
+          if (Matches(info, query)) return info.hwnd;
+        }
+        return nullptr;
+      },
+      Clock::now() + timeout);
+  if (found == nullptr) return MakeError(ErrorKind::kTimeout, "the window did not appear in time");
+  return found;
+}
+
+Result<void> WaitForWindowGone(HWND window, Millis timeout) {
+  internal::WaitForTopLevel(
+      [&](const std::vector<internal::TopLevelInfo>& windows) -> HWND {
+        for (const auto& info : windows) {
+          if (info.hwnd == window) return nullptr;
+        }
+        return window;
+      },
+      Clock::now() + timeout);
+  if (internal::IsLocalWindow(window)) return MakeError(ErrorKind::kTimeout, "the window is still there");
+  return {};
+}
+
+Result<std::string> GetWindowText(HWND window, Millis timeout) {
+  return With<std::string>(window, false, timeout,
+                           [](CWnd& w) -> Result<std::string> { return w.GetWindowText(); });
+}
+
+Result<std::string> GetText(HWND window, int id, Millis timeout) {
+  return Read<std::string>(window, id, timeout,
+                           [](CWnd& c) -> Result<std::string> { return c.GetWindowText(); });
+}
+
+Result<void> SetText(HWND window, int id, std::string_view text, Millis timeout) {
+  return Act(window, id, timeout, [text = std::string(text)](CWnd& c) -> Result<void> {
+    if (auto* ip = As<CIPAddressCtrl>(c)) {
+      if (!ip->UserSetText(text)) return Invalid("not an IP address: " + text);
+      return {};
+    }
+    if (auto* dt = As<CDateTimeCtrl>(c)) {
+      if (!dt->UserSetText(text)) return Invalid("not a valid date or time: " + text);
+      return {};
+    }
+    if (auto* combo = As<CComboBox>(c)) {
+      if (combo->IsDropDownList()) return Invalid("a drop-down list takes no text; select an item");
+      combo->SetWindowText(text);
+      combo->NotifyParent(CBN_EDITUPDATE);
+      combo->NotifyParent(CBN_EDITCHANGE);
+      return {};
+    }
+    if (auto* edit = As<CEdit>(c)) {
+      if ((edit->GetStyle() & ES_READONLY) != 0) return Busy("the edit box is read-only");
+      if ((edit->GetStyle() & ES_NUMBER) != 0 && text.find_first_not_of("0123456789") != std::string::npos) {
+        return Invalid("a numeric edit box takes digits only");
+      }
+      edit->SetSel(0, -1);
+      edit->ReplaceSel(text);
+      return {};
+    }
+    return Invalid("not a control that takes text");
+  });
+}
+
+Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout) {
+  return Act(window, id, timeout, [text = std::string(text)](CWnd& c) -> Result<void> {
+    for (unsigned char ch : text) c.SendMessage(WM_CHAR, ch, 0);
+    return {};
+  });
+}
+
+Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout) {
+  return With<void>(window, true, timeout, [id, virtual_key](CWnd& top) -> Result<void> {
+    CWnd* target = &top;
+    if (id != 0) {
+      auto c = Actionable(top, id);
+      if (!c.ok()) return c.error();
+      target = *c;
+    }
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+      MSG msg{};
+      msg.hwnd = target->m_hWnd;
+      msg.message = message;
+      msg.wParam = virtual_key;
+      if (!WalkPreTranslateTree(&msg)) {
+        DispatchMessage(&msg);
+      }
+      if (internal::LookUpWindow(msg.hwnd) == nullptr) break;
+    }
+    return {};
+  });
+}
+
+Result<bool> IsEnabled(HWND window, int id, Millis timeout) {
+  return Read<bool>(window, id, timeout, [](CWnd& c) -> Result<bool> { return EnabledChain(c); });
+}
+
+Result<bool> IsVisible(HWND window, int id, Millis timeout) {
+  return Read<bool>(window, id, timeout,
+                    [](CWnd& c) -> Result<bool> { return c.IsWindowVisible() != FALSE; });
+}
+
+Result<void> Click(HWND window, int id, Millis timeout) {
+  return Act(window, id, timeout, [](CWnd& c) -> Result<void> {
+    if (c.GetClassName() == "Button") {
+      c.SendMessage(BM_CLICK);
+    } else {
+      c.SendMessage(WM_LBUTTONDOWN);
+      if (internal::LookUpWindow(c.m_hWnd) == &c) c.SendMessage(WM_LBUTTONUP);
+    }
+    return {};
+  });
+}
+
+Result<int> GetCheck(HWND window, int id, Millis timeout) {
+  return Read<int>(window, id, timeout, [](CWnd& c) -> Result<int> {
+    if (!IsRadioButton(&c) && !IsCheckBox(&c)) return Invalid("not a check box or radio button");
+    return static_cast<int>(c.SendMessage(BM_GETCHECK));
+  });
+}
+
+Result<void> SetCheck(HWND window, int id, int state, Millis timeout) {
+  return Act(window, id, timeout, [state](CWnd& c) -> Result<void> {
+    if (IsRadioButton(&c)) {
+      if (state != BST_CHECKED) return Invalid("a radio button is cleared by checking another");
+      c.SendMessage(BM_CLICK);
+      return {};
+    }
+    if (!IsCheckBox(&c)) return Invalid("not a check box");
+    for (int i = 0; i < 3 && c.SendMessage(BM_GETCHECK) != state; ++i) c.SendMessage(BM_CLICK);
+    if (c.SendMessage(BM_GETCHECK) != state) return Invalid("the check box cannot show that state");
+    return {};
+  });
+}
+
+Result<std::vector<std::string>> GetItems(HWND window, int id, Millis timeout) {
+  using Items = std::vector<std::string>;
+  return Read<Items>(window, id, timeout, [](CWnd& c) -> Result<Items> {
+    Items out;
+    if (auto* combo = As<CComboBox>(c)) {
+      for (int i = 0; i < combo->GetCount(); ++i) out.push_back(combo->GetLBText(i));
+    } else if (auto* list = As<CListBox>(c)) {
+      for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->GetText(i));
+    } else if (auto* view = As<CListCtrl>(c)) {
+      for (int i = 0; i < view->GetItemCount(); ++i) out.push_back(view->GetItemText(i, 0));
+    } else if (auto* tabs = As<CTabCtrl>(c)) {
+      for (int i = 0; i < tabs->GetItemCount(); ++i) out.push_back(tabs->GetItemText(i));
+    } else if (auto* bar = As<CToolBarCtrl>(c)) {
+      for (int i = 0; i < bar->GetButtonCount(); ++i) {
+        TBBUTTON b;
+        bar->GetButton(i, &b);
+        out.push_back((b.fsStyle & TBSTYLE_SEP) != 0 ? std::string() : std::to_string(b.idCommand));
+      }
+    } else if (auto* status = As<CStatusBarCtrl>(c)) {
+      int panes = status->GetParts(0, nullptr);
+      for (int i = 0; i < panes; ++i) out.push_back(status->GetText(i));
+    } else {
+      return Invalid("not a control with items");
+    }
+    return out;
+  });
+}
+
+Result<std::vector<std::string>> GetRow(HWND window, int id, int row, Millis timeout) {
+  using Items = std::vector<std::string>;
+  return Read<Items>(window, id, timeout, [row](CWnd& c) -> Result<Items> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    if (row < 0 || row >= view->GetItemCount()) return Invalid("no such row");
+    Items out;
+    int columns = std::max(1, view->GetColumnCount());
+    for (int col = 0; col < columns; ++col) out.push_back(view->GetItemText(row, col));
+    return out;
+  });
+}
+
+Result<int> GetSelection(HWND window, int id, Millis timeout) {
+  return Read<int>(window, id, timeout, [](CWnd& c) -> Result<int> {
+    if (auto* combo = As<CComboBox>(c)) return combo->GetCurSel();
+    if (auto* list = As<CListBox>(c)) return list->GetCurSel();
+    if (auto* view = As<CListCtrl>(c)) return view->GetNextItem(-1, LVNI_SELECTED);
+    if (auto* tabs = As<CTabCtrl>(c)) return tabs->GetCurSel();
+    return Invalid("not a control with a selection");
+  });
+}
+
+Result<void> Select(HWND window, int id, int index, Millis timeout) {
+  return Act(window, id, timeout, [index](CWnd& c) { return SelectIn(c, index, false, {}); });
+}
+
+Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeout) {
+  return Act(window, id, timeout,
+             [text = std::string(text)](CWnd& c) { return SelectIn(c, -1, true, text); });
+}
+
+Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout) {
+  return Act(window, id, timeout, [index](CWnd& c) -> Result<void> {
+    if (auto* list = As<CListBox>(c)) {
+      if (index < 0 || index >= list->GetCount()) return Invalid("no such item");
+      if (!list->IsMultiSelect()) list->SetCurSel(index);
+      if ((list->GetStyle() & LBS_NOTIFY) != 0) list->NotifyParent(LBN_DBLCLK);
+      return {};
+    }
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list");
+    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
+    auto selected = SelectIn(c, index, false, {});
+    if (!selected.ok()) return selected;
+    NMITEMACTIVATE nm;
+    nm.iItem = index;
+    view->NotifyParent(&nm.hdr, NM_DBLCLK);
+    return {};
+  });
+}
+
+Result<void> RightClickItem(HWND window, int id, int index, Millis timeout) {
+  return Act(window, id, timeout, [index](CWnd& c) -> Result<void> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    if (index >= view->GetItemCount()) return Invalid("no such item");
+    if (index >= 0) {
+      auto selected = SelectIn(c, index, false, {});
+      if (!selected.ok()) return selected;
+    }
+    NMITEMACTIVATE nm;
+    nm.iItem = index;
+    view->NotifyParent(&nm.hdr, NM_RCLICK);
+    return {};
+  });
+}
+
+Result<bool> GetItemCheck(HWND window, int id, int index, Millis timeout) {
+  return Read<bool>(window, id, timeout, [index](CWnd& c) -> Result<bool> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr || (view->GetExtendedStyle() & LVS_EX_CHECKBOXES) == 0) {
+      return Invalid("not a list view with check boxes");
+    }
+    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
+    return view->GetCheck(index) != FALSE;
+  });
+}
+
+Result<void> SetItemCheck(HWND window, int id, int index, bool checked, Millis timeout) {
+  return Act(window, id, timeout, [index, checked](CWnd& c) -> Result<void> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr || (view->GetExtendedStyle() & LVS_EX_CHECKBOXES) == 0) {
+      return Invalid("not a list view with check boxes");
+    }
+    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
+    view->SetCheck(index, checked ? TRUE : FALSE);
+    return {};
+  });
+}
+
+Result<std::vector<TreeNode>> GetTree(HWND window, int id, Millis timeout) {
+  using Nodes = std::vector<TreeNode>;
+  return Read<Nodes>(window, id, timeout, [](CWnd& c) -> Result<Nodes> {
+    auto* tree = As<CTreeCtrl>(c);
+    if (tree == nullptr) return Invalid("not a tree view");
+    Nodes out;
+    WalkTree(*tree, TVI_ROOT, 0, &out);
+    return out;
+  });
+}
+
+Result<void> SelectTreeItem(HWND window, int id, const std::vector<std::string>& path, Millis timeout) {
+  return Act(window, id, timeout, [path](CWnd& c) -> Result<void> {
+    auto* tree = As<CTreeCtrl>(c);
+    if (tree == nullptr) return Invalid("not a tree view");
+    HTREEITEM item = FindPath(*tree, path);
+    if (item == nullptr) return NotFound("no such tree item");
+    tree->SetProp("tv_action", TVC_BYMOUSE);
+    tree->SelectItem(item);
+    if (tree->m_hWnd != nullptr) tree->SetProp("tv_action", TVC_UNKNOWN);
+    NMHDR nm;
+    tree->NotifyParent(&nm, NM_CLICK);
+    return {};
+  });
+}
+
+Result<void> ExpandTreeItem(HWND window, int id, const std::vector<std::string>& path, bool expand,
+                            Millis timeout) {
+  return Act(window, id, timeout, [path, expand](CWnd& c) -> Result<void> {
+    auto* tree = As<CTreeCtrl>(c);
+    if (tree == nullptr) return Invalid("not a tree view");
+    HTREEITEM item = FindPath(*tree, path);
+    if (item == nullptr) return NotFound("no such tree item");
+    tree->UserExpand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
+    return {};
+  });
+}
+
+Result<void> Spin(HWND window, int id, int steps, Millis timeout) {
+  return Act(window, id, timeout, [steps](CWnd& c) -> Result<void> {
+    auto* spin = As<CSpinButtonCtrl>(c);
+    if (spin == nullptr) return Invalid("not a spin button");
+    int direction = steps > 0 ? 1 : -1;
+    for (int i = 0; i < std::abs(steps); ++i) spin->UserSpin(direction);
+    return {};
+  });
+}
+
+Result<int> GetPosition(HWND window, int id, Millis timeout) {
+  return Read<int>(window, id, timeout, [](CWnd& c) -> Result<int> {
+    if (auto* spin = As<CSpinButtonCtrl>(c)) return spin->GetPos32();
+    if (auto* bar = As<CScrollBar>(c)) return bar->GetScrollPos();
+    if (auto* progress = As<CProgressCtrl>(c)) return progress->GetPos();
+    return Invalid("not a control with a position");
+  });
+}
+
+Result<void> Scroll(HWND window, int id, int code, Millis timeout) {
+  return Act(window, id, timeout, [code](CWnd& c) -> Result<void> {
+    auto* bar = As<CScrollBar>(c);
+    if (bar == nullptr) return Invalid("not a scroll bar");
+    bar->UserScroll(code);
+    return {};
+  });
+}
+
+Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout) {
+  return Act(window, id, timeout, [command](CWnd& c) -> Result<void> {
+    auto* bar = As<CToolBarCtrl>(c);
+    if (bar == nullptr) return Invalid("not a tool bar");
+    if (bar->CommandToIndex(command) < 0) return NotFound("no such tool bar button");
+    if (!bar->UserClick(command)) return Busy("the tool bar button is disabled or hidden");
+    return {};
+  });
+}
+
+Result<std::string> GetToolTip(HWND window, int id, UINT tool_id, Millis timeout) {
+  return Read<std::string>(window, id, timeout, [tool_id](CWnd& c) -> Result<std::string> {
+    auto* tips = As<CToolTipCtrl>(c);
+    if (tips == nullptr) return Invalid("not a tool tip control");
+    return tips->GetTextById(tool_id);
+  });
+}
+
+Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout) {
+  return With<MenuItemState>(window, false, timeout, [command](CWnd& w) -> Result<MenuItemState> {
+    CMenu* menu = w.GetMenu();
+    if (menu == nullptr) return NotFound("the window has no menu");
+    UpdateMenu(w, *menu);
+    MenuItemState state;
+    const CMenu::Item* item = menu->FindCommand(command);
+    if (item == nullptr) return state;
+    state.exists = true;
+    state.enabled = (item->flags & (MF_GRAYED | MF_DISABLED)) == 0;
+    state.checked = (item->flags & MF_CHECKED) != 0;
+    state.text = item->text;
+    return state;
+  });
+}
+
+Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout) {
+  return With<void>(window, true, timeout, [command](CWnd& w) -> Result<void> {
+    if (!EnabledChain(w)) return Busy("the window is disabled");
+    CMenu* menu = w.GetMenu();
+    if (menu == nullptr) return NotFound("the window has no menu");
+    UpdateMenu(w, *menu);
+    const CMenu::Item* item = menu->FindCommand(command);
+    if (item == nullptr) return NotFound("no such menu command");
+    if ((item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return Busy("the menu command is disabled");
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    return {};
+  });
+}
+
+Result<void> ChooseContextMenuItem(UINT command, Millis timeout) {
+  auto popup = WaitKind(Kind::kPopupMenu, timeout);
+  if (!popup.ok()) return popup.error();
+  auto chosen = With<void>(*popup, true, timeout, [command](CWnd& w) -> Result<void> {
+    if (command == 0) {
+      w.SetProp("chosen", -1);
+      w.PostMessage(WM_NULL);
+      return {};
+    }
+    auto* menu = reinterpret_cast<CMenu*>(w.GetProp("menu"));
+    CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(w.GetProp("owner")));
+    if (menu == nullptr) return NotFound("the menu is gone");
+    if (owner != nullptr) UpdateMenu(*owner, *menu);
+    const CMenu::Item* item = menu->FindCommand(command);
+    if (item == nullptr) return NotFound("no such menu command");
+    if ((item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return Busy("the menu command is disabled");
+    w.SetProp("chosen", static_cast<LPARAM>(command));
+    w.PostMessage(WM_NULL);
+    return {};
+  });
+  if (!chosen.ok()) return chosen;
+  return WaitForWindowGone(*popup, timeout);
+}
+
+Result<void> Close(HWND window, Millis timeout) {
+  return With<void>(window, true, timeout, [](CWnd& w) -> Result<void> {
+    w.PostMessage(WM_CLOSE);
+    return {};
+  });
+}
+
+Result<MessageBoxInfo> WaitForMessageBox(Millis timeout) {
+  auto box = WaitKind(Kind::kMessageBox, timeout);
+  if (!box.ok()) return box.error();
+  HWND hwnd = *box;
+  return With<MessageBoxInfo>(hwnd, false, timeout, [hwnd](CWnd& w) -> Result<MessageBoxInfo> {
+    MessageBoxInfo info;
+    info.hwnd = hwnd;
+    info.caption = w.GetWindowText();
+    info.text = w.GetDlgItemText(kMessageBoxTextId);
+    info.type = static_cast<UINT>(w.GetProp("mb_type"));
+    return info;
+  });
+}
+
+Result<MessageBoxInfo> AnswerMessageBox(int button, Millis timeout) {
+  auto info = WaitForMessageBox(timeout);
+  if (!info.ok()) return info;
+  auto clicked = Click(info->hwnd, button, timeout);
+  if (!clicked.ok()) return clicked.error();
+  // Its owner is enabled again once the box is gone.
+  auto gone = WaitForWindowGone(info->hwnd, timeout);
+  if (!gone.ok()) return gone.error();
+  return info;
+}
+
+namespace {
+Result<void> AnswerPathDialog(Kind kind, const std::optional<std::string>& path, Millis timeout) {
+  auto dialog = WaitKind(kind, timeout);
+  if (!dialog.ok()) return dialog.error();
+  if (!path) return Click(*dialog, IDCANCEL, timeout);
+  auto typed = SetText(*dialog, 1152, *path, timeout);
+  if (!typed.ok()) return typed;
+  return Click(*dialog, IDOK, timeout);
+}
+}  // namespace
+
+Result<void> AnswerFileDialog(std::optional<std::string> path, Millis timeout) {
+  return AnswerPathDialog(Kind::kFileDialog, path, timeout);
+}
+
+Result<void> AnswerFolderDialog(std::optional<std::string> path, Millis timeout) {
+  return AnswerPathDialog(Kind::kFolderDialog, path, timeout);
+}
+
+Result<void> OnWindowThread(HWND window, std::function<void(CWnd&)> fn, Millis timeout) {
+  return With<void>(window, true, timeout, [fn = std::move(fn)](CWnd& w) -> Result<void> {
+    fn(w);
+    return {};
+  });
+}
+
+}  // namespace mfd::ui::automation

@@ -1,0 +1,187 @@
+// Automation: drives the windows of this process as a user would, from any
+// thread: for tests, and for batch use of dialogs. It finds top-level windows
+// by title, template id or kind, waits for them, reads and sets control texts,
+// checks, selections, list and tree items, clicks buttons and menu commands,
+// and answers message boxes, file dialogs and context menus.
+//
+// Threads: every call runs on the window's own thread (like SendMessage), so
+// it is safe while that thread sits in DoModal. An action (Click, SetText,
+// Select, ...) returns when its handlers have finished, or as soon as they
+// start a nested message loop (a modal dialog, a message box, a context
+// menu), so the caller can go on to drive that. Reads never change anything.
+// Each call gives up with kTimeout when the window's thread does not start
+// on it within `timeout` (it is busy and not pumping), and fails with
+// kNotFound when the window or control does not exist, kBusy when the control
+// is disabled, hidden or read-only, kInvalidArgument when the control is not
+// of a kind the call knows or an index is out of range. Failed calls change
+// nothing.
+//
+// Controls are looked up by id among all descendants of the given top-level
+// window (the controls of a property sheet's pages included), visible ones
+// first. User actions send the notifications a user's input would
+// (BN_CLICKED, EN_CHANGE, CBN_SELCHANGE, LVN_ITEMCHANGED, NM_CLICK,
+// TVN_SELCHANGED, ...); programmatic calls of the controls do not always.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/ui/ui_types.h"
+
+class CWnd;
+
+namespace mfd::ui::automation {
+
+using Millis = std::chrono::milliseconds;
+inline constexpr Millis kDefaultTimeout{5000};
+
+enum class Kind {
+  kAny,
+  kWindow,
+  kDialog,
+  kMessageBox,
+  kFileDialog,
+  kFolderDialog,
+  kPropertySheet,
+  kPopupMenu,
+};
+
+struct WindowQuery {
+  std::optional<std::string> title;
+  std::optional<UINT> template_id;
+  Kind kind = Kind::kAny;
+  bool visible_only = true;  // a dialog shows once OnInitDialog has run
+};
+
+struct TopLevel {
+  HWND hwnd = nullptr;
+  std::string title;
+  UINT template_id = 0;
+  Kind kind = Kind::kWindow;
+  bool visible = false;
+};
+
+// Windows of this process.
+std::vector<TopLevel> ListWindows();
+Result<HWND> FindWindow(const WindowQuery& query);
+Result<HWND> WaitForWindow(const WindowQuery& query, Millis timeout = kDefaultTimeout);
+inline Result<HWND> WaitForDialog(UINT template_id, Millis timeout = kDefaultTimeout) {
+  return WaitForWindow(WindowQuery{std::nullopt, template_id, Kind::kAny, true}, timeout);
+}
+inline Result<HWND> WaitForTitle(std::string title, Millis timeout = kDefaultTimeout) {
+  return WaitForWindow(WindowQuery{std::move(title), std::nullopt, Kind::kAny, true}, timeout);
+}
+// Waits until the window no longer exists.
+Result<void> WaitForWindowGone(HWND window, Millis timeout = kDefaultTimeout);
+
+// Texts. `id` names a control of `window`; the *Window* forms read the
+// window's own text (its title).
+Result<std::string> GetWindowText(HWND window, Millis timeout = kDefaultTimeout);
+Result<std::string> GetText(HWND window, int id, Millis timeout = kDefaultTimeout);
+// Replaces the whole text as a user would by selecting all and typing over
+// it in one step (one EN_CHANGE): edit boxes (within their limit), editable
+// combo boxes, IP address controls ("a.b.c.d", "" to clear), date-time
+// pickers ("YYYY-MM-DD" or "HH:MM:SS" or both).
+Result<void> SetText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
+// Types characters one by one (WM_CHAR), with the control's own rules.
+Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
+// A key press (WM_KEYDOWN then WM_KEYUP) on a control (id 0: the window),
+// through the loop's PreTranslateMessage as a real key would go.
+Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout = kDefaultTimeout);
+
+// State.
+Result<bool> IsEnabled(HWND window, int id, Millis timeout = kDefaultTimeout);
+Result<bool> IsVisible(HWND window, int id, Millis timeout = kDefaultTimeout);
+
+// Buttons and clickable statics.
+Result<void> Click(HWND window, int id, Millis timeout = kDefaultTimeout);
+Result<int> GetCheck(HWND window, int id, Millis timeout = kDefaultTimeout);
+// Clicks a check box until it shows `state`, or clicks a radio button (1).
+Result<void> SetCheck(HWND window, int id, int state, Millis timeout = kDefaultTimeout);
+
+// Items of combo boxes, list boxes, list views (column 0), tab controls,
+// tool bars (button command ids as text) and status bars (pane texts).
+Result<std::vector<std::string>> GetItems(HWND window, int id, Millis timeout = kDefaultTimeout);
+// Every column of a list-view row.
+Result<std::vector<std::string>> GetRow(HWND window, int id, int row, Millis timeout = kDefaultTimeout);
+// Selected index (first selected in a list view; -1 when none).
+Result<int> GetSelection(HWND window, int id, Millis timeout = kDefaultTimeout);
+// Selects as a user: combo boxes, list boxes, list views (a click on the
+// row), tab controls.
+Result<void> Select(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
+Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+Result<void> RightClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+// List-view check boxes.
+Result<bool> GetItemCheck(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+Result<void> SetItemCheck(HWND window, int id, int index, bool checked, Millis timeout = kDefaultTimeout);
+
+// Tree views. A path is the texts from a root item down.
+struct TreeNode {
+  std::string text;
+  int depth = 0;
+  bool expanded = false;
+  bool selected = false;
+};
+Result<std::vector<TreeNode>> GetTree(HWND window, int id, Millis timeout = kDefaultTimeout);
+Result<void> SelectTreeItem(HWND window, int id, const std::vector<std::string>& path,
+                            Millis timeout = kDefaultTimeout);
+Result<void> ExpandTreeItem(HWND window, int id, const std::vector<std::string>& path, bool expand,
+                            Millis timeout = kDefaultTimeout);
+
+// Spin buttons (+1 up, -1 down), scroll bars (SB_* code), progress bars.
+Result<void> Spin(HWND window, int id, int steps, Millis timeout = kDefaultTimeout);
+Result<int> GetPosition(HWND window, int id, Millis timeout = kDefaultTimeout);
+Result<void> Scroll(HWND window, int id, int code, Millis timeout = kDefaultTimeout);
+// Tool bar buttons by command id.
+Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
+// Tool tip text of a tool (`tool_id`) of a tool tip control.
+Result<std::string> GetToolTip(HWND window, int id, UINT tool_id, Millis timeout = kDefaultTimeout);
+
+// The menu bar of a top-level window: the command is updated through its
+// OnUpdateCommandUI handlers, must exist and be enabled, and then reaches the
+// window as WM_COMMAND.
+struct MenuItemState {
+  bool exists = false;
+  bool enabled = false;
+  bool checked = false;
+  std::string text;
+};
+Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
+Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
+// The open context menu (TrackPopupMenu): waits for it and picks a command,
+// or dismisses it with command 0.
+Result<void> ChooseContextMenuItem(UINT command, Millis timeout = kDefaultTimeout);
+
+// Closes a window as its close box would (WM_CLOSE).
+Result<void> Close(HWND window, Millis timeout = kDefaultTimeout);
+
+// Message boxes: waits for one, reads it, presses a button (IDOK, IDYES...)
+// and waits until it has closed (a button that does not close it, such as
+// IDCANCEL on a Yes/No box, ends in kTimeout).
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;
+  UINT type = 0;  // MB_* flags
+};
+Result<MessageBoxInfo> WaitForMessageBox(Millis timeout = kDefaultTimeout);
+Result<MessageBoxInfo> AnswerMessageBox(int button, Millis timeout = kDefaultTimeout);
+
+// File and folder dialogs: waits for one, types the path and presses OK, or
+// cancels it (empty optional).
+Result<void> AnswerFileDialog(std::optional<std::string> path, Millis timeout = kDefaultTimeout);
+Result<void> AnswerFolderDialog(std::optional<std::string> path, Millis timeout = kDefaultTimeout);
+
+// Runs `fn` with the window's object on its thread (reads and checks beyond
+// the calls above). `fn` must not keep the pointer.
+Result<void> OnWindowThread(HWND window, std::function<void(CWnd&)> fn,
+                            Millis timeout = kDefaultTimeout);
+
+}  // namespace mfd::ui::automation

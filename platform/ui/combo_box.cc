@@ -1,0 +1,178 @@
+// Combo boxes.
+
+#include "platform/ui/combo_box.h"
+
+#include "platform/ui/edit.h"
+#include "platform/ui/internal/string_items.h"
+#include "platform/ui/internal/window_core.h"
+#include "platform/ui/ui_backend.h"
+
+namespace mfd::ui::internal {
+namespace {
+
+class ComboState final : public ControlState {
+ public:
+  StringItems items;
+  int selected = -1;
+  UINT limit = 0x7FFFFFFE;
+  bool dropped = false;
+
+  bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM, LRESULT* result) override {
+    if (message != WM_CHAR) return false;
+    // Typing goes to the edit part of an editable combo box.
+    if ((self.GetStyle() & 0x3) == CBS_DROPDOWNLIST || !self.IsWindowEnabled()) return false;
+    std::string& text = self.core()->text;
+    auto c = static_cast<char32_t>(wparam);
+    if (c == VK_BACK) {
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+    } else if (c >= 0x20 && c < 0x80 && Utf8Length(text) < limit) {
+      text += static_cast<char>(c);
+    } else {
+      *result = 0;
+      return true;
+    }
+    Backend().WindowChanged(self, WindowChange::kText);
+    self.NotifyParent(CBN_EDITUPDATE);
+    self.NotifyParent(CBN_EDITCHANGE);
+    *result = 0;
+    return true;
+  }
+};
+
+}  // namespace
+}  // namespace mfd::ui::internal
+
+using mfd::ui::internal::ComboState;
+
+std::unique_ptr<mfd::ui::internal::ControlState> CComboBox::NewState(DWORD) {
+  return std::make_unique<ComboState>();
+}
+
+int CComboBox::AddString(std::string_view text) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr) return CB_ERR;
+  int at = s->items.Add(text, (GetStyle() & CBS_SORT) != 0);
+  if (s->selected >= at) ++s->selected;
+  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  return at;
+}
+
+int CComboBox::InsertString(int index, std::string_view text) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr) return CB_ERR;
+  int at = s->items.Insert(index, text);
+  if (at < 0) return CB_ERR;
+  if (s->selected >= at) ++s->selected;
+  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  return at;
+}
+
+int CComboBox::DeleteString(UINT index) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || !s->items.Delete(static_cast<int>(index))) return CB_ERR;
+  if (s->selected == static_cast<int>(index)) {
+    s->selected = -1;
+    if (IsDropDownList()) core()->text.clear();
+  } else if (s->selected > static_cast<int>(index)) {
+    --s->selected;
+  }
+  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  return s->items.count();
+}
+
+void CComboBox::ResetContent() {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr) return;
+  s->items.Clear();
+  s->selected = -1;
+  core()->text.clear();
+  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+}
+
+int CComboBox::GetCount() const {
+  auto* s = StateAs<ComboState>();
+  return s == nullptr ? CB_ERR : s->items.count();
+}
+
+int CComboBox::GetCurSel() const {
+  auto* s = StateAs<ComboState>();
+  return s == nullptr ? CB_ERR : s->selected;
+}
+
+int CComboBox::SetCurSel(int index) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr) return CB_ERR;
+  if (!s->items.valid(index)) {
+    s->selected = -1;
+    core()->text.clear();
+    return CB_ERR;
+  }
+  s->selected = index;
+  core()->text = s->items.at(index).text;
+  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  return index;
+}
+
+int CComboBox::GetLBTextLen(int index) const {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
+  return static_cast<int>(s->items.at(index).text.size());
+}
+
+int CComboBox::GetLBText(int index, std::string& text) const {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
+  text = s->items.at(index).text;
+  return static_cast<int>(text.size());
+}
+
+std::string CComboBox::GetLBText(int index) const {
+  std::string text;
+  GetLBText(index, text);
+  return text;
+}
+
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
+  s->items.at(index).data = data;
+  return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || !s->items.valid(index)) return static_cast<DWORD_PTR>(CB_ERR);
+  return s->items.at(index).data;
+}
+
+int CComboBox::FindString(int start, std::string_view prefix) const {
+  auto* s = StateAs<ComboState>();
+  return s == nullptr ? CB_ERR : s->items.Find(start, prefix, false);
+}
+
+int CComboBox::FindStringExact(int start, std::string_view text) const {
+  auto* s = StateAs<ComboState>();
+  return s == nullptr ? CB_ERR : s->items.Find(start, text, true);
+}
+
+int CComboBox::SelectString(int start, std::string_view prefix) {
+  int found = FindString(start, prefix);
+  return found == CB_ERR ? CB_ERR : SetCurSel(found);
+}
+
+void CComboBox::LimitText(int max_chars) {
+  if (auto* s = StateAs<ComboState>()) s->limit = max_chars <= 0 ? 0x7FFFFFFE : static_cast<UINT>(max_chars);
+}
+
+void CComboBox::ShowDropDown(BOOL show) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || s->dropped == (show != FALSE)) return;
+  s->dropped = show != FALSE;
+  NotifyParent(show ? CBN_DROPDOWN : CBN_CLOSEUP);
+}
+
+BOOL CComboBox::GetDroppedState() const {
+  auto* s = StateAs<ComboState>();
+  return s != nullptr && s->dropped ? TRUE : FALSE;
+}

@@ -1,0 +1,64 @@
+// Combo boxes, in place of the "ComboBox" window class and the framework's
+// CComboBox: drop-down lists (CBS_DROPDOWNLIST, the window text is the
+// selected item's) and editable ones (CBS_DROPDOWN, CBS_SIMPLE: the window
+// text is the edit text, typed with WM_CHAR as in an edit box). CBS_SORT keeps
+// items sorted (case-insensitively) as they are added.
+//
+// SetCurSel never notifies; a selection by the user (automation's Select)
+// sends CBN_SELCHANGE, and CBN_SELENDOK, to the parent; typing sends
+// CBN_EDITUPDATE and CBN_EDITCHANGE. Indexes out of range answer CB_ERR.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/wnd.h"
+
+namespace mfd::ui::internal {
+class ControlState;
+}
+
+inline constexpr DWORD CBS_SIMPLE = 0x0001;
+inline constexpr DWORD CBS_DROPDOWN = 0x0002;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+inline constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+inline constexpr DWORD CBS_SORT = 0x0100;
+
+inline constexpr int CB_ERR = -1;
+inline constexpr UINT CBN_SELCHANGE = 1;
+inline constexpr UINT CBN_DBLCLK = 2;
+inline constexpr UINT CBN_SETFOCUS = 3;
+inline constexpr UINT CBN_KILLFOCUS = 4;
+inline constexpr UINT CBN_EDITCHANGE = 5;
+inline constexpr UINT CBN_EDITUPDATE = 6;
+inline constexpr UINT CBN_DROPDOWN = 7;
+inline constexpr UINT CBN_CLOSEUP = 8;
+inline constexpr UINT CBN_SELENDOK = 9;
+
+class CComboBox : public CWnd {
+ public:
+  int AddString(std::string_view text);
+  int InsertString(int index, std::string_view text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  int GetLBTextLen(int index) const;
+  // Answers CB_ERR and leaves `text` alone when the index is out of range.
+  int GetLBText(int index, std::string& text) const;
+  std::string GetLBText(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+  DWORD_PTR GetItemData(int index) const;
+  // Prefix search (case-insensitive) after `start` (-1: from the top).
+  int FindString(int start, std::string_view prefix) const;
+  int FindStringExact(int start, std::string_view text) const;
+  int SelectString(int start, std::string_view prefix);
+  void LimitText(int max_chars);
+  void ShowDropDown(BOOL show = TRUE);
+  BOOL GetDroppedState() const;
+  bool IsDropDownList() const { return (GetStyle() & 0x3) == CBS_DROPDOWNLIST; }
+
+  static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
+};

@@ -1,0 +1,95 @@
+// Control kinds by window class name: the wrapper class a dialog template
+// makes for each kind, and the kind's state.
+
+#include "platform/ui/internal/control_factory.h"
+
+#include <atomic>
+#include <cctype>
+#include <string>
+
+#include "platform/ui/button.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/date_time_ctrl.h"
+#include "platform/ui/ip_address_ctrl.h"
+#include "platform/ui/list_ctrl.h"
+#include "platform/ui/progress_ctrl.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/spin_button_ctrl.h"
+#include "platform/ui/static_ctrl.h"
+#include "platform/ui/status_bar_ctrl.h"
+#include "platform/ui/tab_ctrl.h"
+#include "platform/ui/tool_bar_ctrl.h"
+#include "platform/ui/tool_tip_ctrl.h"
+#include "platform/ui/tree_ctrl.h"
+
+namespace mfd::ui::internal {
+namespace {
+
+struct Kind {
+  const char* class_name;
+  std::unique_ptr<CWnd> (*make_object)();
+  std::unique_ptr<ControlState> (*make_state)(DWORD style);
+};
+
+template <class T>
+std::unique_ptr<CWnd> Make() {
+  return std::make_unique<T>();
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const Kind kKinds[] = {
+    {"Button", &Make<CButton>, &CButton::NewState},
+    {"Edit", &Make<CEdit>, &CEdit::NewState},
+    {"Static", &Make<CStatic>, &CStatic::NewState},
+    {"ComboBox", &Make<CComboBox>, &CComboBox::NewState},
+    {"ListBox", &Make<CListBox>, &CListBox::NewState},
+    {"ScrollBar", &Make<CScrollBar>, &CScrollBar::NewState},
+    {"SysListView32", &Make<CListCtrl>, &CListCtrl::NewState},
+    {"SysTreeView32", &Make<CTreeCtrl>, &CTreeCtrl::NewState},
+    {"msctls_progress32", &Make<CProgressCtrl>, &CProgressCtrl::NewState},
+    {"msctls_updown32", &Make<CSpinButtonCtrl>, &CSpinButtonCtrl::NewState},
+    {"SysDateTimePick32", &Make<CDateTimeCtrl>, &CDateTimeCtrl::NewState},
+    {"SysIPAddress32", &Make<CIPAddressCtrl>, &CIPAddressCtrl::NewState},
+    {"SysTabControl32", &Make<CTabCtrl>, &CTabCtrl::NewState},
+    {"ToolbarWindow32", &Make<CToolBar>, &CToolBarCtrl::NewState},
+    {"msctls_statusbar32", &Make<CStatusBarCtrl>, &CStatusBarCtrl::NewState},
+    {"tooltips_class32", &Make<CToolTipCtrl>, &CToolTipCtrl::NewState},
+};
+
+const Kind* FindKind(std::string_view class_name) {
+  for (const Kind& kind : kKinds) {
+    if (SameName(kind.class_name, class_name)) return &kind;
+  }
+  return nullptr;
+}
+
+std::atomic<ActiveXSlotFactory> g_activex{nullptr};
+
+}  // namespace
+
+std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD) {
+  const Kind* kind = FindKind(class_name);
+  return kind == nullptr ? std::make_unique<CWnd>() : kind->make_object();
+}
+
+std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWORD style) {
+  const Kind* kind = FindKind(class_name);
+  return kind == nullptr ? nullptr : kind->make_state(style);
+}
+
+void SetActiveXSlotFactory(ActiveXSlotFactory factory) { g_activex = factory; }
+ActiveXSlotFactory GetActiveXSlotFactory() { return g_activex.load(); }
+
+}  // namespace mfd::ui::internal

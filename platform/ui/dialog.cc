@@ -1,0 +1,290 @@
+// Dialogs from templates, modal loops, data exchange entry points.
+
+#include "platform/ui/dialog.h"
+
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/internal/control_factory.h"
+#include "platform/ui/internal/window_table.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+
+using mfd::ui::internal::WindowKind;
+
+CDialog::CDialog(UINT template_id, CWnd* parent)
+    : m_pParentWnd(parent), template_id_(template_id) {}
+
+CDialog::CDialog(const DialogResource* dialog_template, CWnd* parent)
+    : m_pParentWnd(parent),
+      template_id_(dialog_template != nullptr ? dialog_template->id : 0),
+      template_(dialog_template) {}
+
+CDialog::~CDialog() {
+  // Destroy here, while this is still a CDialog, so WM_DESTROY reaches
+  // CDialog's processing rather than plain CWnd's.
+  if (m_hWnd != nullptr) DestroyWindow();
+}
+
+const DialogResource* CDialog::ResolveTemplate() const {
+  if (template_ != nullptr) return template_;
+  return FindDialogResource(template_id_, module_);
+}
+
+void CDialog::MapDialogRect(RECT* rect) const {
+  rect->left = rect->left * 6 / 4;
+  rect->right = rect->right * 6 / 4;
+  rect->top = rect->top * 13 / 8;
+  rect->bottom = rect->bottom * 13 / 8;
+}
+
+CWnd* CDialog::CreateTemplateControl(const ControlResource& control, const RECT& rect) {
+  std::string class_name = control.class_name != nullptr ? control.class_name : "Static";
+  if (class_name == "ActiveX") {
+    auto factory = mfd::ui::internal::GetActiveXSlotFactory();
+    return factory == nullptr ? nullptr : factory(this, control, rect);
+  }
+  return CreateOwnedChild(this, class_name, control.text != nullptr ? control.text : "",
+                          control.style | WS_CHILD, rect, static_cast<UINT>(control.id));
+}
+
+bool CDialog::BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD extra_style,
+                                bool child) {
+  RECT rect{res.x, res.y, res.x + res.cx, res.y + res.cy};
+  MapDialogRect(&rect);
+  DWORD style = (res.style & ~WS_VISIBLE) | extra_style;
+  if (child) {
+    style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
+  }
+  if (!CreateEx(0, "#32770", res.caption != nullptr ? res.caption : "", style, rect, owner,
+                child ? res.id : 0)) {
+    return false;
+  }
+  if (!child) {
+    auto kind = static_cast<WindowKind>(window_kind_);
+    UINT id = res.id;
+    mfd::ui::internal::UpdateTopLevel(m_hWnd, nullptr, nullptr, &id, &kind);
+  }
+  for (std::size_t i = 0; i < res.control_count; ++i) {
+    const ControlResource& control = res.controls[i];
+    RECT r{control.x, control.y, control.x + control.cx, control.y + control.cy};
+    MapDialogRect(&r);
+    if (CreateTemplateControl(control, r) == nullptr) {
+      DestroyWindow();
+      return false;
+    }
+  }
+  return true;
+}
+
+INT_PTR CDialog::DoModal() {
+  const DialogResource* res = ResolveTemplate();
+  if (res == nullptr || m_hWnd != nullptr) return -1;
+  CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetTopLevelParent() : nullptr;
+  bool owner_disabled = false;
+  if (owner != nullptr && owner->IsWindowEnabled()) {
+    owner->EnableWindow(FALSE);
+    owner_disabled = true;
+  }
+  ended_ = false;
+  result_ = -1;
+  if (!BuildFromTemplate(*res, owner, WS_POPUP, false)) {
+    if (owner_disabled) owner->EnableWindow(TRUE);
+    return -1;
+  }
+  modal_running_ = true;
+  SendMessage(WM_INITDIALOG, 0, 0);
+  if (!ended_ && m_hWnd != nullptr) {
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+    RunModalLoop();
+  }
+  modal_running_ = false;
+  if (owner_disabled) owner->EnableWindow(TRUE);
+  if (m_hWnd != nullptr) {
+    ShowWindow(SW_HIDE);
+    DestroyWindow();
+  }
+  if (owner != nullptr && owner->m_hWnd != nullptr) owner->SetForegroundWindow();
+  return result_;
+}
+
+int CDialog::RunModalLoop() {
+  MSG msg{};
+  while (!ended_ && m_hWnd != nullptr) {
+    BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      result_ = -1;
+      break;
+    }
+    if (!WalkPreTranslateTree(&msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return result_;
+}
+
+BOOL CDialog::Create(UINT template_id, CWnd* parent) {
+  template_id_ = template_id;
+  template_ = nullptr;
+  if (parent != nullptr) m_pParentWnd = parent;
+  const DialogResource* res = ResolveTemplate();
+  return res != nullptr ? CreateIndirect(res, m_pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DialogResource* dialog_template, CWnd* parent) {
+  if (dialog_template == nullptr || m_hWnd != nullptr) return FALSE;
+  if (parent != nullptr) m_pParentWnd = parent;
+  template_id_ = dialog_template->id;
+  bool child = (dialog_template->style & WS_CHILD) != 0;
+  if (!BuildFromTemplate(*dialog_template, m_pParentWnd, child ? 0 : WS_POPUP, child)) {
+    return FALSE;
+  }
+  ended_ = false;
+  SendMessage(WM_INITDIALOG, 0, 0);
+  if (m_hWnd != nullptr && (dialog_template->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
+  return m_hWnd != nullptr ? TRUE : FALSE;
+}
+
+void CDialog::EndDialog(int result) {
+  result_ = result;
+  ended_ = true;
+  if (modal_running_) {
+    PostMessage(WM_NULL);
+  } else if (m_hWnd != nullptr) {
+    ShowWindow(SW_HIDE);
+  }
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL save_and_validate) {
+  CDataExchange dx(this, save_and_validate);
+  try {
+    DoDataExchange(&dx);
+  } catch (const DataExchangeFailure&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control != nullptr) control->SetFocus();
+}
+
+void CDialog::NextDlgCtrl() {
+  std::vector<CWnd*> children = GetChildren();
+  if (children.empty()) return;
+  CWnd* focus = GetFocus();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i] == focus) start = i + 1;
+  }
+  for (std::size_t n = 0; n < children.size(); ++n) {
+    CWnd* candidate = children[(start + n) % children.size()];
+    if ((candidate->GetStyle() & WS_TABSTOP) != 0 && candidate->IsWindowEnabled() &&
+        candidate->IsWindowVisible()) {
+      candidate->SetFocus();
+      return;
+    }
+  }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN) return FALSE;
+  if (msg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(msg->hwnd))) return FALSE;
+  // Property pages leave Enter and Escape to their sheet.
+  if ((GetStyle() & WS_CHILD) != 0) return FALSE;
+  switch (msg->wParam) {
+    case VK_ESCAPE: {
+      CWnd* cancel = GetDlgItem(IDCANCEL);
+      if (cancel != nullptr && !cancel->IsWindowEnabled()) return TRUE;
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
+                  reinterpret_cast<LPARAM>(cancel != nullptr ? cancel->m_hWnd : nullptr));
+      return TRUE;
+    }
+    case VK_RETURN: {
+      CWnd* button = GetDlgItem(static_cast<int>(default_id_));
+      if (button != nullptr && !button->IsWindowEnabled()) return TRUE;
+      SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(default_id_), 0),
+                  reinterpret_cast<LPARAM>(button != nullptr ? button->m_hWnd : nullptr));
+      return TRUE;
+    }
+    case VK_TAB:
+      NextDlgCtrl();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_CLOSE: {
+      CWnd* cancel = GetDlgItem(IDCANCEL);
+      if (cancel != nullptr && !cancel->IsWindowEnabled()) {
+        MessageBeep(0);
+        return 0;
+      }
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
+                  reinterpret_cast<LPARAM>(cancel != nullptr ? cancel->m_hWnd : nullptr));
+      return 0;
+    }
+    default:
+      return CWnd::DefWindowProc(message, wparam, lparam);
+  }
+}
+
+const MessageMap* CDialog::GetMessageMap() const {
+  static const MessageMap map = MessageMapBuilder<CDialog>(CWnd::GetMessageMap())
+                                    .OnCommand(IDOK, &CDialog::OnOK)
+                                    .OnCommand(IDCANCEL, &CDialog::OnCancel);
+  return &map;
+}
+
+DialogTemplateBuilder::DialogTemplateBuilder(UINT id, std::string caption, short cx, short cy,
+                                             DWORD style)
+    : caption_(std::move(caption)) {
+  resource_.id = id;
+  resource_.cx = cx;
+  resource_.cy = cy;
+  resource_.style = style;
+  resource_.font_name = "MS Sans Serif";
+  resource_.font_size = 8;
+}
+
+DialogTemplateBuilder& DialogTemplateBuilder::Add(int id, std::string class_name,
+                                                  std::string text, short x, short y,
+                                                  short cx, short cy, DWORD style,
+                                                  std::string clsid) {
+  controls_.push_back(Control{id, std::move(class_name), std::move(text), std::move(clsid), x,
+                              y, cx, cy, style});
+  return *this;
+}
+
+const DialogResource* DialogTemplateBuilder::get() {
+  built_.clear();
+  for (const Control& c : controls_) {
+    built_.push_back(ControlResource{c.id, c.class_name.c_str(), c.text.c_str(), 0, c.x, c.y,
+                                     c.cx, c.cy, c.style,
+                                     c.clsid.empty() ? nullptr : c.clsid.c_str()});
+  }
+  resource_.caption = caption_.c_str();
+  resource_.controls = built_.data();
+  resource_.control_count = built_.size();
+  return &resource_;
+}

@@ -1,0 +1,134 @@
+// CDialog: dialogs from templates, in place of the framework's CDialog and
+// DialogBox/CreateDialog.
+//
+// A dialog class derives from CDialog with its template id, overrides
+// OnInitDialog, OnOK, OnCancel and DoDataExchange as needed, and routes its
+// controls' commands and notifications through a message map (message_map.h):
+//
+//   class CDemoDlg : public CDialog {
+//    public:
+//     CDemoDlg() : CDialog(IDD_DEMO) {}
+//     std::string name_;
+//    protected:
+//     BOOL OnInitDialog() override;
+//     void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, IDC_NAME, name_); }
+//     const MessageMap* GetMessageMap() const override;
+//   };
+//
+// DoModal makes the window and its controls from the template, sends
+// WM_INITDIALOG (OnInitDialog, whose base runs UpdateData(FALSE)), shows the
+// dialog and runs a nested message loop on the calling thread until EndDialog;
+// it then destroys the window and answers EndDialog's result. The base OnOK
+// runs UpdateData(TRUE) and ends with IDOK only when validation passed;
+// OnCancel ends with IDCANCEL; the close box sends IDCANCEL (ignored while the
+// Cancel button is disabled). Enter presses the default button (IDOK unless
+// SetDefID), Escape presses IDCANCEL.
+//
+// DoModal answers -1 when the template is missing or a control of the
+// template cannot be made (for example an ActiveX slot whose class cannot be
+// created); OnInitDialog then never runs. A WM_QUIT met by the loop ends it
+// with -1 and is posted again for the outer loop.
+//
+// Modeless: Create makes and initialises the window and shows it when the
+// template has WS_VISIBLE; the owner calls DestroyWindow when done.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/resources.h"
+#include "platform/ui/wnd.h"
+
+class CDataExchange;
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT template_id, CWnd* parent = nullptr);
+  // A template held by the caller (it must outlive the dialog's window).
+  explicit CDialog(const DialogResource* dialog_template, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  virtual INT_PTR DoModal();
+  BOOL Create(UINT template_id, CWnd* parent = nullptr);
+  BOOL CreateIndirect(const DialogResource* dialog_template, CWnd* parent = nullptr);
+
+  // Ends a modal run with `result` (its loop ends when control returns to
+  // it); hides a modeless dialog.
+  void EndDialog(int result);
+  bool modal_running() const { return modal_running_; }
+  int modal_result() const { return result_; }
+
+  virtual BOOL OnInitDialog();
+  virtual void OnOK();
+  virtual void OnCancel();
+  virtual void DoDataExchange(CDataExchange* dx);
+  // Loads (FALSE) or saves and validates (TRUE) the members bound in
+  // DoDataExchange. FALSE when validation failed (the user was told).
+  BOOL UpdateData(BOOL save_and_validate = TRUE);
+
+  void SetDefID(UINT id) { default_id_ = id; }
+  DWORD GetDefID() const { return default_id_; }
+  void GotoDlgCtrl(CWnd* control);
+  void NextDlgCtrl();
+  void MapDialogRect(RECT* rect) const;
+
+  UINT template_id() const { return template_id_; }
+  // The module whose resources hold the template (default: the lookup
+  // order of resources.h).
+  void SetResourceModule(HMODULE module) { module_ = module; }
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  const MessageMap* GetMessageMap() const override;
+
+ protected:
+  // Makes the window and controls (not yet initialised). `kind` is for
+  // automation. False when the template or a control failed.
+  bool BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD extra_style,
+                         bool child);
+  // Makes one control of the template; may be overridden (control hosting).
+  virtual CWnd* CreateTemplateControl(const ControlResource& control, const RECT& rect);
+  const DialogResource* ResolveTemplate() const;
+  int RunModalLoop();
+  void set_window_kind(int kind) { window_kind_ = kind; }
+  void SetTemplate(const DialogResource* dialog_template) {
+    template_ = dialog_template;
+    template_id_ = dialog_template != nullptr ? dialog_template->id : 0;
+  }
+
+  CWnd* m_pParentWnd;
+
+ private:
+  UINT template_id_ = 0;
+  const DialogResource* template_ = nullptr;
+  HMODULE module_ = nullptr;
+  UINT default_id_ = IDOK;
+  bool modal_running_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+  int window_kind_ = 1;  // mfd::ui::internal::WindowKind::kDialog
+};
+
+// Builds a dialog template in code (for message boxes, file dialogs and
+// tests). Strings are held by the builder, which must outlive its use.
+class DialogTemplateBuilder {
+ public:
+  DialogTemplateBuilder(UINT id, std::string caption, short cx, short cy,
+                        DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+  DialogTemplateBuilder& Add(int id, std::string class_name, std::string text,
+                             short x, short y, short cx, short cy, DWORD style,
+                             std::string clsid = {});
+  const DialogResource* get();
+
+ private:
+  struct Control {
+    int id;
+    std::string class_name, text, clsid;
+    short x, y, cx, cy;
+    DWORD style;
+  };
+  std::string caption_;
+  DialogResource resource_{};
+  std::vector<Control> controls_;
+  std::vector<ControlResource> built_;
+};

@@ -1,0 +1,153 @@
+// Common file and folder dialogs.
+
+#include "platform/ui/file_dialog.h"
+
+#include <filesystem>
+
+#include "platform/ui/button.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/internal/window_table.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/static_ctrl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void AddCommonControls(DialogTemplateBuilder& b) {
+  b.Add(-1, "Static", "File &name:", 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
+      .Add(kFileNameEditId, "Edit", "", 60, 8, 170, 14, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL)
+      .Add(kFileTypeComboId, "ComboBox", "", 60, 28, 170, 60, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST)
+      .Add(IDOK, "Button", "OK", 120, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(IDCANCEL, "Button", "Cancel", 180, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+}
+
+fs::path Resolve(const std::string& typed, const std::string& folder) {
+  fs::path path(typed);
+  if (path.is_relative()) {
+    std::error_code ec;
+    fs::path base = folder.empty() ? fs::current_path(ec) : fs::path(folder);
+    path = base / path;
+  }
+  return path.lexically_normal();
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const char* file_name,
+                         DWORD flags, const char* filter, CWnd* parent)
+    : CDialog(static_cast<const DialogResource*>(nullptr), parent),
+      open_(open_file_dialog != FALSE),
+      flags_(flags),
+      default_ext_(default_ext != nullptr ? default_ext : ""),
+      initial_name_(file_name != nullptr ? file_name : ""),
+      builder_(0, open_file_dialog ? "Open" : "Save As", 240, 72) {
+  std::string rest = filter != nullptr ? filter : "";
+  while (!rest.empty()) {
+    std::size_t bar = rest.find('|');
+    if (bar == std::string::npos || bar == 0) break;
+    std::string name = rest.substr(0, bar);
+    rest.erase(0, bar + 1);
+    bar = rest.find('|');
+    std::string pattern = rest.substr(0, bar);
+    rest.erase(0, bar == std::string::npos ? rest.size() : bar + 1);
+    filters_.emplace_back(name, pattern);
+  }
+  AddCommonControls(builder_);
+  set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kFileDialog));
+  // The template lives in this object; CDialog reads it at DoModal.
+  SetTemplate(builder_.get());
+}
+
+BOOL CFileDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (!title_.empty()) SetWindowText(title_);
+  SetDlgItemText(kFileNameEditId, initial_name_);
+  if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId))) {
+    for (const auto& [name, pattern] : filters_) types->AddString(name);
+    types->SetCurSel(filters_.empty() ? -1 : 0);
+  }
+  return TRUE;
+}
+
+void CFileDialog::OnOK() {
+  std::string typed = GetDlgItemText(kFileNameEditId);
+  if (typed.empty()) return;
+  fs::path path = Resolve(typed, initial_dir_);
+  if (!path.has_extension() && !default_ext_.empty()) path += "." + default_ext_;
+  std::error_code ec;
+  bool exists = fs::exists(path, ec);
+  if ((flags_ & OFN_PATHMUSTEXIST) != 0 && !fs::is_directory(path.parent_path(), ec)) {
+    MessageBox(m_hWnd, path.string() + "\nPath does not exist.\nCheck the path and try again.",
+               GetWindowText().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (open_ && (flags_ & OFN_FILEMUSTEXIST) != 0 && !exists) {
+    MessageBox(m_hWnd,
+               path.filename().string() +
+                   "\nFile not found.\nCheck the file name and try again.",
+               GetWindowText().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!open_ && (flags_ & OFN_OVERWRITEPROMPT) != 0 && exists) {
+    int answer = MessageBox(m_hWnd, path.filename().string() +
+                                        " already exists.\nDo you want to replace it?",
+                            GetWindowText().c_str(), MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES) return;
+  }
+  if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId))) {
+    filter_index_ = types->GetCurSel() + 1;
+  }
+  path_ = path.string();
+  EndDialog(IDOK);
+}
+
+std::string CFileDialog::GetFileName() const { return fs::path(path_).filename().string(); }
+
+std::string CFileDialog::GetFileExt() const {
+  std::string ext = fs::path(path_).extension().string();
+  return ext.empty() ? ext : ext.substr(1);
+}
+
+std::string CFileDialog::GetFileTitle() const { return fs::path(path_).stem().string(); }
+
+std::string CFileDialog::GetFolderPath() const { return fs::path(path_).parent_path().string(); }
+
+namespace {
+
+class CFolderDialog final : public CDialog {
+ public:
+  CFolderDialog(DialogTemplateBuilder& builder, CWnd* owner) : CDialog(builder.get(), owner) {
+    set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kFolderDialog));
+  }
+  std::string folder;
+
+ protected:
+  void OnOK() override {
+    std::string typed = GetDlgItemText(kFileNameEditId);
+    std::error_code ec;
+    if (typed.empty() || !fs::is_directory(Resolve(typed, {}), ec)) {
+      MessageBox(m_hWnd, "The folder does not exist.", GetWindowText().c_str(),
+                 MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    folder = Resolve(typed, {}).string();
+    EndDialog(IDOK);
+  }
+};
+
+}  // namespace
+
+BOOL BrowseForFolder(HWND owner, std::string_view title, std::string* folder) {
+  DialogTemplateBuilder builder(0, "Browse for Folder", 240, 72);
+  builder.Add(-1, "Static", std::string(title), 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
+      .Add(kFileNameEditId, "Edit", folder != nullptr ? *folder : "", 60, 8, 170, 14,
+           WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL)
+      .Add(IDOK, "Button", "OK", 120, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(IDCANCEL, "Button", "Cancel", 180, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+  CFolderDialog dialog(builder, owner != nullptr ? CWnd::FromHandle(owner) : nullptr);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  if (folder != nullptr) *folder = dialog.folder;
+  return TRUE;
+}

@@ -1,0 +1,90 @@
+// Image lists and bitmaps.
+
+#include "platform/ui/image_list.h"
+
+BOOL CBitmap::LoadBitmap(UINT id, HMODULE module) {
+  auto loaded_bitmap = LoadBitmapResource(id, module);
+  if (!loaded_bitmap) return FALSE;
+  bitmap_ = std::move(*loaded_bitmap);
+  return TRUE;
+}
+
+BOOL CBitmap::CreateBitmap(int width, int height) {
+  if (width <= 0 || height <= 0) return FALSE;
+  bitmap_.width = width;
+  bitmap_.height = height;
+  bitmap_.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  return TRUE;
+}
+
+BOOL CBitmap::DeleteObject() {
+  bitmap_ = Bitmap{};
+  return TRUE;
+}
+
+BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
+  if (cx <= 0 || cy <= 0) return FALSE;
+  cx_ = cx;
+  cy_ = cy;
+  images_.clear();
+  m_hImageList = this;
+  return TRUE;
+}
+
+BOOL CImageList::Create(UINT bitmap_id, int cx, int grow, COLORREF mask) {
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(bitmap_id) || bitmap.width() < cx) return FALSE;
+  if (!Create(cx, bitmap.height(), ILC_MASK, 0, grow)) return FALSE;
+  return Add(&bitmap, mask) >= 0 ? TRUE : FALSE;
+}
+
+BOOL CImageList::DeleteImageList() {
+  images_.clear();
+  m_hImageList = nullptr;
+  return TRUE;
+}
+
+int CImageList::Add(const CBitmap* bitmap, COLORREF mask) {
+  if (m_hImageList == nullptr || bitmap == nullptr || !bitmap->loaded() ||
+      bitmap->height() != cy_ || bitmap->width() < cx_) {
+    return -1;
+  }
+  mask_ = mask;
+  int first = GetImageCount();
+  const Bitmap& b = bitmap->bitmap();
+  for (int x0 = 0; x0 + cx_ <= b.width; x0 += cx_) {
+    std::vector<std::uint32_t> image;
+    image.reserve(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_));
+    for (int y = 0; y < cy_; ++y) {
+      for (int x = x0; x < x0 + cx_; ++x) {
+        image.push_back(b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) +
+                                 static_cast<std::size_t>(x)]);
+      }
+    }
+    images_.push_back(std::move(image));
+  }
+  return first;
+}
+
+int CImageList::Add(const CBitmap* bitmap, const CBitmap*) { return Add(bitmap, CLR_NONE); }
+
+int CImageList::Add(HICON) {
+  if (m_hImageList == nullptr) return -1;
+  images_.emplace_back(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_), 0);
+  return GetImageCount() - 1;
+}
+
+BOOL CImageList::Remove(int index) {
+  if (index == -1) {
+    images_.clear();
+    return TRUE;
+  }
+  if (index < 0 || index >= GetImageCount()) return FALSE;
+  images_.erase(images_.begin() + index);
+  return TRUE;
+}
+
+BOOL CImageList::SetImageCount(UINT count) {
+  images_.resize(count, std::vector<std::uint32_t>(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_), 0));
+  return TRUE;
+}

@@ -1,0 +1,66 @@
+// Image lists and bitmaps, in place of the framework's CImageList and
+// CBitmap. Images are kept as pixels (0x00RRGGBB) from bitmap resources, so
+// a list can be counted and compared; drawing is the rendering backend's.
+// A strip bitmap added to a list of width W gives bitmap width / W images.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/resources.h"
+#include "platform/ui/ui_types.h"
+
+inline constexpr UINT ILC_MASK = 0x0001;
+inline constexpr UINT ILC_COLOR = 0x0000;
+inline constexpr UINT ILC_COLOR4 = 0x0004;
+inline constexpr UINT ILC_COLOR8 = 0x0008;
+inline constexpr UINT ILC_COLOR24 = 0x0018;
+inline constexpr UINT ILC_COLOR32 = 0x0020;
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+
+class CBitmap {
+ public:
+  // FALSE when there is no such bitmap resource.
+  BOOL LoadBitmap(UINT id, HMODULE module = nullptr);
+  BOOL CreateBitmap(int width, int height);
+  BOOL DeleteObject();
+  int width() const { return bitmap_.width; }
+  int height() const { return bitmap_.height; }
+  const Bitmap& bitmap() const { return bitmap_; }
+  bool loaded() const { return bitmap_.width > 0; }
+  operator HBITMAP() const { return loaded() ? const_cast<CBitmap*>(this) : nullptr; }  // NOLINT
+
+ private:
+  Bitmap bitmap_;
+};
+
+class CImageList {
+ public:
+  CImageList() = default;
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+
+  BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+  // From a strip bitmap resource; `cx` is one image's width. FALSE when the
+  // bitmap is missing or narrower than one image.
+  BOOL Create(UINT bitmap_id, int cx, int grow, COLORREF mask);
+  BOOL DeleteImageList();
+  // Answers the index of the first image added, or -1 when the bitmap is
+  // missing or its height differs from the list's.
+  int Add(const CBitmap* bitmap, COLORREF mask);
+  int Add(const CBitmap* bitmap, const CBitmap* mask_bitmap);
+  int Add(HICON icon);
+  BOOL Remove(int index);
+  int GetImageCount() const { return static_cast<int>(images_.size()); }
+  BOOL SetImageCount(UINT count);
+  void GetSize(int* cx, int* cy) const { *cx = cx_; *cy = cy_; }
+  BOOL Draw(void*, int, POINT, UINT) const { return TRUE; }
+  COLORREF mask() const { return mask_; }
+  HANDLE m_hImageList = nullptr;
+
+ private:
+  int cx_ = 0;
+  int cy_ = 0;
+  COLORREF mask_ = CLR_NONE;
+  std::vector<std::vector<std::uint32_t>> images_;
+};

@@ -1,0 +1,60 @@
+// List boxes, in place of the "ListBox" window class and the framework's
+// CListBox: single selection, or several with LBS_MULTIPLESEL or
+// LBS_EXTENDEDSEL; LBS_SORT keeps items sorted (case-insensitively).
+// Programmatic selection never notifies; a selection by the user
+// (automation) sends LBN_SELCHANGE to a parent when LBS_NOTIFY is set, and a
+// double-click LBN_DBLCLK. Indexes out of range answer LB_ERR.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/wnd.h"
+
+namespace mfd::ui::internal {
+class ControlState;
+}
+
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_SORT = 0x0002;
+inline constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+inline constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+
+inline constexpr int LB_ERR = -1;
+inline constexpr UINT LBN_SELCHANGE = 1;
+inline constexpr UINT LBN_DBLCLK = 2;
+inline constexpr UINT LBN_SELCANCEL = 3;
+inline constexpr UINT LBN_SETFOCUS = 4;
+inline constexpr UINT LBN_KILLFOCUS = 5;
+
+class CListBox : public CWnd {
+ public:
+  int AddString(std::string_view text);
+  int InsertString(int index, std::string_view text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCount() const;
+  // Single selection: the selected index or LB_ERR. Several: the caret item.
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  int GetText(int index, std::string& text) const;
+  std::string GetText(int index) const;
+  int GetTextLen(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+  DWORD_PTR GetItemData(int index) const;
+  int FindString(int start, std::string_view prefix) const;
+  int FindStringExact(int start, std::string_view text) const;
+  int SelectString(int start, std::string_view prefix);
+  // Several selection: select or clear one item (-1: all).
+  int SetSel(int index, BOOL select = TRUE);
+  int GetSel(int index) const;
+  int GetSelCount() const;
+  std::vector<int> GetSelItems() const;
+  int SetTopIndex(int index);
+  int GetTopIndex() const;
+  bool IsMultiSelect() const { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+  static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
+};

@@ -1,0 +1,426 @@
+// List views.
+
+#include "platform/ui/list_ctrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/image_list.h"
+#include "platform/ui/internal/window_core.h"
+#include "platform/ui/ui_backend.h"
+
+namespace mfd::ui::internal {
+namespace {
+
+struct ListItem {
+  std::vector<std::string> texts;  // per column
+  bool callback = false;
+  int image = 0;
+  UINT state = 0;
+  LPARAM data = 0;
+};
+
+struct Column {
+  std::string heading;
+  int format = LVCFMT_LEFT;
+  int width = 0;
+};
+
+class ListViewState final : public ControlState {
+ public:
+  std::vector<Column> columns;
+  std::vector<ListItem> items;
+  CImageList* images[3] = {nullptr, nullptr, nullptr};
+  DWORD ex_style = 0;
+};
+
+}  // namespace
+}  // namespace mfd::ui::internal
+
+using mfd::ui::internal::ListItem;
+using mfd::ui::internal::ListViewState;
+
+namespace {
+
+bool Valid(const ListViewState* s, int index) {
+  return s != nullptr && index >= 0 && index < static_cast<int>(s->items.size());
+}
+
+void Changed(CWnd& self) { mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent); }
+
+}  // namespace
+
+std::unique_ptr<mfd::ui::internal::ControlState> CListCtrl::NewState(DWORD) {
+  return std::make_unique<ListViewState>();
+}
+
+int CListCtrl::InsertColumn(int column, std::string_view heading, int format, int width, int) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || column < 0) return -1;
+  std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(column), s->columns.size());
+  s->columns.insert(s->columns.begin() + static_cast<std::ptrdiff_t>(at),
+                    mfd::ui::internal::Column{std::string(heading), format, width < 0 ? 100 : width});
+  for (ListItem& item : s->items) {
+    if (at > 0 && at <= item.texts.size()) {
+      item.texts.insert(item.texts.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+    }
+  }
+  Changed(*this);
+  return static_cast<int>(at);
+}
+
+BOOL CListCtrl::DeleteColumn(int column) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) return FALSE;
+  s->columns.erase(s->columns.begin() + column);
+  for (ListItem& item : s->items) {
+    if (column < static_cast<int>(item.texts.size())) item.texts.erase(item.texts.begin() + column);
+  }
+  Changed(*this);
+  return TRUE;
+}
+
+int CListCtrl::GetColumnCount() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? 0 : static_cast<int>(s->columns.size());
+}
+
+std::string CListCtrl::GetColumnText(int column) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) return {};
+  return s->columns[static_cast<std::size_t>(column)].heading;
+}
+
+BOOL CListCtrl::SetColumnWidth(int column, int width) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) return FALSE;
+  s->columns[static_cast<std::size_t>(column)].width = width;
+  return TRUE;
+}
+
+int CListCtrl::GetColumnWidth(int column) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) return 0;
+  return s->columns[static_cast<std::size_t>(column)].width;
+}
+
+int CListCtrl::InsertItem(int index, std::string_view text, int image) {
+  LVITEM item;
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = index;
+  std::string copy(text);
+  item.pszText = copy.data();
+  item.iImage = image;
+  return InsertItem(&item);
+}
+
+int CListCtrl::InsertCallbackItem(int index, LPARAM data, int image) {
+  LVITEM item;
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = index;
+  item.pszText = LPSTR_TEXTCALLBACK;
+  item.iImage = image;
+  item.lParam = data;
+  return InsertItem(&item);
+}
+
+int CListCtrl::InsertItem(const LVITEM* in) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || in == nullptr || in->iItem < 0) return -1;
+  ListItem item;
+  item.texts.resize(std::max<std::size_t>(1, s->columns.size()));
+  if ((in->mask & LVIF_TEXT) != 0) {
+    if (in->pszText == LPSTR_TEXTCALLBACK) {
+      item.callback = true;
+    } else if (in->pszText != nullptr) {
+      item.texts[0] = in->pszText;
+    }
+  }
+  if ((in->mask & LVIF_IMAGE) != 0) item.image = in->iImage;
+  if ((in->mask & LVIF_PARAM) != 0) item.data = in->lParam;
+  if ((in->mask & LVIF_STATE) != 0) item.state = in->state & in->stateMask;
+  if ((s->ex_style & LVS_EX_CHECKBOXES) != 0 && (item.state & LVIS_STATEIMAGEMASK) == 0) {
+    item.state |= INDEXTOSTATEIMAGEMASK(1);
+  }
+  std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(in->iItem), s->items.size());
+  DWORD sort = GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+  if (sort != 0 && !item.callback) {
+    at = 0;
+    while (at < s->items.size()) {
+      int c = s->items[at].texts[0].compare(item.texts[0]);
+      if (sort == LVS_SORTASCENDING ? c > 0 : c < 0) break;
+      ++at;
+    }
+  }
+  s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+  Changed(*this);
+  NMLISTVIEW nm;
+  nm.iItem = static_cast<int>(at);
+  NotifyParent(&nm.hdr, LVN_INSERTITEM);
+  return static_cast<int>(at);
+}
+
+BOOL CListCtrl::SetItemText(int index, int sub_item, std::string_view text) {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index) || sub_item < 0) return FALSE;
+  ListItem& item = s->items[static_cast<std::size_t>(index)];
+  if (static_cast<std::size_t>(sub_item) >= item.texts.size()) {
+    if (static_cast<std::size_t>(sub_item) >= std::max<std::size_t>(1, s->columns.size())) return FALSE;
+    item.texts.resize(static_cast<std::size_t>(sub_item) + 1);
+  }
+  if (sub_item == 0) item.callback = false;
+  item.texts[static_cast<std::size_t>(sub_item)] = std::string(text);
+  Changed(*this);
+  return TRUE;
+}
+
+std::string CListCtrl::GetItemText(int index, int sub_item) const {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index) || sub_item < 0) return {};
+  const ListItem& item = s->items[static_cast<std::size_t>(index)];
+  if (item.callback) {
+    char buffer[260] = {};
+    NMLVDISPINFO info;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = index;
+    info.item.iSubItem = sub_item;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = sizeof(buffer);
+    info.item.lParam = item.data;
+    const_cast<CListCtrl*>(this)->NotifyParent(&info.hdr, LVN_GETDISPINFO);
+    const char* text = info.item.pszText != nullptr ? info.item.pszText : "";
+    return std::string(text, strnlen(text, sizeof(buffer)));
+  }
+  if (static_cast<std::size_t>(sub_item) >= item.texts.size()) return {};
+  return item.texts[static_cast<std::size_t>(sub_item)];
+}
+
+BOOL CListCtrl::SetItem(const LVITEM* in) {
+  auto* s = StateAs<ListViewState>();
+  if (in == nullptr || !Valid(s, in->iItem)) return FALSE;
+  if ((in->mask & LVIF_TEXT) != 0 && in->pszText != nullptr && in->pszText != LPSTR_TEXTCALLBACK) {
+    if (!SetItemText(in->iItem, in->iSubItem, in->pszText)) return FALSE;
+  }
+  ListItem& item = s->items[static_cast<std::size_t>(in->iItem)];
+  if ((in->mask & LVIF_IMAGE) != 0) item.image = in->iImage;
+  if ((in->mask & LVIF_PARAM) != 0) item.data = in->lParam;
+  if ((in->mask & LVIF_STATE) != 0) SetItemState(in->iItem, in->state, in->stateMask);
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CListCtrl::GetItem(LVITEM* out) const {
+  auto* s = StateAs<ListViewState>();
+  if (out == nullptr || !Valid(s, out->iItem)) return FALSE;
+  const ListItem& item = s->items[static_cast<std::size_t>(out->iItem)];
+  if ((out->mask & LVIF_TEXT) != 0 && out->pszText != nullptr && out->cchTextMax > 0) {
+    std::string text = GetItemText(out->iItem, out->iSubItem);
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(out->cchTextMax - 1));
+    std::memcpy(out->pszText, text.data(), n);
+    out->pszText[n] = '\0';
+  }
+  if ((out->mask & LVIF_IMAGE) != 0) out->iImage = item.image;
+  if ((out->mask & LVIF_PARAM) != 0) out->lParam = item.data;
+  if ((out->mask & LVIF_STATE) != 0) out->state = item.state & out->stateMask;
+  return TRUE;
+}
+
+BOOL CListCtrl::DeleteItem(int index) {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return FALSE;
+  NMLISTVIEW nm;
+  nm.iItem = index;
+  nm.lParam = s->items[static_cast<std::size_t>(index)].data;
+  NotifyParent(&nm.hdr, LVN_DELETEITEM);
+  s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return FALSE;
+  s->items.erase(s->items.begin() + index);
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr) return FALSE;
+  NMLISTVIEW nm;
+  nm.iItem = -1;
+  NotifyParent(&nm.hdr, LVN_DELETEALLITEMS);
+  s = StateAs<ListViewState>();
+  if (s == nullptr) return FALSE;
+  s->items.clear();
+  Changed(*this);
+  return TRUE;
+}
+
+int CListCtrl::GetItemCount() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? 0 : static_cast<int>(s->items.size());
+}
+
+BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return FALSE;
+  s->items[static_cast<std::size_t>(index)].data = static_cast<LPARAM>(data);
+  return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int index) const {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return 0;
+  return static_cast<DWORD_PTR>(s->items[static_cast<std::size_t>(index)].data);
+}
+
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || index < -1 || index >= static_cast<int>(s->items.size())) return FALSE;
+  // Work out every change first, then notify, since handlers may change the list.
+  struct Change {
+    int index;
+    UINT old_state;
+    UINT new_state;
+  };
+  std::vector<Change> changes;
+  auto apply = [&](int i, UINT st, UINT m) {
+    ListItem& item = s->items[static_cast<std::size_t>(i)];
+    UINT updated = (item.state & ~m) | (st & m);
+    if (updated != item.state) {
+      changes.push_back(Change{i, item.state, updated});
+      item.state = updated;
+    }
+  };
+  bool single = (GetStyle() & LVS_SINGLESEL) != 0;
+  for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
+    if (index == -1 || i == index) {
+      apply(i, state, mask);
+    } else {
+      // Only one item is selected in a single-selection list, and only one
+      // has the focus in any list.
+      UINT clear = 0;
+      if (single && (mask & state & LVIS_SELECTED) != 0) clear |= LVIS_SELECTED;
+      if ((mask & state & LVIS_FOCUSED) != 0) clear |= LVIS_FOCUSED;
+      if (clear != 0) apply(i, 0, clear);
+    }
+  }
+  if (!changes.empty()) Changed(*this);
+  // Losses first, then gains, as a user's click reports them.
+  std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
+    return (a.new_state & LVIS_SELECTED) < (b.new_state & LVIS_SELECTED);
+  });
+  for (const Change& c : changes) {
+    NMLISTVIEW nm;
+    nm.iItem = c.index;
+    nm.uChanged = LVIF_STATE;
+    nm.uOldState = c.old_state;
+    nm.uNewState = c.new_state;
+    auto* now = StateAs<ListViewState>();
+    if (Valid(now, c.index)) nm.lParam = now->items[static_cast<std::size_t>(c.index)].data;
+    NotifyParent(&nm.hdr, LVN_ITEMCHANGED);
+  }
+  return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int index, UINT mask) const {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return 0;
+  return s->items[static_cast<std::size_t>(index)].state & mask;
+}
+
+int CListCtrl::GetNextItem(int start, UINT flags) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr) return -1;
+  for (int i = start + 1; i < static_cast<int>(s->items.size()); ++i) {
+    UINT state = s->items[static_cast<std::size_t>(i)].state;
+    if ((flags & LVNI_SELECTED) != 0 && (state & LVIS_SELECTED) == 0) continue;
+    if ((flags & LVNI_FOCUSED) != 0 && (state & LVIS_FOCUSED) == 0) continue;
+    return i;
+  }
+  return -1;
+}
+
+UINT CListCtrl::GetSelectedCount() const {
+  UINT count = 0;
+  for (int i = GetNextItem(-1, LVNI_SELECTED); i != -1; i = GetNextItem(i, LVNI_SELECTED)) ++count;
+  return count;
+}
+
+POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+  int first = GetNextItem(-1, LVNI_SELECTED);
+  return first == -1 ? nullptr : reinterpret_cast<POSITION>(static_cast<std::intptr_t>(first + 1));
+}
+
+int CListCtrl::GetNextSelectedItem(POSITION& position) const {
+  int current = static_cast<int>(reinterpret_cast<std::intptr_t>(position)) - 1;
+  int next = GetNextItem(current, LVNI_SELECTED);
+  position = next == -1 ? nullptr : reinterpret_cast<POSITION>(static_cast<std::intptr_t>(next + 1));
+  return current;
+}
+
+BOOL CListCtrl::SetCheck(int index, BOOL check) {
+  return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+BOOL CListCtrl::GetCheck(int index) const {
+  return (GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) == 2 ? TRUE : FALSE;
+}
+
+BOOL CListCtrl::EnsureVisible(int index, BOOL) {
+  return index >= 0 && index < GetItemCount() ? TRUE : FALSE;
+}
+
+int CListCtrl::GetCountPerPage() const {
+  RECT r{};
+  GetClientRect(&r);
+  return std::max(1, static_cast<int>(r.bottom - r.top) / 16);
+}
+
+int CListCtrl::FindItemText(std::string_view text, int start) const {
+  int count = GetItemCount();
+  for (int i = start + 1; i < count; ++i) {
+    if (GetItemText(i, 0) == text) return i;
+  }
+  return -1;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR sort_data) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || compare == nullptr) return FALSE;
+  std::stable_sort(s->items.begin(), s->items.end(), [&](const ListItem& a, const ListItem& b) {
+    return compare(a.data, b.data, static_cast<LPARAM>(sort_data)) < 0;
+  });
+  Changed(*this);
+  return TRUE;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || kind < 0 || kind > 2) return nullptr;
+  CImageList* old = s->images[kind];
+  s->images[kind] = list;
+  return old;
+}
+
+CImageList* CListCtrl::GetImageList(int kind) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || kind < 0 || kind > 2) return nullptr;
+  return s->images[kind];
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr) return 0;
+  DWORD old = s->ex_style;
+  s->ex_style = style;
+  if ((style & LVS_EX_CHECKBOXES) != 0 && (old & LVS_EX_CHECKBOXES) == 0) {
+    for (ListItem& item : s->items) {
+      if ((item.state & LVIS_STATEIMAGEMASK) == 0) item.state |= INDEXTOSTATEIMAGEMASK(1);
+    }
+  }
+  Changed(*this);
+  return old;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? 0 : s->ex_style;
+}

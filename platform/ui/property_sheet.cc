@@ -1,0 +1,215 @@
+// Property sheets and wizards.
+
+#include "platform/ui/property_sheet.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/internal/window_table.h"
+#include "platform/ui/tab_ctrl.h"
+
+CPropertyPage::CPropertyPage(UINT template_id, UINT) : CDialog(template_id) {}
+
+void CPropertyPage::SetModified(BOOL changed) {
+  modified_ = changed != FALSE;
+  if (sheet_ != nullptr && modified_) sheet_->PageModified();
+}
+
+CPropertySheet::CPropertySheet(std::string caption, CWnd* parent, UINT select_page)
+    : CDialog(static_cast<const DialogResource*>(nullptr), parent),
+      caption_(std::move(caption)),
+      start_page_(static_cast<int>(select_page)),
+      builder_(0, caption_, 260, 200) {
+  set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kPropertySheet));
+}
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+  if (page == nullptr) return;
+  page->sheet_ = this;
+  pages_.push_back(page);
+  if (m_hWnd != nullptr) {
+    if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) {
+      const DialogResource* res = FindDialogResource(page->template_id());
+      tabs->InsertItem(tabs->GetItemCount(), res != nullptr && res->caption != nullptr ? res->caption : "");
+    }
+  }
+}
+
+CPropertyPage* CPropertySheet::GetPage(int index) const {
+  return index >= 0 && index < GetPageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(active_); }
+
+INT_PTR CPropertySheet::DoModal() {
+  builder_ = DialogTemplateBuilder(0, caption_, 260, 200);
+  if (wizard_) {
+    builder_.Add(ID_WIZBACK, "Button", "< &Back", 60, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(ID_WIZNEXT, "Button", "&Next >", 108, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(ID_WIZFINISH, "Button", "Finish", 156, 180, 46, 14, WS_TABSTOP)
+        .Add(IDCANCEL, "Button", "Cancel", 206, 180, 46, 14, WS_VISIBLE | WS_TABSTOP);
+  } else {
+    builder_.Add(kSheetTabId, "SysTabControl32", "", 4, 4, 252, 170, WS_VISIBLE)
+        .Add(IDOK, "Button", "OK", 60, 180, 46, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", 108, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(ID_APPLY_NOW, "Button", "&Apply", 156, 180, 46, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED)
+        .Add(IDHELP, "Button", "Help", 206, 180, 46, 14, WS_TABSTOP);
+  }
+  SetTemplate(builder_.get());
+  SetDefID(wizard_ ? ID_WIZNEXT : IDOK);
+  INT_PTR result = CDialog::DoModal();
+  active_ = -1;
+  return result;
+}
+
+BOOL CPropertySheet::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) {
+    for (CPropertyPage* page : pages_) {
+      const DialogResource* res = FindDialogResource(page->template_id());
+      tabs->InsertItem(tabs->GetItemCount(), res != nullptr && res->caption != nullptr ? res->caption : "");
+    }
+  }
+  if (!pages_.empty()) ShowPage(start_page_ < GetPageCount() ? start_page_ : 0);
+  return TRUE;
+}
+
+bool CPropertySheet::ShowPage(int index) {
+  CPropertyPage* next = GetPage(index);
+  if (next == nullptr) return false;
+  if (CPropertyPage* current = GetActivePage(); current != nullptr && current != next) {
+    if (!current->OnKillActive()) return false;
+  }
+  if (next->m_hWnd == nullptr) {
+    const DialogResource* res = FindDialogResource(next->template_id());
+    if (res == nullptr) return false;
+    DialogResource child = *res;
+    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE)) | WS_CHILD;
+    if (!next->CreateIndirect(&child, this)) return false;
+  }
+  if (!next->OnSetActive()) return false;
+  if (CPropertyPage* current = GetActivePage(); current != nullptr && current != next) {
+    current->ShowWindow(SW_HIDE);
+  }
+  active_ = index;
+  next->ShowWindow(SW_SHOW);
+  if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) tabs->SetCurSel(index);
+  return true;
+}
+
+BOOL CPropertySheet::SetActivePage(int index) { return ShowPage(index) ? TRUE : FALSE; }
+
+void CPropertySheet::SetWizardButtons(DWORD flags) {
+  if (CWnd* back = GetDlgItem(ID_WIZBACK)) back->EnableWindow((flags & PSWIZB_BACK) != 0);
+  CWnd* next = GetDlgItem(ID_WIZNEXT);
+  CWnd* finish = GetDlgItem(ID_WIZFINISH);
+  bool show_finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+  if (next != nullptr) {
+    next->ShowWindow(show_finish ? SW_HIDE : SW_SHOW);
+    next->EnableWindow((flags & PSWIZB_NEXT) != 0);
+  }
+  if (finish != nullptr) {
+    finish->ShowWindow(show_finish ? SW_SHOW : SW_HIDE);
+    finish->EnableWindow((flags & PSWIZB_FINISH) != 0);
+  }
+}
+
+void CPropertySheet::SetFinishText(std::string_view text) {
+  SetDlgItemText(ID_WIZFINISH, text);
+  SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+}
+
+void CPropertySheet::PageModified() {
+  if (CWnd* apply = GetDlgItem(ID_APPLY_NOW)) apply->EnableWindow(TRUE);
+}
+
+bool CPropertySheet::ApplyAll() {
+  if (CPropertyPage* current = GetActivePage(); current != nullptr && !current->OnKillActive()) {
+    return false;
+  }
+  for (CPropertyPage* page : pages_) {
+    if (page->m_hWnd == nullptr) continue;
+    if (page->modified() && !page->OnApply()) return false;
+  }
+  if (CWnd* apply = GetDlgItem(ID_APPLY_NOW)) apply->EnableWindow(FALSE);
+  return true;
+}
+
+BOOL CPropertySheet::OnCommand(WPARAM wparam, LPARAM lparam) {
+  int id = LOWORD(wparam);
+  if (HIWORD(wparam) > 1) return CDialog::OnCommand(wparam, lparam);
+  CPropertyPage* page = GetActivePage();
+  switch (id) {
+    case ID_APPLY_NOW:
+      ApplyAll();
+      return TRUE;
+    case ID_WIZNEXT:
+    case ID_WIZBACK: {
+      if (page == nullptr) return TRUE;
+      LRESULT answer = id == ID_WIZNEXT ? page->OnWizardNext() : page->OnWizardBack();
+      if (answer == -1) return TRUE;
+      int target = active_ + (id == ID_WIZNEXT ? 1 : -1);
+      if (answer != 0) {
+        for (int i = 0; i < GetPageCount(); ++i) {
+          if (static_cast<LRESULT>(pages_[static_cast<std::size_t>(i)]->template_id()) == answer) target = i;
+        }
+      }
+      // Pages whose OnSetActive refuses are skipped in the direction of travel.
+      int step = target > active_ ? 1 : -1;
+      for (int i = target; i >= 0 && i < GetPageCount(); i += step) {
+        if (ShowPage(i)) break;
+      }
+      return TRUE;
+    }
+    case ID_WIZFINISH:
+      if (page != nullptr && !page->OnWizardFinish()) return TRUE;
+      EndDialog(ID_WIZFINISH);
+      return TRUE;
+    default:
+      return CDialog::OnCommand(wparam, lparam);
+  }
+}
+
+BOOL CPropertySheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lparam);
+  if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(kSheetTabId)) {
+    auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId));
+    if (hdr->code == TCN_SELCHANGING) {
+      CPropertyPage* current = GetActivePage();
+      *result = current != nullptr && !current->OnKillActive() ? TRUE : FALSE;
+      return TRUE;
+    }
+    if (hdr->code == TCN_SELCHANGE && tabs != nullptr) {
+      int wanted = tabs->GetCurSel();
+      // The old page already agreed to leave; show the new one directly.
+      CPropertyPage* next = GetPage(wanted);
+      if (next != nullptr) {
+        int previous = active_;
+        active_ = -1;
+        if (!ShowPage(wanted)) {
+          active_ = previous;
+          tabs->SetCurSel(previous);
+        } else if (CPropertyPage* old = GetPage(previous); old != nullptr && old != next) {
+          old->ShowWindow(SW_HIDE);
+        }
+      }
+      *result = 0;
+      return TRUE;
+    }
+  }
+  return CDialog::OnNotify(wparam, lparam, result);
+}
+
+void CPropertySheet::OnOK() {
+  if (!ApplyAll()) return;
+  for (CPropertyPage* page : pages_) {
+    if (page->m_hWnd != nullptr) page->OnOK();
+  }
+  EndDialog(IDOK);
+}
+
+void CPropertySheet::OnCancel() {
+  if (CPropertyPage* page = GetActivePage(); page != nullptr && !page->OnQueryCancel()) return;
+  for (CPropertyPage* page : pages_) {
+    if (page->m_hWnd != nullptr) page->OnCancel();
+  }
+  EndDialog(IDCANCEL);
+}

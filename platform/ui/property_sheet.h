@@ -1,0 +1,100 @@
+// Property sheets and wizards, in place of the framework's CPropertySheet and
+// CPropertyPage.
+//
+// A sheet is a modal dialog (kind "property sheet" for automation) with a tab
+// control (id 12320) and the buttons OK, Cancel, Apply (id 12321) and Help,
+// or, in wizard mode (SetWizardMode), Back (12323), Next (12324), Finish
+// (12325) and Cancel. Each page is a child dialog made from its own template
+// when first shown; its controls are found through the sheet's handle too.
+//
+// Switching pages asks the old page OnKillActive (FALSE keeps it) and the
+// new one OnSetActive (FALSE skips it). OK runs OnKillActive and then OnOK
+// on every page made so far, then OnApply when a page is modified; Apply
+// does the same without closing and disables itself until SetModified. In a
+// wizard, Next asks OnWizardNext (0: the next page; -1: stay; a template id:
+// that page) and Back OnWizardBack likewise; Finish asks OnWizardFinish
+// (FALSE stays). DoModal answers IDOK, IDCANCEL, or ID_WIZFINISH.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+class CTabCtrl;
+class CPropertySheet;
+
+inline constexpr int kSheetTabId = 12320;
+inline constexpr int ID_APPLY_NOW = 12321;
+inline constexpr int ID_WIZBACK = 12323;
+inline constexpr int ID_WIZNEXT = 12324;
+inline constexpr int ID_WIZFINISH = 12325;
+inline constexpr DWORD PSWIZB_BACK = 0x1;
+inline constexpr DWORD PSWIZB_NEXT = 0x2;
+inline constexpr DWORD PSWIZB_FINISH = 0x4;
+inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x8;
+
+class CPropertyPage : public CDialog {
+ public:
+  explicit CPropertyPage(UINT template_id, UINT caption_id = 0);
+
+  virtual BOOL OnSetActive() { return TRUE; }
+  virtual BOOL OnKillActive() { return UpdateData(TRUE); }
+  virtual BOOL OnApply() {
+    SetModified(FALSE);
+    return TRUE;
+  }
+  void OnOK() override {}
+  void OnCancel() override {}
+  virtual BOOL OnQueryCancel() { return TRUE; }
+  virtual LRESULT OnWizardNext() { return 0; }
+  virtual LRESULT OnWizardBack() { return 0; }
+  virtual BOOL OnWizardFinish() { return TRUE; }
+
+  void SetModified(BOOL changed = TRUE);
+  bool modified() const { return modified_; }
+  CPropertySheet* GetSheet() const { return sheet_; }
+
+ private:
+  friend class CPropertySheet;
+  CPropertySheet* sheet_ = nullptr;
+  bool modified_ = false;
+};
+
+class CPropertySheet : public CDialog {
+ public:
+  explicit CPropertySheet(std::string caption, CWnd* parent = nullptr, UINT select_page = 0);
+
+  // Pages are not owned; they must outlive the sheet's window.
+  void AddPage(CPropertyPage* page);
+  int GetPageCount() const { return static_cast<int>(pages_.size()); }
+  CPropertyPage* GetPage(int index) const;
+  CPropertyPage* GetActivePage() const;
+  int GetActiveIndex() const { return active_; }
+  BOOL SetActivePage(int index);
+  void SetWizardMode() { wizard_ = true; }
+  bool IsWizard() const { return wizard_; }
+  void SetWizardButtons(DWORD flags);
+  void SetFinishText(std::string_view text);
+
+  INT_PTR DoModal() override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
+  BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  friend class CPropertyPage;
+  bool ShowPage(int index);
+  bool ApplyAll();
+  void PageModified();
+
+  std::string caption_;
+  std::vector<CPropertyPage*> pages_;
+  int start_page_ = 0;
+  int active_ = -1;
+  bool wizard_ = false;
+  DialogTemplateBuilder builder_;
+};

@@ -1,0 +1,107 @@
+// Dialog templates, menus and bitmaps as resources, in place of the Windows
+// resource functions for them (FindResource/LoadResource of RT_DIALOG, LoadMenu,
+// LoadBitmap). String tables are platform/win32's (resource.h); this header
+// adds the other kinds the same way.
+//
+// A resource library (a language library such as KVdmlang.dll, or any
+// component) is a shared library that exports C tables:
+//   extern "C" const DialogResource* MfdDialogTable(std::size_t* count);
+//   extern "C" const MenuResource*   MfdMenuTable(std::size_t* count);
+//   extern "C" const BitmapResource* MfdBitmapTable(std::size_t* count);
+// each answering a static array and its length. A component may also
+// register tables compiled into itself (RegisterResourceTables). Lookups
+// search, in order: the module given, the module set by AfxSetResourceHandle,
+// the registered tables. Each table is plain data, so a library built from a
+// component's resources/*.cc carries strings, dialogs, menus and bitmaps.
+//
+// Dialog units: positions and sizes are in dialog units, as in the
+// templates; windows get pixels as for an 8-point dialog font (a unit is 6/4
+// pixel across and 13/8 pixel down, CDialog::MapDialogRect).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+extern "C" {
+
+struct ControlResource {
+  int id;                  // control id (IDC_STATIC = -1 for decorations)
+  const char* class_name;  // "Button", "Edit", "SysListView32", ..., "ActiveX"
+  const char* text;        // template text, or null
+  UINT string_id;          // when non-zero: text from the string table instead
+  short x, y, cx, cy;      // dialog units
+  DWORD style;             // WS_* | kind-specific styles
+  const char* clsid;       // "ActiveX" slots: the control's class id, "{...}"
+};
+
+struct DialogResource {
+  UINT id;
+  const char* caption;
+  short x, y, cx, cy;
+  DWORD style;
+  const char* font_name;
+  WORD font_size;
+  UINT menu_id;  // 0: none
+  const ControlResource* controls;
+  std::size_t control_count;
+};
+
+struct MenuItemResource {
+  int depth;         // 0 for items of the bar, 1 for their items, ...
+  UINT id;           // command id (0 for popups and separators)
+  const char* text;  // null for a separator
+  UINT flags;        // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
+};
+
+struct MenuResource {
+  UINT id;
+  const MenuItemResource* items;
+  std::size_t item_count;
+};
+
+// Pixels row by row from the top, 0x00RRGGBB.
+struct BitmapResource {
+  UINT id;
+  int width;
+  int height;
+  const std::uint32_t* pixels;
+};
+
+using MfdDialogTableFn = const DialogResource* (*)(std::size_t* count);
+using MfdMenuTableFn = const MenuResource* (*)(std::size_t* count);
+using MfdBitmapTableFn = const BitmapResource* (*)(std::size_t* count);
+
+}  // extern "C"
+
+inline constexpr const char kMfdDialogTableSymbol[] = "MfdDialogTable";
+inline constexpr const char kMfdMenuTableSymbol[] = "MfdMenuTable";
+inline constexpr const char kMfdBitmapTableSymbol[] = "MfdBitmapTable";
+
+// Tables compiled into the caller (any may be empty).
+void RegisterResourceTables(std::span<const DialogResource> dialogs,
+                            std::span<const MenuResource> menus = {},
+                            std::span<const BitmapResource> bitmaps = {});
+
+// The module searched before the registered tables (a library handle from
+// LoadLibrary; null: none).
+void AfxSetResourceHandle(HMODULE module);
+HMODULE AfxGetResourceHandle();
+
+// Null when there is no such resource.
+const DialogResource* FindDialogResource(UINT id, HMODULE module = nullptr);
+const MenuResource* FindMenuResource(UINT id, HMODULE module = nullptr);
+const BitmapResource* FindBitmapResource(UINT id, HMODULE module = nullptr);
+
+// A bitmap as the framework holds it (CBitmap, image list strips).
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+std::optional<Bitmap> LoadBitmapResource(UINT id, HMODULE module = nullptr);

@@ -1,0 +1,62 @@
+// Item lists of list boxes and combo boxes.
+
+#include "platform/ui/internal/string_items.h"
+
+#include <cctype>
+
+namespace mfd::ui::internal {
+namespace {
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+int StringItems::Add(std::string_view text, bool sorted) {
+  std::size_t at = items_.size();
+  if (sorted) {
+    at = 0;
+    while (at < items_.size() && CompareNoCase(items_[at].text, text) <= 0) ++at;
+  }
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), StringItem{std::string(text)});
+  return static_cast<int>(at);
+}
+
+int StringItems::Insert(int index, std::string_view text) {
+  if (index < -1 || index > count()) return -1;
+  std::size_t at = index == -1 ? items_.size() : static_cast<std::size_t>(index);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), StringItem{std::string(text)});
+  return static_cast<int>(at);
+}
+
+bool StringItems::Delete(int index) {
+  if (!valid(index)) return false;
+  items_.erase(items_.begin() + index);
+  return true;
+}
+
+int StringItems::Find(int start, std::string_view text, bool exact) const {
+  int n = count();
+  if (n == 0) return -1;
+  int first = valid(start) ? start + 1 : 0;
+  for (int k = 0; k < n; ++k) {
+    int i = (first + k) % n;
+    std::string_view item = at(i).text;
+    if (exact) {
+      if (CompareNoCase(item, text) == 0) return i;
+    } else if (item.size() >= text.size() && CompareNoCase(item.substr(0, text.size()), text) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace mfd::ui::internal

@@ -1,0 +1,389 @@
+// Tree views.
+
+#include "platform/ui/tree_ctrl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/image_list.h"
+#include "platform/ui/internal/window_core.h"
+#include "platform/ui/ui_backend.h"
+
+namespace mfd::ui::internal {
+namespace {
+
+struct TreeItem {
+  std::string text;
+  int image = 0;
+  int selected_image = 0;
+  LPARAM data = 0;
+  UINT state = 0;
+  bool checked = false;
+  TreeItem* parent = nullptr;
+  std::vector<std::unique_ptr<TreeItem>> children;
+};
+
+class TreeViewState final : public ControlState {
+ public:
+  TreeItem root;
+  TreeItem* selected = nullptr;
+  CImageList* images[3] = {nullptr, nullptr, nullptr};
+
+  // Whether `item` is a live item of this tree (handles are checked before use).
+  bool Contains(const TreeItem* item) const { return Find(&root, item); }
+
+ private:
+  static bool Find(const TreeItem* node, const TreeItem* wanted) {
+    for (const auto& child : node->children) {
+      if (child.get() == wanted || Find(child.get(), wanted)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+}  // namespace mfd::ui::internal
+
+using mfd::ui::internal::TreeItem;
+using mfd::ui::internal::TreeViewState;
+
+namespace {
+
+TreeItem* Item(HTREEITEM h) { return reinterpret_cast<TreeItem*>(h); }
+HTREEITEM Handle(const TreeItem* item) {
+  return reinterpret_cast<HTREEITEM>(const_cast<TreeItem*>(item));
+}
+
+TVITEM Describe(const TreeItem* item) {
+  TVITEM tv;
+  if (item == nullptr) return tv;
+  tv.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE;
+  tv.hItem = Handle(item);
+  tv.state = item->state;
+  tv.lParam = item->data;
+  tv.iImage = item->image;
+  tv.iSelectedImage = item->selected_image;
+  tv.cChildren = item->children.empty() ? 0 : 1;
+  return tv;
+}
+
+void Changed(CWnd& self) { mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent); }
+
+void CountItems(const TreeItem* node, UINT* count) {
+  for (const auto& child : node->children) {
+    ++*count;
+    CountItems(child.get(), count);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<mfd::ui::internal::ControlState> CTreeCtrl::NewState(DWORD) {
+  return std::make_unique<TreeViewState>();
+}
+
+HTREEITEM CTreeCtrl::InsertItem(std::string_view text, int image, int selected_image,
+                                HTREEITEM parent, HTREEITEM after) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return nullptr;
+  TreeItem* holder = parent == TVI_ROOT || parent == nullptr ? &s->root : Item(parent);
+  if (holder != &s->root && !s->Contains(holder)) return nullptr;
+  auto item = std::make_unique<TreeItem>();
+  item->text = std::string(text);
+  item->image = image;
+  item->selected_image = selected_image;
+  item->parent = holder;
+  auto& list = holder->children;
+  std::size_t at = list.size();
+  if (after == TVI_FIRST) {
+    at = 0;
+  } else if (after == TVI_SORT) {
+    at = 0;
+    while (at < list.size() && list[at]->text <= item->text) ++at;
+  } else if (after != TVI_LAST && after != nullptr) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].get() == Item(after)) at = i + 1;
+    }
+  }
+  TreeItem* raw = item.get();
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+  Changed(*this);
+  return Handle(raw);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(std::string_view text, HTREEITEM parent, HTREEITEM after) {
+  return InsertItem(text, 0, 0, parent, after);
+}
+
+BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return FALSE;
+  if (h == TVI_ROOT) return DeleteAllItems();
+  TreeItem* item = Item(h);
+  if (!s->Contains(item)) return FALSE;
+  // Tell the parent about each item before it goes, deepest first.
+  std::vector<TreeItem*> doomed;
+  std::vector<TreeItem*> stack{item};
+  while (!stack.empty()) {
+    TreeItem* t = stack.back();
+    stack.pop_back();
+    doomed.push_back(t);
+    for (auto& c : t->children) stack.push_back(c.get());
+  }
+  bool selection_gone = std::find(doomed.begin(), doomed.end(), s->selected) != doomed.end();
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    NMTREEVIEW nm;
+    nm.itemOld = Describe(*it);
+    NotifyParent(&nm.hdr, TVN_DELETEITEM);
+  }
+  s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(item)) return FALSE;
+  if (selection_gone) s->selected = nullptr;
+  auto& siblings = item->parent->children;
+  siblings.erase(std::find_if(siblings.begin(), siblings.end(),
+                              [item](const auto& p) { return p.get() == item; }));
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return FALSE;
+  while (!s->root.children.empty()) {
+    if (!DeleteItem(Handle(s->root.children.back().get()))) return FALSE;
+    s = StateAs<TreeViewState>();
+    if (s == nullptr) return FALSE;
+  }
+  return TRUE;
+}
+
+UINT CTreeCtrl::GetCount() const {
+  auto* s = StateAs<TreeViewState>();
+  UINT count = 0;
+  if (s != nullptr) CountItems(&s->root, &count);
+  return count;
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || s->root.children.empty()) return nullptr;
+  return Handle(s->root.children.front().get());
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return nullptr;
+  const TreeItem* item = h == TVI_ROOT || h == nullptr ? &s->root : Item(h);
+  if (item != &s->root && !s->Contains(item)) return nullptr;
+  return item->children.empty() ? nullptr : Handle(item->children.front().get());
+}
+
+namespace {
+HTREEITEM Sibling(const TreeViewState* s, HTREEITEM h, int step) {
+  if (s == nullptr || !s->Contains(Item(h))) return nullptr;
+  const auto& list = Item(h)->parent->children;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() != Item(h)) continue;
+    auto j = static_cast<std::ptrdiff_t>(i) + step;
+    if (j < 0 || j >= static_cast<std::ptrdiff_t>(list.size())) return nullptr;
+    return Handle(list[static_cast<std::size_t>(j)].get());
+  }
+  return nullptr;
+}
+}  // namespace
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM h) const { return Sibling(StateAs<TreeViewState>(), h, 1); }
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM h) const { return Sibling(StateAs<TreeViewState>(), h, -1); }
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return nullptr;
+  TreeItem* parent = Item(h)->parent;
+  return parent == &s->root ? nullptr : Handle(parent);
+}
+
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM h, UINT code) const {
+  switch (code) {
+    case TVGN_ROOT: return GetRootItem();
+    case TVGN_NEXT: return GetNextSiblingItem(h);
+    case TVGN_PREVIOUS: return GetPrevSiblingItem(h);
+    case TVGN_PARENT: return GetParentItem(h);
+    case TVGN_CHILD: return GetChildItem(h);
+    case TVGN_CARET: return GetSelectedItem();
+    default: return nullptr;
+  }
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+  auto* s = StateAs<TreeViewState>();
+  return s == nullptr ? nullptr : Handle(s->selected);
+}
+
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  return s != nullptr && s->Contains(Item(h)) && !Item(h)->children.empty() ? TRUE : FALSE;
+}
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return FALSE;
+  TreeItem* item = h == nullptr ? nullptr : Item(h);
+  if (item != nullptr && !s->Contains(item)) return FALSE;
+  if (item == s->selected) return TRUE;
+  UINT action = static_cast<UINT>(GetProp("tv_action"));
+  NMTREEVIEW nm;
+  nm.action = action;
+  nm.itemOld = Describe(s->selected);
+  nm.itemNew = Describe(item);
+  if (NotifyParent(&nm.hdr, TVN_SELCHANGING) != 0) return FALSE;
+  s = StateAs<TreeViewState>();
+  if (s == nullptr || (item != nullptr && !s->Contains(item))) return FALSE;
+  if (s->selected != nullptr) s->selected->state &= ~TVIS_SELECTED;
+  s->selected = item;
+  if (item != nullptr) {
+    item->state |= TVIS_SELECTED;
+    // The selection is never hidden inside a collapsed parent.
+    for (TreeItem* p = item->parent; p != nullptr && p != &s->root; p = p->parent) p->state |= TVIS_EXPANDED;
+  }
+  Changed(*this);
+  NMTREEVIEW done;
+  done.action = action;
+  done.itemOld = nm.itemOld;
+  done.itemNew = Describe(item);
+  NotifyParent(&done.hdr, TVN_SELCHANGED);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  TreeItem* item = Item(h);
+  bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && (item->state & TVIS_EXPANDED) == 0);
+  if (expand) {
+    item->state |= TVIS_EXPANDED;
+  } else {
+    item->state &= ~TVIS_EXPANDED;
+  }
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::UserExpand(HTREEITEM h, UINT code) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  TreeItem* item = Item(h);
+  bool expanded = (item->state & TVIS_EXPANDED) != 0;
+  UINT action = code == TVE_TOGGLE ? (expanded ? TVE_COLLAPSE : TVE_EXPAND) : code;
+  if ((action == TVE_EXPAND) == expanded) return TRUE;
+  NMTREEVIEW nm;
+  nm.action = action;
+  nm.itemNew = Describe(item);
+  if (NotifyParent(&nm.hdr, TVN_ITEMEXPANDING) != 0) return FALSE;
+  if (!Expand(h, action)) return FALSE;
+  NMTREEVIEW done;
+  done.action = action;
+  done.itemNew = Describe(item);
+  NotifyParent(&done.hdr, TVN_ITEMEXPANDED);
+  return TRUE;
+}
+
+std::string CTreeCtrl::GetItemText(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  return s != nullptr && s->Contains(Item(h)) ? Item(h)->text : std::string();
+}
+
+BOOL CTreeCtrl::SetItemText(HTREEITEM h, std::string_view text) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  Item(h)->text = std::string(text);
+  Changed(*this);
+  return TRUE;
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  return s != nullptr && s->Contains(Item(h)) ? static_cast<DWORD_PTR>(Item(h)->data) : 0;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM h, DWORD_PTR data) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  Item(h)->data = static_cast<LPARAM>(data);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM h, int& image, int& selected_image) const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  image = Item(h)->image;
+  selected_image = Item(h)->selected_image;
+  return TRUE;
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM h, int image, int selected_image) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  Item(h)->image = image;
+  Item(h)->selected_image = selected_image;
+  Changed(*this);
+  return TRUE;
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM h, UINT mask) const {
+  auto* s = StateAs<TreeViewState>();
+  return s != nullptr && s->Contains(Item(h)) ? Item(h)->state & mask : 0;
+}
+
+BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  if ((mask & TVIS_SELECTED) != 0) {
+    if ((state & TVIS_SELECTED) != 0) {
+      SelectItem(h);
+    } else if (s->selected == Item(h)) {
+      SelectItem(nullptr);
+    }
+    mask &= ~TVIS_SELECTED;
+  }
+  Item(h)->state = (Item(h)->state & ~mask) | (state & mask);
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::GetCheck(HTREEITEM h) const {
+  auto* s = StateAs<TreeViewState>();
+  return s != nullptr && s->Contains(Item(h)) && Item(h)->checked ? TRUE : FALSE;
+}
+
+BOOL CTreeCtrl::SetCheck(HTREEITEM h, BOOL check) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || !s->Contains(Item(h))) return FALSE;
+  Item(h)->checked = check != FALSE;
+  Changed(*this);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::SortChildren(HTREEITEM h) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr) return FALSE;
+  TreeItem* item = h == TVI_ROOT || h == nullptr ? &s->root : Item(h);
+  if (item != &s->root && !s->Contains(item)) return FALSE;
+  std::stable_sort(item->children.begin(), item->children.end(),
+                   [](const auto& a, const auto& b) { return a->text < b->text; });
+  Changed(*this);
+  return TRUE;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || kind < 0 || kind > 2) return nullptr;
+  CImageList* old = s->images[kind];
+  s->images[kind] = list;
+  return old;
+}
+
+CImageList* CTreeCtrl::GetImageList(int kind) const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || kind < 0 || kind > 2) return nullptr;
+  return s->images[kind];
+}

@@ -1,0 +1,227 @@
+// CWnd: a window of the dialog framework, in place of the application
+// framework's CWnd and the Windows window functions (CreateWindowEx,
+// SetWindowText, ShowWindow, EnableWindow, GetDlgItem, SetTimer, ...).
+//
+// A window has a handle (HWND), a class name, text, style, id, position,
+// a parent and children, a visible and an enabled state, and, for controls,
+// the control's state. All of it lives in the framework, so it works with no
+// display; a rendering backend mirrors it (ui_backend.h).
+//
+// Ownership: a parent owns the child windows the framework made for it (the
+// controls of a dialog template) through std::unique_ptr; a C++ object that
+// takes over a child (SubclassDlgItem, DDX_Control) owns itself, usually as a
+// member of its dialog, and the parent keeps a plain pointer. Top-level
+// windows are owned by whoever made them (a dialog object on the stack).
+// Destroying a window destroys its children first... after WM_DESTROY, as on
+// Windows; a CWnd destroyed while its window exists destroys the window.
+//
+// Threads: a window belongs to the thread that made it. Call its methods
+// only there; other threads use PostMessage/SendMessage (message_loop.h) or
+// the automation interface (automation.h). Method comments give the edge
+// cases; outputs are left untouched on failure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/message_map.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_types.h"
+
+class CMenu;
+
+namespace mfd::ui {
+enum class WindowChange : int;
+}  // namespace mfd::ui
+namespace mfd::ui::internal {
+struct WindowCore;
+class ControlState;
+}  // namespace mfd::ui::internal
+
+class CWnd {
+ public:
+  CWnd();
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  // The handle, or null when no window is attached. Public as in the
+  // framework; read it, never write it.
+  HWND m_hWnd = nullptr;
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  operator HWND() const { return m_hWnd; }  // NOLINT: framework shape
+
+  // The permanent object of a window of this thread, or null.
+  static CWnd* FromHandle(HWND hwnd);
+
+  // Makes the window. `class_name` picks a control kind ("Button", "Edit",
+  // "SysListView32", ...; see control_factory.cc) or is any other name for a
+  // plain window. A child needs a parent; a window without WS_CHILD is
+  // top-level (its `parent` is then its owner). Sends WM_CREATE; a handler
+  // that answers -1 makes Create fail. Fails (FALSE) when this object already
+  // has a window.
+  virtual BOOL CreateEx(DWORD ex_style, std::string_view class_name,
+                        std::string_view text, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id);
+  BOOL Create(std::string_view class_name, std::string_view text, DWORD style,
+              const RECT& rect, CWnd* parent, UINT id) {
+    return CreateEx(0, class_name, text, style, rect, parent, id);
+  }
+
+  // Destroys the window and its children: WM_DESTROY to it, then the
+  // children, then timers are killed and PostNcDestroy runs. FALSE when there
+  // is no window or it belongs to another thread.
+  virtual BOOL DestroyWindow();
+
+  // Takes over child `id` of `parent`: this object answers its messages from
+  // now on and the framework-made object is deleted. The window's state and
+  // control state move to this object. FALSE when there is no such child or
+  // this object already has a window.
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+
+  // Tree.
+  CWnd* GetParent() const;
+  CWnd* GetOwner() const;
+  CWnd* GetTopLevelParent() const;
+  CWnd* GetDlgItem(int id) const;
+  std::vector<CWnd*> GetChildren() const;
+  int GetDlgCtrlID() const;
+  void SetDlgCtrlID(int id);
+  bool IsChild(const CWnd* other) const;
+  std::string GetClassName() const;
+
+  // Text.
+  void SetWindowText(std::string_view text);
+  std::string GetWindowText() const;
+  int GetWindowTextLength() const;
+  void SetDlgItemText(int id, std::string_view text);
+  std::string GetDlgItemText(int id) const;
+  // Parses the item's text as a decimal integer; *translated (if given) says
+  // whether it parsed. Without `is_signed` a negative text fails.
+  UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL is_signed = TRUE) const;
+  void SetDlgItemInt(int id, UINT value, BOOL is_signed = TRUE);
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+  // Checks `check_id` and clears the other radio buttons first..last.
+  void CheckRadioButton(int first_id, int last_id, int check_id);
+  int GetCheckedRadioButton(int first_id, int last_id) const;
+
+  // Style and state.
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+  // Returns whether the window was visible before.
+  BOOL ShowWindow(int show_command);
+  // True when this window and all its parents are visible.
+  BOOL IsWindowVisible() const;
+  // Returns whether the window was disabled before. Sends WM_ENABLE.
+  BOOL EnableWindow(BOOL enable = TRUE);
+  BOOL IsWindowEnabled() const;
+  CWnd* SetFocus();
+  static CWnd* GetFocus();
+  BOOL SetForegroundWindow();
+  static CWnd* GetForegroundWindow();
+  CWnd* SetActiveWindow() { SetForegroundWindow(); return this; }
+
+  // Geometry in pixels, kept as numbers (resources.h says how dialog units
+  // become pixels).
+  void GetWindowRect(RECT* rect) const;
+  void GetClientRect(RECT* rect) const;
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+  BOOL SetWindowPos(const CWnd* insert_after, int x, int y, int cx, int cy, UINT flags);
+  void ScreenToClient(RECT*) const {}
+  void ClientToScreen(RECT*) const {}
+  void Invalidate(BOOL erase = TRUE);
+  void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+  void UpdateWindow() {}
+  void RedrawWindow() { Invalidate(); }
+  int invalidation_count() const;
+
+  // Messages (see message_loop.h for the thread rules).
+  LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  BOOL PostMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  // Starts or restarts a timer that posts WM_TIMER(id) every `elapse_ms`.
+  // Returns `id`, or 0 when there is no window.
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse_ms,
+                    void (*proc)(HWND, UINT, UINT_PTR, DWORD) = nullptr);
+  BOOL KillTimer(UINT_PTR id);
+
+  // Menu of a top-level window (not owned) and the system menu.
+  BOOL SetMenu(CMenu* menu);
+  CMenu* GetMenu() const;
+  CMenu* GetSystemMenu(BOOL revert);
+  void DrawMenuBar() {}
+
+  // Window properties (SetProp/GetProp): small integers by name.
+  BOOL SetProp(const std::string& name, LPARAM value);
+  LPARAM GetProp(const std::string& name) const;
+
+  // Processing of messages, in the framework's order: PreTranslateMessage
+  // (from the loop, before dispatch), WindowProc -> message map (OnCommand,
+  // OnNotify, entries) -> DefWindowProc (the control's own behaviour, then
+  // the default handling of WM_SETTEXT, WM_GETTEXT, WM_CLOSE, ...).
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  virtual LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Default();  // DefWindowProc of the message being handled
+  virtual BOOL OnCommand(WPARAM wparam, LPARAM lparam);
+  virtual BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result);
+  virtual const MessageMap* GetMessageMap() const;
+
+  // Framework helper for controls: WM_COMMAND(code) to the parent.
+  void NotifyParent(UINT code);
+  // WM_NOTIFY with `header` (hwndFrom, idFrom filled in) to the parent.
+  LRESULT NotifyParent(NMHDR* header, UINT code);
+
+  // Control state of this window (framework use).
+  mfd::ui::internal::ControlState* control_state() const;
+  mfd::ui::internal::WindowCore* core() const { return core_.get(); }
+
+ protected:
+  // Called after the window is gone (last message WM_NCDESTROY). A window
+  // object that deletes itself does it here.
+  virtual void PostNcDestroy() {}
+  virtual BOOL OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+
+  // Creates the control state of a kind made by CreateEx (framework use).
+  void AttachControlState(std::unique_ptr<mfd::ui::internal::ControlState> state);
+
+  template <class S>
+  S* StateAs() const {
+    return dynamic_cast<S*>(control_state());
+  }
+
+ private:
+  friend struct mfd::ui::internal::WindowCore;
+  void Notify(mfd::ui::WindowChange change);
+
+  std::unique_ptr<mfd::ui::internal::WindowCore> core_;
+  const MSG* current_message_ = nullptr;
+};
+
+// A child the framework made for `parent` and owns (template controls, the
+// buttons of a message box). Returns it, or null when creation failed.
+CWnd* CreateOwnedChild(CWnd* parent, std::string_view class_name,
+                       std::string_view text, DWORD style, const RECT& rect,
+                       UINT id, DWORD ex_style = 0);
+
+// Window functions on handles, for code that holds an HWND.
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL ShowWindow(HWND hwnd, int show_command);
+BOOL DestroyWindow(HWND hwnd);
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+HWND GetParent(HWND hwnd);
+int GetWindowTextLength(HWND hwnd);
+std::string GetWindowText(HWND hwnd);
+BOOL SetWindowText(HWND hwnd, std::string_view text);
