@@ -45,6 +45,10 @@ const StringResource kStrings[] = {
     {210, "The address book already holds 200 groups. No more groups can be added."},
     // Section name of entry n in the LDAP result file (only %d is replaced).
     {243, "Entry %d"},
+    // Progress dialog of the device address-book download.
+    {357, "Cancel"},
+    {365, "Downloading....."},
+    {366, "Downloading contacts from MFP..... \n\n Please Wait"},
     // Character sets of an LDAP directory.
     {371, "UTF-8"},
     {372, "Shift_JIS"},
