@@ -1,0 +1,152 @@
+// Property sheets and wizards walked page by page through automation.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/tests/ui_test_support.h"
+
+namespace automation = mfd::ui::automation;
+
+namespace {
+
+constexpr int kField = 3001;
+const ControlResource kPageControls[] = {
+    {kField, "Edit", "", 0, 4, 4, 80, 12, WS_VISIBLE | WS_TABSTOP, nullptr},
+};
+const DialogResource kPages[] = {
+    {200, "General", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
+    {201, "Network", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
+    {202, "Schedule", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
+};
+struct Registration {
+  Registration() { RegisterResourceTables(kPages); }
+};
+const Registration kRegistration;
+
+// A page that keeps its field in `value` and refuses to leave while empty.
+class CFieldPage : public CPropertyPage {
+ public:
+  explicit CFieldPage(UINT id, std::vector<std::string>* log) : CPropertyPage(id), log_(log) {}
+  std::string value;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kField, value); }
+  BOOL OnSetActive() override {
+    log_->push_back("show " + std::to_string(template_id()));
+    if (GetSheet()->IsWizard()) {
+      bool last = GetSheet()->GetActivePage() != nullptr &&
+                  template_id() == 202;
+      GetSheet()->SetWizardButtons(template_id() == 200 ? PSWIZB_NEXT
+                                   : last               ? PSWIZB_BACK | PSWIZB_FINISH
+                                                        : PSWIZB_BACK | PSWIZB_NEXT);
+    }
+    return TRUE;
+  }
+  BOOL OnKillActive() override {
+    if (!CPropertyPage::OnKillActive()) return FALSE;
+    return value.empty() ? FALSE : TRUE;
+  }
+  BOOL OnApply() override {
+    log_->push_back("apply " + std::to_string(template_id()) + " " + value);
+    return CPropertyPage::OnApply();
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The field's edit changes mark the page modified.
+class CModifyingPage : public CFieldPage {
+ public:
+  using CFieldPage::CFieldPage;
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<CModifyingPage>(CFieldPage::GetMessageMap())
+                                      .OnControl(EN_CHANGE, kField, &CModifyingPage::OnChange);
+    return &map;
+  }
+
+ private:
+  void OnChange() { SetModified(TRUE); }
+};
+
+#define ASSERT_OK(expr)                                                     \
+  do {                                                                      \
+    auto&& result_ = (expr);                                                \
+    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
+  } while (0)
+
+TEST(PropertySheet, PagesSwitchByTabAndApplyModifiedOnes) {
+  std::vector<std::string> log;
+  CModifyingPage general(200, &log);
+  CModifyingPage network(201, &log);
+  general.value = "a";
+  CPropertySheet sheet("Settings");
+  sheet.AddPage(&general);
+  sheet.AddPage(&network);
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Settings");
+    ASSERT_OK(hwnd);
+    EXPECT_EQ(*automation::GetItems(*hwnd, kSheetTabId), (std::vector<std::string>{"General", "Network"}));
+    ASSERT_OK(automation::SetText(*hwnd, kField, "b"));  // the first page's field
+    EXPECT_TRUE(*automation::IsEnabled(*hwnd, ID_APPLY_NOW));
+    ASSERT_OK(automation::Click(*hwnd, ID_APPLY_NOW));
+    EXPECT_FALSE(*automation::IsEnabled(*hwnd, ID_APPLY_NOW));
+    ASSERT_OK(automation::Select(*hwnd, kSheetTabId, 1));
+    // The second page is empty: it refuses to be left, so OK keeps the sheet.
+    ASSERT_OK(automation::Click(*hwnd, IDOK));
+    automation::WindowQuery query;
+    query.title = "Settings";
+    EXPECT_TRUE(automation::FindWindow(query).ok());
+    ASSERT_OK(automation::SetText(*hwnd, kField, "c"));
+    ASSERT_OK(automation::Click(*hwnd, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(general.value, "b");
+  EXPECT_EQ(network.value, "c");
+  EXPECT_EQ(log, (std::vector<std::string>{"show 200", "apply 200 b", "show 201", "apply 201 c"}));
+}
+
+TEST(PropertySheet, WizardWalksForwardAndBackToFinish) {
+  std::vector<std::string> log;
+  CFieldPage first(200, &log);
+  CFieldPage second(201, &log);
+  CFieldPage third(202, &log);
+  CPropertySheet wizard("Download Wizard");
+  wizard.AddPage(&first);
+  wizard.AddPage(&second);
+  wizard.AddPage(&third);
+  wizard.SetWizardMode();
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Download Wizard");
+    ASSERT_OK(hwnd);
+    EXPECT_FALSE(*automation::IsEnabled(*hwnd, ID_WIZBACK));
+    EXPECT_FALSE(*automation::IsVisible(*hwnd, ID_WIZFINISH));
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZNEXT));  // refused: the field is empty
+    ASSERT_OK(automation::SetText(*hwnd, kField, "one"));
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZNEXT));
+    ASSERT_OK(automation::SetText(*hwnd, kField, "two"));
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZBACK));
+    EXPECT_EQ(*automation::GetText(*hwnd, kField), "one");
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZNEXT));
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZNEXT));
+    EXPECT_TRUE(*automation::IsVisible(*hwnd, ID_WIZFINISH));
+    EXPECT_FALSE(*automation::IsVisible(*hwnd, ID_WIZNEXT));
+    ASSERT_OK(automation::SetText(*hwnd, kField, "three"));
+    ASSERT_OK(automation::Click(*hwnd, ID_WIZFINISH));
+  });
+  EXPECT_EQ(result, ID_WIZFINISH);
+  EXPECT_EQ(first.value, "one");
+  EXPECT_EQ(second.value, "two");
+  EXPECT_EQ(log, (std::vector<std::string>{"show 200", "show 201", "show 200", "show 201", "show 202"}));
+}
+
+}  // namespace
