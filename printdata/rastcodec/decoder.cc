@@ -1,6 +1,8 @@
 #include "printdata/rastcodec/decoder.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "printdata/rastcodec/bit_reader.h"
 
@@ -75,6 +77,38 @@ class ShortTokens {
   std::array<std::uint32_t, std::size_t{1} << kShortBits> entries_{};
 };
 
+// Short copies where 16 bytes of room follow: the 16 bytes are read, the
+// first `length` replaced and all written back, so no branch depends on the
+// length and bytes past it keep their value.
+struct ByteMask16 {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+constexpr std::array<ByteMask16, 17> kFirstBytes = [] {
+  std::array<ByteMask16, 17> masks{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int i = 0; i < n; ++i) {
+      (i < 8 ? masks[n].low : masks[n].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
+    }
+  }
+  return masks;
+}();
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+[[gnu::always_inline]] inline void BlendShort(std::uint8_t* out, std::uint64_t low,
+                                              std::uint64_t high, std::uint32_t length) {
+  std::uint64_t old_low, old_high;
+  std::memcpy(&old_low, out, 8);
+  std::memcpy(&old_high, out + 8, 8);
+  const ByteMask16& mask = kFirstBytes[length];
+  old_low = (low & mask.low) | (old_low & ~mask.low);
+  old_high = (high & mask.high) | (old_high & ~mask.high);
+  std::memcpy(out, &old_low, 8);
+  std::memcpy(out + 8, &old_high, 8);
+}
+
 }  // namespace
 
 Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
@@ -92,14 +126,15 @@ Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::ui
     do {
       std::uint64_t window = reader.window();
       if ((window >> 63) == 0 && output.capacity - output.pos >= 2) {
-        // A plain literal, often followed by another: most of a photo.
-        output.dst[output.pos++] = static_cast<std::uint8_t>(window >> 55);
-        if (((window >> 54) & 1) == 0) {
-          output.dst[output.pos++] = static_cast<std::uint8_t>(window >> 46);
-          reader.Skip(18);
-        } else {
-          reader.Skip(9);
-        }
+        // A plain literal, often followed by another: most of a photo. The
+        // second is stored without a branch; when it is no literal the byte
+        // there is written back unchanged.
+        const bool pair = ((window >> 54) & 1) == 0;
+        std::uint8_t* at = output.dst + output.pos;
+        at[0] = static_cast<std::uint8_t>(window >> 55);
+        at[1] = pair ? static_cast<std::uint8_t>(window >> 46) : at[1];
+        output.pos += 1 + pair;
+        reader.Skip(pair ? 18 : 9);
         continue;
       }
       std::uint32_t entry = shorts[window];
@@ -123,7 +158,24 @@ Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::ui
           outcome = Outcome::kFull;
           break;
         }
-        CopyBack(output.dst + output.pos, offset, length);
+        std::uint8_t* at = output.dst + output.pos;
+        if (kLittleEndian && length <= 16 && output.capacity - output.pos >= 16) {
+          if (offset == 1) {
+            std::uint64_t run = at[-1] * 0x0101010101010101ull;
+            BlendShort(at, run, run, length);
+            output.pos += length;
+            continue;
+          }
+          if (offset >= length) {
+            std::uint64_t low, high;
+            std::memcpy(&low, at - offset, 8);
+            std::memcpy(&high, at - offset + 8, 8);
+            BlendShort(at, low, high, length);
+            output.pos += length;
+            continue;
+          }
+        }
+        CopyBack(at, offset, length);
         output.pos += length;
         continue;
       }
