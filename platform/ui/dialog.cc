@@ -7,6 +7,7 @@
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/win32/resource.h"
 
 using mfd::ui::internal::WindowKind;
 
@@ -42,8 +43,14 @@ CWnd* CDialog::CreateTemplateControl(const ControlResource& control, const RECT&
     auto factory = mfd::ui::internal::GetActiveXSlotFactory();
     return factory == nullptr ? nullptr : factory(this, control, rect);
   }
-  return CreateOwnedChild(this, class_name, control.text != nullptr ? control.text : "",
-                          control.style | WS_CHILD, rect, static_cast<UINT>(control.id));
+  std::string text = control.text != nullptr ? control.text : "";
+  if (control.string_id != 0) {
+    // A missing text leaves the template's own (the library may lack the id).
+    HMODULE module = module_ != nullptr ? module_ : AfxGetResourceHandle();
+    if (auto loaded = mfd::win32::LoadStringText(module, control.string_id)) text = *loaded;
+  }
+  return CreateOwnedChild(this, class_name, text, control.style | WS_CHILD, rect,
+                          static_cast<UINT>(control.id));
 }
 
 bool CDialog::BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD extra_style,

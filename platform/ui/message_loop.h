@@ -81,5 +81,6 @@ std::string RegisteredMessageName(UINT message);
 
 // The thread that owns a window (0 when none); *process_id gets its process.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
-// The calling thread's id as PostThreadMessage takes it.
+// The calling thread's id as PostThreadMessage takes it (the same number as
+// platform/win32's GetCurrentThreadId).
 DWORD GetCurrentUiThreadId();
