@@ -22,6 +22,21 @@ class RangeState final : public ControlState {
   UINT page = 0;
   HWND buddy = nullptr;
 
+  void SetRange(int lower_bound, int upper_bound) {
+    lower = lower_bound;
+    upper = upper_bound;
+    pos = Clamp(pos);
+  }
+  void GetRange(int* lower_bound, int* upper_bound) const {
+    if (lower_bound != nullptr) *lower_bound = lower;
+    if (upper_bound != nullptr) *upper_bound = upper;
+  }
+  // Moves inside the range; answers the previous position.
+  int MoveTo(int position) {
+    int old = pos;
+    pos = Clamp(position);
+    return old;
+  }
   int Low() const { return std::min(lower, upper); }
   int High() const { return std::max(lower, upper); }
   int Clamp(int v) const { return std::clamp(v, Low(), High()); }
@@ -43,24 +58,18 @@ std::unique_ptr<mfd::ui::internal::ControlState> CProgressCtrl::NewState(DWORD) 
 void CProgressCtrl::SetRange32(int lower, int upper) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return;
-  s->lower = lower;
-  s->upper = upper;
-  s->pos = s->Clamp(s->pos);
+  s->SetRange(lower, upper);
   mfd::ui::internal::Changed(*this);
 }
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const {
-  auto* s = StateAs<RangeState>();
-  if (s == nullptr) return;
-  lower = s->lower;
-  upper = s->upper;
+  if (auto* s = StateAs<RangeState>()) s->GetRange(&lower, &upper);
 }
 
 int CProgressCtrl::SetPos(int position) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return 0;
-  int old = s->pos;
-  s->pos = s->Clamp(position);
+  int old = s->MoveTo(position);
   mfd::ui::internal::Changed(*this);
   return old;
 }
@@ -98,25 +107,17 @@ std::unique_ptr<mfd::ui::internal::ControlState> CSpinButtonCtrl::NewState(DWORD
 }
 
 void CSpinButtonCtrl::SetRange32(int lower, int upper) {
-  auto* s = StateAs<RangeState>();
-  if (s == nullptr) return;
-  s->lower = lower;
-  s->upper = upper;
-  s->pos = s->Clamp(s->pos);
+  if (auto* s = StateAs<RangeState>()) s->SetRange(lower, upper);
 }
 
 void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
-  auto* s = StateAs<RangeState>();
-  if (s == nullptr) return;
-  lower = s->lower;
-  upper = s->upper;
+  if (auto* s = StateAs<RangeState>()) s->GetRange(&lower, &upper);
 }
 
 int CSpinButtonCtrl::SetPos32(int position) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return 0;
-  int old = s->pos;
-  s->pos = s->Clamp(position);
+  int old = s->MoveTo(position);
   if ((GetStyle() & UDS_SETBUDDYINT) != 0) {
     if (CWnd* buddy = GetBuddy()) buddy->SetWindowText(std::to_string(s->pos));
   }
@@ -173,24 +174,18 @@ std::unique_ptr<mfd::ui::internal::ControlState> CScrollBar::NewState(DWORD) {
 void CScrollBar::SetScrollRange(int min_pos, int max_pos, BOOL) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return;
-  s->lower = min_pos;
-  s->upper = max_pos;
-  s->pos = s->Clamp(s->pos);
+  s->SetRange(min_pos, max_pos);
   mfd::ui::internal::Changed(*this);
 }
 
 void CScrollBar::GetScrollRange(int* min_pos, int* max_pos) const {
-  auto* s = StateAs<RangeState>();
-  if (s == nullptr) return;
-  if (min_pos != nullptr) *min_pos = s->lower;
-  if (max_pos != nullptr) *max_pos = s->upper;
+  if (auto* s = StateAs<RangeState>()) s->GetRange(min_pos, max_pos);
 }
 
 int CScrollBar::SetScrollPos(int position, BOOL) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return 0;
-  int old = s->pos;
-  s->pos = s->Clamp(position);
+  int old = s->MoveTo(position);
   mfd::ui::internal::Changed(*this);
   return old;
 }

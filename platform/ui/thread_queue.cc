@@ -143,6 +143,10 @@ void ThreadQueue::NoteNestedPump() {
 
 void ThreadQueue::RunSentItems() {
   std::unique_lock lock(mu_);
+  RunSentItemsLocked(lock);
+}
+
+void ThreadQueue::RunSentItemsLocked(std::unique_lock<std::mutex>& lock) {
   while (!sent_.empty()) {
     auto item = sent_.front();
     sent_.pop_front();
@@ -203,13 +207,7 @@ bool ThreadQueue::Get(MSG* msg, HWND filter, UINT min, UINT max, bool remove,
   NoteNestedPump();
   std::unique_lock lock(mu_);
   for (;;) {
-    while (!sent_.empty()) {
-      auto item = sent_.front();
-      sent_.pop_front();
-      lock.unlock();
-      RunItem(item);
-      lock.lock();
-    }
+    RunSentItemsLocked(lock);
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
       if (!Matches(it->msg, filter, min, max)) continue;
       *msg = it->msg;

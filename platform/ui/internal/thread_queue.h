@@ -110,6 +110,8 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   };
 
   void RunItem(const std::shared_ptr<SentItem>& item);
+  // Runs the sent items; `lock` holds mu_ and is released around each.
+  void RunSentItemsLocked(std::unique_lock<std::mutex>& lock);
   bool Matches(const MSG& msg, HWND filter, UINT min, UINT max) const;
   void Complete(const std::shared_ptr<SentItem>& item);
 
