@@ -29,7 +29,8 @@ struct Raster {
 // Smooth shapes and gradients with grain, 0..255.
 double PhotoTone(std::uint32_t x, std::uint32_t y, std::mt19937& rng) {
   std::normal_distribution<double> grain(0.0, 6.0);
-  double v = 128 + 70 * std::sin(x / 97.0) * std::cos(y / 61.0) + 40 * std::sin((x + 2 * y) / 211.0);
+  double v =
+      128 + 70 * std::sin(x / 97.0) * std::cos(y / 61.0) + 40 * std::sin((x + 2 * y) / 211.0);
   double dx = x - 900.0, dy = y - 300.0;
   v += 60 * std::exp(-(dx * dx + dy * dy) / 60000.0);
   v += grain(rng);
@@ -52,10 +53,10 @@ std::vector<std::uint8_t> PhotoBandGrey() {
 // printer band at 600 dpi: 620 bytes (4960 dots) by 512 rows.
 std::vector<std::uint8_t> PhotoBandHalftone() {
   static const int kBayer[8][8] = {
-      {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-      {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-      {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-      {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
   std::mt19937 rng(8);
   std::vector<std::uint8_t> band(620 * 512, 0);
   for (std::uint32_t y = 0; y < 512; ++y) {
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> encoded = RastEncode(r);
     std::vector<std::uint8_t> back(r.bytes.size() + 1);
     std::uint32_t length = static_cast<std::uint32_t>(back.size());
-    if (nRectDecode(back.data(), &length, encoded.data(), static_cast<std::uint32_t>(encoded.size()),
-                    r.width) != 1 ||
+    if (nRectDecode(back.data(), &length, encoded.data(),
+                    static_cast<std::uint32_t>(encoded.size()), r.width) != 1 ||
         !std::equal(r.bytes.begin(), r.bytes.end(), back.begin())) {
       std::fprintf(stderr, "%s does not round-trip\n", r.name.c_str());
       return 1;

@@ -7,9 +7,9 @@ namespace {
 
 // Comparator codes 1..21 (index 0 is the row above and has no code).
 constexpr std::string_view kComparatorTexts[kComparatorCount + 1] = {
-    "",        "00",      "010",     "0110",    "1000",    "1001",    "10110",  "10111",
-    "11001",   "110100",  "110110",  "110111",  "1110001", "1110010", "1110100",
-    "1110101", "1110111", "1111000", "1111010", "1111011", "1111101", "1111110"};
+    "",        "00",      "010",     "0110",    "1000",    "1001",    "10110",   "10111",
+    "11001",   "110100",  "110110",  "110111",  "1110001", "1110010", "1110100", "1110101",
+    "1110111", "1111000", "1111010", "1111011", "1111101", "1111110"};
 
 // Length codes: a prefix, then `extra_bits` bits holding length - base, for
 // the lengths first..last the encoder writes with it.
@@ -21,12 +21,12 @@ struct LengthRow {
   std::uint8_t extra_bits;
 };
 constexpr LengthRow kLengthRows[] = {
-    {"00", 1, 1, 1, 0},         {"010", 2, 2, 2, 0},        {"0110", 3, 3, 3, 0},
-    {"0111", 4, 4, 4, 0},       {"1000", 5, 5, 5, 0},       {"1001", 6, 6, 6, 0},
-    {"10100", 7, 7, 7, 0},      {"10101", 256, 256, 256, 0}, {"1011", 8, 8, 11, 2},
-    {"1100", 12, 12, 13, 2},    {"1101", 14, 14, 21, 3},    {"11100", 22, 22, 29, 3},
-    {"11101", 30, 30, 45, 4},   {"111100", 46, 46, 61, 4},  {"111101", 62, 62, 93, 5},
-    {"11111", 94, 94, 180, 7},  {"111111", 135, 181, 255, 7}};
+    {"00", 1, 1, 1, 0},        {"010", 2, 2, 2, 0},         {"0110", 3, 3, 3, 0},
+    {"0111", 4, 4, 4, 0},      {"1000", 5, 5, 5, 0},        {"1001", 6, 6, 6, 0},
+    {"10100", 7, 7, 7, 0},     {"10101", 256, 256, 256, 0}, {"1011", 8, 8, 11, 2},
+    {"1100", 12, 12, 13, 2},   {"1101", 14, 14, 21, 3},     {"11100", 22, 22, 29, 3},
+    {"11101", 30, 30, 45, 4},  {"111100", 46, 46, 61, 4},   {"111101", 62, 62, 93, 5},
+    {"11111", 94, 94, 180, 7}, {"111111", 135, 181, 255, 7}};
 
 Code FromText(std::string_view text) {
   Code code;
@@ -83,8 +83,8 @@ CodeTables::CodeTables() {
     if (row.prefix.starts_with("11111")) continue;  // decoded by the 12-bit rule
     std::uint32_t first = prefix.value << (6 - prefix.bits);
     for (std::uint32_t w = first; w < first + (1u << (6 - prefix.bits)); ++w) {
-      length_by_prefix_[w] = LengthPrefix{static_cast<std::uint16_t>(row.base), prefix.bits,
-                                          row.extra_bits};
+      length_by_prefix_[w] =
+          LengthPrefix{static_cast<std::uint16_t>(row.base), prefix.bits, row.extra_bits};
     }
   }
 

@@ -51,9 +51,7 @@ class CodeTables {
   Code UpCopy(std::uint32_t length) const { return up_copy_[length]; }
   // Whole token "11" + comparator `index` (1 or 2) + length code: copy of
   // `length` (2..256) bytes.
-  Code NearCopy(int index, std::uint32_t length) const {
-    return near_copy_[index - 1][length];
-  }
+  Code NearCopy(int index, std::uint32_t length) const { return near_copy_[index - 1][length]; }
 
   Code Comparator(int index) const { return comparator_[index]; }
   Code Length(std::uint32_t length) const { return length_[length]; }
@@ -67,13 +65,14 @@ class CodeTables {
     return comparator_by_prefix_[window >> 57];
   }
   // Reads a length code (every bit sequence gives one: 1..262).
-  [[gnu::always_inline]] std::uint32_t DecodeLength(std::uint64_t window, std::uint32_t* bits) const {
+  [[gnu::always_inline]] std::uint32_t DecodeLength(std::uint64_t window,
+                                                    std::uint32_t* bits) const {
     const LengthPrefix& e = length_by_prefix_[window >> 58];
     if (e.prefix_bits != 0) {
       std::uint32_t total = e.prefix_bits + e.extra_bits;
       *bits = total;
-      return e.base + (static_cast<std::uint32_t>(window >> (64 - total)) &
-                       ((1u << e.extra_bits) - 1));
+      return e.base +
+             (static_cast<std::uint32_t>(window >> (64 - total)) & ((1u << e.extra_bits) - 1));
     }
     // 11111: the 12 bits decide between 11111 + 7 bits and 111111 + 7 bits.
     std::uint32_t twelve = static_cast<std::uint32_t>(window >> 52);

@@ -17,7 +17,8 @@ struct Output {
   std::uint32_t pos = 0;
 };
 
-[[gnu::always_inline]] inline Outcome Apply(const Token& token, const OffsetTable& offsets, Output& out) {
+[[gnu::always_inline]] inline Outcome Apply(const Token& token, const OffsetTable& offsets,
+                                            Output& out) {
   if (token.kind == Token::kLiteral) {
     if (out.pos >= out.capacity) return Outcome::kFull;
     out.dst[out.pos++] = token.literal;
@@ -48,7 +49,9 @@ class ShortTokens {
     static const ShortTokens table;
     return table;
   }
-  std::uint32_t operator[](std::uint64_t window) const { return entries_[window >> (64 - kShortBits)]; }
+  std::uint32_t operator[](std::uint64_t window) const {
+    return entries_[window >> (64 - kShortBits)];
+  }
 
  private:
   ShortTokens() {

@@ -130,8 +130,7 @@ std::uint32_t BandEncoder::Write(std::span<const std::uint8_t> band, std::uint8_
     open_ = false;
     return out_count_;
   }
-  std::uint32_t take = static_cast<std::uint32_t>(
-      std::min<std::size_t>(band.size(), missing()));
+  std::uint32_t take = static_cast<std::uint32_t>(std::min<std::size_t>(band.size(), missing()));
   held_.insert(held_.end(), band.begin(), band.begin() + take);
   received_ += take;
   EncodeHeld(total_, out);
@@ -148,8 +147,7 @@ std::uint32_t BandEncoder::Finish(std::uint8_t* out) {
 
 void BandEncoder::EncodeHeld(std::uint32_t source_end, std::uint8_t* out) {
   BitWriter writer(out, out_count_, partial_);
-  SourceView view{held_.data(), held_first_, static_cast<std::uint32_t>(held_.size()),
-                  source_end};
+  SourceView view{held_.data(), held_first_, static_cast<std::uint32_t>(held_.size()), source_end};
   next_ = EncodeRange(view, next_, width_, writer);
   writer.StoreWholeBytes();
   out_count_ = writer.pos();

@@ -64,8 +64,8 @@ int DecodeInMemory(OffsetKind kind, std::uint8_t* dst, std::uint32_t* dstLen,
   if (dstLen == nullptr || (dst == nullptr && *dstLen > 0) || (src == nullptr && srcLen > 0)) {
     return Fail(COMP_ERR_ARGUMENT);
   }
-  Result<std::uint32_t> decoded = Decode(std::span(src, srcLen), std::span(dst, *dstLen),
-                                         MakeOffsetTable(kind, width));
+  Result<std::uint32_t> decoded =
+      Decode(std::span(src, srcLen), std::span(dst, *dstLen), MakeOffsetTable(kind, width));
   if (!decoded) return Report(decoded.error());
   *dstLen = *decoded;
   return 1;
@@ -73,8 +73,7 @@ int DecodeInMemory(OffsetKind kind, std::uint8_t* dst, std::uint32_t* dstLen,
 
 int DecodeThroughCallbacks(OffsetKind kind, const StreamEnds& ends, std::uint16_t width) {
   if (std::int32_t code = CheckCall(width, kind)) return Fail(code);
-  if (ends.in == nullptr || ends.read == nullptr || ends.out == nullptr ||
-      ends.write == nullptr) {
+  if (ends.in == nullptr || ends.read == nullptr || ends.out == nullptr || ends.write == nullptr) {
     return Fail(COMP_ERR_ARGUMENT);
   }
   const std::uint32_t keep_size = KeepSize(kind, width);
@@ -110,8 +109,8 @@ RASTCODEC_EXPORT void vRastcodecInit(void) {
   state.last_error = 0;
 }
 
-RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst,
-                               uint32_t* dstLen, uint16_t width) {
+RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
+                               uint16_t width) {
   using namespace mfd::rastcodec;
   return Guarded([&] {
     if (std::int32_t code = CheckCall(width, OffsetKind::kPlain)) return Fail(code);
@@ -168,8 +167,8 @@ RASTCODEC_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const u
 }
 
 RASTCODEC_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
-                                       StStream* out, RastcodecStreamCallback write,
-                                       void* writeCtx, uint16_t width) {
+                                       StStream* out, RastcodecStreamCallback write, void* writeCtx,
+                                       uint16_t width) {
   using namespace mfd::rastcodec;
   return Guarded([&] {
     return DecodeThroughCallbacks(OffsetKind::kPlain,

@@ -35,17 +35,16 @@
 #define RASTCODEC_EXPORT
 #endif
 
-#define RASTCODEC_MAX_ENCODED_SIZE(srcLen) \
-  ((((uint64_t)(srcLen) * 9 + 22) / 8 + 15) / 16 * 16)
+#define RASTCODEC_MAX_ENCODED_SIZE(srcLen) ((((uint64_t)(srcLen)*9 + 22) / 8 + 15) / 16 * 16)
 
 /* Error codes returned by nGetError. */
-#define COMP_ERR_BACKREF 1    /* a copy reaches before the start of the output */
-#define COMP_ERR_TRUNCATED 2  /* the input ends before the end code */
-#define COMP_ERR_OVERFLOW 3   /* the output buffer is full */
-#define COMP_ERR_NOT_INIT 4   /* vRastcodecInit has not been called */
-#define COMP_ERR_WIDTH 5      /* the width is out of range */
-#define COMP_ERR_ARGUMENT 6   /* a pointer the call needs is null */
-#define COMP_ERR_NO_MEMORY 7  /* a stream decoder could not get its keep buffer */
+#define COMP_ERR_BACKREF 1   /* a copy reaches before the start of the output */
+#define COMP_ERR_TRUNCATED 2 /* the input ends before the end code */
+#define COMP_ERR_OVERFLOW 3  /* the output buffer is full */
+#define COMP_ERR_NOT_INIT 4  /* vRastcodecInit has not been called */
+#define COMP_ERR_WIDTH 5     /* the width is out of range */
+#define COMP_ERR_ARGUMENT 6  /* a pointer the call needs is null */
+#define COMP_ERR_NO_MEMORY 7 /* memory could not be had (keep buffer, held band bytes) */
 
 #ifdef __cplusplus
 extern "C" {
@@ -82,8 +81,8 @@ RASTCODEC_EXPORT void vRastcodecInit(void);
 /* Encodes src[0, srcLen) rows of `width` (32..2047) bytes into dst, with end
  * code and padding; *dstLen receives the output length. dst is sized by the
  * caller as stated above. An empty source gives the end code alone. */
-RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst,
-                               uint32_t* dstLen, uint16_t width);
+RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
+                               uint16_t width);
 
 /* Band encoder. Each call hands over the next band of the source: `count`
  * bytes at `src`, which the caller may reuse or free as soon as the call
@@ -126,8 +125,8 @@ RASTCODEC_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const u
  * of out set to the bytes in that last hand-over. Input that ends before the
  * end code fails with COMP_ERR_TRUNCATED. width: 32..2047. */
 RASTCODEC_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
-                                       StStream* out, RastcodecStreamCallback write,
-                                       void* writeCtx, uint16_t width);
+                                       StStream* out, RastcodecStreamCallback write, void* writeCtx,
+                                       uint16_t width);
 
 /* As nRectDecodeStream, with the multi-bit reference offsets and width + 20
  * bytes kept; width: 32 or more. */

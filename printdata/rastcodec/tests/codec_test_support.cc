@@ -31,7 +31,8 @@ std::vector<std::uint8_t> Runs(std::size_t size, std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<std::uint8_t> bytes;
   while (bytes.size() < size) {
-    std::uint8_t value = (rng() % 3 == 0) ? static_cast<std::uint8_t>(rng()) : (rng() & 1 ? 0xFF : 0x00);
+    std::uint8_t value =
+        (rng() % 3 == 0) ? static_cast<std::uint8_t>(rng()) : (rng() & 1 ? 0xFF : 0x00);
     std::size_t run = 1 + rng() % 700;
     bytes.insert(bytes.end(), std::min(run, size - bytes.size()), value);
   }

@@ -54,7 +54,7 @@ struct StreamCollector {
 void Prepare(StreamFeed& feed, std::span<const std::uint8_t> input, std::size_t chunk);
 void Prepare(StreamCollector& collector, std::uint32_t capacity);
 
-int FeedRead(StStream* stream, void* context);        // context: StreamFeed*
-int CollectWrite(StStream* stream, void* context);    // context: StreamCollector*
+int FeedRead(StStream* stream, void* context);      // context: StreamFeed*
+int CollectWrite(StStream* stream, void* context);  // context: StreamCollector*
 
 }  // namespace mfd::rastcodec::test

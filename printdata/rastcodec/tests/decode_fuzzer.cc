@@ -30,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> in(stream.get(), length);
 
   auto out = std::make_unique<std::uint8_t[]>(capacity);
-  auto multi = Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kMultiBit, width));
+  auto multi =
+      Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kMultiBit, width));
   if (multi.ok()) Check(*multi <= capacity);
 
   const std::uint32_t plain_width = 32 + width % (2048 - 32);
-  auto plain = Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kPlain, plain_width));
+  auto plain =
+      Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kPlain, plain_width));
   if (!plain.ok()) return 0;
   Check(*plain <= capacity);
 

@@ -68,8 +68,8 @@ TEST(RastcodecDecoderTest, FinishesWhenEndCodeIsWhollyInTheInput) {
   const Case cases[] = {
       {"end code in two bytes", "10 1111111111001", true},
       {"end code ending on the last bit", "0 01000001 10 1111111111001", true},
-      {"no bytes", "", false},                                   // no end code
-      {"one byte", "10 111111", false},                          // end code cut
+      {"no bytes", "", false},           // no end code
+      {"one byte", "10 111111", false},  // end code cut
       {"end code cut at a byte end", "0 01000001 10 11111", false},
       {"zero filling would read as literals", "0 01000001", false},
   };
@@ -124,13 +124,14 @@ TEST(RastcodecDecoderTest, CopyBeforeTheStartIsRejected) {
   const OffsetTable offsets = MakeOffsetTable(OffsetKind::kPlain, 32);
   std::uint8_t out[64];
   const char* const streams[] = {
-      "10 00",                    // row above, at position 0
-      "11 00 00",                 // previous byte, at position 0
-      "0 01000001 11 010 00",     // width - 1 back from position 1
+      "10 00",                 // row above, at position 0
+      "11 00 00",              // previous byte, at position 0
+      "0 01000001 11 010 00",  // width - 1 back from position 1
   };
   for (const char* bits : streams) {
     SCOPED_TRACE(bits);
-    Result<std::uint32_t> n = Decode(PackBits(std::string(bits) + " 10 1111111111001"), out, offsets);
+    Result<std::uint32_t> n =
+        Decode(PackBits(std::string(bits) + " 10 1111111111001"), out, offsets);
     ASSERT_FALSE(n.ok());
     EXPECT_EQ(n.error().kind, ErrorKind::kMalformed);
   }
@@ -242,8 +243,7 @@ TEST(RastcodecDecoderTest, LengthCodeBoundaries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::vector<std::uint8_t> out(2000);
-    Result<std::uint32_t> n =
-        Decode(PackBits(row + c.token + "10 1111111111001"), out, offsets);
+    Result<std::uint32_t> n = Decode(PackBits(row + c.token + "10 1111111111001"), out, offsets);
     ASSERT_TRUE(n.ok());
     EXPECT_EQ(*n, 32 + c.copied);
   }

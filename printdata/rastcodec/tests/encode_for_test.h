@@ -9,8 +9,7 @@
 
 namespace mfd::rastcodec::test {
 
-inline std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> source,
-                                        std::uint32_t width) {
+inline std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> source, std::uint32_t width) {
   std::vector<std::uint8_t> out(MaxEncodedSize(source.size()));
   out.resize(Compress(source, width, out.data()));
   return out;

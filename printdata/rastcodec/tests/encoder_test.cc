@@ -51,8 +51,8 @@ struct Ties {
   int prev_equals_diag = 0;  // prev == diag > up: the previous byte wins
 };
 
-std::vector<std::uint8_t> ReferenceEncode(const std::vector<std::uint8_t>& src,
-                                          std::uint32_t width, Ties* ties = nullptr) {
+std::vector<std::uint8_t> ReferenceEncode(const std::vector<std::uint8_t>& src, std::uint32_t width,
+                                          Ties* ties = nullptr) {
   std::string bits;
   const std::size_t n = src.size();
   if (n > 0) bits += LiteralText(src[0]);
@@ -105,7 +105,8 @@ TEST(RastcodecEncoderTest, KnownVectors) {
 TEST(RastcodecEncoderTest, FullRowRepeatsAreOneShortTokenPer256Bytes) {
   const std::uint32_t width = 1024;
   std::vector<std::uint8_t> src(width * 2);
-  for (std::uint32_t i = 0; i < width; ++i) src[i] = src[i + width] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (std::uint32_t i = 0; i < width; ++i)
+    src[i] = src[i + width] = static_cast<std::uint8_t>(i * 7 + 1);
   std::vector<std::uint8_t> out = Encode(src, width);
   std::string bits;
   for (std::uint8_t b : out) bits += BitsOf(b, 8);
@@ -135,8 +136,14 @@ TEST(RastcodecEncoderTest, LiteralCosts) {
     std::string bits;
   };
   const Case cases[] = {
-      {{0x41, 0x00, 0xFF}, "0 01000001" "10110010" "10110011"},
-      {{0x41, 0x42, 0x43}, "0 01000001" "0 01000010" "0 01000011"},
+      {{0x41, 0x00, 0xFF},
+       "0 01000001"
+       "10110010"
+       "10110011"},
+      {{0x41, 0x42, 0x43},
+       "0 01000001"
+       "0 01000010"
+       "0 01000011"},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> expected = PackBits(c.bits + "101111111111001");

@@ -1,12 +1,11 @@
 // The exported interface, as a caller bound to rastcodec.so sees it.
-#include "printdata/rastcodec/rastcodec.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "printdata/rastcodec/rastcodec.h"
 #include "printdata/rastcodec/tests/codec_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -22,9 +21,8 @@ using test::StreamFeed;
 std::vector<std::uint8_t> CompressAll(const std::vector<std::uint8_t>& src, std::uint16_t width) {
   std::vector<std::uint8_t> out(RASTCODEC_MAX_ENCODED_SIZE(src.size()));
   std::uint32_t length = 0;
-  EXPECT_EQ(nCompress(src.data(), static_cast<std::uint32_t>(src.size()), out.data(), &length,
-                      width),
-            1);
+  EXPECT_EQ(
+      nCompress(src.data(), static_cast<std::uint32_t>(src.size()), out.data(), &length, width), 1);
   out.resize(length);
   return out;
 }
@@ -54,9 +52,8 @@ TEST(RastcodecExportsTest, EverythingButFinishNeedsInit) {
   EXPECT_EQ(nRectDecode(buffer, &length, buffer, 4, 32), 0);
   EXPECT_EQ(nMultiBitRectDecode(buffer, &length, buffer, 4, 32), 0);
   EXPECT_EQ(nRectDecodeStream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
-  EXPECT_EQ(nMultiBitRectDecodeStream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr,
-                                      32),
-            0);
+  EXPECT_EQ(
+      nMultiBitRectDecodeStream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
   EXPECT_EQ(nGetError(), COMP_ERR_NOT_INIT);
   EXPECT_EQ(length, sizeof buffer);
   EXPECT_EQ(nCompressBandFinsh(buffer, &length), 1);
@@ -75,8 +72,11 @@ TEST(RastcodecExportsTest, WidthLimits) {
     std::uint16_t width;
     bool plain_ok, multi_ok;
   };
-  const Case cases[] = {{31, false, false}, {32, true, true}, {2047, true, true},
-                        {2048, false, true}, {65535, false, true}};
+  const Case cases[] = {{31, false, false},
+                        {32, true, true},
+                        {2047, true, true},
+                        {2048, false, true},
+                        {65535, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     length = sizeof out;
@@ -100,13 +100,17 @@ TEST(RastcodecExportsTest, ErrorCodesAndTheirPersistence) {
 
   // Output one byte too small: overflow, *dstLen unchanged.
   std::uint32_t length = 299;
-  EXPECT_EQ(nRectDecode(out.data(), &length, encoded.data(), static_cast<std::uint32_t>(encoded.size()), 32), 0);
+  EXPECT_EQ(nRectDecode(out.data(), &length, encoded.data(),
+                        static_cast<std::uint32_t>(encoded.size()), 32),
+            0);
   EXPECT_EQ(nGetError(), COMP_ERR_OVERFLOW);
   EXPECT_EQ(length, 299u);
 
   // The code stays through a successful call.
   length = 300;
-  EXPECT_EQ(nRectDecode(out.data(), &length, encoded.data(), static_cast<std::uint32_t>(encoded.size()), 32), 1);
+  EXPECT_EQ(nRectDecode(out.data(), &length, encoded.data(),
+                        static_cast<std::uint32_t>(encoded.size()), 32),
+            1);
   EXPECT_EQ(length, 300u);
   EXPECT_EQ(out[300], 0xCD);  // exactly the decoded size: no zero byte behind
   EXPECT_EQ(nGetError(), COMP_ERR_OVERFLOW);

@@ -14,8 +14,8 @@ namespace mfd::rastcodec {
 namespace {
 
 using test::CollectWrite;
-using test::FeedRead;
 using test::Encode;
+using test::FeedRead;
 using test::ImageTable;
 using test::PackBits;
 using test::StreamCollector;
@@ -130,12 +130,14 @@ TEST(RastcodecStreamDecoderTest, CallbacksStopTheDecoder) {
     const char* why;
     int stop_read, stop_write;
   };
-  const Case cases[] = {{"first read", 1, 0}, {"a later read", 50, 0},
-                        {"first write", 0, 1}, {"a later write", 0, 3}};
+  const Case cases[] = {{"first read", 1, 0},
+                        {"a later read", 50, 0},
+                        {"first write", 0, 1},
+                        {"a later write", 0, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    auto run = RunStream(encoded, 1, capacity, OffsetKind::kPlain, image.width, c.stop_read,
-                         c.stop_write);
+    auto run =
+        RunStream(encoded, 1, capacity, OffsetKind::kPlain, image.width, c.stop_read, c.stop_write);
     ASSERT_FALSE(run->result.ok());
     EXPECT_EQ(run->result.error().kind, ErrorKind::kCancelled);
     if (c.stop_read) {  // not called again
@@ -148,8 +150,8 @@ TEST(RastcodecStreamDecoderTest, CallbacksStopTheDecoder) {
   // Stopping at the last write still fails.
   auto whole = RunStream(encoded, 64, capacity, OffsetKind::kPlain, image.width);
   ASSERT_TRUE(whole->result.ok());
-  auto last = RunStream(encoded, 64, capacity, OffsetKind::kPlain, image.width, 0,
-                        whole->collector.writes);
+  auto last =
+      RunStream(encoded, 64, capacity, OffsetKind::kPlain, image.width, 0, whole->collector.writes);
   EXPECT_FALSE(last->result.ok());
 }
 
@@ -168,16 +170,17 @@ TEST(RastcodecStreamDecoderTest, SmallOutputBuffersFailInsideTheirBounds) {
     auto buffer = std::make_unique<std::uint8_t[]>(capacity);
     collector.record = StStream{buffer.get(), capacity, 0};
     std::vector<std::uint8_t> keep_buffer(keep);
-    Result<void> r = DecodeStream(StreamEnds{&feed.record, FeedRead, &feed, &collector.record,
-                                             CollectWrite, &collector},
-                                  MakeOffsetTable(OffsetKind::kPlain, image.width), keep_buffer);
+    Result<void> r = DecodeStream(
+        StreamEnds{&feed.record, FeedRead, &feed, &collector.record, CollectWrite, &collector},
+        MakeOffsetTable(OffsetKind::kPlain, image.width), keep_buffer);
     if (r.ok()) {
       EXPECT_EQ(collector.output, image.bytes);
     } else {
       EXPECT_EQ(r.error().kind, ErrorKind::kTooLarge);
       // Whatever was handed over is the start of the image.
       ASSERT_LE(collector.output.size(), image.bytes.size());
-      EXPECT_TRUE(std::equal(collector.output.begin(), collector.output.end(), image.bytes.begin()));
+      EXPECT_TRUE(
+          std::equal(collector.output.begin(), collector.output.end(), image.bytes.begin()));
     }
   }
 }

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto buffer = std::make_unique<std::uint8_t[]>(capacity);
   collector.record = StStream{buffer.get(), capacity, 0};
   std::vector<std::uint8_t> keep(keep_size);
-  auto streamed = DecodeStream(StreamEnds{&feed.record, test::FeedRead, &feed,
-                                                &collector.record, test::CollectWrite, &collector},
+  auto streamed = DecodeStream(StreamEnds{&feed.record, test::FeedRead, &feed, &collector.record,
+                                          test::CollectWrite, &collector},
                                offsets, keep);
 
   static std::vector<std::uint8_t> whole(1 << 20);  // reused: no clearing needed
