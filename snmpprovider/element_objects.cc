@@ -268,9 +268,8 @@ class Scalar final : public TypedElement<IMVX_SCALAR> {
 
   HRESULT get_ElementValue(VARIANT* value) override {
     if (value == nullptr) return E_POINTER;
-    VariantInit(value);
     const ValueCell* cell = CellAt();
-    return cell != nullptr ? VariantCopy(value, &cell->value) : S_OK;
+    return cell != nullptr ? VariantCopy(value, &cell->value) : VariantClear(value);
   }
 
   HRESULT put_ElementValue(VARIANT* value) override {
@@ -307,13 +306,15 @@ class Scalar final : public TypedElement<IMVX_SCALAR> {
   }
 
   // The completion step: tells the owning collection how many rows and
-  // device slots this column read, then the caller.
+  // device slots this column read (the most of any column since the
+  // collection's read began, so a column the device lacks does not empty
+  // the table), then the caller.
   void Finish() {
     if (cursor_ != nullptr) {
-      cursor_->last_row = static_cast<long>(values_[0].size()) - 1;
+      cursor_->last_row = std::max(cursor_->last_row, static_cast<long>(values_[0].size()) - 1);
       int leading = 0;
       while (leading < kDeviceSlots && !values_[leading].empty()) ++leading;
-      cursor_->last_slot = leading - 1;
+      cursor_->last_slot = std::max(cursor_->last_slot, leading - 1);
     }
     if (callback_ != nullptr) callback_->Complete(this);
   }
@@ -602,6 +603,8 @@ class Collection final : public TypedElement<IMVX_COLLECTION> {
     ComPtr<IMVX_ELEMENT> hold(this);  // a callback may drop the caller's reference
     callback_ = callback;
     state_ = MVX_ELEMENT_NO_ERROR;
+    cursor_.last_row = -1;  // the columns raise them as they complete
+    cursor_.last_slot = -1;
     if (row_ == nullptr) {
       ChildDone(nullptr);
       return S_OK;

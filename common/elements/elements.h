@@ -82,7 +82,8 @@ struct IMVX_SCALAR : IMVX_ELEMENT {
   static constexpr IID kIid = {0x534A07E5, 0x57BA, 0x4E63,
                                {0x92, 0x76, 0xFA, 0xCD, 0xCC, 0x8F, 0xD0, 0x7B}};
   using Base = IMVX_ELEMENT;
-  // Copies the value into *pValue (the caller clears it).
+  // Copies the value into *pValue, which holds a valid VARIANT (cleared
+  // first, as VariantCopy does); the caller clears the copy.
   virtual HRESULT get_ElementValue(VARIANT* pValue) = 0;                // 16
   // Copies *pValue into the element; the next SetValue writes it.
   virtual HRESULT put_ElementValue(VARIANT* pValue) = 0;                // 17
