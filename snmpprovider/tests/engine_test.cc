@@ -2,7 +2,15 @@
 // accepts writes (snmpd), on loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/com/variant.h"
 #include "snmpprovider/snmp_engine.h"
@@ -166,6 +174,126 @@ TEST_F(EngineTest, SilentDeviceFailsAfterItsTimeOutAndRetries) {
     EXPECT_TRUE(list.empty());
     EXPECT_NE(engine_.last_status(), 0);
   }
+}
+
+// An agent that answers every request with the same binding, as a broken
+// agent whose GET-NEXT does not advance. Only for the walk's stop rule: no
+// real agent behaves so.
+class StuckAgent {
+ public:
+  StuckAgent(const char* address, std::string binding) : binding_(std::move(binding)) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port_ = mfd::test::FreeUdpPort());
+    ::inet_pton(AF_INET, address, &at.sin_addr);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~StuckAgent() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  bool bound() const { return bound_; }
+  std::uint16_t port() const { return port_; }
+  int answered() const { return answered_; }
+
+ private:
+  static std::string Tlv(unsigned char tag, const std::string& content) {
+    return std::string(1, static_cast<char>(tag)) + static_cast<char>(content.size()) + content;
+  }
+  // The TLV at `at` (short or 0x81 lengths); false when it does not fit.
+  static bool Read(const std::string& in, std::size_t& at, std::string* content) {
+    if (at + 2 > in.size()) return false;
+    std::size_t length = static_cast<unsigned char>(in[at + 1]);
+    std::size_t header = 2;
+    if (length == 0x81) {
+      if (at + 3 > in.size()) return false;
+      length = static_cast<unsigned char>(in[at + 2]);
+      header = 3;
+    }
+    if (at + header + length > in.size()) return false;
+    *content = in.substr(at + header, length);
+    at += header + length;
+    return true;
+  }
+  void Serve() {
+    while (!stop_) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) != 1) continue;
+      char buffer[1500];
+      sockaddr_in from{};
+      socklen_t from_size = sizeof from;
+      const ssize_t got = ::recvfrom(fd_, buffer, sizeof buffer, 0,
+                                     reinterpret_cast<sockaddr*>(&from), &from_size);
+      if (got <= 0) continue;
+      // message { version, community, pdu { request id, ... } }
+      std::string message, version, community, pdu, request_id;
+      std::size_t at = 0, inner = 0, in_pdu = 0;
+      if (!Read(std::string(buffer, got), at, &message) || !Read(message, inner, &version) ||
+          !Read(message, inner, &community) || !Read(message, inner, &pdu) ||
+          !Read(pdu, in_pdu, &request_id)) {
+        continue;
+      }
+      const std::string zero = Tlv(0x02, std::string(1, '\0'));
+      const std::string reply = Tlv(
+          0x30, Tlv(0x02, version) + Tlv(0x04, community) +
+                    Tlv(0xA2, Tlv(0x02, request_id) + zero + zero + Tlv(0x30, Tlv(0x30, binding_))));
+      ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_size);
+      ++answered_;
+    }
+  }
+
+  std::string binding_;
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  bool bound_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> answered_{0};
+  std::thread thread_;
+};
+
+TEST(EngineWalk, EndsWhenTheAgentDoesNotAdvance) {
+  // hrSWRunName.5 = INTEGER 1, whatever is asked.
+  const std::string oid("\x2B\x06\x01\x02\x01\x19\x04\x02\x01\x02\x05", 11);
+  StuckAgent agent("127.0.5.20", "\x06" + std::string(1, static_cast<char>(oid.size())) + oid +
+                                     std::string("\x02\x01\x01", 3));
+  ASSERT_TRUE(agent.bound());
+  mfd::test::SetSnmpAgentPort(agent.port());
+  CSnmpEngine engine;
+  ASSERT_EQ(engine.Init(mfd::test::ProgramDir().string()), S_OK);
+  RequestTarget target{"127.0.5.20", "public", "public", 100, 0};
+  ValueLists lists;
+  EXPECT_EQ(engine.SnmpWalk(Arcs("1.3.6.1.2.1.25.4.2.1.2"), target, lists, kSyntaxInteger),
+            MVX_ELEMENT_OP_GEN_ERROR);
+  ASSERT_EQ(lists[0].size(), 1u);  // the first answer is kept
+  EXPECT_EQ(lists[0][0].value.lVal, 1);
+  EXPECT_EQ(agent.answered(), 2);
+}
+
+TEST_F(EngineTest, CallersOnSeveralThreadsShareTheEngine) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        ValueList list;
+        ValueLists rows;
+        if (engine_.SnmpGet(Arcs("1.3.6.1.2.1.1.5.0"), target_, list, kSyntaxString) !=
+                MVX_ELEMENT_NO_ERROR ||
+            Text(list.at(0).value) != "provider-test" ||
+            engine_.SnmpWalk(Arcs("1.3.6.1.2.1.43.8.2.1.13"), target_, rows, kSyntaxString) !=
+                MVX_ELEMENT_NO_ERROR ||
+            rows[1].size() != 1) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(engine_.last_status(), 0);
 }
 
 TEST(EngineSet, AcceptedAndRefusedWrites) {
