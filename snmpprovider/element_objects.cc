@@ -30,6 +30,14 @@ struct RowCursor {
   bool marker_given = false;
 };
 
+// Writes an out parameter; E_POINTER for a null one.
+template <typename T, typename V>
+HRESULT SetOut(T* out, V value) {
+  if (out == nullptr) return E_POINTER;
+  *out = static_cast<T>(value);
+  return S_OK;
+}
+
 MVX_ELEMENT_TYPE TypeOfKind(int kind) {
   if (kind == kKindTable) return MVX_COLLECTION;
   if (kind == kKindRow || kind == kKindRootOid) return MVX_COMPOSITE;
@@ -165,9 +173,7 @@ class TypedElement : public Interface, public ElementNode {
     return S_OK;
   }
   HRESULT get_ElementId(int* id) override {
-    if (id == nullptr) return E_POINTER;
-    *id = element_id_;
-    return S_OK;
+    return SetOut(id, element_id_);
   }
   HRESULT put_ElementId(int id) override {
     element_id_ = id;
@@ -176,9 +182,7 @@ class TypedElement : public Interface, public ElementNode {
   HRESULT get_ElementTimeout(int*) override { return S_OK; }
   HRESULT put_ElementTimeout(int) override { return S_OK; }
   HRESULT get_ElementState(MVX_ELEMENT_STATE* state) override {
-    if (state == nullptr) return E_POINTER;
-    *state = state_;
-    return S_OK;
+    return SetOut(state, state_);
   }
 };
 
@@ -251,14 +255,10 @@ class Scalar final : public TypedElement<IMVX_SCALAR> {
   }
 
   HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
-    if (type == nullptr) return E_POINTER;
-    *type = MVX_SCALAR;
-    return S_OK;
+    return SetOut(type, MVX_SCALAR);
   }
   HRESULT get_RefreshTime(int* time) override {
-    if (time == nullptr) return E_POINTER;
-    *time = kind_;
-    return S_OK;
+    return SetOut(time, kind_);
   }
   HRESULT get_ElementCollectionID(int* id) override {
     if (id == nullptr) return E_POINTER;
@@ -513,9 +513,7 @@ class Composite final : public TypedElement<IMVX_COMPOSITE> {
   }
 
   HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
-    if (type == nullptr) return E_POINTER;
-    *type = MVX_COMPOSITE;
-    return S_OK;
+    return SetOut(type, MVX_COMPOSITE);
   }
   HRESULT get_RefreshTime(int* time) override {
     if (time == nullptr) return E_POINTER;
@@ -624,9 +622,7 @@ class Collection final : public TypedElement<IMVX_COLLECTION> {
   }
 
   HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
-    if (type == nullptr) return E_POINTER;
-    *type = MVX_COLLECTION;
-    return S_OK;
+    return SetOut(type, MVX_COLLECTION);
   }
   HRESULT get_RefreshTime(int* time) override {
     if (time == nullptr) return E_POINTER;
@@ -637,15 +633,11 @@ class Collection final : public TypedElement<IMVX_COLLECTION> {
     return row_->Element()->get_RefreshTime(time);
   }
   HRESULT get_ElementCollectionID(int* id) override {
-    if (id == nullptr) return E_POINTER;
-    *id = element_id_;
-    return S_OK;
+    return SetOut(id, element_id_);
   }
 
   HRESULT get_Count(ULONG* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = cursor_.last_row >= 0 ? static_cast<ULONG>(cursor_.last_row + 1) : 0;
-    return S_OK;
+    return SetOut(count, cursor_.last_row >= 0 ? static_cast<ULONG>(cursor_.last_row + 1) : 0);
   }
   HRESULT get_Iter(IMVX_EP_ITERATOR** iterator) override {
     if (iterator == nullptr) return E_POINTER;
@@ -654,9 +646,7 @@ class Collection final : public TypedElement<IMVX_COLLECTION> {
     return S_OK;
   }
   HRESULT get_HasDeviceIndex(LONG* indexed) override {
-    if (indexed == nullptr) return E_POINTER;
-    *indexed = has_device_index_ ? 1 : 0;
-    return S_OK;
+    return SetOut(indexed, has_device_index_ ? 1 : 0);
   }
 
   // Iterator steps over device slots x rows. With several slots, each slot
@@ -821,9 +811,7 @@ class ElementProxy final : public CountedObject<IMVX_ELEMENT> {
     return S_OK;
   }
   HRESULT get_ElementId(int* id) override {
-    if (id == nullptr) return E_POINTER;
-    *id = element_id_;
-    return S_OK;
+    return SetOut(id, element_id_);
   }
   HRESULT put_ElementId(int id) override {
     CSnmpEngine* engine = ModuleEngine();

@@ -36,9 +36,13 @@ ModuleState* g_module = nullptr;
 
 __attribute__((constructor)) void OnLoad() { g_module = new ModuleState; }
 
+// Unloaded only when no object lives (DllCanUnloadNow); at process exit
+// objects may still live in other libraries' statics: the state then stays
+// for their last Release.
 __attribute__((destructor)) void OnUnload() {
   if (g_module == nullptr) return;
   g_module->engine->Shutdown();
+  if (g_module->live_objects != 0) return;
   delete g_module;
   g_module = nullptr;
 }
@@ -166,7 +170,9 @@ CSnmpEngine* ModuleEngine() {
 }
 
 void ObjectCreated() { ++g_module->live_objects; }
-void ObjectDestroyed() { --g_module->live_objects; }
+void ObjectDestroyed() {
+  if (g_module != nullptr) --g_module->live_objects;
+}
 
 const RequestTarget& DefaultTarget() { return g_module->default_target; }
 
