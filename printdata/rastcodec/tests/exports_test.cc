@@ -86,6 +86,22 @@ TEST(RastcodecExportsTest, WidthLimits) {
     length = sizeof out;
     EXPECT_EQ(nMultiBitRectDecode(out, &length, empty_stream.data(), 2, c.width),
               c.multi_ok ? 1 : 0);
+    // The stream decoders, with room for the keep size and a longest copy.
+    StreamFeed feed;
+    StreamCollector collector;
+    test::Prepare(feed, empty_stream, 2);
+    test::Prepare(collector, c.width + 20u + 256u);
+    EXPECT_EQ(nRectDecodeStream(&feed.record, FeedRead, &feed, &collector.record, CollectWrite,
+                                &collector, c.width),
+              c.plain_ok ? 1 : 0);
+    test::Prepare(feed, empty_stream, 2);
+    test::Prepare(collector, c.width + 20u + 256u);
+    EXPECT_EQ(nMultiBitRectDecodeStream(&feed.record, FeedRead, &feed, &collector.record,
+                                        CollectWrite, &collector, c.width),
+              c.multi_ok ? 1 : 0);
+    length = sizeof out;
+    EXPECT_EQ(nCompressBandWrite(src, 1, out, &length, c.width, 1), c.plain_ok ? 1 : 0);
+    EXPECT_EQ(nCompressBandFinsh(out, &length), 1);
     if (!c.plain_ok) {
       EXPECT_EQ(nGetError(), COMP_ERR_WIDTH);
     }
