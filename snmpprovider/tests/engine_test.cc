@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/com/variant.h"
@@ -294,6 +295,39 @@ TEST_F(EngineTest, CallersOnSeveralThreadsShareTheEngine) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(engine_.last_status(), 0);
+}
+
+// Completion receiver of a queued request: fulfils a promise.
+class Signal : public IMVXCallback {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Complete(IMVX_ELEMENT* element) override {
+    done.set_value(element);
+    return S_OK;
+  }
+  std::promise<IMVX_ELEMENT*> done;
+};
+
+TEST_F(EngineTest, WorkerServesQueuedRequestsUntilShutdown) {
+  Signal signal;
+  ValueLists lists;
+  CSnmpEngine::Request request;
+  request.kind = CSnmpEngine::RequestKind::kWalk;
+  request.lists = &lists;
+  request.oid = Arcs("1.3.6.1.2.1.43.8.2.1.13");
+  request.target = target_;
+  request.syntax = kSyntaxString;
+  request.callback = &signal;
+  engine_.QueueRequest(request);
+  std::future<IMVX_ELEMENT*> done = signal.done.get_future();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(done.get(), nullptr);  // the worker completes with no element
+  EXPECT_EQ(lists[1].size(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  engine_.Shutdown();  // the quit request ends the idle worker at once
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 }
 
 TEST(EngineSet, AcceptedAndRefusedWrites) {
