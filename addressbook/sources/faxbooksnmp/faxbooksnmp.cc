@@ -1,0 +1,105 @@
+// The export of faxbooksnmp.so: the progress dialog on the calling thread,
+// the walk on a worker thread.
+
+#include "addressbook/sources/faxbooksnmp/faxbooksnmp.h"
+
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "addressbook/sources/faxbooksnmp/book_reader.h"
+#include "addressbook/sources/faxbooksnmp/progress_dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/win32/trace.h"
+
+namespace mfd::faxbooksnmp {
+namespace {
+
+constexpr UINT kPumpPauseMs = 100;
+
+// The address as the job keeps it: at most 23 characters; longer ones are
+// refused by the walk anyway.
+constexpr std::size_t kAddressCapacity = 23;
+
+// Lets one call run at a time: the walk's files and log are per device and
+// per user, so two walks must not interleave.
+std::mutex g_call_mutex;
+std::atomic<std::thread::id> g_call_thread{};
+
+// Dispatches the calling thread's messages until `done` says stop, pausing
+// up to kPumpPauseMs between rounds. A WM_QUIT met meanwhile is posted
+// again afterwards for the caller's own loop.
+template <typename Done>
+void PumpUntil(Done done) {
+  std::optional<int> quit;
+  while (!done()) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = static_cast<int>(msg.wParam);
+        continue;
+      }
+      if (!WalkPreTranslateTree(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+    if (done()) break;
+    WaitMessageTimeout(kPumpPauseMs);
+  }
+  if (quit) PostQuitMessage(*quit);
+}
+
+int RunWithDialog(std::string address) {
+  auto dialog = std::make_unique<CDownloadProgressDlg>();
+  if (!dialog->CreateModeless()) return kOutOfResources;
+
+  ProgressObserver observer(*dialog);
+  std::atomic<bool> ended{false};
+  int result = 0;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      result = ReadDeviceAddressBook(address, observer);
+      ended = true;
+    });
+  } catch (const std::exception&) {
+    dialog->DestroyWindow();
+    return kOutOfResources;
+  }
+  PumpUntil([&] { return ended.load(); });
+  worker.join();
+  dialog->DestroyWindow();
+  return result;
+}
+
+}  // namespace
+}  // namespace mfd::faxbooksnmp
+
+extern "C" __attribute__((visibility("default"))) int CreateEngineAB(const char* device_address) {
+  using namespace mfd::faxbooksnmp;
+  try {
+    std::unique_lock lock(g_call_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      // A call made from inside the running one's message dispatch cannot
+      // wait for it.
+      if (g_call_thread.load() == std::this_thread::get_id()) return kOutOfResources;
+      PumpUntil([&] { return lock.try_lock(); });
+    }
+    g_call_thread = std::this_thread::get_id();
+    std::string address;
+    if (device_address != nullptr) address.assign(device_address, ::strnlen(device_address, kAddressCapacity));
+    int result = RunWithDialog(std::move(address));
+    g_call_thread = std::thread::id{};
+    return result;
+  } catch (const std::exception& error) {
+    mfd::Trace("CreateEngineAB: %s", error.what());
+    g_call_thread = std::thread::id{};
+    return kOutOfResources;
+  }
+}

@@ -1,0 +1,108 @@
+#include "addressbook/sources/faxbooksnmp/progress_dialog.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/button.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+
+namespace mfd::faxbooksnmp {
+namespace {
+
+constexpr UINT kSetRangeMessage = WM_APP + 1;
+constexpr UINT kSetPositionMessage = WM_APP + 2;
+
+constexpr const char kCaption[] = "Corvantis Address Book";
+constexpr UINT kCaptionString = 365;
+constexpr UINT kTextString = 366;
+constexpr UINT kCancelString = 357;
+
+const ControlResource kControls[] = {
+    {kProgressTextId, "Static", "Downloading contacts from MFP..... \n\n Please Wait", 0, 24, 9,
+     187, 35, WS_CHILD | WS_VISIBLE | SS_LEFT, nullptr},
+    {kProgressBarId, "msctls_progress32", nullptr, 0, 23, 50, 189, 13, WS_CHILD | WS_VISIBLE,
+     nullptr},
+    {IDCANCEL, "Button", "Cancel", 0, 92, 66, 50, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, nullptr},
+};
+
+const DialogResource kTemplate = {
+    kProgressTemplateId,
+    "Downloading.....",
+    0,
+    0,
+    235,
+    89,
+    WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME,
+    "MS Sans Serif",
+    8,
+    0,
+    kControls,
+    std::size(kControls),
+};
+
+}  // namespace
+
+CDownloadProgressDlg::CDownloadProgressDlg() : CDialog(&kTemplate) {}
+
+BOOL CDownloadProgressDlg::CreateModeless() { return CreateIndirect(&kTemplate); }
+
+BOOL CDownloadProgressDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  win32::Library language("KVLang.dll");
+  if (!language) {
+    MessageBox(GetSafeHwnd(), "Unable to load Language dll", kCaption, MB_OK | MB_ICONERROR);
+    return TRUE;
+  }
+  std::optional<std::string> caption = win32::LoadStringText(language.get(), kCaptionString);
+  std::optional<std::string> text = win32::LoadStringText(language.get(), kTextString);
+  if (caption) SetWindowText(*caption);
+  if (text) text_.SetWindowText(*text);
+  if (std::optional<std::string> cancel = win32::LoadStringText(language.get(), kCancelString)) {
+    if (CWnd* button = GetDlgItem(IDCANCEL)) button->SetWindowText(*cancel);
+  }
+  cancel_ = false;
+  if (!caption || !text) {
+    MessageBox(GetSafeHwnd(), "Failed to load the string from the Language Dll", kCaption,
+               MB_OK | MB_ICONERROR);
+  }
+  return TRUE;
+}
+
+void CDownloadProgressDlg::OnCancel() {
+  cancel_ = true;
+  CDialog::OnCancel();
+}
+
+void CDownloadProgressDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kProgressTextId, text_);
+  DDX_Control(dx, kProgressBarId, progress_);
+}
+
+LRESULT CDownloadProgressDlg::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case kSetRangeMessage:
+      progress_.SetRange32(0, static_cast<int>(lparam));
+      return 0;
+    case kSetPositionMessage:
+      progress_.SetPos(static_cast<int>(wparam));
+      return 0;
+    default:
+      return CDialog::WindowProc(message, wparam, lparam);
+  }
+}
+
+void ProgressObserver::SetRange(int rows) {
+  PostMessage(window_, kSetRangeMessage, 0, static_cast<LPARAM>(rows));
+}
+
+void ProgressObserver::SetPosition(int rows_done) {
+  PostMessage(window_, kSetPositionMessage, static_cast<WPARAM>(rows_done), 0);
+}
+
+}  // namespace mfd::faxbooksnmp
