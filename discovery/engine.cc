@@ -372,8 +372,8 @@ void CDiscoveryEngine::ProbeSequentially(std::size_t count, const CandidateAt& a
 
 // Helpers take candidates in order and probe them; this thread lists the
 // results in candidate order as they become available. A candidate that
-// must look at the stop request is not started after a stop, and neither
-// is any candidate after it.
+// must look at the stop request is neither started nor listed after a stop,
+// and neither is any candidate after it.
 void CDiscoveryEngine::ProbeInOrder(std::size_t count, const CandidateAt& at) {
   if (count == 0) return;
   const std::size_t helpers = std::min(max_in_flight_, count);
@@ -433,6 +433,10 @@ void CDiscoveryEngine::ProbeInOrder(std::size_t count, const CandidateAt& at) {
     std::optional<DiscoveredDevice> found;
     {
       std::unique_lock<std::mutex> lock(mutex);
+      // As in a scan of one address at a time, the stop request is looked at
+      // before each address: answers of later addresses already sent are
+      // dropped.
+      if (listed < end && at(listed).check_running && running_ == 0) end = listed;
       changed.wait(lock, [&] { return listed >= end || results.count(listed) != 0; });
       if (listed >= end) break;
       auto it = results.find(listed);

@@ -6,10 +6,11 @@
 // the configured IP ranges and IPX, probing each candidate address over
 // SNMP. Probes run on a bounded number of helper threads at once, but their
 // results are listed and reported strictly in the order a sequential scan
-// would give. A stop request ends the run at the next address: probes
-// already sent finish (at most one probe time) and their devices are kept,
-// no new address is probed, the settings are saved and the end is reported
-// as usual.
+// would give. A stop request ends the run at the next address, as in a scan
+// of one address at a time: the probe being listed completes, no device
+// after it is listed, no new address is probed, the settings are saved and
+// the end is reported as usual. Probes already sent to later addresses
+// finish (at most one probe time) and their answers are dropped.
 //
 // Threads: Run on one thread at a time; Stop, the list and switch
 // operations and the device getters from any thread (the engine locks its
