@@ -5,9 +5,7 @@
 // "HH:MM:SS" (empty for no value); a custom format (SetFormat) is kept for a
 // rendering backend. A value outside the range set with SetRange is refused.
 // A user's change (automation::SetText) sends DTN_DATETIMECHANGE; SetTime
-// does not.
-//
-// SYSTEMTIME is defined here until the base types carry it.
+// does not. SYSTEMTIME comes from the base types (platform/win32/types.h).
 #pragma once
 
 #include <memory>
@@ -15,21 +13,11 @@
 #include <string_view>
 
 #include "platform/ui/wnd.h"
+#include "platform/win32/types.h"
 
 namespace mfd::ui::internal {
 class ControlState;
 }
-
-struct SYSTEMTIME {
-  WORD wYear = 0;
-  WORD wMonth = 0;
-  WORD wDayOfWeek = 0;
-  WORD wDay = 0;
-  WORD wHour = 0;
-  WORD wMinute = 0;
-  WORD wSecond = 0;
-  WORD wMilliseconds = 0;
-};
 
 inline constexpr DWORD DTS_UPDOWN = 0x0001;
 inline constexpr DWORD DTS_SHOWNONE = 0x0002;

@@ -150,3 +150,18 @@ inline bool IsEqualIID(const IID& a, const IID& b) { return a == b; }
 inline bool IsEqualCLSID(const CLSID& a, const CLSID& b) { return a == b; }
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+// A calendar date and time, field by field, with the Windows layout (eight
+// 16-bit words); zeroed unless given.
+struct SYSTEMTIME {
+  WORD wYear = 0;
+  WORD wMonth = 0;
+  WORD wDayOfWeek = 0;
+  WORD wDay = 0;
+  WORD wHour = 0;
+  WORD wMinute = 0;
+  WORD wSecond = 0;
+  WORD wMilliseconds = 0;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+static_assert(sizeof(SYSTEMTIME) == 16);
