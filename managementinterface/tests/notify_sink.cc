@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "managementinterface/tests/notify_sink.h"
+
+#include "platform/com/activation.h"
+#include "platform/com/bstr.h"
+#include "platform/win32/module.h"
+
+namespace mgt_test {
+
+HRESULT NotifySink::GetTypeInfoCount(UINT* count) {
+  if (count != nullptr) *count = 0;
+  return S_OK;
+}
+
+HRESULT NotifySink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info != nullptr) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT NotifySink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+
+HRESULT NotifySink::QueryExtra(REFIID iid, void** out) {
+  if (iid != DIID__ImgtEvents) return E_NOINTERFACE;
+  *out = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT NotifySink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                           EXCEPINFO*, UINT*) {
+  if (id != mi_dispid::kOnNotify || params == nullptr || params->cArgs != 7) {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  // Arguments arrive last first.
+  const VARIANTARG* args = params->rgvarg;
+  Notification event;
+  event.code = args[6].lVal;
+  event.sub_code = args[5].lVal;
+  event.device = args[4].lVal;
+  event.tandem = args[3].lVal;
+  event.element_id = args[2].lVal;
+  event.instance = args[1].lVal;
+  event.data = args[0];
+  std::lock_guard lock(mutex_);
+  events_.push_back(std::move(event));
+  changed_.notify_all();
+  return S_OK;
+}
+
+std::vector<Notification> NotifySink::Events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+void NotifySink::Clear() {
+  std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+bool NotifySink::WaitFor(const std::function<bool(const std::vector<Notification>&)>& done,
+                         std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return done(events_); });
+}
+
+::testing::AssertionResult RegisterServers() {
+  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
+    mfd::win32::Library library(name);
+    if (!library) return ::testing::AssertionFailure() << "cannot load " << name;
+    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
+    if (function == nullptr) return ::testing::AssertionFailure() << name << " has no export";
+    const HRESULT hr = function();
+    if (FAILED(hr)) {
+      return ::testing::AssertionFailure() << name << " registration failed: " << std::hex << hr;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Client::Create() {
+  HRESULT hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
+                                control.PutVoid());
+  if (FAILED(hr)) return ::testing::AssertionFailure() << "CoCreateInstance " << std::hex << hr;
+  mfd::com::ComPtr<IConnectionPointContainer> container;
+  hr = control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
+  if (FAILED(hr)) return ::testing::AssertionFailure() << "no connection points";
+  mfd::com::ComPtr<IConnectionPoint> point;
+  hr = container->FindConnectionPoint(DIID__ImgtEvents, point.Put());
+  if (FAILED(hr)) return ::testing::AssertionFailure() << "no _ImgtEvents point";
+  sink = mfd::com::ComPtr<NotifySink>(new NotifySink());
+  hr = point->Advise(sink.Get(), &cookie);
+  if (FAILED(hr)) return ::testing::AssertionFailure() << "Advise " << std::hex << hr;
+  return ::testing::AssertionSuccess();
+}
+
+void Client::Disconnect() {
+  if (!control || cookie == 0) return;
+  mfd::com::ComPtr<IConnectionPointContainer> container;
+  mfd::com::ComPtr<IConnectionPoint> point;
+  if (SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) &&
+      SUCCEEDED(container->FindConnectionPoint(DIID__ImgtEvents, point.Put()))) {
+    point->Unadvise(cookie);
+  }
+  cookie = 0;
+}
+
+std::string Text(const VARIANT& value) {
+  mfd::com::Variant text;
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return "?";
+  return mfd::com::BstrToUtf8(text.bstrVal);
+}
+
+}  // namespace mgt_test
