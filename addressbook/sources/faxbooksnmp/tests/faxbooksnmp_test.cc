@@ -165,6 +165,20 @@ TEST_F(FaxBookTest, KnownBookGivesBothFilesByteForByte) {
   EXPECT_FALSE(automation::FindWindow({std::nullopt, kProgressTemplateId}));
 }
 
+TEST_F(FaxBookTest, WesternCodePageKeepsAccentsAndDropsJapanese) {
+  ::setenv("ANSI_CODEPAGE", "1252", 1);  // before anything reads it
+  StartDevice("fax_book");
+  EXPECT_EQ(Call(kDevice), kBookRead);
+  std::vector<std::string> lines = Lines(*ContactFile());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 32), "MULLER/*/Jos\xe9/*/M\xfcller/*/Acme/*/");
+  EXPECT_NE(lines[0].find("/*/Jos\xe9 M\xfcller/*/12/*/"), std::string::npos);
+  // The Western table has no Japanese: those texts are empty, the blank of
+  // the display name stays.
+  EXPECT_EQ(lines[1].substr(0, 28), "/*//*//*//*//*/0333334444/*/");
+  EXPECT_NE(lines[1].find("/*//*/ /*/7/*/"), std::string::npos);
+}
+
 TEST_F(FaxBookTest, ResultsOfDevicesWithoutBothLists) {
   struct Case {
     const char* device;
