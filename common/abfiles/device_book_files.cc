@@ -66,6 +66,15 @@ std::optional<std::string> DeviceGroupFileName(std::string_view address) {
   return Named("fax_group", address);
 }
 
+std::size_t CountDeviceFieldSeparators(std::string_view line) {
+  std::size_t count = 0;
+  for (std::size_t at = line.find(kDeviceFieldSeparator); at != std::string_view::npos;
+       at = line.find(kDeviceFieldSeparator, at + kDeviceFieldSeparator.size())) {
+    ++count;
+  }
+  return count;
+}
+
 std::optional<std::string> DeviceContactFilePath(std::string_view address) {
   return InProfile(DeviceContactFileName(address));
 }

@@ -6,6 +6,7 @@
 // the manager's import both take the names and the line layout from here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ bool IsDeviceFileAddress(std::string_view address);
 // is; nullopt when IsDeviceFileAddress refuses it.
 std::optional<std::string> DeviceContactFileName(std::string_view address);
 std::optional<std::string> DeviceGroupFileName(std::string_view address);
+
+// How many separators a line holds, counted from its start without overlap
+// as a reader splitting it finds them (a contact line needs 35, a group line
+// 9).
+std::size_t CountDeviceFieldSeparators(std::string_view line);
 
 // The same names with the profile folder in front.
 std::optional<std::string> DeviceContactFilePath(std::string_view address);

@@ -45,5 +45,12 @@ TEST(DeviceBookFileNameTest, NamesOnlyValidIpAndIpxAddresses) {
   }
 }
 
+TEST(DeviceBookFileLineTest, SeparatorsCountedAsAReaderSplitsThem) {
+  EXPECT_EQ(CountDeviceFieldSeparators(""), 0u);
+  EXPECT_EQ(CountDeviceFieldSeparators("a/*/b/*/\n"), 2u);
+  EXPECT_EQ(CountDeviceFieldSeparators("/*//*/"), 2u);
+  EXPECT_EQ(CountDeviceFieldSeparators("/*/*/"), 1u);  // overlapping: one split
+}
+
 }  // namespace
 }  // namespace mfd::abfiles

@@ -12,19 +12,11 @@
 #include "addressbook/sources/faxbooksnmp/device_family.h"
 #include "addressbook/sources/faxbooksnmp/device_rows.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
+#include "common/abfiles/device_book_files.h"
 
 namespace {
 
 using namespace mfd::faxbooksnmp;
-
-std::size_t CountFields(const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = line.find("/*/"); at != std::string::npos;
-       at = line.find("/*/", at + 3)) {
-    ++count;
-  }
-  return count;
-}
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -58,7 +50,7 @@ void FillAndCheck(std::span<const ColumnSpec> columns, std::span<const std::uint
     Check(std::char_traits<char>::length(field) <= spec.kept);
   }
   std::string line = line_of(row, code_page);
-  Check(CountFields(line) == fields);
+  Check(mfd::abfiles::CountDeviceFieldSeparators(line) == fields);
   Check(line.find('\n') == line.size() - 1);
   Check(line.find('\r') == std::string::npos);
 }

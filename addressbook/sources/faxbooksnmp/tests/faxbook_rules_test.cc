@@ -45,15 +45,6 @@ const ColumnSpec& ContactColumn(int column) {
   return ContactColumns()[0];
 }
 
-std::size_t CountFields(const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = line.find("/*/"); at != std::string::npos;
-       at = line.find("/*/", at + 3)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST(DeviceCellTest, ConvertedTextsAreCutToTheirWidthAtACharacterBoundary) {
   struct Case {
     const char* why;
@@ -180,7 +171,7 @@ TEST(ExchangeLineTest, DeviceTextsCannotShiftOrSplitFields) {
     std::strcpy(row.notes, c.text);
     std::strcpy(row.display_name, c.text);
     std::string line = ContactLine(row, 932);
-    EXPECT_EQ(CountFields(line), 35u);
+    EXPECT_EQ(abfiles::CountDeviceFieldSeparators(line), 35u);
     EXPECT_EQ(line.find('\n'), line.size() - 1);
     EXPECT_EQ(line.find('\r'), std::string::npos);
   }
