@@ -1,0 +1,291 @@
+// discover_devices: runs an asynchronous discovery of one IPv4 address range
+// through the management-interface control and prints each device found:
+// address, name, model, status and location.
+//
+//   discover_devices [--register] --range 127.0.8.1::127.0.8.6
+//                    [--community TEXT] [--wait SECONDS]
+//
+// --register registers the control and the element servers beside this
+// program first (their DllRegisterServer, as regsvr32 would), in the
+// registry that REGISTRY_ROOT names. --community is the SNMP read community
+// for the devices' own values (default: the configured one). Everything
+// else goes through the control's public interface: Imgt and OnNotify.
+//
+// Exit status: 0 when the discovery ended (even with no device found), 1 on
+// bad arguments, 2 when the control cannot be created or set up, 3 when the
+// discovery did not end within the wait.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "managementinterface/mgtctl_idl.h"
+#include "platform/com/activation.h"
+#include "platform/com/bstr.h"
+#include "platform/com/object.h"
+#include "platform/win32/module.h"
+
+namespace {
+
+using mfd::com::ComPtr;
+using mfd::com::Variant;
+
+// Element ids the program reads (discovery data, settings, device values).
+constexpr int kDiscDevices = 0x18002;
+constexpr int kDiscName = 0x18004;
+constexpr int kDiscController = 0x18006;
+constexpr int kDiscLocation = 0x18007;
+constexpr int kDiscAddress = 0x1800A;
+constexpr int kDiscModel = 0x18011;
+constexpr int kIpRange = 0x18075;
+constexpr int kIpEnabled = 0x18079;
+constexpr int kIpxEnabled = 0x1807A;
+constexpr int kLocal = 0x1807B;
+constexpr int kNetwork = 0x1807C;
+constexpr int kReadCommunity = 996;
+constexpr int kSysLocation = 1007;
+constexpr int kPrinterStatus = 1066;
+
+// Collects the discovery's events; they arrive on the service's thread.
+class DiscoveryEvents : public mfd::com::Object<DiscoveryEvents, IDispatch> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count != nullptr) *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                 UINT*) override {
+    if (id != mi_dispid::kOnNotify || params == nullptr || params->cArgs != 7) {
+      return DISP_E_MEMBERNOTFOUND;
+    }
+    const MI_NOTIFY code = params->rgvarg[6].lVal;  // arguments arrive last first
+    std::lock_guard lock(mutex_);
+    if (code == MI_NOTIFY_ADDED_DEVICE) ++added_;
+    if (code == MI_NOTIFY_DISCOVERY_COMPLETE) complete_ = true;
+    changed_.notify_all();
+    return S_OK;
+  }
+
+  // False when the discovery did not end within `limit`.
+  bool WaitForEnd(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return complete_; });
+  }
+  int added() {
+    std::lock_guard lock(mutex_);
+    return added_;
+  }
+
+ protected:
+  HRESULT QueryExtra(REFIID iid, void** out) override {
+    if (iid != DIID__ImgtEvents) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int added_ = 0;
+  bool complete_ = false;
+};
+
+struct Options {
+  bool register_servers = false;
+  std::string range;
+  std::string community;
+  int wait_seconds = 120;
+};
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--register") {
+      options->register_servers = true;
+    } else if (arg == "--range" && has_value) {
+      options->range = argv[++i];
+    } else if (arg == "--community" && has_value) {
+      options->community = argv[++i];
+    } else if (arg == "--wait" && has_value) {
+      options->wait_seconds = std::atoi(argv[++i]);
+      if (options->wait_seconds <= 0) return false;
+    } else {
+      return false;
+    }
+  }
+  return !options->range.empty() && options->range.find("::") != std::string::npos;
+}
+
+bool RegisterServers() {
+  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
+    mfd::win32::Library library(name);
+    auto function =
+        library ? library.Get<DllRegisterServerFunction>("DllRegisterServer") : nullptr;
+    const HRESULT hr = function != nullptr ? function() : E_FAIL;
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "discover_devices: cannot register %s (0x%08X)\n", name,
+                   static_cast<unsigned>(hr));
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Text(const VARIANT& value) {
+  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
+  Variant text;
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+  return mfd::com::BstrToUtf8(text.bstrVal);
+}
+
+class Session {
+ public:
+  explicit Session(Imgt* control) : control_(control) {}
+
+  HRESULT Set(int id, int instance, Variant value) {
+    return control_->setElement(id, instance, &value);
+  }
+  // The element's text, or "" when it cannot be read.
+  std::string Get(int id, int instance = 0) {
+    Variant value;
+    return SUCCEEDED(control_->getElement(id, instance, &value)) ? Text(value) : std::string();
+  }
+
+  // Network discovery of exactly one range: the other ranges are emptied
+  // (from the end, since each write rebuilds the list).
+  HRESULT ConfigureDiscovery(const std::string& range) {
+    HRESULT hr = S_OK;
+    for (auto [id, on] : {std::pair{kIpEnabled, 1}, {kIpxEnabled, 0}, {kLocal, 0}, {kNetwork, 1}}) {
+      if (FAILED(hr = Set(id, 0, Variant(LONG{on})))) return hr;
+    }
+    int ranges = 0;
+    if (FAILED(hr = control_->getElementCount(kIpRange, &ranges))) return hr;
+    for (int i = ranges - 1; i >= 1; --i) {
+      if (FAILED(hr = Set(kIpRange, i, Variant("")))) return hr;
+    }
+    return Set(kIpRange, 0, Variant(range));
+  }
+
+ private:
+  Imgt* control_;
+};
+
+// hrPrinterStatus as text.
+std::string StatusText(const std::string& value) {
+  static const char* const kNames[] = {"", "other", "unknown", "idle", "printing", "warming up"};
+  if (value.empty()) return "no answer";
+  const int code = std::atoi(value.c_str());
+  return code >= 1 && code <= 5 ? kNames[code] : "status " + value;
+}
+
+void PrintTable(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      line += rows[r][i];
+      if (i + 1 < rows[r].size()) line += std::string(widths[i] - rows[r][i].size() + 2, ' ');
+    }
+    std::printf("%s\n", line.c_str());
+    if (r == 0) {
+      std::string rule;
+      for (std::size_t i = 0; i < widths.size(); ++i) {
+        rule += std::string(widths[i], '-') + (i + 1 < widths.size() ? "  " : "");
+      }
+      std::printf("%s\n", rule.c_str());
+    }
+  }
+}
+
+int Run(const Options& options) {
+  if (options.register_servers && !RegisterServers()) return 2;
+
+  ComPtr<Imgt> control;
+  HRESULT hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
+                                control.PutVoid());
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "discover_devices: cannot create the control (0x%08X)\n",
+                 static_cast<unsigned>(hr));
+    return 2;
+  }
+  ComPtr<IConnectionPointContainer> container;
+  ComPtr<IConnectionPoint> point;
+  ComPtr<DiscoveryEvents> events(new DiscoveryEvents());
+  DWORD cookie = 0;
+  if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) ||
+      FAILED(container->FindConnectionPoint(DIID__ImgtEvents, point.Put())) ||
+      FAILED(point->Advise(events.Get(), &cookie))) {
+    std::fprintf(stderr, "discover_devices: cannot connect to the control's events\n");
+    return 2;
+  }
+
+  Session session(control.Get());
+  if (FAILED(hr = session.ConfigureDiscovery(options.range))) {
+    std::fprintf(stderr, "discover_devices: cannot set the discovery range (0x%08X)\n",
+                 static_cast<unsigned>(hr));
+    return 2;
+  }
+  control->select(MI_SELECT_DEVICE, -1);  // start from an empty list
+  if (FAILED(hr = control->processCommand(MI_COMMAND_START_ASYNC_DISCOVERY, nullptr))) {
+    std::fprintf(stderr, "discover_devices: cannot start the discovery (0x%08X)\n",
+                 static_cast<unsigned>(hr));
+    return 2;
+  }
+  std::printf("Discovering %s ...\n", options.range.c_str());
+  std::fflush(stdout);
+  if (!events->WaitForEnd(std::chrono::seconds(options.wait_seconds))) {
+    std::fprintf(stderr, "discover_devices: the discovery did not end within %d s\n",
+                 options.wait_seconds);
+    control->processCommand(MI_COMMAND_ABORT_DISCOVERY, nullptr);
+    return 3;
+  }
+
+  int count = 0;
+  control->getElementCount(kDiscDevices, &count);
+  std::vector<std::vector<std::string>> rows = {{"Address", "Name", "Model", "Status", "Location"}};
+  for (int i = 0; i < count; ++i) {
+    if (FAILED(control->select(MI_SELECT_DEVICE, i))) continue;
+    if (!options.community.empty()) session.Set(kReadCommunity, 0, Variant(options.community));
+    std::string name = session.Get(kDiscName);
+    if (name.empty()) name = session.Get(kDiscController);
+    std::string location = session.Get(kSysLocation);
+    if (location.empty()) location = session.Get(kDiscLocation);
+    rows.push_back({session.Get(kDiscAddress), name, session.Get(kDiscModel),
+                    StatusText(session.Get(kPrinterStatus)), location});
+  }
+  PrintTable(rows);
+  std::printf("%d device(s) found (%d reported while discovering).\n", count, events->added());
+  point->Unadvise(cookie);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: discover_devices [--register] --range FIRST::LAST "
+                 "[--community TEXT] [--wait SECONDS]\n");
+    return 1;
+  }
+  CoInitialize(nullptr);
+  const int status = Run(options);
+  CoUninitialize();
+  return status;
+}
