@@ -2,6 +2,8 @@
 
 #include "managementinterface/target_elements.h"
 
+#include <new>
+
 namespace {
 
 using mfd::com::Method;
@@ -13,6 +15,18 @@ constexpr int kLastSettingsId = 0x1FFFE;
 constexpr int kDiscoveryDataId = 0x1FFFF;
 constexpr int kFirstTrapId = 0x28000;
 constexpr int kLastTrapId = 0x2FFFF;
+
+// No exception leaves a COM method.
+template <typename Body>
+HRESULT Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
 // How long a control that goes away waits for the end of the discovery it
 // aborted, so that the service's last report does not outlive it.
@@ -86,88 +100,94 @@ std::shared_ptr<CmgtDevice> Cmgt::Selected() const {
 }
 
 HRESULT Cmgt::select(MI_SELECTION_TYPE selection, int instance) {
-  if (selection == MI_SELECT_TANDEM_DEVICE) {
-    tandem_ = instance;
+  return Guarded([&]() -> HRESULT {
+    if (selection == MI_SELECT_TANDEM_DEVICE) {
+      tandem_ = instance;
+      return S_OK;
+    }
+    if (selection != MI_SELECT_DEVICE) return E_INVALIDARG;
+    if (instance == -1) {
+      shared_->devices.Clear();
+      discovered_ = false;
+    }
+    if (discovered_ &&
+        static_cast<unsigned>(instance) >= static_cast<unsigned>(shared_->devices.Count())) {
+      return E_INVALIDARG;
+    }
+    if (!discovered_ && instance != 0 && instance != -1) return E_INVALIDARG;
+    if (instance == selected_) return S_OK;
+    if (selected_ != -1 && !discovered_) shared_->devices.Clear();  // drops the ad-hoc device
+    selected_ = instance;
+    if (!discovered_ && instance == 0) {
+      // The ad-hoc device: the client sets its address through element 999.
+      shared_->devices.Append(std::make_shared<CmgtDevice>(link_, nullptr, nullptr));
+    }
     return S_OK;
-  }
-  if (selection != MI_SELECT_DEVICE) return E_INVALIDARG;
-  if (instance == -1) {
-    shared_->devices.Clear();
-    discovered_ = false;
-  }
-  if (discovered_ &&
-      static_cast<unsigned>(instance) >= static_cast<unsigned>(shared_->devices.Count())) {
-    return E_INVALIDARG;
-  }
-  if (!discovered_ && instance != 0 && instance != -1) return E_INVALIDARG;
-  if (instance == selected_) return S_OK;
-  if (selected_ != -1 && !discovered_) shared_->devices.Clear();  // drops the ad-hoc device
-  selected_ = instance;
-  if (!discovered_ && instance == 0) {
-    // The ad-hoc device: the client sets its address through element 999.
-    shared_->devices.Append(std::make_shared<CmgtDevice>(link_, nullptr, nullptr));
-  }
-  return S_OK;
+  });
 }
 
 HRESULT Cmgt::processCommand(MI_COMMAND_TYPE command, VARIANT*) {
-  switch (command) {
-    case MI_COMMAND_START_DISCOVERY: {
-      if (shared_->discovery_running.exchange(true)) return E_FAIL;
-      const HRESULT hr = discovery_->RunDiscovery(false);
-      discovered_ = true;
-      shared_->discovery_running = false;
-      return hr;
+  return Guarded([&]() -> HRESULT {
+    switch (command) {
+      case MI_COMMAND_START_DISCOVERY: {
+        if (shared_->discovery_running.exchange(true)) return E_FAIL;
+        const HRESULT hr = discovery_->RunDiscovery(false);
+        discovered_ = true;
+        shared_->discovery_running = false;
+        return hr;
+      }
+      case MI_COMMAND_START_ASYNC_DISCOVERY: {
+        if (shared_->discovery_running.exchange(true)) return E_FAIL;
+        const HRESULT hr = discovery_->RunDiscovery(true);
+        discovered_ = true;
+        if (FAILED(hr)) shared_->discovery_running = false;  // no end will be reported
+        return hr;
+      }
+      case MI_COMMAND_ABORT_DISCOVERY:
+        return shared_->discovery_running ? discovery_->AbortDiscovery() : S_OK;
+      case MI_COMMAND_REFRESH:
+        return S_OK;
+      case MI_COMMAND_START_POLLING:
+        SetMgtPollingEnabled(true);
+        return S_OK;
+      case MI_COMMAND_SUSPEND_POLLING:
+        SetMgtPollingEnabled(false);
+        return S_OK;
+      case MI_COMMAND_ENABLE_CHANGE_NOTIFICATION:
+        link_->set_change_notification(true);
+        return S_OK;
+      case MI_COMMAND_DISABLE_CHANGE_NOTIFICATION:
+        link_->set_change_notification(false);
+        return S_OK;
+      default:
+        return E_INVALIDARG;
     }
-    case MI_COMMAND_START_ASYNC_DISCOVERY: {
-      if (shared_->discovery_running.exchange(true)) return E_FAIL;
-      const HRESULT hr = discovery_->RunDiscovery(true);
-      discovered_ = true;
-      if (FAILED(hr)) shared_->discovery_running = false;  // no end will be reported
-      return hr;
-    }
-    case MI_COMMAND_ABORT_DISCOVERY:
-      return shared_->discovery_running ? discovery_->AbortDiscovery() : S_OK;
-    case MI_COMMAND_REFRESH:
-      return S_OK;
-    case MI_COMMAND_START_POLLING:
-      SetMgtPollingEnabled(true);
-      return S_OK;
-    case MI_COMMAND_SUSPEND_POLLING:
-      SetMgtPollingEnabled(false);
-      return S_OK;
-    case MI_COMMAND_ENABLE_CHANGE_NOTIFICATION:
-      link_->set_change_notification(true);
-      return S_OK;
-    case MI_COMMAND_DISABLE_CHANGE_NOTIFICATION:
-      link_->set_change_notification(false);
-      return S_OK;
-    default:
-      return E_INVALIDARG;
-  }
+  });
 }
 
 HRESULT Cmgt::getElement(int elementID, int instance, VARIANT* pVariant) {
-  if (pVariant == nullptr) return E_INVALIDARG;
-  auto request = NewRequest(elementID, instance);
-  request->value = *pVariant;
-  HRESULT hr = S_OK;
-  const Route route = RouteOf(elementID);
-  std::shared_ptr<CmgtDevice> device;
-  if (route == Route::kSettings) {
-    hr = discovery_->SettingsRequest(*request);
-  } else if (!(device = Selected())) {
-    return E_FAIL;
-  } else if (route == Route::kDiscovery) {
-    hr = device->GetDiscoveryElement(*request);
-  } else {
-    hr = device->manager().SubmitRequest(request);
-    if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-  }
-  if (SUCCEEDED(hr)) hr = request->status;
-  // On failure the caller's own value comes back unchanged.
-  VariantCopy(pVariant, &request->value);
-  return hr;
+  return Guarded([&]() -> HRESULT {
+    if (pVariant == nullptr) return E_INVALIDARG;
+    auto request = NewRequest(elementID, instance);
+    request->value = *pVariant;
+    HRESULT hr = S_OK;
+    const Route route = RouteOf(elementID);
+    std::shared_ptr<CmgtDevice> device;
+    if (route == Route::kSettings) {
+      hr = discovery_->SettingsRequest(*request);
+    } else if (!(device = Selected())) {
+      return E_FAIL;
+    } else if (route == Route::kDiscovery) {
+      hr = device->GetDiscoveryElement(*request);
+    } else {
+      hr = device->manager().SubmitRequest(request);
+      if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
+    }
+    if (SUCCEEDED(hr)) hr = request->status;
+    // On failure the caller's own value comes back unchanged.
+    VariantCopy(pVariant, &request->value);
+    return hr;
+  });
 }
 
 HRESULT Cmgt::StartAsync(const std::shared_ptr<CmgtRequest>& request) {
@@ -183,62 +203,70 @@ HRESULT Cmgt::StartAsync(const std::shared_ptr<CmgtRequest>& request) {
 }
 
 HRESULT Cmgt::getElementAsync(int elementID, int instance) {
-  auto request = NewRequest(elementID, instance);
-  request->notify_code = MI_NOTIFY_ASYNC_GET;
-  return StartAsync(request);
+  return Guarded([&]() -> HRESULT {
+    auto request = NewRequest(elementID, instance);
+    request->notify_code = MI_NOTIFY_ASYNC_GET;
+    return StartAsync(request);
+  });
 }
 
 HRESULT Cmgt::setElementAsync(int elementID, int instance, VARIANT* pVariant) {
-  if (pVariant == nullptr) return E_INVALIDARG;
-  auto request = NewRequest(elementID, instance);
-  request->notify_code = MI_NOTIFY_ASYNC_SET;
-  request->operation = CmgtOperation::kSet;
-  request->device = 0;  // the notification reports device 0
-  request->value = *pVariant;
-  return StartAsync(request);
+  return Guarded([&]() -> HRESULT {
+    if (pVariant == nullptr) return E_INVALIDARG;
+    auto request = NewRequest(elementID, instance);
+    request->notify_code = MI_NOTIFY_ASYNC_SET;
+    request->operation = CmgtOperation::kSet;
+    request->device = 0;  // the notification reports device 0
+    request->value = *pVariant;
+    return StartAsync(request);
+  });
 }
 
 HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
-  if (pVariant == nullptr) return E_INVALIDARG;
-  auto request = NewRequest(elementID, instance);
-  request->operation = CmgtOperation::kSet;
-  request->value = *pVariant;
-  HRESULT hr = S_OK;
-  const Route route = RouteOf(elementID);
-  std::shared_ptr<CmgtDevice> device;
-  if (route == Route::kSettings) {
-    hr = discovery_->SettingsRequest(*request);
-  } else if (!(device = Selected())) {
-    return E_FAIL;
-  } else if (route == Route::kDiscovery) {
-    hr = device->SetDiscoveryElement(*request);
-  } else if (route == Route::kTrap) {
-    hr = device->sink().SetElement(*request);
-  } else {
-    hr = device->manager().SubmitRequest(request);
-    if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-  }
-  return SUCCEEDED(hr) ? request->status : hr;
+  return Guarded([&]() -> HRESULT {
+    if (pVariant == nullptr) return E_INVALIDARG;
+    auto request = NewRequest(elementID, instance);
+    request->operation = CmgtOperation::kSet;
+    request->value = *pVariant;
+    HRESULT hr = S_OK;
+    const Route route = RouteOf(elementID);
+    std::shared_ptr<CmgtDevice> device;
+    if (route == Route::kSettings) {
+      hr = discovery_->SettingsRequest(*request);
+    } else if (!(device = Selected())) {
+      return E_FAIL;
+    } else if (route == Route::kDiscovery) {
+      hr = device->SetDiscoveryElement(*request);
+    } else if (route == Route::kTrap) {
+      hr = device->sink().SetElement(*request);
+    } else {
+      hr = device->manager().SubmitRequest(request);
+      if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
+    }
+    return SUCCEEDED(hr) ? request->status : hr;
+  });
 }
 
 HRESULT Cmgt::getElementCount(int elementID, int* count) {
-  if (count == nullptr) return E_INVALIDARG;
-  const Route route = RouteOf(elementID);
-  if (route == Route::kSettings) return discovery_->SettingsElementCount(elementID, count);
-  if (route == Route::kDiscovery) {
-    if (!discovered_) return E_FAIL;
-    *count = shared_->devices.Count();
-    return S_OK;
-  }
-  std::shared_ptr<CmgtDevice> device = Selected();
-  if (!device) return E_FAIL;
-  auto request = NewRequest(elementID, 0);
-  HRESULT hr = device->manager().SubmitRequest(request);
-  if (FAILED(hr)) {
-    *count = 0;
-    return hr;
-  }
-  *count = static_cast<int>(request->element_count);
-  if (SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-  return request->status;
+  return Guarded([&]() -> HRESULT {
+    if (count == nullptr) return E_INVALIDARG;
+    const Route route = RouteOf(elementID);
+    if (route == Route::kSettings) return discovery_->SettingsElementCount(elementID, count);
+    if (route == Route::kDiscovery) {
+      if (!discovered_) return E_FAIL;
+      *count = shared_->devices.Count();
+      return S_OK;
+    }
+    std::shared_ptr<CmgtDevice> device = Selected();
+    if (!device) return E_FAIL;
+    auto request = NewRequest(elementID, 0);
+    HRESULT hr = device->manager().SubmitRequest(request);
+    if (FAILED(hr)) {
+      *count = 0;
+      return hr;
+    }
+    *count = static_cast<int>(request->element_count);
+    if (SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
+    return request->status;
+  });
 }

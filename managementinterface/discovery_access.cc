@@ -155,6 +155,10 @@ HRESULT CmgtDiscoveryCallback::AddDiscoveredDevice(IMVX_COLLECTION* collection, 
 }
 
 HRESULT CmgtDiscoveryCallback::Complete(IMVX_ELEMENT* element) {
+  {
+    std::lock_guard lock(run_mutex_);
+    reporting_thread_ = std::this_thread::get_id();
+  }
   ComPtr<IMVX_COLLECTION> collection;
   if (element != nullptr) MgtQuery(element, &collection);
   if (!collection) {
@@ -189,6 +193,8 @@ HRESULT CmgtDiscoveryCallback::Complete(IMVX_ELEMENT* element) {
 
 bool CmgtDiscoveryCallback::WaitForRunEnd(int limit_ms) {
   std::unique_lock lock(run_mutex_);
+  // Called from a sink inside our own report: the run cannot end meanwhile.
+  if (run_active_ && reporting_thread_ == std::this_thread::get_id()) return false;
   return run_cv_.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return !run_active_; });
 }
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/elements/elements.h"
@@ -78,6 +79,7 @@ class CmgtDiscoveryCallback : public std::enable_shared_from_this<CmgtDiscoveryC
   std::mutex run_mutex_;
   std::condition_variable run_cv_;
   bool run_active_ = false;
+  std::thread::id reporting_thread_;  // the service's thread while in Complete
   // Kept alive for the service until the next run: the service reports the
   // run's end from inside a call on it.
   mfd::com::ComPtr<IMVX_COLLECTION> run_collection_;

@@ -110,7 +110,13 @@ class CmgtCallbackRelay : public mfd::com::Object<CmgtCallbackRelay, IMVXCallbac
     });
   }
 
-  HRESULT Complete(IMVX_ELEMENT* element) override { return target_ ? target_(element) : S_OK; }
+  HRESULT Complete(IMVX_ELEMENT* element) override {
+    try {
+      return target_ ? target_(element) : S_OK;
+    } catch (...) {  // nothing may unwind into the element server
+      return E_FAIL;
+    }
+  }
 
  private:
   static mfd::com::ComPtr<IMVXCallback> MakeWith(Target target);

@@ -3,6 +3,7 @@
 // devices are the real ones (snmpelem, discsvc, simulated devices).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -262,6 +263,49 @@ TEST_F(DiscoveryTest, AsynchronousDiscoveryReportsEachDeviceThenTheEnd) {
   }));
 }
 
+TEST_F(DiscoveryTest, AbortStopsAddingDevicesAndTheEndStillComes) {
+  // Silent addresses after the devices keep the run going for a while.
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
+      .SetDword("TimeOut", 100);
+  ASSERT_EQ(S_OK, Set(kIpRange, 1, Variant("127.0.7.20::127.0.7.250")));
+  ASSERT_EQ(S_OK, control()->processCommand(MI_COMMAND_START_ASYNC_DISCOVERY, nullptr));
+  ASSERT_TRUE(sink().WaitFor([](const auto& events) { return !events.empty(); }));
+  ASSERT_EQ(S_OK, control()->processCommand(MI_COMMAND_ABORT_DISCOVERY, nullptr));
+  const std::size_t at_abort = sink().Events().size();
+  ASSERT_TRUE(sink().WaitFor([](const auto& events) {
+    return events.back().code == MI_NOTIFY_DISCOVERY_COMPLETE;
+  }));
+  const std::vector<Notification> events = sink().Events();
+  // Reports already on their way when the abort came may still arrive.
+  EXPECT_LE(events.size(), at_abort + 2);
+  EXPECT_EQ(1, std::count_if(events.begin(), events.end(), [](const Notification& event) {
+              return event.code == MI_NOTIFY_DISCOVERY_COMPLETE;
+            }));
+  EXPECT_EQ(S_OK, control()->processCommand(MI_COMMAND_ABORT_DISCOVERY, nullptr))
+      << "nothing runs any more";
+}
+
+TEST_F(DiscoveryTest, SettingsThroughTheControl) {
+  int count = 0;
+  EXPECT_EQ(S_OK, control()->getElementCount(kIpEnabled, &count));
+  EXPECT_EQ(1, count) << "a plain setting counts one";
+  EXPECT_EQ("2000", GetText(0x1807D)) << "the stored discovery time-out";
+  EXPECT_EQ("127.0.7.1::127.0.7.3", GetText(kIpRange, 0));
+  Variant value("untouched");
+  EXPECT_EQ(S_OK, control()->getElement(kIpRange, 5, &value)) << "no item at that position";
+  EXPECT_EQ("untouched", Text(value));
+  EXPECT_TRUE(FAILED(Get(0x1807E, 0, &value))) << "neither a list item nor a setting";
+  // The settings request reports its failure both ways.
+  EXPECT_TRUE(FAILED(control()->getElementAsync(0x1807E, 0)));
+  ASSERT_TRUE(sink().WaitFor([](const auto& events) { return !events.empty(); }));
+  EXPECT_EQ(MI_FAILED_ELEMENT_ID, sink().Events().front().element_id);
+  // A second control reads what the first one saved.
+  Client other;
+  ASSERT_TRUE(other.Create());
+  ASSERT_EQ(S_OK, other.control->getElementCount(kIpRange, &count));
+  EXPECT_EQ(1, count);
+}
+
 TEST_F(DiscoveryTest, SynchronousDiscoveryKeepsListedDevices) {
   // The ad-hoc device already holds the last address of the range.
   SelectAdHoc("127.0.7.3");
@@ -293,6 +337,7 @@ TEST_F(ControlTest, ReadsElementsOfTheSelectedDevice) {
   Variant value;
   EXPECT_EQ(E_INVALIDARG, Get(kPrinterStatus, rows, &value)) << "a row past the table's end";
   EXPECT_EQ(E_INVALIDARG, Get(987654, 0, &value)) << "an id no map file defines";
+  EXPECT_EQ(E_FAIL, Set(0x28000, 0, Variant())) << "a trap id no map file defines";
 
   ASSERT_EQ(S_OK, control()->getElementAsync(kSysLocation, 0));
   ASSERT_EQ(S_OK, control()->getElementAsync(kPrinterStatus, 5));
