@@ -60,10 +60,13 @@ class Exchange {
 
   // GET of the given objects; the answer's bindings, or nullopt when the
   // request fails (no answer, an error status, or an exception value).
-  std::optional<Pdu> Get(std::initializer_list<const char*> oids) {
+  // `*silent` (optional) tells whether no answer came at all.
+  std::optional<Pdu> Get(std::initializer_list<const char*> oids, bool* silent = nullptr) {
     Pdu pdu;
     for (const char* oid : oids) pdu += Vb(Oid(oid));
-    if (snmp_.get(pdu, target_) != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
+    const int status = snmp_.get(pdu, target_);
+    if (silent != nullptr) *silent = status == SNMP_CLASS_TIMEOUT;
+    if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
       return std::nullopt;
     }
     for (const Vb& vb : pdu.vbs()) {
@@ -152,7 +155,13 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
   const GenAddress address(text.c_str());
   Exchange exchange(address, ProbeTimeout(kNetworkTimeout));
   if (!exchange.ready()) return std::nullopt;
-  std::optional<Pdu> answer = exchange.Get({kSysName, kPrinterName, kDeviceDescr});
+  // An address that does not answer the first request at all (after the
+  // retries) holds no agent for us: the other two request sets would only
+  // wait out two more time-outs. An agent that answers with an error status
+  // gets them.
+  bool silent = false;
+  std::optional<Pdu> answer = exchange.Get({kSysName, kPrinterName, kDeviceDescr}, &silent);
+  if (!answer && silent) return std::nullopt;
   if (!answer) answer = exchange.Get({kPrinterName, kPrivateType, kControllerNameColumn});
   if (!answer) answer = exchange.Get({kSysName, kDeviceDescr});
   if (!answer) return std::nullopt;

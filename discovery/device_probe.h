@@ -37,8 +37,8 @@ class DeviceProbe {
 
   // The device at `address` (dotted IPv4 or IPX text), or nullopt when it
   // does not answer, is not identified, or the address does not parse.
-  // Blocks for up to three SNMP time-outs (with retries) on a silent
-  // address.
+  // Blocks for one SNMP time-out (with retries) on a silent address, up to
+  // three for an agent that answers with error statuses.
   std::optional<DiscoveredDevice> Probe(const std::string& address, int source) const;
 
   // Whether one of the print-queue names the device at `address` lists

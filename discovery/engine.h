@@ -32,8 +32,9 @@
 
 namespace mfd::discovery {
 
-// Default number of probes in flight at once.
-inline constexpr std::size_t kDefaultProbesInFlight = 128;
+// Default number of probes in flight at once: a whole /24 network in one
+// wave.
+inline constexpr std::size_t kDefaultProbesInFlight = 256;
 
 class CDiscoveryEngine {
  public:
