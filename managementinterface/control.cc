@@ -165,25 +165,32 @@ HRESULT Cmgt::processCommand(MI_COMMAND_TYPE command, VARIANT*) {
   });
 }
 
+HRESULT Cmgt::RunSynchronous(const std::shared_ptr<CmgtRequest>& request) {
+  const bool set = request->operation == CmgtOperation::kSet;
+  const Route route = RouteOf(request->element_id);
+  HRESULT hr = S_OK;
+  std::shared_ptr<CmgtDevice> device;
+  if (route == Route::kSettings) {
+    hr = discovery_->SettingsRequest(*request);
+  } else if (!(device = Selected())) {
+    return E_FAIL;
+  } else if (route == Route::kDiscovery) {
+    hr = set ? device->SetDiscoveryElement(*request) : device->GetDiscoveryElement(*request);
+  } else if (set && route == Route::kTrap) {
+    hr = device->sink().SetElement(*request);
+  } else {
+    hr = device->manager().SubmitRequest(request);
+    if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
+  }
+  return SUCCEEDED(hr) ? request->status : hr;
+}
+
 HRESULT Cmgt::getElement(int elementID, int instance, VARIANT* pVariant) {
   return Guarded([&]() -> HRESULT {
     if (pVariant == nullptr) return E_INVALIDARG;
     auto request = NewRequest(elementID, instance);
     request->value = *pVariant;
-    HRESULT hr = S_OK;
-    const Route route = RouteOf(elementID);
-    std::shared_ptr<CmgtDevice> device;
-    if (route == Route::kSettings) {
-      hr = discovery_->SettingsRequest(*request);
-    } else if (!(device = Selected())) {
-      return E_FAIL;
-    } else if (route == Route::kDiscovery) {
-      hr = device->GetDiscoveryElement(*request);
-    } else {
-      hr = device->manager().SubmitRequest(request);
-      if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-    }
-    if (SUCCEEDED(hr)) hr = request->status;
+    const HRESULT hr = RunSynchronous(request);
     // On failure the caller's own value comes back unchanged.
     VariantCopy(pVariant, &request->value);
     return hr;
@@ -228,22 +235,7 @@ HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
     auto request = NewRequest(elementID, instance);
     request->operation = CmgtOperation::kSet;
     request->value = *pVariant;
-    HRESULT hr = S_OK;
-    const Route route = RouteOf(elementID);
-    std::shared_ptr<CmgtDevice> device;
-    if (route == Route::kSettings) {
-      hr = discovery_->SettingsRequest(*request);
-    } else if (!(device = Selected())) {
-      return E_FAIL;
-    } else if (route == Route::kDiscovery) {
-      hr = device->SetDiscoveryElement(*request);
-    } else if (route == Route::kTrap) {
-      hr = device->sink().SetElement(*request);
-    } else {
-      hr = device->manager().SubmitRequest(request);
-      if (SUCCEEDED(hr) && SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-    }
-    return SUCCEEDED(hr) ? request->status : hr;
+    return RunSynchronous(request);
   });
 }
 

@@ -39,6 +39,9 @@ class Cmgt : public mfd::com::Object<Cmgt, mfd::com::DispatchImpl<Imgt, kImgtTab
   static Route RouteOf(int element_id);
   std::shared_ptr<CmgtRequest> NewRequest(int element_id, int instance) const;
   std::shared_ptr<CmgtDevice> Selected() const;
+  // Routes a get or set by its element id: the routing step's failure, else
+  // the request's status once it completed.
+  HRESULT RunSynchronous(const std::shared_ptr<CmgtRequest>& request);
   HRESULT StartAsync(const std::shared_ptr<CmgtRequest>& request);
 
   mfd::com::ConnectionPoint events_{this, DIID__ImgtEvents};

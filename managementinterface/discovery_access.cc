@@ -264,16 +264,7 @@ HRESULT CmgtDiscoveryCallback::ServeSettings(CmgtRequest& request) {
     ULONG fetched = 0;
     hr = iterator->Next(1, &item, &fetched);
     if (FAILED(hr)) return hr;
-    if (ComPtr<IMVX_SCALAR> scalar = ScalarOf(item)) {
-      if (!set) {
-        Variant value;
-        hr = scalar->get_ElementValue(&value);
-        if (SUCCEEDED(hr)) request.value = std::move(value);
-        return hr;
-      }
-      hr = scalar->put_ElementValue(&request.value);
-      return FAILED(hr) ? hr : settings_->SetValue(nullptr);
-    }
+    if (ComPtr<IMVX_SCALAR> scalar = ScalarOf(item)) return ReadOrWrite(scalar.Get(), request);
     if (!set) return hr;  // no item there: the value stays as it was
     // A set one past the end appends an item.
     ComPtr<IMVX_SCALAR> added;
@@ -288,14 +279,18 @@ HRESULT CmgtDiscoveryCallback::ServeSettings(CmgtRequest& request) {
 
   ComPtr<IMVX_SCALAR> scalar;
   hr = FindScalar(settings_.Get(), request.element_id, &scalar);
-  if (FAILED(hr)) return hr;
-  if (!set) {
+  return FAILED(hr) ? hr : ReadOrWrite(scalar.Get(), request);
+}
+
+HRESULT CmgtDiscoveryCallback::ReadOrWrite(IMVX_SCALAR* scalar, CmgtRequest& request) {
+  if (request.operation != CmgtOperation::kSet) {
     Variant value;
-    hr = scalar->get_ElementValue(&value);
+    const HRESULT hr = scalar->get_ElementValue(&value);
     if (SUCCEEDED(hr)) request.value = std::move(value);
     return hr;
   }
-  hr = scalar->put_ElementValue(&request.value);
+  // Every settings write is applied and saved at once.
+  const HRESULT hr = scalar->put_ElementValue(&request.value);
   return FAILED(hr) ? hr : settings_->SetValue(nullptr);
 }
 

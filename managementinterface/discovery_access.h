@@ -70,6 +70,9 @@ class CmgtDiscoveryCallback : public std::enable_shared_from_this<CmgtDiscoveryC
   HRESULT EnsureSettings();
   mfd::com::ComPtr<IMVX_COLLECTION> FindSettingsList(int id);
   HRESULT ServeSettings(CmgtRequest& request);
+  // Reads the scalar into the request, or writes the request's value and
+  // saves the settings.
+  HRESULT ReadOrWrite(IMVX_SCALAR* scalar, CmgtRequest& request);
 
   std::shared_ptr<CmgtShared> shared_;
   mfd::com::ComPtr<IMVXCallback> callback_;

@@ -59,8 +59,22 @@ ComPtr<IMVX_ELEMENT> ElementOf(const VARIANT& item) {
   return element;
 }
 
-constexpr int kFirstTrapId = 0x28000;
-constexpr int kLastTrapId = 0x2FFFF;
+// The SNMP element provider and its element factory (locked while held);
+// both outputs stay untouched on failure.
+HRESULT CreateSnmpProvider(ComPtr<IMVX_EP>* provider, ComPtr<IClassFactory>* factory) {
+  ComPtr<IMVX_EP> made_provider;
+  HRESULT hr = CoCreateInstance(CLSID_MVX_Provider, nullptr, CLSCTX_INPROC, IID_IMVX_EP,
+                                made_provider.PutVoid());
+  if (FAILED(hr)) return hr;
+  ComPtr<IClassFactory> made_factory;
+  hr = CoGetClassObject(CLSID_MVX_SNMPElement, CLSCTX_INPROC, nullptr, IID_IClassFactory,
+                        made_factory.PutVoid());
+  if (FAILED(hr)) return hr;
+  made_factory->LockServer(TRUE);
+  *provider = std::move(made_provider);
+  *factory = std::move(made_factory);
+  return S_OK;
+}
 
 }  // namespace
 
@@ -140,22 +154,17 @@ CmgtElementManager::~CmgtElementManager() {
 HRESULT CmgtElementManager::CreateProvider() {
   std::lock_guard lock(provider_mutex_);
   if (factory_) return S_OK;
-  ComPtr<IMVX_EP> provider;
-  HRESULT hr = CoCreateInstance(CLSID_MVX_Provider, nullptr, CLSCTX_INPROC, IID_IMVX_EP,
-                                provider.PutVoid());
+  const HRESULT hr = CreateSnmpProvider(&provider_, &factory_);
   if (FAILED(hr)) return hr;
-  ComPtr<IClassFactory> factory;
-  hr = CoGetClassObject(CLSID_MVX_SNMPElement, CLSCTX_INPROC, nullptr, IID_IClassFactory,
-                        factory.PutVoid());
-  if (FAILED(hr)) return hr;
-  factory->LockServer(TRUE);
-  provider_ = std::move(provider);
-  factory_ = std::move(factory);
 
   // The thread holds the manager only while it polls, so that the manager
-  // can go away between rounds.
+  // can go away between rounds, and keeps the module loaded while it runs.
   std::weak_ptr<CmgtElementManager> weak = weak_from_this();
+  MgtModule().Lock();
   polling_thread_ = std::thread([weak, stop = poll_stop_] {
+    struct ModuleHold {
+      ~ModuleHold() { MgtModule().Unlock(); }
+    } hold;
     for (;;) {
       {
         std::unique_lock stop_lock(stop->mutex);
@@ -541,17 +550,8 @@ HRESULT CmgtElementSink::SetElement(const CmgtRequest& request) {
   {
     std::lock_guard lock(mutex_);
     if (!factory_) {
-      ComPtr<IMVX_EP> provider;
-      HRESULT hr = CoCreateInstance(CLSID_MVX_Provider, nullptr, CLSCTX_INPROC, IID_IMVX_EP,
-                                    provider.PutVoid());
+      const HRESULT hr = CreateSnmpProvider(&provider_, &factory_);
       if (FAILED(hr)) return hr;
-      ComPtr<IClassFactory> made;
-      hr = CoGetClassObject(CLSID_MVX_SNMPElement, CLSCTX_INPROC, nullptr, IID_IClassFactory,
-                            made.PutVoid());
-      if (FAILED(hr)) return hr;
-      made->LockServer(TRUE);
-      provider_ = std::move(provider);
-      factory_ = std::move(made);
     }
     factory = factory_;
   }
