@@ -16,6 +16,7 @@
 // lock, the exchange itself runs on the caller's thread without it.
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -38,7 +39,20 @@ namespace {
 
 std::mutex g_session_lock;
 
+// net-snmp keeps start-up state in globals that only snmp_shutdown frees, and
+// shutting down is unsafe while another thread may still send. So once
+// initialised, this layer (and net-snmp with it) stays loaded for the life of
+// the process, even when the component that loaded it is unloaded.
+void PinThisLibrary() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PinThisLibrary), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+}
+
 bool InitializeOnce() {
+  PinThisLibrary();
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
