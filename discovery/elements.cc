@@ -115,43 +115,13 @@ std::vector<ComPtr<IMVX_ELEMENT>> CElementList::Snapshot() const {
   return elements_;
 }
 
-// --- ElementBase -------------------------------------------------------------------
-
-HRESULT ElementBase::GetId(int* id) const {
-  if (id == nullptr) return E_POINTER;
-  *id = id_;
-  return S_OK;
-}
-
-HRESULT ElementBase::GetTimeout(int* timeout) const {
-  if (timeout == nullptr) return E_POINTER;
-  *timeout = timeout_;
-  return S_OK;
-}
-
-HRESULT ElementBase::GetRefresh(int* time) const {
-  if (time == nullptr) return E_POINTER;
-  *time = 0;
-  return S_OK;
-}
-
 // --- MVX_Disc ----------------------------------------------------------------------
 
-MVX_Disc::MVX_Disc() : Object(DiscoveryModule::Get().lock()) {}
-
-HRESULT MVX_Disc::put_ElementId(int id) {
-  id_ = id;
-  return S_OK;
-}
-
-HRESULT MVX_Disc::put_ElementTimeout(int timeout) {
-  timeout_ = timeout;
-  return S_OK;
-}
+MVX_Disc::MVX_Disc() : DiscElement(DiscoveryModule::Get().lock()) {}
 
 // --- MVX_DiscSc --------------------------------------------------------------------
 
-MVX_DiscSc::MVX_DiscSc() : Object(DiscoveryModule::Get().lock()) {}
+MVX_DiscSc::MVX_DiscSc() : DiscElement(DiscoveryModule::Get().lock()) {}
 MVX_DiscSc::~MVX_DiscSc() = default;
 
 ComPtr<IMVX_SCALAR> MVX_DiscSc::Make(int id, const VARIANT& value) {
@@ -185,22 +155,6 @@ HRESULT MVX_DiscSc::get_ElementParent(IMVX_ELEMENT** parent) {
   *parent = nullptr;
   if (parent_ == nullptr) return E_FAIL;
   return parent_->QueryInterface(IMVX_ELEMENT::kIid, reinterpret_cast<void**>(parent));
-}
-
-HRESULT MVX_DiscSc::get_ElementType(MVX_ELEMENT_TYPE* type) {
-  if (type == nullptr) return E_POINTER;
-  *type = MVX_SCALAR;
-  return S_OK;
-}
-
-HRESULT MVX_DiscSc::put_ElementId(int id) {
-  id_ = id;
-  return S_OK;
-}
-
-HRESULT MVX_DiscSc::put_ElementTimeout(int timeout) {
-  timeout_ = timeout;
-  return S_OK;
 }
 
 HRESULT MVX_DiscSc::get_ElementCollectionID(int* collection_id) {
@@ -244,7 +198,7 @@ HRESULT MVX_DiscSc::put_ElementValue(VARIANT* value) {
 
 // --- MVX_DiscCm --------------------------------------------------------------------
 
-MVX_DiscCm::MVX_DiscCm() : Object(DiscoveryModule::Get().lock()) {}
+MVX_DiscCm::MVX_DiscCm() : DiscElement(DiscoveryModule::Get().lock()) {}
 
 ComPtr<IMVX_COMPOSITE> MVX_DiscCm::MakeDevice(const DiscoveredDevice& device) {
   ComPtr<IMVX_COMPOSITE> composite;
@@ -340,22 +294,6 @@ HRESULT MVX_DiscCm::ApplySettings() {
   return S_OK;
 }
 
-HRESULT MVX_DiscCm::get_ElementType(MVX_ELEMENT_TYPE* type) {
-  if (type == nullptr) return E_POINTER;
-  *type = MVX_COMPOSITE;
-  return S_OK;
-}
-
-HRESULT MVX_DiscCm::put_ElementId(int id) {
-  id_ = id;
-  return S_OK;
-}
-
-HRESULT MVX_DiscCm::put_ElementTimeout(int timeout) {
-  timeout_ = timeout;
-  return S_OK;
-}
-
 HRESULT MVX_DiscCm::get_Iter(IMVX_EP_ITERATOR** iterator) {
   if (iterator == nullptr) return E_POINTER;
   *iterator = nullptr;
@@ -365,7 +303,7 @@ HRESULT MVX_DiscCm::get_Iter(IMVX_EP_ITERATOR** iterator) {
 
 // --- MVX_DiscCl --------------------------------------------------------------------
 
-MVX_DiscCl::MVX_DiscCl() : Object(DiscoveryModule::Get().lock()) {}
+MVX_DiscCl::MVX_DiscCl() : DiscElement(DiscoveryModule::Get().lock()) {}
 
 MVX_DiscCl::~MVX_DiscCl() {
   // Scalars attached below this collection lose their parent with it.
@@ -403,22 +341,6 @@ HRESULT MVX_DiscCl::GetValue(IMVXCallback* callback) {
 
 HRESULT MVX_DiscCl::Abort() {
   DiscoveryModule::Get().engine().Stop();
-  return S_OK;
-}
-
-HRESULT MVX_DiscCl::get_ElementType(MVX_ELEMENT_TYPE* type) {
-  if (type == nullptr) return E_POINTER;
-  *type = MVX_COLLECTION;
-  return S_OK;
-}
-
-HRESULT MVX_DiscCl::put_ElementId(int id) {
-  id_ = id;
-  return S_OK;
-}
-
-HRESULT MVX_DiscCl::put_ElementTimeout(int timeout) {
-  timeout_ = timeout;
   return S_OK;
 }
 

@@ -49,40 +49,58 @@ class CElementList {
 };
 using ElementListPtr = std::shared_ptr<CElementList>;
 
-// What every class holds: id, refresh time and time-out.
-class ElementBase {
+// What every element class holds and answers alike: id, refresh time (0)
+// and time-out, no state; `Typed` is the element's interface.
+template <typename Derived, typename Typed>
+class DiscElement : public mfd::com::Object<Derived, Typed, IDiscObject> {
+ public:
+  explicit DiscElement(mfd::com::ModuleLock* lock)
+      : mfd::com::Object<Derived, Typed, IDiscObject>(lock) {}
+
+  HRESULT get_ElementId(int* id) override { return Out(id, id_); }
+  HRESULT put_ElementId(int id) override {
+    id_ = id;
+    return S_OK;
+  }
+  HRESULT get_RefreshTime(int* time) override { return Out(time, 0); }
+  HRESULT get_ElementTimeout(int* timeout) override { return Out(timeout, timeout_); }
+  HRESULT put_ElementTimeout(int timeout) override {
+    timeout_ = timeout;
+    return S_OK;
+  }
+  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
+  HRESULT Abort() override { return S_OK; }
+  MVX_DiscCl* AsCollection() override { return nullptr; }
+  MVX_DiscSc* AsScalar() override { return nullptr; }
+
  protected:
-  HRESULT GetId(int* id) const;
-  HRESULT GetTimeout(int* timeout) const;
-  HRESULT GetRefresh(int* time) const;
+  static HRESULT Out(int* out, int value) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+  static HRESULT TypeOut(MVX_ELEMENT_TYPE* out, MVX_ELEMENT_TYPE type) {
+    if (out == nullptr) return E_POINTER;
+    *out = type;
+    return S_OK;
+  }
 
   int id_ = 0;
   int timeout_ = 0;
 };
 
-class MVX_Disc final : public mfd::com::Object<MVX_Disc, IMVX_ELEMENT, IDiscObject>,
-                       ElementBase {
+class MVX_Disc final : public DiscElement<MVX_Disc, IMVX_ELEMENT> {
  public:
   MVX_Disc();
   HRESULT SetParent(IMVX_ELEMENT*) override { return S_OK; }
   HRESULT GetValue(IMVXCallback*) override { return S_OK; }
   HRESULT SetValue(IMVXCallback*) override { return S_OK; }
-  HRESULT Abort() override { return S_OK; }
   HRESULT get_ElementParent(IMVX_ELEMENT**) override { return S_OK; }
   HRESULT get_ElementType(MVX_ELEMENT_TYPE*) override { return S_OK; }
-  HRESULT get_ElementId(int* id) override { return GetId(id); }
-  HRESULT put_ElementId(int id) override;
-  HRESULT get_RefreshTime(int* time) override { return GetRefresh(time); }
-  HRESULT get_ElementTimeout(int* timeout) override { return GetTimeout(timeout); }
-  HRESULT put_ElementTimeout(int timeout) override;
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
   HRESULT get_ElementCollectionID(int*) override { return S_OK; }
-  MVX_DiscCl* AsCollection() override { return nullptr; }
-  MVX_DiscSc* AsScalar() override { return nullptr; }
 };
 
-class MVX_DiscSc final : public mfd::com::Object<MVX_DiscSc, IMVX_SCALAR, IDiscObject>,
-                         ElementBase {
+class MVX_DiscSc final : public DiscElement<MVX_DiscSc, IMVX_SCALAR> {
  public:
   MVX_DiscSc();
   ~MVX_DiscSc() override;
@@ -92,19 +110,11 @@ class MVX_DiscSc final : public mfd::com::Object<MVX_DiscSc, IMVX_SCALAR, IDiscO
   HRESULT SetParent(IMVX_ELEMENT* parent) override;
   HRESULT GetValue(IMVXCallback*) override { return S_OK; }
   HRESULT SetValue(IMVXCallback*) override { return S_OK; }
-  HRESULT Abort() override { return S_OK; }
   HRESULT get_ElementParent(IMVX_ELEMENT** parent) override;
-  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
-  HRESULT get_ElementId(int* id) override { return GetId(id); }
-  HRESULT put_ElementId(int id) override;
-  HRESULT get_RefreshTime(int* time) override { return GetRefresh(time); }
-  HRESULT get_ElementTimeout(int* timeout) override { return GetTimeout(timeout); }
-  HRESULT put_ElementTimeout(int timeout) override;
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
+  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override { return TypeOut(type, MVX_SCALAR); }
   HRESULT get_ElementCollectionID(int* collection_id) override;
   HRESULT get_ElementValue(VARIANT* value) override;
   HRESULT put_ElementValue(VARIANT* value) override;
-  MVX_DiscCl* AsCollection() override { return nullptr; }
   MVX_DiscSc* AsScalar() override { return this; }
 
   // Called by a parent collection that is going away.
@@ -116,8 +126,7 @@ class MVX_DiscSc final : public mfd::com::Object<MVX_DiscSc, IMVX_SCALAR, IDiscO
   MVX_DiscCl* parent_ = nullptr;
 };
 
-class MVX_DiscCm final : public mfd::com::Object<MVX_DiscCm, IMVX_COMPOSITE, IDiscObject>,
-                         ElementBase {
+class MVX_DiscCm final : public DiscElement<MVX_DiscCm, IMVX_COMPOSITE> {
  public:
   MVX_DiscCm();
   // A device composite (0x18003) with the 14 field scalars of `device`.
@@ -126,28 +135,18 @@ class MVX_DiscCm final : public mfd::com::Object<MVX_DiscCm, IMVX_COMPOSITE, IDi
   HRESULT SetParent(IMVX_ELEMENT*) override { return S_OK; }
   HRESULT GetValue(IMVXCallback* callback) override;
   HRESULT SetValue(IMVXCallback* callback) override;
-  HRESULT Abort() override { return S_OK; }
   HRESULT get_ElementParent(IMVX_ELEMENT**) override { return S_OK; }
-  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
-  HRESULT get_ElementId(int* id) override { return GetId(id); }
-  HRESULT put_ElementId(int id) override;
-  HRESULT get_RefreshTime(int* time) override { return GetRefresh(time); }
-  HRESULT get_ElementTimeout(int* timeout) override { return GetTimeout(timeout); }
-  HRESULT put_ElementTimeout(int timeout) override;
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
+  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override { return TypeOut(type, MVX_COMPOSITE); }
   HRESULT get_ElementCollectionID(int*) override { return S_OK; }
   HRESULT get_Iter(IMVX_EP_ITERATOR** iterator) override;
   HRESULT SetChild(IMVX_ELEMENT*) override { return S_OK; }
-  MVX_DiscCl* AsCollection() override { return nullptr; }
-  MVX_DiscSc* AsScalar() override { return nullptr; }
 
  private:
   HRESULT ApplySettings();
   ElementListPtr list_;
 };
 
-class MVX_DiscCl final : public mfd::com::Object<MVX_DiscCl, IMVX_COLLECTION, IDiscObject>,
-                         ElementBase {
+class MVX_DiscCl final : public DiscElement<MVX_DiscCl, IMVX_COLLECTION> {
  public:
   MVX_DiscCl();
   ~MVX_DiscCl() override;
@@ -161,19 +160,14 @@ class MVX_DiscCl final : public mfd::com::Object<MVX_DiscCl, IMVX_COLLECTION, ID
   HRESULT SetValue(IMVXCallback*) override { return S_OK; }
   HRESULT Abort() override;
   HRESULT get_ElementParent(IMVX_ELEMENT**) override { return S_OK; }
-  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
-  HRESULT get_ElementId(int* id) override { return GetId(id); }
-  HRESULT put_ElementId(int id) override;
-  HRESULT get_RefreshTime(int* time) override { return GetRefresh(time); }
-  HRESULT get_ElementTimeout(int* timeout) override { return GetTimeout(timeout); }
-  HRESULT put_ElementTimeout(int timeout) override;
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
+  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
+    return TypeOut(type, MVX_COLLECTION);
+  }
   HRESULT get_ElementCollectionID(int* collection_id) override;
   HRESULT get_Count(ULONG* count) override;
   HRESULT get_Iter(IMVX_EP_ITERATOR** iterator) override;
   HRESULT get_HasDeviceIndex(LONG* indexed) override;
   MVX_DiscCl* AsCollection() override { return this; }
-  MVX_DiscSc* AsScalar() override { return nullptr; }
 
   // The collection's own list (null until built); set by the module for the
   // device collection.
