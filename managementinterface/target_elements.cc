@@ -70,8 +70,6 @@ void SetMgtPollingEnabled(bool enabled) { g_polling = enabled; }
 
 // --- CmgtScalar ---------------------------------------------------------------
 
-CmgtScalar::CmgtScalar() : Object(&g_module) {}
-
 mfd::com::ComPtr<CmgtScalar> CmgtScalar::Make(int id, const VARIANT& value) {
   mfd::com::ComPtr<CmgtScalar> scalar(new CmgtScalar());
   scalar->id_ = id;
@@ -96,19 +94,6 @@ HRESULT CmgtScalar::get_ElementParent(IMVX_ELEMENT** parent) {
 HRESULT CmgtScalar::get_ElementType(MVX_ELEMENT_TYPE* type) {
   if (type == nullptr) return E_POINTER;
   *type = MVX_SCALAR;
-  return S_OK;
-}
-
-HRESULT CmgtScalar::get_ElementId(int* id) {
-  if (id == nullptr) return E_POINTER;
-  std::lock_guard lock(mutex_);
-  *id = id_;
-  return S_OK;
-}
-
-HRESULT CmgtScalar::put_ElementId(int id) {
-  std::lock_guard lock(mutex_);
-  id_ = id;
   return S_OK;
 }
 
@@ -137,8 +122,6 @@ void CmgtScalar::SetStoredValue(const VARIANT& value) {
 
 // --- CmgtComposite ------------------------------------------------------------
 
-CmgtComposite::CmgtComposite() : Object(&g_module) {}
-
 mfd::com::ComPtr<CmgtComposite> CmgtComposite::Make(int id) {
   mfd::com::ComPtr<CmgtComposite> composite(new CmgtComposite());
   composite->id_ = id;
@@ -154,19 +137,6 @@ HRESULT CmgtComposite::get_ElementParent(IMVX_ELEMENT** parent) {
 HRESULT CmgtComposite::get_ElementType(MVX_ELEMENT_TYPE* type) {
   if (type == nullptr) return E_POINTER;
   *type = MVX_COMPOSITE;
-  return S_OK;
-}
-
-HRESULT CmgtComposite::get_ElementId(int* id) {
-  if (id == nullptr) return E_POINTER;
-  std::lock_guard lock(mutex_);
-  *id = id_;
-  return S_OK;
-}
-
-HRESULT CmgtComposite::put_ElementId(int id) {
-  std::lock_guard lock(mutex_);
-  id_ = id;
   return S_OK;
 }
 

@@ -18,27 +18,55 @@
 #include "common/elements/elements.h"
 #include "platform/com/object.h"
 
-// A scalar holding one VARIANT. get_ElementValue copies out (the caller
-// clears); put_ElementValue stores a copy. The operations an element server
-// would run (GetValue, SetValue, ...) answer S_OK without effect.
-class CmgtScalar : public mfd::com::Object<CmgtScalar, IMVX_SCALAR> {
- public:
-  CmgtScalar();
-  static mfd::com::ComPtr<CmgtScalar> Make(int id, const VARIANT& value);
+// The module's lock count (objects and server locks) and the module-wide
+// polling switch of commands MI_COMMAND_START_POLLING and
+// MI_COMMAND_SUSPEND_POLLING.
+mfd::com::ModuleLock& MgtModule();
+bool MgtPollingEnabled();
+void SetMgtPollingEnabled(bool enabled);
 
-  HRESULT SetParent(IMVX_ELEMENT* parent) override;
+// The element operations the control's own elements answer alike: the id,
+// and S_OK without effect for what an element server would do.
+template <typename Derived, typename I>
+class CmgtElementBase : public mfd::com::Object<Derived, I> {
+ public:
+  CmgtElementBase() : mfd::com::Object<Derived, I>(&MgtModule()) {}
+
   HRESULT GetValue(IMVXCallback*) override { return S_OK; }
-  HRESULT SetValue(IMVXCallback*) override { return S_OK; }
   HRESULT Abort() override { return S_OK; }
-  HRESULT get_ElementParent(IMVX_ELEMENT** parent) override;
-  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
-  HRESULT get_ElementId(int* id) override;
-  HRESULT put_ElementId(int id) override;
+  HRESULT get_ElementId(int* id) override {
+    if (id == nullptr) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT put_ElementId(int id) override {
+    std::lock_guard lock(mutex_);
+    id_ = id;
+    return S_OK;
+  }
   HRESULT get_RefreshTime(int*) override { return S_OK; }
   HRESULT get_ElementTimeout(int*) override { return S_OK; }
   HRESULT put_ElementTimeout(int) override { return S_OK; }
   HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
   HRESULT get_ElementCollectionID(int*) override { return S_OK; }
+
+ protected:
+  mutable std::mutex mutex_;
+  int id_ = 0;
+};
+
+// A scalar holding one VARIANT. get_ElementValue copies out (the caller
+// clears); put_ElementValue stores a copy. The operations an element server
+// would run (GetValue, SetValue, ...) answer S_OK without effect.
+class CmgtScalar : public CmgtElementBase<CmgtScalar, IMVX_SCALAR> {
+ public:
+  static mfd::com::ComPtr<CmgtScalar> Make(int id, const VARIANT& value);
+
+  HRESULT SetParent(IMVX_ELEMENT* parent) override;
+  HRESULT SetValue(IMVXCallback*) override { return S_OK; }
+  HRESULT get_ElementParent(IMVX_ELEMENT** parent) override;
+  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
   HRESULT get_ElementValue(VARIANT* value) override;
   HRESULT put_ElementValue(VARIANT* value) override;
 
@@ -47,8 +75,6 @@ class CmgtScalar : public mfd::com::Object<CmgtScalar, IMVX_SCALAR> {
   void SetStoredValue(const VARIANT& value);
 
  private:
-  mutable std::mutex mutex_;
-  int id_ = 0;
   IMVX_ELEMENT* parent_ = nullptr;  // not counted: the parent owns its children
   mfd::com::Variant value_;
 };
@@ -57,24 +83,14 @@ class CmgtScalar : public mfd::com::Object<CmgtScalar, IMVX_SCALAR> {
 // the caller's reference to the child, as the provider's composites do (the
 // provider adds its own target elements to a device composite that way);
 // the iterator and FindElement hand out references.
-class CmgtComposite : public mfd::com::Object<CmgtComposite, IMVX_COMPOSITE> {
+class CmgtComposite : public CmgtElementBase<CmgtComposite, IMVX_COMPOSITE> {
  public:
-  CmgtComposite();
   static mfd::com::ComPtr<CmgtComposite> Make(int id);
 
   HRESULT SetParent(IMVX_ELEMENT*) override { return S_OK; }
-  HRESULT GetValue(IMVXCallback*) override { return S_OK; }
   HRESULT SetValue(IMVXCallback*) override { return E_NOTIMPL; }
-  HRESULT Abort() override { return S_OK; }
   HRESULT get_ElementParent(IMVX_ELEMENT** parent) override;
   HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override;
-  HRESULT get_ElementId(int* id) override;
-  HRESULT put_ElementId(int id) override;
-  HRESULT get_RefreshTime(int*) override { return S_OK; }
-  HRESULT get_ElementTimeout(int*) override { return S_OK; }
-  HRESULT put_ElementTimeout(int) override { return S_OK; }
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
-  HRESULT get_ElementCollectionID(int*) override { return S_OK; }
   HRESULT get_Iter(IMVX_EP_ITERATOR** iterator) override;
   HRESULT SetChild(IMVX_ELEMENT* child) override;
   // Adds `child` keeping the caller's own reference.
@@ -87,8 +103,6 @@ class CmgtComposite : public mfd::com::Object<CmgtComposite, IMVX_COMPOSITE> {
   std::vector<mfd::com::ComPtr<IMVX_ELEMENT>> Children() const;
 
  private:
-  mutable std::mutex mutex_;
-  int id_ = 0;
   std::vector<mfd::com::ComPtr<IMVX_ELEMENT>> children_;
 };
 
@@ -130,9 +144,3 @@ HRESULT MgtQuery(IUnknown* unknown, mfd::com::ComPtr<I>* out) {
   return unknown->QueryInterface(I::kIid, out->PutVoid());
 }
 
-// The module's lock count (objects and server locks) and the module-wide
-// polling switch of commands MI_COMMAND_START_POLLING and
-// MI_COMMAND_SUSPEND_POLLING.
-mfd::com::ModuleLock& MgtModule();
-bool MgtPollingEnabled();
-void SetMgtPollingEnabled(bool enabled);
