@@ -1,7 +1,9 @@
 // The apartment's queue: a mutex-guarded deque plus an eventfd that stays
 // readable while calls wait. Post writes the eventfd and runs the wake
 // callback; draining resets the eventfd before taking calls, so a call
-// posted meanwhile leaves it readable again.
+// posted meanwhile leaves it readable again. The eventfd is written and
+// closed only under the mutex: a poster that outlives the apartment must
+// never write to a descriptor number that is already closed and reused.
 
 #include "platform/com/apartment.h"
 
@@ -22,7 +24,9 @@ struct Apartment::State {
   bool ended = false;
   int fd = -1;
 
+  // Caller holds `mutex`.
   void Signal() {
+    if (fd < 0) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof(one));
   }
@@ -37,8 +41,8 @@ struct Apartment::State {
       if (ended) return false;
       queue.push_back(std::move(call));
       wake_copy = wake;
+      Signal();
     }
-    Signal();
     if (wake_copy) wake_copy();
     return true;
   }
@@ -55,12 +59,12 @@ Apartment::~Apartment() {
     state_->ended = true;
     dropped.swap(state_->queue);
     state_->wake = nullptr;
+    ::close(state_->fd);
+    state_->fd = -1;
   }
   // Calls that never ran are destroyed here, outside the lock, so whatever
   // they hold (a reply channel) learns that they will not run.
   dropped.clear();
-  ::close(state_->fd);
-  state_->fd = -1;
 }
 
 bool Apartment::Post(std::function<void()> call) { return state_->Post(std::move(call)); }
@@ -110,10 +114,8 @@ void Apartment::RunUntilQuit() {
 }
 
 void Apartment::Quit() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->quit = true;
-  }
+  std::lock_guard lock(state_->mutex);
+  state_->quit = true;
   state_->Signal();
 }
 
@@ -130,6 +132,9 @@ bool Apartment::WaitFor(const std::function<bool()>& done, std::chrono::millisec
   }
 }
 
-void Apartment::Notify() { state_->Signal(); }
+void Apartment::Notify() {
+  std::lock_guard lock(state_->mutex);
+  state_->Signal();
+}
 
 }  // namespace mfd::com

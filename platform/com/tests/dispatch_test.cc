@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "platform/com/activation.h"
@@ -280,6 +283,43 @@ TEST(Apartment, WaitRunsQueuedCallsUntilAHandleIsSignalled) {
   EXPECT_EQ(CoWaitForMultipleHandles(0, 30, 1, &done, &index), RPC_S_CALLPENDING);
   CloseHandle(done);
   CoUninitialize();
+}
+
+// A poster kept by another thread outlives the apartment: while the owner
+// ends it, posts go on; every call accepted is run or destroyed unrun, and
+// once ended the poster answers false. The owner's end must not race the
+// posters' wake-ups (the descriptor they write is closed then).
+TEST(Apartment, PosterOutlivesItsApartment) {
+  using mfd::com::Apartment;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::promise<Apartment::PostFunction> made;
+    std::atomic<int> posted{0};
+    std::thread owner([&] {
+      ASSERT_EQ(CoInitialize(nullptr), S_OK);
+      made.set_value(Apartment::Current()->Poster());
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (posted < 50 && std::chrono::steady_clock::now() < deadline) {
+        Apartment::Current()->ProcessPendingCalls();
+      }
+      CoUninitialize();
+    });
+    Apartment::PostFunction post = made.get_future().get();
+    auto marker = std::make_shared<int>(0);  // one reference per call alive
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 2; ++t) {
+      posters.emplace_back([&] {
+        for (int i = 0; i < 2000; ++i) {
+          if (!post([marker] {})) break;
+          ++posted;
+        }
+      });
+    }
+    for (std::thread& poster : posters) poster.join();
+    owner.join();
+    EXPECT_FALSE(post([] {}));
+    EXPECT_EQ(marker.use_count(), 1);
+  }
 }
 
 }  // namespace
