@@ -40,6 +40,9 @@ struct Registration {
 struct LoadedLibrary {
   HMODULE module = nullptr;
   DllCanUnloadNowFunction can_unload = nullptr;
+  // Activations in flight: until the class object has made its object, the
+  // library may well answer DllCanUnloadNow with S_OK, yet must stay loaded.
+  int activations = 0;
 };
 
 struct ProcessState {
@@ -57,6 +60,27 @@ ProcessState& Process() {
   return *state;
 }
 
+// Keeps an in-process library loaded (CoFreeUnusedLibraries passes it by)
+// from the look-up of its class object until the pin goes.
+class ActivationPin {
+ public:
+  ActivationPin() = default;
+  ActivationPin(const ActivationPin&) = delete;
+  ActivationPin& operator=(const ActivationPin&) = delete;
+  ~ActivationPin() {
+    if (path_.empty()) return;
+    ProcessState& process = Process();
+    std::lock_guard lock(process.mutex);
+    auto it = process.libraries.find(path_);
+    if (it != process.libraries.end()) --it->second.activations;
+  }
+  // Caller holds the process mutex and has counted the activation.
+  void Hold(const std::string& path) { path_ = path; }
+
+ private:
+  std::string path_;
+};
+
 std::optional<std::string> ClassValue(const CLSID& clsid, const std::string& sub) {
   registry::Key key =
       registry::Key::Open(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\" + sub);
@@ -64,7 +88,7 @@ std::optional<std::string> ClassValue(const CLSID& clsid, const std::string& sub
   return key.GetString("");
 }
 
-HRESULT InprocClassObject(const CLSID& clsid, REFIID iid, void** object) {
+HRESULT InprocClassObject(const CLSID& clsid, REFIID iid, void** object, ActivationPin* pin) {
   const std::optional<std::string> path = ClassValue(clsid, "InprocServer32");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
   DllGetClassObjectFunction get = nullptr;
@@ -81,6 +105,8 @@ HRESULT InprocClassObject(const CLSID& clsid, REFIID iid, void** object) {
           reinterpret_cast<DllCanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
       it = process.libraries.emplace(*path, loaded).first;
     }
+    ++it->second.activations;
+    pin->Hold(*path);
     get = reinterpret_cast<DllGetClassObjectFunction>(
         GetProcAddress(it->second.module, "DllGetClassObject"));
   }
@@ -168,7 +194,11 @@ void CoUninitialize() {
 
 void OleUninitialize() { CoUninitialize(); }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void*, REFIID iid, void** object) {
+namespace mfd::com {
+namespace {
+
+HRESULT GetClassObject(REFCLSID clsid, DWORD clsctx, REFIID iid, void** object,
+                       ActivationPin* pin) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   {
@@ -187,7 +217,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void*, REFIID iid, void**
   }
   HRESULT hr = REGDB_E_CLASSNOTREG;
   if ((clsctx & CLSCTX_INPROC_SERVER) != 0) {
-    hr = mfd::com::InprocClassObject(clsid, iid, object);
+    hr = mfd::com::InprocClassObject(clsid, iid, object, pin);
     if (hr != REGDB_E_CLASSNOTREG) return hr;
   }
   if ((clsctx & CLSCTX_LOCAL_SERVER) != 0) {
@@ -197,21 +227,35 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void*, REFIID iid, void**
   return hr;
 }
 
+}  // namespace
+}  // namespace mfd::com
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void*, REFIID iid, void** object) {
+  mfd::com::ActivationPin pin;
+  return mfd::com::GetClassObject(clsid, clsctx, iid, object, &pin);
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID iid,
                          void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
+  // The library stays loaded until its object exists (and holds it).
+  mfd::com::ActivationPin pin;
   ComPtr<IClassFactory> factory;
-  HRESULT hr = CoGetClassObject(clsid, clsctx, nullptr, IID_IClassFactory, factory.PutVoid());
+  HRESULT hr = mfd::com::GetClassObject(clsid, clsctx, IID_IClassFactory, factory.PutVoid(),
+                                        &pin);
   if (FAILED(hr)) return hr;
-  return factory->CreateInstance(outer, iid, object);
+  hr = factory->CreateInstance(outer, iid, object);
+  factory.Reset();
+  return hr;
 }
 
 void CoFreeUnusedLibraries() {
   auto& process = mfd::com::Process();
   std::lock_guard lock(process.mutex);
   for (auto it = process.libraries.begin(); it != process.libraries.end();) {
-    if (it->second.can_unload != nullptr && it->second.can_unload() == S_OK) {
+    if (it->second.activations == 0 && it->second.can_unload != nullptr &&
+        it->second.can_unload() == S_OK) {
       FreeLibrary(it->second.module);
       it = process.libraries.erase(it);
     } else {
@@ -240,11 +284,20 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD clsctx, D
         clsid, factory, apartment != nullptr ? apartment->Poster() : nullptr, &entry.listener);
     if (FAILED(hr)) return hr;
   }
-  std::lock_guard lock(process.mutex);
-  const DWORD id = process.next_cookie++;
-  process.classes.emplace(id, std::move(entry));
-  *cookie = id;
-  return S_OK;
+  {
+    // Checked again: another thread may have registered the class meanwhile.
+    std::lock_guard lock(process.mutex);
+    bool taken = false;
+    for (auto& [id, registered] : process.classes) taken = taken || registered.clsid == clsid;
+    if (!taken) {
+      const DWORD id = process.next_cookie++;
+      process.classes.emplace(id, std::move(entry));
+      *cookie = id;
+      return S_OK;
+    }
+  }
+  entry.listener.reset();  // outside the lock, as in CoRevokeClassObject
+  return CO_E_OBJISREG;
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {

@@ -10,7 +10,10 @@
 //    (default value: the library path, loaded with LoadLibrary of
 //    platform/win32), then its export DllGetClassObject. A library stays
 //    loaded until CoFreeUnusedLibraries (or the last CoUninitialize of the
-//    process) finds that its DllCanUnloadNow answers S_OK;
+//    process) finds that its DllCanUnloadNow answers S_OK, and never while
+//    another thread is between the look-up of its class object and the end
+//    of CoGetClassObject, or of CoCreateInstance's CreateInstance. (A
+//    factory kept beyond that keeps the library only through LockServer.)
 // 3. CLSCTX_LOCAL_SERVER: the local server that serves the class. When none
 //    runs, the program of HKEY_CLASSES_ROOT\CLSID\{clsid}\LocalServer32 is
 //    started with the switch "-Embedding" and waited for (at most
@@ -70,7 +73,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID i
                          void** object);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* server_info, REFIID iid,
                          void** object);
-// Unloads the in-process libraries whose DllCanUnloadNow answers S_OK.
+// Unloads the in-process libraries whose DllCanUnloadNow answers S_OK and
+// that no other thread is activating a class of at the moment.
 void CoFreeUnusedLibraries();
 
 // Registers `factory` (an IClassFactory) for `clsid` on the calling thread's

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "platform/com/activation.h"
 #include "platform/com/guid.h"
@@ -123,6 +126,69 @@ TEST_F(Inproc, LibraryUnloadsAfterItsLastObjectGoes) {
   factory.Reset();
   CoFreeUnusedLibraries();
   EXPECT_EQ(GetModuleHandle("com_test_inproc"), nullptr);
+}
+
+// CoFreeUnusedLibraries on one thread while others create objects: until
+// its first object exists the library answers that it may go, yet it must
+// stay loaded from the look-up of its class object until that object is made.
+TEST_F(Inproc, LibraryStaysLoadedWhileAnotherThreadCreatesAnObject) {
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> stop{false};
+    std::thread freer([&] {
+      ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+      while (!stop) CoFreeUnusedLibraries();
+      CoUninitialize();
+    });
+    std::vector<ComPtr<IDispatch>> made(3);
+    std::vector<std::thread> creators;
+    for (ComPtr<IDispatch>& widget : made) {
+      creators.emplace_back([&widget] {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        EXPECT_EQ(mfd::com::CreateInstance(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, &widget),
+                  S_OK);
+        CoUninitialize();
+      });
+    }
+    for (std::thread& creator : creators) creator.join();
+    stop = true;
+    freer.join();
+    EXPECT_NE(GetModuleHandle("com_test_inproc"), nullptr);  // objects alive
+    made.clear();  // the last release runs while nobody frees libraries
+  }
+}
+
+struct IPlain : IUnknown {
+  static constexpr IID kIid = {0x7A0E5D98, 0x2C4B, 0x4F8E,
+                               {0x9A, 0x51, 0x30, 0x6B, 0x1D, 0x44, 0xC2, 0x98}};
+};
+class Plain : public mfd::com::Object<Plain, IPlain> {};
+
+// Two threads register the same class at once: one registration wins.
+TEST(Registration, OneOfTwoConcurrentRegistrationsOfAClassWins) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  ComPtr<IClassFactory> factory = mfd::com::ClassFactory<Plain>::Make(nullptr);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    DWORD cookies[2] = {0, 0};
+    HRESULT results[2] = {E_FAIL, E_FAIL};
+    std::thread other([&] {
+      results[1] = CoRegisterClassObject(kUnknownClass, factory.Get(), CLSCTX_INPROC_SERVER,
+                                         REGCLS_MULTIPLEUSE, &cookies[1]);
+    });
+    results[0] = CoRegisterClassObject(kUnknownClass, factory.Get(), CLSCTX_INPROC_SERVER,
+                                       REGCLS_MULTIPLEUSE, &cookies[0]);
+    other.join();
+    EXPECT_EQ((results[0] == S_OK) + (results[1] == S_OK), 1);
+    EXPECT_EQ((results[0] == CO_E_OBJISREG) + (results[1] == CO_E_OBJISREG), 1);
+    for (int i = 0; i < 2; ++i) {
+      if (results[i] == S_OK) {
+        EXPECT_EQ(CoRevokeClassObject(cookies[i]), S_OK);
+      }
+    }
+  }
+  factory.Reset();
+  CoUninitialize();
 }
 
 // Local server fixture: the class registered with the test server program.
