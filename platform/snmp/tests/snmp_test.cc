@@ -530,7 +530,15 @@ class BroadcastTest : public testing::Test {
     }
     prefix_ = "mfdbc" + std::to_string(::getpid());
     ASSERT_EQ(Shell("ip link set lo up"), 0);
-    ASSERT_EQ(Shell("ip link add br0 type bridge"), 0);
+    // A bridge without an address of its own takes the lowest address of its
+    // ports, so it would change as ports join; a responder that learnt an
+    // earlier one keeps sending its answers to a port's address, and frames
+    // for that address coming in on another port never reach us. The port
+    // addresses are fixed in the order that shows it (the third lowest, the
+    // first lower than the second), instead of leaving it to chance.
+    ASSERT_EQ(Shell("ip link add br0 address 02:00:0a:e7:00:01 type bridge"), 0);
+    const char* const port_addresses[] = {"02:00:0a:e7:01:02", "02:00:0a:e7:01:03",
+                                          "02:00:0a:e7:01:01"};
     ASSERT_EQ(Shell("ip addr add 10.231.0.1/24 brd + dev br0 && ip link set br0 up"), 0);
     port_ = mfd::test::FreeUdpPort();
     for (int i = 1; i <= 3; ++i) {
@@ -540,7 +548,9 @@ class BroadcastTest : public testing::Test {
       std::string address = "10.231.0." + std::to_string(10 + i);
       ASSERT_EQ(Shell("ip netns add " + ns), 0);
       namespaces_.push_back(ns);
-      ASSERT_EQ(Shell("ip link add " + host_end + " type veth peer name " + ns_end), 0);
+      ASSERT_EQ(Shell("ip link add " + host_end + " address " + port_addresses[i - 1] +
+                      " type veth peer name " + ns_end),
+                0);
       ASSERT_EQ(Shell("ip link set " + ns_end + " netns " + ns), 0);
       ASSERT_EQ(Shell("ip link set " + host_end + " master br0 up"), 0);
       ASSERT_EQ(Shell("ip netns exec " + ns + " ip addr add " + address + "/24 brd + dev " + ns_end), 0);
