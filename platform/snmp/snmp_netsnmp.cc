@@ -11,9 +11,11 @@
 // datagram that arrives before the window closes is decoded with snmp_parse
 // and kept when it answers the request; recvfrom gives each sender.
 //
-// net-snmp keeps a little global state (the session list, statistics, the
-// request-id counter); opening and closing sessions are serialised under one
-// lock, the exchange itself runs on the caller's thread without it.
+// net-snmp keeps global state (session, request and message id counters,
+// statistics) and, built without its reentrant option, guards none of it: a
+// PDU's creation takes ids, sending and reading count statistics. So every
+// net-snmp call of this file runs under one library lock; only the waits
+// (select, poll) run without it, on the caller's thread.
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -37,7 +39,7 @@
 namespace mfd::snmp_internal {
 namespace {
 
-std::mutex g_session_lock;
+std::mutex g_library_lock;
 
 // net-snmp keeps start-up state in globals that only snmp_shutdown frees, and
 // shutting down is unsafe while another thread may still send. So once
@@ -169,12 +171,11 @@ Result<Pdu> ParseAnswerDatagram(std::span<const std::uint8_t> datagram, long ver
     snmp_sess_init(&config);
     config.version = SNMP_VERSION_1;
     config.peername = const_cast<char*>("udp:127.0.0.1:9");
-    std::lock_guard<std::mutex> lock(g_session_lock);
+    std::lock_guard<std::mutex> lock(g_library_lock);
     return snmp_sess_open(&config);
   }();
   if (parse_session == nullptr) return MakeError(ErrorKind::kInternal, "no parse session");
-  static std::mutex parse_lock;  // the session is shared
-  std::lock_guard<std::mutex> lock(parse_lock);
+  std::lock_guard<std::mutex> lock(g_library_lock);  // also guards the shared session
   netsnmp_session* session = snmp_sess_session(parse_session);
   session->version = version;
 
@@ -245,7 +246,7 @@ int OnEvent(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic)
 
 struct SessionCloser {
   void operator()(void* session) const {
-    std::lock_guard<std::mutex> lock(g_session_lock);
+    std::lock_guard<std::mutex> lock(g_library_lock);
     snmp_sess_close(session);
   }
 };
@@ -272,14 +273,17 @@ bool RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline)
     int numfds = 0;
     int block = 0;
     NETSNMP_LARGE_FD_ZERO(&fds.set);
-    snmp_sess_select_info2(session, &numfds, &fds.set, &wait, &block);
+    {
+      std::lock_guard<std::mutex> lock(g_library_lock);
+      snmp_sess_select_info2(session, &numfds, &fds.set, &wait, &block);
+    }
     int ready = netsnmp_large_fd_set_select(numfds, &fds.set, nullptr, nullptr, &wait);
+    if (ready < 0 && errno != EINTR) return false;
+    std::lock_guard<std::mutex> lock(g_library_lock);
     if (ready > 0) {
       snmp_sess_read2(session, &fds.set);
     } else if (ready == 0) {
       snmp_sess_timeout(session);
-    } else if (errno != EINTR) {
-      return false;
     }
   }
   return true;
@@ -356,7 +360,11 @@ int BuildRequest(const Pdu& pdu, int command, netsnmp_pdu*& out) {
   for (const Vb& vb : pdu.vbs()) {
     if (!vb.valid()) return SNMP_CLASS_INVALID_OID;
   }
-  netsnmp_pdu* request = snmp_pdu_create(command);
+  netsnmp_pdu* request = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_library_lock);  // takes request and message ids
+    request = snmp_pdu_create(command);
+  }
   if (request == nullptr) return SNMP_CLASS_RESOURCE_UNAVAIL;
   for (const Vb& vb : pdu.vbs()) {
     if (!AddBinding(request, vb, command == SNMP_MSG_SET)) {
@@ -402,15 +410,13 @@ int Exchange(int command, const Pdu& pdu, const SnmpTarget& target, Exchange& ex
   config.retries = retries;
 
   SessionPtr session;
+  int sent = 0;
   {
-    std::lock_guard<std::mutex> lock(g_session_lock);
+    std::lock_guard<std::mutex> lock(g_library_lock);
     session.reset(snmp_sess_open(&config));
+    if (session) sent = snmp_sess_async_send(session.get(), request, OnEvent, &exchange);
   }
-  if (!session) {
-    snmp_free_pdu(request);
-    return SNMP_CLASS_TL_FAILED;
-  }
-  if (snmp_sess_async_send(session.get(), request, OnEvent, &exchange) == 0) {
+  if (sent == 0) {
     snmp_free_pdu(request);
     return SNMP_CLASS_TL_FAILED;
   }
@@ -447,6 +453,7 @@ int EncodeGet(const Pdu& pdu, long version, const OctetStr& community, long& req
   netsnmp_pdu* request = nullptr;
   int status = BuildRequest(pdu, SNMP_MSG_GET, request);
   if (status != SNMP_CLASS_SUCCESS) return status;
+  std::lock_guard<std::mutex> lock(g_library_lock);
   request->version = version;
   request->reqid = snmp_get_next_reqid();
   request_id = request->reqid;
