@@ -3,7 +3,6 @@
 
 #include "platform/ui/internal/control_factory.h"
 
-#include <atomic>
 #include <cctype>
 #include <string>
 
@@ -75,8 +74,6 @@ const Kind* FindKind(std::string_view class_name) {
   return nullptr;
 }
 
-std::atomic<ActiveXSlotFactory> g_activex{nullptr};
-
 }  // namespace
 
 std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD) {
@@ -88,8 +85,5 @@ std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWOR
   const Kind* kind = FindKind(class_name);
   return kind == nullptr ? nullptr : kind->make_state(style);
 }
-
-void SetActiveXSlotFactory(ActiveXSlotFactory factory) { g_activex = factory; }
-ActiveXSlotFactory GetActiveXSlotFactory() { return g_activex.load(); }
 
 }  // namespace mfd::ui::internal

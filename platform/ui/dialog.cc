@@ -3,7 +3,7 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/data_exchange.h"
-#include "platform/ui/internal/control_factory.h"
+#include "platform/ui/internal/control_site.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -39,9 +39,8 @@ void CDialog::MapDialogRect(RECT* rect) const {
 
 CWnd* CDialog::CreateTemplateControl(const ControlResource& control, const RECT& rect) {
   std::string class_name = control.class_name != nullptr ? control.class_name : "Static";
-  if (class_name == "ActiveX") {
-    auto factory = mfd::ui::internal::GetActiveXSlotFactory();
-    return factory == nullptr ? nullptr : factory(this, control, rect);
+  if (class_name == mfd::ui::internal::kControlSiteClass) {
+    return mfd::ui::internal::HostTemplateControl(this, control, rect);
   }
   std::string text = control.text != nullptr ? control.text : "";
   if (control.string_id != 0) {

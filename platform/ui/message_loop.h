@@ -17,6 +17,11 @@
 //   (dialog.h); a WM_QUIT taken by a nested loop ends it and is posted again
 //   so that the outer loop ends too. Nothing keeps a pointer to "the current
 //   loop".
+// - A thread with a single-threaded COM apartment (CoInitialize, OleInitialize;
+//   platform/com/apartment.h) runs the calls queued to its apartment from
+//   other threads and processes inside GetMessage and PeekMessage, one at a
+//   time, also in the nested loop of a modal dialog or message box (calls
+//   then nest, as on Windows); such a call wakes a waiting GetMessage.
 // - Windows of other processes of the same user (found with FindWindow or
 //   reached through HWND_BROADCAST) take posted and sent messages with
 //   integer parameters only; registered messages keep their meaning by name.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/com/apartment.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/ui_backend.h"
 
@@ -75,6 +76,48 @@ bool ThreadQueue::Post(const MSG& msg) {
   }
   wake_.notify_all();
   return true;
+}
+
+bool ThreadQueue::PostTask(std::function<void()> task) {
+  {
+    std::lock_guard lock(mu_);
+    if (!alive_) return false;
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+  return true;
+}
+
+void ThreadQueue::NoteApartmentCall() {
+  {
+    std::lock_guard lock(mu_);
+    calls_waiting_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ThreadQueue::RunTasksAndCallsLocked(std::unique_lock<std::mutex>& lock) {
+  while (!tasks_.empty()) {
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    task = nullptr;  // whatever it holds goes before the lock is taken again
+    lock.lock();
+  }
+  mfd::com::Apartment* apartment = mfd::com::Apartment::Current();
+  if (apartment == nullptr) return;
+  // The callback is set each time round: the thread's apartment may have
+  // ended and a new one begun since the last round. A call queued after the
+  // flag is cleared sets it again, so a wait never misses it.
+  calls_waiting_ = false;
+  lock.unlock();
+  std::weak_ptr<ThreadQueue> weak = weak_from_this();
+  apartment->SetWakeCallback([weak] {
+    if (auto queue = weak.lock()) queue->NoteApartmentCall();
+  });
+  apartment->ProcessPendingCalls();
+  lock.lock();
 }
 
 void ThreadQueue::PostQuit(int exit_code) {
@@ -208,6 +251,8 @@ bool ThreadQueue::Get(MSG* msg, HWND filter, UINT min, UINT max, bool remove,
   std::unique_lock lock(mu_);
   for (;;) {
     RunSentItemsLocked(lock);
+    RunTasksAndCallsLocked(lock);
+    if (!sent_.empty()) continue;  // a task or call sent to this thread
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
       if (!Matches(it->msg, filter, min, max)) continue;
       *msg = it->msg;
@@ -256,7 +301,7 @@ bool ThreadQueue::Get(MSG* msg, HWND filter, UINT min, UINT max, bool remove,
     size_t posted_before = posted_.size();
     Backend().WaitForWork(lock, wake_, next_due, [&] {
       return !sent_.empty() || posted_.size() != posted_before || quit_ ||
-             !paint_.empty() ||
+             !paint_.empty() || !tasks_.empty() || calls_waiting_ ||
              Clock::now() >= next_due;
     });
   }
@@ -303,10 +348,12 @@ void ThreadQueue::KillTimersOf(HWND hwnd) {
 
 void ThreadQueue::Shutdown() {
   std::deque<std::shared_ptr<SentItem>> pending;
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mu_);
     alive_ = false;
     pending.swap(sent_);
+    dropped.swap(tasks_);
     posted_.clear();
     timers_.clear();
     paint_.clear();

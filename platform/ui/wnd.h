@@ -31,6 +31,7 @@
 #include "platform/ui/ui_types.h"
 
 class CMenu;
+class EventSinkMap;
 
 namespace mfd::ui {
 enum class WindowChange : int;
@@ -172,6 +173,9 @@ class CWnd {
   virtual BOOL OnCommand(WPARAM wparam, LPARAM lparam);
   virtual BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result);
   virtual const MessageMap* GetMessageMap() const;
+  // Routes the events of hosted COM controls (children of this window) to
+  // member handlers; null when there is none (control_host.h).
+  virtual const EventSinkMap* GetEventSinkMap() const { return nullptr; }
 
   // Framework helper for controls: WM_COMMAND(code) to the parent.
   void NotifyParent(UINT code);

@@ -15,14 +15,3 @@ std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD style
 std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWORD style);
 
 }  // namespace mfd::ui::internal
-
-namespace mfd::ui::internal {
-
-// Makes the control of an "ActiveX" template slot (control_host.cc installs
-// it); null when the control cannot be made.
-using ActiveXSlotFactory = CWnd* (*)(CWnd* parent, const struct ControlResource& control,
-                                     const RECT& rect);
-void SetActiveXSlotFactory(ActiveXSlotFactory factory);
-ActiveXSlotFactory GetActiveXSlotFactory();
-
-}  // namespace mfd::ui::internal

@@ -9,7 +9,14 @@
 //     waits for a send to another thread (so two threads sending to each
 //     other do not deadlock);
 //   - posted messages, in order, then WM_QUIT once they are drained;
-//   - timers, which produce WM_TIMER when nothing is posted, as on Windows.
+//   - timers, which produce WM_TIMER when nothing is posted, as on Windows;
+//   - posted tasks (events of hosted controls raised on other threads), run
+//     in order after the sent items, like posted messages that need no
+//     window procedure.
+// A thread with a single-threaded COM apartment also runs the apartment's
+// queued calls each time round (after the sent items, before the posted
+// messages); the apartment's wake callback wakes a waiting loop. Calls nest
+// in the nested loops of modal dialogs, as on Windows.
 // Waiting goes through the UI backend. When the thread ends, its pending sent
 // items are answered with 0 and the queue refuses further work.
 #pragma once
@@ -61,6 +68,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
   // Any thread. False when the thread has ended.
   bool Post(const MSG& msg);
+  // Any thread: runs `task` on this queue's thread the next time it pumps.
+  // False (and `task` dropped) when the thread has ended.
+  bool PostTask(std::function<void()> task);
   void PostQuit(int exit_code);
 
   // Runs `item` on this queue's thread and waits, from the calling thread,
@@ -110,6 +120,11 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   };
 
   void RunItem(const std::shared_ptr<SentItem>& item);
+  // Runs the posted tasks and the apartment's calls; `lock` holds mu_ and is
+  // released around them.
+  void RunTasksAndCallsLocked(std::unique_lock<std::mutex>& lock);
+  // Apartment wake callback: a call waits (any thread).
+  void NoteApartmentCall();
   // Runs the sent items; `lock` holds mu_ and is released around each.
   void RunSentItemsLocked(std::unique_lock<std::mutex>& lock);
   bool Matches(const MSG& msg, HWND filter, UINT min, UINT max) const;
@@ -122,6 +137,8 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   std::deque<Posted> posted_;
   std::vector<Timer> timers_;
   std::vector<HWND> paint_;
+  std::deque<std::function<void()>> tasks_;
+  bool calls_waiting_ = false;  // the apartment queued a call since the last drain
   bool quit_ = false;
   int quit_code_ = 0;
   bool alive_ = true;

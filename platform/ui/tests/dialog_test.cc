@@ -2,8 +2,6 @@
 // interface while it runs modally on its own UI thread.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +35,7 @@
 #include "tests/support/test_env.h"
 
 namespace automation = mfd::ui::automation;
+using mfd::ui::test::RunPeer;
 using mfd::ui::test::RunUi;
 
 namespace {
@@ -301,12 +300,6 @@ HWND WaitDemo() {
   return hwnd.ok() ? *hwnd : nullptr;
 }
 
-#define ASSERT_OK(expr)                                                      \
-  do {                                                                       \
-    auto&& result_ = (expr);                                                 \
-    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message;  \
-  } while (0)
-
 TEST(DemoDialog, DataExchangeLoadsAndValidatesMembers) {
   CDemoDlg dlg;
   dlg.number_ = 7;
@@ -489,30 +482,17 @@ TEST(DemoDialog, MissingTemplateOrControlFailsDoModal) {
   EXPECT_TRUE(automation::ListWindows().empty());
 }
 
-// Runs the peer program and answers its exit code.
-int RunPeer(const std::string& command, const std::string& text) {
-  std::string program = (mfd::test::ProgramDir() / "ui_test_peer").string();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(program.c_str(), program.c_str(), command.c_str(), text.c_str(), nullptr);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(DemoDialog, RegisteredMessageFromAnotherProcessClosesIt) {
   CDemoDlg dlg;
   INT_PTR result = RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
     HWND hwnd = WaitDemo();
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(RunPeer("find", kDemoTitle), 0);
-    EXPECT_EQ(RunPeer("find", "No Such Window"), 1);
+    EXPECT_EQ(RunPeer({"find", kDemoTitle}), 0);
+    EXPECT_EQ(RunPeer({"find", "No Such Window"}), 1);
     // Another name changes nothing.
-    EXPECT_EQ(RunPeer("broadcast", "SOMETHING_ELSE"), 0);
+    EXPECT_EQ(RunPeer({"broadcast", "SOMETHING_ELSE"}), 0);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(RunPeer("broadcast", "CORVANTIS_DocMon_Exit"), 0);
+    EXPECT_EQ(RunPeer({"broadcast", "CORVANTIS_DocMon_Exit"}), 0);
     EXPECT_TRUE(automation::WaitForWindowGone(hwnd).ok());
   });
   EXPECT_EQ(result, IDCANCEL);

@@ -78,12 +78,6 @@ class CModifyingPage : public CFieldPage {
   void OnChange() { SetModified(TRUE); }
 };
 
-#define ASSERT_OK(expr)                                                     \
-  do {                                                                      \
-    auto&& result_ = (expr);                                                \
-    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
-  } while (0)
-
 TEST(PropertySheet, PagesSwitchByTabAndApplyModifiedOnes) {
   std::vector<std::string> log;
   CModifyingPage general(200, &log);

@@ -3,17 +3,49 @@
 //                                 top-level window of the user's processes
 //   ui_test_peer find TITLE       exits 0 when a window titled TITLE exists
 //   ui_test_peer close TITLE      finds it and posts WM_CLOSE to it
+//   ui_test_peer call CLSID N     creates CLSID from its local server and
+//                                 calls DISPID 1 with the integer N
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/com/activation.h"
+#include "platform/com/guid.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 
+namespace {
+
+// Exit codes: 0 the call succeeded, 3 no such class, 4 the call failed.
+int Call(const char* clsid_text, const char* value) {
+  auto clsid = mfd::com::GuidFromString(clsid_text);
+  if (!clsid) return 2;
+  CoInitialize(nullptr);
+  int code = 0;
+  {
+    mfd::com::ComPtr<IDispatch> object;
+    if (FAILED(CoCreateInstance(*clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                object.PutVoid()))) {
+      code = 3;
+    } else {
+      VARIANT arg{};
+      arg.vt = VT_I4;
+      arg.lVal = std::atoi(value);
+      code = SUCCEEDED(mfd::com::InvokeHelper(object.Get(), 1, DISPATCH_METHOD, {arg})) ? 0 : 4;
+    }
+  }
+  CoUninitialize();
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "call") == 0) return Call(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: ui_test_peer broadcast|find|close TEXT\n");
+    std::fprintf(stderr, "usage: ui_test_peer broadcast|find|close TEXT | call CLSID N\n");
     return 2;
   }
   std::string command = argv[1];

@@ -4,13 +4,31 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/message_loop.h"
+#include "tests/support/test_env.h"
+
+// Checks that an automation call (a Result) succeeded, with its message.
+#define ASSERT_OK(expr)                                                     \
+  do {                                                                      \
+    auto&& result_ = (expr);                                                \
+    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
+  } while (0)
+#define EXPECT_OK(expr)                                                     \
+  do {                                                                      \
+    auto&& result_ = (expr);                                                \
+    EXPECT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
+  } while (0)
 
 namespace mfd::ui::test {
 
@@ -42,6 +60,34 @@ T RunUi(std::function<T()> ui, std::function<void()> driver,
   }
   thread.join();
   return result;
+}
+
+// Runs the peer program ui_test_peer with `args` and answers its exit code;
+// -1 when it did not exit normally, or did not exit within `limit` (it is
+// then killed and the test fails).
+inline int RunPeer(const std::vector<std::string>& args,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const std::string program = (mfd::test::ProgramDir() / "ui_test_peer").string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "ui_test_peer did not finish in time";
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace mfd::ui::test
