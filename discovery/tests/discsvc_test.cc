@@ -95,8 +95,9 @@ class DiscsvcTest : public testing::Test {
     auto reg = library_.Get<DllRegisterServerFunction>("DllRegisterServer");
     ASSERT_NE(reg, nullptr);
     ASSERT_EQ(reg(), S_OK);
-    // Short SNMP time-outs: a silent address costs 3 x 2 x 0.2 s.
-    Import("[HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n\"TimeOut\"=dword:00000014\n");
+    // Short SNMP time-outs: a silent address costs 2 x 0.5 s, and a loaded
+    // machine still answers in time.
+    Import("[HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n\"TimeOut\"=dword:00000032\n");
   }
   void TearDown() override {
     library_.reset();

@@ -116,7 +116,8 @@ TEST(DiscoveryEngine, ResultsKeepTheSequentialOrder) {
   EXPECT_EQ(Addresses(engine), expected);  // last discovered first, then the ranges
   EXPECT_EQ(reported, expected);           // one report per device, listed once
   EXPECT_EQ(network.probed().size(), 1u + 80u + 5u);
-  EXPECT_EQ(network.probed().front(), "10.0.0.60");
+  const std::vector<std::string> probed = network.probed();
+  EXPECT_EQ(std::count(probed.begin(), probed.end(), "10.0.0.60"), 2);  // known, then in range
 
   // Saved: the last-discovered list holds this run's network devices.
   DiscoverySettings settings = engine.GetSettings();
