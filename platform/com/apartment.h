@@ -53,7 +53,9 @@ class Apartment {
   std::size_t ProcessPendingCalls();
 
   // Called (on the posting thread) whenever a call is queued; replaces any
-  // earlier callback; an empty function removes it.
+  // earlier callback; an empty function removes it. A poster that took the
+  // old callback just before may still run it once after this returns, so
+  // the callback must not rely on what its owner frees (hold a weak handle).
   void SetWakeCallback(std::function<void()> wake);
 
   // A file descriptor that is readable while calls are queued (for poll or
