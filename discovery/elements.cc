@@ -1,6 +1,6 @@
 #include "discovery/elements.h"
 
-#include "discovery/discovery_ids.h"
+#include "common/elements/discovery_ids.h"
 #include "discovery/ip_range.h"
 #include "discovery/module.h"
 #include "platform/win32/trace.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <system_error>
 
-#include "discovery/discovery_ids.h"
+#include "common/elements/discovery_ids.h"
 #include "platform/snmp/snmp.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"

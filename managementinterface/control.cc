@@ -4,13 +4,15 @@
 
 #include <new>
 
+#include "common/elements/discovery_ids.h"
+
 namespace {
 
 using mfd::com::Method;
 
 constexpr int kFirstDiscoveryId = 0x18000;
 constexpr int kLastDiscoveryDataId = 0x18072;
-constexpr int kFirstSettingsId = 0x18073;
+constexpr int kFirstSettingsId = EID_DISCSETTINGS;
 constexpr int kLastSettingsId = 0x1FFFE;
 constexpr int kDiscoveryDataId = 0x1FFFF;
 constexpr int kFirstTrapId = 0x28000;

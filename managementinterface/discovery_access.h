@@ -11,15 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/elements/discovery_ids.h"
 #include "common/elements/elements.h"
 #include "managementinterface/element_manager.h"
 #include "managementinterface/event_link.h"
 #include "managementinterface/request.h"
-
-// Element ids of the discovery service that the control uses.
-inline constexpr int EID_DISCDEVICES = 0x18002;
-inline constexpr int EID_DISCDEVICEADDRESS = 0x1800A;
-inline constexpr int EID_DISCSETTINGS = 0x18073;
 
 // The control's device list. Guarded: the discovery service's worker thread
 // appends while the caller's thread reads, selects and clears.

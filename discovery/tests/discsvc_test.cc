@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/elements/elements.h"
-#include "discovery/discovery_ids.h"
+#include "common/elements/discovery_ids.h"
 #include "platform/com/activation.h"
 #include "platform/com/object.h"
 #include "platform/registry/registry.h"

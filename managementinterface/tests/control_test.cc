@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/elements/discovery_ids.h"
 #include "common/elements/elements.h"
 #include "common/elements/snmp_defaults.h"
 #include "managementinterface/mgtctl_idl.h"
@@ -27,7 +28,7 @@ using mgt_test::Client;
 using mgt_test::Notification;
 using mgt_test::Text;
 
-constexpr int kDiscAddress = 0x1800A;
+constexpr int kDiscAddress = EID_DISCDEVICEADDRESS;
 constexpr int kDiscName = 0x18004;
 constexpr int kDiscDevices = 0x18002;
 constexpr int kIpRange = 0x18075;
