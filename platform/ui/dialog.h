@@ -25,8 +25,9 @@
 // SetDefID), Escape presses IDCANCEL.
 //
 // DoModal answers -1 when the template is missing or a control of the
-// template cannot be made (for example an ActiveX slot whose class cannot be
-// created); OnInitDialog then never runs. A WM_QUIT met by the loop ends it
+// template cannot be made (for example an "ActiveX" slot whose class cannot
+// be created; control_host.h hosts such controls); OnInitDialog then never
+// runs. A WM_QUIT met by the loop ends it
 // with -1 and is posted again for the outer loop.
 //
 // Modeless: Create makes and initialises the window and shows it when the
@@ -86,7 +87,7 @@ class CDialog : public CWnd {
   // automation. False when the template or a control failed.
   bool BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD extra_style,
                          bool child);
-  // Makes one control of the template; may be overridden (control hosting).
+  // Makes one control of the template; may be overridden.
   virtual CWnd* CreateTemplateControl(const ControlResource& control, const RECT& rect);
   const DialogResource* ResolveTemplate() const;
   int RunModalLoop();
