@@ -430,20 +430,32 @@ TEST(RegistryNotifyTest, SignalsOnChangeBelowTheKey) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Devices", 0, KEY_ALL_ACCESS,
                          &watched),
             ERROR_SUCCESS);
+  // The writer is another process, forked before the watch starts its thread
+  // (a child forked later could inherit a lock that thread holds), and told
+  // to write through a pipe once the watch is armed.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(go[1]);
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    // A value two levels down.
+    _exit(Key::Open(HKEY_CURRENT_USER, "Software\\Devices\\List", KEY_ALL_ACCESS)
+                      .SetString("Address", "10.0.0.1") == ERROR_SUCCESS ? 0 : 1);
+  }
+  close(go[0]);
   HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   constexpr DWORD kFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
                             REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
   ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, kFilter, event, TRUE), ERROR_SUCCESS);
   EXPECT_EQ(WaitForSingleObject(event, 200), WAIT_TIMEOUT);  // nothing changed
-  // A value two levels down, written by another process.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    _exit(Key::Open(HKEY_CURRENT_USER, "Software\\Devices\\List", KEY_ALL_ACCESS)
-                      .SetString("Address", "10.0.0.1") == ERROR_SUCCESS ? 0 : 1);
-  }
+  ASSERT_EQ(write(go[1], "w", 1), 1);
+  close(go[1]);
   int status = 0;
   waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
 
   // Without the subtree, a change below does not count; closing the key does.
