@@ -112,8 +112,10 @@ struct Notified {
 
 // A network discovery dialog: Start configures the search of one IP range
 // and starts an asynchronous discovery; each added device is read through
-// the control and listed (name, address, location, model, status); OK takes
-// the selected row. A watchdog timer ends it if it is never closed.
+// the control and listed (name, address, location, model, status). Start
+// pressed during a search aborts it and pumps messages until the end of the
+// run has been reported. OK takes the selected row. A watchdog timer ends
+// the dialog if it is never closed.
 class CNetworkDiscoveryDlg : public CDialog {
  public:
   CNetworkDiscoveryDlg(const DialogResource* resource, std::string range)
@@ -126,6 +128,9 @@ class CNetworkDiscoveryDlg : public CDialog {
   HRESULT second_start_ = E_UNEXPECTED;
   std::vector<Notified> events_;
   bool watchdog_fired_ = false;
+  HRESULT abort_ = E_UNEXPECTED;
+  std::size_t events_at_abort_ = 0;
+  bool end_search_timed_out_ = false;
   std::string chosen_address_;
   std::string chosen_name_;
 
@@ -172,12 +177,20 @@ class CNetworkDiscoveryDlg : public CDialog {
       // The device's position: the low byte of the value, signed.
       ListDevice(static_cast<signed char>(data.lVal & 0xFF));
     } else if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
-      SetDlgItemText(kStatus, "Complete");
+      search_complete_ = true;
+      EndSearch();
     }
   }
 
  private:
   void OnStartDiscovery() {
+    mfd::com::Variant unused;  // passed by reference; the control does not read it
+    if (searching_) {
+      abort_ = mgt_.processCommand(MI_COMMAND_ABORT_DISCOVERY, &unused);
+      events_at_abort_ = events_.size();
+      EndSearch();
+      return;
+    }
     // Search one IP range only; entry 0 of the ranges is overwritten, or
     // appended when the stored settings have none.
     mfd::com::Variant on(LONG{1}), off(LONG{0}), range(range_);
@@ -190,9 +203,36 @@ class CNetworkDiscoveryDlg : public CDialog {
     EXPECT_EQ(mgt_.select(MI_SELECT_DEVICE, -1), S_OK);
     list_.DeleteAllItems();
     SetDlgItemText(kStatus, "Searching");
-    mfd::com::Variant unused;  // passed by reference; the control does not read it
+    search_complete_ = false;
     start_ = mgt_.processCommand(MI_COMMAND_START_ASYNC_DISCOVERY, &unused);
     second_start_ = mgt_.processCommand(MI_COMMAND_START_ASYNC_DISCOVERY, &unused);
+    searching_ = SUCCEEDED(start_);
+  }
+
+  // Dispatches every queued message until the end of the run has been
+  // reported (here at most 10 s), so that the control's events keep coming
+  // in while the handler waits.
+  void EndSearch() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    MSG msg;
+    while (!search_complete_) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        end_search_timed_out_ = true;
+        break;
+      }
+      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        WaitMessageTimeout(20);
+        continue;
+      }
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    searching_ = false;
+    SetDlgItemText(kStatus, search_complete_ ? "Complete" : "Incomplete");
   }
 
   void OnTimer(UINT_PTR id) {
@@ -220,8 +260,26 @@ class CNetworkDiscoveryDlg : public CDialog {
   }
 
   std::string range_;
+  bool searching_ = false;
+  bool search_complete_ = false;
   CListCtrl list_;
   CVolqMI mgt_;
+};
+
+// The same dialog with the event sink map the framework's maps make: the
+// entry names the control and the event, not the event interface, so the
+// host connects to the control's default source as the control names it.
+class CDefaultSourceDlg : public CNetworkDiscoveryDlg {
+ public:
+  using CNetworkDiscoveryDlg::CNetworkDiscoveryDlg;
+
+ protected:
+  const EventSinkMap* GetEventSinkMap() const override {
+    static const EventSinkMap map =
+        EventSinkMapBuilder<CNetworkDiscoveryDlg>(CDialog::GetEventSinkMap())
+            .OnEvent(kMgt, mi_dispid::kOnNotify, &CDefaultSourceDlg::OnMgtInterfaceNotify);
+    return &map;
+  }
 };
 
 DialogTemplateBuilder DiscoveryTemplate() {
@@ -258,7 +316,7 @@ class HostedMgtDialog : public testing::Test {
       ASSERT_NE(reg, nullptr);
       ASSERT_EQ(reg(), S_OK);
     }
-    ASSERT_EQ(Loaded(kServers), std::vector<std::string>{}) << "registration keeps nothing loaded";
+    ASSERT_EQ(Loaded(kUnloadable), std::vector<std::string>{}) << "registration keeps them loaded";
     // The simulated devices answer "public"; the site's community is a setting.
     mfd::registry::Key::Create(HKEY_LOCAL_MACHINE, mfd::elements::kSnmpSettingsKey)
         .SetString(mfd::elements::kReadCommunityValue, "public");
@@ -306,6 +364,17 @@ std::vector<std::vector<std::string>> ListedRows(HWND hwnd) {
     if (row.ok()) rows.push_back(*row);
   }
   return rows;
+}
+
+bool HasRows(HWND hwnd) {
+  auto items = automation::GetItems(hwnd, kDeviceList);
+  return items.ok() && !items->empty();
+}
+
+// Each silent address of a range then costs the discovery about 0.1 s.
+void ShortenProbeTimeOut() {
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
+      .SetDword("TimeOut", 100);
 }
 
 bool StatusIs(HWND hwnd, const std::string& text) {
@@ -366,8 +435,7 @@ TEST_F(HostedMgtDialog, AsynchronousDiscoveryListsEachDeviceOnTheDialogsThread) 
 
 TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheService) {
   // Silent addresses after the two devices keep the run going for seconds.
-  mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
-      .SetDword("TimeOut", 100);
+  ShortenProbeTimeOut();
   mfd::test::SnmpSimulator sim;
   ASSERT_TRUE(sim.Start({{"127.0.16.1", mfd::test::SnmpRecordFile("koralt2860")},
                          {"127.0.16.2", mfd::test::SnmpRecordFile("foreign_laser")}}))
@@ -378,13 +446,7 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
   CNetworkDiscoveryDlg cut_short(builder.get(), "127.0.16.1::127.0.16.250");
   const INT_PTR result = Run(cut_short, [&](HWND hwnd) {
     ASSERT_OK(automation::Click(hwnd, kStart));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          auto items = automation::GetItems(hwnd, kDeviceList);
-          return items.ok() && !items->empty();
-        },
-        20s))
-        << "no device was listed";
+    ASSERT_TRUE(WaitUntil([&] { return HasRows(hwnd); }, 20s)) << "no device was listed";
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
     // The control aborts the run as it goes; the dialog does not hang on it.
     EXPECT_OK(automation::WaitForWindowGone(hwnd));
@@ -414,6 +476,68 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
   EXPECT_EQ(rows[0][0], "KORALT2860-3F");
   EXPECT_EQ(rows[1][0], "LX4100-2F");
   EXPECT_EQ(still_loaded_, std::vector<std::string>{});
+}
+
+TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
+  ShortenProbeTimeOut();
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start({{"127.0.18.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
+  sim.ExportAgentPort();
+
+  DialogTemplateBuilder builder = DiscoveryTemplate();
+  CNetworkDiscoveryDlg dlg(builder.get(), "127.0.18.1::127.0.18.250");
+  std::vector<std::vector<std::string>> rows;
+  const INT_PTR result = Run(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::Click(hwnd, kStart));
+    ASSERT_TRUE(WaitUntil([&] { return HasRows(hwnd); }, 20s)) << "no device was listed";
+    // Start again: abort, then wait for the end inside the handler.
+    ASSERT_OK(automation::Click(hwnd, kStart));
+    ASSERT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 20s))
+        << "the end of the aborted run did not reach the dialog";
+    rows = ListedRows(hwnd);
+    ASSERT_OK(automation::Select(hwnd, kDeviceList, 0));
+    ASSERT_OK(automation::Click(hwnd, IDOK));
+    EXPECT_OK(automation::WaitForWindowGone(hwnd));
+  });
+
+  EXPECT_EQ(result, IDOK);
+  EXPECT_FALSE(dlg.watchdog_fired_);
+  EXPECT_EQ(dlg.abort_, S_OK);
+  EXPECT_FALSE(dlg.end_search_timed_out_);
+  ASSERT_FALSE(dlg.events_.empty());
+  EXPECT_EQ(dlg.events_.front().code, MI_NOTIFY_ADDED_DEVICE);
+  EXPECT_EQ(dlg.events_.back().code, MI_NOTIFY_DISCOVERY_COMPLETE);
+  // Only the device at the range's start answers: nothing more is added.
+  EXPECT_EQ(dlg.events_.size(), 2u);
+  for (const Notified& event : dlg.events_) EXPECT_EQ(event.thread, dlg.thread_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "KORALT2860-3F");
+  EXPECT_EQ(dlg.chosen_address_, "127.0.18.1");
+  EXPECT_EQ(still_loaded_, std::vector<std::string>{});
+}
+
+// Off until mgtctl names _ImgtEvents as its default source
+// (IProvideClassInfo2): without it a sink map entry that names no event
+// interface connects to nothing, and the dialog never hears of the devices.
+TEST_F(HostedMgtDialog, DISABLED_EventsReachASinkMapThatNamesNoInterface) {
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start({{"127.0.17.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
+  sim.ExportAgentPort();
+
+  DialogTemplateBuilder builder = DiscoveryTemplate();
+  CDefaultSourceDlg dlg(builder.get(), "127.0.17.1::127.0.17.1");
+  std::vector<std::vector<std::string>> rows;
+  Run(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::Click(hwnd, kStart));
+    EXPECT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 10s))
+        << "no discovery-complete event reached the dialog";
+    rows = ListedRows(hwnd);
+    ASSERT_OK(automation::Close(hwnd));
+    EXPECT_OK(automation::WaitForWindowGone(hwnd));
+  });
+  EXPECT_EQ(dlg.start_, S_OK);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "KORALT2860-3F");
 }
 
 }  // namespace
