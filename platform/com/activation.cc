@@ -24,6 +24,10 @@ struct ApartmentAccess {
 namespace {
 
 struct ThreadState {
+  // A thread that ends with COM initialised ends its apartment here; the
+  // calls still queued are then destroyed (and answered), and what they
+  // release must already see no apartment on this thread.
+  ~ThreadState() { apartment.reset(); }
   int init_count = 0;
   bool single_threaded = false;
   std::unique_ptr<Apartment> apartment;

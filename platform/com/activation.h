@@ -42,7 +42,11 @@
 // client releases it or its connection ends, so the server's lock count
 // follows its remote references. A server that dies makes the call in
 // progress fail with HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) and later
-// calls on its proxies with RPC_E_DISCONNECTED, at once.
+// calls on its proxies with RPC_E_DISCONNECTED, at once. A server whose
+// apartment ends (CoUninitialize, or its thread ends) while the process
+// lives on answers the calls still queued there, and every later one, with
+// RPC_E_DISCONNECTED; CoRevokeClassObject before CoUninitialize keeps new
+// clients away from it.
 //
 // Differences from Windows: no running-object table (GetActiveObject always
 // answers MK_E_UNAVAILABLE: nothing here registers active objects); no

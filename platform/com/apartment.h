@@ -40,7 +40,10 @@ class Apartment {
   static Apartment* Current();
 
   // Queues `call` to run on the apartment's thread (any thread may post).
-  // False when the apartment has ended (the call is dropped).
+  // False when the apartment has ended: the call is then destroyed unrun
+  // before Post returns. Calls still queued when the apartment ends are
+  // destroyed unrun on the thread that ends it. A call that owes someone an
+  // answer (a caller in another process) gives it from its destructor.
   bool Post(std::function<void()> call);
   // A handle that posts to this apartment and stays safe to call after the
   // apartment has ended (it then answers false).

@@ -8,6 +8,13 @@
 // connection created live in its table until the client releases them or
 // hangs up (then they are released on the apartment too).
 //
+// Every request is answered, since its client waits for nothing else: a
+// request the apartment refuses (it has ended) or throws away unrun (it
+// ended with the request queued) is answered with RPC_E_DISCONNECTED. A
+// refused request also ends the connection. The clean-up after a hang-up
+// runs even when the apartment ended before it could, so no socket stays
+// open.
+//
 // Client side: a Connection is one socket with one call at a time; the
 // factory proxy and the object proxies made through it share it. A call
 // whose socket ends fails with RPC_S_SERVER_UNAVAILABLE and marks the
@@ -167,27 +174,60 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       : fd_(fd), served_(std::move(served)) {}
 
   void Run() {
+    auto self = shared_from_this();
     std::string request;
     while (ReceiveFrame(fd_, &request)) {
-      auto self = shared_from_this();
-      if (!Dispatch([self, request] { self->Handle(request); })) break;
+      if (!Dispatch([self, request] { self->Handle(request); },
+                    [self] { self->ReplyFailure(RPC_E_DISCONNECTED); })) {
+        break;
+      }
     }
-    auto self = shared_from_this();
-    if (!Dispatch([self] { self->Cleanup(); })) Cleanup();
+    Dispatch([self] { self->Cleanup(); }, [self] { self->Cleanup(); });
   }
 
  private:
-  bool Dispatch(std::function<void()> call) {
+  // Runs exactly one of its two calls: Run's, or the other when it is
+  // destroyed without having run.
+  class Outcome {
+   public:
+    Outcome(std::function<void()> run, std::function<void()> dropped)
+        : run_(std::move(run)), dropped_(std::move(dropped)) {}
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() {
+      if (dropped_) dropped_();
+    }
+    void Run() {
+      dropped_ = nullptr;
+      run_();
+    }
+
+   private:
+    std::function<void()> run_;
+    std::function<void()> dropped_;
+  };
+
+  // Runs `run` on the serving apartment (here, when the class has none).
+  // When the apartment refuses it or ends with it still queued, `dropped`
+  // runs instead, on the thread that lets it go: here when refused (then
+  // false comes back), else the thread ending the apartment.
+  bool Dispatch(std::function<void()> run, std::function<void()> dropped) {
+    auto outcome = std::make_shared<Outcome>(std::move(run), std::move(dropped));
     if (!served_->post) {
-      call();
+      outcome->Run();
       return true;
     }
-    return served_->post(std::move(call));
+    return served_->post([outcome] { outcome->Run(); });
   }
 
   void Reply(const wire::WireWriter& reply) {
     std::lock_guard lock(write_mutex_);
     if (fd_ >= 0) SendFrame(fd_, reply.bytes());
+  }
+  void ReplyFailure(HRESULT hr) {
+    wire::WireWriter reply;
+    reply.I32(hr);
+    Reply(reply);
   }
 
   void Cleanup() {
@@ -207,16 +247,18 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     fd_ = -1;
   }
 
-  IDispatch* Find(std::uint32_t id) {
+  // A reference of its own: a modal loop inside the call may run the
+  // connection's clean-up, which releases the table.
+  ComPtr<IDispatch> Find(std::uint32_t id) {
     auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second.Get();
+    return it == objects_.end() ? nullptr : it->second;
   }
 
   void Handle(const std::string& request) {
     wire::WireReader in(Bytes(request));
     wire::WireWriter out;
     std::uint8_t op = 0;
-    if (!in.U8(&op)) return;
+    if (!in.U8(&op)) op = 0;  // empty: answered as an unknown request
     switch (op) {
       case kCreate: HandleCreate(in, out); break;
       case kLockServer: {
@@ -242,8 +284,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       case kQueryInterface: {
         std::uint32_t id = 0;
         GUID iid{};
-        IDispatch* object = nullptr;
-        if (!in.U32(&id) || !in.Guid(&iid) || (object = Find(id)) == nullptr) {
+        ComPtr<IDispatch> object;
+        if (!in.U32(&id) || !in.Guid(&iid) || !(object = Find(id))) {
           out.I32(RPC_E_DISCONNECTED);
           break;
         }
@@ -261,9 +303,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       }
       case kGetTypeInfoCount: {
         std::uint32_t id = 0;
-        IDispatch* object = nullptr;
+        ComPtr<IDispatch> object;
         UINT count = 0;
-        if (!in.U32(&id) || (object = Find(id)) == nullptr) {
+        if (!in.U32(&id) || !(object = Find(id))) {
           out.I32(RPC_E_DISCONNECTED);
           break;
         }
@@ -309,9 +351,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void HandleNames(wire::WireReader& in, wire::WireWriter& out) {
     std::uint32_t id = 0, count = 0;
     std::uint32_t lcid = 0;
-    IDispatch* object = nullptr;
+    ComPtr<IDispatch> object;
     if (!in.U32(&id) || !in.U32(&lcid) || !in.U32(&count) || count > 256 ||
-        (object = Find(id)) == nullptr) {
+        !(object = Find(id))) {
       out.I32(RPC_E_DISCONNECTED);
       return;
     }
@@ -335,9 +377,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     std::int32_t dispid = 0;
     std::uint16_t flags = 0;
     std::uint8_t want_result = 0;
-    IDispatch* object = nullptr;
+    ComPtr<IDispatch> object;
     if (!in.U32(&id) || !in.I32(&dispid) || !in.U32(&lcid) || !in.U16(&flags) ||
-        !in.U32(&count) || count > 1024 || (object = Find(id)) == nullptr) {
+        !in.U32(&count) || count > 1024 || !(object = Find(id))) {
       out.I32(RPC_E_DISCONNECTED);
       return;
     }
@@ -526,6 +568,10 @@ HRESULT ReplyStatus(wire::WireReader& in) {
   return in.I32(&hr) ? hr : RPC_E_SERVERFAULT;
 }
 
+// A failure the server could say nothing more about (an unknown object, an
+// ended apartment) comes as the bare HRESULT.
+bool BareFailure(HRESULT hr, const wire::WireReader& in) { return FAILED(hr) && in.AtEnd(); }
+
 class DispatchProxy : public Object<DispatchProxy, IDispatch> {
  public:
   void Attach(std::shared_ptr<Connection> connection, std::uint32_t id) {
@@ -573,6 +619,7 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
     wire::WireReader in(Bytes(reply));
     const HRESULT hr = ReplyStatus(in);
+    if (BareFailure(hr, in)) return hr;
     std::uint32_t n = 0;
     if (!in.U32(&n) || n != count) return RPC_E_SERVERFAULT;
     for (UINT i = 0; i < count; ++i) {
@@ -604,6 +651,7 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
 
     wire::WireReader in(Bytes(reply));
     const HRESULT hr = ReplyStatus(in);
+    if (BareFailure(hr, in)) return hr;
     Variant value;
     if (!in.Variant(&value)) return RPC_E_SERVERFAULT;
     if (result != nullptr) value.Detach(result);
@@ -651,7 +699,9 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     std::string reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
     wire::WireReader in(Bytes(reply));
-    if (FAILED(ReplyStatus(in))) return E_NOINTERFACE;
+    if (const HRESULT hr = ReplyStatus(in); FAILED(hr)) {
+      return hr == RPC_E_DISCONNECTED ? hr : E_NOINTERFACE;
+    }
     if (DualProxyFactory factory = FindDualProxy(iid); factory != nullptr) {
       return factory(this, out);
     }

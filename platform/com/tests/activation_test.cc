@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -317,6 +322,128 @@ TEST_F(LocalServer, ServerEndsByItselfAfterLastReleasePlusIdleTime) {
   // A new client starts a new server.
   ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
   EXPECT_NE(ServerPid(widget.Get()), pid);
+}
+
+// The sockets process `pid` holds open.
+int OpenSockets(INT pid) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code link_error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), link_error).string();
+    if (target.rfind("socket:", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// Runs `call` with a deadline. A call still waiting after 5 s means the
+// server left it unanswered: the server is then killed, which frees the
+// call, and the result is empty.
+std::optional<HRESULT> AnsweredInTime(INT server_pid, const std::function<HRESULT()>& call) {
+  auto pending = std::async(std::launch::async, call);
+  if (pending.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    return pending.get();
+  }
+  ::kill(server_pid, SIGKILL);
+  pending.wait();
+  return std::nullopt;
+}
+
+// The server's apartment ends while client calls wait in its queue, and the
+// server process lives on: every queued call, every later call on an old
+// connection and every call on a new one is answered with
+// RPC_E_DISCONNECTED, and each connection is closed (here the listening
+// socket is all the server keeps).
+TEST_F(LocalServer, ApartmentEndingWithCallsQueuedAnswersEveryCall) {
+  for (const char* mode : {"uninitialize", "thread-exit"}) {
+    SCOPED_TRACE(mode);
+    ::setenv("COM_TEST_END_APARTMENT", mode, 1);
+    ComPtr<IDispatch> kept;
+    ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &kept), S_OK);
+    const INT pid = ServerPid(kept.Get());
+    // A second client makes the second object, which sets the server busy,
+    // and hangs up: the clean-up of its connection waits in the queue.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ComPtr<IDispatch> widget;
+      ::_exit(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget) == S_OK
+                  ? 0
+                  : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+
+    // Queued behind the clean-up; the apartment ends with both still queued.
+    std::optional<HRESULT> queued = AnsweredInTime(pid, [&] {
+      Variant result;
+      return mfd::com::InvokeHelper(kept.Get(), 1, DISPATCH_METHOD, {}, &result);
+    });
+    ASSERT_TRUE(queued.has_value()) << "queued call left unanswered";
+    EXPECT_EQ(*queued, RPC_E_DISCONNECTED);
+    // After the end: the proxy's release on the old connection, and a
+    // new connection's activation.
+    std::optional<HRESULT> released = AnsweredInTime(pid, [&] {
+      kept.Reset();
+      return S_OK;
+    });
+    EXPECT_TRUE(released.has_value()) << "release left unanswered";
+    std::optional<HRESULT> created = AnsweredInTime(pid, [] {
+      ComPtr<IDispatch> widget;
+      return mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget);
+    });
+    ASSERT_TRUE(created.has_value()) << "activation left unanswered";
+    EXPECT_EQ(*created, RPC_E_DISCONNECTED);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (OpenSockets(pid) > 1 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(OpenSockets(pid), 1);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(WaitGone(pid, std::chrono::seconds(5)));
+  }
+}
+
+// Requests a client of this layer never sends still get an answer, so a
+// peer that sends them is not left waiting.
+TEST_F(LocalServer, MalformedRequestsAreAnswered) {
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  auto folder = mfd::com::ServerSocketFolder();
+  ASSERT_TRUE(folder.ok());
+  const std::string path =
+      *folder + "/" + mfd::com::GuidToString(CLSID_LocalWidget, false) + ".sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  timeval limit{5, 0};  // the deadline: a request left unanswered fails the read
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const std::vector<std::string> bodies = {
+      std::string(),            // empty
+      std::string(1, '\xEE'),  // unknown request
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.size());
+    const auto length = static_cast<std::uint32_t>(body.size());
+    std::string frame(reinterpret_cast<const char*>(&length), 4);
+    frame += body;
+    ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(frame.size()));
+    std::uint32_t reply_length = 0;
+    std::int32_t status = 0;
+    ASSERT_EQ(::recv(fd, &reply_length, 4, MSG_WAITALL), 4) << "request left unanswered";
+    ASSERT_EQ(reply_length, 4u);
+    ASSERT_EQ(::recv(fd, &status, 4, MSG_WAITALL), 4);
+    EXPECT_EQ(status, E_INVALIDARG);
+  }
+  ::close(fd);
 }
 
 TEST_F(LocalServer, UnregisteredAndUnstartableClassesAreRefused) {

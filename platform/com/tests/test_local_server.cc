@@ -1,8 +1,18 @@
 // Local test server: serves Widget to other processes and ends by itself
 // COM_TEST_IDLE_MS (default 500) after its last object or lock goes.
+//
+// With COM_TEST_END_APARTMENT it instead ends its apartment while client
+// calls are still queued: once a second object exists it stops draining
+// its queue (busy, as a thread in a long piece of work), waits until two
+// more calls are queued (or 3 s), and ends the apartment, by CoUninitialize
+// ("uninitialize") or by its thread ending with COM still initialised
+// ("thread-exit"). It then lives on for 30 s with the class still
+// registered, so clients meet the ended apartment, not a dead process.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +26,14 @@ namespace {
 // to zero and restarts on activity.
 class IdleModule : public mfd::com::ModuleLock {
  public:
+  LONG Lock() override {
+    const LONG count = ModuleLock::Lock();
+    if (count >= 2) two_objects_ = true;
+    return count;
+  }
+  // Whether the count has ever reached two.
+  bool ReachedTwo() const { return two_objects_; }
+
   LONG Unlock() override {
     const LONG left = ModuleLock::Unlock();
     if (left == 0) {
@@ -44,15 +62,53 @@ class IdleModule : public mfd::com::ModuleLock {
   std::condition_variable changed_;
   bool activity_ = false;
   bool idle_started_ = false;
+  std::atomic<bool> two_objects_{false};
 };
 
 IdleModule g_module;
+
+// Calls queued since the second object came (COM_TEST_END_APARTMENT).
+struct QueuedCalls {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+QueuedCalls g_queued;
+
+void ServeThenEndApartment(bool uninitialize) {
+  if (FAILED(CoInitialize(nullptr))) std::_Exit(1);
+  mfd::com::Apartment* apartment = mfd::com::Apartment::Current();
+  apartment->SetWakeCallback([] {
+    if (!g_module.ReachedTwo()) return;
+    std::lock_guard lock(g_queued.mutex);
+    ++g_queued.count;
+    g_queued.changed.notify_all();
+  });
+  mfd::com::ComPtr<IClassFactory> factory = mfd::com::ClassFactory<Widget>::Make(&g_module);
+  DWORD cookie = 0;
+  if (FAILED(CoRegisterClassObject(CLSID_LocalWidget, factory.Get(), CLSCTX_LOCAL_SERVER,
+                                   REGCLS_MULTIPLEUSE, &cookie))) {
+    std::_Exit(2);
+  }
+  apartment->WaitFor([] { return g_module.ReachedTwo(); }, std::chrono::seconds(10));
+  {
+    std::unique_lock lock(g_queued.mutex);
+    g_queued.changed.wait_for(lock, std::chrono::seconds(3), [] { return g_queued.count >= 2; });
+  }
+  if (uninitialize) CoUninitialize();
+}
 
 }  // namespace
 
 mfd::com::ModuleLock& WidgetModule() { return g_module; }
 
 int main() {
+  if (const char* mode = std::getenv("COM_TEST_END_APARTMENT"); mode != nullptr) {
+    const bool uninitialize = std::strcmp(mode, "uninitialize") == 0;
+    std::thread([uninitialize] { ServeThenEndApartment(uninitialize); }).join();
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::_Exit(0);
+  }
   if (FAILED(CoInitialize(nullptr))) return 1;
   const char* idle_text = std::getenv("COM_TEST_IDLE_MS");
   const auto idle = std::chrono::milliseconds(idle_text != nullptr ? std::atoi(idle_text) : 500);
