@@ -1,12 +1,15 @@
 // Fuzz target of the in-memory decoders. Input: two bytes of width, two of
 // output capacity, then the stream. Checks that both decoders stay inside
-// their buffers (the sanitizers watch), report at most the capacity, and that
-// what the plain decoder returns survives an encode-decode round trip.
+// their buffers (the sanitizers watch), report at most the capacity, leave
+// the output exactly as a plain token-by-token decoding does (bytes behind
+// the data included, on failure too), and that what the plain decoder
+// returns survives an encode-decode round trip.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "printdata/rastcodec/bit_reader.h"
 #include "printdata/rastcodec/decoder.h"
 #include "printdata/rastcodec/encoder.h"
 
@@ -14,6 +17,64 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+using mfd::rastcodec::OffsetTable;
+
+// The decoder without its fast paths: one token at a time, copies byte by
+// byte. Returns the bytes decoded, or -1 - the failure (0 short output,
+// 1 copy before the start, 2 input ends first).
+long ReferenceDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                     const OffsetTable& offsets) {
+  using namespace mfd::rastcodec;
+  BitReader reader(in);
+  std::size_t pos = 0;
+  for (;;) {
+    reader.Refill();
+    const Token token = ParseToken(reader.window(), CodeTables::Get());
+    reader.Skip(token.bits);
+    if (reader.overrun()) return -3;
+    if (token.kind == Token::kEnd) {
+      if (pos < out.size()) out[pos] = 0;
+      return static_cast<long>(pos);
+    }
+    if (token.kind == Token::kLiteral) {
+      if (pos >= out.size()) return -1;
+      out[pos++] = token.literal;
+      continue;
+    }
+    const std::uint32_t offset = offsets[token.offset];
+    if (offset > pos) return -2;
+    if (token.length > out.size() - pos) return -1;
+    for (std::uint32_t k = 0; k < token.length; ++k, ++pos) out[pos] = out[pos - offset];
+  }
+}
+
+long Outcome(const mfd::Result<std::uint32_t>& result) {
+  using mfd::ErrorKind;
+  if (result.ok()) return *result;
+  switch (result.error().kind) {
+    case ErrorKind::kTooLarge:
+      return -1;
+    case ErrorKind::kMalformed:
+      return -2;
+    case ErrorKind::kTruncated:
+      return -3;
+    default:
+      return -4;
+  }
+}
+
+// Decodes with both, into outputs of the same stale contents, and compares.
+mfd::Result<std::uint32_t> DecodeBoth(std::span<const std::uint8_t> in, std::uint32_t capacity,
+                                      const OffsetTable& offsets, std::uint8_t* out) {
+  auto expected = std::make_unique<std::uint8_t[]>(capacity);
+  for (std::uint32_t i = 0; i < capacity; ++i)
+    out[i] = expected[i] = static_cast<std::uint8_t>(i * 7);
+  auto result = mfd::rastcodec::Decode(in, std::span(out, capacity), offsets);
+  Check(Outcome(result) == ReferenceDecode(in, std::span(expected.get(), capacity), offsets));
+  Check(std::equal(out, out + capacity, expected.get()));
+  return result;
 }
 
 }  // namespace
@@ -30,13 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> in(stream.get(), length);
 
   auto out = std::make_unique<std::uint8_t[]>(capacity);
-  auto multi =
-      Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kMultiBit, width));
+  auto multi = DecodeBoth(in, capacity, MakeOffsetTable(OffsetKind::kMultiBit, width), out.get());
   if (multi.ok()) Check(*multi <= capacity);
 
   const std::uint32_t plain_width = 32 + width % (2048 - 32);
   auto plain =
-      Decode(in, std::span(out.get(), capacity), MakeOffsetTable(OffsetKind::kPlain, plain_width));
+      DecodeBoth(in, capacity, MakeOffsetTable(OffsetKind::kPlain, plain_width), out.get());
   if (!plain.ok()) return 0;
   Check(*plain <= capacity);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -218,6 +219,48 @@ TEST(RastcodecDecoderTest, ReadsEveryTokenFormWithBothOffsetTables) {
         GeneratedStream g = Generate(seed, offsets);
         EXPECT_EQ(DecodeAll(PackBits(g.bits), g.expected.size() + 1, offsets), g.expected);
       }
+    }
+  }
+}
+
+// Whole streams and streams cut short, decoded into more room than they
+// need: the bytes behind the data keep their values (the decoder's blocks
+// run past its last token), but for the zero byte after a whole stream.
+TEST(RastcodecDecoderTest, BytesBehindTheDataKeepTheirValues) {
+  constexpr std::uint8_t kStale = 0xA5;
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> expected;
+    OffsetTable offsets;
+  };
+  std::vector<Case> cases;
+  for (const auto& image : ImageTable()) {
+    cases.push_back({image.name, Encode(image.bytes, image.width), image.bytes,
+                     MakeOffsetTable(OffsetKind::kPlain, image.width)});
+  }
+  for (std::uint32_t width : {100u, 2047u}) {
+    const OffsetTable offsets = MakeOffsetTable(OffsetKind::kMultiBit, width);
+    GeneratedStream g = Generate(width, offsets);
+    cases.push_back(
+        {"generated multi-bit " + std::to_string(width), PackBits(g.bits), g.expected, offsets});
+  }
+  for (const Case& c : cases) {
+    for (std::size_t cut : {c.stream.size(), c.stream.size() / 2, c.stream.size() / 5}) {
+      SCOPED_TRACE(c.name + " cut at " + std::to_string(cut));
+      std::vector<std::uint8_t> out(c.expected.size() + 700, kStale);
+      Result<std::uint32_t> n = DecodeExact(std::span(c.stream.data(), cut), out, c.offsets);
+      if (cut == c.stream.size()) {
+        ASSERT_TRUE(n.ok());
+      }
+      // Decoded bytes, then (after a whole stream) one zero byte, then stale.
+      std::size_t at = 0;
+      while (at < c.expected.size() && out[at] == c.expected[at]) ++at;
+      if (n.ok()) {
+        ASSERT_EQ(at, c.expected.size());
+        EXPECT_EQ(out[at++], 0);
+      }
+      EXPECT_EQ(std::count(out.begin() + at, out.end(), kStale), out.end() - (out.begin() + at));
     }
   }
 }
