@@ -337,11 +337,10 @@ int OpenSockets(INT pid) {
   return count;
 }
 
-// Runs `call` with a deadline. A call still waiting after 5 s means the
-// server left it unanswered: the server is then killed, which frees the
+// Waits for `pending` with a deadline. A call still waiting after 5 s means
+// the server left it unanswered: the server is then killed, which frees the
 // call, and the result is empty.
-std::optional<HRESULT> AnsweredInTime(INT server_pid, const std::function<HRESULT()>& call) {
-  auto pending = std::async(std::launch::async, call);
+std::optional<HRESULT> AnsweredInTime(INT server_pid, std::future<HRESULT> pending) {
   if (pending.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
     return pending.get();
   }
@@ -351,18 +350,19 @@ std::optional<HRESULT> AnsweredInTime(INT server_pid, const std::function<HRESUL
 }
 
 // The server's apartment ends while client calls wait in its queue, and the
-// server process lives on: every queued call, every later call on an old
-// connection and every call on a new one is answered with
-// RPC_E_DISCONNECTED, and each connection is closed (here the listening
-// socket is all the server keeps).
+// server process lives on: every queued call (a release among them), every
+// later call on an old connection and every call on a new one is answered
+// with RPC_E_DISCONNECTED, and each connection is closed (here the
+// listening socket is all the server keeps).
 TEST_F(LocalServer, ApartmentEndingWithCallsQueuedAnswersEveryCall) {
   for (const char* mode : {"uninitialize", "thread-exit"}) {
     SCOPED_TRACE(mode);
     ::setenv("COM_TEST_END_APARTMENT", mode, 1);
-    ComPtr<IDispatch> kept;
+    ComPtr<IDispatch> kept, dropped;
     ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &kept), S_OK);
     const INT pid = ServerPid(kept.Get());
-    // A second client makes the second object, which sets the server busy,
+    ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &dropped), S_OK);
+    // Another client makes the third object, which sets the server busy,
     // and hangs up: the clean-up of its connection waits in the queue.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -376,24 +376,31 @@ TEST_F(LocalServer, ApartmentEndingWithCallsQueuedAnswersEveryCall) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(status, 0);
 
-    // Queued behind the clean-up; the apartment ends with both still queued.
-    std::optional<HRESULT> queued = AnsweredInTime(pid, [&] {
+    // A release and a call queue behind the clean-up; the apartment ends
+    // with all three queued.
+    auto release = std::async(std::launch::async, [&] {
+      dropped.Reset();
+      return S_OK;
+    });
+    auto call = std::async(std::launch::async, [&] {
       Variant result;
       return mfd::com::InvokeHelper(kept.Get(), 1, DISPATCH_METHOD, {}, &result);
     });
+    std::optional<HRESULT> queued = AnsweredInTime(pid, std::move(call));
+    EXPECT_TRUE(AnsweredInTime(pid, std::move(release)).has_value()) << "release left waiting";
     ASSERT_TRUE(queued.has_value()) << "queued call left unanswered";
     EXPECT_EQ(*queued, RPC_E_DISCONNECTED);
-    // After the end: the proxy's release on the old connection, and a
-    // new connection's activation.
-    std::optional<HRESULT> released = AnsweredInTime(pid, [&] {
-      kept.Reset();
-      return S_OK;
-    });
-    EXPECT_TRUE(released.has_value()) << "release left unanswered";
-    std::optional<HRESULT> created = AnsweredInTime(pid, [] {
+    // After the end: a release on an old connection, and a new connection's
+    // activation.
+    EXPECT_TRUE(AnsweredInTime(pid, std::async(std::launch::async, [&] {
+                                 kept.Reset();
+                                 return S_OK;
+                               })).has_value())
+        << "release left waiting";
+    std::optional<HRESULT> created = AnsweredInTime(pid, std::async(std::launch::async, [] {
       ComPtr<IDispatch> widget;
       return mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget);
-    });
+    }));
     ASSERT_TRUE(created.has_value()) << "activation left unanswered";
     EXPECT_EQ(*created, RPC_E_DISCONNECTED);
 

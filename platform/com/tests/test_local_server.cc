@@ -2,9 +2,9 @@
 // COM_TEST_IDLE_MS (default 500) after its last object or lock goes.
 //
 // With COM_TEST_END_APARTMENT it instead ends its apartment while client
-// calls are still queued: once a second object exists it stops draining
-// its queue (busy, as a thread in a long piece of work), waits until two
-// more calls are queued (or 3 s), and ends the apartment, by CoUninitialize
+// calls are still queued: once a third object exists it stops draining its
+// queue (busy, as a thread in a long piece of work), waits until three more
+// calls are queued (or 3 s), and ends the apartment, by CoUninitialize
 // ("uninitialize") or by its thread ending with COM still initialised
 // ("thread-exit"). It then lives on for 30 s with the class still
 // registered, so clients meet the ended apartment, not a dead process.
@@ -28,11 +28,11 @@ class IdleModule : public mfd::com::ModuleLock {
  public:
   LONG Lock() override {
     const LONG count = ModuleLock::Lock();
-    if (count >= 2) two_objects_ = true;
+    if (count >= 3) three_objects_ = true;
     return count;
   }
-  // Whether the count has ever reached two.
-  bool ReachedTwo() const { return two_objects_; }
+  // Whether the count has ever reached three.
+  bool ReachedThree() const { return three_objects_; }
 
   LONG Unlock() override {
     const LONG left = ModuleLock::Unlock();
@@ -62,12 +62,12 @@ class IdleModule : public mfd::com::ModuleLock {
   std::condition_variable changed_;
   bool activity_ = false;
   bool idle_started_ = false;
-  std::atomic<bool> two_objects_{false};
+  std::atomic<bool> three_objects_{false};
 };
 
 IdleModule g_module;
 
-// Calls queued since the second object came (COM_TEST_END_APARTMENT).
+// Calls queued since the third object came (COM_TEST_END_APARTMENT).
 struct QueuedCalls {
   std::mutex mutex;
   std::condition_variable changed;
@@ -79,7 +79,7 @@ void ServeThenEndApartment(bool uninitialize) {
   if (FAILED(CoInitialize(nullptr))) std::_Exit(1);
   mfd::com::Apartment* apartment = mfd::com::Apartment::Current();
   apartment->SetWakeCallback([] {
-    if (!g_module.ReachedTwo()) return;
+    if (!g_module.ReachedThree()) return;
     std::lock_guard lock(g_queued.mutex);
     ++g_queued.count;
     g_queued.changed.notify_all();
@@ -90,10 +90,10 @@ void ServeThenEndApartment(bool uninitialize) {
                                    REGCLS_MULTIPLEUSE, &cookie))) {
     std::_Exit(2);
   }
-  apartment->WaitFor([] { return g_module.ReachedTwo(); }, std::chrono::seconds(10));
+  apartment->WaitFor([] { return g_module.ReachedThree(); }, std::chrono::seconds(10));
   {
     std::unique_lock lock(g_queued.mutex);
-    g_queued.changed.wait_for(lock, std::chrono::seconds(3), [] { return g_queued.count >= 2; });
+    g_queued.changed.wait_for(lock, std::chrono::seconds(3), [] { return g_queued.count >= 3; });
   }
   if (uninitialize) CoUninitialize();
 }
