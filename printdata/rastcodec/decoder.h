@@ -120,9 +120,10 @@ template <typename Word>
 }
 
 // Decodes `in` into `out`; returns the bytes decoded. On success a zero byte
-// follows them when room is left. Errors: kMalformed (a copy reaches before
-// the start), kTooLarge (output full), kTruncated (input ends before the end
-// code); the error's offset is the input byte reached.
+// follows them when room is left; the bytes behind keep their values.
+// Errors: kMalformed (a copy reaches before the start), kTooLarge (output
+// full), kTruncated (input ends before the end code); the error's offset is
+// the input byte reached.
 Result<std::uint32_t> Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                              const OffsetTable& offsets);
 

@@ -110,8 +110,9 @@ RASTCODEC_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen);
 /* Decodes src[0, srcLen) into dst, whose capacity is given in *dstLen; on
  * success *dstLen receives the bytes decoded and, when room is left, a zero
  * byte follows them (not counted). On failure *dstLen is unchanged and what
- * was already written stays in dst. Never reads beyond srcLen: input that ends
- * before the end code fails with COMP_ERR_TRUNCATED. width: 32..2047. */
+ * was already written stays in dst. Bytes of dst behind those keep their
+ * values. Never reads beyond srcLen: input that ends before the end code fails
+ * with COMP_ERR_TRUNCATED. width: 32..2047. */
 RASTCODEC_EXPORT int nRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
                                  uint32_t srcLen, uint16_t width);
 
