@@ -324,9 +324,10 @@ class HostedMgtDialog : public testing::Test {
 
   // Runs `dlg` modally on its own single-threaded apartment thread while
   // `drive` works it from this thread. After the dialog ended, unused
-  // libraries are freed until mgtctl and snmpelem are gone (at most 10 s);
-  // what stays loaded of them is in still_loaded_.
-  INT_PTR Run(CNetworkDiscoveryDlg& dlg, const std::function<void(HWND)>& drive) {
+  // libraries are freed until mgtctl and snmpelem are gone (at most
+  // `unload_limit`); what stays loaded of them is in still_loaded_.
+  INT_PTR Run(CNetworkDiscoveryDlg& dlg, const std::function<void(HWND)>& drive,
+              std::chrono::milliseconds unload_limit = 10s) {
     return RunUi<INT_PTR>(
         [&] {
           CoInitialize(nullptr);
@@ -336,7 +337,7 @@ class HostedMgtDialog : public testing::Test {
                 CoFreeUnusedLibraries();
                 return Loaded(kUnloadable).empty();
               },
-              10s);
+              unload_limit);
           still_loaded_ = Loaded(kUnloadable);
           CoUninitialize();
           return result;
@@ -346,7 +347,7 @@ class HostedMgtDialog : public testing::Test {
           ASSERT_OK(hwnd);
           drive(*hwnd);
         },
-        20s);
+        20s + unload_limit);
   }
 
   std::vector<std::string> still_loaded_{"not run"};
@@ -371,10 +372,12 @@ bool HasRows(HWND hwnd) {
   return items.ok() && !items->empty();
 }
 
-// Each silent address of a range then costs the discovery about 0.1 s.
-void ShortenProbeTimeOut() {
+// The time-out of each probe of an address, per try, in hundredths of a
+// second (by default 50 s): what a silent address costs a discovery, and
+// how long a stopped run may take to end.
+void SetProbeTimeOut(DWORD hundredths) {
   mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
-      .SetDword("TimeOut", 100);
+      .SetDword("TimeOut", hundredths);
 }
 
 bool StatusIs(HWND hwnd, const std::string& text) {
@@ -435,7 +438,7 @@ TEST_F(HostedMgtDialog, AsynchronousDiscoveryListsEachDeviceOnTheDialogsThread) 
 
 TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheService) {
   // Silent addresses after the two devices keep the run going for seconds.
-  ShortenProbeTimeOut();
+  SetProbeTimeOut(100);
   mfd::test::SnmpSimulator sim;
   ASSERT_TRUE(sim.Start({{"127.0.16.1", mfd::test::SnmpRecordFile("koralt2860")},
                          {"127.0.16.2", mfd::test::SnmpRecordFile("foreign_laser")}}))
@@ -479,7 +482,7 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
 }
 
 TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
-  ShortenProbeTimeOut();
+  SetProbeTimeOut(100);
   mfd::test::SnmpSimulator sim;
   ASSERT_TRUE(sim.Start({{"127.0.18.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
   sim.ExportAgentPort();
@@ -538,6 +541,30 @@ TEST_F(HostedMgtDialog, DISABLED_EventsReachASinkMapThatNamesNoInterface) {
   EXPECT_EQ(dlg.start_, S_OK);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], "KORALT2860-3F");
+}
+
+// Off until mgtctl lets go of an aborted run it stopped waiting for: when a
+// probe in flight outlasts the control's wait for the run's end, the closing
+// dialog waits the full 10 s, and then the control keeps the run's device
+// collection and its callback for ever, so mgtctl never unloads.
+TEST_F(HostedMgtDialog, DISABLED_ClosingWhileAProbeOutlastsTheAbortWait) {
+  SetProbeTimeOut(800);
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start({{"127.0.19.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
+  sim.ExportAgentPort();
+
+  DialogTemplateBuilder builder = DiscoveryTemplate();
+  CNetworkDiscoveryDlg dlg(builder.get(), "127.0.19.1::127.0.19.250");
+  Run(
+      dlg,
+      [&](HWND hwnd) {
+        ASSERT_OK(automation::Click(hwnd, kStart));
+        ASSERT_TRUE(WaitUntil([&] { return HasRows(hwnd); }, 20s)) << "no device was listed";
+        ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+        EXPECT_OK(automation::WaitForWindowGone(hwnd, 20s));
+      },
+      60s);  // the run ends about 16 s after it started
+  EXPECT_EQ(still_loaded_, std::vector<std::string>{});
 }
 
 }  // namespace
