@@ -305,6 +305,53 @@ std::vector<std::string> Loaded(const char* const (&names)[N]) {
   return loaded;
 }
 
+// The rows of the dialog's list, every column.
+std::vector<std::vector<std::string>> ListedRows(HWND hwnd) {
+  std::vector<std::vector<std::string>> rows;
+  auto items = automation::GetItems(hwnd, kDeviceList);
+  EXPECT_OK(items);
+  if (!items.ok()) return rows;
+  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
+    auto row = automation::GetRow(hwnd, kDeviceList, i);
+    EXPECT_OK(row);
+    if (row.ok()) rows.push_back(*row);
+  }
+  return rows;
+}
+
+bool HasRows(HWND hwnd) {
+  auto items = automation::GetItems(hwnd, kDeviceList);
+  return items.ok() && !items->empty();
+}
+
+// The time-out of each probe of an address, per try, in hundredths of a
+// second (by default 50 s): what a silent address costs a discovery, and
+// how long a stopped run may take to end.
+void SetProbeTimeOut(DWORD hundredths) {
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
+      .SetDword("TimeOut", hundredths);
+}
+
+bool StatusIs(HWND hwnd, const std::string& text) {
+  auto status = automation::GetText(hwnd, kStatus);
+  return status.ok() && *status == text;
+}
+
+// Waits for the end of the search, takes the listed rows, then ends the
+// dialog: with OK on row `choose`, or with the close box when it is -1.
+void FinishSearch(HWND hwnd, std::vector<std::vector<std::string>>* rows, int choose = -1) {
+  ASSERT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 20s))
+      << "the end of the search did not reach the dialog";
+  *rows = ListedRows(hwnd);
+  if (choose >= 0) {
+    ASSERT_OK(automation::Select(hwnd, kDeviceList, choose));
+    ASSERT_OK(automation::Click(hwnd, IDOK));
+  } else {
+    ASSERT_OK(automation::Close(hwnd));
+  }
+  EXPECT_OK(automation::WaitForWindowGone(hwnd));
+}
+
 class HostedMgtDialog : public testing::Test {
  protected:
   void SetUp() override {
@@ -350,60 +397,40 @@ class HostedMgtDialog : public testing::Test {
         20s + unload_limit);
   }
 
+  // One whole search in `dlg`: Start, the end of the run, the rows listed,
+  // then the close box.
+  std::vector<std::vector<std::string>> SearchAndClose(CNetworkDiscoveryDlg& dlg) {
+    std::vector<std::vector<std::string>> rows;
+    Run(dlg, [&](HWND hwnd) {
+      ASSERT_OK(automation::Click(hwnd, kStart));
+      FinishSearch(hwnd, &rows);
+    });
+    return rows;
+  }
+
+  // Simulated devices, all on one port, which requests then go to.
+  testing::AssertionResult StartDevices(const std::vector<mfd::test::SimulatedDevice>& devices) {
+    testing::AssertionResult started = sim_.Start(devices);
+    if (!started) return started << sim_.Log();
+    sim_.ExportAgentPort();
+    return started;
+  }
+
+  mfd::test::SnmpSimulator sim_;
   std::vector<std::string> still_loaded_{"not run"};
 };
 
-// The rows of the dialog's list, every column.
-std::vector<std::vector<std::string>> ListedRows(HWND hwnd) {
-  std::vector<std::vector<std::string>> rows;
-  auto items = automation::GetItems(hwnd, kDeviceList);
-  EXPECT_OK(items);
-  if (!items.ok()) return rows;
-  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
-    auto row = automation::GetRow(hwnd, kDeviceList, i);
-    EXPECT_OK(row);
-    if (row.ok()) rows.push_back(*row);
-  }
-  return rows;
-}
-
-bool HasRows(HWND hwnd) {
-  auto items = automation::GetItems(hwnd, kDeviceList);
-  return items.ok() && !items->empty();
-}
-
-// The time-out of each probe of an address, per try, in hundredths of a
-// second (by default 50 s): what a silent address costs a discovery, and
-// how long a stopped run may take to end.
-void SetProbeTimeOut(DWORD hundredths) {
-  mfd::registry::Key::Create(HKEY_CURRENT_USER, "Software\\QUELT\\Vandrix QUELT Client")
-      .SetDword("TimeOut", hundredths);
-}
-
-bool StatusIs(HWND hwnd, const std::string& text) {
-  auto status = automation::GetText(hwnd, kStatus);
-  return status.ok() && *status == text;
-}
-
 TEST_F(HostedMgtDialog, AsynchronousDiscoveryListsEachDeviceOnTheDialogsThread) {
-  mfd::test::SnmpSimulator sim;
-  ASSERT_TRUE(sim.Start({{"127.0.15.1", mfd::test::SnmpRecordFile("koralt2860")},
-                         {"127.0.15.2", mfd::test::SnmpRecordFile("qv3100_controller")},
-                         {"127.0.15.3", mfd::test::SnmpRecordFile("foreign_laser")}}))
-      << sim.Log();
-  sim.ExportAgentPort();
+  ASSERT_TRUE(StartDevices({{"127.0.15.1", mfd::test::SnmpRecordFile("koralt2860")},
+                            {"127.0.15.2", mfd::test::SnmpRecordFile("qv3100_controller")},
+                            {"127.0.15.3", mfd::test::SnmpRecordFile("foreign_laser")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CNetworkDiscoveryDlg dlg(builder.get(), "127.0.15.1::127.0.15.3");
   std::vector<std::vector<std::string>> rows;
   const INT_PTR result = Run(dlg, [&](HWND hwnd) {
     ASSERT_OK(automation::Click(hwnd, kStart));
-    ASSERT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 20s))
-        << "no discovery-complete event reached the dialog";
-    rows = ListedRows(hwnd);
-    ASSERT_OK(automation::Select(hwnd, kDeviceList, 1));
-    ASSERT_OK(automation::Click(hwnd, IDOK));
-    EXPECT_OK(automation::WaitForWindowGone(hwnd));
+    FinishSearch(hwnd, &rows, /*choose=*/1);
   });
 
   EXPECT_EQ(result, IDOK);
@@ -439,11 +466,8 @@ TEST_F(HostedMgtDialog, AsynchronousDiscoveryListsEachDeviceOnTheDialogsThread) 
 TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheService) {
   // Silent addresses after the two devices keep the run going for seconds.
   SetProbeTimeOut(100);
-  mfd::test::SnmpSimulator sim;
-  ASSERT_TRUE(sim.Start({{"127.0.16.1", mfd::test::SnmpRecordFile("koralt2860")},
-                         {"127.0.16.2", mfd::test::SnmpRecordFile("foreign_laser")}}))
-      << sim.Log();
-  sim.ExportAgentPort();
+  ASSERT_TRUE(StartDevices({{"127.0.16.1", mfd::test::SnmpRecordFile("koralt2860")},
+                            {"127.0.16.2", mfd::test::SnmpRecordFile("foreign_laser")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CNetworkDiscoveryDlg cut_short(builder.get(), "127.0.16.1::127.0.16.250");
@@ -465,15 +489,7 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
 
   // The service is free again: the next dialog's discovery runs to its end.
   CNetworkDiscoveryDlg next(builder.get(), "127.0.16.1::127.0.16.2");
-  std::vector<std::vector<std::string>> rows;
-  Run(next, [&](HWND hwnd) {
-    ASSERT_OK(automation::Click(hwnd, kStart));
-    ASSERT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 20s))
-        << "no discovery-complete event reached the dialog";
-    rows = ListedRows(hwnd);
-    ASSERT_OK(automation::Close(hwnd));
-    EXPECT_OK(automation::WaitForWindowGone(hwnd));
-  });
+  const std::vector<std::vector<std::string>> rows = SearchAndClose(next);
   EXPECT_EQ(next.start_, S_OK);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0], "KORALT2860-3F");
@@ -483,9 +499,7 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
 
 TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
   SetProbeTimeOut(100);
-  mfd::test::SnmpSimulator sim;
-  ASSERT_TRUE(sim.Start({{"127.0.18.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
-  sim.ExportAgentPort();
+  ASSERT_TRUE(StartDevices({{"127.0.18.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CNetworkDiscoveryDlg dlg(builder.get(), "127.0.18.1::127.0.18.250");
@@ -495,12 +509,7 @@ TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
     ASSERT_TRUE(WaitUntil([&] { return HasRows(hwnd); }, 20s)) << "no device was listed";
     // Start again: abort, then wait for the end inside the handler.
     ASSERT_OK(automation::Click(hwnd, kStart));
-    ASSERT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 20s))
-        << "the end of the aborted run did not reach the dialog";
-    rows = ListedRows(hwnd);
-    ASSERT_OK(automation::Select(hwnd, kDeviceList, 0));
-    ASSERT_OK(automation::Click(hwnd, IDOK));
-    EXPECT_OK(automation::WaitForWindowGone(hwnd));
+    FinishSearch(hwnd, &rows, /*choose=*/0);
   });
 
   EXPECT_EQ(result, IDOK);
@@ -523,21 +532,11 @@ TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
 // (IProvideClassInfo2): without it a sink map entry that names no event
 // interface connects to nothing, and the dialog never hears of the devices.
 TEST_F(HostedMgtDialog, DISABLED_EventsReachASinkMapThatNamesNoInterface) {
-  mfd::test::SnmpSimulator sim;
-  ASSERT_TRUE(sim.Start({{"127.0.17.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
-  sim.ExportAgentPort();
+  ASSERT_TRUE(StartDevices({{"127.0.17.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CDefaultSourceDlg dlg(builder.get(), "127.0.17.1::127.0.17.1");
-  std::vector<std::vector<std::string>> rows;
-  Run(dlg, [&](HWND hwnd) {
-    ASSERT_OK(automation::Click(hwnd, kStart));
-    EXPECT_TRUE(WaitUntil([&] { return StatusIs(hwnd, "Complete"); }, 10s))
-        << "no discovery-complete event reached the dialog";
-    rows = ListedRows(hwnd);
-    ASSERT_OK(automation::Close(hwnd));
-    EXPECT_OK(automation::WaitForWindowGone(hwnd));
-  });
+  const std::vector<std::vector<std::string>> rows = SearchAndClose(dlg);
   EXPECT_EQ(dlg.start_, S_OK);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], "KORALT2860-3F");
@@ -549,9 +548,7 @@ TEST_F(HostedMgtDialog, DISABLED_EventsReachASinkMapThatNamesNoInterface) {
 // collection and its callback for ever, so mgtctl never unloads.
 TEST_F(HostedMgtDialog, DISABLED_ClosingWhileAProbeOutlastsTheAbortWait) {
   SetProbeTimeOut(800);
-  mfd::test::SnmpSimulator sim;
-  ASSERT_TRUE(sim.Start({{"127.0.19.1", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
-  sim.ExportAgentPort();
+  ASSERT_TRUE(StartDevices({{"127.0.19.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CNetworkDiscoveryDlg dlg(builder.get(), "127.0.19.1::127.0.19.250");
