@@ -5,7 +5,7 @@
 // reaches the dialog's handler through its event sink map on the dialog's
 // thread, and the handler reads each found device through the wrapper into
 // the dialog's list. A test thread drives the dialog through automation.
-// When the dialog ends, the control goes with it and the in-process servers
+// When the dialog ends, the control goes with it, and mgtctl and snmpelem
 // can unload.
 
 #include <gtest/gtest.h>
