@@ -241,6 +241,22 @@ HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
   });
 }
 
+HRESULT Cmgt::GetClassInfo(ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT Cmgt::GetGUID(DWORD kind, GUID* guid) {
+  if (guid == nullptr) return E_POINTER;
+  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+    *guid = GUID{};
+    return E_INVALIDARG;
+  }
+  *guid = DIID__ImgtEvents;
+  return S_OK;
+}
+
 HRESULT Cmgt::getElementCount(int elementID, int* count) {
   return Guarded([&]() -> HRESULT {
     if (count == nullptr) return E_INVALIDARG;

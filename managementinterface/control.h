@@ -1,7 +1,8 @@
 // Cmgt: the control object `mgt` (class id CLSID_mgt). One object joins the
 // discovery service's elements and the SNMP element provider's device
 // elements behind Imgt; clients receive OnNotify through the _ImgtEvents
-// connection point (see mgtctl_idl.h).
+// connection point (see mgtctl_idl.h), which IProvideClassInfo2 names as the
+// default source so that hosts connect to it unasked.
 //
 // Each control raises the events of its own devices, requests and
 // discoveries on its own connection point, so several controls in one
@@ -17,11 +18,14 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
+// IProvideClassInfo2 is declared there, for the hosts that ask for it.
+#include "platform/ui/control_host.h"
 
 extern const mfd::com::DispatchTable kImgtTable;
 
 class Cmgt : public mfd::com::Object<Cmgt, mfd::com::DispatchImpl<Imgt, kImgtTable>,
-                                     mfd::com::ConnectionPointContainerImpl> {
+                                     mfd::com::ConnectionPointContainerImpl,
+                                     IProvideClassInfo2> {
  public:
   Cmgt();
   ~Cmgt() override;
@@ -33,6 +37,11 @@ class Cmgt : public mfd::com::Object<Cmgt, mfd::com::DispatchImpl<Imgt, kImgtTab
   HRESULT getElementCount(int elementID, int* count) override;
   HRESULT setElement(int elementID, int instance, VARIANT* pVariant) override;
   HRESULT setElementAsync(int elementID, int instance, VARIANT* pVariant) override;
+
+  // No type information object describes the class itself: E_NOTIMPL.
+  HRESULT GetClassInfo(ITypeInfo** info) override;
+  // GUIDKIND_DEFAULT_SOURCE_DISP_IID: _ImgtEvents.
+  HRESULT GetGUID(DWORD kind, GUID* guid) override;
 
  private:
   enum class Route { kSettings, kDiscovery, kTrap, kDevice };

@@ -17,6 +17,7 @@
 #include "managementinterface/tests/notify_sink.h"
 #include "platform/com/activation.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/control_host.h"
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
 
@@ -124,6 +125,21 @@ TEST(MgtModuleTest, ClassObjectRegistrationAndUnload) {
   EXPECT_FALSE(mfd::registry::Key::Open(HKEY_CLASSES_ROOT, "mgtctl.ManagementInterface"));
   EXPECT_FALSE(mfd::registry::Key::Open(HKEY_CLASSES_ROOT, "mgtctl.ManagementInterface.1"));
   EXPECT_TRUE(mfd::registry::Key::Open(HKEY_CLASSES_ROOT, "CLSID"));
+}
+
+// Hosts find the event interface to connect to through IProvideClassInfo2.
+TEST_F(ControlTest, NamesItsDefaultEventInterface) {
+  ComPtr<IProvideClassInfo> base;
+  EXPECT_EQ(S_OK, control()->QueryInterface(IID_IProvideClassInfo, base.PutVoid()));
+  ComPtr<IProvideClassInfo2> info;
+  ASSERT_EQ(S_OK, control()->QueryInterface(IID_IProvideClassInfo2, info.PutVoid()));
+  GUID source{};
+  EXPECT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
+  EXPECT_EQ(DIID__ImgtEvents, source);
+  EXPECT_EQ(E_INVALIDARG, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID + 1, &source));
+  ComPtr<ITypeInfo> type_info;
+  EXPECT_EQ(E_NOTIMPL, info->GetClassInfo(type_info.Put()));
+  EXPECT_FALSE(type_info);
 }
 
 TEST_F(ControlTest, SelectionAndCommandRules) {

@@ -528,10 +528,10 @@ TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
   EXPECT_EQ(still_loaded_, std::vector<std::string>{});
 }
 
-// Off until mgtctl names _ImgtEvents as its default source
-// (IProvideClassInfo2): without it a sink map entry that names no event
-// interface connects to nothing, and the dialog never hears of the devices.
-TEST_F(HostedMgtDialog, DISABLED_EventsReachASinkMapThatNamesNoInterface) {
+// mgtctl names _ImgtEvents as its default source (IProvideClassInfo2):
+// without it a sink map entry that names no event interface would connect to
+// nothing, and the dialog would never hear of the devices.
+TEST_F(HostedMgtDialog, EventsReachASinkMapThatNamesNoInterface) {
   ASSERT_TRUE(StartDevices({{"127.0.17.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
