@@ -30,10 +30,6 @@ HRESULT Guarded(Body&& body) noexcept {
   }
 }
 
-// How long a control that goes away waits for the end of the discovery it
-// aborted, so that the service's last report does not outlive it.
-constexpr int kAbortWaitMs = 10000;
-
 }  // namespace
 
 const mfd::com::DispatchTable kImgtTable(
@@ -72,10 +68,10 @@ Cmgt::Cmgt()
 
 Cmgt::~Cmgt() {
   link_->Detach();
-  if (shared_->discovery_running) {
-    discovery_->AbortDiscovery();
-    discovery_->WaitForRunEnd(kAbortWaitMs);
-  }
+  // The aborted run ends on its own: the service keeps what it calls until
+  // then, and its reports reach nothing once the callback is gone. Waiting
+  // here would hold up the thread that let the control go (a closing dialog).
+  if (shared_->discovery_running) discovery_->AbortDiscovery();
   shared_->devices.Clear();
 }
 

@@ -1,6 +1,5 @@
 #include "managementinterface/discovery_access.h"
 
-#include <chrono>
 
 #include "platform/com/activation.h"
 
@@ -82,16 +81,6 @@ std::shared_ptr<CmgtDiscoveryCallback> CmgtDiscoveryCallback::Make(std::shared_p
   return callback;
 }
 
-CmgtDiscoveryCallback::~CmgtDiscoveryCallback() {
-  std::lock_guard lock(run_mutex_);
-  if (run_active_) {
-    // The service still runs with our collection and callback: leave them
-    // to it rather than free what it may still call.
-    run_collection_.Detach();
-    callback_.Detach();
-  }
-}
-
 HRESULT CmgtDiscoveryCallback::RunDiscovery(bool asynchronous) {
   abort_ = false;
   known_count_ = 0;
@@ -105,15 +94,8 @@ HRESULT CmgtDiscoveryCallback::RunDiscovery(bool asynchronous) {
     {
       std::lock_guard lock(run_mutex_);
       run_collection_ = collection;
-      run_active_ = true;
     }
-    hr = collection->GetValue(callback_.Get());
-    if (FAILED(hr)) {
-      std::lock_guard lock(run_mutex_);
-      run_active_ = false;
-      run_cv_.notify_all();
-    }
-    return hr;
+    return collection->GetValue(callback_.Get());
   }
 
   hr = collection->GetValue(nullptr);
@@ -155,10 +137,6 @@ HRESULT CmgtDiscoveryCallback::AddDiscoveredDevice(IMVX_COLLECTION* collection, 
 }
 
 HRESULT CmgtDiscoveryCallback::Complete(IMVX_ELEMENT* element) {
-  {
-    std::lock_guard lock(run_mutex_);
-    reporting_thread_ = std::this_thread::get_id();
-  }
   ComPtr<IMVX_COLLECTION> collection;
   if (element != nullptr) MgtQuery(element, &collection);
   if (!collection) {
@@ -185,17 +163,7 @@ HRESULT CmgtDiscoveryCallback::Complete(IMVX_ELEMENT* element) {
 
   shared_->discovery_running = false;
   shared_->link->RaiseSimple(MI_NOTIFY_DISCOVERY_COMPLETE, Variant());
-  std::lock_guard lock(run_mutex_);
-  run_active_ = false;
-  run_cv_.notify_all();
   return S_OK;
-}
-
-bool CmgtDiscoveryCallback::WaitForRunEnd(int limit_ms) {
-  std::unique_lock lock(run_mutex_);
-  // Called from a sink inside our own report: the run cannot end meanwhile.
-  if (run_active_ && reporting_thread_ == std::this_thread::get_id()) return false;
-  return run_cv_.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return !run_active_; });
 }
 
 HRESULT CmgtDiscoveryCallback::AbortDiscovery() {

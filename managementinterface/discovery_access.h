@@ -5,10 +5,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "common/elements/discovery_ids.h"
@@ -47,15 +45,11 @@ struct CmgtShared {
 class CmgtDiscoveryCallback : public std::enable_shared_from_this<CmgtDiscoveryCallback> {
  public:
   static std::shared_ptr<CmgtDiscoveryCallback> Make(std::shared_ptr<CmgtShared> shared);
-  ~CmgtDiscoveryCallback();
 
   HRESULT RunDiscovery(bool asynchronous);
   HRESULT AbortDiscovery();
   // IMVXCallback::Complete of the device collection (worker thread).
   HRESULT Complete(IMVX_ELEMENT* element);
-  // Waits at most `limit_ms` for the running asynchronous discovery to
-  // report its end; true when none runs any more.
-  bool WaitForRunEnd(int limit_ms);
 
   HRESULT SettingsRequest(CmgtRequest& request);
   HRESULT SettingsElementCount(int id, int* count);
@@ -75,12 +69,11 @@ class CmgtDiscoveryCallback : public std::enable_shared_from_this<CmgtDiscoveryC
   std::atomic<bool> abort_{false};
   std::atomic<ULONG> known_count_{0};
 
+  // The running asynchronous discovery's collection, for a report that
+  // names no element. Released with the callback (or by the next run); the
+  // service holds its own references to it and to callback_ until the run
+  // has ended, so neither has to outlive the control.
   std::mutex run_mutex_;
-  std::condition_variable run_cv_;
-  bool run_active_ = false;
-  std::thread::id reporting_thread_;  // the service's thread while in Complete
-  // Kept alive for the service until the next run: the service reports the
-  // run's end from inside a call on it.
   mfd::com::ComPtr<IMVX_COLLECTION> run_collection_;
 
   std::mutex settings_mutex_;

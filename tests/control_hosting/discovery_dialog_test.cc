@@ -542,25 +542,30 @@ TEST_F(HostedMgtDialog, EventsReachASinkMapThatNamesNoInterface) {
   EXPECT_EQ(rows[0][0], "KORALT2860-3F");
 }
 
-// Off until mgtctl lets go of an aborted run it stopped waiting for: when a
-// probe in flight outlasts the control's wait for the run's end, the closing
-// dialog waits the full 10 s, and then the control keeps the run's device
-// collection and its callback for ever, so mgtctl never unloads.
-TEST_F(HostedMgtDialog, DISABLED_ClosingWhileAProbeOutlastsTheAbortWait) {
+// A probe in flight outlasts the closing of the dialog by far: the control
+// aborts the run and goes at once, without waiting for the run's end, and
+// lets go of the run's device collection and callback, so that mgtctl
+// unloads once the service has finished with them.
+TEST_F(HostedMgtDialog, ClosingWhileAProbeOutlastsTheAbortWait) {
   SetProbeTimeOut(800);
   ASSERT_TRUE(StartDevices({{"127.0.19.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
   CNetworkDiscoveryDlg dlg(builder.get(), "127.0.19.1::127.0.19.250");
+  std::chrono::steady_clock::duration closing{};
   Run(
       dlg,
       [&](HWND hwnd) {
         ASSERT_OK(automation::Click(hwnd, kStart));
         ASSERT_TRUE(WaitUntil([&] { return HasRows(hwnd); }, 20s)) << "no device was listed";
+        const auto cancelled = std::chrono::steady_clock::now();
         ASSERT_OK(automation::Click(hwnd, IDCANCEL));
         EXPECT_OK(automation::WaitForWindowGone(hwnd, 20s));
+        closing = std::chrono::steady_clock::now() - cancelled;
       },
       60s);  // the run ends about 16 s after it started
+  // Far below the 8 s that the probe in flight still takes.
+  EXPECT_LT(closing, 4s) << "the dialog waited for the aborted run";
   EXPECT_EQ(still_loaded_, std::vector<std::string>{});
 }
 
