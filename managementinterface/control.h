@@ -15,11 +15,10 @@
 
 #include "managementinterface/discovery_access.h"
 #include "managementinterface/mgtctl_idl.h"
+#include "platform/com/class_info.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
-// IProvideClassInfo2 is declared there, for the hosts that ask for it.
-#include "platform/ui/control_host.h"
 
 extern const mfd::com::DispatchTable kImgtTable;
 
