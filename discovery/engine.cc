@@ -448,6 +448,9 @@ void CDiscoveryEngine::ProbeInOrder(std::size_t count, const CandidateAt& at) {
     // Outside the lock: listing reports to the caller, who may take time.
     if (found) ListProbed(*found);
   }
+  // A stop seen above moved the end under helpers waiting for lookahead
+  // room: wake them, or nothing else would and the joins would never end.
+  changed.notify_all();
   for (std::thread& thread : threads) thread.join();
 }
 

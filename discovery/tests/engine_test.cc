@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -145,6 +148,36 @@ TEST(DiscoveryEngine, StopEndsTheScanAndStillSaves) {
     EXPECT_LE(network.probed().size(), 3 + in_flight * 4);
     EXPECT_EQ(engine.GetSettings().last_ip.size(), 2u);
   }
+}
+
+// Helpers that ran ahead and wait for lookahead room when the stop comes
+// must still be woken, or Run never returns.
+TEST(DiscoveryEngine, StopWhileHelpersWaitForRoomEnds) {
+  CDiscoveryEngine engine;
+  std::set<std::string> everyone;
+  for (int i = 1; i <= 100; ++i) everyone.insert("10.0.0." + std::to_string(i));
+  FakeNetwork network(everyone);
+  network.Attach(&engine);
+  engine.set_max_probes_in_flight(2);
+  engine.SetIPXEnabled(0);
+  engine.AddIPRange("0", "10.0.0.1::10.0.0.100");
+  engine.set_device_added([&] {
+    // Long enough for both helpers to fill the lookahead and wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.Stop();
+  });
+  std::promise<void> ended;
+  std::future<void> ended_future = ended.get_future();
+  std::thread run([&] {
+    engine.Run();
+    ended.set_value();
+  });
+  if (ended_future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    std::fprintf(stderr, "Run did not end after a stop\n");
+    std::_Exit(1);  // the run thread is stuck; nothing can be cleaned up
+  }
+  run.join();
+  EXPECT_EQ(Addresses(engine), (std::vector<std::string>{"10.0.0.1"}));
 }
 
 TEST(DiscoveryEngine, BothStagesOffProbeNothingAndEmptyTheLastDiscovered) {
