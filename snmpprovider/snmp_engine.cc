@@ -169,23 +169,17 @@ HRESULT CSnmpEngine::Init(const std::string& map_folder) {
   if (!LoadSchema(map_folder, table_)) return E_FAIL;
   root_ = BuildSchemaTree(table_);
   if (root_ == nullptr) return E_FAIL;
-  worker_done_ = false;
   worker_ = std::thread([this] { WorkerLoop(); });
   return S_OK;
 }
 
 void CSnmpEngine::Shutdown() {
   if (!worker_.joinable()) return;
+  // Joined, never detached: a detached worker would go on using this engine
+  // (and this library's code) after both are gone. Queued requests end
+  // within their time-outs and retries, so the wait is bounded.
   QueueRequest(Request{});
-  std::unique_lock<std::mutex> lock(done_mutex_);
-  const bool ended = done_.wait_for(lock, std::chrono::milliseconds(500), [this] { return worker_done_; });
-  lock.unlock();
-  if (ended) {
-    worker_.join();
-  } else {
-    mfd::Trace("CSnmpEngine::Shutdown: worker did not end within 500 ms");
-    worker_.detach();
-  }
+  worker_.join();
 }
 
 std::unique_ptr<SchemaNode> CSnmpEngine::FindRecord(int element_id) const {
@@ -372,9 +366,6 @@ void CSnmpEngine::WorkerLoop() {
     }
     if (request.callback != nullptr) request.callback->Complete(nullptr);
   }
-  std::lock_guard<std::mutex> lock(done_mutex_);
-  worker_done_ = true;
-  done_.notify_all();
 }
 
 }  // namespace mfd::snmpelem

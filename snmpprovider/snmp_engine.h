@@ -73,7 +73,8 @@ class CSnmpEngine {
   // the tree and starts the worker. S_OK; E_OUTOFMEMORY when the SNMP object
   // cannot be made; E_FAIL when it cannot start or the schema does not load.
   HRESULT Init(const std::string& map_folder);
-  // Ends the worker (waits at most 500 ms). Nothing when never started.
+  // Ends the worker once the requests queued before have run (each is
+  // bounded by its time-out and retries). Nothing when never started.
   void Shutdown();
   bool started() const { return root_ != nullptr; }
 
@@ -136,9 +137,6 @@ class CSnmpEngine {
   std::condition_variable wake_;
   std::deque<Request> queue_;
   std::thread worker_;
-  std::mutex done_mutex_;
-  std::condition_variable done_;
-  bool worker_done_ = false;
 };
 
 }  // namespace mfd::snmpelem
