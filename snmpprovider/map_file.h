@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "snmpprovider/schema.h"
 
 namespace mfd::snmpelem {

@@ -57,7 +57,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/com/unknown.h"
 
 // Task memory: what COM hands out and the receiver frees (e.g. the text of

@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
 #include "platform/com/unknown.h"

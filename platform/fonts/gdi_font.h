@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 
 namespace mfd::fonts {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/snmp/octet_str.h"
 #include "platform/snmp/pdu.h"
 

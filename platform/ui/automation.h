@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/ui/ui_types.h"
 
 class CWnd;

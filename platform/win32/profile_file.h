@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/win32/types.h"
 
 namespace mfd::win32 {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/pclxl/pclxl_stream.h"
 #include "printdata/glyphload/sfnt.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <span>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "printdata/rastcodec/code_tables.h"
 
 namespace mfd::rastcodec {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "printdata/rastcodec/bit_writer.h"
 
 namespace mfd::rastcodec {

@@ -7,7 +7,7 @@
 #include <new>
 #include <span>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "printdata/rastcodec/decoder.h"
 #include "printdata/rastcodec/encoder.h"
 #include "printdata/rastcodec/rastcodec.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "printdata/rastcodec/code_tables.h"
 #include "printdata/rastcodec/rastcodec.h"
 

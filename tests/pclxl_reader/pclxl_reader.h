@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 
 namespace mfd::test::pclxl {
 

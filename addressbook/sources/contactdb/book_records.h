@@ -21,7 +21,7 @@
 #include <span>
 
 #include "addressbook/sources/contactdb/contactdb.h"
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/win32/types.h"
 
 namespace mfd::contactdb {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "platform/base/result.h"
 #include "platform/win32/types.h"
 
 namespace mfd::dirquery {

@@ -1,4 +1,4 @@
-#include "common/result.h"
+#include "platform/base/result.h"
 
 #include <gtest/gtest.h>
 
