@@ -10,14 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 namespace mfd::win32 {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::string_view Trim(std::string_view text) {
   const char* blanks = " \t\r";
@@ -25,6 +20,21 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   std::size_t last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
+}
+
+// Locale-free: names are bytes of any code page, only A-Z and a-z pair up.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
+// Names compare as the Windows functions compare them: blanks around a name
+// do not count, in the file or in the caller's name, and ASCII letters match
+// in either case. So one name is one line, however a caller spells it.
+bool SameName(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase(Trim(a), Trim(b));
 }
 
 std::string WithoutLineBreaks(std::string_view value) {
@@ -120,6 +130,7 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
 
 Result<void> ProfileFile::Set(std::string_view section, std::string_view key,
                               std::string_view value) {
+  key = Trim(key);  // stored as the parser would read it back
   if (section.empty() || key.empty() || HasAny(section, "\r\n]") ||
       HasAny(key, "\r\n=")) {
     return MakeError(ErrorKind::kInvalidArgument, "bad profile section or key name");

@@ -1,8 +1,11 @@
 // Private profile (INI) files: stands in for GetPrivateProfileString and
 // WritePrivateProfileString. A file is sections in square brackets, each
-// followed by "key=value" lines. Section and key names compare without
-// regard to ASCII letter case and keep their case; values are bytes (the
-// caller's code page) without line breaks.
+// followed by "key=value" lines. Section and key names compare as Windows
+// compares them: without regard to ASCII letter case and to blanks around
+// the name (in the file and in the caller's name alike), so "Contact ID: "
+// and "contact id:" name one key. Names keep their case; a new key is stored
+// without its surrounding blanks. Values are bytes (the caller's code page)
+// without line breaks.
 //
 // Differences from Windows: there is no cache shared between processes, each
 // WritePrivateProfileString call rewrites the file (atomically, through a

@@ -60,6 +60,47 @@ TEST_F(ProfileFileTest, NewFileIsPrivateAndDeletesWork) {
   EXPECT_EQ(ReadAll(path_), "");
 }
 
+// Every selection-file key of the address-book tools ends in a blank: a key
+// is one line however the file or the caller surrounds it with blanks.
+TEST_F(ProfileFileTest, KeysCompareWithoutSurroundingBlanksOrCase) {
+  struct Case {
+    const char* file;  // before the write
+    const char* write;
+    const char* read;
+    const char* after;  // the file after writing 13
+    const char* why;
+  };
+  const Case kCases[] = {
+      {"", "Contact ID: ", "Contact ID: ", "[S]\r\nContact ID:=13\r\n",
+       "a new key is stored without its blanks and read back with them"},
+      {"[S]\r\nContact ID:=12\r\n", "Contact ID: ", "Contact ID:",
+       "[S]\r\nContact ID:=13\r\n", "a second write replaces the line"},
+      {"[S]\r\n  Contact ID:\t =12\r\n", " contact id:", "CONTACT ID:  ",
+       "[S]\r\nContact ID:=13\r\n", "blanks in the file, other case: the stored case stays"},
+      {"[S]\r\nName=12\r\n", "\tName ", "name", "[S]\r\nName=13\r\n", "tabs are blanks"},
+      // Failing rows: a different name gets a line of its own.
+      {"[S]\r\nContact ID=12\r\n", "Contact ID: ", "Contact ID:",
+       "[S]\r\nContact ID=12\r\nContact ID:=13\r\n", "the colon belongs to the name"},
+      {"[S]\r\nContact ID:=12\r\n", "Contact  ID:", "Contact  ID: ",
+       "[S]\r\nContact ID:=12\r\nContact  ID:=13\r\n", "blanks inside a name count"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << c.file;
+    ASSERT_TRUE(WritePrivateProfileString("S", c.write, "13", path_.c_str()));
+    EXPECT_EQ(ReadAll(path_), c.after);
+    char buffer[8] = "poison";
+    EXPECT_EQ(GetPrivateProfileString("S", c.read, "none", buffer, sizeof buffer, path_.c_str()),
+              2u);
+    EXPECT_STREQ(buffer, "13");
+    ASSERT_TRUE(WritePrivateProfileString("S", c.read, nullptr, path_.c_str()));
+    EXPECT_EQ(GetPrivateProfileString("S", c.write, "none", buffer, sizeof buffer, path_.c_str()),
+              4u) << "deleting by one spelling deletes the line of the other";
+    EXPECT_STREQ(buffer, "none");
+  }
+  EXPECT_FALSE(WritePrivateProfileString("S", "  ", "v", path_.c_str()));  // no name at all
+}
+
 TEST_F(ProfileFileTest, UnwritableFolderFails) {
   EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", "/nonexistent-folder/x.ini"));
 }
