@@ -26,6 +26,7 @@ bool BookStream::Open(const std::filesystem::path& path, char mode) {
     return false;
   }
   fd_ = fd;
+  path_ = path;
   return good();
 }
 
@@ -37,6 +38,7 @@ bool BookStream::Close() {
   }
   ::close(fd_);
   fd_ = -1;
+  path_.clear();
   return true;
 }
 

@@ -39,6 +39,8 @@ class BookStream {
   bool Close();
 
   bool is_open() const { return fd_ >= 0; }
+  // The file open now (empty when none), for locking it.
+  const std::filesystem::path& path() const { return path_; }
   bool good() const { return !eof_ && !fail_ && !bad_; }
   bool eof() const { return eof_; }
   void ClearState() { eof_ = fail_ = bad_ = false; }
@@ -60,6 +62,7 @@ class BookStream {
 
  private:
   int fd_ = -1;
+  std::filesystem::path path_;
   bool eof_ = false;
   bool fail_ = false;
   bool bad_ = false;

@@ -6,6 +6,14 @@
 // interleave inside exports (a sequence of exports is still the caller's to
 // keep). Every call reads what it needs from the file anew.
 //
+// Other processes use the same books. An export that reads a book file,
+// changes what it read and writes it back (taking a slot, filling or
+// deleting a group or contact) holds an exclusive lock on that file for the
+// whole sequence, so two processes never hand out one slot twice or write
+// back a stale header. An export holds one such lock at a time (a group
+// file's also while it clears group flags in the contact file), so two
+// processes never wait for each other in a circle.
+//
 // Arguments are checked before any file position is computed: a contact id
 // outside 1..2000 or a group key outside 1..200 gets the export's failure
 // code for the step it would break (-6 for a contact to delete, -9 where a
@@ -29,6 +37,7 @@
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/contactdb/field_names.h"
+#include "platform/win32/file_lock.h"
 
 namespace mfd::contactdb {
 
@@ -102,13 +111,34 @@ Read ReadGroupRecord(BookStream& stream, int key, GroupRecord* record) {
   return stream.ReadAt(GroupRecordOffset(key), record->bytes());
 }
 
-// Writes an optional header and one record (or its first `size` bytes) at
-// its place, after clearing the failure state. 1 or -9.
-int WriteRecord(BookStream& stream, std::span<const std::uint8_t> header, std::int64_t offset,
-                std::span<const std::uint8_t> record) {
+using BookLock = std::optional<win32::FileLock>;
+
+// Holds the lock of the file open on `stream` in `lock` for one sequence
+// that reads the file, changes what it read and writes it back, so that the
+// same sequence of another process waits instead of working on what this
+// one is about to replace. With no file open there is nothing to lock (the
+// sequence then fails at its first read). False when the open file cannot
+// be locked.
+bool LockOpenFile(const BookStream& stream, BookLock* lock) {
+  if (!stream.is_open()) return true;
+  Result<win32::FileLock> taken = win32::FileLock::Exclusive(stream.path());
+  if (!taken) return false;
+  lock->emplace(std::move(*taken));
+  return true;
+}
+
+// Writes one record (or its first `size` bytes) at its place and the header
+// when one is given, after clearing the failure state. A header that marks
+// the record's slot used is written after the record, one that frees it
+// before, so that a process killed between the two writes never leaves a
+// counted slot without its record. 1 or -9.
+int WriteRecord(BookStream& stream, std::span<const std::uint8_t> header, bool header_claims,
+                std::int64_t offset, std::span<const std::uint8_t> record) {
   stream.ClearState();
-  if (!header.empty() && !stream.WriteAt(0, header)) return kContactDbWriteFailed;
+  const auto write_header = [&] { return header.empty() || stream.WriteAt(0, header); };
+  if (!header_claims && !write_header()) return kContactDbWriteFailed;
   if (!stream.WriteAt(offset, record)) return kContactDbWriteFailed;
+  if (header_claims && !write_header()) return kContactDbWriteFailed;
   return stream.Flush() ? kContactDbOk : kContactDbWriteFailed;
 }
 
@@ -116,7 +146,8 @@ int WriteContact(BookStream& stream, const ContactHeader* header, int id,
                  const ContactRecord& record, std::size_t size = kContactRecordSize) {
   std::span<const std::uint8_t> header_bytes;
   if (header != nullptr) header_bytes = header->bytes();
-  return WriteRecord(stream, header_bytes, ContactRecordOffset(id),
+  return WriteRecord(stream, header_bytes, header != nullptr && header->used(id),
+                     ContactRecordOffset(id),
                      std::span<const std::uint8_t>(record.bytes()).first(size));
 }
 
@@ -124,7 +155,8 @@ int WriteGroup(BookStream& stream, const GroupHeader* header, int key,
                const GroupRecord& record) {
   std::span<const std::uint8_t> header_bytes;
   if (header != nullptr) header_bytes = header->bytes();
-  return WriteRecord(stream, header_bytes, GroupRecordOffset(key), record.bytes());
+  return WriteRecord(stream, header_bytes, header != nullptr && header->used(key),
+                     GroupRecordOffset(key), record.bytes());
 }
 
 // Takes the lowest free contact slot of the open contact file into `header`.
@@ -144,11 +176,26 @@ int AllocateContactSlot(BookStream& stream, ContactHeader* header, int* id) {
   return kContactDbOk;
 }
 
+// Stores `record` under the lowest free id of the open contact file (into
+// `*id` once taken), holding the file's lock from the header read to its
+// write. 1, -3, -9, -10.
+int StoreInFreeSlot(BookStream& stream, ContactRecord* record, int* id) {
+  BookLock lock;
+  if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
+  ContactHeader header;
+  const int allocated = AllocateContactSlot(stream, &header, id);
+  if (allocated != kContactDbOk) return allocated;
+  record->set_contact_id(*id);
+  return WriteContact(stream, &header, *id, *record);
+}
+
 // Adds `id` to group `key` of `group_file`; leaves that file open for
 // writing. 1, 0, -9, -10, -12.
 int AddToGroup(BookStream& stream, const char* group_file, int key, int id) {
   if (group_file == nullptr) return kContactDbEnd;
   if (!OpenBookFileWithRetry(stream, group_file, 'r')) return kContactDbEnd;
+  BookLock lock;  // held until the record is written back
+  if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
   GroupRecord record;
   if (ReadGroupRecord(stream, key, &record) != Read::kOk) return kContactDbReadFailed;
   const int place = record.FirstEmptyPlace();
@@ -396,15 +443,9 @@ int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* cont
         if (group_key != 0 && !IsGroupKey(group_key)) return kContactDbReadFailed;
         if (entry->contact_id != 0) return kContactDbOk;
         ContactRecord record = ContactRecord::FromEntry(code_page, *entry, group_key != 0);
-        ContactHeader header;
         int id = 0;
-        if (const int allocated = AllocateContactSlot(stream, &header, &id);
-            allocated != kContactDbOk) {
-          return allocated;
-        }
-        record.set_contact_id(id);
-        entry->contact_id = id;
-        const int written = WriteContact(stream, &header, id, record);
+        const int written = StoreInFreeSlot(stream, &record, &id);
+        if (id != 0) entry->contact_id = id;
         if (written != kContactDbOk || group_key == 0) return written;
         stream.Close();
         const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
@@ -442,7 +483,9 @@ int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* cont
 
 // Creates group `group_key` (mode 5; a used key is overwritten by an empty
 // group) or renames it (mode 3). Name and furigana are taken up to 64 bytes,
-// the group code up to 7. 1, 0, -8, -9, -10.
+// the group code up to 7. Mode 5 closes the stream and opens `group_file`
+// for writing itself; an empty group file is a book without groups, so -10
+// means a read failed otherwise. 1, 0, -8, -9, -10.
 int AddNewGroup(const char* name, int group_key, const char* group_file, int mode,
                 const char* furigana, const void* group_code) {
   return Guarded([&](Database& db) {
@@ -465,14 +508,18 @@ int AddNewGroup(const char* name, int group_key, const char* group_file, int mod
           stream.Flush();
       return written ? kContactDbOk : kContactDbWriteFailed;
     }
-    GroupHeader header;
+    // The header is read on a fresh open of the group file: a key look-up
+    // before this call may have left the stream at the end of an empty file.
+    stream.Close();
+    if (!OpenBookFile(stream, group_file, 'w')) return kContactDbEnd;
+    BookLock lock;
+    if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
+    GroupHeader header;  // an empty or short file: the header as read
     if (ReadGroupHeader(stream, &header) == Read::kFailed) return kContactDbReadFailed;
     if (!header.used(group_key)) header.set_count(header.count() + 1);
     header.set_used(group_key, true);
     record.set_key(group_key);
     record.set_in_use(true);
-    stream.Close();
-    if (!OpenBookFile(stream, group_file, 'w')) return kContactDbEnd;
     return WriteGroup(stream, &header, group_key, record);
   });
 }
@@ -499,6 +546,8 @@ int DeleteContact(int group_key, int contact_id) {
   return Guarded([&](Database& db) {
     if (!IsContactId(contact_id)) return kContactDbNotInUse;
     BookStream& stream = db.stream;
+    BookLock lock;
+    if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
     if (group_key == 0) {
       ContactHeader header;
       if (ReadContactHeader(stream, &header) != Read::kOk) return kContactDbReadFailed;
@@ -546,6 +595,8 @@ int DeleteGroup(int group_key) {
   return Guarded([&](Database& db) {
     if (!IsGroupKey(group_key)) return kContactDbReadFailed;
     BookStream& stream = db.stream;
+    BookLock lock;  // also over the flag clearing below
+    if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
     GroupHeader header;
     if (ReadGroupHeader(stream, &header) != Read::kOk) return kContactDbReadFailed;
     if (header.used(group_key)) header.set_count(header.count() - 1);
@@ -770,6 +821,8 @@ int DeleteFromGroup(int contact_id) {
   return Guarded([&](Database& db) {
     if (!IsContactId(contact_id)) return kContactDbNoMemory;
     BookStream& stream = db.stream;
+    BookLock lock;
+    if (!LockOpenFile(stream, &lock)) return kContactDbWriteFailed;
     int result = kContactDbOk;
     int index = 0;
     WalkGroups(stream, &index, [&](const GroupRecord& group) {
@@ -822,15 +875,10 @@ int GroupPaste(int source_key, const char* source_group_file, int new_key) {
         group.set_member(place, 0);
         continue;
       }
-      ContactHeader header;
+      record.set_in_use(true);
       int id = 0;
-      int stored = AllocateContactSlot(stream, &header, &id);
-      if (stored == kContactDbOk) {
-        group.set_member(place, id);
-        record.set_contact_id(id);
-        record.set_in_use(true);
-        stored = WriteContact(stream, &header, id, record);
-      }
+      const int stored = StoreInFreeSlot(stream, &record, &id);
+      if (id != 0) group.set_member(place, id);
       if (stored != kContactDbOk && result == kContactDbOk) result = stored;
     }
     source.Close();

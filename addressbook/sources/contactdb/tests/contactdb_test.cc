@@ -432,6 +432,26 @@ TEST(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
   Close();
 }
 
+// The manager's new group and the viewer's group paste open the group file
+// for reading, the CSV import for writing; all three then take a key and
+// create the group on the same stream.
+TEST(ContactDbTest, NewBooksFirstGroupsAreCreatedAsTheCallersDoIt) {
+  for (const char mode : {'r', 'w'}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(BookDir() / "KVGrpDB");  // a fresh profile
+    const char code[8] = {};
+    for (int key = 1; key <= 2; ++key) {
+      OpenBook("KVGrpDB", mode);
+      ASSERT_EQ(RetriveNewGroupKey(), key);
+      const std::string name = "Group " + std::to_string(key);
+      EXPECT_EQ(AddNewGroup(name.c_str(), key, "KVGrpDB", kAddGroupCreate, "", code), 1);
+      Close();
+    }
+    EXPECT_EQ(ReadBook("KVGrpDB"),
+              GroupFile(2, {{.key = 1, .name = "Group 1"}, {.key = 2, .name = "Group 2"}}));
+  }
+}
+
 TEST(ContactDbTest, FullGroupAndFullBookAreReported) {
   ASSERT_EQ(CreateGroup("Big", 1), 1);
   Bytes groups = ReadBook("KVGrpDB");
