@@ -1,6 +1,6 @@
 // Profile files are read from the profile folder, which other programs
-// write: parsing any text must hold, and what is written must read back
-// unchanged.
+// write: parsing any text must hold, what is written must read back
+// unchanged, and a name must be found however it is surrounded by blanks.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& section : second.Sections()) {
     for (const std::string& key : second.Keys(section)) {
       if (!second.Get(section, key)) std::abort();
+      // Blanks around a name never make it another name.
+      if (second.Get(section, " " + key + "\t") != second.Get(section, key)) std::abort();
     }
   }
   return 0;
