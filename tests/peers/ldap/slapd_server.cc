@@ -1,82 +1,36 @@
 #include "tests/peers/ldap/slapd_server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
+#include <sys/file.h>
 #include <unistd.h>
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
-#include <vector>
+#include <iterator>
+#include <optional>
+#include <system_error>
 
 #include "tests/support/test_env.h"
 
 namespace mfd::test {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Certificates are valid for two days and made again after one, so a build
+// tree left for a while still gets valid ones.
+constexpr auto kCertificateAge = std::chrono::hours(24);
+
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
-bool PortAnswers(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
-SlapdServer::SlapdServer(const std::string& ldif, bool with_tls) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "slapd.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return;
-  }
-  dir_ = pattern;
-  std::filesystem::create_directories(dir_ / "db");
-  if (with_tls && !MakeCertificates()) {
-    ADD_FAILURE() << "could not make test certificates";
-    return;
-  }
-  if (!WriteConfig(ldif, with_tls)) {
-    ADD_FAILURE() << "could not load the test directory";
-    return;
-  }
-  if (!Start(with_tls)) ADD_FAILURE() << "slapd did not start";
-}
-
-SlapdServer::~SlapdServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  if (!dir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-}
-
-bool SlapdServer::MakeCertificates() {
+bool MakeCertificates(const fs::path& dir) {
   const std::string openssl = "openssl";
-  std::string d = Quote(dir_);
+  std::string d = Quote(dir);
   std::string quiet = " >/dev/null 2>&1";
   auto make_ca = [&](const std::string& name, const std::string& cn) {
     return Run(openssl + " req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=" + cn +
@@ -84,12 +38,80 @@ bool SlapdServer::MakeCertificates() {
                ".pem" + quiet) == 0;
   };
   if (!make_ca("ca", "Test CA") || !make_ca("other-ca", "Other CA")) return false;
-  std::ofstream(dir_ / "ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+  std::ofstream(dir / "ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
   return Run(openssl + " req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout " + d +
              "/server-key.pem -out " + d + "/server.csr" + quiet) == 0 &&
          Run(openssl + " x509 -req -days 2 -in " + d + "/server.csr -CA " + d +
              "/ca.pem -CAkey " + d + "/ca-key.pem -CAcreateserial -extfile " + d +
              "/ext.cnf -out " + d + "/server.pem" + quiet) == 0;
+}
+
+bool Fresh(const fs::path& dir) {
+  std::error_code error;
+  const fs::file_time_type made = fs::last_write_time(dir / "server.pem", error);
+  return !error && fs::file_time_type::clock::now() - made < kCertificateAge;
+}
+
+// Making keys costs about a second, so the CA and certificates are made once
+// into the build tree and shared. Tests running in parallel wait on the
+// lock for the first one; the folder is replaced whole, never seen half made.
+std::optional<fs::path> SharedCertificates() {
+  const fs::path dir = MFD_LDAP_CERTIFICATE_DIR;
+  std::error_code error;
+  fs::create_directories(dir.parent_path(), error);
+  const int lock = ::open((dir.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return std::nullopt;
+  std::optional<fs::path> result;
+  if (::flock(lock, LOCK_EX) == 0) {
+    if (Fresh(dir)) {
+      result = dir;
+    } else {
+      const fs::path fresh = dir.string() + ".new";
+      fs::remove_all(fresh, error);
+      if (fs::create_directory(fresh, error) && MakeCertificates(fresh)) {
+        fs::remove_all(dir, error);
+        fs::rename(fresh, dir, error);
+        if (!error) result = dir;
+      }
+    }
+  }
+  ::close(lock);  // also releases the lock
+  return result;
+}
+
+}  // namespace
+
+SlapdServer::SlapdServer(const std::string& ldif, bool with_tls) {
+  std::string pattern = (fs::temp_directory_path() / "slapd.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return;
+  }
+  dir_ = pattern;
+  fs::create_directories(dir_ / "db");
+  if (with_tls) {
+    std::optional<fs::path> certificates = SharedCertificates();
+    if (!certificates) {
+      ADD_FAILURE() << "could not make test certificates";
+      return;
+    }
+    certificates_ = *certificates;
+  }
+  if (!WriteConfig(ldif, with_tls)) {
+    ADD_FAILURE() << "could not load the test directory";
+    return;
+  }
+  if (testing::AssertionResult started = Start(with_tls); !started) {
+    ADD_FAILURE() << started.message();
+  }
+}
+
+SlapdServer::~SlapdServer() {
+  process_.Stop();
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
 }
 
 bool SlapdServer::WriteConfig(const std::string& ldif, bool with_tls) {
@@ -102,8 +124,8 @@ bool SlapdServer::WriteConfig(const std::string& ldif, bool with_tls) {
           "pidfile "
        << (dir_ / "slapd.pid").string() << "\n";
   if (with_tls) {
-    conf << "TLSCertificateFile " << (dir_ / "server.pem").string() << "\n"
-         << "TLSCertificateKeyFile " << (dir_ / "server-key.pem").string() << "\n";
+    conf << "TLSCertificateFile " << (certificates_ / "server.pem").string() << "\n"
+         << "TLSCertificateKeyFile " << (certificates_ / "server-key.pem").string() << "\n";
   }
   conf << "database mdb\n"
           "maxsize 10485760\n"
@@ -121,34 +143,31 @@ bool SlapdServer::WriteConfig(const std::string& ldif, bool with_tls) {
              Quote(dir_ / "data.ldif") + " >" + Quote(dir_ / "slapadd.log") + " 2>&1") == 0;
 }
 
-bool SlapdServer::Start(bool with_tls) {
-  port_ = FreeTcpPort();
-  std::string urls = "ldap://127.0.0.1:" + std::to_string(port_) + "/";
-  if (with_tls) {
-    tls_port_ = FreeTcpPort();
-    urls += " ldaps://127.0.0.1:" + std::to_string(tls_port_) + "/";
-  }
-  std::string conf = (dir_ / "slapd.conf").string();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    std::string log = (dir_ / "slapd.log").string();
-    FILE* out = std::freopen(log.c_str(), "w", stderr);
-    (void)out;
-    ::execl("/usr/sbin/slapd", "slapd", "-d", "0", "-f", conf.c_str(), "-h", urls.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
+testing::AssertionResult SlapdServer::Start(bool with_tls) {
+  const std::string conf = (dir_ / "slapd.conf").string();
+  const fs::path log = dir_ / "slapd.log";
+  return RetryOnPortClash([&]() -> testing::AssertionResult {
+    port_ = FreeTcpPort();
+    std::string urls = "ldap://127.0.0.1:" + std::to_string(port_) + "/";
+    if (with_tls) {
+      tls_port_ = FreeTcpPort();
+      urls += " ldaps://127.0.0.1:" + std::to_string(tls_port_) + "/";
     }
-    if (PortAnswers(port_) && (!with_tls || PortAnswers(tls_port_))) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+    if (!process_.Start({"/usr/sbin/slapd", "-d", "0", "-f", conf, "-h", urls}, log)) {
+      return testing::AssertionFailure() << "cannot start slapd";
+    }
+    if (process_.WaitUntilReady([&] {
+          return TcpPortAccepts(static_cast<std::uint16_t>(port_)) &&
+                 (!with_tls || TcpPortAccepts(static_cast<std::uint16_t>(tls_port_)));
+        })) {
+      return testing::AssertionSuccess();
+    }
+    process_.Stop();
+    std::ifstream in(log);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testing::AssertionFailure() << "slapd did not start on ports " << port_ << " and "
+                                       << tls_port_ << ":\n" << output;
+  });
 }
 
 }  // namespace mfd::test

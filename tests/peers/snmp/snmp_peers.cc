@@ -1,14 +1,10 @@
 #include "tests/peers/snmp/snmp_peers.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,15 +14,11 @@
 
 #include "tests/support/test_env.h"
 
-extern char** environ;
-
 namespace mfd::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr auto kStartDeadline = std::chrono::seconds(20);
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
@@ -67,16 +59,19 @@ std::string ProbeRequest(const std::string& community, int request_id) {
                        Tlv(static_cast<char>(0xA0), pdu));
 }
 
+// Each device in turn: a probe waits 200 ms for its answer.
 bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16_t port,
                         PeerProcess& process, const std::string& probe_address = {}) {
-  Clock::time_point deadline = Clock::now() + kStartDeadline;
-  for (const SimulatedDevice& device : devices) {
-    const std::string& address = probe_address.empty() ? device.address : probe_address;
-    while (!SnmpPeerAnswers(address, port, device.community, 200)) {
-      if (!process.Running() || Clock::now() > deadline) return false;
+  std::size_t answered = 0;
+  return process.WaitUntilReady([&] {
+    while (answered < devices.size()) {
+      const SimulatedDevice& device = devices[answered];
+      const std::string& address = probe_address.empty() ? device.address : probe_address;
+      if (!SnmpPeerAnswers(address, port, device.community, 200)) return false;
+      ++answered;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
@@ -87,51 +82,6 @@ fs::path SnmpRecordFile(std::string_view device) {
 
 void SetSnmpAgentPort(std::uint16_t port) {
   ::setenv("SNMP_AGENT_PORT", std::to_string(port).c_str(), 1);
-}
-
-bool PeerProcess::Start(const std::vector<std::string>& argv, const fs::path& log_file) {
-  Stop();
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  pid_ = pid;
-  return true;
-}
-
-bool PeerProcess::Running() {
-  if (pid_ <= 0) return false;
-  int status = 0;
-  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-    pid_ = -1;
-    return false;
-  }
-  return true;
-}
-
-void PeerProcess::Stop() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-  int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pid_ = -1;
 }
 
 bool SnmpPeerAnswers(const std::string& address, std::uint16_t port,
@@ -165,13 +115,8 @@ testing::AssertionResult SnmpSimulator::Start(const std::vector<SimulatedDevice>
       return testing::AssertionFailure() << "no record file " << device.record;
     }
   }
-  // The free port may be taken between the test and snmpsimd's bind: retry.
-  testing::AssertionResult result = testing::AssertionFailure();
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    result = StartOnPort(devices, options, options.port != 0 ? options.port : FreeUdpPort());
-    if (result || options.port != 0) return result;
-  }
-  return result;
+  if (options.port != 0) return StartOnPort(devices, options, options.port);
+  return RetryOnPortClash([&] { return StartOnPort(devices, options, FreeUdpPort()); });
 }
 
 testing::AssertionResult SnmpSimulator::StartOnPort(const std::vector<SimulatedDevice>& devices,
@@ -225,12 +170,26 @@ void SnmpSimulator::Stop() { process_.Stop(); }
 
 std::string SnmpSimulator::Log() const { return ReadFile(dir_ / "snmpsimd.log"); }
 
+bool SnmpSimulator::WaitForRequest(const std::string& oid, std::chrono::milliseconds limit) const {
+  // snmpsimd logs each request as "Request var-binds: <oid>=<value>, ...".
+  const std::string asked = "Request var-binds: " + oid + "=";
+  const std::string asked_later = ", " + oid + "=";
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    const std::string log = Log();
+    if (log.find(asked) != std::string::npos || log.find(asked_later) != std::string::npos) {
+      return true;
+    }
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 testing::AssertionResult SnmpdAgent::Start(const std::string& address,
                                            const std::vector<WritableValue>& values,
                                            const std::string& read_community,
                                            const std::string& write_community) {
-  testing::AssertionResult result = testing::AssertionFailure();
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  return RetryOnPortClash([&]() -> testing::AssertionResult {
     Stop();
     dir_ = MakePeerDir("snmpd");
     port_ = FreeUdpPort();
@@ -256,11 +215,12 @@ testing::AssertionResult SnmpdAgent::Start(const std::string& address,
     if (WaitUntilAnswering({{address, {}, read_community}}, port_, process_)) {
       return testing::AssertionSuccess();
     }
-    result = testing::AssertionFailure() << "snmpd did not answer on port " << port_ << ":\n"
-                                         << Log();
-  }
-  Stop();
-  return result;
+    testing::AssertionResult failure = testing::AssertionFailure()
+                                       << "snmpd did not answer on port " << port_ << ":\n"
+                                       << Log();
+    Stop();
+    return failure;
+  });
 }
 
 void SnmpdAgent::Stop() { process_.Stop(); }

@@ -14,13 +14,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/peers/peer_process.h"
 
 namespace mfd::test {
 
@@ -29,25 +31,6 @@ std::filesystem::path SnmpRecordFile(std::string_view device);
 
 // Sets SNMP_AGENT_PORT, the port requests go to when their address has none.
 void SetSnmpAgentPort(std::uint16_t port);
-
-// A child process started by a fixture: stopped (SIGTERM, then SIGKILL after
-// 3 s) when the owner is destroyed.
-class PeerProcess {
- public:
-  PeerProcess() = default;
-  ~PeerProcess() { Stop(); }
-  PeerProcess(const PeerProcess&) = delete;
-  PeerProcess& operator=(const PeerProcess&) = delete;
-
-  // Starts argv[0] (looked up in PATH) with its output in log_file.
-  bool Start(const std::vector<std::string>& argv, const std::filesystem::path& log_file);
-  bool Running();
-  void Stop();
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 struct SimulatedDevice {
   std::string address;             // dotted IPv4 in 127.0.0.0/8
@@ -81,6 +64,10 @@ class SnmpSimulator {
   void ExportAgentPort() const { SetSnmpAgentPort(port_); }
   // Output of snmpsimd, for failure messages.
   std::string Log() const;
+  // Waits (at most `limit`) until a device has been asked for `oid`
+  // (numeric, no leading dot); false on time-out.
+  bool WaitForRequest(const std::string& oid,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
  private:
   testing::AssertionResult StartOnPort(const std::vector<SimulatedDevice>& devices,

@@ -1,0 +1,104 @@
+#include "tests/peers/peer_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace mfd::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStopLimit = std::chrono::seconds(5);
+constexpr auto kPollPause = std::chrono::milliseconds(10);
+constexpr int kPortAttempts = 3;
+
+}  // namespace
+
+bool PeerProcess::Start(const std::vector<std::string>& argv,
+                        const std::filesystem::path& log_file) {
+  Stop();
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  pid_ = pid;
+  return true;
+}
+
+bool PeerProcess::WaitUntilReady(const std::function<bool()>& ready,
+                                 std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (Running()) {
+    if (ready()) return true;
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return false;
+}
+
+bool PeerProcess::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void PeerProcess::Stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  const Clock::time_point deadline = Clock::now() + kStopLimit;
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(kPollPause);
+  }
+  pid_ = -1;
+}
+
+testing::AssertionResult RetryOnPortClash(
+    const std::function<testing::AssertionResult()>& attempt) {
+  testing::AssertionResult result = testing::AssertionFailure();
+  for (int i = 0; i < kPortAttempts && !result; ++i) result = attempt();
+  return result;
+}
+
+bool TcpPortAccepts(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool accepted = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return accepted;
+}
+
+}  // namespace mfd::test

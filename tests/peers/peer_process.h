@@ -1,0 +1,66 @@
+// The one way a test fixture runs a peer program (snmpsimd, snmpd, slapd):
+// start it with its output in a log file, wait until it serves, stop it, and
+// start it again on other ports when the ports it was given were taken.
+//
+//   PeerProcess process;
+//   testing::AssertionResult started = RetryOnPortClash([&] {
+//     port = FreeTcpPort();  // free a moment ago, maybe not when the peer binds
+//     if (!process.Start({"/usr/sbin/slapd", ...}, log)) return Failure("cannot start");
+//     if (!process.WaitUntilReady([&] { return TcpPortAccepts(port); })) return ...;
+//     return testing::AssertionSuccess();
+//   });
+//
+// Not for the programs under test: those run through platform/win32.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mfd::test {
+
+// How long a peer may take to start serving.
+inline constexpr std::chrono::seconds kPeerStartLimit{20};
+
+// A child process owned by a fixture: stopped (SIGTERM, then SIGKILL after
+// 5 s) by Stop, by a new Start or when the owner is destroyed.
+class PeerProcess {
+ public:
+  PeerProcess() = default;
+  ~PeerProcess() { Stop(); }
+  PeerProcess(const PeerProcess&) = delete;
+  PeerProcess& operator=(const PeerProcess&) = delete;
+
+  // Starts argv[0] (looked up in PATH unless it holds a '/') with stdin
+  // from /dev/null and stdout and stderr in log_file (truncated). False when
+  // it cannot be started.
+  bool Start(const std::vector<std::string>& argv, const std::filesystem::path& log_file);
+  // Asks ready() until it holds (true), the process has ended or `limit`
+  // has passed (false). ready() should itself wait a little when the peer
+  // does not answer yet; between calls there is a short pause.
+  bool WaitUntilReady(const std::function<bool()>& ready,
+                      std::chrono::milliseconds limit = kPeerStartLimit);
+  bool Running();
+  void Stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Runs `attempt` until it succeeds, at most three times. Each attempt picks
+// its own free ports and starts the peer on them: a port found free may be
+// bound by another test before the peer binds it.
+testing::AssertionResult RetryOnPortClash(
+    const std::function<testing::AssertionResult()>& attempt);
+
+// True when 127.0.0.1:port accepts a TCP connection.
+bool TcpPortAccepts(std::uint16_t port);
+
+}  // namespace mfd::test
