@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -383,6 +385,31 @@ class WritableDeviceTest : public ControlTest {
                                 " >/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
   }
+  // Get requests the agent has served, this one included (snmpInGetRequests).
+  long AgentGets() {
+    const std::string command = "snmpget -v1 -c mgt-read -t 2 -r 1 -Oqv 127.0.7.8:" +
+                                std::to_string(agent_.port()) + " 1.3.6.1.2.1.11.15.0";
+    std::FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) return -1;
+    long count = -1;
+    if (std::fscanf(out, "%ld", &count) != 1) count = -1;
+    ::pclose(out);
+    return count;
+  }
+  // Waits until a poll round begun after this call has ended: a table is
+  // read again only after its last read ended, so two more reads of the
+  // control at the agent mean the first of them is complete.
+  bool WaitForAPollRound() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const long start = AgentGets();
+    for (long own = 1; start >= 0; ++own) {
+      const long now = AgentGets();
+      if (now < 0 || std::chrono::steady_clock::now() > deadline) return false;
+      if (now - start - own >= 2) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   mfd::test::SnmpdAgent agent_;
 };
 
@@ -427,7 +454,7 @@ TEST_F(WritableDeviceTest, PollingReportsChangedValuesAndSurvivesOtherDevices) {
     return false;
   })) << "no polled value";
   // The same value read again raises nothing more.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(WaitForAPollRound());
   int polled = 0;
   for (const Notification& event : sink().Events()) {
     if (event.code != MI_NOTIFY_POLLED_VALUE) continue;
@@ -441,7 +468,7 @@ TEST_F(WritableDeviceTest, PollingReportsChangedValuesAndSurvivesOtherDevices) {
   ASSERT_EQ(S_OK, control()->processCommand(MI_COMMAND_DISABLE_CHANGE_NOTIFICATION, nullptr));
   sink().Clear();
   ChangeOnDevice("Lab-4");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(WaitForAPollRound());
   EXPECT_TRUE(sink().Events().empty());
   ASSERT_EQ(S_OK, control()->processCommand(MI_COMMAND_SUSPEND_POLLING, nullptr));
 }

@@ -306,7 +306,8 @@ TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
   ASSERT_TRUE(caption && button);
   EXPECT_EQ(caption.value(), "Downloading.....");
   EXPECT_EQ(button.value(), "Cancel");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // row 1 has begun
+  // Row 1 has begun: the device is asked for its last cell.
+  ASSERT_TRUE(simulator_.WaitForRequest("1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.37.1.1"));
   ASSERT_TRUE(automation::Click(*dialog, IDCANCEL));
   ASSERT_EQ(call.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(call.get(), kBookRead);
