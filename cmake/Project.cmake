@@ -58,7 +58,10 @@ endfunction()
 # A fuzz target defining LLVMFuzzerTestOneInput. Under the fuzz preset it is a
 # libFuzzer program (target "fuzzers" builds them all). Under the other presets
 # it links a replay main that runs the seed corpus as an ordinary test, and a
-# second test runs the libFuzzer build for a few seconds when it exists.
+# second test runs the libFuzzer build in MFD_FUZZ_BIN_DIR for a few seconds
+# when it exists.
+set(MFD_FUZZ_BIN_DIR "" CACHE PATH
+    "Folder of the fuzz preset's libFuzzer programs (empty: no libFuzzer runs)")
 function(mfd_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
@@ -73,9 +76,12 @@ function(mfd_fuzz name)
   endif()
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
   add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+  if(NOT MFD_FUZZ_BIN_DIR)
+    return()
+  endif()
   add_test(NAME ${name}.libfuzzer
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_fuzzer.sh
-            ${CMAKE_SOURCE_DIR}/build/fuzz/bin/${name} ${ARG_CORPUS} ${ARG_SECONDS})
+            ${MFD_FUZZ_BIN_DIR}/${name} ${ARG_CORPUS} ${ARG_SECONDS})
   set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endfunction()
 
