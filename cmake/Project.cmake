@@ -29,7 +29,11 @@ endfunction()
 # mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...])
 # A GoogleTest program; each test case runs as its own ctest test, in its own
 # process, with its own registry root, temporary folder and home folder (see
-# tests/support/test_main.cc).
+# tests/support/test_main.cc). A test may run MFD_TEST_TIMEOUT seconds: about
+# twice what the slowest ordinary test takes under ctest -j on a loaded
+# machine. A program with slower tests names its own limit (PROPERTIES
+# TIMEOUT n).
+set(MFD_TEST_TIMEOUT 60)
 function(mfd_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -38,7 +42,7 @@ function(mfd_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+    PROPERTIES TIMEOUT ${MFD_TEST_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
 # mfd_bench(<name> SOURCES ... [LIBS ...])
@@ -82,7 +86,8 @@ function(mfd_fuzz name)
   add_test(NAME ${name}.libfuzzer
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_fuzzer.sh
             ${MFD_FUZZ_BIN_DIR}/${name} ${ARG_CORPUS} ${ARG_SECONDS})
-  set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  math(EXPR limit "${ARG_SECONDS} + 60")
+  set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${limit})
 endfunction()
 
 # mfd_add_subdirs(): adds every immediate subfolder that has a CMakeLists.txt,
