@@ -2,9 +2,8 @@
 
 #include "managementinterface/target_elements.h"
 
-#include <new>
-
 #include "common/elements/discovery_ids.h"
+#include "platform/win32/boundary.h"
 
 namespace {
 
@@ -17,18 +16,6 @@ constexpr int kLastSettingsId = 0x1FFFE;
 constexpr int kDiscoveryDataId = 0x1FFFF;
 constexpr int kFirstTrapId = 0x28000;
 constexpr int kLastTrapId = 0x2FFFF;
-
-// No exception leaves a COM method.
-template <typename Body>
-HRESULT Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
 
 }  // namespace
 
@@ -98,7 +85,7 @@ std::shared_ptr<CmgtDevice> Cmgt::Selected() const {
 }
 
 HRESULT Cmgt::select(MI_SELECTION_TYPE selection, int instance) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::select", [&]() -> HRESULT {
     if (selection == MI_SELECT_TANDEM_DEVICE) {
       tandem_ = instance;
       return S_OK;
@@ -125,7 +112,7 @@ HRESULT Cmgt::select(MI_SELECTION_TYPE selection, int instance) {
 }
 
 HRESULT Cmgt::processCommand(MI_COMMAND_TYPE command, VARIANT*) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::processCommand", [&]() -> HRESULT {
     switch (command) {
       case MI_COMMAND_START_DISCOVERY: {
         if (shared_->discovery_running.exchange(true)) return E_FAIL;
@@ -184,7 +171,7 @@ HRESULT Cmgt::RunSynchronous(const std::shared_ptr<CmgtRequest>& request) {
 }
 
 HRESULT Cmgt::getElement(int elementID, int instance, VARIANT* pVariant) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::getElement", [&]() -> HRESULT {
     if (pVariant == nullptr) return E_INVALIDARG;
     auto request = NewRequest(elementID, instance);
     request->value = *pVariant;
@@ -208,7 +195,7 @@ HRESULT Cmgt::StartAsync(const std::shared_ptr<CmgtRequest>& request) {
 }
 
 HRESULT Cmgt::getElementAsync(int elementID, int instance) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::getElementAsync", [&]() -> HRESULT {
     auto request = NewRequest(elementID, instance);
     request->notify_code = MI_NOTIFY_ASYNC_GET;
     return StartAsync(request);
@@ -216,7 +203,7 @@ HRESULT Cmgt::getElementAsync(int elementID, int instance) {
 }
 
 HRESULT Cmgt::setElementAsync(int elementID, int instance, VARIANT* pVariant) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::setElementAsync", [&]() -> HRESULT {
     if (pVariant == nullptr) return E_INVALIDARG;
     auto request = NewRequest(elementID, instance);
     request->notify_code = MI_NOTIFY_ASYNC_SET;
@@ -228,7 +215,7 @@ HRESULT Cmgt::setElementAsync(int elementID, int instance, VARIANT* pVariant) {
 }
 
 HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::setElement", [&]() -> HRESULT {
     if (pVariant == nullptr) return E_INVALIDARG;
     auto request = NewRequest(elementID, instance);
     request->operation = CmgtOperation::kSet;
@@ -254,7 +241,7 @@ HRESULT Cmgt::GetGUID(DWORD kind, GUID* guid) {
 }
 
 HRESULT Cmgt::getElementCount(int elementID, int* count) {
-  return Guarded([&]() -> HRESULT {
+  return mfd::GuardHresult("Cmgt::getElementCount", [&]() -> HRESULT {
     if (count == nullptr) return E_INVALIDARG;
     const Route route = RouteOf(elementID);
     if (route == Route::kSettings) return discovery_->SettingsElementCount(elementID, count);

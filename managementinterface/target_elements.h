@@ -17,6 +17,7 @@
 
 #include "common/elements/elements.h"
 #include "platform/com/object.h"
+#include "platform/win32/boundary.h"
 
 // The module's lock count (objects and server locks) and the module-wide
 // polling switch of commands MI_COMMAND_START_POLLING and
@@ -125,11 +126,8 @@ class CmgtCallbackRelay : public mfd::com::Object<CmgtCallbackRelay, IMVXCallbac
   }
 
   HRESULT Complete(IMVX_ELEMENT* element) override {
-    try {
-      return target_ ? target_(element) : S_OK;
-    } catch (...) {  // nothing may unwind into the element server
-      return E_FAIL;
-    }
+    return mfd::GuardHresult("CmgtCallbackRelay::Complete",
+                             [&] { return target_ ? target_(element) : S_OK; });
   }
 
  private:

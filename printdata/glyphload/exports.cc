@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/boundary.h"
 #include "platform/win32/text.h"
 #include "printdata/glyphload/cover_page.h"
 #include "printdata/glyphload/glyphload.h"
@@ -75,21 +76,19 @@ using mfd::glyphload::Session;
 
 extern "C" INT FNDLFontDownloadW(TEXTINFOW* text, PAGEINFOW* page) {
   if (!text || !page) return DOWNLOAD_FAILURE;
-  try {
+  return mfd::Guard("FNDLFontDownloadW", DOWNLOAD_FAILURE, [&] {
     DownloadRequest r;
     r.text = mfd::glyphload::FieldText(text->szText);
     r.face = mfd::win32::Utf16ToUtf8(mfd::glyphload::FieldText(page->szFaceName));
     r.output_path = mfd::win32::Utf16ToUtf8(mfd::glyphload::FieldText(page->szOutputPath));
     mfd::glyphload::FillCommon(*text, *page, r);
     return mfd::glyphload::Finish(Session::Instance().Download(r), text, page);
-  } catch (...) {
-    return DOWNLOAD_FAILURE;
-  }
+  });
 }
 
 extern "C" INT FNDLFontDownloadA(TEXTINFOA* text, PAGEINFOA* page) {
   if (!text || !page) return DOWNLOAD_FAILURE;
-  try {
+  return mfd::Guard("FNDLFontDownloadA", DOWNLOAD_FAILURE, [&] {
     DownloadRequest r;
     r.text = mfd::win32::Utf8ToUtf16(mfd::win32::FromAnsi(mfd::glyphload::FieldText(text->szText)));
     r.final_ideographic_space_to_space = false;
@@ -97,9 +96,7 @@ extern "C" INT FNDLFontDownloadA(TEXTINFOA* text, PAGEINFOA* page) {
     r.output_path = mfd::win32::FromAnsi(mfd::glyphload::FieldText(page->szOutputPath));
     mfd::glyphload::FillCommon(*text, *page, r);
     return mfd::glyphload::Finish(Session::Instance().Download(r), text, page);
-  } catch (...) {
-    return DOWNLOAD_FAILURE;
-  }
+  });
 }
 
 extern "C" INT FNDLSetCursor(INT* x, INT* y) {
@@ -111,11 +108,10 @@ extern "C" INT FNDLGetCursor() { return Session::Instance().cursor_y(); }
 
 extern "C" INT FNDLRemoveFontW(INT* font_id) {
   if (!font_id) return 0;
-  try {
+  return mfd::Guard("FNDLRemoveFontW", 0, [&] {
     Session::Instance().RemoveFont(*font_id);
-  } catch (...) {
-  }
-  return 0;
+    return 0;
+  });
 }
 
 extern "C" INT FNDLRemoveFontA(INT* font_id) { return FNDLRemoveFontW(font_id); }

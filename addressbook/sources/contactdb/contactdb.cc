@@ -37,6 +37,7 @@
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/contactdb/field_names.h"
+#include "platform/win32/boundary.h"
 #include "platform/win32/file_lock.h"
 
 namespace mfd::contactdb {
@@ -74,15 +75,13 @@ Database& Db() {
   return db;
 }
 
-// Runs one export under the lock; no exception leaves it.
+// Runs one export under the lock, through the boundary guard.
 template <typename Body>
-int Guarded(Body&& body) {
-  try {
+int Guarded(Body&& body, const char* where = __builtin_FUNCTION()) {
+  return mfd::Guard(where, kContactDbNoMemory, [&] {
     std::lock_guard<std::mutex> lock(Db().mutex);
     return body(Db());
-  } catch (...) {
-    return kContactDbNoMemory;
-  }
+  });
 }
 
 bool OpenBookFile(BookStream& stream, const char* name, char mode) {

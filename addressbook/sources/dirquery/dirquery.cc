@@ -2,12 +2,12 @@
 
 #include "addressbook/sources/dirquery/dirquery.h"
 
-#include <exception>
 #include <memory>
 #include <vector>
 
 #include "addressbook/sources/dirquery/directory_search.h"
 #include "common/abfiles/ldap_result_file.h"
+#include "platform/win32/boundary.h"
 #include "platform/win32/trace.h"
 
 namespace {
@@ -35,7 +35,7 @@ extern "C" int GetLDAPData(const char* server, const char* account, const char* 
                            const char* search_base, const char* filter, int port,
                            BYTE ssl, int timeout_minutes, int matches_limit,
                            BYTE secure_password, const char* character_set) {
-  try {
+  return mfd::Guard("GetLDAPData", kLdapSearchFailed, [&] {
     mfd::dirquery::ConnectRequest connect;
     connect.server = Text(server);
     connect.port = port;
@@ -51,8 +51,5 @@ extern "C" int GetLDAPData(const char* server, const char* account, const char* 
     search.matches_limit = matches_limit;
     search.character_set = Text(character_set);
     return RunQuery(connect, search);
-  } catch (const std::exception& error) {
-    mfd::Trace("GetLDAPData: %s", error.what());
-    return kLdapSearchFailed;
-  }
+  });
 }
