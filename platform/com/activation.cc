@@ -3,8 +3,10 @@
 
 #include "platform/com/activation.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/com/apartment.h"
@@ -47,12 +49,16 @@ struct LoadedLibrary {
   // Activations in flight: until the class object has made its object, the
   // library may well answer DllCanUnloadNow with S_OK, yet must stay loaded.
   int activations = 0;
+  // The process-wide number of its latest activation: a library activated
+  // between the two looks of CoFreeUnusedLibraries stays.
+  unsigned long long serial = 0;
 };
 
 struct ProcessState {
   std::mutex mutex;
   int initialised_threads = 0;
   DWORD next_cookie = 1;
+  unsigned long long activation_serial = 0;
   std::map<DWORD, Registration> classes;
   std::map<std::string, LoadedLibrary> libraries;
   std::map<GUID, DualProxyFactory, bool (*)(const GUID&, const GUID&)> dual_proxies{
@@ -110,6 +116,7 @@ HRESULT InprocClassObject(const CLSID& clsid, REFIID iid, void** object, Activat
       it = process.libraries.emplace(*path, loaded).first;
     }
     ++it->second.activations;
+    it->second.serial = ++process.activation_serial;
     pin->Hold(*path);
     get = reinterpret_cast<DllGetClassObjectFunction>(
         GetProcAddress(it->second.module, "DllGetClassObject"));
@@ -256,15 +263,30 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID i
 
 void CoFreeUnusedLibraries() {
   auto& process = mfd::com::Process();
-  std::lock_guard lock(process.mutex);
-  for (auto it = process.libraries.begin(); it != process.libraries.end();) {
-    if (it->second.activations == 0 && it->second.can_unload != nullptr &&
-        it->second.can_unload() == S_OK) {
-      FreeLibrary(it->second.module);
-      it = process.libraries.erase(it);
-    } else {
-      ++it;
+  auto unused = [](const mfd::com::LoadedLibrary& library) {
+    return library.activations == 0 && library.can_unload != nullptr &&
+           library.can_unload() == S_OK;
+  };
+  // First look: the libraries that may go, with their activation serial.
+  std::vector<std::pair<std::string, unsigned long long>> candidates;
+  {
+    std::lock_guard lock(process.mutex);
+    for (const auto& [path, library] : process.libraries) {
+      if (unused(library)) candidates.emplace_back(path, library.serial);
     }
+  }
+  if (candidates.empty()) return;
+  // The release that brought a count to zero may still be running the
+  // library's last instructions; the second look comes after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(mfd::com::kUnloadSecondLookMs));
+  std::lock_guard lock(process.mutex);
+  for (const auto& [path, serial] : candidates) {
+    auto it = process.libraries.find(path);
+    if (it == process.libraries.end() || it->second.serial != serial || !unused(it->second)) {
+      continue;
+    }
+    FreeLibrary(it->second.module);
+    process.libraries.erase(it);
   }
 }
 

@@ -10,7 +10,10 @@
 //    (default value: the library path, loaded with LoadLibrary of
 //    platform/win32), then its export DllGetClassObject. A library stays
 //    loaded until CoFreeUnusedLibraries (or the last CoUninitialize of the
-//    process) finds that its DllCanUnloadNow answers S_OK, and never while
+//    process) finds that its DllCanUnloadNow answers S_OK at two looks
+//    kUnloadSecondLookMs apart with no activation of its classes in between
+//    (the release that brought its count to zero may still be running the
+//    library's last instructions at the first look), and never while
 //    another thread is between the look-up of its class object and the end
 //    of CoGetClassObject, or of CoCreateInstance's CreateInstance. (A
 //    factory kept beyond that keeps the library only through LockServer.)
@@ -77,8 +80,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID i
                          void** object);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* server_info, REFIID iid,
                          void** object);
-// Unloads the in-process libraries whose DllCanUnloadNow answers S_OK and
-// that no other thread is activating a class of at the moment.
+// Unloads the in-process libraries whose DllCanUnloadNow answers S_OK at
+// two looks (see above) and that no other thread is activating a class of.
+// Waits kUnloadSecondLookMs between the looks when a library may go.
 void CoFreeUnusedLibraries();
 
 // Registers `factory` (an IClassFactory) for `clsid` on the calling thread's
@@ -118,6 +122,10 @@ using DllCanUnloadNowFunction = HRESULT (*)();
 using DllRegisterServerFunction = HRESULT (*)();
 
 namespace mfd::com {
+
+// The pause between the two looks of CoFreeUnusedLibraries: far longer than
+// the few instructions a release runs after its count reached zero.
+inline constexpr DWORD kUnloadSecondLookMs = 20;
 
 // How long a client waits for a started local server to offer its class.
 inline constexpr DWORD kServerStartTimeoutMs = 30000;
