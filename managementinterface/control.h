@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "managementinterface/discovery_access.h"
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "platform/com/class_info.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"

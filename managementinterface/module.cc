@@ -3,7 +3,7 @@
 #include <string>
 
 #include "managementinterface/control.h"
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "managementinterface/target_elements.h"
 #include "platform/com/activation.h"
 #include "platform/com/registrar.h"

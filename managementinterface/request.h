@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "platform/com/variant.h"
 
 enum class CmgtOperation { kGet = 0, kSet = 1, kPolled = 2 };

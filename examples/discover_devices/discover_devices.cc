@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/com/object.h"
+#include "platform/com/dispatch_sink.h"
 #include "platform/win32/module.h"
 
 namespace {
@@ -51,28 +51,18 @@ constexpr int kSysLocation = 1007;
 constexpr int kPrinterStatus = 1066;
 
 // Collects the discovery's events; they arrive on the service's thread.
-class DiscoveryEvents : public mfd::com::Object<DiscoveryEvents, IDispatch> {
+class DiscoveryEvents : public mfd::com::DispatchSink {
  public:
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (id != mi_dispid::kOnNotify || params == nullptr || params->cArgs != 7) {
-      return DISP_E_MEMBERNOTFOUND;
-    }
-    const MI_NOTIFY code = params->rgvarg[6].lVal;  // arguments arrive last first
-    std::lock_guard lock(mutex_);
-    if (code == MI_NOTIFY_ADDED_DEVICE) ++added_;
-    if (code == MI_NOTIFY_DISCOVERY_COMPLETE) complete_ = true;
-    changed_.notify_all();
-    return S_OK;
+  DiscoveryEvents() : DispatchSink(DIID__ImgtEvents) {
+    On(mi_dispid::kOnNotify, [this](DISPPARAMS& params) {
+      if (params.cArgs != 7) return DISP_E_MEMBERNOTFOUND;
+      const MI_NOTIFY code = params.rgvarg[6].lVal;  // arguments arrive last first
+      std::lock_guard lock(mutex_);
+      if (code == MI_NOTIFY_ADDED_DEVICE) ++added_;
+      if (code == MI_NOTIFY_DISCOVERY_COMPLETE) complete_ = true;
+      changed_.notify_all();
+      return S_OK;
+    });
   }
 
   // False when the discovery did not end within `limit`.
@@ -83,14 +73,6 @@ class DiscoveryEvents : public mfd::com::Object<DiscoveryEvents, IDispatch> {
   int added() {
     std::lock_guard lock(mutex_);
     return added_;
-  }
-
- protected:
-  HRESULT QueryExtra(REFIID iid, void** out) override {
-    if (iid != DIID__ImgtEvents) return E_NOINTERFACE;
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
   }
 
  private:
@@ -223,13 +205,9 @@ int Run(const Options& options) {
                  static_cast<unsigned>(hr));
     return 2;
   }
-  ComPtr<IConnectionPointContainer> container;
-  ComPtr<IConnectionPoint> point;
   ComPtr<DiscoveryEvents> events(new DiscoveryEvents());
-  DWORD cookie = 0;
-  if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) ||
-      FAILED(container->FindConnectionPoint(DIID__ImgtEvents, point.Put())) ||
-      FAILED(point->Advise(events.Get(), &cookie))) {
+  mfd::com::SinkConnection connection;
+  if (FAILED(connection.Connect(control.Get(), DIID__ImgtEvents, events.Get()))) {
     std::fprintf(stderr, "discover_devices: cannot connect to the control's events\n");
     return 2;
   }
@@ -270,7 +248,7 @@ int Run(const Options& options) {
   }
   PrintTable(rows);
   std::printf("%d device(s) found (%d reported while discovering).\n", count, events->added());
-  point->Unadvise(cookie);
+  connection.Disconnect();
   return 0;
 }
 

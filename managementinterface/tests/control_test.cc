@@ -15,7 +15,7 @@
 #include "common/elements/discovery_ids.h"
 #include "common/elements/elements.h"
 #include "common/elements/snmp_defaults.h"
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "managementinterface/tests/notify_sink.h"
 #include "platform/com/activation.h"
 #include "platform/registry/registry.h"

@@ -8,32 +8,14 @@
 
 namespace mgt_test {
 
-HRESULT NotifySink::GetTypeInfoCount(UINT* count) {
-  if (count != nullptr) *count = 0;
-  return S_OK;
+NotifySink::NotifySink() : DispatchSink(DIID__ImgtEvents) {
+  On(mi_dispid::kOnNotify, [this](DISPPARAMS& params) { return Record(params); });
 }
 
-HRESULT NotifySink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info != nullptr) *info = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT NotifySink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-
-HRESULT NotifySink::QueryExtra(REFIID iid, void** out) {
-  if (iid != DIID__ImgtEvents) return E_NOINTERFACE;
-  *out = static_cast<IDispatch*>(this);
-  AddRef();
-  return S_OK;
-}
-
-HRESULT NotifySink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                           EXCEPINFO*, UINT*) {
-  if (id != mi_dispid::kOnNotify || params == nullptr || params->cArgs != 7) {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+HRESULT NotifySink::Record(const DISPPARAMS& params) {
+  if (params.cArgs != 7) return DISP_E_MEMBERNOTFOUND;
   // Arguments arrive last first.
-  const VARIANTARG* args = params->rgvarg;
+  const VARIANTARG* args = params.rgvarg;
   Notification event;
   event.code = args[6].lVal;
   event.sub_code = args[5].lVal;
@@ -82,28 +64,13 @@ bool NotifySink::WaitFor(const std::function<bool(const std::vector<Notification
   HRESULT hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
                                 control.PutVoid());
   if (FAILED(hr)) return ::testing::AssertionFailure() << "CoCreateInstance " << std::hex << hr;
-  mfd::com::ComPtr<IConnectionPointContainer> container;
-  hr = control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
-  if (FAILED(hr)) return ::testing::AssertionFailure() << "no connection points";
-  mfd::com::ComPtr<IConnectionPoint> point;
-  hr = container->FindConnectionPoint(DIID__ImgtEvents, point.Put());
-  if (FAILED(hr)) return ::testing::AssertionFailure() << "no _ImgtEvents point";
   sink = mfd::com::ComPtr<NotifySink>(new NotifySink());
-  hr = point->Advise(sink.Get(), &cookie);
+  hr = connection.Connect(control.Get(), DIID__ImgtEvents, sink.Get());
   if (FAILED(hr)) return ::testing::AssertionFailure() << "Advise " << std::hex << hr;
   return ::testing::AssertionSuccess();
 }
 
-void Client::Disconnect() {
-  if (!control || cookie == 0) return;
-  mfd::com::ComPtr<IConnectionPointContainer> container;
-  mfd::com::ComPtr<IConnectionPoint> point;
-  if (SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) &&
-      SUCCEEDED(container->FindConnectionPoint(DIID__ImgtEvents, point.Put()))) {
-    point->Unadvise(cookie);
-  }
-  cookie = 0;
-}
+void Client::Disconnect() { connection.Disconnect(); }
 
 std::string Text(const VARIANT& value) {
   mfd::com::Variant text;

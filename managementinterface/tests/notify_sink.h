@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "managementinterface/mgtctl_idl.h"
-#include "platform/com/object.h"
+#include "common/elements/mgtctl_idl.h"
+#include "platform/com/dispatch_sink.h"
 
 namespace mgt_test {
 
@@ -25,14 +25,10 @@ struct Notification {
   mfd::com::Variant data;
 };
 
-// The _ImgtEvents sink: an IDispatch that answers DIID__ImgtEvents.
-class NotifySink : public mfd::com::Object<NotifySink, IDispatch> {
+// The _ImgtEvents sink: records each OnNotify.
+class NotifySink : public mfd::com::DispatchSink {
  public:
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-  HRESULT Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO*, UINT*) override;
+  NotifySink();
 
   std::vector<Notification> Events() const;
   void Clear();
@@ -40,10 +36,9 @@ class NotifySink : public mfd::com::Object<NotifySink, IDispatch> {
   bool WaitFor(const std::function<bool(const std::vector<Notification>&)>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
- protected:
-  HRESULT QueryExtra(REFIID iid, void** out) override;
-
  private:
+  HRESULT Record(const DISPPARAMS& params);
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<Notification> events_;
@@ -56,7 +51,7 @@ class NotifySink : public mfd::com::Object<NotifySink, IDispatch> {
 struct Client {
   mfd::com::ComPtr<Imgt> control;
   mfd::com::ComPtr<NotifySink> sink;
-  DWORD cookie = 0;
+  mfd::com::SinkConnection connection;
   ::testing::AssertionResult Create();
   void Disconnect();
 };

@@ -15,11 +15,13 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/dispatch_sink.h"
 #include "platform/com/guid.h"
 #include "platform/com/object.h"
 #include "platform/ui/internal/control_site.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/win32/boundary.h"
 #include "platform/win32/trace.h"
 
 using mfd::com::ComPtr;
@@ -64,13 +66,9 @@ HRESULT DeliverEvent(HWND window, const IID& events, DISPID dispid, DISPPARAMS* 
   const EventSinkMap::Entry* entry =
       map->Find(static_cast<UINT>(control->GetDlgCtrlID()), events, dispid);
   if (entry == nullptr) return S_OK;
-  try {
-    return entry->handler(*parent, params);
-  } catch (...) {
-    // Never let a handler's exception cross into the control's Fire.
-    mfd::Trace("ControlEventSink::Invoke: handler of event %d failed", dispid);
-    return E_UNEXPECTED;
-  }
+  // Never let a handler's exception cross into the control's Fire.
+  return mfd::GuardHresult("control event handler",
+                           [&] { return entry->handler(*parent, params); });
 }
 
 // An event raised on another thread, with copies of its arguments: a
@@ -89,41 +87,28 @@ struct QueuedEvent {
   }
 };
 
-class ControlEventSink final : public mfd::com::Object<ControlEventSink, IDispatch> {
- public:
-  ControlEventSink(const IID& events, HWND window, std::shared_ptr<ThreadQueue> queue)
-      : events_(events), window_(window), queue_(std::move(queue)) {}
-
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (params == nullptr) return E_POINTER;
-    if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
-    if (queue_->IsCurrentThread()) return DeliverEvent(window_, events_, id, params);
+// The sink of event interface `events` of the control window `window`:
+// every event goes to the window's thread (at once when raised there).
+ComPtr<mfd::com::DispatchSink> MakeControlEventSink(const IID& events, HWND window,
+                                                    std::shared_ptr<ThreadQueue> queue) {
+  auto sink = mfd::com::DispatchSink::Make(events);
+  sink->OnAny([events, window, queue](DISPID id, DISPPARAMS& params) -> HRESULT {
+    if (params.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+    if (queue->IsCurrentThread()) return DeliverEvent(window, events, id, &params);
     auto event = std::make_shared<QueuedEvent>();
-    event->window = window_;
-    event->events = events_;
+    event->window = window;
+    event->events = events;
     event->dispid = id;
-    const UINT count = params->cArgs;
+    const UINT count = params.cArgs;
     event->values.resize(count);
     for (UINT i = 0; i < count; ++i) {
       // rgvarg holds the last argument first.
-      HRESULT hr = VariantCopyInd(&event->values[i], &params->rgvarg[count - 1 - i]);
+      HRESULT hr = VariantCopyInd(&event->values[i], &params.rgvarg[count - 1 - i]);
       if (FAILED(hr)) return hr;
     }
     event->args.resize(count);
     for (UINT i = 0; i < count; ++i) {
-      const VARIANT& given = params->rgvarg[count - 1 - i];
+      const VARIANT& given = params.rgvarg[count - 1 - i];
       VARIANT& arg = event->args[count - 1 - i];
       if ((given.vt & VT_BYREF) != 0) {
         arg.vt = VT_BYREF | VT_VARIANT;
@@ -132,23 +117,11 @@ class ControlEventSink final : public mfd::com::Object<ControlEventSink, IDispat
         arg = event->values[i];  // shallow: the copy stays owned by `values`
       }
     }
-    queue_->PostTask([event] { event->Run(); });
+    queue->PostTask([event] { event->Run(); });
     return S_OK;
-  }
-
- protected:
-  HRESULT QueryExtra(REFIID iid, void** out) override {
-    if (iid != events_) return E_NOINTERFACE;
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-
- private:
-  const IID events_;
-  const HWND window_;
-  const std::shared_ptr<ThreadQueue> queue_;
-};
+  });
+  return sink;
+}
 
 // The state of a hosted control's window.
 class ControlSite final : public ControlState {
@@ -159,10 +132,7 @@ class ControlSite final : public ControlState {
   ControlSite(const ControlSite&) = delete;
   ControlSite& operator=(const ControlSite&) = delete;
   ~ControlSite() override {
-    for (Connection& connection : connections_) {
-      connection.point->Unadvise(connection.cookie);
-    }
-    connections_.clear();
+    connections_.clear();  // unadvises each sink
     dispatch_.Reset();
     unknown_.Reset();
   }
@@ -187,35 +157,25 @@ class ControlSite final : public ControlState {
         if (std::find(wanted.begin(), wanted.end(), iid) == wanted.end()) wanted.push_back(iid);
       }
     }
-    if (wanted.empty()) return;
-    ComPtr<IConnectionPointContainer> container;
-    if (FAILED(unknown_.As(&container))) {
-      mfd::Trace("ControlSite::Connect: control %d has no connection points",
-                        window.GetDlgCtrlID());
-      return;
-    }
     for (const IID& iid : wanted) {
-      Connection connection;
-      if (FAILED(container->FindConnectionPoint(iid, connection.point.Put()))) {
-        mfd::Trace("ControlSite::Connect: control %d has no event interface %s",
-                          window.GetDlgCtrlID(), mfd::com::GuidToString(iid).c_str());
+      ComPtr<mfd::com::DispatchSink> sink =
+          MakeControlEventSink(iid, window.m_hWnd, window.core()->queue);
+      mfd::com::SinkConnection connection;
+      const HRESULT hr = connection.Connect(unknown_.Get(), iid, sink.Get());
+      if (FAILED(hr)) {
+        mfd::Trace("ControlSite::Connect: control %d: no events %s (0x%08X)",
+                   window.GetDlgCtrlID(), mfd::com::GuidToString(iid).c_str(),
+                   static_cast<unsigned>(hr));
         continue;
       }
-      ComPtr<IDispatch> sink(new ControlEventSink(iid, window.m_hWnd, window.core()->queue));
-      if (FAILED(connection.point->Advise(sink.Get(), &connection.cookie))) continue;
       connections_.push_back(std::move(connection));
     }
   }
 
  private:
-  struct Connection {
-    ComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-  };
-
   ComPtr<IUnknown> unknown_;
   ComPtr<IDispatch> dispatch_;
-  std::vector<Connection> connections_;
+  std::vector<mfd::com::SinkConnection> connections_;
 };
 
 // Creates an instance of the control class; null when it cannot be made.

@@ -18,7 +18,7 @@
 
 #include "common/elements/discovery_ids.h"
 #include "common/elements/snmp_defaults.h"
-#include "managementinterface/mgtctl_idl.h"
+#include "common/elements/mgtctl_idl.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"

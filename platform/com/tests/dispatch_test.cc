@@ -6,10 +6,12 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/com/activation.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/dispatch_sink.h"
 #include "platform/com/object.h"
 #include "platform/com/tests/test_widget.h"
 #include "platform/com/apartment.h"
@@ -202,33 +204,6 @@ TEST_F(InprocWidget, InvokeReportsErrorsAsDispatchDoes) {
   EXPECT_EQ(count, 8u);
 }
 
-// An event sink that records OnEvent(code, text) calls.
-class Sink : public mfd::com::Object<Sink, IDispatch> {
- public:
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (id != 1 || params->cArgs != 2) return DISP_E_MEMBERNOTFOUND;
-    calls.push_back(std::to_string(params->rgvarg[1].lVal) + ":" +
-                    mfd::com::BstrToUtf8(params->rgvarg[0].bstrVal));
-    return S_OK;
-  }
-  std::vector<std::string> calls;
-
- protected:
-  HRESULT QueryExtra(REFIID iid, void** out) override {
-    if (iid != DIID_TestWidgetEvents) return E_NOINTERFACE;
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-};
-
 TEST_F(InprocWidget, EventReachesItsSinkUntilUnadvised) {
   ComPtr<IConnectionPointContainer> container;
   ASSERT_EQ(widget_.As(&container), S_OK);
@@ -237,19 +212,47 @@ TEST_F(InprocWidget, EventReachesItsSinkUntilUnadvised) {
   ComPtr<IConnectionPoint> none;
   EXPECT_EQ(container->FindConnectionPoint(ITestWidget::kIid, none.Put()), CONNECT_E_NOCONNECTION);
 
-  ComPtr<IDispatch> sink_object;
-  ASSERT_EQ(Sink::Create(nullptr, IID_IDispatch, sink_object.PutVoid()), S_OK);
-  auto* sink = static_cast<Sink*>(sink_object.Get());
+  // Records OnEvent(code, text) calls.
+  std::vector<std::string> calls;
+  auto sink = mfd::com::DispatchSink::Make(DIID_TestWidgetEvents);
+  sink->On(1, [&](DISPPARAMS& params) {
+    if (params.cArgs != 2) return DISP_E_BADPARAMCOUNT;
+    calls.push_back(std::to_string(params.rgvarg[1].lVal) + ":" +
+                    mfd::com::BstrToUtf8(params.rgvarg[0].bstrVal));
+    return S_OK;
+  });
   DWORD cookie = 0;
-  ASSERT_EQ(point->Advise(sink_object.Get(), &cookie), S_OK);
+  ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
   mfd::com::Bstr text("ready");
   ASSERT_EQ(widget_->Raise(5, text.Get()), S_OK);
-  ASSERT_EQ(sink->calls, std::vector<std::string>{"5:ready"});
+  ASSERT_EQ(calls, std::vector<std::string>{"5:ready"});
 
   EXPECT_EQ(point->Unadvise(cookie), S_OK);
   EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
   widget_->Raise(6, text.Get());
-  EXPECT_EQ(sink->calls.size(), 1u);
+  EXPECT_EQ(calls.size(), 1u);
+
+  // Connected through SinkConnection: advised until it goes.
+  {
+    mfd::com::SinkConnection connection;
+    ASSERT_EQ(connection.Connect(widget_.Get(), DIID_TestWidgetEvents, sink.Get()), S_OK);
+    widget_->Raise(7, text.Get());
+    EXPECT_EQ(connection.Connect(widget_.Get(), ITestWidget::kIid, sink.Get()),
+              CONNECT_E_NOCONNECTION);
+    EXPECT_FALSE(connection.connected());  // a failed Connect leaves it empty
+    ASSERT_EQ(connection.Connect(widget_.Get(), DIID_TestWidgetEvents, sink.Get()), S_OK);
+  }
+  widget_->Raise(8, text.Get());
+  EXPECT_EQ(calls, (std::vector<std::string>{"5:ready", "7:ready"}));
+
+  // A handler's exception reaches the source as a failure, a DISPID
+  // without a handler as DISP_E_MEMBERNOTFOUND.
+  sink->On(2, [](DISPPARAMS&) -> HRESULT { throw std::runtime_error("handler failed"); });
+  DISPPARAMS no_args{};
+  EXPECT_EQ(sink->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &no_args, nullptr, nullptr, nullptr),
+            E_UNEXPECTED);
+  EXPECT_EQ(sink->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &no_args, nullptr, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
 
   // A sink without the event interface is refused.
   ComPtr<ISecond> plain;
