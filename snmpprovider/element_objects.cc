@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "common/elements/element_iterator.h"
+#include "platform/win32/boundary.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
 #include "snmpprovider/module.h"
@@ -101,11 +103,11 @@ bool AddTargetSettings(IMVX_ELEMENT* device, const RequestTarget& target);
 class ElementNode {
  public:
   ElementNode(int element_id, ElementNode* owner) : element_id_(element_id), owner_(owner) {
-    ObjectCreated();
+    SnmpelemModule().Lock();
   }
   ElementNode(const ElementNode&) = delete;
   ElementNode& operator=(const ElementNode&) = delete;
-  virtual ~ElementNode() { ObjectDestroyed(); }
+  virtual ~ElementNode() { SnmpelemModule().Unlock(); }
 
   virtual IMVX_ELEMENT* Element() = 0;
   // Takes the device's target (SetParent of a device composite, handed
@@ -399,11 +401,18 @@ HRESULT SearchElement(IMVX_ELEMENT* element, int id, IMVX_ELEMENT** out) {
   return iterator->FindElement(id, out) == S_OK ? S_OK : S_FALSE;
 }
 
-// An iterator embedded in its element; its count is the element's.
+// The provider's iterator answers: no copies, S_FALSE when nothing below
+// has the id.
+constexpr mfd::elements::IteratorAnswers kIteratorAnswers{
+    .no_walk = E_FAIL, .clone = E_NOTIMPL, .not_found = S_FALSE};
+
+// An iterator embedded in its element; its count is the element's, and its
+// owner walks its children (NextItem, SkipItems, ResetItems, FindItem).
 template <typename Owner>
-class EmbeddedIterator final : public IMVX_EP_ITERATOR {
+class EmbeddedIterator final
+    : public mfd::elements::ElementIteratorImpl<IMVX_EP_ITERATOR, kIteratorAnswers> {
  public:
-  explicit EmbeddedIterator(Owner* owner) : owner_(owner) {}
+  explicit EmbeddedIterator(Owner* owner) : owner_(owner), walk_(owner) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -416,33 +425,28 @@ class EmbeddedIterator final : public IMVX_EP_ITERATOR {
   }
   ULONG AddRef() override { return owner_->AddRef(); }
   ULONG Release() override { return owner_->Release(); }
-  HRESULT Next(ULONG, VARIANT* items, ULONG* fetched) override {
-    if (items == nullptr) return E_POINTER;
-    VariantInit(items);
-    owner_->NextItem(items);
-    if (fetched != nullptr) *fetched = items->vt == VT_EMPTY ? 0 : 1;
-    return S_OK;
-  }
-  HRESULT Skip(ULONG count) override {
-    owner_->SkipItems(count);
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    owner_->ResetItems();
-    return S_OK;
-  }
-  HRESULT Clone(IEnumVARIANT** copy) override {
-    if (copy != nullptr) *copy = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT FindElement(int id, IMVX_ELEMENT** element) override {
-    if (element == nullptr) return E_POINTER;
-    *element = nullptr;
-    return owner_->FindItem(id, element);
-  }
+
+ protected:
+  mfd::elements::ElementWalk* Walk() override { return &walk_; }
 
  private:
+  class OwnerWalk final : public mfd::elements::ElementWalk {
+   public:
+    explicit OwnerWalk(Owner* owner) : owner_(owner) {}
+    bool Next(VARIANT* item) override {
+      owner_->NextItem(item);
+      return item->vt != VT_EMPTY;
+    }
+    void Skip(ULONG count) override { owner_->SkipItems(count); }
+    void Reset() override { owner_->ResetItems(); }
+    HRESULT Find(int id, IMVX_ELEMENT** element) override { return owner_->FindItem(id, element); }
+
+   private:
+    Owner* owner_;
+  };
+
   Owner* owner_;
+  OwnerWalk walk_;
 };
 
 // A row or a group of objects: named children in schema order.
@@ -746,56 +750,10 @@ bool AddTargetSettings(IMVX_ELEMENT* device, const RequestTarget& target) {
 
 // --- The two classes -------------------------------------------------------
 
-template <typename T, typename... Args>
-HRESULT CreateObject(REFIID iid, void** out, Args&&... args) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  try {
-    T* object = new T(std::forward<Args>(args)...);
-    object->AddRef();
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
-
-// Hand-written IUnknown of the two creatable classes.
-template <typename Interface>
-class CountedObject : public Interface {
+class ElementProxy final : public mfd::com::Object<ElementProxy, IMVX_ELEMENT> {
  public:
-  CountedObject() { ObjectCreated(); }
-  CountedObject(const CountedObject&) = delete;
-  CountedObject& operator=(const CountedObject&) = delete;
-  virtual ~CountedObject() { ObjectDestroyed(); }
+  ElementProxy() : Object(&SnmpelemModule()) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == Interface::kIid) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return QueryMore(iid, out);
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual HRESULT QueryMore(REFIID, void**) { return E_NOINTERFACE; }
-
- private:
-  std::atomic<ULONG> refs_{0};
-};
-
-class ElementProxy final : public CountedObject<IMVX_ELEMENT> {
- public:
   HRESULT SetParent(IMVX_ELEMENT*) override { return E_NOTIMPL; }
   HRESULT GetValue(IMVXCallback*) override { return E_NOTIMPL; }
   HRESULT SetValue(IMVXCallback*) override { return E_NOTIMPL; }
@@ -830,7 +788,7 @@ class ElementProxy final : public CountedObject<IMVX_ELEMENT> {
  protected:
   // A typed interface makes a new top-level object of that type from the
   // subtree, whatever the element's own type.
-  HRESULT QueryMore(REFIID iid, void** out) override {
+  HRESULT QueryExtra(REFIID iid, void** out) override {
     MVX_ELEMENT_TYPE type;
     if (iid == IID_IMVX_SCALAR) {
       type = MVX_SCALAR;
@@ -842,12 +800,10 @@ class ElementProxy final : public CountedObject<IMVX_ELEMENT> {
       return E_NOINTERFACE;
     }
     if (subtree_ == nullptr) return E_NOINTERFACE;
-    try {
+    return mfd::GuardHresult("ElementProxy::QueryInterface", [&] {
       std::unique_ptr<ElementNode> made = MakeTyped(*subtree_, type, nullptr, nullptr);
       return made.release()->Element()->QueryInterface(iid, out);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 
  private:
@@ -855,30 +811,32 @@ class ElementProxy final : public CountedObject<IMVX_ELEMENT> {
   std::unique_ptr<SchemaNode> subtree_;
 };
 
-class Provider final : public CountedObject<IMVX_EP> {
+class Provider final : public mfd::com::Object<Provider, IMVX_EP> {
  public:
+  Provider() : Object(&SnmpelemModule()) {}
+
   // An iterator over a composite built from the whole schema tree.
   HRESULT GetSchema(IMVX_EP_ITERATOR** schema) override {
     if (schema == nullptr) return E_POINTER;
     *schema = nullptr;
     CSnmpEngine* engine = ModuleEngine();
     if (engine == nullptr || engine->root() == nullptr) return E_FAIL;
-    try {
+    return mfd::GuardHresult("Provider::GetSchema", [&] {
       ComPtr<IMVX_COMPOSITE> root;
       std::unique_ptr<ElementNode> made =
           MakeTyped(*engine->root(), MVX_COMPOSITE, nullptr, nullptr);
       HRESULT hr = made.release()->Element()->QueryInterface(IID_IMVX_COMPOSITE, root.PutVoid());
       if (FAILED(hr)) return hr;
       return root->get_Iter(schema);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 };
 
 }  // namespace
 
-HRESULT CreateProvider(REFIID iid, void** out) { return CreateObject<Provider>(iid, out); }
-HRESULT CreateElementProxy(REFIID iid, void** out) { return CreateObject<ElementProxy>(iid, out); }
+HRESULT CreateProvider(REFIID iid, void** out) { return Provider::Create(nullptr, iid, out); }
+HRESULT CreateElementProxy(REFIID iid, void** out) {
+  return ElementProxy::Create(nullptr, iid, out);
+}
 
 }  // namespace mfd::snmpelem
