@@ -173,28 +173,9 @@ HRESULT MVX_DiscSc::get_ElementCollectionID(int* collection_id) {
   return S_OK;
 }
 
-HRESULT MVX_DiscSc::get_ElementValue(VARIANT* value) {
-  if (value == nullptr) return E_POINTER;
-  VariantInit(value);
-  return VariantCopy(value, &value_);
-}
+HRESULT MVX_DiscSc::get_ElementValue(VARIANT* value) { return value_.Get(value); }
 
-HRESULT MVX_DiscSc::put_ElementValue(VARIANT* value) {
-  value_.Clear();
-  if (value == nullptr) return S_OK;
-  switch (value->vt) {
-    case VT_EMPTY:
-    case VT_I2:
-    case VT_I4:
-    case VT_BSTR:
-    case VT_VARIANT:
-      VariantCopy(&value_, value);
-      break;
-    default:
-      break;  // any other type leaves the scalar empty
-  }
-  return S_OK;
-}
+HRESULT MVX_DiscSc::put_ElementValue(VARIANT* value) { return value_.Put(value); }
 
 // --- MVX_DiscCm --------------------------------------------------------------------
 
@@ -384,55 +365,12 @@ HRESULT MVX_DiscIt::Make(ElementListPtr list, IMVX_EP_ITERATOR** iterator) {
   if (FAILED(MVX_DiscIt::Create(nullptr, IMVX_EPDISC_ITERATOR::kIid, made.PutVoid()))) {
     return E_OUTOFMEMORY;
   }
-  static_cast<MVX_DiscIt*>(made.Get())->list_ = std::move(list);
+  if (list) {
+    static_cast<MVX_DiscIt*>(made.Get())->walk_ = std::make_unique<mfd::elements::ListWalk>(
+        [list = std::move(list)](std::size_t index) { return list->At(index); });
+  }
   *iterator = made.Detach();
   return S_OK;
-}
-
-HRESULT MVX_DiscIt::Next(ULONG count, VARIANT* items, ULONG* fetched) {
-  if (count > 0 && items == nullptr) return E_POINTER;
-  for (ULONG i = 0; i < count; ++i) VariantInit(&items[i]);
-  if (fetched != nullptr) *fetched = 0;
-  if (!list_) return E_FAIL;
-  ULONG handed = 0;
-  while (handed < count) {
-    ComPtr<IMVX_ELEMENT> child = list_->At(position_);
-    if (!child) break;
-    items[handed].vt = VT_UNKNOWN;
-    items[handed].punkVal = child.Detach();
-    ++handed;
-    ++position_;
-  }
-  if (fetched != nullptr) *fetched = handed;
-  return S_OK;
-}
-
-HRESULT MVX_DiscIt::Skip(ULONG count) {
-  if (!list_) return E_FAIL;
-  position_ = std::min(position_ + count, list_->Count());
-  return S_OK;
-}
-
-HRESULT MVX_DiscIt::Reset() {
-  position_ = 0;
-  return S_OK;
-}
-
-HRESULT MVX_DiscIt::Clone(IEnumVARIANT** copy) {
-  if (copy != nullptr) *copy = nullptr;
-  return S_OK;
-}
-
-HRESULT MVX_DiscIt::FindElement(int id, IMVX_ELEMENT** element) {
-  if (element == nullptr) return E_POINTER;
-  *element = nullptr;
-  if (!list_) return E_FAIL;
-  for (const ComPtr<IMVX_ELEMENT>& child : list_->Snapshot()) {
-    int child_id = 0;
-    child->get_ElementId(&child_id);
-    if (child_id == id) return child.CopyTo(element);
-  }
-  return E_FAIL;
 }
 
 }  // namespace mfd::discovery

@@ -14,7 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "common/elements/element_iterator.h"
 #include "common/elements/elements.h"
+#include "common/elements/scalar_value.h"
 #include "discovery/device_probe.h"
 
 namespace mfd::discovery {
@@ -122,7 +124,9 @@ class MVX_DiscSc final : public DiscElement<MVX_DiscSc, IMVX_SCALAR> {
   void AttachTo(MVX_DiscCl* parent);
 
  private:
-  mfd::com::Variant value_;
+  // A missing value empties the scalar; types other than empty, I2, I4,
+  // BSTR and VARIANT leave it empty.
+  mfd::elements::ScalarValue value_{{.null_put = S_OK, .any_type = false}};
   MVX_DiscCl* parent_ = nullptr;
 };
 
@@ -181,24 +185,28 @@ class MVX_DiscCl final : public DiscElement<MVX_DiscCl, IMVX_COLLECTION> {
   std::size_t stored_count_ = 0;
 };
 
+// The service's iterator answers: E_FAIL without a list or a match.
+inline constexpr mfd::elements::IteratorAnswers kDiscIteratorAnswers{
+    .no_walk = E_FAIL, .clone = S_OK, .not_found = E_FAIL};
+
 class MVX_DiscIt final
-    : public mfd::com::Object<MVX_DiscIt, IMVX_EPDISC_ITERATOR, IDiscObject> {
+    : public mfd::com::Object<
+          MVX_DiscIt,
+          mfd::elements::ElementIteratorImpl<IMVX_EPDISC_ITERATOR, kDiscIteratorAnswers>,
+          IDiscObject> {
  public:
   MVX_DiscIt();
   // A new iterator over `list` (may be null: an iterator without a list).
   static HRESULT Make(ElementListPtr list, IMVX_EP_ITERATOR** iterator);
 
-  HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override;
-  HRESULT Skip(ULONG count) override;
-  HRESULT Reset() override;
-  HRESULT Clone(IEnumVARIANT** copy) override;
-  HRESULT FindElement(int id, IMVX_ELEMENT** element) override;
   MVX_DiscCl* AsCollection() override { return nullptr; }
   MVX_DiscSc* AsScalar() override { return nullptr; }
 
+ protected:
+  mfd::elements::ElementWalk* Walk() override { return walk_.get(); }
+
  private:
-  ElementListPtr list_;
-  std::size_t position_ = 0;
+  std::unique_ptr<mfd::elements::ListWalk> walk_;
 };
 
 }  // namespace mfd::discovery

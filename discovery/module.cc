@@ -1,8 +1,5 @@
 #include "discovery/module.h"
 
-#include <atomic>
-#include <system_error>
-
 #include "common/elements/discovery_ids.h"
 #include "platform/snmp/snmp.h"
 #include "platform/ui/message_box.h"
@@ -14,16 +11,12 @@ namespace {
 
 using mfd::com::ComPtr;
 
-std::atomic<bool> g_made{false};
-
 }  // namespace
 
 DiscoveryModule& DiscoveryModule::Get() {
   static DiscoveryModule module;
   return module;
 }
-
-bool DiscoveryModule::Made() { return g_made; }
 
 DiscoveryModule::DiscoveryModule() {
   // The SNMP library is set up once per process, on the loading thread,
@@ -42,13 +35,6 @@ DiscoveryModule::DiscoveryModule() {
     // Once per run, from the worker thread: no owner, the default caption.
     MessageBox(nullptr, "Could not load Language dll", nullptr, MB_OK);
   });
-  try {
-    worker_ = std::thread([this] { Worker(); });
-    worker_running_ = true;
-  } catch (const std::system_error& error) {
-    Trace("DiscoveryModule: the discovery worker cannot start: %s", error.what());
-  }
-  g_made = true;
 }
 
 DiscoveryModule::~DiscoveryModule() {
@@ -58,10 +44,9 @@ DiscoveryModule::~DiscoveryModule() {
   }
   engine_.Stop();
   changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  if (worker_) worker_->Join();
   collection_.Reset();
   callback_.Reset();
-  g_made = false;
 }
 
 bool DiscoveryModule::busy() const {
@@ -115,40 +100,39 @@ HRESULT DiscoveryModule::FillSettings() {
 HRESULT DiscoveryModule::RequestDiscovery(MVX_DiscCl* collection, IMVXCallback* callback) {
   ElementListPtr devices = DeviceElements();
   std::unique_lock<std::mutex> lock(mutex_);
-  if (busy_ || !worker_running_ || !devices) return E_FAIL;
+  if (busy_ || quit_ || !devices) return E_FAIL;
+  std::shared_ptr<mfd::com::ModuleWorker> worker =
+      DiscsvcServer().StartWorker([this](std::stop_token) { Run(); });
+  if (!worker) return E_FAIL;
   collection->set_list(devices);
   devices->Clear();
   collection_ = ComPtr<IMVX_COLLECTION>(collection);
   callback_ = ComPtr<IMVXCallback>(callback);
   busy_ = true;
   done_ = false;
-  start_ = true;
-  changed_.notify_all();
+  worker_ = std::move(worker);
   if (callback != nullptr) return S_OK;
   changed_.wait(lock, [this] { return done_ || quit_; });
   done_ = false;
   return S_OK;
 }
 
-void DiscoveryModule::Worker() {
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return start_ || quit_; });
-      if (quit_) return;
-      start_ = false;
-    }
-    engine_.Run();
-    const bool callback_took_end = NotifyDiscoveryClient(0);
-    ComPtr<IMVX_COLLECTION> collection;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      collection = std::move(collection_);
-      busy_ = false;
-      if (!callback_took_end) done_ = true;
-    }
-    changed_.notify_all();
+void DiscoveryModule::Run() {
+  {
+    // The run starts once its request is recorded.
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (quit_) return;
   }
+  engine_.Run();
+  const bool callback_took_end = NotifyDiscoveryClient(0);
+  ComPtr<IMVX_COLLECTION> collection;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    collection = std::move(collection_);
+    busy_ = false;
+    if (!callback_took_end) done_ = true;
+  }
+  changed_.notify_all();
 }
 
 bool DiscoveryModule::NotifyDiscoveryClient(int event) {

@@ -1,6 +1,7 @@
 // The discovery service's module state, one per process: the engine, the
-// worker thread that performs runs, the run in progress and the lists shared
-// by the element objects.
+// module worker that performs a run (one per run; while it runs the library
+// stays loaded), the run in progress and the lists shared by the element
+// objects.
 //
 // A run is requested by a device collection's GetValue. The module keeps a
 // reference to that collection and to the caller's callback until the run's
@@ -12,30 +13,32 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "discovery/elements.h"
 #include "discovery/engine.h"
+#include "platform/com/server_module.h"
 
 namespace mfd::discovery {
 
+// discsvc's server module (class table, lock count, workers).
+mfd::com::ServerModule& DiscsvcServer();
+
 class DiscoveryModule {
  public:
-  // Made on first use (loads the settings and starts the worker).
+  // Made on first use (loads the settings).
   static DiscoveryModule& Get();
-  // Whether Get has made it (and it is not yet destroyed).
-  static bool Made();
+  // Stops a run in progress and waits for its worker.
   ~DiscoveryModule();
   DiscoveryModule(const DiscoveryModule&) = delete;
   DiscoveryModule& operator=(const DiscoveryModule&) = delete;
 
-  mfd::com::ModuleLock* lock() { return &lock_; }
+  mfd::com::ModuleLock* lock() { return &DiscsvcServer(); }
   CDiscoveryEngine& engine() { return engine_; }
   bool busy() const;
 
-  // GetValue of a device collection: E_FAIL while a run is pending or in
-  // progress or when there is no worker; otherwise starts a run and returns
-  // S_OK at once (with a callback) or after the run (without).
+  // GetValue of a device collection: E_FAIL while a run is in progress or
+  // when its worker cannot start; otherwise starts a run and returns S_OK
+  // at once (with a callback) or after the run (without).
   HRESULT RequestDiscovery(MVX_DiscCl* collection, IMVXCallback* callback);
 
   // The device-element list (made on first use; null when it cannot be).
@@ -46,22 +49,20 @@ class DiscoveryModule {
 
  private:
   DiscoveryModule();
-  void Worker();
+  // The body of a run's worker.
+  void Run();
   // Reports a device added (event 1) or the end of the run (0); true when
   // a callback took the end.
   bool NotifyDiscoveryClient(int event);
 
-  mfd::com::ModuleLock lock_;
   CDiscoveryEngine engine_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  bool start_ = false;
   bool done_ = false;
   bool busy_ = false;
   bool quit_ = false;
-  bool worker_running_ = false;
-  std::thread worker_;
+  std::shared_ptr<mfd::com::ModuleWorker> worker_;  // of the latest run
   mfd::com::ComPtr<IMVX_COLLECTION> collection_;  // of the run in progress
   mfd::com::ComPtr<IMVXCallback> callback_;
 
