@@ -135,15 +135,10 @@ CmgtElementManager::~CmgtElementManager() {
     poll_stop_->stop = true;
   }
   poll_stop_->cv.notify_all();
-  if (polling_thread_.joinable()) {
-    // The last reference may drop on the polling thread itself (a sink
-    // releasing the control there); it then ends on its own.
-    if (polling_thread_.get_id() == std::this_thread::get_id()) {
-      polling_thread_.detach();
-    } else {
-      polling_thread_.join();
-    }
-  }
+  // The last reference may drop on the polling worker itself (a sink
+  // releasing the control there); it then ends on its own and the module
+  // joins it.
+  if (polling_worker_) polling_worker_->Join();
   {
     std::lock_guard lock(mutex_);
     tables_.clear();
@@ -157,19 +152,16 @@ HRESULT CmgtElementManager::CreateProvider() {
   const HRESULT hr = CreateSnmpProvider(&provider_, &factory_);
   if (FAILED(hr)) return hr;
 
-  // The thread holds the manager only while it polls, so that the manager
-  // can go away between rounds, and keeps the module loaded while it runs.
+  // The worker holds the manager only while it polls, so that the manager
+  // can go away between rounds; the module stays loaded while it runs.
   std::weak_ptr<CmgtElementManager> weak = weak_from_this();
-  MgtModule().Lock();
-  polling_thread_ = std::thread([weak, stop = poll_stop_] {
-    struct ModuleHold {
-      ~ModuleHold() { MgtModule().Unlock(); }
-    } hold;
+  polling_worker_ = MgtModule().StartWorker([weak, stop = poll_stop_](std::stop_token unload) {
     for (;;) {
       {
         std::unique_lock stop_lock(stop->mutex);
         if (stop->cv.wait_for(stop_lock, std::chrono::milliseconds(100),
-                              [&stop] { return stop->stop; })) {
+                              [&stop] { return stop->stop; }) ||
+            unload.stop_requested()) {
           return;
         }
       }

@@ -119,7 +119,7 @@ class CmgtElementManager : public std::enable_shared_from_this<CmgtElementManage
     bool stop = false;
   };
   std::shared_ptr<PollStop> poll_stop_ = std::make_shared<PollStop>();
-  std::thread polling_thread_;
+  std::shared_ptr<mfd::com::ModuleWorker> polling_worker_;
 };
 
 // Starts elements with trap ids (0x28000-0x2FFFF); each completion raises

@@ -1,13 +1,10 @@
-// The mgtctl module: its four exports and its registration.
+// The mgtctl module: its class, registration script and type library on
+// the in-process server kit.
 
-#include <string>
-
-#include "managementinterface/control.h"
 #include "common/elements/mgtctl_idl.h"
+#include "managementinterface/control.h"
 #include "managementinterface/target_elements.h"
-#include "platform/com/activation.h"
-#include "platform/com/registrar.h"
-#include "platform/win32/module.h"
+#include "platform/com/server_module.h"
 
 namespace {
 
@@ -50,58 +47,20 @@ HKCR
 }
 )";
 
-const mfd::com::TypeLibraryInfo& TypeLibrary() {
-  static const mfd::com::TypeLibraryInfo library{
-      LIBID_MILib, 1, 0, 1033, "mi 1.0 Type Library",
-      {{&IID_Imgt, "Imgt", mfd::com::TypeLibraryInfo::Kind::kDual},
-       {&DIID__ImgtEvents, "_ImgtEvents", mfd::com::TypeLibraryInfo::Kind::kDispInterface}}};
-  return library;
-}
+const mfd::com::TypeLibraryInfo kTypeLibrary{
+    LIBID_MILib, 1, 0, 1033, "mi 1.0 Type Library",
+    {{&IID_Imgt, "Imgt", mfd::com::TypeLibraryInfo::Kind::kDual},
+     {&DIID__ImgtEvents, "_ImgtEvents", mfd::com::TypeLibraryInfo::Kind::kDispInterface}}};
 
-std::string ModulePath() {
-  return mfd::win32::ModulePathOf(reinterpret_cast<void*>(&TypeLibrary));
-}
+const mfd::com::ServerClass kClasses[] = {
+    {&CLSID_mgt, "mgt Class", "mgtctl.ManagementInterface", "mgtctl.ManagementInterface.1",
+     mfd::com::ThreadingModel::kApartment, &mfd::com::CreateOf<Cmgt>, kRegistryScript},
+};
 
-mfd::com::Replacements ScriptReplacements() {
-  return {{"MODULE", mfd::com::EscapeScriptText(ModulePath())}};
-}
+mfd::com::ServerModule g_server({.classes = kClasses, .type_library = &kTypeLibrary});
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != CLSID_mgt) return CLASS_E_CLASSNOTAVAILABLE;
-  try {
-    mfd::com::ComPtr<IClassFactory> factory = mfd::com::ClassFactory<Cmgt>::Make(&MgtModule());
-    return factory->QueryInterface(iid, object);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-}
+mfd::com::ServerModule& MgtModule() { return g_server; }
 
-extern "C" HRESULT DllCanUnloadNow() {
-  return MgtModule().GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-extern "C" HRESULT DllRegisterServer() {
-  try {
-    const HRESULT hr = mfd::com::UpdateRegistryFromScript(kRegistryScript, true,
-                                                          ScriptReplacements());
-    if (FAILED(hr)) return hr;
-    return mfd::com::RegisterTypeLibrary(TypeLibrary(), ModulePath());
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-}
-
-extern "C" HRESULT DllUnregisterServer() {
-  try {
-    const HRESULT hr = mfd::com::UpdateRegistryFromScript(kRegistryScript, false,
-                                                          ScriptReplacements());
-    mfd::com::UnregisterTypeLibrary(TypeLibrary());
-    return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-}
+MFD_COM_INPROC_SERVER(MgtModule())

@@ -1,70 +1,42 @@
 #include "managementinterface/target_elements.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 
-mfd::com::ModuleLock g_module;
 std::atomic<bool> g_polling{false};
+
+// The control's iterator answers: S_FALSE when no child has the id.
+constexpr mfd::elements::IteratorAnswers kIteratorAnswers{
+    .no_walk = E_FAIL, .clone = S_OK, .not_found = S_FALSE};
 
 // Iterator over a snapshot of a composite's children; keeps the composite
 // alive while it lives.
-class CmgtIterator : public mfd::com::Object<CmgtIterator, IMVX_EP_ITERATOR> {
+class CmgtIterator
+    : public mfd::com::Object<
+          CmgtIterator, mfd::elements::ElementIteratorImpl<IMVX_EP_ITERATOR, kIteratorAnswers>> {
  public:
-  CmgtIterator() : Object(&g_module) {}
+  CmgtIterator() : Object(&MgtModule()) {}
 
   void Init(mfd::com::ComPtr<CmgtComposite> owner) {
     owner_ = std::move(owner);
     children_ = owner_->Children();
   }
 
-  HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
-    if (items == nullptr && count > 0) return E_POINTER;
-    ULONG given = 0;
-    for (; given < count; ++given) {
-      VariantInit(&items[given]);
-      if (position_ >= children_.size()) continue;  // VT_EMPTY past the end
-      IMVX_ELEMENT* child = children_[position_++].Get();
-      child->AddRef();
-      items[given].vt = VT_UNKNOWN;
-      items[given].punkVal = child;
-    }
-    if (fetched != nullptr) *fetched = given;
-    return S_OK;
-  }
-  HRESULT Skip(ULONG count) override {
-    position_ = std::min<std::size_t>(children_.size(), position_ + count);
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumVARIANT** copy) override {
-    if (copy != nullptr) *copy = nullptr;
-    return S_OK;
-  }
-  HRESULT FindElement(int id, IMVX_ELEMENT** element) override {
-    if (element == nullptr) return E_POINTER;
-    *element = nullptr;
-    for (const auto& child : children_) {
-      int child_id = 0;
-      if (SUCCEEDED(child->get_ElementId(&child_id)) && child_id == id) {
-        return child.CopyTo(element);
-      }
-    }
-    return S_FALSE;
-  }
+ protected:
+  mfd::elements::ElementWalk* Walk() override { return &walk_; }
 
  private:
   mfd::com::ComPtr<CmgtComposite> owner_;
   std::vector<mfd::com::ComPtr<IMVX_ELEMENT>> children_;
-  std::size_t position_ = 0;
+  mfd::elements::ListWalk walk_{[this](std::size_t index) {
+    return index < children_.size() ? children_[index] : mfd::com::ComPtr<IMVX_ELEMENT>();
+  }};
 };
 
 }  // namespace
 
-mfd::com::ModuleLock& MgtModule() { return g_module; }
 bool MgtPollingEnabled() { return g_polling.load(); }
 void SetMgtPollingEnabled(bool enabled) { g_polling = enabled; }
 
@@ -97,28 +69,13 @@ HRESULT CmgtScalar::get_ElementType(MVX_ELEMENT_TYPE* type) {
   return S_OK;
 }
 
-HRESULT CmgtScalar::get_ElementValue(VARIANT* value) {
-  if (value == nullptr) return E_POINTER;
-  std::lock_guard lock(mutex_);
-  VariantInit(value);
-  return VariantCopy(value, &value_);
-}
+HRESULT CmgtScalar::get_ElementValue(VARIANT* value) { return value_.Get(value); }
 
-HRESULT CmgtScalar::put_ElementValue(VARIANT* value) {
-  if (value == nullptr) return E_POINTER;
-  std::lock_guard lock(mutex_);
-  return VariantCopy(&value_, value);
-}
+HRESULT CmgtScalar::put_ElementValue(VARIANT* value) { return value_.Put(value); }
 
-mfd::com::Variant CmgtScalar::Value() const {
-  std::lock_guard lock(mutex_);
-  return value_;
-}
+mfd::com::Variant CmgtScalar::Value() const { return value_.Value(); }
 
-void CmgtScalar::SetStoredValue(const VARIANT& value) {
-  std::lock_guard lock(mutex_);
-  VariantCopy(&value_, &value);
-}
+void CmgtScalar::SetStoredValue(const VARIANT& value) { value_.Set(value); }
 
 // --- CmgtComposite ------------------------------------------------------------
 
@@ -162,7 +119,7 @@ std::vector<mfd::com::ComPtr<IMVX_ELEMENT>> CmgtComposite::Children() const {
 
 // --- CmgtCallbackRelay --------------------------------------------------------
 
-CmgtCallbackRelay::CmgtCallbackRelay() : Object(&g_module) {}
+CmgtCallbackRelay::CmgtCallbackRelay() : Object(&MgtModule()) {}
 
 mfd::com::ComPtr<IMVXCallback> CmgtCallbackRelay::MakeWith(Target target) {
   auto* relay = new CmgtCallbackRelay();

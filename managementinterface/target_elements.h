@@ -15,14 +15,17 @@
 #include <mutex>
 #include <vector>
 
+#include "common/elements/element_iterator.h"
 #include "common/elements/elements.h"
+#include "common/elements/scalar_value.h"
 #include "platform/com/object.h"
+#include "platform/com/server_module.h"
 #include "platform/win32/boundary.h"
 
-// The module's lock count (objects and server locks) and the module-wide
+// The module (objects, server locks and polling workers) and the module-wide
 // polling switch of commands MI_COMMAND_START_POLLING and
 // MI_COMMAND_SUSPEND_POLLING.
-mfd::com::ModuleLock& MgtModule();
+mfd::com::ServerModule& MgtModule();
 bool MgtPollingEnabled();
 void SetMgtPollingEnabled(bool enabled);
 
@@ -77,7 +80,7 @@ class CmgtScalar : public CmgtElementBase<CmgtScalar, IMVX_SCALAR> {
 
  private:
   IMVX_ELEMENT* parent_ = nullptr;  // not counted: the parent owns its children
-  mfd::com::Variant value_;
+  mfd::elements::ScalarValue value_{{.null_put = E_POINTER, .any_type = true}};
 };
 
 // A composite of child elements (the device's target). SetChild takes over
