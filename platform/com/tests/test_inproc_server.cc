@@ -1,14 +1,10 @@
-// In-process test server: the four standard exports over Widget.
+// In-process test server: Widget on the server kit, with a registration
+// script and a type library.
 
-#include "platform/com/activation.h"
-#include "platform/com/guid.h"
-#include "platform/com/registrar.h"
+#include "platform/com/server_module.h"
 #include "platform/com/tests/test_widget.h"
-#include "platform/win32/module.h"
 
 namespace {
-
-mfd::com::ModuleLock g_module;
 
 constexpr char kScript[] = R"(
 HKCR
@@ -39,42 +35,21 @@ HKCR
 }
 )";
 
-const mfd::com::TypeLibraryInfo& Library() {
-  static const mfd::com::TypeLibraryInfo library{
-      LIBID_TestWidget, 1, 0, 0x409, "ComTest 1.0 Type Library",
-      {{&ITestWidget::kIid, "ITestWidget", mfd::com::TypeLibraryInfo::Kind::kDual},
-       {&DIID_TestWidgetEvents, "_TestWidgetEvents",
-        mfd::com::TypeLibraryInfo::Kind::kDispInterface}}};
-  return library;
-}
+const mfd::com::TypeLibraryInfo kLibrary{
+    LIBID_TestWidget, 1, 0, 0x409, "ComTest 1.0 Type Library",
+    {{&ITestWidget::kIid, "ITestWidget", mfd::com::TypeLibraryInfo::Kind::kDual},
+     {&DIID_TestWidgetEvents, "_TestWidgetEvents",
+      mfd::com::TypeLibraryInfo::Kind::kDispInterface}}};
 
-std::string ModulePath() { return mfd::win32::ModulePathOf(reinterpret_cast<void*>(&Library)); }
+const mfd::com::ServerClass kClasses[] = {
+    {&CLSID_InprocWidget, "Inproc Widget", "ComTest.InprocWidget", "ComTest.InprocWidget.1",
+     mfd::com::ThreadingModel::kApartment, &mfd::com::CreateOf<Widget>, kScript},
+};
+
+mfd::com::ServerModule g_module({.classes = kClasses, .type_library = &kLibrary});
 
 }  // namespace
 
 mfd::com::ModuleLock& WidgetModule() { return g_module; }
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != CLSID_InprocWidget) return CLASS_E_CLASSNOTAVAILABLE;
-  mfd::com::ComPtr<IClassFactory> factory = mfd::com::ClassFactory<Widget>::Make(&g_module);
-  return factory->QueryInterface(iid, object);
-}
-
-extern "C" HRESULT DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
-
-extern "C" HRESULT DllRegisterServer() {
-  const std::string path = ModulePath();
-  HRESULT hr = mfd::com::UpdateRegistryFromScript(
-      kScript, true, {{"MODULE", mfd::com::EscapeScriptText(path)}});
-  if (FAILED(hr)) return hr;
-  return mfd::com::RegisterTypeLibrary(Library(), path);
-}
-
-extern "C" HRESULT DllUnregisterServer() {
-  HRESULT hr = mfd::com::UpdateRegistryFromScript(
-      kScript, false, {{"MODULE", mfd::com::EscapeScriptText(ModulePath())}});
-  mfd::com::UnregisterTypeLibrary(Library());
-  return hr;
-}
+MFD_COM_INPROC_SERVER(g_module)
