@@ -51,13 +51,13 @@ void ForgetSettings() {
   if (DiscoveryKeyExists()) RegDeleteTree(HKEY_CURRENT_USER, kDiscoveryKey);
 }
 
-mfd::com::ServerModule g_server({.classes = kClasses,
-                                 .type_library = &kLibrary,
-                                 .on_unregister = &ForgetSettings});
+mfd::com::ServerModuleOwner g_server({.classes = kClasses,
+                                      .type_library = &kLibrary,
+                                      .on_unregister = &ForgetSettings});
 
 }  // namespace
 
-mfd::com::ServerModule& DiscsvcServer() { return g_server; }
+mfd::com::ServerModule& DiscsvcServer() { return g_server.get(); }
 
 }  // namespace mfd::discovery
 

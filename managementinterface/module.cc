@@ -57,10 +57,10 @@ const mfd::com::ServerClass kClasses[] = {
      mfd::com::ThreadingModel::kApartment, &mfd::com::CreateOf<Cmgt>, kRegistryScript},
 };
 
-mfd::com::ServerModule g_server({.classes = kClasses, .type_library = &kTypeLibrary});
+mfd::com::ServerModuleOwner g_server({.classes = kClasses, .type_library = &kTypeLibrary});
 
 }  // namespace
 
-mfd::com::ServerModule& MgtModule() { return g_server; }
+mfd::com::ServerModule& MgtModule() { return g_server.get(); }
 
 MFD_COM_INPROC_SERVER(MgtModule())

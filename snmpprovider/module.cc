@@ -78,24 +78,26 @@ const mfd::com::ServerClass kClasses[] = {
      &ElementProxyReady},
 };
 
-mfd::com::ServerModule g_server({.classes = kClasses, .unknown_class = E_FAIL});
+mfd::com::ServerModuleOwner g_server({.classes = kClasses, .unknown_class = E_FAIL});
 
-__attribute__((constructor)) void OnLoad() { g_module = new ModuleState; }
-
-// Unloaded only when no object lives (DllCanUnloadNow); at process exit
-// objects may still live in other libraries' statics: the state then stays
-// for their last Release.
-__attribute__((destructor)) void OnUnload() {
-  if (g_module == nullptr) return;
-  g_module->engine->Shutdown();
-  if (g_server.GetLockCount() != 0) return;
-  delete g_module;
-  g_module = nullptr;
-}
+// The state lives from load to unload (destroyed before the module: defined
+// after it). At process exit objects may still live in other libraries'
+// statics: the state then stays for their last Release.
+struct StateOwner {
+  StateOwner() { g_module = new ModuleState; }
+  ~StateOwner() {
+    g_module->engine->Shutdown();
+    if (g_server.get().GetLockCount() != 0) return;
+    delete g_module;
+    g_module = nullptr;
+  }
+  StateOwner(const StateOwner&) = delete;
+  StateOwner& operator=(const StateOwner&) = delete;
+} g_state;
 
 }  // namespace
 
-mfd::com::ServerModule& SnmpelemModule() { return g_server; }
+mfd::com::ServerModule& SnmpelemModule() { return g_server.get(); }
 
 CSnmpEngine* ModuleEngine() {
   return g_module != nullptr && g_module->engine_ready ? g_module->engine.get() : nullptr;

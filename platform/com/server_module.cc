@@ -118,7 +118,14 @@ void ModuleWorker::Join() {
 
 ServerModule::ServerModule(ServerDescription description) : description_(description) {}
 
-ServerModule::~ServerModule() {
+ServerModule::~ServerModule() { StopWorkers(); }
+
+ServerModuleOwner::~ServerModuleOwner() {
+  module_->StopWorkers();
+  if (module_->GetLockCount() == 0) delete module_;
+}
+
+void ServerModule::StopWorkers() {
   std::vector<std::shared_ptr<ModuleWorker>> workers;
   {
     std::lock_guard lock(workers_mutex_);

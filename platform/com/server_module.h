@@ -8,10 +8,8 @@
 //       {&CLSID_Foo, "Foo Class", "lib.Foo", "lib.Foo.1",
 //        mfd::com::ThreadingModel::kApartment, &mfd::com::CreateOf<CFoo>},
 //   };
-//   mfd::com::ServerModule& FooModule() {
-//     static mfd::com::ServerModule module({kClasses});
-//     return module;
-//   }
+//   mfd::com::ServerModuleOwner g_server({kClasses});
+//   mfd::com::ServerModule& FooModule() { return g_server.get(); }
 //   MFD_COM_INPROC_SERVER(FooModule())
 //
 // The module is the lock count of the server (object.h's ModuleLock): every
@@ -19,8 +17,8 @@
 // out counts, and so does every LockServer(TRUE). Worker threads the server
 // needs are started by the module (StartWorker); DllCanUnloadNow answers
 // S_FALSE while any runs, and when the library goes (the last FreeLibrary,
-// or process exit) the module asks each to stop and joins it before the
-// server's code disappears.
+// or process exit) the module's owner asks each to stop and joins it before
+// the server's code disappears.
 //
 // Unloading under a running release: an object's last Release decrements
 // the count and then still runs a few instructions of the library (the end
@@ -131,7 +129,7 @@ class ModuleWorker {
 class ServerModule : public ModuleLock {
  public:
   explicit ServerModule(ServerDescription description);
-  // Asks every worker to stop and joins it (the library is going).
+  // Stops the workers (StopWorkers).
   ~ServerModule() override;
 
   // The bodies of the four exports. `address` is any address inside the
@@ -147,6 +145,8 @@ class ServerModule : public ModuleLock {
   std::shared_ptr<ModuleWorker> StartWorker(std::function<void(std::stop_token)> body);
   // Workers whose body has not returned yet.
   LONG RunningWorkers() const { return running_workers_.load(); }
+  // Asks every worker to stop and joins it (the library is going).
+  void StopWorkers();
 
  private:
   static void RunWorker(ServerModule* module, ModuleWorker* worker,
@@ -158,6 +158,26 @@ class ServerModule : public ModuleLock {
   std::atomic<LONG> running_workers_{0};
   std::mutex workers_mutex_;
   std::vector<std::shared_ptr<ModuleWorker>> workers_;
+};
+
+// Owns a server's module for the life of its library (one static object
+// per server, defined before anything that uses the module when the library
+// goes): made when the library loads. When the library goes, the module's
+// workers are stopped and joined, and the module is deleted unless objects
+// still live: at process exit objects may live on in other libraries'
+// statics, and their last Release still counts itself out of the module.
+class ServerModuleOwner {
+ public:
+  explicit ServerModuleOwner(ServerDescription description)
+      : module_(new ServerModule(description)) {}
+  ~ServerModuleOwner();
+  ServerModuleOwner(const ServerModuleOwner&) = delete;
+  ServerModuleOwner& operator=(const ServerModuleOwner&) = delete;
+
+  ServerModule& get() const { return *module_; }
+
+ private:
+  ServerModule* module_;
 };
 
 }  // namespace mfd::com

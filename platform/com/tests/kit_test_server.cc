@@ -103,10 +103,9 @@ const mfd::com::ServerClass kClasses[] = {
      mfd::com::ThreadingModel::kFree, &SlowRelease::Create},
 };
 
-mfd::com::ServerModule& KitModule() {
-  static mfd::com::ServerModule module({kClasses});
-  return module;
-}
+mfd::com::ServerModuleOwner g_server({kClasses});
+
+mfd::com::ServerModule& KitModule() { return g_server.get(); }
 
 }  // namespace
 

@@ -46,10 +46,10 @@ const mfd::com::ServerClass kClasses[] = {
      mfd::com::ThreadingModel::kApartment, &mfd::com::CreateOf<Widget>, kScript},
 };
 
-mfd::com::ServerModule g_module({.classes = kClasses, .type_library = &kLibrary});
+mfd::com::ServerModuleOwner g_server({.classes = kClasses, .type_library = &kLibrary});
 
 }  // namespace
 
-mfd::com::ModuleLock& WidgetModule() { return g_module; }
+mfd::com::ModuleLock& WidgetModule() { return g_server.get(); }
 
-MFD_COM_INPROC_SERVER(g_module)
+MFD_COM_INPROC_SERVER(g_server.get())
