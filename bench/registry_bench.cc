@@ -1,12 +1,20 @@
 // Registry value reads and writes per second through the Windows-shaped
-// calls: one open key, the same value queried or set again and again.
+// calls: one open key, the same value queried or set again and again; beside
+// them the same read and write on bare SQLite (one connection to the same
+// hive file, the same pragmas, prepared statements): a point SELECT, and an
+// upsert in its own BEGIN IMMEDIATE ... COMMIT.
+//
+//   build/default/bin/registry_bench
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bench/side_by_side.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -24,6 +32,7 @@ class Sandbox {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
+  std::string HivePath() const { return (dir_ / "HKEY_CURRENT_USER.db").string(); }
 
  private:
   std::filesystem::path dir_;
@@ -42,11 +51,12 @@ HKEY OpenBenchKey() {
   return key;
 }
 
+const char kPortText[] = "\\\\server\\printer";
+
 void BM_RegistryRead(benchmark::State& state) {
   HKEY key = OpenBenchKey();
-  const char text[] = "\\\\server\\printer";
-  RegSetValueEx(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                sizeof text);
+  RegSetValueEx(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(kPortText),
+                sizeof kPortText);
   for (auto _ : state) {
     BYTE buffer[256];
     DWORD size = sizeof buffer;
@@ -61,7 +71,7 @@ void BM_RegistryRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   RegCloseKey(key);
 }
-BENCHMARK(BM_RegistryRead);
+BENCHMARK(BM_RegistryRead)->Name("read/ours");
 
 void BM_RegistryWrite(benchmark::State& state) {
   HKEY key = OpenBenchKey();
@@ -78,8 +88,99 @@ void BM_RegistryWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   RegCloseKey(key);
 }
-BENCHMARK(BM_RegistryWrite);
+BENCHMARK(BM_RegistryWrite)->Name("write/ours");
+
+// The hive file on a connection of its own, set up as the layer sets up its
+// own, with the bench key's id.
+class BareHive {
+ public:
+  BareHive() {
+    HKEY key = OpenBenchKey();
+    RegSetValueEx(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(kPortText),
+                  sizeof kPortText);
+    RegCloseKey(key);
+    sqlite3_open_v2(TheSandbox().HivePath().c_str(), &db_,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* find = Prepare(
+        "SELECT k.id FROM keys k JOIN keys s ON k.parent = s.id"
+        " WHERE s.parent = 1 AND s.fold = 'software' AND k.fold = 'bench'");
+    if (sqlite3_step(find) == SQLITE_ROW) key_ = sqlite3_column_int64(find, 0);
+    sqlite3_finalize(find);
+  }
+  ~BareHive() { sqlite3_close_v2(db_); }
+  BareHive(const BareHive&) = delete;
+  BareHive& operator=(const BareHive&) = delete;
+
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    return stmt;
+  }
+  sqlite3_int64 key() const { return key_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_int64 key_ = 0;
+};
+
+void BM_SqliteRead(benchmark::State& state) {
+  BareHive hive;
+  sqlite3_stmt* get = hive.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+  for (auto _ : state) {
+    BYTE buffer[256];
+    sqlite3_bind_int64(get, 1, hive.key());
+    sqlite3_bind_text(get, 2, "port", 4, SQLITE_STATIC);
+    if (sqlite3_step(get) != SQLITE_ROW) {
+      state.SkipWithError("select failed");
+      break;
+    }
+    DWORD type = static_cast<DWORD>(sqlite3_column_int64(get, 0));
+    const void* data = sqlite3_column_blob(get, 1);
+    const int size = sqlite3_column_bytes(get, 1);
+    if (size > static_cast<int>(sizeof buffer)) break;
+    std::memcpy(buffer, data, size);
+    sqlite3_reset(get);
+    benchmark::DoNotOptimize(type);
+    benchmark::DoNotOptimize(buffer);
+  }
+  sqlite3_finalize(get);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteRead)->Name("read/sqlite");
+
+void BM_SqliteWrite(benchmark::State& state) {
+  BareHive hive;
+  sqlite3_stmt* begin = hive.Prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = hive.Prepare("COMMIT");
+  sqlite3_stmt* set = hive.Prepare(
+      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  DWORD value = 0;
+  for (auto _ : state) {
+    ++value;
+    sqlite3_step(begin);
+    sqlite3_reset(begin);
+    sqlite3_bind_int64(set, 1, hive.key());
+    sqlite3_bind_text(set, 2, "Counter", 7, SQLITE_STATIC);
+    sqlite3_bind_text(set, 3, "counter", 7, SQLITE_STATIC);
+    sqlite3_bind_int64(set, 4, REG_DWORD);
+    sqlite3_bind_blob(set, 5, &value, sizeof value, SQLITE_STATIC);
+    const int rc = sqlite3_step(set);
+    sqlite3_reset(set);
+    if (rc != SQLITE_DONE || sqlite3_step(commit) != SQLITE_DONE) {
+      state.SkipWithError("upsert failed");
+      break;
+    }
+    sqlite3_reset(commit);
+  }
+  for (sqlite3_stmt* stmt : {begin, commit, set}) sqlite3_finalize(stmt);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunSideBySide(argc, argv); }

@@ -2,7 +2,8 @@
 //
 // One database file per hive (HKEY_CURRENT_USER.db, HKEY_LOCAL_MACHINE.db in
 // the registry root), one connection per hive and process, opened on first
-// use and reopened in a forked child. The connection and its prepared
+// use and reopened in a forked child (a fork handler counts forks, so the
+// check on each call is one atomic load, not a system call). The connection and its prepared
 // statements are guarded by the hive's mutex. WAL mode lets readers run
 // beside a writer; writers of all processes queue on SQLite's lock with a
 // busy time-out. Every change runs in BEGIN IMMEDIATE ... COMMIT so that it
@@ -14,9 +15,10 @@
 //                                 new one
 //   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
 
+#include <pthread.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +59,19 @@ std::string Fold(std::string_view name) {
 }
 
 namespace {
+
+// Forks of this process so far, as seen in the child: a connection opened
+// at another count was inherited and belongs to an ancestor.
+std::atomic<unsigned> g_forks{0};
+
+unsigned ForkCount() {
+  static const bool registered = [] {
+    pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)registered;
+  return g_forks.load(std::memory_order_relaxed);
+}
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
@@ -129,9 +144,18 @@ class Use {
   int Step() { return sqlite3_step(stmt_); }
   std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
   std::string Text(int column) {
+    std::string text;
+    TextInto(column, &text);
+    return text;
+  }
+  void TextInto(int column, std::string* out) {
     const void* p = sqlite3_column_blob(stmt_, column);
     int n = sqlite3_column_bytes(stmt_, column);
-    return p == nullptr ? std::string() : std::string(static_cast<const char*>(p), n);
+    if (p == nullptr) {
+      out->clear();
+    } else {
+      out->assign(static_cast<const char*>(p), n);
+    }
   }
 
  private:
@@ -202,13 +226,15 @@ class SqliteHive final : public Hive {
   // Opens the database when this process has not yet (or forked since).
   // Caller holds mutex_.
   LONG EnsureOpen() {
-    if (db_ != nullptr && pid_ == ::getpid()) return ERROR_SUCCESS;
+    const unsigned forks = ForkCount();
+    if (db_ != nullptr && forks_ == forks) return ERROR_SUCCESS;
     if (db_ != nullptr) {
       // Inherited over fork: the parent's connection must not be used or
       // closed here. Forget it.
       db_ = nullptr;
       for (auto& s : statements_) s = nullptr;
     }
+    forks_ = forks;
     LONG status = Open();
     if (status != ERROR_SUCCESS) Close();
     return status;
@@ -269,7 +295,7 @@ class SqliteHive final : public Hive {
     int rc = get.Step();
     if (rc == SQLITE_ROW) {
       value->type = static_cast<DWORD>(get.Int(0));
-      value->data = get.Text(1);
+      get.TextInto(1, &value->data);  // reuses the caller's buffer
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return Fail(rc, false);
@@ -473,7 +499,6 @@ class SqliteHive final : public Hive {
                  sqlite3_errstr(rc));
       return ERROR_CANTOPEN;
     }
-    pid_ = ::getpid();
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Switching to WAL takes a lock the busy handler does not wait for.
     auto deadline = std::chrono::steady_clock::now() +
@@ -544,7 +569,7 @@ class SqliteHive final : public Hive {
   std::mutex mutex_;
   std::string path_;
   sqlite3* db_ = nullptr;
-  pid_t pid_ = 0;
+  unsigned forks_ = 0;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

@@ -14,6 +14,9 @@
 
 struct HKEY__ {
   mfd::registry::internal::HiveId hive;
+  // The store the key was opened in, looked up once: the key id means
+  // nothing in another hive file.
+  mfd::registry::internal::Hive* store;
   mfd::registry::internal::KeyId id;
   REGSAM sam;
   // Set when the handle closes, for the change notifications armed on it.
@@ -61,8 +64,10 @@ LONG Resolve(HKEY key, Target* target) {
     std::lock_guard lock(HandlesMutex());
     if (key == nullptr || Handles().count(key) == 0) return ERROR_INVALID_HANDLE;
     target->hive_id = key->hive;
+    target->hive = key->store;
     target->id = key->id;
     target->sam = key->sam;
+    return ERROR_SUCCESS;
   }
   return Hive::Get(target->hive_id, &target->hive);
 }
@@ -99,7 +104,7 @@ LONG SelfId(Target& target, KeyId* id) {
 
 HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
   if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
-  HKEY handle = new HKEY__{target.hive_id, id, sam, {}};
+  HKEY handle = new HKEY__{target.hive_id, target.hive, id, sam, {}};
   std::lock_guard lock(HandlesMutex());
   Handles().insert(handle);
   return handle;
@@ -283,7 +288,8 @@ LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
 LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
                      LPDWORD size) {
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
-  ValueData value;
+  // Kept per thread so that reading a value allocates nothing once warm.
+  thread_local ValueData value;
   if (LONG s = QueryValue(key, name ? name : "", &value)) return s;
   if (type != nullptr) *type = value.type;
   return CopyData(value.data, data, size);

@@ -351,6 +351,43 @@ TEST(RegistryProcessTest, TwoWritersLoseNothing) {
   }
 }
 
+// A child forked while the parent holds an open key and a live connection
+// works through that key on a connection of its own, and leaves the
+// parent's alone.
+TEST(RegistryProcessTest, ForkedChildUsesItsOwnConnection) {
+  Key key = Key::Create(HKEY_CURRENT_USER, "Software\\Forked");
+  ASSERT_TRUE(key);
+  ASSERT_EQ(key.SetDword("parent", 1), ERROR_SUCCESS);
+  ASSERT_EQ(key.GetDword("parent"), 1u);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int failures = 0;
+    for (DWORD i = 0; i < 20; ++i) {
+      if (key.GetDword("parent") != 1u) ++failures;
+      if (key.SetDword("child", i) != ERROR_SUCCESS || key.GetDword("child") != i) ++failures;
+    }
+    Key again = Key::Open(HKEY_CURRENT_USER, "Software\\Forked", KEY_READ);
+    if (again.GetDword("child") != 19u) ++failures;
+    _exit(failures == 0 ? 0 : 1);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "child did not finish in time";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child's reads or writes failed";
+  // The parent's connection still reads, sees the child's writes, and writes.
+  EXPECT_EQ(key.GetDword("child"), 19u);
+  EXPECT_EQ(key.SetDword("parent", 2), ERROR_SUCCESS);
+  EXPECT_EQ(key.GetDword("parent"), 2u);
+}
+
 // Broken storage gives an error code, never a crash or a false success.
 TEST(RegistryStorageTest, DamagedOrUnreachableHiveFails) {
   std::filesystem::path sandbox = mfd::test::SandboxDir();
