@@ -203,6 +203,33 @@ class ContactRecord : public ByteImage<kContactRecordSize> {
   bool one_touch_flag() const { return U8(contact_field::kOneTouchFlag) != 0; }
 };
 
+// A stored contact record read where it lies (in a batch of records read
+// from a book), for walks that look at a few fields of many records; the
+// bytes must outlive the view. Copy() gives the record itself.
+class ContactRecordView {
+ public:
+  explicit ContactRecordView(std::span<const std::uint8_t, kContactRecordSize> bytes)
+      : bytes_(bytes) {}
+
+  std::uint8_t U8(std::size_t offset) const { return bytes_[offset]; }
+  const char* Text(Field field) const {
+    if (field.offset + field.size > kContactRecordSize) std::abort();  // a layout bug
+    return reinterpret_cast<const char*>(bytes_.data() + field.offset);
+  }
+  bool in_use() const { return U8(contact_field::kUsedFlag) != 0; }
+  bool group_flag() const { return U8(contact_field::kGroupFlag) != 0; }
+  bool one_touch_flag() const { return U8(contact_field::kOneTouchFlag) != 0; }
+
+  ContactRecord Copy() const {
+    ContactRecord record;
+    std::copy(bytes_.begin(), bytes_.end(), record.bytes().begin());
+    return record;
+  }
+
+ private:
+  std::span<const std::uint8_t, kContactRecordSize> bytes_;
+};
+
 namespace group_field {
 inline constexpr Field kName{0, 65};
 inline constexpr Field kFurigana{65, 65};

@@ -68,6 +68,7 @@ struct Database {
   int detail_index = 0;
   int public_one_touch_index = 0;
   int populate_slot = 0;  // the id delivered last; the next walk looks behind it
+  std::vector<std::uint8_t> walk_buffer;  // records read by the contact walks
 };
 
 Database& Db() {
@@ -225,35 +226,36 @@ bool WalkGroups(BookStream& stream, int* index, Visit&& visit) {
   return false;
 }
 
-// The same over contact records from index `*index`; `visit(record, id)`
-// gets each record with the id of its slot, and may return true to stop.
-// Returns kOk when stopped by a visit, kEnd at the end of the file or the
-// slots, kFailed when a read failed otherwise.
+// Reads contact records in file order from index `*index` and walks them
+// where they lie in `buffer` (kept by the caller from walk to walk, so that
+// its pages stay in place), a large batch per read: a walk that finds
+// nothing reads the book in a few calls. `visit(record, id)` gets a view of
+// each record with the id of its slot, and may return true to stop. Returns
+// kOk when stopped by a visit, kEnd at the end of the file or the slots (the
+// stream then meets the end of the file, as a read of the next record
+// would), kFailed when a read failed.
 template <typename Visit>
-Read WalkContacts(BookStream& stream, int* index, Visit&& visit) {
-  // Records are read a batch at a time; the stream meets the end of the file
-  // only when the walk reaches a record that is not whole.
-  constexpr int kBatch = 64;
-  std::vector<std::uint8_t> batch(kBatch * kContactRecordSize);
+Read WalkContacts(BookStream& stream, std::vector<std::uint8_t>& buffer, int* index,
+                  Visit&& visit) {
+  constexpr int kBatch = 256;
+  buffer.resize(kBatch * kContactRecordSize);
   while (*index < kMaxContacts) {
     const int wanted = std::min(kBatch, kMaxContacts - *index);
     const std::int64_t got = stream.ReadSomeAt(
         ContactRecordOffset(*index + 1),
-        std::span<std::uint8_t>(batch).first(static_cast<std::size_t>(wanted) * kContactRecordSize));
+        std::span<std::uint8_t>(buffer).first(static_cast<std::size_t>(wanted) * kContactRecordSize));
     if (got < 0) return Read::kFailed;
     const int whole = static_cast<int>(static_cast<std::size_t>(got) / kContactRecordSize);
     for (int i = 0; i < whole; ++i, ++*index) {
-      mfd::Result<ContactRecord> record = ParseImage<ContactRecord>(
-          std::span<const std::uint8_t>(batch).subspan(i * kContactRecordSize, kContactRecordSize));
-      if (record && visit(*record, *index + 1)) {
+      const ContactRecordView record(std::span<const std::uint8_t>(buffer)
+                                         .subspan(i * kContactRecordSize)
+                                         .first<kContactRecordSize>());
+      if (visit(record, *index + 1)) {
         ++*index;
         return Read::kOk;
       }
     }
-    if (whole < wanted) {
-      stream.MarkEnd();
-      return Read::kEnd;
-    }
+    if (whole < wanted) break;
   }
   stream.MarkEnd();
   return Read::kEnd;
@@ -315,7 +317,7 @@ int ClearGroupFlags(BookStream& stream, const std::vector<int>& members, int del
 
 // Criteria search: does `record` satisfy the first `count` nodes?
 bool MatchesCriteria(UINT code_page, SearchCriterion* first, int count,
-                     const FieldNames& names, const ContactRecord& record) {
+                     const FieldNames& names, const ContactRecordView& record) {
   using namespace contact_field;
   static constexpr Field kFields[kSearchableFieldCount] = {
       kDisplayName, kFaxNumber, kEmailAddress, kFirstName, kLastName, kCompanyName, kFurigana};
@@ -376,7 +378,7 @@ int ChoosePersonMode(bool name, bool fax, bool email) {
 }
 
 bool MatchesPerson(UINT code_page, int mode, const ContactSearchResult& wanted,
-                   const ContactRecord& record) {
+                   const ContactRecordView& record) {
   using namespace contact_field;
   const auto same = [&](Field field, const char* text, std::size_t width) {
     const std::string_view stored(record.Text(field),
@@ -393,12 +395,13 @@ bool MatchesPerson(UINT code_page, int mode, const ContactSearchResult& wanted,
 
 // The one-touch walks: the next used contact that `wanted` accepts.
 template <typename Wanted>
-int NextOneTouch(BookStream& stream, int* index, ContactEntry* entry, Wanted&& wanted) {
+int NextOneTouch(Database& db, int* index, ContactEntry* entry, Wanted&& wanted) {
   if (entry == nullptr) return kContactDbNoMemory;
   const UINT code_page = ProcessCodePage();
-  const Read read = WalkContacts(stream, index, [&](const ContactRecord& record, int id) {
+  const Read read =
+      WalkContacts(db.stream, db.walk_buffer, index, [&](const ContactRecordView& record, int id) {
     if (record.U8(contact_field::kUsedFlag) != 1 || !wanted(record)) return false;
-    record.ToEntry(code_page, id, entry);
+    record.Copy().ToEntry(code_page, id, entry);
     return true;
   });
   if (read == Read::kOk) return kContactDbOk;
@@ -694,10 +697,10 @@ int FindByPerson(const char* name, const char* fax_number, const char* email_add
       }
     }
     const int mode = db.find_by_person_mode;
-    const Read read = WalkContacts(db.stream, &db.find_by_person_index,
-                                   [&](const ContactRecord& record, int id) {
+    const Read read = WalkContacts(db.stream, db.walk_buffer, &db.find_by_person_index,
+                                   [&](const ContactRecordView& record, int id) {
       if (!record.in_use() || !MatchesPerson(code_page, mode, *result, record)) return false;
-      record.ToSearchResult(code_page, id, false, result);
+      record.Copy().ToSearchResult(code_page, id, false, result);
       return true;
     });
     const bool hit = read == Read::kOk;
@@ -768,8 +771,8 @@ int RetriveNewGroupKey() {
 // 1, 0 at the end (the walk starts over), -8 (also a failed read).
 int RetriveOneTouchId(ContactEntry* entry) {
   return Guarded([&](Database& db) {
-    return NextOneTouch(db.stream, &db.one_touch_index, entry,
-                        [](const ContactRecord& record) { return !record.group_flag(); });
+    return NextOneTouch(db, &db.one_touch_index, entry,
+                        [](const ContactRecordView& record) { return !record.group_flag(); });
   });
 }
 
@@ -777,8 +780,8 @@ int RetriveOneTouchId(ContactEntry* entry) {
 // 1, 0 at the end (the walk starts over), -8 (also a failed read).
 int RetrivePublicOneTouchId(ContactEntry* entry) {
   return Guarded([&](Database& db) {
-    return NextOneTouch(db.stream, &db.public_one_touch_index, entry,
-                        [](const ContactRecord& record) { return record.one_touch_flag(); });
+    return NextOneTouch(db, &db.public_one_touch_index, entry,
+                        [](const ContactRecordView& record) { return record.one_touch_flag(); });
   });
 }
 
@@ -799,12 +802,12 @@ int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* re
       }
       names = std::move(*loaded);
     }
-    const Read read = WalkContacts(db.stream, &db.detail_index,
-                                   [&](const ContactRecord& record, int id) {
+    const Read read = WalkContacts(db.stream, db.walk_buffer, &db.detail_index,
+                                   [&](const ContactRecordView& record, int id) {
       if (!record.in_use() || !MatchesCriteria(code_page, first, count, names, record)) {
         return false;
       }
-      record.ToSearchResult(code_page, id, true, result);
+      record.Copy().ToSearchResult(code_page, id, true, result);
       return true;
     });
     const bool hit = read == Read::kOk;

@@ -13,6 +13,10 @@ std::optional<FieldNames> LoadFieldNames() {
     Trace("contactdb LoadFieldNames: %s", win32::LastLoadError().c_str());
     return std::nullopt;
   }
+  // One more reference, held until this library unloads: every search loads
+  // the language library, and with this a load is a count, not a mapping of
+  // the file and an unmapping at the end of the call.
+  static const win32::Library kept("KVLang.dll");
   FieldNames names;
   for (int i = 0; i < kSearchableFieldCount; ++i) {
     if (std::optional<std::string> text =
