@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "common/codepage/codepage.h"
 
 namespace {
@@ -194,8 +195,5 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("encode/" + name + "/iconv").c_str(), Glibc, page, text, false);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunSideBySide(argc, argv);
 }

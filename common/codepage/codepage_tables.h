@@ -35,6 +35,7 @@ extern const PagedTable kGb2312Encode;    // code: lead byte high
 extern const PagedTable kUhcEncode;
 extern const PagedTable kBig5Encode;
 extern const PagedTable kJisX0208Encode;  // code: JIS row high, cell low (0x2121..0x7E7E)
+extern const PagedTable kShiftJisEncode;  // the same characters' Shift_JIS codes
 
 // Decoding side: one cell per pair, 0 = no character.
 struct Grid {

@@ -135,6 +135,13 @@ bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 [[gnu::always_inline]] inline Step Utf8Step(Bytes rest) {
   const std::uint8_t lead = rest[0];
   if (lead < 0x80) return Ascii(lead);
+  // The common form of East Asian text first: a whole three-byte form.
+  if ((lead & 0xF0) == 0xE0 && rest.size() >= 3 && IsContinuation(rest[1]) &&
+      IsContinuation(rest[2])) {
+    const auto unit =
+        static_cast<char16_t>((lead & 0x0F) << 12 | (rest[1] & 0x3F) << 6 | (rest[2] & 0x3F));
+    return {3, true, unit < 0x800 ? kReplacement : unit};
+  }
   std::size_t length;
   char16_t unit;
   char16_t smallest;

@@ -76,26 +76,14 @@ int ConvertDoubleByte(const PagedTable& table, std::uint32_t in_bytes, const cha
   return 1;
 }
 
-// JIS X 0208 row/cell (0x2121..0x7E7E) to its two Shift_JIS bytes, the
-// standard transformation written without branches:
-//   lead  = (j1 + 1) / 2 + (0x70 up to row 0x5E, else 0xB0)
-//   trail = j2 + 0x7E for an even row; for an odd one j2 + 0x1F, or j2 + 0x20
-//           from cell 0x60 up.
-[[gnu::always_inline]] inline std::uint16_t JisToShiftJis(std::uint16_t jis) {
-  const unsigned j1 = jis >> 8;
-  const unsigned j2 = jis & 0xFF;
-  const unsigned odd = j1 & 1;
-  const unsigned lead = (j1 + 1) / 2 + 0x70 + 0x40 * (j1 > 0x5E);
-  const unsigned trail = j2 + 0x7E - odd * (0x5F - (j2 >= 0x60));
-  return static_cast<std::uint16_t>((lead << 8) | trail);
-}
-
+// One look-up per character, as for the other double-byte pages; only the
+// half-width katakana and the geta mark for a missing code differ.
 [[gnu::always_inline]] inline Code ShiftJisCode(char16_t unit) {
   if (unit < 0x80) return {unit, 1};
   if (unit >= 0xFF61 && unit <= 0xFF9F) return {static_cast<std::uint16_t>(unit - 0xFEC0), 1};
-  std::uint16_t jis = internal::kJisX0208Encode.Lookup(unit);
-  if (jis == 0) return {kShiftJisGetaMark, 2};
-  return {JisToShiftJis(jis), 2};
+  const std::uint16_t code = internal::kShiftJisEncode.Lookup(unit);
+  if (code == 0) return {kShiftJisGetaMark, 2};
+  return {code, 2};
 }
 
 }  // namespace

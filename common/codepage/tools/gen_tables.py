@@ -354,13 +354,25 @@ def write(filename, parts):
     print(f"wrote {os.path.relpath(path)}")
 
 
-def write_page(filename, name, encode, grids):
-    """One double-byte page: its decoding grids and its paged encoding table."""
+def jis_to_sjis(code):
+    row, cell = code >> 8, code & 0xFF
+    lead = (row + 1) // 2 + (0x70 if row <= 0x5E else 0xB0)
+    if row % 2 == 0:
+        trail = cell + 0x7E
+    else:
+        trail = cell + (0x1F if cell < 0x60 else 0x20)
+    return (lead << 8) | trail
+
+
+def write_page(filename, name, encode, grids, extra=()):
+    """One double-byte page: its decoding grids and its paged encoding table,
+    plus further (name, mapping) encoding tables."""
     out = []
     for grid_name, cells, leads, trails in grids:
         emit_grid(out, grid_name, cells, leads, trails)
-    ref = emit_paged(out, name, "std::uint16_t", encode, 256, 12)
-    out.append(f"\nconst PagedTable k{name}Encode = {{{ref}}};")
+    for table_name, mapping in ((name, encode),) + tuple(extra):
+        ref = emit_paged(out, table_name, "std::uint16_t", mapping, 256, 12)
+        out.append(f"\nconst PagedTable k{table_name}Encode = {{{ref}}};")
     write(filename, out)
 
 
@@ -427,9 +439,16 @@ def main():
                [("Big5Decode", big5_cells, range(0xA1, 0xFA), range(0x40, 0xFF))])
     j208_cells, j208_enc = jis0208()
     jis_rows = range(0x21, 0x7F)
+    # Shift_JIS codes straight from the unit, for the encoder's one look-up.
+    sjis_enc = {u: jis_to_sjis(code) for u, code in j208_enc.items()}
+    for u, code in sjis_enc.items():
+        b = bytes([code >> 8, code & 0xFF])
+        if code >> 8 not in SJIS_LEADS or sjis_to_jis(b[0], b[1]) != j208_enc[u]:
+            sys.exit(f"Shift_JIS: U+{u:04X} does not round-trip through JIS")
     write_page("jis_tables.cc", "JisX0208", j208_enc,
                [("JisX0208Decode", j208_cells, jis_rows, jis_rows),
-                ("JisX0212Decode", jis0212(), jis_rows, jis_rows)])
+                ("JisX0212Decode", jis0212(), jis_rows, jis_rows)],
+               [("ShiftJis", sjis_enc)])
 
 
 if __name__ == "__main__":
