@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/base/result.h"
 #include "platform/snmp/octet_str.h"
 #include "platform/snmp/pdu.h"
+#include "platform/snmp/target.h"
 
 namespace mfd::snmp_internal {
 
@@ -33,5 +35,17 @@ Pdu ConvertAnswer(const netsnmp_pdu& pdu);
 // they decode but are not such an answer.
 Result<Pdu> ParseAnswerDatagram(std::span<const std::uint8_t> datagram, long version,
                                 const OctetStr& community);
+
+// The agent port of an address without one: SNMP_AGENT_PORT, else 161.
+unsigned short AgentPort();
+
+// SNMP_CLASS_SUCCESS when `target` is a CTarget with an IPv4 or UDP address
+// (`community_target` then points at it), else the code requests fail with.
+int CheckTarget(const SnmpTarget& target, const CTarget*& community_target);
+
+// Encodes a GET for pdu as one datagram under a fresh request id, which goes
+// to request_id. SNMP_CLASS_SUCCESS or the code of a PDU that cannot be sent.
+int EncodeGet(const Pdu& pdu, long version, const OctetStr& community, long& request_id,
+              std::vector<std::uint8_t>& datagram);
 
 }  // namespace mfd::snmp_internal

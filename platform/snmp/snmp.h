@@ -13,6 +13,9 @@
 // answers) is dropped and the wait goes on, so such traffic ends in a
 // time-out, never a crash.
 //
+// `get_batch` asks many addresses the same GET from one socket at a bounded
+// rate, for scans of large ranges.
+//
 // Threads: an Snmp object holds no state between requests; each request runs
 // on its own session and socket, so several threads may use one object, or
 // objects of their own, at the same time.
@@ -22,6 +25,7 @@
 // SNMP_CLASS_TL_UNSUPPORTED. No asynchronous requests, traps or SNMPv3.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +41,14 @@
 // One answer to a broadcast request.
 struct BroadcastReply {
   UdpAddress sender;
+  Pdu pdu;
+};
+
+// What a batched GET got from one address: status as get() gives it
+// (SNMP_CLASS_SUCCESS, the agent's error status, or a negative code such as
+// SNMP_CLASS_TIMEOUT), and the answer's bindings when one came.
+struct BatchAnswer {
+  int status = SNMP_CLASS_TIMEOUT;
   Pdu pdu;
 };
 
@@ -65,6 +77,26 @@ class Snmp {
   // SNMP_CLASS_SUCCESS (also with no answers) or a negative code.
   int broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
                     std::vector<BroadcastReply>& replies, std::size_t max_replies = 1024);
+
+  // Sends pdu as one GET to every address of `addresses` from one socket,
+  // starting at most `rate` requests a second (0: no bound), and takes each
+  // answer by its request id, checked as get() checks answers; garbage,
+  // foreign and repeated answers are dropped. Time-out, retries, version and
+  // community come from `target` (a CTarget; its own address is not used):
+  // an address still silent after a time-out is asked again, with the same
+  // request, until its retries are spent. answers gets one entry per
+  // address, in order. `stop`, when given, is asked between steps (at least
+  // every 50 ms); once it returns true nothing more is sent or taken and the
+  // addresses not yet answered stay at SNMP_CLASS_TIMEOUT. `answered`, when
+  // given, is called on the caller's thread with the index of each address
+  // as its answer comes in, before the batch ends. Result:
+  // SNMP_CLASS_SUCCESS, or a negative code when nothing could be sent (bad
+  // pdu or target, no socket). Blocks for about the send time plus
+  // time-out x (retries + 1).
+  int get_batch(const Pdu& pdu, const SnmpTarget& target, const std::vector<GenAddress>& addresses,
+                unsigned long rate, std::vector<BatchAnswer>& answers,
+                const std::function<bool()>& stop = {},
+                const std::function<void(std::size_t index)>& answered = {});
 
   // Text of a result code; never NULL.
   static const char* error_msg(int status);

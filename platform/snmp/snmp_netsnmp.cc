@@ -200,6 +200,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+}  // namespace
+
 unsigned short AgentPort() {
   const char* text = std::getenv("SNMP_AGENT_PORT");
   if (text == nullptr || *text == '\0') return 161;
@@ -208,6 +210,8 @@ unsigned short AgentPort() {
   if (*end != '\0' || port < 1 || port > 65535) return 161;
   return static_cast<unsigned short>(port);
 }
+
+namespace {
 
 // What a request's callback reports back to the loop.
 struct Exchange {
@@ -289,6 +293,8 @@ bool RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline)
   return true;
 }
 
+}  // namespace
+
 int CheckTarget(const SnmpTarget& target, const CTarget*& community_target) {
   community_target = dynamic_cast<const CTarget*>(&target);
   if (community_target == nullptr) return SNMP_CLASS_INVALID_TARGET;
@@ -303,6 +309,8 @@ int CheckTarget(const SnmpTarget& target, const CTarget*& community_target) {
   }
   return SNMP_CLASS_INVALID_ADDRESS;
 }
+
+namespace {
 
 // Adds one binding to a net-snmp request; false when net-snmp refuses it.
 bool AddBinding(netsnmp_pdu* request, const Vb& vb, bool with_value) {
@@ -447,6 +455,8 @@ struct Socket {
   int fd;
 };
 
+}  // namespace
+
 // Encodes a GET for pdu as one datagram; the request id goes to request_id.
 int EncodeGet(const Pdu& pdu, long version, const OctetStr& community, long& request_id,
               std::vector<std::uint8_t>& datagram) {
@@ -475,6 +485,8 @@ int EncodeGet(const Pdu& pdu, long version, const OctetStr& community, long& req
   free(buffer);
   return rc == 0 ? SNMP_CLASS_SUCCESS : SNMP_CLASS_INVALID_PDU;
 }
+
+namespace {
 
 int Broadcast(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
               std::vector<BroadcastReply>& replies, std::size_t max_replies) {

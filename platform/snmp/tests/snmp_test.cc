@@ -513,6 +513,74 @@ TEST(SnmpTest, GoodAnswerAfterBrokenOnesIsTaken) {
   EXPECT_STREQ(vb.get_printable_value(), "KORALT-LAB");
 }
 
+// --- Batched requests ------------------------------------------------------
+
+std::vector<GenAddress> At(const RawResponder& responder, int count) {
+  const std::string text = "127.0.0.1/" + std::to_string(responder.port());
+  return std::vector<GenAddress>(count, GenAddress(text.c_str()));
+}
+
+// Each request gets every broken answer, one with a request id of no request,
+// the good answer and the good answer's twin: only the good answer is taken,
+// once. Silent addresses are asked once and then once per retry.
+TEST(SnmpTest, BatchTakesGoodAnswersAndDropsTheRest) {
+  RawResponder answering([](long id) {
+    std::vector<std::string> answers;
+    for (const auto& [what, make] : BrokenAnswers()) {
+      if (std::string(what) != "wrong request id") answers.push_back(make(id));
+    }
+    answers.push_back(Answer("public", id + 1000000, "no such request"));
+    answers.push_back(Answer("public", id, "good " + std::to_string(id)));
+    answers.push_back(Answer("public", id, "repeated"));
+    return answers;
+  });
+  RawResponder silent([](long) { return std::vector<std::string>{}; });
+  std::vector<GenAddress> addresses;
+  for (bool answers : {true, false, true, true, false}) {
+    addresses.push_back(At(answers ? answering : silent, 1)[0]);
+  }
+  addresses.push_back(GenAddress("00000001:000000000001"));  // IPX: no transport here
+  int status = -1;
+  Snmp snmp(status);
+  std::vector<BatchAnswer> answers;
+  Clock::time_point start = Clock::now();
+  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 20, 1),
+                           addresses, 1000, answers),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_LT(SecondsSince(start), 1.5);
+  ASSERT_EQ(answers.size(), addresses.size());
+  const int expected[] = {SNMP_CLASS_SUCCESS, SNMP_CLASS_TIMEOUT, SNMP_CLASS_SUCCESS,
+                          SNMP_CLASS_SUCCESS, SNMP_CLASS_TIMEOUT, SNMP_CLASS_TL_UNSUPPORTED};
+  std::set<unsigned long> ids;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(answers[i].status, expected[i]) << Snmp::error_msg(answers[i].status);
+    if (answers[i].status != SNMP_CLASS_SUCCESS) continue;
+    Vb vb;
+    ASSERT_TRUE(answers[i].pdu.get_vb(vb, 0));
+    EXPECT_EQ(std::string(vb.get_printable_value()),
+              "good " + std::to_string(answers[i].pdu.get_request_id()));
+    ids.insert(answers[i].pdu.get_request_id());
+  }
+  EXPECT_EQ(ids.size(), 3u) << "each address has a request of its own";
+  EXPECT_EQ(answering.requests(), 3);
+  EXPECT_EQ(silent.requests(), 4);
+}
+
+TEST(SnmpTest, BatchEndsWhenStopped) {
+  RawResponder silent([](long) { return std::vector<std::string>{}; });
+  int status = -1;
+  Snmp snmp(status);
+  std::vector<BatchAnswer> answers;
+  Clock::time_point start = Clock::now();
+  auto stop = [&] { return SecondsSince(start) > 0.2; };
+  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 1000, 3),
+                           At(silent, 3), 0, answers, stop),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_LT(SecondsSince(start), 1.0);
+  for (const BatchAnswer& answer : answers) EXPECT_EQ(answer.status, SNMP_CLASS_TIMEOUT);
+}
+
 // --- Broadcast ------------------------------------------------------------
 
 int Shell(const std::string& command) {

@@ -1,0 +1,256 @@
+// Snmp::get_batch: one GET to many addresses from one socket.
+//
+// Every address gets a request of its own (its own request id), encoded
+// when it is first sent and kept until it is answered or its tries are
+// spent, so a retry sends the same bytes. Requests leave in address order at
+// the given rate, retries before new requests; all tries of one batch share
+// one time-out, so the tries waiting for an answer form a queue in the order
+// they were sent and the oldest is always the next to expire. Answers are
+// decoded and checked (version, community) by ParseAnswerDatagram and
+// matched by request id; an id no longer waited for (an old or repeated
+// answer, or none of ours) is dropped. Only encoding and decoding take the
+// library lock; sending, receiving and waiting do not.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/snmp/netsnmp_bridge.h"
+#include "platform/snmp/snmp.h"
+
+namespace mfd::snmp_internal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
+constexpr int kReceiveBuffer = 4 << 20;
+
+class BatchSocket {
+ public:
+  BatchSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    // Room for the answers of a burst; the system may give less.
+    if (fd_ >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+  }
+  ~BatchSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BatchSocket(const BatchSocket&) = delete;
+  BatchSocket& operator=(const BatchSocket&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// One address of the batch.
+struct Slot {
+  sockaddr_in to{};
+  long request_id = 0;
+  int tries = 0;
+  bool done = false;                   // answered, or given up
+  std::vector<std::uint8_t> datagram;  // kept while an answer is awaited
+};
+
+class Batch {
+ public:
+  Batch(const Pdu& pdu, long version, const OctetStr& community, const SnmpTarget& target,
+        unsigned long rate, std::vector<BatchAnswer>& answers)
+      : pdu_(pdu),
+        version_(version),
+        community_(community),
+        timeout_(std::chrono::microseconds(
+            std::max<long>(1, static_cast<long>(target.get_timeout())) * 10000L)),
+        tries_(target.get_retry() + 1),
+        interval_(rate == 0 ? Clock::duration::zero()
+                            : std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / static_cast<double>(rate)))),
+        answers_(answers) {}
+
+  // Queues address `index` (an IPv4 or UDP address).
+  void Add(std::size_t index, const Address& address) {
+    Slot& slot = slots_[index];
+    slot.to.sin_family = AF_INET;
+    slot.to.sin_port = htons(address.port() != 0 ? address.port() : AgentPort());
+    std::memcpy(&slot.to.sin_addr, address.ip_bytes().data(), 4);
+    fresh_.push_back(index);
+  }
+
+  void Resize(std::size_t count) { slots_.resize(count); }
+
+  int Run(int fd, const std::function<bool()>& stop,
+          const std::function<void(std::size_t)>& answered) {
+    answered_ = &answered;
+    Clock::time_point next_send = Clock::now();
+    while (!fresh_.empty() || !resend_.empty() || !waiting_.empty()) {
+      if (stop && stop()) break;
+      Clock::time_point now = Clock::now();
+      ExpireTries(now);
+      if (!SendDue(fd, now, &next_send)) return SNMP_CLASS_TL_FAILED;
+      Clock::time_point wake = now + kLongestWait;
+      if (!fresh_.empty() || !resend_.empty()) wake = std::min(wake, next_send);
+      if (!waiting_.empty()) wake = std::min(wake, waiting_.front().deadline);
+      if (!WaitAndReceive(fd, wake)) return SNMP_CLASS_TL_FAILED;
+    }
+    return SNMP_CLASS_SUCCESS;
+  }
+
+ private:
+  struct Try {
+    Clock::time_point deadline;
+    std::size_t index;
+    int attempt;  // the slot's try this deadline belongs to
+  };
+
+  // Moves expired tries to the retry queue or ends them.
+  void ExpireTries(Clock::time_point now) {
+    while (!waiting_.empty() && waiting_.front().deadline <= now) {
+      const Try expired = waiting_.front();
+      waiting_.pop_front();
+      Slot& slot = slots_[expired.index];
+      if (slot.done || slot.tries != expired.attempt) continue;
+      if (slot.tries < tries_) {
+        resend_.push_back(expired.index);
+      } else {
+        Finish(expired.index, SNMP_CLASS_TIMEOUT);
+      }
+    }
+  }
+
+  // Sends what is due at the rate; false when sending failed for good.
+  bool SendDue(int fd, Clock::time_point now, Clock::time_point* next_send) {
+    while ((!resend_.empty() || !fresh_.empty()) && *next_send <= now) {
+      std::deque<std::size_t>& queue = !resend_.empty() ? resend_ : fresh_;
+      const std::size_t index = queue.front();
+      Slot& slot = slots_[index];
+      if (slot.done || (slot.datagram.empty() && !Encode(index))) {
+        queue.pop_front();
+        continue;
+      }
+      const ssize_t sent = ::sendto(fd, slot.datagram.data(), slot.datagram.size(), 0,
+                                    reinterpret_cast<const sockaddr*>(&slot.to), sizeof slot.to);
+      if (sent < 0 && (errno == EAGAIN || errno == ENOBUFS || errno == EINTR)) break;
+      queue.pop_front();
+      if (sent < 0) {
+        Finish(index, SNMP_CLASS_TL_FAILED);
+        continue;
+      }
+      ++slot.tries;
+      waiting_.push_back({now + timeout_, index, slot.tries});
+      // A late loop sends what fell due, but never runs ahead of the rate.
+      *next_send = std::max(*next_send + interval_, now - interval_ * 8);
+    }
+    return true;
+  }
+
+  bool Encode(std::size_t index) {
+    Slot& slot = slots_[index];
+    const int status = EncodeGet(pdu_, version_, community_, slot.request_id, slot.datagram);
+    if (status != SNMP_CLASS_SUCCESS) {
+      Finish(index, status);
+      return false;
+    }
+    by_id_[slot.request_id] = index;
+    return true;
+  }
+
+  bool WaitAndReceive(int fd, Clock::time_point wake) {
+    const auto left = std::max(Clock::duration::zero(), wake - Clock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd ready{fd, POLLIN, 0};
+    const int n = ::ppoll(&ready, 1, &wait, nullptr);
+    if (n < 0 && errno != EINTR) return false;
+    if (n <= 0) return true;
+    for (;;) {
+      const ssize_t got = ::recv(fd, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
+                          errno == ECONNREFUSED;
+      Take(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(got)));
+    }
+  }
+
+  void Take(std::span<const std::uint8_t> datagram) {
+    Result<Pdu> answer = ParseAnswerDatagram(datagram, version_, community_);
+    if (!answer.ok()) return;
+    auto it = by_id_.find(static_cast<long>(answer->get_request_id()));
+    if (it == by_id_.end()) return;  // not ours, or answered already
+    const std::size_t index = it->second;
+    const int status = answer->get_error_status();
+    answers_[index].pdu = std::move(*answer);
+    Finish(index, status != SNMP_ERROR_SUCCESS ? status : SNMP_CLASS_SUCCESS);
+    if (*answered_) (*answered_)(index);
+  }
+
+  void Finish(std::size_t index, int status) {
+    Slot& slot = slots_[index];
+    answers_[index].status = status;
+    if (!slot.datagram.empty()) by_id_.erase(slot.request_id);
+    slot.datagram = {};
+    slot.done = true;
+  }
+
+  const Pdu& pdu_;
+  const long version_;
+  const OctetStr community_;
+  const Clock::duration timeout_;
+  const int tries_;
+  const Clock::duration interval_;
+  std::vector<BatchAnswer>& answers_;
+  std::vector<Slot> slots_;
+  std::deque<std::size_t> fresh_;
+  std::deque<std::size_t> resend_;
+  std::deque<Try> waiting_;
+  std::unordered_map<long, std::size_t> by_id_;
+  const std::function<void(std::size_t)>* answered_ = nullptr;
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+};
+
+}  // namespace
+}  // namespace mfd::snmp_internal
+
+using namespace mfd::snmp_internal;
+
+int Snmp::get_batch(const Pdu& pdu, const SnmpTarget& target,
+                    const std::vector<GenAddress>& addresses, unsigned long rate,
+                    std::vector<BatchAnswer>& answers, const std::function<bool()>& stop,
+                    const std::function<void(std::size_t)>& answered) {
+  if (!ready_) return SNMP_CLASS_RESOURCE_UNAVAIL;
+  const CTarget* community_target = dynamic_cast<const CTarget*>(&target);
+  if (community_target == nullptr) return SNMP_CLASS_INVALID_TARGET;
+  if (pdu.get_vb_count() == 0) return SNMP_CLASS_INVALID_PDU;
+  for (const Vb& vb : pdu.vbs()) {
+    if (!vb.valid()) return SNMP_CLASS_INVALID_OID;
+  }
+  BatchSocket socket;
+  if (socket.fd() < 0) return SNMP_CLASS_TL_FAILED;
+  answers.assign(addresses.size(), BatchAnswer{});
+  const long version = target.get_version() == version2c ? SNMP_VERSION_2c : SNMP_VERSION_1;
+  Batch batch(pdu, version, community_target->readcommunity(), target, rate, answers);
+  batch.Resize(addresses.size());
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    switch (addresses[i].get_type()) {
+      case Address::type_ip:
+      case Address::type_udp:
+        batch.Add(i, addresses[i]);
+        break;
+      case Address::type_ipx:
+        answers[i].status = SNMP_CLASS_TL_UNSUPPORTED;
+        break;
+      case Address::type_invalid:
+        answers[i].status = SNMP_CLASS_INVALID_ADDRESS;
+        break;
+    }
+  }
+  return batch.Run(socket.fd(), stop, answered);
+}
