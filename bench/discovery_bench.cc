@@ -1,24 +1,45 @@
-// Discovery of the loopback range 127.0.1.1 to 127.0.1.254 holding four
-// simulated devices (one snmpsimd, one port; every other address silent):
-// the engine probing many addresses at once, the same engine one address at
-// a time, and onesixtyone scanning the same range for comparison.
+// Discovery of simulated loopback networks (one snmpsimd serving every
+// device on one port; every other address silent), by the engine and, on
+// the same hosts and port, by onesixtyone (and braa when it is installed):
 //
-// The probe time-out is the registry value TimeOut (hundredths of a second)
-// and each request is sent twice (the SNMP library's one retry).
-// onesixtyone waits a fixed 5 s for answers after its last request, so the
-// comparison runs the engine with a time-out of 500. The one-at-a-time scan
-// runs with a time-out of 20 only: at 500 it would take 250 x 10 s.
+//   range254:   127.0.1.1 to 127.0.1.254 holding 4 devices;
+//   range65536: 127.1.0.0/16 holding 8 devices.
+//
+// Retry models, stated because they decide the times:
+//   ours: each address gets the probe's first request, asked again once when
+//     silent for the time-out (the registry value TimeOut, hundredths of a
+//     second, the argument here): silent addresses cost 2 x time-out;
+//     answering ones get the further requests of a probe. First requests
+//     leave from one socket at kBatchRate a second.
+//   onesixtyone: one request per host, never repeated, sent with the wait
+//     between packets given (-w 0: as fast as it can), then a fixed wait
+//     for late answers; it asks only for sysDescr.
+//   braa: its own defaults (skipped with a note when it is not installed).
+// The one-at-a-time engine scan runs the small range only, at a time-out of
+// 20 (at 500 it would take 250 x 10 s). "last_first_ms" is when the first
+// datagram reached the range's last address after the run began (a silent
+// listener there notes it).
 //
 //   build/default/bin/discovery_bench
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "bench/side_by_side.h"
 #include "discovery/engine.h"
 #include "platform/registry/registry.h"
 #include "tests/peers/snmp/snmp_peers.h"
@@ -31,13 +52,21 @@ void SetSandboxDir(const std::filesystem::path& dir);
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kDevices = 4;
+struct Range {
+  const char* engine_text;  // as the engine's range setting
+  const char* last;         // its last address
+  int devices;
+  int hosts;
+};
+
+const Range kSmall{"127.0.1.1::127.0.1.254", "127.0.1.254", 4, 254};
+const Range kLarge{"127.1.0.0::127.1.255.255", "127.1.255.255", 8, 65536};
 
 struct Network {
   fs::path dir;
   mfd::test::SnmpSimulator simulator;
-  fs::path hosts;
 };
 
 Network& TheNetwork() {
@@ -49,19 +78,20 @@ Network& TheNetwork() {
     mfd::test::SetSandboxDir(made->dir);
     setenv("REGISTRY_ROOT", (made->dir / "registry").c_str(), 1);
     const fs::path records = mfd::test::SourceDir() / "discovery/tests/records";
+    const fs::path koralt = mfd::test::SnmpRecordFile("koralt2860");
+    const fs::path foreign = mfd::test::SnmpRecordFile("foreign_laser");
+    const fs::path qv3 = records / "qv3_c550.snmprec";
+    const fs::path other = records / "other_model.snmprec";
     testing::AssertionResult started = made->simulator.Start(
-        {{"127.0.1.10", mfd::test::SnmpRecordFile("koralt2860")},
-         {"127.0.1.60", records / "qv3_c550.snmprec"},
-         {"127.0.1.130", mfd::test::SnmpRecordFile("foreign_laser")},
-         {"127.0.1.200", records / "other_model.snmprec"}});
+        {{"127.0.1.10", koralt}, {"127.0.1.60", qv3}, {"127.0.1.130", foreign},
+         {"127.0.1.200", other}, {"127.1.3.7", koralt}, {"127.1.40.1", qv3},
+         {"127.1.99.99", foreign}, {"127.1.128.0", other}, {"127.1.170.33", koralt},
+         {"127.1.200.200", qv3}, {"127.1.230.5", foreign}, {"127.1.255.254", other}});
     if (!started) {
       std::fprintf(stderr, "%s\n%s\n", started.message(), made->simulator.Log().c_str());
       std::abort();
     }
     made->simulator.ExportAgentPort();
-    made->hosts = made->dir / "hosts";
-    std::ofstream hosts(made->hosts);
-    for (int i = 1; i <= 254; ++i) hosts << "127.0.1." << i << "\n";
     std::atexit([] {
       TheNetwork().simulator.Stop();
       fs::remove_all(TheNetwork().dir);
@@ -71,60 +101,153 @@ Network& TheNetwork() {
   return *network;
 }
 
+// Notes when the first datagram reaches `address` on the simulator's port.
+class FirstArrival {
+ public:
+  FirstArrival(const char* address, std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    inet_pton(AF_INET, address, &at.sin_addr);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 20) == 1) {
+          arrived_ = Clock::now();
+          return;
+        }
+      }
+    });
+  }
+  ~FirstArrival() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Milliseconds from `start` to the first datagram, or -1.
+  double MillisecondsAfter(Clock::time_point start) {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (arrived_ == Clock::time_point()) return -1;
+    return std::chrono::duration<double, std::milli>(arrived_ - start).count();
+  }
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  Clock::time_point arrived_{};
+  std::thread thread_;
+};
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void SetProbeTimeout(DWORD hundredths) {
   mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::discovery::kProbeTimeoutKey)
       .SetDword("TimeOut", hundredths);
 }
 
-void Discover(benchmark::State& state, std::size_t in_flight) {
-  TheNetwork();
+void Discover(benchmark::State& state, const Range& range, std::size_t in_flight) {
+  Network& network = TheNetwork();
   SetProbeTimeout(static_cast<DWORD>(state.range(0)));
+  double last_first_ms = -1;
   for (auto _ : state) {
     mfd::discovery::CDiscoveryEngine engine;
     engine.set_max_probes_in_flight(in_flight);
     engine.SetIPXEnabled(0);
-    engine.AddIPRange("0", "127.0.1.1::127.0.1.254");
+    engine.AddIPRange("0", range.engine_text);
+    FirstArrival last(range.last, network.simulator.port());
+    const Clock::time_point start = Clock::now();
     engine.Run();
-    if (engine.GetDeviceCount() != kDevices) state.SkipWithError("not every device was found");
+    last_first_ms = last.MillisecondsAfter(start);
+    if (engine.GetDeviceCount() != static_cast<std::size_t>(range.devices)) {
+      state.SkipWithError("not every device was found");
+    }
   }
+  state.counters["last_first_ms"] = last_first_ms;
+  state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BM_DiscoverInParallel(benchmark::State& state) {
-  Discover(state, mfd::discovery::kDefaultProbesInFlight);
-}
-BENCHMARK(BM_DiscoverInParallel)->Arg(20)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void BM_Range254(benchmark::State& state) { Discover(state, kSmall, 256); }
+void BM_Range254OneAtATime(benchmark::State& state) { Discover(state, kSmall, 1); }
+void BM_Range65536(benchmark::State& state) { Discover(state, kLarge, 256); }
 
-void BM_DiscoverOneAtATime(benchmark::State& state) { Discover(state, 1); }
-BENCHMARK(BM_DiscoverOneAtATime)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// onesixtyone over the same hosts; the argument is its wait between
-// requests in milliseconds (10 is its default).
-void BM_Onesixtyone(benchmark::State& state) {
+// A scanner's command over the range's hosts; counts its answer lines.
+void Scanner(benchmark::State& state, const Range& range, const std::string& tool,
+             const std::string& arguments, const std::string& marker) {
   Network& network = TheNetwork();
-  const std::string command = "onesixtyone -w " + std::to_string(state.range(0)) + " -p " +
-                              std::to_string(network.simulator.port()) + " -i " +
-                              network.hosts.string() + " public";
+  const fs::path hosts = network.dir / ("hosts" + std::to_string(range.hosts));
+  if (!fs::exists(hosts)) {
+    std::ofstream out(hosts);
+    if (range.hosts == 254) {
+      for (int i = 1; i <= 254; ++i) out << "127.0.1." << i << "\n";
+    } else {
+      for (int i = 0; i < 65536; ++i) out << "127.1." << (i >> 8) << "." << (i & 255) << "\n";
+    }
+  }
+  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
+    state.SkipWithError((tool + " is not installed: no comparison").c_str());
+    return;
+  }
+  std::string command = tool + " " + arguments;
+  const std::string port = std::to_string(network.simulator.port());
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"{port}", port},
+                                   {"{hosts}", hosts.string()}}) {
+    for (std::size_t at; (at = command.find(key)) != std::string::npos;) {
+      command.replace(at, key.size(), value);
+    }
+  }
   for (auto _ : state) {
-    FILE* output = popen(command.c_str(), "r");
+    FILE* output = popen((command + " 2>/dev/null").c_str(), "r");
     if (output == nullptr) {
-      state.SkipWithError("onesixtyone cannot be run");
+      state.SkipWithError("the scanner cannot be run");
       break;
     }
     int answers = 0;
-    char line[512];
+    char line[1024];
     while (std::fgets(line, sizeof line, output) != nullptr) {
-      if (std::string(line).find(" [public] ") != std::string::npos) ++answers;
+      if (std::string(line).find(marker) != std::string::npos) ++answers;
     }
-    if (pclose(output) != 0 || answers != kDevices) {
-      state.SkipWithError("onesixtyone did not find every device");
-    }
+    pclose(output);
+    state.counters["answers"] = answers;
+    if (answers < range.devices) state.SkipWithError("the scanner did not find every device");
   }
 }
-BENCHMARK(BM_Onesixtyone)->Arg(10)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void BM_Onesixtyone254(benchmark::State& state) {
+  Scanner(state, kSmall, "onesixtyone", "-w 0 -p {port} -i {hosts} public", " [public] ");
+}
+void BM_Onesixtyone65536(benchmark::State& state) {
+  Scanner(state, kLarge, "onesixtyone", "-w 0 -p {port} -i {hosts} public", " [public] ");
+}
+void BM_Braa254(benchmark::State& state) {
+  Scanner(state, kSmall, "braa", "public@127.0.1.1-127.0.1.254:{port}:.1.3.6.1.2.1.1.5.0",
+          "127.0.1.");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  auto once = [](benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  // Time-outs: 500 beside the scanners' few seconds of waiting, 20 and 100
+  // (one second, as the large-range target names) on their own.
+  benchmark::RegisterBenchmark("range254/ours", BM_Range254)->Arg(20)->Arg(500)->Apply(once);
+  benchmark::RegisterBenchmark("range254/one_at_a_time", BM_Range254OneAtATime)->Arg(20)
+      ->Apply(once);
+  benchmark::RegisterBenchmark("range254/onesixtyone", BM_Onesixtyone254)->Apply(once);
+  benchmark::RegisterBenchmark("range254/braa", BM_Braa254)->Apply(once);
+  benchmark::RegisterBenchmark("range65536/ours", BM_Range65536)->Arg(100)->Apply(once);
+  benchmark::RegisterBenchmark("range65536/onesixtyone", BM_Onesixtyone65536)->Apply(once);
+  return bench::RunSideBySide(argc, argv, 3);
+}

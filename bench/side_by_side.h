@@ -2,7 +2,7 @@
 //
 // Benchmarks that run side by side are named "<case>/ours" and
 // "<case>/<peer>" (any further "/arg" parts of Google Benchmark's name come
-// after). The reporter keeps every iteration run's real time per name and,
+// after; a peer without them stands beside each of our variants). The reporter keeps every iteration run's real time per name and,
 // once all have run, prints for each case and peer the median times and
 // peer time / our time: above 1 means we are faster. A benchmark run with
 // --benchmark_repetitions=N gives N times per name. Used as the display
@@ -52,7 +52,9 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
         if (peer == name || peer.compare(0, stem.size(), stem) != 0) continue;
         const std::size_t slash = peer.find('/', stem.size());
         const std::string peer_tail = slash == std::string::npos ? "" : peer.substr(slash);
-        if (peer_tail != tail) continue;
+        // A peer without arguments stands beside each of our variants.
+        if (!peer_tail.empty() && peer_tail != tail) continue;
+        const std::string row = peer_tail == tail ? peer : peer + " vs ours" + tail;
         const benchmark::TimeUnit unit = units_[name];
         const double scale = benchmark::GetTimeUnitMultiplier(unit);
         const double ours = Median(times) * scale;
@@ -63,7 +65,7 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
           header = true;
         }
         const char* unit_text = benchmark::GetTimeUnitString(unit);
-        std::printf("%-48s %11.3f %-2s %11.3f %-2s %8.2f\n", peer.c_str(), ours, unit_text,
+        std::printf("%-48s %11.3f %-2s %11.3f %-2s %8.2f\n", row.c_str(), ours, unit_text,
                     theirs, unit_text, ours > 0 ? theirs / ours : 0.0);
       }
     }
@@ -80,11 +82,13 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
   std::map<std::string, benchmark::TimeUnit> units_;
 };
 
-// Runs the registered benchmarks with five interleaved repetitions each by
-// default and prints the ratios; returns main's result.
-inline int RunSideBySide(int argc, char** argv) {
+// Runs the registered benchmarks with `repetitions` interleaved repetitions
+// each by default and prints the ratios; returns main's result.
+inline int RunSideBySide(int argc, char** argv, int repetitions_by_default = 5) {
   std::vector<char*> args(argv, argv + argc);
-  static char repetitions[] = "--benchmark_repetitions=5";
+  static std::string repetitions_flag;
+  repetitions_flag = "--benchmark_repetitions=" + std::to_string(repetitions_by_default);
+  char* repetitions = repetitions_flag.data();
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   bool has_repetitions = false;
   bool has_interleave = false;

@@ -106,18 +106,20 @@ DiscoveredDevice NewRecord(const GenAddress& address) {
 
 DeviceProbe::DeviceProbe(std::string accepted_model1, std::string accepted_model2)
     : accepted_model1_(std::move(accepted_model1)),
-      accepted_model2_(std::move(accepted_model2)) {}
+      accepted_model2_(std::move(accepted_model2)),
+      local_(LocalDiscoveryRequested()),
+      local_timeout_(ProbeTimeout(kLocalTimeout)),
+      network_timeout_(ProbeTimeout(kNetworkTimeout)) {}
 
 std::optional<DiscoveredDevice> DeviceProbe::Probe(const std::string& address, int source) const {
-  std::optional<DiscoveredDevice> device =
-      LocalDiscoveryRequested() ? ProbeLocal(address) : ProbeNetwork(address);
+  std::optional<DiscoveredDevice> device = local_ ? ProbeLocal(address) : ProbeNetwork(address);
   if (device) device->source = source;
   return device;
 }
 
 std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text) const {
   const GenAddress address(text.c_str());
-  Exchange exchange(address, ProbeTimeout(kLocalTimeout));
+  Exchange exchange(address, local_timeout_);
   if (!exchange.ready()) return std::nullopt;
   std::optional<Vb> object_id = exchange.GetOne(kSysObjectId);
   if (!object_id) return std::nullopt;
@@ -153,7 +155,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text)
 
 std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& text) const {
   const GenAddress address(text.c_str());
-  Exchange exchange(address, ProbeTimeout(kNetworkTimeout));
+  Exchange exchange(address, network_timeout_);
   if (!exchange.ready()) return std::nullopt;
   // An address that does not answer the first request at all (after the
   // retries) holds no agent for us: the other two request sets would only
@@ -187,8 +189,37 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
   return device;
 }
 
+std::vector<bool> DeviceProbe::Answering(
+    const std::vector<std::string>& addresses, const std::function<bool()>& stop,
+    const std::function<void(std::size_t)>& answered_now) const {
+  int status = SNMP_CLASS_ERROR;
+  Snmp snmp(status);
+  CTarget target;
+  target.set_timeout(local_ ? local_timeout_ : network_timeout_);
+  Pdu pdu;
+  if (local_) {
+    pdu += Vb(Oid(kSysObjectId));
+  } else {
+    for (const char* oid : {kSysName, kPrinterName, kDeviceDescr}) pdu += Vb(Oid(oid));
+  }
+  std::vector<GenAddress> targets;
+  targets.reserve(addresses.size());
+  for (const std::string& text : addresses) targets.emplace_back(text.c_str());
+  std::vector<BatchAnswer> answers;
+  if (status != SNMP_CLASS_SUCCESS ||
+      snmp.get_batch(pdu, target, targets, kBatchRate, answers, stop, answered_now) !=
+          SNMP_CLASS_SUCCESS) {
+    return std::vector<bool>(addresses.size(), true);
+  }
+  std::vector<bool> answered(addresses.size());
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    answered[i] = answers[i].status != SNMP_CLASS_TIMEOUT;
+  }
+  return answered;
+}
+
 bool DeviceProbe::MatchQueueName(const std::string& text_address, const std::string& text) const {
-  Exchange exchange(GenAddress(text_address.c_str()), ProbeTimeout(kNetworkTimeout));
+  Exchange exchange(GenAddress(text_address.c_str()), network_timeout_);
   if (!exchange.ready()) return false;
   const Oid column(kQueueNames);
   Oid current = column;

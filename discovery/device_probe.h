@@ -4,14 +4,21 @@
 // Two paths: while the management server's local-discovery dialog is open
 // (registry value LocalDiscovery = 1) only devices of the two known model
 // families are accepted; otherwise any device that answers the standard
-// printer objects is. Each probe uses an SNMP session of its own and holds
-// no state, so several threads may probe with one DeviceProbe at once.
+// printer objects is. That switch and the time-out are read from the
+// registry once, when the probe is made (one probe serves one run). Each
+// probe uses an SNMP session of its own and changes no state, so several
+// threads may probe with one DeviceProbe at once.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mfd::discovery {
+
+// First requests a probe sends a second when it asks many addresses at once.
+inline constexpr unsigned long kBatchRate = 10000;
 
 // One device found by a probe; the engine lists these in the order found.
 struct DiscoveredDevice {
@@ -41,6 +48,16 @@ class DeviceProbe {
   // three for an agent that answers with error statuses.
   std::optional<DiscoveredDevice> Probe(const std::string& address, int source) const;
 
+  // Which of `addresses` (dotted IPv4) answer the probe's first request at
+  // all, asked from one socket at kBatchRate requests a second with the
+  // probe's time-out and retries: the others would give Probe nothing. An
+  // address is taken as answering when the batch could not ask it. Ends
+  // early, leaving the rest unanswered, once `stop` returns true.
+  // `answered` hears of each answering address (its index) as it answers.
+  std::vector<bool> Answering(const std::vector<std::string>& addresses,
+                              const std::function<bool()>& stop,
+                              const std::function<void(std::size_t)>& answered) const;
+
   // Whether one of the print-queue names the device at `address` lists
   // equals `text` (walks the private queue-name column).
   bool MatchQueueName(const std::string& address, const std::string& text) const;
@@ -51,6 +68,9 @@ class DeviceProbe {
 
   std::string accepted_model1_;
   std::string accepted_model2_;
+  bool local_;
+  unsigned long local_timeout_;
+  unsigned long network_timeout_;
 };
 
 }  // namespace mfd::discovery

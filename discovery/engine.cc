@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -178,11 +179,13 @@ bool CDiscoveryEngine::PrepareRun() {
     if (report_missing_language_) report_missing_language_();
     probe_ = [](const std::string&, int) { return std::optional<DiscoveredDevice>(); };
     match_ = [](const std::string&, const std::string&) { return false; };
+    answering_ = nullptr;
     return false;
   }
   if (custom_prober_) {
     probe_ = custom_prober_;
     match_ = custom_matcher_;
+    answering_ = nullptr;
     return true;
   }
   auto probe = std::make_shared<DeviceProbe>(
@@ -193,6 +196,11 @@ bool CDiscoveryEngine::PrepareRun() {
   };
   match_ = [probe](const std::string& address, const std::string& text) {
     return probe->MatchQueueName(address, text);
+  };
+  answering_ = [probe](const std::vector<std::string>& addresses,
+                       const std::function<bool()>& stop,
+                       const std::function<void(std::size_t)>& answered) {
+    return probe->Answering(addresses, stop, answered);
   };
   return true;
 }
@@ -219,6 +227,7 @@ int CDiscoveryEngine::Run() {
   }
   probe_ = nullptr;
   match_ = nullptr;
+  answering_ = nullptr;
   return 1;
 }
 
@@ -316,6 +325,11 @@ void CDiscoveryEngine::ScanIPRanges() {
         break;
     }
   }
+  if (answering_) {
+    ProbeAll(known);
+    ScanIPRangesInBatches(ranges);
+    return;
+  }
   ProbeInOrder(static_cast<std::size_t>(total), [&](std::size_t index) {
     if (index < known.size()) return known[index];
     std::uint64_t offset = index - known.size();
@@ -327,6 +341,108 @@ void CDiscoveryEngine::ScanIPRanges() {
     }
     return Candidate{};  // not reached: total counts every address
   });
+}
+
+// The range addresses in order, a block at a time.
+void CDiscoveryEngine::ScanIPRangesInBatches(const std::vector<Ipv4Range>& ranges) {
+  std::vector<std::string> block;
+  for (const Ipv4Range& range : ranges) {
+    for (std::uint64_t offset = 0; offset < range.size() && running_ != 0; ++offset) {
+      block.push_back(FormatIpv4(static_cast<std::uint32_t>(range.first + offset)));
+      if (block.size() == kBatchBlock) {
+        ScanBlock(block);
+        block.clear();
+      }
+    }
+  }
+  if (running_ != 0) ScanBlock(block);
+}
+
+// Asks the whole block at once. Helpers probe each address as it answers;
+// this thread, once the batch has settled every address, lists the results
+// in address order. One probe at a time: the answering addresses are probed
+// after the batch, in order, as a scan of one address at a time would.
+void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
+  if (block.empty() || running_ == 0) return;
+  const auto stopped = [this] { return running_ == 0; };
+  if (max_in_flight_ == 1) {
+    const std::vector<bool> answered = answering_(block, stopped, nullptr);
+    std::vector<Candidate> answering;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      if (answered[i]) answering.push_back({block[i], 2, true});
+    }
+    ProbeAll(answering);
+    return;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::size_t> queue;                // answered, not yet taken by a helper
+  std::vector<char> queued(block.size(), 0);   // ever queued
+  bool closed = false;                          // nothing more will be queued
+  std::map<std::size_t, std::optional<DiscoveredDevice>> results;
+  std::vector<std::thread> helpers;  // started as addresses answer
+  bool helpers_failed = false;
+  // Takes queued addresses until the queue is closed and empty; after a stop
+  // it settles them without probing.
+  const std::function<void(bool)> drain = [&](bool wait) {
+    for (;;) {
+      std::size_t index;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (wait) changed.wait(lock, [&] { return closed || !queue.empty(); });
+        if (queue.empty()) return;
+        index = queue.front();
+        queue.pop_front();
+      }
+      std::optional<DiscoveredDevice> found;
+      if (running_ != 0) found = probe_(block[index], 2);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        results[index] = std::move(found);
+      }
+      changed.notify_all();
+    }
+  };
+  // On this thread only (the batch calls it here).
+  const auto enqueue = [&](std::size_t index) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (queued[index]) return;
+      queued[index] = 1;
+      queue.push_back(index);
+    }
+    changed.notify_all();
+    if (!helpers_failed && helpers.size() < std::min(max_in_flight_, kBlockHelpers)) {
+      try {
+        helpers.emplace_back(drain, true);
+      } catch (const std::system_error&) {
+        helpers_failed = true;  // fewer helpers; with none, this thread probes below
+      }
+    }
+  };
+  const std::vector<bool> answered = answering_(block, stopped, enqueue);
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    if (answered[i]) enqueue(i);  // also those the batch could not ask
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    closed = true;
+  }
+  changed.notify_all();
+  if (helpers.empty()) drain(false);
+  for (std::size_t index = 0; index < block.size(); ++index) {
+    if (!queued[index]) continue;
+    if (running_ == 0) break;
+    std::optional<DiscoveredDevice> found;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return results.count(index) != 0; });
+      found = std::move(results[index]);
+    }
+    // Outside the lock: listing reports to the caller, who may take time.
+    if (found) ListProbed(*found);
+  }
+  for (std::thread& helper : helpers) helper.join();
 }
 
 void CDiscoveryEngine::DiscoverIPX() {

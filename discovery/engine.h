@@ -6,7 +6,11 @@
 // the configured IP ranges and IPX, probing each candidate address over
 // SNMP. Probes run on a bounded number of helper threads at once, but their
 // results are listed and reported strictly in the order a sequential scan
-// would give. A stop request ends the run at the next address, as in a scan
+// would give. With the SNMP probe, the addresses of the IP ranges are first
+// asked the probe's first request all together from one socket (in blocks
+// of kBatchBlock addresses), and only those that answer are probed, each as
+// soon as it answers while the batch waits for the others; silent addresses
+// give nothing in either scan, so the listed order is the same. A stop request ends the run at the next address, as in a scan
 // of one address at a time: the probe being listed completes, no device
 // after it is listed, no new address is probed, the settings are saved and
 // the end is reported as usual. Probes already sent to later addresses
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "discovery/device_probe.h"
+#include "discovery/ip_range.h"
 #include "discovery/ipx_stack.h"
 #include "discovery/settings.h"
 
@@ -36,6 +41,12 @@ namespace mfd::discovery {
 // wave.
 inline constexpr std::size_t kDefaultProbesInFlight = 256;
 
+// Addresses asked together before the answering ones are probed: the
+// largest range at once.
+inline constexpr std::size_t kBatchBlock = 65536;
+// Helpers probing the answering addresses of a block, at most.
+inline constexpr std::size_t kBlockHelpers = 64;
+
 class CDiscoveryEngine {
  public:
   // Identifies one address; the default is a DeviceProbe over SNMP.
@@ -43,6 +54,11 @@ class CDiscoveryEngine {
                                                                int source)>;
   // Whether the device at `address` lists a print queue named `text`.
   using QueueMatcher = std::function<bool(const std::string& address, const std::string& text)>;
+  // Which of many addresses answer at all; ends early once `stop` says so,
+  // and tells `answered` of each answering address (its index) at once.
+  using AnswerFilter = std::function<std::vector<bool>(
+      const std::vector<std::string>& addresses, const std::function<bool()>& stop,
+      const std::function<void(std::size_t)>& answered)>;
 
   CDiscoveryEngine();
   CDiscoveryEngine(const CDiscoveryEngine&) = delete;
@@ -107,6 +123,8 @@ class CDiscoveryEngine {
   void DiscoverPrinterPass(unsigned long flags);
   void DiscoverNetwork();
   void ScanIPRanges();
+  void ScanIPRangesInBatches(const std::vector<Ipv4Range>& ranges);
+  void ScanBlock(const std::vector<std::string>& block);
   void DiscoverIPX();
   void ProbeAll(const std::vector<Candidate>& candidates);
   void ProbeInOrder(std::size_t count, const CandidateAt& at);
@@ -128,9 +146,11 @@ class CDiscoveryEngine {
   std::function<void()> report_missing_language_;
   Prober custom_prober_;
   QueueMatcher custom_matcher_;
-  // The probe and matcher of the current run.
+  // The probe, matcher and (for the SNMP probe) answer filter of the
+  // current run.
   Prober probe_;
   QueueMatcher match_;
+  AnswerFilter answering_;
 };
 
 }  // namespace mfd::discovery

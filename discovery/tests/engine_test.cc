@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "tests/peers/snmp/snmp_peers.h"
 
 namespace mfd::discovery {
 namespace {
@@ -261,6 +262,31 @@ TEST(DiscoveryEngine, PrinterPortsGiveTheAddressesToProbe) {
   EXPECT_EQ(engine.GetDevice(1)->address, "10.0.0.8");
   // Devices found through a port are not remembered as network devices.
   EXPECT_TRUE(engine.GetSettings().last_ip.empty());
+}
+
+// With the SNMP probe: the probe's registry settings (here LocalDiscovery,
+// changed as the first device is listed) are read once per run, so a change
+// during a run applies from the next run on.
+TEST(DiscoveryEngineSnmp, ProbeSettingsChangedDuringARunApplyFromTheNextRun) {
+  mfd::test::SnmpSimulator simulator;
+  ASSERT_TRUE(simulator.Start({{"127.0.4.2", mfd::test::SnmpRecordFile("koralt2860")},
+                               {"127.0.4.5", mfd::test::SnmpRecordFile("foreign_laser")}}))
+      << simulator.Log();
+  simulator.ExportAgentPort();
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, kProbeTimeoutKey).SetDword("TimeOut", 50);
+  mfd::registry::Key discovery = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDiscoveryKey);
+  ASSERT_EQ(discovery.SetDword("LocalDiscovery", 0), ERROR_SUCCESS);
+  CDiscoveryEngine engine;
+  engine.set_max_probes_in_flight(1);  // the second device is probed after the first is listed
+  engine.SetIPXEnabled(0);
+  engine.AddIPRange("0", "127.0.4.1::127.0.4.6");
+  engine.set_device_added([&] { discovery.SetDword("LocalDiscovery", 1); });
+  engine.Run();
+  EXPECT_EQ(Addresses(engine), (std::vector<std::string>{"127.0.4.2", "127.0.4.5"}))
+      << "the network path, which takes any printer, all through the first run";
+  engine.Run();
+  EXPECT_EQ(Addresses(engine), (std::vector<std::string>{"127.0.4.2"}))
+      << "the local path, which takes known models only, in the next";
 }
 
 }  // namespace
