@@ -191,7 +191,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
 
 std::vector<bool> DeviceProbe::Answering(
     const std::vector<std::string>& addresses, const std::function<bool()>& stop,
-    const std::function<void(std::size_t)>& answered_now) const {
+    const std::function<void(std::size_t, bool)>& settled) const {
   int status = SNMP_CLASS_ERROR;
   Snmp snmp(status);
   CTarget target;
@@ -206,8 +206,14 @@ std::vector<bool> DeviceProbe::Answering(
   targets.reserve(addresses.size());
   for (const std::string& text : addresses) targets.emplace_back(text.c_str());
   std::vector<BatchAnswer> answers;
+  std::function<void(std::size_t, int)> on_settled;
+  if (settled) {
+    on_settled = [&settled](std::size_t index, int outcome) {
+      settled(index, outcome != SNMP_CLASS_TIMEOUT);
+    };
+  }
   if (status != SNMP_CLASS_SUCCESS ||
-      snmp.get_batch(pdu, target, targets, kBatchRate, answers, stop, answered_now) !=
+      snmp.get_batch(pdu, target, targets, kBatchRate, answers, stop, on_settled) !=
           SNMP_CLASS_SUCCESS) {
     return std::vector<bool>(addresses.size(), true);
   }

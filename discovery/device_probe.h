@@ -53,10 +53,11 @@ class DeviceProbe {
   // probe's time-out and retries: the others would give Probe nothing. An
   // address is taken as answering when the batch could not ask it. Ends
   // early, leaving the rest unanswered, once `stop` returns true.
-  // `answered` hears of each answering address (its index) as it answers.
+  // `settled` hears of each address asked (its index, and whether it
+  // answered) as soon as that is known.
   std::vector<bool> Answering(const std::vector<std::string>& addresses,
                               const std::function<bool()>& stop,
-                              const std::function<void(std::size_t)>& answered) const;
+                              const std::function<void(std::size_t, bool)>& settled) const;
 
   // Whether one of the print-queue names the device at `address` lists
   // equals `text` (walks the private queue-name column).

@@ -1,6 +1,7 @@
 #include "discovery/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -199,8 +200,8 @@ bool CDiscoveryEngine::PrepareRun() {
   };
   answering_ = [probe](const std::vector<std::string>& addresses,
                        const std::function<bool()>& stop,
-                       const std::function<void(std::size_t)>& answered) {
-    return probe->Answering(addresses, stop, answered);
+                       const std::function<void(std::size_t, bool)>& settled) {
+    return probe->Answering(addresses, stop, settled);
   };
   return true;
 }
@@ -358,10 +359,11 @@ void CDiscoveryEngine::ScanIPRangesInBatches(const std::vector<Ipv4Range>& range
   if (running_ != 0) ScanBlock(block);
 }
 
-// Asks the whole block at once. Helpers probe each address as it answers;
-// this thread, once the batch has settled every address, lists the results
-// in address order. One probe at a time: the answering addresses are probed
-// after the batch, in order, as a scan of one address at a time would.
+// Asks the whole block at once on a thread of its own. Helpers probe each
+// address as it answers; this thread lists the results in address order,
+// each as soon as every address before it is settled (silent, or probed),
+// as a scan of one address at a time would. One probe at a time: the
+// answering addresses are probed after the batch, in order.
 void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
   if (block.empty() || running_ == 0) return;
   const auto stopped = [this] { return running_ == 0; };
@@ -374,14 +376,14 @@ void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
     ProbeAll(answering);
     return;
   }
+  enum : char { kUnsettled, kSilent, kAnswered };
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::size_t> queue;                // answered, not yet taken by a helper
-  std::vector<char> queued(block.size(), 0);   // ever queued
-  bool closed = false;                          // nothing more will be queued
+  std::vector<char> state(block.size(), kUnsettled);
+  std::deque<std::size_t> queue;  // answered, not yet taken by a helper
+  bool closed = false;            // the batch is over: nothing more is queued
   std::map<std::size_t, std::optional<DiscoveredDevice>> results;
-  std::vector<std::thread> helpers;  // started as addresses answer
-  bool helpers_failed = false;
+  std::vector<std::thread> helpers;  // started by the batch thread as addresses answer
   // Takes queued addresses until the queue is closed and empty; after a stop
   // it settles them without probing.
   const std::function<void(bool)> drain = [&](bool wait) {
@@ -403,45 +405,61 @@ void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
       changed.notify_all();
     }
   };
-  // On this thread only (the batch calls it here).
-  const auto enqueue = [&](std::size_t index) {
+  // On the batch thread only.
+  bool helpers_failed = false;
+  const auto settle = [&](std::size_t index, bool answered) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (queued[index]) return;
-      queued[index] = 1;
-      queue.push_back(index);
+      if (state[index] != kUnsettled) return;
+      state[index] = answered ? kAnswered : kSilent;
+      if (answered) queue.push_back(index);
     }
     changed.notify_all();
-    if (!helpers_failed && helpers.size() < std::min(max_in_flight_, kBlockHelpers)) {
+    if (answered && !helpers_failed &&
+        helpers.size() < std::min(max_in_flight_, kBlockHelpers)) {
       try {
         helpers.emplace_back(drain, true);
       } catch (const std::system_error&) {
-        helpers_failed = true;  // fewer helpers; with none, this thread probes below
+        helpers_failed = true;  // fewer helpers; with none, the batch thread probes
       }
     }
   };
-  const std::vector<bool> answered = answering_(block, stopped, enqueue);
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    if (answered[i]) enqueue(i);  // also those the batch could not ask
+  const auto batch = [&] {
+    const std::vector<bool> answered = answering_(block, stopped, settle);
+    // Addresses the batch could not ask count as answering; a stop leaves
+    // the rest silent.
+    for (std::size_t i = 0; i < block.size(); ++i) settle(i, answered[i]);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      closed = true;
+    }
+    changed.notify_all();
+    if (helpers.empty()) drain(false);
+  };
+  std::thread batcher;
+  try {
+    batcher = std::thread(batch);
+  } catch (const std::system_error&) {
+    batch();
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    closed = true;
-  }
-  changed.notify_all();
-  if (helpers.empty()) drain(false);
-  for (std::size_t index = 0; index < block.size(); ++index) {
-    if (!queued[index]) continue;
-    if (running_ == 0) break;
+  std::size_t index = 0;
+  while (index < block.size() && running_ != 0) {
     std::optional<DiscoveredDevice> found;
     {
       std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return results.count(index) != 0; });
-      found = std::move(results[index]);
+      // A stop is looked at before each address, as in the other scans.
+      const bool ready = changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
+        return state[index] == kSilent ||
+               (state[index] == kAnswered && results.count(index) != 0);
+      });
+      if (!ready) continue;
+      if (state[index++] == kSilent) continue;
+      found = std::move(results[index - 1]);
     }
     // Outside the lock: listing reports to the caller, who may take time.
     if (found) ListProbed(*found);
   }
+  if (batcher.joinable()) batcher.join();
   for (std::thread& helper : helpers) helper.join();
 }
 

@@ -55,10 +55,11 @@ class CDiscoveryEngine {
   // Whether the device at `address` lists a print queue named `text`.
   using QueueMatcher = std::function<bool(const std::string& address, const std::string& text)>;
   // Which of many addresses answer at all; ends early once `stop` says so,
-  // and tells `answered` of each answering address (its index) at once.
+  // and tells `settled` of each address asked (index, answered) as soon as
+  // that is known.
   using AnswerFilter = std::function<std::vector<bool>(
       const std::vector<std::string>& addresses, const std::function<bool()>& stop,
-      const std::function<void(std::size_t)>& answered)>;
+      const std::function<void(std::size_t, bool)>& settled)>;
 
   CDiscoveryEngine();
   CDiscoveryEngine(const CDiscoveryEngine&) = delete;

@@ -87,16 +87,17 @@ class Snmp {
   // request, until its retries are spent. answers gets one entry per
   // address, in order. `stop`, when given, is asked between steps (at least
   // every 50 ms); once it returns true nothing more is sent or taken and the
-  // addresses not yet answered stay at SNMP_CLASS_TIMEOUT. `answered`, when
-  // given, is called on the caller's thread with the index of each address
-  // as its answer comes in, before the batch ends. Result:
+  // addresses not yet answered stay at SNMP_CLASS_TIMEOUT. `settled`, when
+  // given, is called on the caller's thread once for each address asked, as
+  // soon as its outcome is final (answered, tries spent, or failed), with
+  // its index and status. Result:
   // SNMP_CLASS_SUCCESS, or a negative code when nothing could be sent (bad
   // pdu or target, no socket). Blocks for about the send time plus
   // time-out x (retries + 1).
   int get_batch(const Pdu& pdu, const SnmpTarget& target, const std::vector<GenAddress>& addresses,
                 unsigned long rate, std::vector<BatchAnswer>& answers,
                 const std::function<bool()>& stop = {},
-                const std::function<void(std::size_t index)>& answered = {});
+                const std::function<void(std::size_t index, int status)>& settled = {});
 
   // Text of a result code; never NULL.
   static const char* error_msg(int status);

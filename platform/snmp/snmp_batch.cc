@@ -84,15 +84,16 @@ class Batch {
     slot.to.sin_port = htons(address.port() != 0 ? address.port() : AgentPort());
     std::memcpy(&slot.to.sin_addr, address.ip_bytes().data(), 4);
     fresh_.push_back(index);
+    ++unsettled_;
   }
 
   void Resize(std::size_t count) { slots_.resize(count); }
 
   int Run(int fd, const std::function<bool()>& stop,
-          const std::function<void(std::size_t)>& answered) {
-    answered_ = &answered;
+          const std::function<void(std::size_t, int)>& settled) {
+    settled_ = &settled;
     Clock::time_point next_send = Clock::now();
-    while (!fresh_.empty() || !resend_.empty() || !waiting_.empty()) {
+    while (unsettled_ > 0) {
       if (stop && stop()) break;
       Clock::time_point now = Clock::now();
       ExpireTries(now);
@@ -189,7 +190,6 @@ class Batch {
     const int status = answer->get_error_status();
     answers_[index].pdu = std::move(*answer);
     Finish(index, status != SNMP_ERROR_SUCCESS ? status : SNMP_CLASS_SUCCESS);
-    if (*answered_) (*answered_)(index);
   }
 
   void Finish(std::size_t index, int status) {
@@ -197,7 +197,10 @@ class Batch {
     answers_[index].status = status;
     if (!slot.datagram.empty()) by_id_.erase(slot.request_id);
     slot.datagram = {};
+    if (slot.done) return;
+    --unsettled_;
     slot.done = true;
+    if (*settled_) (*settled_)(index, status);
   }
 
   const Pdu& pdu_;
@@ -212,7 +215,8 @@ class Batch {
   std::deque<std::size_t> resend_;
   std::deque<Try> waiting_;
   std::unordered_map<long, std::size_t> by_id_;
-  const std::function<void(std::size_t)>* answered_ = nullptr;
+  std::size_t unsettled_ = 0;  // addresses neither answered nor given up
+  const std::function<void(std::size_t, int)>* settled_ = nullptr;
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
 };
 
@@ -224,7 +228,7 @@ using namespace mfd::snmp_internal;
 int Snmp::get_batch(const Pdu& pdu, const SnmpTarget& target,
                     const std::vector<GenAddress>& addresses, unsigned long rate,
                     std::vector<BatchAnswer>& answers, const std::function<bool()>& stop,
-                    const std::function<void(std::size_t)>& answered) {
+                    const std::function<void(std::size_t, int)>& settled) {
   if (!ready_) return SNMP_CLASS_RESOURCE_UNAVAIL;
   const CTarget* community_target = dynamic_cast<const CTarget*>(&target);
   if (community_target == nullptr) return SNMP_CLASS_INVALID_TARGET;
@@ -252,5 +256,5 @@ int Snmp::get_batch(const Pdu& pdu, const SnmpTarget& target,
         break;
     }
   }
-  return batch.Run(socket.fd(), stop, answered);
+  return batch.Run(socket.fd(), stop, settled);
 }

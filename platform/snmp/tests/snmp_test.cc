@@ -567,12 +567,22 @@ TEST(SnmpTest, BatchTakesGoodAnswersAndDropsTheRest) {
   EXPECT_EQ(silent.requests(), 4);
 }
 
-TEST(SnmpTest, BatchEndsWhenStopped) {
-  RawResponder silent([](long) { return std::vector<std::string>{}; });
+// A batch ends with its last answer, not its time-out, and at once when
+// stopped.
+TEST(SnmpTest, BatchEndsWithItsLastAnswerOrWhenStopped) {
+  RawResponder answering([](long id) { return std::vector<std::string>{Answer("public", id, "up")}; });
   int status = -1;
   Snmp snmp(status);
   std::vector<BatchAnswer> answers;
   Clock::time_point start = Clock::now();
+  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 1000, 3),
+                           At(answering, 3), 0, answers),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_LT(SecondsSince(start), 5.0) << "a ten-second time-out waited out";
+  for (const BatchAnswer& answer : answers) EXPECT_EQ(answer.status, SNMP_CLASS_SUCCESS);
+
+  RawResponder silent([](long) { return std::vector<std::string>{}; });
+  start = Clock::now();
   auto stop = [&] { return SecondsSince(start) > 0.2; };
   ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 1000, 3),
                            At(silent, 3), 0, answers, stop),
