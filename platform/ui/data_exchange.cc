@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/ui/button.h"
-#include "platform/ui/combo_box.h"
-#include "platform/ui/edit.h"
-#include "platform/ui/list_box.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/message_box.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "platform/ui/button.h"
-#include "platform/ui/combo_box.h"
-#include "platform/ui/edit.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/static_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 
 namespace fs = std::filesystem;
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/ui/app.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
-#include "platform/ui/static_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/ui_backend.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "platform/ui/property_sheet.h"
 
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/internal/window_table.h"
-#include "platform/ui/tab_ctrl.h"
+#include "platform/ui/controls/tab_ctrl.h"
 
 CPropertyPage::CPropertyPage(UINT template_id, UINT) : CDialog(template_id) {}
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"

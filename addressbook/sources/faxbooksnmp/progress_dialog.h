@@ -8,8 +8,8 @@
 
 #include "addressbook/sources/faxbooksnmp/book_reader.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/progress_ctrl.h"
-#include "platform/ui/static_ctrl.h"
+#include "platform/ui/controls/progress_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 
 namespace mfd::faxbooksnmp {
 

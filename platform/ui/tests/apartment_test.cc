@@ -19,7 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunPeer;

@@ -17,7 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/tests/test_gauge.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "platform/win32/module.h"
 
 namespace automation = mfd::ui::automation;

@@ -10,7 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal/wire.h"
 #include "platform/ui/message_loop.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "platform/ui/wnd.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/data_exchange.h"
-#include "platform/ui/edit.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
 

@@ -1,6 +1,6 @@
 // Date-time pickers.
 
-#include "platform/ui/date_time_ctrl.h"
+#include "platform/ui/controls/date_time_ctrl.h"
 
 #include <cstdio>
 #include <tuple>

@@ -1,6 +1,6 @@
 // Item lists of list boxes and combo boxes.
 
-#include "platform/ui/internal/string_items.h"
+#include "platform/ui/controls/string_items.h"
 
 #include <cctype>
 

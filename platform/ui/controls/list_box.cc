@@ -1,8 +1,8 @@
 // List boxes.
 
-#include "platform/ui/list_box.h"
+#include "platform/ui/controls/list_box.h"
 
-#include "platform/ui/internal/string_items.h"
+#include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"
 

@@ -1,6 +1,6 @@
 // Edit boxes: text, selection, limit and typing rules.
 
-#include "platform/ui/edit.h"
+#include "platform/ui/controls/edit.h"
 
 #include <cctype>
 

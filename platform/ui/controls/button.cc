@@ -1,6 +1,6 @@
 // Buttons: state and click behaviour.
 
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"

@@ -1,6 +1,6 @@
 // Tab controls.
 
-#include "platform/ui/tab_ctrl.h"
+#include "platform/ui/controls/tab_ctrl.h"
 
 #include <vector>
 

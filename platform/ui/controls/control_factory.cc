@@ -6,22 +6,22 @@
 #include <cctype>
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/combo_box.h"
-#include "platform/ui/edit.h"
-#include "platform/ui/list_box.h"
-#include "platform/ui/date_time_ctrl.h"
-#include "platform/ui/ip_address_ctrl.h"
-#include "platform/ui/list_ctrl.h"
-#include "platform/ui/progress_ctrl.h"
-#include "platform/ui/scroll_bar.h"
-#include "platform/ui/spin_button_ctrl.h"
-#include "platform/ui/static_ctrl.h"
-#include "platform/ui/status_bar_ctrl.h"
-#include "platform/ui/tab_ctrl.h"
-#include "platform/ui/tool_bar_ctrl.h"
-#include "platform/ui/tool_tip_ctrl.h"
-#include "platform/ui/tree_ctrl.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/ui/controls/ip_address_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/progress_ctrl.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/controls/spin_button_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/controls/status_bar_ctrl.h"
+#include "platform/ui/controls/tab_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
 
 namespace mfd::ui::internal {
 namespace {

@@ -1,12 +1,12 @@
 // List views.
 
-#include "platform/ui/list_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/image_list.h"
+#include "platform/ui/controls/image_list.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"
 

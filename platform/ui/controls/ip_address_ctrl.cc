@@ -1,11 +1,11 @@
 // IP address controls.
 
-#include "platform/ui/ip_address_ctrl.h"
+#include "platform/ui/controls/ip_address_ctrl.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/ui/edit.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"
 

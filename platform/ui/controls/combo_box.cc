@@ -1,9 +1,9 @@
 // Combo boxes.
 
-#include "platform/ui/combo_box.h"
+#include "platform/ui/controls/combo_box.h"
 
-#include "platform/ui/edit.h"
-#include "platform/ui/internal/string_items.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"
 

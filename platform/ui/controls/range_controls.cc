@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/progress_ctrl.h"
-#include "platform/ui/scroll_bar.h"
-#include "platform/ui/spin_button_ctrl.h"
+#include "platform/ui/controls/progress_ctrl.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/controls/spin_button_ctrl.h"
 #include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {

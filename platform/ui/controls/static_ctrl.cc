@@ -1,6 +1,6 @@
 // Statics: image and click notification.
 
-#include "platform/ui/static_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 
 #include "platform/ui/internal/window_core.h"
 

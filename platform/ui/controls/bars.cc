@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/list_ctrl.h"
-#include "platform/ui/status_bar_ctrl.h"
-#include "platform/ui/tool_bar_ctrl.h"
-#include "platform/ui/tool_tip_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/status_bar_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {

@@ -16,19 +16,8 @@
 #include <vector>
 
 #include "platform/ui/message_loop.h"
+#include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
-
-// Checks that an automation call (a Result) succeeded, with its message.
-#define ASSERT_OK(expr)                                                     \
-  do {                                                                      \
-    auto&& result_ = (expr);                                                \
-    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
-  } while (0)
-#define EXPECT_OK(expr)                                                     \
-  do {                                                                      \
-    auto&& result_ = (expr);                                                \
-    EXPECT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
-  } while (0)
 
 namespace mfd::ui::test {
 

@@ -1,11 +1,11 @@
 // Tree views.
 
-#include "platform/ui/tree_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/image_list.h"
+#include "platform/ui/controls/image_list.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/ui_backend.h"
 

@@ -1,6 +1,6 @@
 // Image lists and bitmaps.
 
-#include "platform/ui/image_list.h"
+#include "platform/ui/controls/image_list.h"
 
 BOOL CBitmap::LoadBitmap(UINT id, HMODULE module) {
   auto loaded_bitmap = LoadBitmapResource(id, module);

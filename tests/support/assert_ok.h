@@ -1,0 +1,17 @@
+// Checks of a Result in tests (automation calls, parsers, layer calls): the
+// failure shows the expression and the error's message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+// Checks that a Result succeeded, showing its message when not.
+#define ASSERT_OK(expr)                                                     \
+  do {                                                                      \
+    auto&& result_ = (expr);                                                \
+    ASSERT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
+  } while (0)
+#define EXPECT_OK(expr)                                                     \
+  do {                                                                      \
+    auto&& result_ = (expr);                                                \
+    EXPECT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
+  } while (0)
