@@ -10,6 +10,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/controls/ip_address_ctrl.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -348,13 +349,23 @@ Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout
 }
 
 Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout) {
-  return With<void>(window, true, timeout, [id, virtual_key](CWnd& top) -> Result<void> {
+  return PressKey(window, id, virtual_key, Modifiers::kNone, timeout);
+}
+
+Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers, Millis timeout) {
+  return With<void>(window, true, timeout, [id, virtual_key, modifiers](CWnd& top) -> Result<void> {
     CWnd* target = &top;
     if (id != 0) {
       auto c = Actionable(top, id);
       if (!c.ok()) return c.error();
       target = *c;
+    } else if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && top.IsChild(focus)) {
+      target = focus;
     }
+    auto held = [modifiers](Modifiers m) {
+      return (static_cast<unsigned>(modifiers) & static_cast<unsigned>(m)) != 0;
+    };
+    ScopedKeysDown keys(held(Modifiers::kShift), held(Modifiers::kControl), held(Modifiers::kAlt));
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
       MSG msg{};
       msg.hwnd = target->m_hWnd;

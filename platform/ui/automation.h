@@ -91,9 +91,14 @@ Result<std::string> GetText(HWND window, int id, Millis timeout = kDefaultTimeou
 Result<void> SetText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
 // Types characters one by one (WM_CHAR), with the control's own rules.
 Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
-// A key press (WM_KEYDOWN then WM_KEYUP) on a control (id 0: the window),
-// through the loop's PreTranslateMessage as a real key would go.
+// A key press (WM_KEYDOWN then WM_KEYUP) on a control (id 0: the focused
+// window when it lies in `window`, else `window` itself), through the loop's
+// PreTranslateMessage as a real key would go. With modifiers, those keys are
+// held down meanwhile (GetKeyState).
+enum class Modifiers : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
 Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout = kDefaultTimeout);
+Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers,
+                      Millis timeout = kDefaultTimeout);
 
 // State.
 Result<bool> IsEnabled(HWND window, int id, Millis timeout = kDefaultTimeout);

@@ -3,13 +3,12 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/control_site.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/win32/resource.h"
-
-using mfd::ui::internal::WindowKind;
 
 CDialog::CDialog(UINT template_id, CWnd* parent)
     : m_pParentWnd(parent), template_id_(template_id) {}
@@ -65,9 +64,8 @@ bool CDialog::BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD ex
     return false;
   }
   if (!child) {
-    auto kind = static_cast<WindowKind>(window_kind_);
     UINT id = res.id;
-    mfd::ui::internal::UpdateTopLevel(m_hWnd, nullptr, nullptr, &id, &kind);
+    mfd::ui::internal::UpdateTopLevel(m_hWnd, nullptr, nullptr, &id, &window_kind_);
   }
   for (std::size_t i = 0; i < res.control_count; ++i) {
     const ControlResource& control = res.controls[i];
@@ -97,7 +95,7 @@ INT_PTR CDialog::DoModal() {
     return -1;
   }
   modal_running_ = true;
-  SendMessage(WM_INITDIALOG, 0, 0);
+  InitDialog();
   if (!ended_ && m_hWnd != nullptr) {
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
@@ -147,9 +145,16 @@ BOOL CDialog::CreateIndirect(const DialogResource* dialog_template, CWnd* parent
     return FALSE;
   }
   ended_ = false;
-  SendMessage(WM_INITDIALOG, 0, 0);
+  InitDialog();
   if (m_hWnd != nullptr && (dialog_template->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
   return m_hWnd != nullptr ? TRUE : FALSE;
+}
+
+void CDialog::InitDialog() {
+  LRESULT default_focus = SendMessage(WM_INITDIALOG, 0, 0);
+  if (m_hWnd != nullptr && !ended_) {
+    mfd::ui::internal::SetInitialFocus(*this, default_focus != FALSE);
+  }
 }
 
 void CDialog::EndDialog(int result) {
@@ -190,56 +195,33 @@ void CDialog::GotoDlgCtrl(CWnd* control) {
   if (control != nullptr) control->SetFocus();
 }
 
-void CDialog::NextDlgCtrl() {
-  std::vector<CWnd*> children = GetChildren();
-  if (children.empty()) return;
-  CWnd* focus = GetFocus();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    if (children[i] == focus) start = i + 1;
-  }
-  for (std::size_t n = 0; n < children.size(); ++n) {
-    CWnd* candidate = children[(start + n) % children.size()];
-    if ((candidate->GetStyle() & WS_TABSTOP) != 0 && candidate->IsWindowEnabled() &&
-        candidate->IsWindowVisible()) {
-      candidate->SetFocus();
-      return;
-    }
-  }
+void CDialog::NextDlgCtrl() { mfd::ui::internal::MoveTabFocus(*this, false); }
+
+void CDialog::PrevDlgCtrl() { mfd::ui::internal::MoveTabFocus(*this, true); }
+
+void CDialog::SetDefID(UINT id) { default_id_ = id; }
+
+DWORD CDialog::GetDefID() const {
+  return default_id_ == 0 ? 0 : static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(default_id_), DC_HASDEFID));
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(msg->hwnd))) return FALSE;
-  // Property pages leave Enter and Escape to their sheet.
+  // Property pages leave their keys to their sheet.
   if ((GetStyle() & WS_CHILD) != 0) return FALSE;
-  switch (msg->wParam) {
-    case VK_ESCAPE: {
-      CWnd* cancel = GetDlgItem(IDCANCEL);
-      if (cancel != nullptr && !cancel->IsWindowEnabled()) return TRUE;
-      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
-                  reinterpret_cast<LPARAM>(cancel != nullptr ? cancel->m_hWnd : nullptr));
-      return TRUE;
-    }
-    case VK_RETURN: {
-      CWnd* button = GetDlgItem(static_cast<int>(default_id_));
-      if (button != nullptr && !button->IsWindowEnabled()) return TRUE;
-      SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(default_id_), 0),
-                  reinterpret_cast<LPARAM>(button != nullptr ? button->m_hWnd : nullptr));
-      return TRUE;
-    }
-    case VK_TAB:
-      NextDlgCtrl();
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return mfd::ui::internal::HandleDialogKey(*this, *msg) ? TRUE : FALSE;
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
+    case DM_GETDEFID:
+      return GetDefID();
+    case DM_SETDEFID:
+      default_id_ = static_cast<UINT>(wparam);
+      return TRUE;
     case WM_CLOSE: {
       CWnd* cancel = GetDlgItem(IDCANCEL);
       if (cancel != nullptr && !cancel->IsWindowEnabled()) {
@@ -285,9 +267,15 @@ DialogTemplateBuilder& DialogTemplateBuilder::Add(int id, std::string class_name
 const DialogResource* DialogTemplateBuilder::get() {
   built_.clear();
   for (const Control& c : controls_) {
-    built_.push_back(ControlResource{c.id, c.class_name.c_str(), c.text.c_str(), 0, c.x, c.y,
-                                     c.cx, c.cy, c.style,
-                                     c.clsid.empty() ? nullptr : c.clsid.c_str()});
+    built_.push_back(ControlResource{.id = c.id,
+                                     .class_name = c.class_name.c_str(),
+                                     .text = c.text.c_str(),
+                                     .x = c.x,
+                                     .y = c.y,
+                                     .cx = c.cx,
+                                     .cy = c.cy,
+                                     .style = c.style,
+                                     .clsid = c.clsid.empty() ? nullptr : c.clsid.c_str()});
   }
   resource_.caption = caption_.c_str();
   resource_.controls = built_.data();

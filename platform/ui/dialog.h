@@ -21,8 +21,11 @@
 // it then destroys the window and answers EndDialog's result. The base OnOK
 // runs UpdateData(TRUE) and ends with IDOK only when validation passed;
 // OnCancel ends with IDCANCEL; the close box sends IDCANCEL (ignored while the
-// Cancel button is disabled). Enter presses the default button (IDOK unless
-// SetDefID), Escape presses IDCANCEL.
+// Cancel button is disabled). Focus and keys follow the dialog manager's rules
+// (internal/dialog_keys.h): when OnInitDialog answers TRUE the first tab stop
+// gets focus unless the handler focused a control; Tab, Shift+Tab, arrows in
+// a group, Space, Return (the focused push button, else the default one:
+// SetDefID, IDOK when none), Escape (IDCANCEL) and "&" mnemonics.
 //
 // DoModal answers -1 when the template is missing or a control of the
 // template cannot be made (for example an "ActiveX" slot whose class cannot
@@ -38,6 +41,7 @@
 #include <vector>
 
 #include "platform/ui/resources.h"
+#include "platform/ui/window_kind.h"
 #include "platform/ui/wnd.h"
 
 class CDataExchange;
@@ -67,10 +71,13 @@ class CDialog : public CWnd {
   // DoDataExchange. FALSE when validation failed (the user was told).
   BOOL UpdateData(BOOL save_and_validate = TRUE);
 
-  void SetDefID(UINT id) { default_id_ = id; }
-  DWORD GetDefID() const { return default_id_; }
+  // The default push button (DM_SETDEFID); GetDefID answers
+  // MAKELONG(id, DC_HASDEFID), or 0 when none was set (Return then sends IDOK).
+  void SetDefID(UINT id);
+  DWORD GetDefID() const;
   void GotoDlgCtrl(CWnd* control);
   void NextDlgCtrl();
+  void PrevDlgCtrl();
   void MapDialogRect(RECT* rect) const;
 
   UINT template_id() const { return template_id_; }
@@ -83,15 +90,18 @@ class CDialog : public CWnd {
   const MessageMap* GetMessageMap() const override;
 
  protected:
-  // Makes the window and controls (not yet initialised). `kind` is for
-  // automation. False when the template or a control failed.
+  // Makes the window and controls (not yet initialised); a top-level one is
+  // listed under window_kind_ for automation. False when the template or a
+  // control failed.
   bool BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD extra_style,
                          bool child);
   // Makes one control of the template; may be overridden.
   virtual CWnd* CreateTemplateControl(const ControlResource& control, const RECT& rect);
   const DialogResource* ResolveTemplate() const;
   int RunModalLoop();
-  void set_window_kind(int kind) { window_kind_ = kind; }
+  // Sends WM_INITDIALOG and places the first focus by its answer.
+  void InitDialog();
+  void set_window_kind(mfd::ui::WindowKind kind) { window_kind_ = kind; }
   void SetTemplate(const DialogResource* dialog_template) {
     template_ = dialog_template;
     template_id_ = dialog_template != nullptr ? dialog_template->id : 0;
@@ -103,11 +113,11 @@ class CDialog : public CWnd {
   UINT template_id_ = 0;
   const DialogResource* template_ = nullptr;
   HMODULE module_ = nullptr;
-  UINT default_id_ = IDOK;
+  UINT default_id_ = 0;
   bool modal_running_ = false;
   bool ended_ = false;
   int result_ = 0;
-  int window_kind_ = 1;  // mfd::ui::internal::WindowKind::kDialog
+  mfd::ui::WindowKind window_kind_ = mfd::ui::WindowKind::kDialog;
 };
 
 // Builds a dialog template in code (for message boxes, file dialogs and

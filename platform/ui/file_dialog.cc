@@ -55,7 +55,7 @@ CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const c
     filters_.emplace_back(name, pattern);
   }
   AddCommonControls(builder_);
-  set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kFileDialog));
+  set_window_kind(mfd::ui::WindowKind::kFileDialog);
   // The template lives in this object; CDialog reads it at DoModal.
   SetTemplate(builder_.get());
 }
@@ -119,7 +119,7 @@ namespace {
 class CFolderDialog final : public CDialog {
  public:
   CFolderDialog(DialogTemplateBuilder& builder, CWnd* owner) : CDialog(builder.get(), owner) {
-    set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kFolderDialog));
+    set_window_kind(mfd::ui::WindowKind::kFolderDialog);
   }
   std::string folder;
 

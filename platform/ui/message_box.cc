@@ -43,7 +43,7 @@ class CMessageBoxDialog final : public CDialog {
  public:
   CMessageBoxDialog(DialogTemplateBuilder& builder, UINT type, CWnd* owner)
       : CDialog(builder.get(), owner), type_(type) {
-    set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kMessageBox));
+    set_window_kind(mfd::ui::WindowKind::kMessageBox);
   }
 
  protected:

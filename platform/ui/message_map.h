@@ -119,13 +119,14 @@ class MessageMapBuilder {
       return true;
     });
   }
-  // A registered message by name; its number is taken once, on first use.
-  MessageMapBuilder& OnRegisteredMessage(std::string name,
+  // A registered message by name. Its number is taken here, while the table
+  // is built: the table is shared by every UI thread, so its entries hold no
+  // state that changes.
+  MessageMapBuilder& OnRegisteredMessage(const std::string& name,
                                          LRESULT (T::*handler)(WPARAM, LPARAM)) {
-    return Add([name = std::move(name), handler, id = UINT{0}](
-                   T& t, UINT m, WPARAM w, LPARAM l, LRESULT* r) mutable {
-      if (id == 0) id = RegisterWindowMessage(name);
-      if (m != id) return false;
+    const UINT id = RegisterWindowMessage(name);
+    return Add([id, handler](T& t, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (id == 0 || m != id) return false;
       *r = (t.*handler)(w, l);
       return true;
     });
@@ -148,7 +149,7 @@ class MessageMapBuilder {
   template <class F>
   MessageMapBuilder& Add(F f) {
     map_.Add([f = std::move(f)](CWnd& self, UINT m, WPARAM w, LPARAM l,
-                                LRESULT* r) mutable {
+                                LRESULT* r) {
       auto* t = dynamic_cast<T*>(&self);
       return t != nullptr && f(*t, m, w, l, r);
     });

@@ -84,6 +84,13 @@ inline constexpr UINT VK_RIGHT = 0x27;
 inline constexpr UINT VK_DOWN = 0x28;
 inline constexpr UINT VK_DELETE = 0x2E;
 inline constexpr UINT VK_F1 = 0x70;
+inline constexpr UINT VK_MENU = 0x12;  // Alt
+
+// Default push button of a dialog: DM_GETDEFID answers
+// MAKELONG(id, DC_HASDEFID), or 0 when none is set; DM_SETDEFID sets it.
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+inline constexpr WORD DC_HASDEFID = 0x534B;
 
 // Header of every WM_NOTIFY payload.
 struct NMHDR {

@@ -18,7 +18,7 @@ CPropertySheet::CPropertySheet(std::string caption, CWnd* parent, UINT select_pa
       caption_(std::move(caption)),
       start_page_(static_cast<int>(select_page)),
       builder_(0, caption_, 260, 200) {
-  set_window_kind(static_cast<int>(mfd::ui::internal::WindowKind::kPropertySheet));
+  set_window_kind(mfd::ui::WindowKind::kPropertySheet);
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {

@@ -74,7 +74,7 @@ bool ThreadQueue::Post(const MSG& msg) {
     posted.msg.time = TickNow();
     posted_.push_back(posted);
   }
-  wake_.notify_all();
+  Wake();
   return true;
 }
 
@@ -84,7 +84,7 @@ bool ThreadQueue::PostTask(std::function<void()> task) {
     if (!alive_) return false;
     tasks_.push_back(std::move(task));
   }
-  wake_.notify_all();
+  Wake();
   return true;
 }
 
@@ -93,7 +93,7 @@ void ThreadQueue::NoteApartmentCall() {
     std::lock_guard lock(mu_);
     calls_waiting_ = true;
   }
-  wake_.notify_all();
+  Wake();
 }
 
 void ThreadQueue::RunTasksAndCallsLocked(std::unique_lock<std::mutex>& lock) {
@@ -126,10 +126,13 @@ void ThreadQueue::PostQuit(int exit_code) {
     quit_ = true;
     quit_code_ = exit_code;
   }
-  wake_.notify_all();
+  Wake();
 }
 
-void ThreadQueue::Wake() { wake_.notify_all(); }
+void ThreadQueue::Wake() {
+  wake_.notify_all();
+  Backend().Wake(thread_id_);
+}
 
 void ThreadQueue::Invalidate(HWND hwnd) {
   {
@@ -137,7 +140,7 @@ void ThreadQueue::Invalidate(HWND hwnd) {
     if (std::find(paint_.begin(), paint_.end(), hwnd) != paint_.end()) return;
     paint_.push_back(hwnd);
   }
-  wake_.notify_all();
+  Wake();
 }
 
 void ThreadQueue::Complete(const std::shared_ptr<SentItem>& item) {
@@ -146,7 +149,7 @@ void ThreadQueue::Complete(const std::shared_ptr<SentItem>& item) {
     std::lock_guard lock(reply.mu_);
     item->done = true;
   }
-  reply.wake_.notify_all();
+  reply.Wake();
 }
 
 void ThreadQueue::RunItem(const std::shared_ptr<SentItem>& item) {
@@ -180,7 +183,7 @@ void ThreadQueue::NoteNestedPump() {
       if (item->yielded) continue;
       item->yielded = true;
     }
-    reply.wake_.notify_all();
+    reply.Wake();
   }
 }
 
@@ -212,7 +215,7 @@ bool ThreadQueue::SendAndWait(const std::shared_ptr<SentItem>& item,
     if (!alive_) return false;
     sent_.push_back(item);
   }
-  wake_.notify_all();
+  Wake();
 
   std::unique_lock lock(self->mu_);
   for (;;) {
@@ -324,7 +327,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms,
     }
     if (!replaced) timers_.push_back(timer);
   }
-  wake_.notify_all();
+  Wake();
   return id;
 }
 

@@ -2,11 +2,28 @@
 // keeps every window, control and message queue itself and runs message
 // loops for real; a backend decides how a UI thread waits for work and mirrors
 // windows onto a real toolkit. The headless backend (ui_backend_headless.cc)
-// mirrors nothing and waits on the queue's condition variable; a rendering
-// backend (wxWidgets) would create a peer per window, forward user input as
-// the same messages and notifications the headless automation produces, and
-// wait in the toolkit's own event dispatch. Component code never sees which
-// backend runs.
+// mirrors nothing and waits on the queue's condition variable. Component code
+// never sees which backend runs.
+//
+// Threading model. Many UI threads may own windows, each with its own queue
+// and its own (nested) message loops: a dialog runs on the thread that called
+// DoModal (the fax-book progress dialog on its caller's thread, discovery's
+// message boxes on a worker). A toolkit, in contrast, draws and reads input
+// on one GUI thread. So:
+//   - the model (windows, controls, queues) stays the one source of truth;
+//     the backend mirrors it and never holds state the model lacks;
+//   - window notices (WindowCreated, WindowChanged, WindowDestroyed) come on
+//     the window's own thread; the backend reads what it needs there (the
+//     model is not safe to read from other threads) and hands a copy to the
+//     GUI thread with RunOnGuiThread;
+//   - a person's input arrives on the GUI thread; the backend turns it into
+//     the messages automation sends and posts or sends them to the window's
+//     thread, as automation does;
+//   - every UI thread waits for work in WaitForWork; whoever gives a thread
+//     work (a post, a send, a timer, a task, a call of its apartment, WM_QUIT)
+//     calls Wake for it, so a thread waiting inside the toolkit's dispatch
+//     (the GUI thread when it owns windows itself) wakes as well as one
+//     waiting on the condition variable.
 #pragma once
 
 #include <chrono>
@@ -16,21 +33,14 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/base/result.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_change.h"
 
 class CWnd;
 
 namespace mfd::ui {
 
-// What changed on a window, for a backend that mirrors windows.
-enum class WindowChange : int {
-  kText,
-  kStyle,
-  kVisibility,
-  kEnabled,
-  kPosition,
-  kContent,  // control state: items, checks, selection, ranges
-};
 
 class UiBackend {
  public:
@@ -49,19 +59,36 @@ class UiBackend {
                            Clock::time_point deadline,
                            const std::function<bool()>& ready) = 0;
 
-  // Window lifetime and changes, called on the window's own thread.
+  // Window lifetime and changes, called on the window's own thread. Every
+  // change of what a window shows (shown_state.h) comes as one
+  // WindowChanged, from CWnd::NotifyChanged.
   virtual void WindowCreated(CWnd& window) = 0;
   virtual void WindowChanged(CWnd& window, WindowChange change) = 0;
   virtual void WindowDestroyed(CWnd& window) = 0;
 
   // MessageBeep.
   virtual void Beep(UINT type) = 0;
+
+  // Work came for UI thread `thread_id` (its queue's condition variable has
+  // been notified). Any thread; called with no framework lock held; must not
+  // block.
+  virtual void Wake(DWORD thread_id) = 0;
+
+  // Runs `task` on the GUI thread, after the tasks given before it; returns
+  // without waiting for it. Any thread. The headless backend has no GUI
+  // thread and runs `task` at once on the calling thread.
+  virtual void RunOnGuiThread(std::function<void()> task) = 0;
 };
 
 // The backend of this process: the headless one unless SetUiBackend installed
-// another before the first window was made.
+// another first.
 UiBackend& Backend();
-void SetUiBackend(std::unique_ptr<UiBackend> backend);
+
+// Installs the backend of this process. Allowed only before the framework
+// first turns to its backend (the first window, message loop, post or
+// timer); refused afterwards with kBusy, and a null backend with
+// kInvalidArgument, the current backend staying in place.
+Result<void> SetUiBackend(std::unique_ptr<UiBackend> backend);
 
 // The backend this build was linked with (picked by CMake).
 std::unique_ptr<UiBackend> CreateDefaultUiBackend();

@@ -1,6 +1,6 @@
 // Headless backend: windows exist only in memory, so there is nothing to
-// mirror; a UI thread waits on its queue's condition variable, and a beep
-// makes no sound.
+// mirror; a UI thread waits on its queue's condition variable (so Wake has
+// nothing more to do), there is no GUI thread, and a beep makes no sound.
 
 #include "platform/ui/ui_backend.h"
 
@@ -25,6 +25,8 @@ class HeadlessBackend final : public UiBackend {
   void WindowChanged(CWnd&, WindowChange) override {}
   void WindowDestroyed(CWnd&) override {}
   void Beep(UINT) override {}
+  void Wake(DWORD) override {}
+  void RunOnGuiThread(std::function<void()> task) override { task(); }
 };
 
 }  // namespace

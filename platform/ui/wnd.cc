@@ -290,14 +290,14 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
   if (core_ == nullptr) return FALSE;
   DWORD before = core_->style;
   core_->style = (core_->style & ~remove) | add;
-  if (before != core_->style) Notify(WindowChange::kStyle);
+  if (before != core_->style) NotifyChanged(WindowChange::kStyle);
   return TRUE;
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
   if (core_ == nullptr) return FALSE;
   core_->ex_style = (core_->ex_style & ~remove) | add;
-  Notify(WindowChange::kStyle);
+  NotifyChanged(WindowChange::kStyle);
   return TRUE;
 }
 
@@ -316,7 +316,7 @@ BOOL CWnd::ShowWindow(int show_command) {
     if (!core_->child) {
       mfd::ui::internal::UpdateTopLevel(m_hWnd, nullptr, &visible, nullptr, nullptr);
     }
-    Notify(WindowChange::kVisibility);
+    NotifyChanged(WindowChange::kShown);
     if (visible) Invalidate();
   }
   return was_visible ? TRUE : FALSE;
@@ -339,7 +339,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     core_->style |= WS_DISABLED;
     if (t_focus == m_hWnd) t_focus = nullptr;
   }
-  Notify(WindowChange::kEnabled);
+  NotifyChanged(WindowChange::kEnabled);
   SendMessage(WM_ENABLE, enable ? TRUE : FALSE, 0);
   return was_disabled ? TRUE : FALSE;
 }
@@ -381,7 +381,7 @@ void CWnd::GetClientRect(RECT* rect) const {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   if (core_ == nullptr) return;
   core_->rect = RECT{x, y, x + width, y + height};
-  Notify(WindowChange::kPosition);
+  NotifyChanged(WindowChange::kPosition);
   SendMessage(WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
@@ -538,7 +538,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!core_->child) {
         mfd::ui::internal::UpdateTopLevel(m_hWnd, &core_->text, nullptr, nullptr, nullptr);
       }
-      Notify(WindowChange::kText);
+      NotifyChanged(WindowChange::kText);
       return TRUE;
     }
     case WM_GETTEXTLENGTH:
@@ -585,7 +585,7 @@ void CWnd::AttachControlState(std::unique_ptr<ControlState> state) {
   if (core_ != nullptr) core_->state = std::move(state);
 }
 
-void CWnd::Notify(WindowChange change) {
+void CWnd::NotifyChanged(WindowChange change) {
   mfd::ui::Backend().WindowChanged(*this, change);
 }
 

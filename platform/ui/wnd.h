@@ -29,13 +29,11 @@
 #include "platform/ui/message_map.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_change.h"
 
 class CMenu;
 class EventSinkMap;
 
-namespace mfd::ui {
-enum class WindowChange : int;
-}  // namespace mfd::ui
 namespace mfd::ui::internal {
 struct WindowCore;
 class ControlState;
@@ -182,6 +180,10 @@ class CWnd {
   // WM_NOTIFY with `header` (hwndFrom, idFrom filled in) to the parent.
   LRESULT NotifyParent(NMHDR* header, UINT code);
 
+  // Tells the backend that what this window shows changed (framework and
+  // control use): the one place change notices come from.
+  void NotifyChanged(mfd::ui::WindowChange change);
+
   // Control state of this window (framework use).
   mfd::ui::internal::ControlState* control_state() const;
   mfd::ui::internal::WindowCore* core() const { return core_.get(); }
@@ -202,7 +204,6 @@ class CWnd {
 
  private:
   friend struct mfd::ui::internal::WindowCore;
-  void Notify(mfd::ui::WindowChange change);
 
   std::unique_ptr<mfd::ui::internal::WindowCore> core_;
   const MSG* current_message_ = nullptr;

@@ -10,7 +10,6 @@
 #include "platform/ui/controls/status_bar_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -55,7 +54,6 @@ class ToolTipState final : public ControlState {
   }
 };
 
-void Changed(CWnd& self) { Backend().WindowChanged(self, WindowChange::kContent); }
 
 }  // namespace
 }  // namespace mfd::ui::internal
@@ -74,7 +72,7 @@ BOOL CToolBarCtrl::AddButtons(int count, const TBBUTTON* buttons) {
   auto* s = StateAs<ToolBarState>();
   if (s == nullptr || count < 0 || (count > 0 && buttons == nullptr)) return FALSE;
   s->buttons.insert(s->buttons.end(), buttons, buttons + count);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -83,7 +81,7 @@ BOOL CToolBarCtrl::InsertButton(int index, const TBBUTTON* button) {
   if (s == nullptr || button == nullptr || index < 0) return FALSE;
   std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(index), s->buttons.size());
   s->buttons.insert(s->buttons.begin() + static_cast<std::ptrdiff_t>(at), *button);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -91,7 +89,7 @@ BOOL CToolBarCtrl::DeleteButton(int index) {
   auto* s = StateAs<ToolBarState>();
   if (s == nullptr || index < 0 || index >= static_cast<int>(s->buttons.size())) return FALSE;
   s->buttons.erase(s->buttons.begin() + index);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -121,10 +119,12 @@ int CToolBarCtrl::CommandToIndex(UINT command) const {
 }
 
 namespace {
-BOOL SetBit(ToolBarState* s, int command, BYTE bit, bool on) {
+BOOL SetBit(CWnd& bar, ToolBarState* s, int command, BYTE bit, bool on) {
   TBBUTTON* b = s == nullptr ? nullptr : s->ByCommand(command);
   if (b == nullptr) return FALSE;
+  const BYTE before = b->fsState;
   b->fsState = static_cast<BYTE>(on ? (b->fsState | bit) : (b->fsState & ~bit));
+  if (b->fsState != before) bar.NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 BOOL HasBit(ToolBarState* s, int command, BYTE bit) {
@@ -134,13 +134,13 @@ BOOL HasBit(ToolBarState* s, int command, BYTE bit) {
 }  // namespace
 
 BOOL CToolBarCtrl::EnableButton(int command, BOOL enable) {
-  return SetBit(StateAs<ToolBarState>(), command, TBSTATE_ENABLED, enable != FALSE);
+  return SetBit(*this, StateAs<ToolBarState>(), command, TBSTATE_ENABLED, enable != FALSE);
 }
 BOOL CToolBarCtrl::CheckButton(int command, BOOL check) {
-  return SetBit(StateAs<ToolBarState>(), command, TBSTATE_CHECKED, check != FALSE);
+  return SetBit(*this, StateAs<ToolBarState>(), command, TBSTATE_CHECKED, check != FALSE);
 }
 BOOL CToolBarCtrl::HideButton(int command, BOOL hide) {
-  return SetBit(StateAs<ToolBarState>(), command, TBSTATE_HIDDEN, hide != FALSE);
+  return SetBit(*this, StateAs<ToolBarState>(), command, TBSTATE_HIDDEN, hide != FALSE);
 }
 BOOL CToolBarCtrl::IsButtonEnabled(int command) const {
   return HasBit(StateAs<ToolBarState>(), command, TBSTATE_ENABLED);
@@ -157,6 +157,7 @@ BOOL CToolBarCtrl::SetState(int command, UINT state) {
   TBBUTTON* b = s == nullptr ? nullptr : s->ByCommand(command);
   if (b == nullptr) return FALSE;
   b->fsState = static_cast<BYTE>(state);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -229,7 +230,7 @@ void CToolBar::SetButtonStyle(int index, UINT style) {
   if ((style & TBBS_DISABLED) == 0) state |= TBSTATE_ENABLED;
   if ((style & TBBS_CHECKED) != 0) state |= TBSTATE_CHECKED;
   b.fsState = state;
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
 }
 
 // Status bars.
@@ -243,7 +244,7 @@ BOOL CStatusBarCtrl::SetParts(int count, const int* right_edges) {
   if (s == nullptr || count <= 0 || count > 256 || right_edges == nullptr) return FALSE;
   s->edges.assign(right_edges, right_edges + count);
   s->texts.resize(static_cast<std::size_t>(count));
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -261,11 +262,12 @@ BOOL CStatusBarCtrl::SetText(std::string_view text, int pane, int type) {
   if (s == nullptr) return FALSE;
   if (pane == 255 && s->simple) {
     s->simple_text = std::string(text);
+    NotifyChanged(mfd::ui::WindowChange::kItems);
     return TRUE;
   }
   if (pane < 0 || pane >= static_cast<int>(s->texts.size())) return FALSE;
   s->texts[static_cast<std::size_t>(pane)] = {std::string(text), type};
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -279,7 +281,10 @@ std::string CStatusBarCtrl::GetText(int pane, int* type) const {
 }
 
 void CStatusBarCtrl::SetSimple(BOOL simple) {
-  if (auto* s = StateAs<StatusBarState>()) s->simple = simple != FALSE;
+  auto* s = StateAs<StatusBarState>();
+  if (s == nullptr || s->simple == (simple != FALSE)) return;
+  s->simple = simple != FALSE;
+  NotifyChanged(mfd::ui::WindowChange::kItems);
 }
 
 BOOL CStatusBarCtrl::IsSimple() const {

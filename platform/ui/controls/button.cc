@@ -3,7 +3,6 @@
 #include "platform/ui/controls/button.h"
 
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -36,7 +35,7 @@ class ButtonState final : public ControlState {
         }
         if (check != value) {
           check = value;
-          Backend().WindowChanged(self, WindowChange::kContent);
+          self.NotifyChanged(mfd::ui::WindowChange::kCheck);
         }
         *result = 0;
         return true;

@@ -5,7 +5,6 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -32,7 +31,7 @@ class ComboState final : public ControlState {
       *result = 0;
       return true;
     }
-    Backend().WindowChanged(self, WindowChange::kText);
+    self.NotifyChanged(mfd::ui::WindowChange::kText);
     self.NotifyParent(CBN_EDITUPDATE);
     self.NotifyParent(CBN_EDITCHANGE);
     *result = 0;
@@ -54,7 +53,7 @@ int CComboBox::AddString(std::string_view text) {
   if (s == nullptr) return CB_ERR;
   int at = s->items.Add(text, (GetStyle() & CBS_SORT) != 0);
   if (s->selected >= at) ++s->selected;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return at;
 }
 
@@ -64,7 +63,7 @@ int CComboBox::InsertString(int index, std::string_view text) {
   int at = s->items.Insert(index, text);
   if (at < 0) return CB_ERR;
   if (s->selected >= at) ++s->selected;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return at;
 }
 
@@ -77,7 +76,7 @@ int CComboBox::DeleteString(UINT index) {
   } else if (s->selected > static_cast<int>(index)) {
     --s->selected;
   }
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return s->items.count();
 }
 
@@ -87,7 +86,7 @@ void CComboBox::ResetContent() {
   s->items.Clear();
   s->selected = -1;
   core()->text.clear();
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
 }
 
 int CComboBox::GetCount() const {
@@ -110,7 +109,7 @@ int CComboBox::SetCurSel(int index) {
   }
   s->selected = index;
   core()->text = s->items.at(index).text;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
   return index;
 }
 

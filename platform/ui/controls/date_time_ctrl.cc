@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -69,7 +68,7 @@ std::string Format(const SYSTEMTIME& t, DWORD style) {
 
 void Show(CWnd& self, const DateTimeState& s) {
   self.core()->text = s.has_value ? Format(s.value, self.GetStyle()) : std::string();
-  mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent);
+  self.NotifyChanged(mfd::ui::WindowChange::kValue);
 }
 
 SYSTEMTIME Today() {

@@ -6,7 +6,6 @@
 
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/ui_backend.h"
 
 std::size_t Utf8Length(std::string_view text) {
   std::size_t n = 0;
@@ -139,7 +138,7 @@ class EditState final : public ControlState {
 
  private:
   void Changed(CWnd& self) {
-    Backend().WindowChanged(self, WindowChange::kText);
+    self.NotifyChanged(mfd::ui::WindowChange::kText);
     self.NotifyParent(EN_UPDATE);
     self.NotifyParent(EN_CHANGE);
   }

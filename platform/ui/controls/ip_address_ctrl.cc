@@ -7,7 +7,6 @@
 
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -30,7 +29,7 @@ void Show(CWnd& self, const IpAddressState& s) {
     }
   }
   self.core()->text = text;
-  mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent);
+  self.NotifyChanged(mfd::ui::WindowChange::kValue);
 }
 
 }  // namespace

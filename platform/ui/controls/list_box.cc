@@ -4,7 +4,6 @@
 
 #include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -30,7 +29,7 @@ int CListBox::AddString(std::string_view text) {
   if (s == nullptr) return LB_ERR;
   int at = s->items.Add(text, (GetStyle() & LBS_SORT) != 0);
   if (s->caret >= at) ++s->caret;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return at;
 }
 
@@ -40,7 +39,7 @@ int CListBox::InsertString(int index, std::string_view text) {
   int at = s->items.Insert(index, text);
   if (at < 0) return LB_ERR;
   if (s->caret >= at) ++s->caret;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return at;
 }
 
@@ -52,7 +51,7 @@ int CListBox::DeleteString(UINT index) {
   } else if (s->caret > static_cast<int>(index)) {
     --s->caret;
   }
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return s->items.count();
 }
 
@@ -62,7 +61,7 @@ void CListBox::ResetContent() {
   s->items.Clear();
   s->caret = -1;
   s->top = 0;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
 }
 
 int CListBox::GetCount() const {
@@ -80,7 +79,7 @@ int CListBox::SetCurSel(int index) {
   if (s == nullptr || IsMultiSelect()) return LB_ERR;
   for (int i = 0; i < s->items.count(); ++i) s->items.at(i).selected = i == index;
   s->caret = s->items.valid(index) ? index : -1;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
   return s->caret == -1 && index != -1 ? LB_ERR : s->caret;
 }
 
@@ -142,7 +141,7 @@ int CListBox::SetSel(int index, BOOL select) {
     s->items.at(index).selected = select != FALSE;
     s->caret = index;
   }
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
   return 0;
 }
 

@@ -8,7 +8,6 @@
 
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -47,7 +46,6 @@ bool Valid(const ListViewState* s, int index) {
   return s != nullptr && index >= 0 && index < static_cast<int>(s->items.size());
 }
 
-void Changed(CWnd& self) { mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ int CListCtrl::InsertColumn(int column, std::string_view heading, int format, in
       item.texts.insert(item.texts.begin() + static_cast<std::ptrdiff_t>(at), std::string());
     }
   }
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return static_cast<int>(at);
 }
 
@@ -77,7 +75,7 @@ BOOL CListCtrl::DeleteColumn(int column) {
   for (ListItem& item : s->items) {
     if (column < static_cast<int>(item.texts.size())) item.texts.erase(item.texts.begin() + column);
   }
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -154,7 +152,7 @@ int CListCtrl::InsertItem(const LVITEM* in) {
     }
   }
   s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   NMLISTVIEW nm;
   nm.iItem = static_cast<int>(at);
   NotifyParent(&nm.hdr, LVN_INSERTITEM);
@@ -171,7 +169,7 @@ BOOL CListCtrl::SetItemText(int index, int sub_item, std::string_view text) {
   }
   if (sub_item == 0) item.callback = false;
   item.texts[static_cast<std::size_t>(sub_item)] = std::string(text);
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -206,7 +204,7 @@ BOOL CListCtrl::SetItem(const LVITEM* in) {
   if ((in->mask & LVIF_IMAGE) != 0) item.image = in->iImage;
   if ((in->mask & LVIF_PARAM) != 0) item.data = in->lParam;
   if ((in->mask & LVIF_STATE) != 0) SetItemState(in->iItem, in->state, in->stateMask);
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -236,7 +234,7 @@ BOOL CListCtrl::DeleteItem(int index) {
   s = StateAs<ListViewState>();
   if (!Valid(s, index)) return FALSE;
   s->items.erase(s->items.begin() + index);
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -249,7 +247,7 @@ BOOL CListCtrl::DeleteAllItems() {
   s = StateAs<ListViewState>();
   if (s == nullptr) return FALSE;
   s->items.clear();
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -302,7 +300,7 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
       if (clear != 0) apply(i, 0, clear);
     }
   }
-  if (!changes.empty()) Changed(*this);
+  if (!changes.empty()) NotifyChanged(mfd::ui::WindowChange::kSelection);
   // Losses first, then gains, as a user's click reports them.
   std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
     return (a.new_state & LVIS_SELECTED) < (b.new_state & LVIS_SELECTED);
@@ -388,7 +386,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR sort_data) {
   std::stable_sort(s->items.begin(), s->items.end(), [&](const ListItem& a, const ListItem& b) {
     return compare(a.data, b.data, static_cast<LPARAM>(sort_data)) < 0;
   });
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -416,7 +414,7 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
       if ((item.state & LVIS_STATEIMAGEMASK) == 0) item.state |= INDEXTOSTATEIMAGEMASK(1);
     }
   }
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kStyle);
   return old;
 }
 

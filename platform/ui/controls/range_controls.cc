@@ -7,7 +7,6 @@
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/spin_button_ctrl.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -42,7 +41,6 @@ class RangeState final : public ControlState {
   int Clamp(int v) const { return std::clamp(v, Low(), High()); }
 };
 
-void Changed(CWnd& self) { Backend().WindowChanged(self, WindowChange::kContent); }
 
 }  // namespace
 }  // namespace mfd::ui::internal
@@ -59,7 +57,7 @@ void CProgressCtrl::SetRange32(int lower, int upper) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return;
   s->SetRange(lower, upper);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
 }
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const {
@@ -70,7 +68,7 @@ int CProgressCtrl::SetPos(int position) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return 0;
   int old = s->MoveTo(position);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return old;
 }
 
@@ -96,7 +94,7 @@ int CProgressCtrl::StepIt() {
   int next = s->pos + s->step;
   s->pos = next > s->High() ? s->Low() + (next - s->High()) % std::max(1, s->High() - s->Low())
                             : s->Clamp(next);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return old;
 }
 
@@ -121,7 +119,7 @@ int CSpinButtonCtrl::SetPos32(int position) {
   if ((GetStyle() & UDS_SETBUDDYINT) != 0) {
     if (CWnd* buddy = GetBuddy()) buddy->SetWindowText(std::to_string(s->pos));
   }
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return old;
 }
 
@@ -175,7 +173,7 @@ void CScrollBar::SetScrollRange(int min_pos, int max_pos, BOOL) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return;
   s->SetRange(min_pos, max_pos);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
 }
 
 void CScrollBar::GetScrollRange(int* min_pos, int* max_pos) const {
@@ -186,7 +184,7 @@ int CScrollBar::SetScrollPos(int position, BOOL) {
   auto* s = StateAs<RangeState>();
   if (s == nullptr) return 0;
   int old = s->MoveTo(position);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return old;
 }
 
@@ -205,7 +203,7 @@ BOOL CScrollBar::SetScrollInfo(const SCROLLINFO* info, BOOL) {
   if ((info->fMask & SIF_PAGE) != 0) s->page = info->nPage;
   if ((info->fMask & SIF_POS) != 0) s->pos = info->nPos;
   s->pos = s->Clamp(s->pos);
-  mfd::ui::internal::Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return TRUE;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -42,7 +41,7 @@ int CTabCtrl::InsertItem(int index, std::string_view text, LPARAM data) {
   } else if (s->selected >= static_cast<int>(at)) {
     ++s->selected;
   }
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return static_cast<int>(at);
 }
 
@@ -55,7 +54,7 @@ BOOL CTabCtrl::DeleteItem(int index) {
   } else if (s->selected > index) {
     --s->selected;
   }
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -64,6 +63,7 @@ BOOL CTabCtrl::DeleteAllItems() {
   if (s == nullptr) return FALSE;
   s->tabs.clear();
   s->selected = -1;
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -81,6 +81,7 @@ BOOL CTabCtrl::SetItemText(int index, std::string_view text) {
   auto* s = StateAs<TabState>();
   if (s == nullptr || !s->Valid(index)) return FALSE;
   s->tabs[static_cast<std::size_t>(index)].text = std::string(text);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -99,7 +100,7 @@ int CTabCtrl::SetCurSel(int index) {
   if (s == nullptr || !s->Valid(index)) return -1;
   int old = s->selected;
   s->selected = index;
-  mfd::ui::Backend().WindowChanged(*this, mfd::ui::WindowChange::kContent);
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
   return old;
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/internal/window_core.h"
-#include "platform/ui/ui_backend.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -67,7 +66,6 @@ TVITEM Describe(const TreeItem* item) {
   return tv;
 }
 
-void Changed(CWnd& self) { mfd::ui::Backend().WindowChanged(self, mfd::ui::WindowChange::kContent); }
 
 void CountItems(const TreeItem* node, UINT* count) {
   for (const auto& child : node->children) {
@@ -107,7 +105,7 @@ HTREEITEM CTreeCtrl::InsertItem(std::string_view text, int image, int selected_i
   }
   TreeItem* raw = item.get();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return Handle(raw);
 }
 
@@ -142,7 +140,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
   auto& siblings = item->parent->children;
   siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                               [item](const auto& p) { return p.get() == item; }));
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -245,7 +243,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
     // The selection is never hidden inside a collapsed parent.
     for (TreeItem* p = item->parent; p != nullptr && p != &s->root; p = p->parent) p->state |= TVIS_EXPANDED;
   }
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
   NMTREEVIEW done;
   done.action = action;
   done.itemOld = nm.itemOld;
@@ -264,7 +262,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
   } else {
     item->state &= ~TVIS_EXPANDED;
   }
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -296,7 +294,7 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM h, std::string_view text) {
   auto* s = StateAs<TreeViewState>();
   if (s == nullptr || !s->Contains(Item(h))) return FALSE;
   Item(h)->text = std::string(text);
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -325,7 +323,7 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM h, int image, int selected_image) {
   if (s == nullptr || !s->Contains(Item(h))) return FALSE;
   Item(h)->image = image;
   Item(h)->selected_image = selected_image;
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -346,7 +344,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
     mask &= ~TVIS_SELECTED;
   }
   Item(h)->state = (Item(h)->state & ~mask) | (state & mask);
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 
@@ -359,7 +357,7 @@ BOOL CTreeCtrl::SetCheck(HTREEITEM h, BOOL check) {
   auto* s = StateAs<TreeViewState>();
   if (s == nullptr || !s->Contains(Item(h))) return FALSE;
   Item(h)->checked = check != FALSE;
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kCheck);
   return TRUE;
 }
 
@@ -370,7 +368,7 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM h) {
   if (item != &s->root && !s->Contains(item)) return FALSE;
   std::stable_sort(item->children.begin(), item->children.end(),
                    [](const auto& a, const auto& b) { return a->text < b->text; });
-  Changed(*this);
+  NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
 

@@ -94,7 +94,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   bool KillTimer(HWND hwnd, UINT_PTR id);
   void KillTimersOf(HWND hwnd);
 
-  // Wakes a waiting Get (after a state change outside the queue).
+  // Wakes this thread where it waits for work (Get, SendAndWait): the
+  // condition variable and, through the backend, a wait inside a toolkit.
+  // Any thread; call it without holding the queue's lock.
   void Wake();
 
   // This thread only: the window needs a WM_PAINT when nothing else waits.

@@ -12,21 +12,13 @@
 
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_kind.h"
 
 class CWnd;
 
 namespace mfd::ui::internal {
 
-// What kind of top-level window, for automation.
-enum class WindowKind {
-  kWindow,
-  kDialog,
-  kMessageBox,
-  kFileDialog,
-  kFolderDialog,
-  kPropertySheet,
-  kPopupMenu,
-};
+using mfd::ui::WindowKind;
 
 struct TopLevelInfo {
   HWND hwnd = nullptr;

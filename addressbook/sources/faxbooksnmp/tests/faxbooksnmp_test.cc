@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -142,6 +143,8 @@ class FaxBookTest : public testing::Test {
   static std::string FaxSnmpLog() {
     return (fs::path(win32::ProfileFolder()) / "bookview" / "ABVFaxSNMPLog.dat").string();
   }
+
+  void CancelAfterTheFirstRow(const std::function<bool(HWND)>& cancel);
 
   registry::Key viewer_;
   win32::Library library_;
@@ -295,7 +298,9 @@ TEST_F(FaxBookTest, LoggingCanBeSwitchedOff) {
   EXPECT_FALSE(Log());
 }
 
-TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
+// Cancels the walk through the progress dialog with `cancel` once row 1 has
+// begun: the row begun is finished, the rest stay empty.
+void FaxBookTest::CancelAfterTheFirstRow(const std::function<bool(HWND)>& cancel) {
   StartDevice("fax_book_slow_row");  // row 1's last cell takes 3 s
   SetRequestSettings(1000, 1, 100);
   auto call = std::async(std::launch::async, [&] { return create_(kDevice); });
@@ -308,7 +313,7 @@ TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
   EXPECT_EQ(button.value(), "Cancel");
   // Row 1 has begun: the device is asked for its last cell.
   ASSERT_TRUE(simulator_.WaitForRequest("1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.37.1.1"));
-  ASSERT_TRUE(automation::Click(*dialog, IDCANCEL));
+  ASSERT_TRUE(cancel(*dialog));
   ASSERT_EQ(call.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(call.get(), kBookRead);
 
@@ -318,6 +323,17 @@ TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
   EXPECT_EQ(contacts[1], EmptyContactLine());
   EXPECT_EQ(contacts[2], EmptyContactLine());
   EXPECT_EQ(GroupFile(), std::string(kEmptyGroupLine) + kEmptyGroupLine + kEmptyGroupLine);
+}
+
+TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
+  CancelAfterTheFirstRow([](HWND dialog) { return automation::Click(dialog, IDCANCEL).ok(); });
+}
+
+// The dialog has no IDOK button; Return presses the focused Cancel button
+// and so cancels the walk, rather than hiding the dialog.
+TEST_F(FaxBookTest, ReturnOnTheProgressDialogCancelsTheWalk) {
+  CancelAfterTheFirstRow(
+      [](HWND dialog) { return automation::PressKey(dialog, 0, VK_RETURN).ok(); });
 }
 
 TEST_F(FaxBookTest, DeviceThatStopsAnsweringMidWalkEndsInBoundedTime) {

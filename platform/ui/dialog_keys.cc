@@ -1,0 +1,215 @@
+// The dialog manager's focus and keyboard rules (see internal/dialog_keys.h).
+
+#include "platform/ui/internal/dialog_keys.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/wnd.h"
+
+namespace mfd::ui::internal {
+namespace {
+
+// A control's own state, not its parents': focus is placed while the dialog
+// itself is still hidden (before it shows at the end of creation).
+bool Shown(const CWnd& w) { return (w.GetStyle() & WS_VISIBLE) != 0; }
+bool Usable(const CWnd& w) { return Shown(w) && w.IsWindowEnabled(); }
+
+bool IsButton(const CWnd* w) { return w != nullptr && w->GetClassName() == "Button"; }
+
+bool IsPushButton(const CWnd* w) {
+  if (!IsButton(w)) return false;
+  DWORD kind = w->GetStyle() & BS_TYPEMASK;
+  return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+}
+
+// The controls of `dialog` in creation order; those of child dialogs
+// (property pages) in their place.
+void CollectControls(const CWnd& parent, std::vector<CWnd*>* out) {
+  for (CWnd* child : parent.GetChildren()) {
+    if (child->GetClassName() == "#32770") {
+      if (Shown(*child)) CollectControls(*child, out);
+      continue;
+    }
+    out->push_back(child);
+  }
+}
+
+std::vector<CWnd*> Controls(const CWnd& dialog) {
+  std::vector<CWnd*> out;
+  CollectControls(dialog, &out);
+  return out;
+}
+
+std::vector<CWnd*> TabStops(const CWnd& dialog) {
+  std::vector<CWnd*> stops;
+  for (CWnd* c : Controls(dialog)) {
+    if ((c->GetStyle() & WS_TABSTOP) != 0 && Usable(*c)) stops.push_back(c);
+  }
+  return stops;
+}
+
+// The focused window when it lies inside `dialog`.
+CWnd* FocusIn(const CWnd& dialog) {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr && dialog.IsChild(focus) ? focus : nullptr;
+}
+
+// The group of `control` among its siblings: from the last WS_GROUP control
+// at or before it up to the next WS_GROUP control.
+std::vector<CWnd*> GroupOf(CWnd& control) {
+  std::vector<CWnd*> group;
+  CWnd* parent = control.GetParent();
+  if (parent == nullptr) return group;
+  std::vector<CWnd*> siblings = parent->GetChildren();
+  std::size_t at = 0;
+  while (at < siblings.size() && siblings[at] != &control) ++at;
+  if (at == siblings.size()) return group;
+  std::size_t start = at;
+  while (start > 0 && (siblings[start]->GetStyle() & WS_GROUP) == 0) --start;
+  for (std::size_t i = start; i < siblings.size(); ++i) {
+    if (i > start && (siblings[i]->GetStyle() & WS_GROUP) != 0) break;
+    group.push_back(siblings[i]);
+  }
+  return group;
+}
+
+// Next usable member of `list` after `from` (before it when backwards),
+// round the end; null when none.
+CWnd* Step(const std::vector<CWnd*>& list, CWnd* from, bool backwards) {
+  const int n = static_cast<int>(list.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i) {
+    if (list[i] == from) at = i;
+  }
+  for (int k = 1; k <= n; ++k) {
+    int i = at < 0 ? (backwards ? n - k : k - 1) : ((at + (backwards ? -k : k)) % n + n) % n;
+    if (Usable(*list[i])) return list[i];
+  }
+  return nullptr;
+}
+
+void Click(CWnd& button) { button.SendMessage(BM_CLICK); }
+
+// The character a "&" marks in `text`, if any ("&&" is a plain "&").
+std::optional<char> Mnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+  }
+  return std::nullopt;
+}
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool HandleMnemonic(CWnd& dialog, UINT key) {
+  const std::vector<CWnd*> controls = Controls(dialog);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    CWnd& c = *controls[i];
+    if (!Shown(c)) continue;
+    std::optional<char> mark = Mnemonic(c.GetWindowText());
+    if (!mark || static_cast<UINT>(*mark) != key) continue;
+    if (!c.IsWindowEnabled()) return true;
+    if (IsButton(&c)) {
+      if (!IsPushButton(&c)) c.SetFocus();
+      Click(c);
+      return true;
+    }
+    // A label: the next tab stop after it.
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      if ((controls[j]->GetStyle() & WS_TABSTOP) != 0 && Usable(*controls[j])) {
+        controls[j]->SetFocus();
+        return true;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+void PressDefault(CWnd& dialog) {
+  LRESULT answer = dialog.SendMessage(DM_GETDEFID);
+  WORD id = HIWORD(static_cast<std::uintptr_t>(answer)) == DC_HASDEFID
+                ? LOWORD(static_cast<std::uintptr_t>(answer))
+                : static_cast<WORD>(IDOK);
+  CWnd* button = dialog.GetDlgItem(id);
+  if (button != nullptr) {
+    if (Usable(*button)) Click(*button);
+    return;
+  }
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+void SetInitialFocus(CWnd& dialog, bool default_focus) {
+  if (!default_focus || FocusIn(dialog) != nullptr) return;
+  std::vector<CWnd*> stops = TabStops(dialog);
+  if (!stops.empty()) stops.front()->SetFocus();
+}
+
+void MoveTabFocus(CWnd& dialog, bool backwards) {
+  CWnd* next = Step(TabStops(dialog), FocusIn(dialog), backwards);
+  if (next != nullptr) next->SetFocus();
+}
+
+bool HandleDialogKey(CWnd& dialog, const MSG& msg) {
+  CWnd* focus = FocusIn(dialog);
+  const UINT key = static_cast<UINT>(msg.wParam);
+  switch (key) {
+    case VK_TAB:
+      MoveTabFocus(dialog, Down(VK_SHIFT));
+      return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      if (!IsButton(focus)) return false;
+      CWnd* next = Step(GroupOf(*focus), focus, key == VK_LEFT || key == VK_UP);
+      if (next == nullptr || next == focus) return true;
+      next->SetFocus();
+      if (IsRadioButton(next) && (next->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+        Click(*next);
+      }
+      return true;
+    }
+    case VK_SPACE:
+      if (!IsButton(focus)) return false;
+      Click(*focus);
+      return true;
+    case VK_RETURN:
+      if (focus != nullptr && dynamic_cast<CEdit*>(focus) != nullptr &&
+          (focus->GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
+        return false;
+      }
+      if (IsPushButton(focus)) {
+        Click(*focus);
+      } else {
+        PressDefault(dialog);
+      }
+      return true;
+    case VK_ESCAPE: {
+      CWnd* cancel = dialog.GetDlgItem(IDCANCEL);
+      if (cancel != nullptr && !cancel->IsWindowEnabled()) return true;
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(cancel != nullptr ? cancel->m_hWnd : nullptr));
+      return true;
+    }
+    default:
+      break;
+  }
+  const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (!letter || Down(VK_CONTROL)) return false;
+  if (!Down(VK_MENU) && focus != nullptr && !IsButton(focus)) return false;
+  return HandleMnemonic(dialog, key);
+}
+
+}  // namespace mfd::ui::internal

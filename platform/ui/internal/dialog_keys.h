@@ -1,0 +1,36 @@
+// The dialog manager's focus and keyboard rules (internal to platform/ui),
+// as on Windows:
+//   - after WM_INITDIALOG answered TRUE, focus goes to the first tab-stop
+//     control unless the handler already put it on a control of the dialog;
+//   - Tab and Shift+Tab move focus among the enabled, visible tab stops, in
+//     creation order, round the end;
+//   - arrow keys move focus within the group (WS_GROUP to the next WS_GROUP)
+//     of a focused button, and check an automatic radio button they reach;
+//   - Space clicks the focused button or check box;
+//   - Return clicks the focused push button, or else the default button
+//     (DM_GETDEFID; IDOK when none is set), and leaves a multi-line edit box
+//     that wants Return alone;
+//   - Escape sends IDCANCEL;
+//   - Alt+letter, or a plain letter while a button or nothing has focus
+//     (other controls take letters as input), reaches the control
+//     whose text marks it with "&": a button is clicked (a radio button
+//     focused and clicked), a label passes focus to the next tab stop.
+// A disabled target takes nothing (the key is still used up).
+#pragma once
+
+#include "platform/ui/messages.h"
+
+class CWnd;
+
+namespace mfd::ui::internal {
+
+// Called after WM_INITDIALOG with its answer.
+void SetInitialFocus(CWnd& dialog, bool default_focus);
+
+// WM_KEYDOWN for a window inside `dialog`; true when the key was used.
+bool HandleDialogKey(CWnd& dialog, const MSG& msg);
+
+// Focus to the next (or previous) tab stop after the focused control.
+void MoveTabFocus(CWnd& dialog, bool backwards);
+
+}  // namespace mfd::ui::internal

@@ -1,0 +1,165 @@
+// Focus and keys of a dialog as the dialog manager handles them, pressed
+// through automation on a dialog running modally on its own UI thread.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/dialog.h"
+#include "tests/support/ui_test_support.h"
+
+namespace automation = mfd::ui::automation;
+using automation::Modifiers;
+
+namespace {
+
+constexpr UINT kKeysDialog = 300;
+constexpr int kStillOpen = 99;  // the test ended the dialog itself
+enum : int { kName = 2001, kCheck, kRadio1, kRadio2, kRadio3, kApply };
+
+const ControlResource kKeysControls[] = {
+    {.id = -1, .class_name = "Static", .text = "&Name:", .x = 4, .y = 4, .cx = 30, .cy = 8,
+     .style = WS_VISIBLE},
+    {.id = kName, .class_name = "Edit", .x = 40, .y = 4, .cx = 80, .cy = 12,
+     .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = kCheck, .class_name = "Button", .text = "&Check", .x = 4, .y = 20, .cx = 60, .cy = 10,
+     .style = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {.id = kRadio1, .class_name = "Button", .text = "One", .x = 4, .y = 34, .cx = 40, .cy = 10,
+     .style = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+    {.id = kRadio2, .class_name = "Button", .text = "Two", .x = 48, .y = 34, .cx = 40, .cy = 10,
+     .style = WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {.id = kRadio3, .class_name = "Button", .text = "Three", .x = 92, .y = 34, .cx = 40, .cy = 10,
+     .style = WS_VISIBLE | WS_DISABLED | BS_AUTORADIOBUTTON},
+    {.id = kApply, .class_name = "Button", .text = "&Apply", .x = 4, .y = 50, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP | WS_GROUP},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 48, .y = 50, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 92, .y = 50, .cx = 40,
+     .cy = 14, .style = WS_VISIBLE | WS_TABSTOP},
+};
+
+const DialogResource kKeysTemplate = {
+    .id = kKeysDialog,
+    .caption = "Keys",
+    .cx = 140,
+    .cy = 70,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    .font_name = "MS Sans Serif",
+    .font_size = 8,
+    .controls = kKeysControls,
+    .control_count = std::size(kKeysControls),
+};
+
+// Records the buttons clicked; OnInitDialog may focus a control itself or
+// name another default button.
+class CKeysDlg : public CDialog {
+ public:
+  CKeysDlg(int focus_in_init, UINT default_id)
+      : CDialog(&kKeysTemplate), focus_in_init_(focus_in_init), default_id_(default_id) {}
+  std::vector<std::string> clicks;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (default_id_ != 0) SetDefID(default_id_);
+    if (focus_in_init_ == 0) return TRUE;
+    GotoDlgCtrl(GetDlgItem(focus_in_init_));
+    return TRUE;  // focus set by the handler stays even so
+  }
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override {
+    const int id = LOWORD(wparam);
+    if (id != IDOK && id != IDCANCEL && HIWORD(wparam) == BN_CLICKED) {
+      clicks.push_back(std::to_string(id) + (IsDlgButtonChecked(id) ? " on" : ""));
+    }
+    return CDialog::OnCommand(wparam, lparam);
+  }
+
+ private:
+  int focus_in_init_;
+  UINT default_id_;
+};
+
+struct Key {
+  UINT key;
+  Modifiers modifiers = Modifiers::kNone;
+};
+
+struct KeyCase {
+  const char* what;
+  int focus_in_init;  // 0: left to the dialog manager
+  UINT default_id;    // 0: none set (IDOK)
+  std::vector<Key> keys;
+  int focus_after;    // read while the dialog is still open
+  std::vector<std::string> clicks;
+  INT_PTR result;
+};
+
+std::string Click(int id, bool on = false) { return std::to_string(id) + (on ? " on" : ""); }
+
+int FocusedId(HWND dialog) {
+  int id = 0;
+  EXPECT_OK(automation::OnWindowThread(dialog, [&](CWnd&) {
+    CWnd* focus = CWnd::GetFocus();
+    id = focus != nullptr ? focus->GetDlgCtrlID() : 0;
+  }));
+  return id;
+}
+
+TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
+  const Key tab{VK_TAB}, back_tab{VK_TAB, Modifiers::kShift};
+  const KeyCase cases[] = {
+      {"the first tab stop has focus after creation", 0, 0, {}, kName, {}, kStillOpen},
+      {"a control the handler focused keeps it", kCheck, 0, {}, kCheck, {}, kStillOpen},
+      {"Tab moves in creation order", 0, 0, {tab, tab}, kRadio1, {}, kStillOpen},
+      {"Shift+Tab goes back round the start", 0, 0, {back_tab}, IDCANCEL, {}, kStillOpen},
+      {"Tab leaves the radio group to the next tab stop", 0, 0, {tab, tab, tab}, kApply, {},
+       kStillOpen},
+      {"an arrow moves within the group and checks", 0, 0, {tab, tab, {VK_DOWN}}, kRadio2,
+       {Click(kRadio2, true)}, kStillOpen},
+      // Three is disabled, so Up from One wraps past it to Two.
+      {"an arrow skips a disabled member", 0, 0, {tab, tab, {VK_UP}}, kRadio2,
+       {Click(kRadio2, true)}, kStillOpen},
+      {"Space clicks the focused check box", 0, 0, {tab, {VK_SPACE}}, kCheck,
+       {Click(kCheck, true)}, kStillOpen},
+      {"Space in an edit box clicks nothing", 0, 0, {{VK_SPACE}}, kName, {}, kStillOpen},
+      {"Return clicks the focused push button", kApply, 0, {{VK_RETURN}}, kApply,
+       {Click(kApply)}, kStillOpen},
+      {"Return elsewhere presses IDOK when no default is set", 0, 0, {{VK_RETURN}}, 0, {}, IDOK},
+      {"Return elsewhere presses the default button", 0, kApply, {{VK_RETURN}}, kName,
+       {Click(kApply)}, kStillOpen},
+      {"Return on a focused Cancel cancels", 0, 0, {back_tab, {VK_RETURN}}, 0, {}, IDCANCEL},
+      {"Escape sends IDCANCEL", kCheck, 0, {{VK_ESCAPE}}, 0, {}, IDCANCEL},
+      {"Alt and a mnemonic click its button", 0, 0, {{'A', Modifiers::kAlt}}, kName,
+       {Click(kApply)}, kStillOpen},
+      {"Alt and a label's mnemonic focus the next tab stop", kCheck, 0,
+       {{'N', Modifiers::kAlt}}, kName, {}, kStillOpen},
+      {"a plain letter on a button is a mnemonic", kApply, 0, {{'C'}}, kCheck,
+       {Click(kCheck, true)}, kStillOpen},
+      {"a plain letter in an edit box is text", 0, 0, {{'C'}}, kName, {}, kStillOpen},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKeysDlg dlg(c.focus_in_init, c.default_id);
+    int focus_after = 0;
+    INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForDialog(kKeysDialog);
+      ASSERT_OK(hwnd);
+      for (const Key& k : c.keys) ASSERT_OK(automation::PressKey(*hwnd, 0, k.key, k.modifiers));
+      if (c.result != kStillOpen) {
+        EXPECT_OK(automation::WaitForWindowGone(*hwnd));
+        return;
+      }
+      focus_after = FocusedId(*hwnd);
+      ASSERT_OK(automation::OnWindowThread(
+          *hwnd, [](CWnd& w) { static_cast<CDialog&>(w).EndDialog(kStillOpen); }));
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(focus_after, c.focus_after);
+    EXPECT_EQ(dlg.clicks, c.clicks);
+  }
+}
+
+}  // namespace

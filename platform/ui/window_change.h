@@ -1,0 +1,19 @@
+// What changed on a window, as a backend that mirrors windows is told
+// (ui_backend.h) and reads back (shown_state.h).
+#pragma once
+
+namespace mfd::ui {
+
+enum class WindowChange : int {
+  kText,       // the window text: a title, an edit box, a combo box's edit field
+  kCheck,      // a button's check; the check boxes of list and tree items
+  kSelection,  // the selected item(s) of lists, combo boxes, tabs, trees
+  kItems,      // items and columns of lists, trees (expanded or not), tabs, bars
+  kValue,      // ranges and positions, date-time values, IP address fields
+  kEnabled,
+  kShown,
+  kPosition,
+  kStyle,
+};
+
+}  // namespace mfd::ui

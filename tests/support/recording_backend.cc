@@ -1,0 +1,126 @@
+// The recording backend, installed for every test of the program.
+
+#include "tests/support/recording_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/message_loop.h"
+#include "platform/ui/wnd.h"
+#include "tests/support/assert_ok.h"
+
+namespace mfd::ui::test {
+
+void RecordingBackend::WaitForWork(std::unique_lock<std::mutex>& lock, std::condition_variable&,
+                                   Clock::time_point deadline,
+                                   const std::function<bool()>& ready) {
+  const DWORD me = GetCurrentUiThreadId();
+  // The queue's lock is left while reading windows: reads may send messages.
+  lock.unlock();
+  CheckThread(me);
+  lock.lock();
+  while (!ready() && Clock::now() < deadline) {
+    lock.unlock();
+    {
+      std::unique_lock mine(mu_);
+      auto woken = [&] { return woken_.count(me) != 0; };
+      waiting_.insert(me);
+      if (deadline == Clock::time_point::max()) {
+        signal_.wait(mine, woken);
+      } else {
+        signal_.wait_until(mine, deadline, woken);
+      }
+      waiting_.erase(me);
+      woken_.erase(me);
+    }
+    lock.lock();
+  }
+}
+
+void RecordingBackend::Wake(DWORD thread_id) {
+  {
+    std::lock_guard lock(mu_);
+    woken_.insert(thread_id);
+  }
+  signal_.notify_all();
+}
+
+void RecordingBackend::WindowCreated(CWnd& window) {
+  ShownState shown = ReadShownState(window);
+  std::lock_guard lock(mu_);
+  mirrors_[window.m_hWnd] = Mirror{GetCurrentUiThreadId(), std::move(shown)};
+}
+
+void RecordingBackend::WindowChanged(CWnd& window, WindowChange) {
+  ShownState shown = ReadShownState(window);
+  std::lock_guard lock(mu_);
+  auto it = mirrors_.find(window.m_hWnd);
+  if (it != mirrors_.end()) it->second.shown = std::move(shown);
+}
+
+void RecordingBackend::WindowDestroyed(CWnd& window) {
+  std::lock_guard lock(mu_);
+  mirrors_.erase(window.m_hWnd);
+}
+
+void RecordingBackend::CheckThread(DWORD thread_id) {
+  std::vector<HWND> mine;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& [hwnd, mirror] : mirrors_) {
+      if (mirror.thread_id == thread_id) mine.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : mine) {
+    CWnd* window = CWnd::FromHandle(hwnd);
+    if (window == nullptr) continue;
+    ShownState now = ReadShownState(*window);
+    std::string complaint;
+    bool collect = false;
+    {
+      std::lock_guard lock(mu_);
+      auto it = mirrors_.find(hwnd);
+      if (it == mirrors_.end() || it->second.shown == now) continue;
+      complaint = window->GetClassName() + " " + std::to_string(window->GetDlgCtrlID()) + " \"" +
+                  window->GetWindowText() + "\": " +
+                  std::string(FirstDifference(it->second.shown, now)) +
+                  " changed without a change notice";
+      it->second.shown = std::move(now);  // report each change once
+      collect = collect_;
+      if (collect) unannounced_.push_back(complaint);
+    }
+    if (!collect) ADD_FAILURE() << complaint;
+  }
+}
+
+bool RecordingBackend::IsWaiting(DWORD thread_id) {
+  std::lock_guard lock(mu_);
+  return waiting_.count(thread_id) != 0;
+}
+
+std::vector<std::string> RecordingBackend::TakeUnannounced() {
+  std::lock_guard lock(mu_);
+  return std::exchange(unannounced_, {});
+}
+
+namespace {
+
+RecordingBackend* g_installed = nullptr;
+
+class InstallRecordingBackend : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto backend = std::make_unique<RecordingBackend>();
+    RecordingBackend* raw = backend.get();
+    ASSERT_OK(SetUiBackend(std::move(backend)));
+    g_installed = raw;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new InstallRecordingBackend);
+
+}  // namespace
+
+RecordingBackend* RecordingBackend::Installed() { return g_installed; }
+
+}  // namespace mfd::ui::test
