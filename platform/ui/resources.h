@@ -8,7 +8,8 @@
 //   extern "C" const DialogResource* MfdDialogTable(std::size_t* count);
 //   extern "C" const MenuResource*   MfdMenuTable(std::size_t* count);
 //   extern "C" const BitmapResource* MfdBitmapTable(std::size_t* count);
-// each answering a static array and its length. A component may also
+// each answering a static array and its length (MFD_EXPORT_RESOURCES of
+// platform/win32/resource.h writes them). A component may also
 // register tables compiled into itself (RegisterResourceTables). Lookups
 // search, in order: the module given, the module set by AfxSetResourceHandle,
 // the registered tables. Each table is plain data, so a library built from a
@@ -27,29 +28,33 @@
 #include <vector>
 
 #include "platform/ui/ui_types.h"
+#include "platform/win32/resource.h"
 
 extern "C" {
 
+// Written with designated initializers; fields left out are zero:
+//   {.id = IDOK, .class_name = "Button", .text = "OK", .x = 4, .y = 50,
+//    .cx = 40, .cy = 14, .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
 struct ControlResource {
-  int id;                  // control id (IDC_STATIC = -1 for decorations)
-  const char* class_name;  // "Button", "Edit", "SysListView32", ..., "ActiveX"
-  const char* text;        // template text, or null
-  UINT string_id;          // when non-zero: text from the string table instead
-  short x, y, cx, cy;      // dialog units
-  DWORD style;             // WS_* | kind-specific styles
-  const char* clsid;       // "ActiveX" slots: the control's class id, "{...}"
+  int id = 0;                        // control id (IDC_STATIC = -1 for decorations)
+  const char* class_name = nullptr;  // "Button", "Edit", "SysListView32", ..., "ActiveX"
+  const char* text = nullptr;        // template text, or null
+  UINT string_id = 0;                // when non-zero: text from the string table instead
+  short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  DWORD style = 0;                   // WS_* | kind-specific styles
+  const char* clsid = nullptr;       // "ActiveX" slots: the control's class id, "{...}"
 };
 
 struct DialogResource {
-  UINT id;
-  const char* caption;
-  short x, y, cx, cy;
-  DWORD style;
-  const char* font_name;
-  WORD font_size;
-  UINT menu_id;  // 0: none
-  const ControlResource* controls;
-  std::size_t control_count;
+  UINT id = 0;
+  const char* caption = nullptr;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = 0;
+  const char* font_name = nullptr;
+  WORD font_size = 0;
+  UINT menu_id = 0;  // 0: none
+  const ControlResource* controls = nullptr;
+  std::size_t control_count = 0;
 };
 
 struct MenuItemResource {

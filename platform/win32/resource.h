@@ -3,9 +3,9 @@
 //
 // A language library (e.g. "KVdmlang.dll", built as KVdmlang.so) exports
 //   extern "C" const StringResource* MfdStringTable(std::size_t* count);
-// returning its table of UTF-8 texts by id (MFD_EXPORT_STRING_TABLE below
-// writes that function). Other resource kinds (dialog templates, bitmaps)
-// are exported by the UI layer's own symbols.
+// returning its table of UTF-8 texts by id. MFD_EXPORT_RESOURCES below
+// writes that function, and those of the other kinds (dialog templates,
+// menus, bitmaps: platform/ui/resources.h).
 //
 // Differences from Windows: LoadString (the ANSI form) copies UTF-8, not the
 // ANSI code page, because narrow text inside the system is UTF-8; convert
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/export.h"
 #include "platform/win32/error.h"
 #include "platform/win32/types.h"
 
@@ -28,12 +29,14 @@ struct StringResource {
 using MfdStringTableFunction = const StringResource* (*)(std::size_t* count);
 inline constexpr char kMfdStringTableExport[] = "MfdStringTable";
 
-// Defines the export for a table `array` (a C array of StringResource).
-#define MFD_EXPORT_STRING_TABLE(array)                                    \
-  extern "C" __attribute__((visibility("default"))) const StringResource* \
-  MfdStringTable(std::size_t* count) {                                    \
-    *count = sizeof(array) / sizeof((array)[0]);                          \
-    return array;                                                         \
+// Exports the resource table `array` (a C array of <Kind>Resource) of a
+// resource library as MfdStringTable, MfdDialogTable, MfdMenuTable or
+// MfdBitmapTable: MFD_EXPORT_RESOURCES(String, kStrings),
+// MFD_EXPORT_RESOURCES(Dialog, kDialogs), ...
+#define MFD_EXPORT_RESOURCES(Kind, array)                                    \
+  extern "C" MFD_EXPORT const Kind##Resource* Mfd##Kind##Table(std::size_t* count) { \
+    *count = sizeof(array) / sizeof((array)[0]);                             \
+    return array;                                                            \
   }
 
 // Copies text `id` of `instance` (NULL: the running program) into `buffer`

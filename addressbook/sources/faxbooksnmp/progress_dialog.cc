@@ -22,30 +22,33 @@ constexpr UINT kTextString = 366;
 constexpr UINT kCancelString = 357;
 
 const ControlResource kControls[] = {
-    {kProgressTextId, "Static", "Downloading contacts from MFP..... \n\n Please Wait", 0, 24, 9,
-     187, 35, WS_CHILD | WS_VISIBLE | SS_LEFT, nullptr},
-    {kProgressBarId, "msctls_progress32", nullptr, 0, 23, 50, 189, 13, WS_CHILD | WS_VISIBLE,
-     nullptr},
-    {IDCANCEL, "Button", "Cancel", 0, 92, 66, 50, 14,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, nullptr},
+    {.id = kProgressTextId, .class_name = "Static",
+         .text = "Downloading contacts from MFP..... \n\n Please Wait", .x = 24, .y = 9, .cx = 187,
+         .cy = 35, .style = WS_CHILD | WS_VISIBLE | SS_LEFT},
+    {.id = kProgressBarId, .class_name = "msctls_progress32", .x = 23, .y = 50, .cx = 189, .cy = 13,
+         .style = WS_CHILD | WS_VISIBLE},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 92, .y = 66, .cx = 50, .cy = 14,
+         .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
 };
 
-const DialogResource kTemplate = {
-    kProgressTemplateId,
-    "Downloading.....",
-    0,
-    0,
-    235,
-    89,
-    WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME,
-    "MS Sans Serif",
-    8,
-    0,
-    kControls,
-    std::size(kControls),
-};
+// Exported as a resource library's tables are, so that the template checks
+// reach it.
+const DialogResource kDialogs[] = {{
+    .id = kProgressTemplateId,
+    .caption = "Downloading.....",
+    .cx = 235,
+    .cy = 89,
+    .style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME,
+    .font_name = "MS Sans Serif",
+    .font_size = 8,
+    .controls = kControls,
+    .control_count = std::size(kControls),
+}};
+const DialogResource& kTemplate = kDialogs[0];
 
 }  // namespace
+
+MFD_EXPORT_RESOURCES(Dialog, kDialogs)
 
 CDownloadProgressDlg::CDownloadProgressDlg() : CDialog(&kTemplate) {}
 

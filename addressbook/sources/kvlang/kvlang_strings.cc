@@ -61,4 +61,4 @@ const StringResource kStrings[] = {
 
 }  // namespace
 
-MFD_EXPORT_STRING_TABLE(kStrings)
+MFD_EXPORT_RESOURCES(String, kStrings)

@@ -81,6 +81,8 @@ std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD) {
   return kind == nullptr ? std::make_unique<CWnd>() : kind->make_object();
 }
 
+bool IsControlClass(std::string_view class_name) { return FindKind(class_name) != nullptr; }
+
 std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWORD style) {
   const Kind* kind = FindKind(class_name);
   return kind == nullptr ? nullptr : kind->make_state(style);

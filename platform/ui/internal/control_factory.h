@@ -13,5 +13,7 @@ namespace mfd::ui::internal {
 std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD style);
 // The state of a control kind, or null for a plain window.
 std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWORD style);
+// Whether a control kind answers to `class_name` (case-insensitive).
+bool IsControlClass(std::string_view class_name);
 
 }  // namespace mfd::ui::internal

@@ -18,12 +18,19 @@ namespace {
 
 constexpr int kField = 3001;
 const ControlResource kPageControls[] = {
-    {kField, "Edit", "", 0, 4, 4, 80, 12, WS_VISIBLE | WS_TABSTOP, nullptr},
+    {.id = kField, .class_name = "Edit", .x = 4, .y = 4, .cx = 80, .cy = 12,
+         .style = WS_VISIBLE | WS_TABSTOP},
 };
 const DialogResource kPages[] = {
-    {200, "General", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
-    {201, "Network", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
-    {202, "Schedule", 0, 0, 200, 150, WS_CHILD, "MS Sans Serif", 8, 0, kPageControls, 1},
+    {.id = 200, .caption = "General", .cx = 200, .cy = 150, .style = WS_CHILD,
+         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
+         .control_count = 1},
+    {.id = 201, .caption = "Network", .cx = 200, .cy = 150, .style = WS_CHILD,
+         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
+         .control_count = 1},
+    {.id = 202, .caption = "Schedule", .cx = 200, .cy = 150, .style = WS_CHILD,
+         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
+         .control_count = 1},
 };
 struct Registration {
   Registration() { RegisterResourceTables(kPages); }

@@ -13,7 +13,7 @@ const StringResource kStrings[] = {
 
 }  // namespace
 
-MFD_EXPORT_STRING_TABLE(kStrings)
+MFD_EXPORT_RESOURCES(String, kStrings)
 
 extern "C" __attribute__((visibility("default"))) int TestAdd(int a, int b) {
   return a + b;
