@@ -13,9 +13,9 @@
 //   - the model (windows, controls, queues) stays the one source of truth;
 //     the backend mirrors it and never holds state the model lacks;
 //   - window notices (WindowCreated, WindowChanged, WindowDestroyed) come on
-//     the window's own thread; the backend reads what it needs there (the
-//     model is not safe to read from other threads) and hands a copy to the
-//     GUI thread with RunOnGuiThread;
+//     the window's own thread; the backend reads what it needs there
+//     (ReadShownState, shown_state.h: the model is not safe to read from
+//     other threads) and hands a copy to the GUI thread with RunOnGuiThread;
 //   - a person's input arrives on the GUI thread; the backend turns it into
 //     the messages automation sends and posts or sends them to the window's
 //     thread, as automation does;
@@ -41,7 +41,6 @@ class CWnd;
 
 namespace mfd::ui {
 
-
 class UiBackend {
  public:
   using Clock = std::chrono::steady_clock;
@@ -51,9 +50,10 @@ class UiBackend {
   virtual std::string_view Name() const = 0;
 
   // Blocks the calling UI thread, with `lock` held on entry and exit, until
-  // `ready()` is true or `deadline` has passed. Another thread calls
-  // `wake.notify_all()` after making `ready()` true. A toolkit backend may
-  // dispatch native events while it waits.
+  // `ready()` is true or `deadline` has passed. Another thread makes
+  // `ready()` true under `lock`, then calls `wake.notify_all()` and
+  // Wake(this thread); a backend may wait on either, releasing `lock` while
+  // it waits. A toolkit backend may dispatch native events meanwhile.
   virtual void WaitForWork(std::unique_lock<std::mutex>& lock,
                            std::condition_variable& wake,
                            Clock::time_point deadline,
