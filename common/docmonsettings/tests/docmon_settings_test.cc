@@ -12,7 +12,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 
