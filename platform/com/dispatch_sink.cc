@@ -32,8 +32,12 @@ HRESULT DispatchSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
 HRESULT DispatchSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                              EXCEPINFO*, UINT*) {
   if (params == nullptr) return E_POINTER;
-  for (const auto& [handled, handler] : handlers_) {
-    if (handled == id) return GuardHresult("DispatchSink::Invoke", [&] { return handler(*params); });
+  // No structured binding here: clang 14 cannot capture one in a lambda.
+  for (const auto& entry : handlers_) {
+    if (entry.first == id) {
+      const auto& handler = entry.second;
+      return GuardHresult("DispatchSink::Invoke", [&] { return handler(*params); });
+    }
   }
   if (any_) return GuardHresult("DispatchSink::Invoke", [&] { return any_(id, *params); });
   return DISP_E_MEMBERNOTFOUND;
