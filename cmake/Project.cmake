@@ -11,12 +11,24 @@ endfunction()
 
 # mfd_deliverable_library(<name> SOURCES ... [LIBS ...])
 # A shared-library deliverable: bin/<name>.so, no "lib" prefix, so that
-# LoadLibrary("<name>.dll") finds it.
+# LoadLibrary("<name>.dll") finds it. It exports only the names marked
+# MFD_EXPORT (platform/base/export.h): hidden visibility, and the version
+# script keeps C++ names local, including the standard library's template
+# copies, which another library would otherwise bind to and so pin this one
+# in memory. tests/exports lists what each deliverable exports.
 function(mfd_deliverable_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(version_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/deliverable.map)
   add_library(${name} SHARED ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${version_script})
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${version_script})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY MFD_DELIVERABLES ${name})
 endfunction()
 
 # mfd_program(<name> SOURCES ... [LIBS ...])

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform/base/export.h"
 #include "platform/win32/types.h"
 
 // Result codes of FNDLFontDownloadW / FNDLFontDownloadA.
@@ -62,10 +63,10 @@ static_assert(sizeof(PAGEINFOW) == 1104 && offsetof(PAGEINFOW, bTTE) == 1096 &&
               offsetof(PAGEINFOW, chFont) == 1100);
 
 extern "C" {
-INT FNDLFontDownloadW(TEXTINFOW* text, PAGEINFOW* page);
-INT FNDLFontDownloadA(TEXTINFOA* text, PAGEINFOA* page);
-INT FNDLSetCursor(INT* x, INT* y);
-INT FNDLGetCursor();
-INT FNDLRemoveFontW(INT* font_id);
-INT FNDLRemoveFontA(INT* font_id);
+MFD_EXPORT INT FNDLFontDownloadW(TEXTINFOW* text, PAGEINFOW* page);
+MFD_EXPORT INT FNDLFontDownloadA(TEXTINFOA* text, PAGEINFOA* page);
+MFD_EXPORT INT FNDLSetCursor(INT* x, INT* y);
+MFD_EXPORT INT FNDLGetCursor();
+MFD_EXPORT INT FNDLRemoveFontW(INT* font_id);
+MFD_EXPORT INT FNDLRemoveFontA(INT* font_id);
 }

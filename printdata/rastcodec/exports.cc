@@ -102,14 +102,14 @@ using mfd::rastcodec::OffsetKind;
 
 extern "C" {
 
-RASTCODEC_EXPORT void vRastcodecInit(void) {
+MFD_EXPORT void vRastcodecInit(void) {
   mfd::rastcodec::CodeTables::Get();
   CodecState& state = mfd::rastcodec::State();
   state.initialised = true;
   state.last_error = 0;
 }
 
-RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
+MFD_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
                                uint16_t width) {
   using namespace mfd::rastcodec;
   return Guarded([&] {
@@ -124,7 +124,7 @@ RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst
   });
 }
 
-RASTCODEC_EXPORT int nCompressBandWrite(const uint8_t* src, uint32_t len, uint8_t* dst,
+MFD_EXPORT int nCompressBandWrite(const uint8_t* src, uint32_t len, uint8_t* dst,
                                         uint32_t* dstLen, uint16_t width, uint32_t count) {
   using namespace mfd::rastcodec;
   return Guarded([&] {
@@ -143,7 +143,7 @@ RASTCODEC_EXPORT int nCompressBandWrite(const uint8_t* src, uint32_t len, uint8_
   });
 }
 
-RASTCODEC_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen) {
+MFD_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen) {
   using namespace mfd::rastcodec;
   return Guarded([&] {
     if (dst == nullptr || dstLen == nullptr) return Fail(COMP_ERR_ARGUMENT);
@@ -152,21 +152,21 @@ RASTCODEC_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen) {
   });
 }
 
-RASTCODEC_EXPORT int nRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
+MFD_EXPORT int nRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
                                  uint32_t srcLen, uint16_t width) {
   using namespace mfd::rastcodec;
   return Guarded(
       [&] { return DecodeInMemory(OffsetKind::kPlain, dst, dstLen, src, srcLen, width); });
 }
 
-RASTCODEC_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
+MFD_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
                                          uint32_t srcLen, uint16_t width) {
   using namespace mfd::rastcodec;
   return Guarded(
       [&] { return DecodeInMemory(OffsetKind::kMultiBit, dst, dstLen, src, srcLen, width); });
 }
 
-RASTCODEC_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
+MFD_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
                                        StStream* out, RastcodecStreamCallback write, void* writeCtx,
                                        uint16_t width) {
   using namespace mfd::rastcodec;
@@ -176,7 +176,7 @@ RASTCODEC_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback rea
   });
 }
 
-RASTCODEC_EXPORT int nMultiBitRectDecodeStream(StStream* in, RastcodecStreamCallback read,
+MFD_EXPORT int nMultiBitRectDecodeStream(StStream* in, RastcodecStreamCallback read,
                                                void* readCtx, StStream* out,
                                                RastcodecStreamCallback write, void* writeCtx,
                                                uint16_t width) {
@@ -187,6 +187,6 @@ RASTCODEC_EXPORT int nMultiBitRectDecodeStream(StStream* in, RastcodecStreamCall
   });
 }
 
-RASTCODEC_EXPORT int32_t nGetError(void) { return mfd::rastcodec::State().last_error; }
+MFD_EXPORT int32_t nGetError(void) { return mfd::rastcodec::State().last_error; }
 
 }  // extern "C"

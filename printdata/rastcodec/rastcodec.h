@@ -29,11 +29,7 @@
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
-#define RASTCODEC_EXPORT __attribute__((visibility("default")))
-#else
-#define RASTCODEC_EXPORT
-#endif
+#include "platform/base/export.h"
 
 #define RASTCODEC_MAX_ENCODED_SIZE(srcLen) ((((uint64_t)(srcLen)*9 + 22) / 8 + 15) / 16 * 16)
 
@@ -76,12 +72,12 @@ typedef int (*RastcodecStreamCallback)(StStream* stream, void* context);
 
 /* Builds the code tables, marks the codec initialised and sets the error code
  * to 0. May be called again. */
-RASTCODEC_EXPORT void vRastcodecInit(void);
+MFD_EXPORT void vRastcodecInit(void);
 
 /* Encodes src[0, srcLen) rows of `width` (32..2047) bytes into dst, with end
  * code and padding; *dstLen receives the output length. dst is sized by the
  * caller as stated above. An empty source gives the end code alone. */
-RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
+MFD_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t* dstLen,
                                uint16_t width);
 
 /* Band encoder. Each call hands over the next band of the source: `count`
@@ -98,14 +94,14 @@ RASTCODEC_EXPORT int nCompress(const uint8_t* src, uint32_t srcLen, uint8_t* dst
  * are encoded by a later call, so the output of all calls followed by
  * nCompressBandFinsh equals nCompress over the whole source, however it is cut
  * into bands. */
-RASTCODEC_EXPORT int nCompressBandWrite(const uint8_t* src, uint32_t len, uint8_t* dst,
+MFD_EXPORT int nCompressBandWrite(const uint8_t* src, uint32_t len, uint8_t* dst,
                                         uint32_t* dstLen, uint16_t width, uint32_t count);
 
 /* Closes the band stream: encodes any source bytes still held (as if the
  * source ended there), then end code, last partial byte and padding, at the
  * output count in dst; *dstLen receives the total. Returns 1 (0 only when a
  * pointer is null). */
-RASTCODEC_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen);
+MFD_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen);
 
 /* Decodes src[0, srcLen) into dst, whose capacity is given in *dstLen; on
  * success *dstLen receives the bytes decoded and, when room is left, a zero
@@ -113,11 +109,11 @@ RASTCODEC_EXPORT int nCompressBandFinsh(uint8_t* dst, uint32_t* dstLen);
  * was already written stays in dst. Bytes of dst behind those keep their
  * values. Never reads beyond srcLen: input that ends before the end code fails
  * with COMP_ERR_TRUNCATED. width: 32..2047. */
-RASTCODEC_EXPORT int nRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
+MFD_EXPORT int nRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
                                  uint32_t srcLen, uint16_t width);
 
 /* As nRectDecode, with the multi-bit reference offsets; width: 32 or more. */
-RASTCODEC_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
+MFD_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const uint8_t* src,
                                          uint32_t srcLen, uint16_t width);
 
 /* Decodes input pulled through `read` into `out`, handing the output to
@@ -125,19 +121,19 @@ RASTCODEC_EXPORT int nMultiBitRectDecode(uint8_t* dst, uint32_t* dstLen, const u
  * of the buffer for later copies) and once more at the end code, with nSize
  * of out set to the bytes in that last hand-over. Input that ends before the
  * end code fails with COMP_ERR_TRUNCATED. width: 32..2047. */
-RASTCODEC_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
+MFD_EXPORT int nRectDecodeStream(StStream* in, RastcodecStreamCallback read, void* readCtx,
                                        StStream* out, RastcodecStreamCallback write, void* writeCtx,
                                        uint16_t width);
 
 /* As nRectDecodeStream, with the multi-bit reference offsets and width + 20
  * bytes kept; width: 32 or more. */
-RASTCODEC_EXPORT int nMultiBitRectDecodeStream(StStream* in, RastcodecStreamCallback read,
+MFD_EXPORT int nMultiBitRectDecodeStream(StStream* in, RastcodecStreamCallback read,
                                                void* readCtx, StStream* out,
                                                RastcodecStreamCallback write, void* writeCtx,
                                                uint16_t width);
 
 /* The last error code (0 when none since vRastcodecInit). */
-RASTCODEC_EXPORT int32_t nGetError(void);
+MFD_EXPORT int32_t nGetError(void);
 
 #ifdef __cplusplus
 }

@@ -291,6 +291,9 @@ TEST_F(Provider, MissingMapFileFailsTheStart) {
   for (const char* map : {"HRMap.txt", "PrintMap.txt", "VolqMap.txt", "VolqJMap.txt"}) {
     std::filesystem::copy_file(mfd::test::ProgramDir() / map, folder / map);
   }
+  // The copy finds its layers loaded already, as they are not beside it.
+  mfd::win32::Library original("snmpelem");
+  ASSERT_TRUE(original) << mfd::win32::LastLoadError();
   mfd::win32::Library library((folder / "snmpelem.so").string());
   ASSERT_TRUE(library) << mfd::win32::LastLoadError();
   auto get = library.Get<DllGetClassObjectFunction>("DllGetClassObject");

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/ansitext/ansi_text.h"
+#include "platform/base/export.h"
 #include "addressbook/sources/contactdb/book_files.h"
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
@@ -421,7 +422,7 @@ extern "C" {
 // writes; a missing file is created empty (0600), none is truncated.
 // 1 usable, 0 not (a file still open, an earlier failure not yet cleared by
 // Close, a bad name or mode, no profile folder).
-int Open(const char* file_name, char mode) {
+MFD_EXPORT int Open(const char* file_name, char mode) {
   return Guarded([&](Database& db) {
     return OpenBookFile(db.stream, file_name, mode) ? kContactDbOk : kContactDbEnd;
   });
@@ -429,13 +430,13 @@ int Open(const char* file_name, char mode) {
 
 // Clears the failure state and detaches the stream. 1 when a file was
 // closed; with none open the stream is left failed and 0 is returned.
-int Close() {
+MFD_EXPORT int Close() {
   return Guarded([](Database& db) { return db.stream.Close() ? 1 : 0; });
 }
 
 // Stores (mode 2), rewrites in place (3) or adds to a group (4) the contact
 // of `entry`; see contactdb.h for the modes. 1, 0, -3, -8, -9, -10, -12.
-int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* contact_file) {
+MFD_EXPORT int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* contact_file) {
   return Guarded([&](Database& db) {
     if (entry == nullptr) return kContactDbNoMemory;
     const UINT code_page = ProcessCodePage();
@@ -488,7 +489,7 @@ int AddNewContact(ContactEntry* entry, int group_key, int mode, const char* cont
 // the group code up to 7. Mode 5 closes the stream and opens `group_file`
 // for writing itself; an empty group file is a book without groups, so -10
 // means a read failed otherwise. 1, 0, -8, -9, -10.
-int AddNewGroup(const char* name, int group_key, const char* group_file, int mode,
+MFD_EXPORT int AddNewGroup(const char* name, int group_key, const char* group_file, int mode,
                 const char* furigana, const void* group_code) {
   return Guarded([&](Database& db) {
     if (mode != kAddGroupCreate && mode != kAddGroupRename) return kContactDbOk;
@@ -528,7 +529,7 @@ int AddNewGroup(const char* name, int group_key, const char* group_file, int mod
 
 // Reads the contact of `entry->contact_id` into `entry` when its slot holds
 // one; a free slot or one beyond the end leaves `entry` as it was. 1, -8.
-int GetContact(ContactEntry* entry) {
+MFD_EXPORT int GetContact(ContactEntry* entry) {
   return Guarded([&](Database& db) {
     if (entry == nullptr || !IsContactId(entry->contact_id)) return kContactDbNoMemory;
     ContactRecord record;
@@ -544,7 +545,7 @@ int GetContact(ContactEntry* entry) {
 // Otherwise removes it from group `group_key` of the default book (its group
 // file open for writing) and, when no other group holds it, clears its group
 // flag in the default contact file. 1, 0, -6, -8, -9, -10.
-int DeleteContact(int group_key, int contact_id) {
+MFD_EXPORT int DeleteContact(int group_key, int contact_id) {
   return Guarded([&](Database& db) {
     if (!IsContactId(contact_id)) return kContactDbNotInUse;
     BookStream& stream = db.stream;
@@ -593,7 +594,7 @@ int DeleteContact(int group_key, int contact_id) {
 // Deletes group `group_key` of the default book (its group file open for
 // writing) and clears the group flag of former members that no other group
 // holds. 1, 0, -8, -9, -10; the first failure is reported.
-int DeleteGroup(int group_key) {
+MFD_EXPORT int DeleteGroup(int group_key) {
   return Guarded([&](Database& db) {
     if (!IsGroupKey(group_key)) return kContactDbReadFailed;
     BookStream& stream = db.stream;
@@ -617,7 +618,7 @@ int DeleteGroup(int group_key) {
 }
 
 // The number of groups of the open group file. Count, -8, -10.
-int GetGroupCount() {
+MFD_EXPORT int GetGroupCount() {
   return Guarded([](Database& db) {
     GroupHeader header;
     if (ReadGroupHeader(db.stream, &header) != Read::kOk) return kContactDbReadFailed;
@@ -628,7 +629,7 @@ int GetGroupCount() {
 
 // The number of members of group `group_key` of the open group file.
 // Count, -8, -10.
-int GetFirstContact(int group_key) {
+MFD_EXPORT int GetFirstContact(int group_key) {
   return Guarded([&](Database& db) {
     if (!IsGroupKey(group_key)) return kContactDbReadFailed;
     GroupRecord group;
@@ -640,7 +641,7 @@ int GetFirstContact(int group_key) {
 // The furigana (65 bytes), the group code (8 bytes as two words) and the
 // member ids (packed to the front of 400 places; the rest untouched) of group
 // `group_key` of the open group file. 1, -8, -10.
-int GetNextContact(int group_key, int* member_ids, char* furigana, int* group_code) {
+MFD_EXPORT int GetNextContact(int group_key, int* member_ids, char* furigana, int* group_code) {
   return Guarded([&](Database& db) {
     if (member_ids == nullptr || furigana == nullptr || group_code == nullptr) {
       return kContactDbNoMemory;
@@ -661,7 +662,7 @@ int GetNextContact(int group_key, int* member_ids, char* furigana, int* group_co
 
 // The number of contacts of the open contact file. Count, -7 (empty file),
 // -8, -10.
-int GetContactCount() {
+MFD_EXPORT int GetContactCount() {
   return Guarded([](Database& db) {
     ContactHeader header;
     const Read read = ReadContactHeader(db.stream, &header);
@@ -676,7 +677,7 @@ int GetContactCount() {
 // e-mail address equal the given texts (null: not compared), ignoring the
 // case of single-byte letters. The texts are taken at the start of a search
 // and kept in `result`. 1 after a hit, 0 at the end, -8.
-int FindByPerson(const char* name, const char* fax_number, const char* email_address,
+MFD_EXPORT int FindByPerson(const char* name, const char* fax_number, const char* email_address,
                  ContactSearchResult* result, const char* contact_file) {
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
@@ -715,7 +716,7 @@ int FindByPerson(const char* name, const char* fax_number, const char* email_add
 
 // Delivers, one per call, the name (65 bytes) and key of the next group of
 // the open group file. 1, 0 at the end (the walk starts over), -8.
-int GetGroupName(char* name, int* group_key) {
+MFD_EXPORT int GetGroupName(char* name, int* group_key) {
   return Guarded([&](Database& db) {
     if (name == nullptr || group_key == nullptr) return kContactDbNoMemory;
     const bool found = WalkGroups(db.stream, &db.group_name_index, [&](const GroupRecord& group) {
@@ -732,7 +733,7 @@ int GetGroupName(char* name, int* group_key) {
 // Delivers, one per call, the next used contact slot of the open contact file
 // into `entry`. The contact id; -7 when none is left (the walk starts over),
 // -8, -10.
-int PopulateContact(ContactEntry* entry) {
+MFD_EXPORT int PopulateContact(ContactEntry* entry) {
   return Guarded([&](Database& db) {
     if (entry == nullptr) return kContactDbNoMemory;
     ContactHeader header;
@@ -757,7 +758,7 @@ int PopulateContact(ContactEntry* entry) {
 
 // The lowest free group key of the open group file (1 for an empty file),
 // without taking it. Key, -2 when all 200 are used, -8.
-int RetriveNewGroupKey() {
+MFD_EXPORT int RetriveNewGroupKey() {
   return Guarded([](Database& db) {
     GroupHeader header;  // a failed read leaves it empty
     (void)ReadGroupHeader(db.stream, &header);
@@ -769,7 +770,7 @@ int RetriveNewGroupKey() {
 
 // Delivers, one per call, the next used contact that is in no group.
 // 1, 0 at the end (the walk starts over), -8 (also a failed read).
-int RetriveOneTouchId(ContactEntry* entry) {
+MFD_EXPORT int RetriveOneTouchId(ContactEntry* entry) {
   return Guarded([&](Database& db) {
     return NextOneTouch(db, &db.one_touch_index, entry,
                         [](const ContactRecordView& record) { return !record.group_flag(); });
@@ -778,7 +779,7 @@ int RetriveOneTouchId(ContactEntry* entry) {
 
 // Delivers, one per call, the next used contact that has a one-touch id.
 // 1, 0 at the end (the walk starts over), -8 (also a failed read).
-int RetrivePublicOneTouchId(ContactEntry* entry) {
+MFD_EXPORT int RetrivePublicOneTouchId(ContactEntry* entry) {
   return Guarded([&](Database& db) {
     return NextOneTouch(db, &db.public_one_touch_index, entry,
                         [](const ContactRecordView& record) { return record.one_touch_flag(); });
@@ -788,7 +789,7 @@ int RetrivePublicOneTouchId(ContactEntry* entry) {
 // Delivers, one per call, the next contact that satisfies the first `count`
 // criteria of the list; deleted records never match. 1 after a hit, 0 at the
 // end, -8 when the language library cannot be loaded.
-int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* result,
+MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* result,
                       const char* contact_file) {
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
@@ -819,7 +820,7 @@ int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* re
 
 // Removes `contact_id` from every group of the open group file (open for
 // writing); its group flag stays. 1, -8, -9 (the first failed write).
-int DeleteFromGroup(int contact_id) {
+MFD_EXPORT int DeleteFromGroup(int contact_id) {
   return Guarded([&](Database& db) {
     if (!IsContactId(contact_id)) return kContactDbNoMemory;
     BookStream& stream = db.stream;
@@ -847,7 +848,7 @@ int DeleteFromGroup(int contact_id) {
 // AddNewGroup mode 5; the stream must be closed). 1, 0, -3, -8, -9, -10; the
 // first failure is reported, and the group record is written only when every
 // member could be stored.
-int GroupPaste(int source_key, const char* source_group_file, int new_key) {
+MFD_EXPORT int GroupPaste(int source_key, const char* source_group_file, int new_key) {
   return Guarded([&](Database& db) {
     if (!IsGroupKey(source_key)) return kContactDbReadFailed;
     if (!IsGroupKey(new_key)) return kContactDbWriteFailed;

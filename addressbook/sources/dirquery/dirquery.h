@@ -2,6 +2,7 @@
 // writes them to the result file that the address-book manager reads.
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/win32/types.h"
 
 // Result codes of GetLDAPData (0 or more: entries written).
@@ -21,7 +22,7 @@ inline constexpr int kLdapTimedOut = -408;
 // process's ANSI code page and writes at most `matches_limit` of them to
 // "ldap_<server>.dat" in the profile folder. The search stops early when the
 // named event "LDAPFindStopEvent" is set.
-extern "C" int GetLDAPData(const char* server, const char* account, const char* password,
+extern "C" MFD_EXPORT int GetLDAPData(const char* server, const char* account, const char* password,
                            const char* search_base, const char* filter, int port,
                            BYTE ssl, int timeout_minutes, int matches_limit,
                            BYTE secure_password, const char* character_set);

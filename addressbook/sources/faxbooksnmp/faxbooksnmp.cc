@@ -81,7 +81,7 @@ int RunWithDialog(std::string address) {
 }  // namespace
 }  // namespace mfd::faxbooksnmp
 
-extern "C" __attribute__((visibility("default"))) int CreateEngineAB(const char* device_address) {
+extern "C" int CreateEngineAB(const char* device_address) {
   using namespace mfd::faxbooksnmp;
   try {
     std::unique_lock lock(g_call_mutex, std::try_to_lock);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/base/export.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connection_point.h"
@@ -136,7 +137,7 @@ std::string ModulePath() {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+extern "C" MFD_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   mfd::com::ComPtr<IClassFactory> factory;
@@ -150,19 +151,19 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) 
   return factory->QueryInterface(iid, object);
 }
 
-extern "C" HRESULT DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
+extern "C" MFD_EXPORT HRESULT DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
 
-extern "C" HRESULT DllRegisterServer() {
+extern "C" MFD_EXPORT HRESULT DllRegisterServer() {
   return mfd::com::UpdateRegistryFromScript(
       kScript, true, {{"MODULE", mfd::com::EscapeScriptText(ModulePath())}});
 }
 
-extern "C" HRESULT DllUnregisterServer() {
+extern "C" MFD_EXPORT HRESULT DllUnregisterServer() {
   return mfd::com::UpdateRegistryFromScript(
       kScript, false, {{"MODULE", mfd::com::EscapeScriptText(ModulePath())}});
 }
 
-extern "C" void TestGaugeStats(int* alive, int* sinks_left_at_last_release) {
+extern "C" MFD_EXPORT void TestGaugeStats(int* alive, int* sinks_left_at_last_release) {
   *alive = g_alive.load();
   *sinks_left_at_last_release = g_sinks_left.load();
 }

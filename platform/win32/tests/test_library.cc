@@ -1,4 +1,5 @@
 // Test library for module loading and string resources.
+#include "platform/base/export.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -15,6 +16,6 @@ const StringResource kStrings[] = {
 
 MFD_EXPORT_RESOURCES(String, kStrings)
 
-extern "C" __attribute__((visibility("default"))) int TestAdd(int a, int b) {
+extern "C" MFD_EXPORT int TestAdd(int a, int b) {
   return a + b;
 }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# check_exports.sh LIBRARY LIST: the names LIBRARY defines in its dynamic
+# symbol table must be exactly those of LIST (one a line, "#" comments).
+set -euo pipefail
+library=$1 list=$2
+[[ -f $list ]] || { echo "no export list $list for $library"; exit 1; }
+actual=$(nm -D --defined-only "$library" | awk '{print $3}' | sort -u)
+wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$list" | sort -u)
+extra=$(comm -23 <(echo "$actual") <(echo "$wanted"))
+missing=$(comm -13 <(echo "$actual") <(echo "$wanted"))
+[[ -z $extra ]] || printf 'exported by %s but not listed:\n%s\n' "$library" "$(c++filt <<<"$extra")"
+[[ -z $missing ]] || printf 'listed in %s but not exported:\n%s\n' "$list" "$missing"
+[[ -z $extra && -z $missing ]]
