@@ -1,12 +1,16 @@
 # Helpers every folder uses to declare what it builds.
 
-# mfd_layer(<target> SOURCES ... [LIBS ...])
+# mfd_layer(<target> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # A platform layer or common library: a shared library in bin/ so that every
 # deliverable, test and program in a process shares one instance of its state.
+# LIBS are the layers below it that its headers use (users inherit them);
+# PRIVATE_LIBS its backends (net-snmp, libldap, SQLite, FreeType, dl, ...),
+# which no user sees.
 function(mfd_layer target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
-  target_link_libraries(${target} PUBLIC ${ARG_LIBS} Threads::Threads)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} Threads::Threads
+                        PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # mfd_deliverable_library(<name> SOURCES ... [LIBS ...])
