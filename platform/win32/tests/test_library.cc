@@ -1,5 +1,9 @@
-// Test library for module loading and string resources.
+// Test library for module loading, string resources and memory that crosses
+// libraries.
+#include <cstring>
+
 #include "platform/base/export.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/resource.h"
 
 namespace {
@@ -18,4 +22,14 @@ MFD_EXPORT_RESOURCES(String, kStrings)
 
 extern "C" MFD_EXPORT int TestAdd(int a, int b) {
   return a + b;
+}
+
+// A moveable block holding `text` and its terminator, for the caller to free.
+extern "C" MFD_EXPORT HGLOBAL TestGlobalText(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) return nullptr;
+  std::memcpy(GlobalLock(block), text, size);
+  GlobalUnlock(block);
+  return block;
 }
