@@ -9,6 +9,12 @@
 // name with a folder ("/" or "\" separators) only there. Nothing else is
 // searched: no PATH, no system folders.
 //
+// Decorated names: the ELF linker cannot export a name holding "@", so a
+// deliverable exports a stdcall-decorated "_Name@N" as plain "Name" (marked
+// MFD_EXPORT, extern "C"), and GetProcAddress asked for "_Name@N" or
+// "Name@N" (N decimal digits) finds it under "Name" when no export has the
+// asked name itself. Nothing else is undecorated: "_Name" stays "_Name".
+//
 // Differences from Windows: an HMODULE is the dlopen handle (not a load
 // address); ordinal imports are not supported (ERROR_PROC_NOT_FOUND); paths
 // are UTF-8. A failed load sets GetLastError to ERROR_MOD_NOT_FOUND (no such

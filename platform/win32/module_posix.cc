@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "platform/win32/module.h"
@@ -89,6 +90,21 @@ std::string FindInFolder(const std::filesystem::path& folder,
     }
   }
   return {};
+}
+
+// "Name" for a stdcall-decorated "_Name@N" or "Name@N" (N decimal digits),
+// else empty: deliverables export such names undecorated, since an ELF
+// export cannot hold "@".
+std::string_view UndecoratedName(std::string_view name) {
+  const std::size_t at = name.rfind('@');
+  if (at == std::string_view::npos || at + 1 == name.size()) return {};
+  for (char c : name.substr(at + 1)) {
+    if (c < '0' || c > '9') return {};
+  }
+  std::string_view base = name.substr(0, at);
+  if (!base.empty() && base.front() == '_') base.remove_prefix(1);
+  if (base.empty() || base.find('@') != std::string_view::npos) return {};
+  return base;
 }
 
 std::string LayerFolder() {
@@ -227,6 +243,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   }
   dlerror();
   void* symbol = dlsym(module, name);
+  if (symbol == nullptr) {
+    const std::string plain(mfd::win32::UndecoratedName(name));
+    if (!plain.empty()) symbol = dlsym(module, plain.c_str());
+  }
   if (symbol == nullptr) {
     Fail(ERROR_PROC_NOT_FOUND, std::string("export \"") + name +
                                    "\" not found in " +

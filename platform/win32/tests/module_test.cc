@@ -55,6 +55,39 @@ TEST(ModuleTest, MissingLibraryOrExportFailsClearly) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST(ModuleTest, DecoratedNamesFindTheUndecoratedExport) {
+  mfd::win32::Library library("Win32TestLib.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  const FARPROC plain = GetProcAddress(library.get(), "TestAdd");
+  ASSERT_NE(plain, nullptr);
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"_TestAdd@8", true},
+      {"TestAdd@8", true},
+      {"TestAdd@12", true},    // the byte count is not checked
+      {"_TestAdd", false},     // not decorated: a name of its own
+      {"TestAdd@", false},     // no byte count
+      {"_TestAdd@8x", false},  // not a byte count
+      {"__TestAdd@8", false},  // only one underscore belongs to the decoration
+      {"@TestAdd@8", false},   // another convention's decoration
+      {"_@8", false},          // no name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    const FARPROC found = GetProcAddress(library.get(), c.name);
+    if (c.found) {
+      EXPECT_EQ(found, plain);
+    } else {
+      EXPECT_EQ(found, nullptr);
+      EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+      EXPECT_NE(mfd::win32::LastLoadError().find(c.name), std::string::npos);
+    }
+  }
+}
+
 TEST(ModuleTest, ModuleFileNameOfProgramAndTruncation) {
   std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(mfd::win32::ModulePathOf(reinterpret_cast<const void*>(&LocalFunction)), exe);
