@@ -1,11 +1,10 @@
 #include "discovery/device_probe.h"
 
-#include <strings.h>
-
 #include <utility>
 
 #include "discovery/settings.h"
 #include "platform/snmp/snmp.h"
+#include "platform/win32/ascii.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::discovery {
@@ -29,7 +28,7 @@ constexpr unsigned long kLocalTimeout = 1000;
 constexpr unsigned long kNetworkTimeout = 5000;
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+  return win32::EqualsNoCase(a, b);
 }
 
 bool IsException(const Vb& vb) {

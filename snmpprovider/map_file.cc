@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/win32/ascii.h"
 #include "platform/win32/eventlog.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -18,16 +19,7 @@ constexpr std::size_t kMaxFields = 15;
 constexpr std::size_t kMaxArcs = 128;
 constexpr DWORD kEventBadMapFile = 1001;
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using win32::EqualsNoCase;
 
 struct Keyword {
   const char* word;
@@ -58,7 +50,7 @@ constexpr Keyword kKinds[] = {
 template <std::size_t N>
 int LookUp(const Keyword (&table)[N], std::string_view word, int otherwise) {
   for (const Keyword& k : table) {
-    if (EqualsIgnoreCase(word, k.word)) return k.code;
+    if (EqualsNoCase(word, k.word)) return k.code;
   }
   return otherwise;
 }

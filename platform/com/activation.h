@@ -145,8 +145,9 @@ HRESULT CreateInstance(REFCLSID clsid, DWORD clsctx, ComPtr<I>* out) {
 using DualProxyFactory = HRESULT (*)(IDispatch* dispatch, void** object);
 void RegisterDualProxy(const IID& iid, DualProxyFactory factory);
 
-// The folder of the local servers' sockets for this user and registry
-// (created with mode 0700), or an error when it cannot be made private.
+// The folder of the local servers' sockets for this user and registry, in
+// the user's private runtime folder (win32/runtime_dir.h), or an error when
+// it cannot be made private.
 Result<std::string> ServerSocketFolder();
 
 }  // namespace mfd::com

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/com/ascii.h"
+#include "platform/win32/ascii.h"
 #include "platform/com/object.h"
 #include "platform/win32/text.h"
 
 namespace mfd::com {
+
+using win32::LowerAscii;
+
 namespace dispatch_internal {
 
 bool SameStorage(VARTYPE a, VARTYPE b) {

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/com/ascii.h"
+#include "platform/win32/ascii.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::com {
+
+using win32::EqualsNoCase;
+
 namespace {
 
 Result<std::string> Replace(std::string_view script, const Replacements& replacements) {

@@ -21,11 +21,7 @@
 // connection broken; later calls fail with RPC_E_DISCONNECTED.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,40 +40,22 @@
 #include "platform/com/remote.h"
 #include "platform/com/wire.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/private_file.h"
+#include "platform/win32/runtime_dir.h"
+#include "platform/win32/socket_frame.h"
 
 namespace mfd::com {
 
 Result<std::string> ServerSocketFolder() {
-  std::string base;
-  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] == '/') {
-      base = value;
-      break;
-    }
-  }
-  // Socket paths are limited to 107 bytes; the file name adds 42.
-  if (base.empty() || base.size() > 40) base = "/tmp";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
   // FNV-1a of the registry root: separate registries get separate folders.
   std::uint64_t hash = 14695981039346656037ull;
   for (char c : registry::RegistryRoot()) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
-  char name[64];
-  std::snprintf(name, sizeof(name), "/mfdcom-%u-%016llx", static_cast<unsigned>(::getuid()),
-                static_cast<unsigned long long>(hash));
-  const std::string folder = base + name;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return MakeError(ErrorKind::kIo, "cannot create " + folder + ": " + std::strerror(errno));
-  }
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-    return MakeError(ErrorKind::kIo, folder + " is not a folder private to this user");
-  }
-  return folder;
+  char name[32];
+  std::snprintf(name, sizeof(name), "com-%016llx", static_cast<unsigned long long>(hash));
+  return win32::PrivateRuntimeFolder(name);
 }
 
 namespace remote {
@@ -99,65 +78,22 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+using win32::UniqueFd;
+
+std::string ClassFile(const CLSID& clsid, const char* suffix) {
+  return GuidToString(clsid, false) + suffix;
 }
 
-bool ReadAll(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::recv(fd, data, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool SendFrame(int fd, const std::string& body) {
-  const auto length = static_cast<std::uint32_t>(body.size());
-  std::string frame(reinterpret_cast<const char*>(&length), 4);
-  frame += body;
-  return WriteAll(fd, frame.data(), frame.size());
-}
-
-bool ReceiveFrame(int fd, std::string* body) {
-  std::uint32_t length = 0;
-  if (!ReadAll(fd, reinterpret_cast<char*>(&length), 4) || length > wire::kMaxFrame) return false;
-  body->resize(length);
-  return ReadAll(fd, body->data(), length);
-}
-
-std::string ClassFile(const std::string& folder, const CLSID& clsid, const char* suffix) {
-  return folder + "/" + GuidToString(clsid, false) + suffix;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof(*address));
-  address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address->sun_path)) return false;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-// Takes an exclusive flock, polling until `deadline`; -1 on failure.
-int LockFile(const std::string& path, std::chrono::steady_clock::time_point deadline) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+// Takes an exclusive flock, polling until `deadline`; invalid on failure.
+UniqueFd LockFile(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  auto file = win32::OpenPrivateFile(path, win32::OpenFor::kUpdate, win32::IfMissing::kCreate);
+  if (!file) return UniqueFd();
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (::flock(file->get(), LOCK_EX | LOCK_NB) == 0) return std::move(*file);
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ::close(fd);
-  return -1;
+  return UniqueFd();
 }
 
 // ===================== server side =====================
@@ -170,14 +106,15 @@ struct ServedClass {
 
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
  public:
-  ServerConnection(int fd, std::shared_ptr<ServedClass> served)
-      : fd_(fd), served_(std::move(served)) {}
+  ServerConnection(UniqueFd socket, std::shared_ptr<ServedClass> served)
+      : socket_(std::move(socket)), served_(std::move(served)) {}
 
   void Run() {
     auto self = shared_from_this();
-    std::string request;
-    while (ReceiveFrame(fd_, &request)) {
-      if (!Dispatch([self, request] { self->Handle(request); },
+    for (;;) {
+      auto received = win32::ReceiveFrame(socket_, wire::kMaxFrame);
+      if (!received) break;
+      if (!Dispatch([self, request = std::move(*received)] { self->Handle(request); },
                     [self] { self->ReplyFailure(RPC_E_DISCONNECTED); })) {
         break;
       }
@@ -222,7 +159,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   void Reply(const wire::WireWriter& reply) {
     std::lock_guard lock(write_mutex_);
-    if (fd_ >= 0) SendFrame(fd_, reply.bytes());
+    if (socket_.valid()) (void)win32::SendFrame(socket_, Bytes(reply.bytes()));
   }
   void ReplyFailure(HRESULT hr) {
     wire::WireWriter reply;
@@ -243,8 +180,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       if (factory) factory->LockServer(FALSE);
     }
     std::lock_guard lock(write_mutex_);
-    ::close(fd_);
-    fd_ = -1;
+    socket_.reset();
   }
 
   // A reference of its own: a modal loop inside the call may run the
@@ -254,8 +190,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     return it == objects_.end() ? nullptr : it->second;
   }
 
-  void Handle(const std::string& request) {
-    wire::WireReader in(Bytes(request));
+  void Handle(const std::vector<std::uint8_t>& request) {
+    wire::WireReader in(request);
     wire::WireWriter out;
     std::uint8_t op = 0;
     if (!in.U8(&op)) op = 0;  // empty: answered as an unknown request
@@ -457,7 +393,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     out.U32(arg_err);
   }
 
-  int fd_;
+  UniqueFd socket_;
   std::shared_ptr<ServedClass> served_;
   std::mutex write_mutex_;
   std::map<std::uint32_t, ComPtr<IDispatch>> objects_;  // apartment thread only
@@ -472,11 +408,9 @@ class ListenerImpl : public Listener {
       std::lock_guard lock(served_->mutex);
       served_->factory.Reset();
     }
-    ::shutdown(listen_fd_, SHUT_RDWR);
+    if (socket_) socket_->Stop();
     if (accept_thread_.joinable()) accept_thread_.join();
-    ::close(listen_fd_);
-    ::unlink(path_.c_str());
-    ::close(lock_fd_);
+    socket_.reset();  // removes the socket file while the lock is still held
   }
 
   static HRESULT Start(const CLSID& clsid, IUnknown* factory, Apartment::PostFunction post,
@@ -489,19 +423,13 @@ class ListenerImpl : public Listener {
     if (FAILED(hr)) return hr;
     listener->served_->post = std::move(post);
     // A server that is still shutting down holds the lock for a moment.
-    listener->lock_fd_ = LockFile(ClassFile(*folder, clsid, ".lock"),
-                                  std::chrono::steady_clock::now() + std::chrono::seconds(3));
-    if (listener->lock_fd_ < 0) return CO_E_OBJISREG;
-    listener->path_ = ClassFile(*folder, clsid, ".sock");
-    sockaddr_un address;
-    if (!FillAddress(listener->path_, &address)) return E_FAIL;
-    listener->listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener->listen_fd_ < 0) return E_FAIL;
-    ::unlink(listener->path_.c_str());  // stale: its server is gone (we hold the lock)
-    if (::bind(listener->listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(listener->path_.c_str(), 0600) != 0 || ::listen(listener->listen_fd_, 16) != 0) {
-      return E_FAIL;
-    }
+    listener->lock_ = LockFile(*folder + "/" + ClassFile(clsid, ".lock"),
+                               std::chrono::steady_clock::now() + std::chrono::seconds(3));
+    if (!listener->lock_.valid()) return CO_E_OBJISREG;
+    // A socket file left behind is stale: its server is gone (we hold the lock).
+    auto socket = win32::UnixListener::Listen(*folder, ClassFile(clsid, ".sock"));
+    if (!socket) return E_FAIL;
+    listener->socket_.emplace(std::move(*socket));
     ListenerImpl* raw = listener.get();
     raw->accept_thread_ = std::thread([raw] { raw->AcceptLoop(); });
     *out = std::move(listener);
@@ -513,26 +441,16 @@ class ListenerImpl : public Listener {
 
   void AcceptLoop() {
     for (;;) {
-      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;  // shut down
-      }
-      ucred peer{};
-      socklen_t size = sizeof(peer);
-      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
-        ::close(fd);
-        continue;
-      }
-      auto connection = std::make_shared<ServerConnection>(fd, served_);
-      std::thread([connection] { connection->Run(); }).detach();
+      auto connection = socket_->Accept();
+      if (!connection) return;  // stopped
+      auto served = std::make_shared<ServerConnection>(std::move(*connection), served_);
+      std::thread([served] { served->Run(); }).detach();
     }
   }
 
   std::shared_ptr<ServedClass> served_;
-  std::string path_;
-  int listen_fd_ = -1;
-  int lock_fd_ = -1;
+  UniqueFd lock_;
+  std::optional<win32::UnixListener> socket_;
   std::thread accept_thread_;
 };
 
@@ -540,23 +458,26 @@ class ListenerImpl : public Listener {
 
 class Connection {
  public:
-  explicit Connection(int fd) : fd_(fd) {}
-  ~Connection() { ::close(fd_); }
+  explicit Connection(UniqueFd socket) : socket_(std::move(socket)) {}
 
   // Sends `request` and waits for the reply.
-  HRESULT Call(const wire::WireWriter& request, std::string* reply) {
+  HRESULT Call(const wire::WireWriter& request, std::vector<std::uint8_t>* reply) {
     std::lock_guard lock(mutex_);
     if (broken_) return RPC_E_DISCONNECTED;
-    if (!SendFrame(fd_, request.bytes()) || !ReceiveFrame(fd_, reply)) {
+    const auto sent = win32::SendFrame(socket_, Bytes(request.bytes()));
+    auto answer = sent ? win32::ReceiveFrame(socket_, wire::kMaxFrame)
+                       : Result<std::vector<std::uint8_t>>(sent.error());
+    if (!answer) {
       broken_ = true;
-      ::shutdown(fd_, SHUT_RDWR);
+      win32::ShutdownSocket(socket_);
       return kServerUnavailable;
     }
+    *reply = std::move(*answer);
     return S_OK;
   }
 
  private:
-  int fd_;
+  UniqueFd socket_;
   std::mutex mutex_;
   bool broken_ = false;
 };
@@ -583,7 +504,7 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     wire::WireWriter request;
     request.U8(kRelease);
     request.U32(id_);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     connection_->Call(request, &reply);
   }
 
@@ -592,9 +513,9 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     wire::WireWriter request;
     request.U8(kGetTypeInfoCount);
     request.U32(id_);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     HRESULT hr = ReplyStatus(in);
     std::uint32_t n = 0;
     if (SUCCEEDED(hr) && in.U32(&n)) *count = n;
@@ -615,9 +536,9 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     for (UINT i = 0; i < count; ++i) {
       request.Text(names[i] == nullptr ? std::u16string_view() : std::u16string_view(names[i]));
     }
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     const HRESULT hr = ReplyStatus(in);
     if (BareFailure(hr, in)) return hr;
     std::uint32_t n = 0;
@@ -646,10 +567,10 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     request.U32(params->cNamedArgs);
     for (UINT i = 0; i < params->cNamedArgs; ++i) request.I32(params->rgdispidNamedArgs[i]);
     request.U8(result != nullptr);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
 
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     const HRESULT hr = ReplyStatus(in);
     if (BareFailure(hr, in)) return hr;
     Variant value;
@@ -696,9 +617,9 @@ class DispatchProxy : public Object<DispatchProxy, IDispatch> {
     request.U8(kQueryInterface);
     request.U32(id_);
     request.Guid(iid);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     if (const HRESULT hr = ReplyStatus(in); FAILED(hr)) {
       return hr == RPC_E_DISCONNECTED ? hr : E_NOINTERFACE;
     }
@@ -734,9 +655,9 @@ class FactoryProxy : public Object<FactoryProxy, IClassFactory> {
     wire::WireWriter request;
     request.U8(kCreate);
     request.Guid(iid);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     const HRESULT hr = ReplyStatus(in);
     std::uint32_t id = 0;
     if (FAILED(hr)) return hr;
@@ -753,9 +674,9 @@ class FactoryProxy : public Object<FactoryProxy, IClassFactory> {
     wire::WireWriter request;
     request.U8(kLockServer);
     request.U8(lock ? 1 : 0);
-    std::string reply;
+    std::vector<std::uint8_t> reply;
     if (HRESULT hr = connection_->Call(request, &reply); FAILED(hr)) return hr;
-    wire::WireReader in(Bytes(reply));
+    wire::WireReader in(reply);
     return ReplyStatus(in);
   }
 
@@ -763,16 +684,9 @@ class FactoryProxy : public Object<FactoryProxy, IClassFactory> {
   std::shared_ptr<Connection> connection_;
 };
 
-int TryConnect(const std::string& path) {
-  sockaddr_un address;
-  if (!FillAddress(path, &address)) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+UniqueFd TryConnect(const std::string& folder, const std::string& name) {
+  auto socket = win32::ConnectUnixSocket(folder, name);
+  return socket ? std::move(*socket) : UniqueFd();
 }
 
 // Splits a LocalServer32 value into program and arguments: a quoted
@@ -845,35 +759,28 @@ bool StartServer(const std::vector<std::string>& words) {
 HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>* out) {
   auto folder = ServerSocketFolder();
   if (!folder) return E_ACCESSDENIED;
-  const std::string path = ClassFile(*folder, clsid, ".sock");
-  int fd = TryConnect(path);
-  if (fd < 0) {
+  const std::string name = ClassFile(clsid, ".sock");
+  UniqueFd socket = TryConnect(*folder, name);
+  if (!socket) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStartTimeoutMs);
     // One client at a time starts the server; the others wait and connect.
-    const int lock_fd = LockFile(ClassFile(*folder, clsid, ".start"), deadline);
-    if (lock_fd < 0) return CO_E_SERVER_EXEC_FAILURE;
-    fd = TryConnect(path);
-    if (fd < 0) {
+    const UniqueFd start_lock = LockFile(*folder + "/" + ClassFile(clsid, ".start"), deadline);
+    if (!start_lock) return CO_E_SERVER_EXEC_FAILURE;
+    socket = TryConnect(*folder, name);
+    if (!socket) {
       registry::Key key = registry::Key::Open(
           HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\LocalServer32");
       const std::optional<std::string> command = key ? key.GetString("") : std::nullopt;
-      if (!command || command->empty()) {
-        ::close(lock_fd);
-        return REGDB_E_CLASSNOTREG;
-      }
-      if (!StartServer(CommandLine(*command))) {
-        ::close(lock_fd);
-        return CO_E_SERVER_EXEC_FAILURE;
-      }
-      while ((fd = TryConnect(path)) < 0 && std::chrono::steady_clock::now() < deadline) {
+      if (!command || command->empty()) return REGDB_E_CLASSNOTREG;
+      if (!StartServer(CommandLine(*command))) return CO_E_SERVER_EXEC_FAILURE;
+      while (!(socket = TryConnect(*folder, name)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
-    ::close(lock_fd);
-    if (fd < 0) return CO_E_SERVER_EXEC_FAILURE;
+    if (!socket) return CO_E_SERVER_EXEC_FAILURE;
   }
-  *out = std::make_shared<Connection>(fd);
+  *out = std::make_shared<Connection>(std::move(socket));
   return S_OK;
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/com/ascii.h"
+#include "platform/win32/ascii.h"
 #include "platform/com/dispatch.h"
 #include "platform/win32/text.h"
 
@@ -292,9 +292,9 @@ HRESULT ConvertScalar(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT
       result->date = date;
       return S_OK;
     }
-    if (type == VT_BOOL && (mfd::com::EqualsNoCase(narrow, "true") || mfd::com::EqualsNoCase(narrow, "false"))) {
+    if (type == VT_BOOL && (mfd::win32::EqualsNoCase(narrow, "true") || mfd::win32::EqualsNoCase(narrow, "false"))) {
       result->vt = VT_BOOL;
-      result->boolVal = mfd::com::EqualsNoCase(narrow, "true") ? VARIANT_TRUE : VARIANT_FALSE;
+      result->boolVal = mfd::win32::EqualsNoCase(narrow, "true") ? VARIANT_TRUE : VARIANT_FALSE;
       return S_OK;
     }
     if (HRESULT hr = ParseNumber(n.text, &n); FAILED(hr)) return hr;

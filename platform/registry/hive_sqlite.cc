@@ -30,6 +30,7 @@
 
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/ascii.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::registry {
@@ -50,13 +51,7 @@ std::string RegistryRoot() {
 
 namespace internal {
 
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
+std::string Fold(std::string_view name) { return win32::LowerAscii(name); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/registry/hive.h"
+#include "platform/win32/ascii.h"
 
 namespace mfd::registry::internal {
 namespace {
@@ -22,9 +23,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Fold(a) == Fold(b);
-}
+using win32::EqualsNoCase;
 
 HKEY RootByName(std::string_view name) {
   if (EqualsNoCase(name, "HKEY_CURRENT_USER") || EqualsNoCase(name, "HKCU")) {

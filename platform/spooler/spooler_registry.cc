@@ -6,7 +6,6 @@
 
 #include "platform/spooler/spooler.h"
 
-#include <strings.h>
 
 #include <cstring>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
 
 namespace {
@@ -105,9 +105,7 @@ std::vector<Printer> Connections() {
   return printers;
 }
 
-bool SameName(const std::string& a, const char* b) {
-  return ::strcasecmp(a.c_str(), b) == 0;
-}
+bool SameName(const std::string& a, const char* b) { return mfd::win32::EqualsNoCase(a, b); }
 
 // Packs records of type Record into a caller's buffer: records at the
 // front, texts from the back.

@@ -1,8 +1,8 @@
 // Cross-process windows over Unix-domain sockets.
 //
 // Design: a listener thread per UI process accepts one connection per
-// request. A connection carries one frame each way: a 32-bit little-endian
-// length, then the frame (internal/wire.h). The listener answers posts at
+// request. A connection carries one frame each way (win32/socket_frame.h;
+// the body is internal/wire.h). The listener answers posts at
 // once (it only queues them) and runs sends and lookups through the ordinary
 // message functions, so the window's own thread does the work. Remote handles
 // are the other process's handle with its pid in the upper 32 bits.
@@ -10,11 +10,6 @@
 #include "platform/ui/cross_process.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,111 +25,23 @@
 #include "platform/ui/internal/wire.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
+#include "platform/win32/runtime_dir.h"
+#include "platform/win32/socket_frame.h"
 
 namespace mfd::ui::internal {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+constexpr std::uint32_t kMaxFrame = 2 * kMaxWireText + 64;
 
- private:
-  int fd_;
-};
-
-// The user's private folder, or nullopt when it is missing and cannot be
-// made, or is not safe to use.
-std::optional<std::string> PrivateFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  std::string dir = base + "/mfd-ui-" + std::to_string(::getuid());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat st{};
-  if (::lstat(dir.c_str(), &st) != 0) return std::nullopt;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-    return std::nullopt;
-  }
-  return dir;
+// The folder of this user's window sockets, or nullopt when it cannot be
+// made private.
+std::optional<std::string> SocketFolder() {
+  auto folder = win32::PrivateRuntimeFolder("ui");
+  if (!folder) return std::nullopt;
+  return *folder;
 }
 
-std::string SocketPath(const std::string& dir, DWORD pid) {
-  return dir + "/" + std::to_string(pid) + ".sock";
-}
-
-bool FillAddress(const std::string& path, sockaddr_un* addr) {
-  std::memset(addr, 0, sizeof(*addr));
-  addr->sun_family = AF_UNIX;
-  if (path.size() >= sizeof(addr->sun_path)) return false;
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::recv(fd, data, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool WriteFrame(int fd, const std::vector<std::uint8_t>& frame) {
-  std::uint8_t length[4];
-  for (int i = 0; i < 4; ++i) length[i] = static_cast<std::uint8_t>(frame.size() >> (8 * i));
-  return WriteAll(fd, length, 4) && WriteAll(fd, frame.data(), frame.size());
-}
-
-std::optional<std::vector<std::uint8_t>> ReadFrame(int fd) {
-  std::uint8_t length[4];
-  if (!ReadAll(fd, length, 4)) return std::nullopt;
-  std::uint32_t n = 0;
-  for (int i = 0; i < 4; ++i) n |= static_cast<std::uint32_t>(length[i]) << (8 * i);
-  if (n > 2 * kMaxWireText + 64) return std::nullopt;
-  std::vector<std::uint8_t> frame(n);
-  if (!ReadAll(fd, frame.data(), n)) return std::nullopt;
-  return frame;
-}
-
-void SetTimeouts(int fd, UINT timeout_ms) {
-  timeval tv{};
-  tv.tv_sec = timeout_ms / 1000;
-  tv.tv_usec = static_cast<suseconds_t>((timeout_ms % 1000) * 1000);
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
-}
+std::string SocketName(DWORD pid) { return std::to_string(pid) + ".sock"; }
 
 HWND LocalHandle(std::uint64_t value) {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value & 0xFFFFFFFFu));
@@ -217,28 +124,17 @@ class Listener {
     std::lock_guard lock(mu_);
     if (running_) return true;
     if (failed_) return false;
-    auto dir = PrivateFolder();
-    sockaddr_un addr{};
-    if (!dir || !FillAddress(SocketPath(*dir, static_cast<DWORD>(::getpid())), &addr)) {
+    auto dir = SocketFolder();
+    if (!dir) {
       failed_ = true;
       return false;
     }
-    path_ = addr.sun_path;
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int pipe_fds[2];
-    if (!fd.valid() || ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    auto socket = win32::UnixListener::Listen(*dir, SocketName(static_cast<DWORD>(::getpid())));
+    if (!socket) {
       failed_ = true;
       return false;
     }
-    stop_read_ = Fd(pipe_fds[0]);
-    stop_write_ = Fd(pipe_fds[1]);
-    ::unlink(path_.c_str());
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd.get(), 16) != 0) {
-      failed_ = true;
-      return false;
-    }
-    listen_ = std::move(fd);
+    socket_.emplace(std::move(*socket));
     running_ = true;
     thread_ = std::thread([this] { Loop(); });
     return true;
@@ -250,46 +146,32 @@ class Listener {
       if (!running_) return;
       running_ = false;
     }
-    char byte = 0;
-    (void)!::write(stop_write_.get(), &byte, 1);
+    socket_->Stop();
     if (thread_.joinable()) thread_.join();
-    ::unlink(path_.c_str());
+    socket_.reset();
   }
 
  private:
   void Loop() {
     for (;;) {
-      pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      Fd conn(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!conn.valid()) continue;
-      ucred cred{};
-      socklen_t len = sizeof(cred);
-      if (::getsockopt(conn.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-          cred.uid != ::getuid()) {
+      auto conn = socket_->Accept();
+      if (!conn) {
+        if (conn.error().kind == ErrorKind::kCancelled) return;
         continue;
       }
-      SetTimeouts(conn.get(), 2000);
-      auto frame = ReadFrame(conn.get());
+      win32::SetSocketTimeouts(*conn, 2000);
+      auto frame = win32::ReceiveFrame(*conn, kMaxFrame);
       if (!frame) continue;
       auto request = DecodeRequest(*frame);
       if (!request) continue;
-      WriteFrame(conn.get(), EncodeReply(Handle(*request)));
+      (void)win32::SendFrame(*conn, EncodeReply(Handle(*request)));
     }
   }
 
   std::mutex mu_;
   bool running_ = false;
   bool failed_ = false;
-  std::string path_;
-  Fd listen_;
-  Fd stop_read_;
-  Fd stop_write_;
+  std::optional<win32::UnixListener> socket_;
   std::thread thread_;
 };
 
@@ -299,27 +181,25 @@ Listener& listener() {
 }
 
 std::optional<WireReply> Call(DWORD pid, const WireRequest& request, UINT timeout_ms) {
-  auto dir = PrivateFolder();
+  auto dir = SocketFolder();
   if (!dir) return std::nullopt;
-  std::string path = SocketPath(*dir, pid);
-  sockaddr_un addr{};
-  if (!FillAddress(path, &addr)) return std::nullopt;
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) return std::nullopt;
-  SetTimeouts(fd.get(), timeout_ms);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    if (errno == ECONNREFUSED) ::unlink(path.c_str());  // its process ended
+  auto conn = win32::ConnectUnixSocket(*dir, SocketName(pid));
+  if (!conn) {
+    if (conn.error().kind == ErrorKind::kNotFound) {
+      win32::RemoveUnixSocket(*dir, SocketName(pid));  // its process ended
+    }
     return std::nullopt;
   }
-  if (!WriteFrame(fd.get(), EncodeRequest(request))) return std::nullopt;
-  auto frame = ReadFrame(fd.get());
+  win32::SetSocketTimeouts(*conn, timeout_ms);
+  if (!win32::SendFrame(*conn, EncodeRequest(request))) return std::nullopt;
+  auto frame = win32::ReceiveFrame(*conn, kMaxFrame);
   if (!frame) return std::nullopt;
   return DecodeReply(*frame);
 }
 
 std::vector<DWORD> OtherProcesses() {
   std::vector<DWORD> pids;
-  auto dir = PrivateFolder();
+  auto dir = SocketFolder();
   if (!dir) return pids;
   DIR* d = ::opendir(dir->c_str());
   if (d == nullptr) return pids;

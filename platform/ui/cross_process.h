@@ -2,11 +2,10 @@
 // side of PostMessage/SendMessage/HWND_BROADCAST/SetForegroundWindow.
 //
 // Each process that makes a top-level window listens on a Unix-domain
-// socket "<pid>.sock" in a folder private to the user:
-// "$TMPDIR/mfd-ui-<uid>" (TMPDIR unset: "/tmp"), made with mode 0700 and
-// refused when it is not a folder owned by the user with no group or other
-// access; a listener also refuses peers of another user (SO_PEERCRED). Test
-// sandboxes set TMPDIR per test, so parallel tests do not see each other.
+// socket "<pid>.sock" in the folder "ui" of the user's private runtime folder
+// (win32/runtime_dir.h), which no other user can make or enter; a listener
+// also refuses peers of another user (SO_PEERCRED). Test sandboxes set
+// XDG_RUNTIME_DIR per test, so parallel tests do not see each other.
 //
 // What crosses: posted and sent messages with integer parameters (lParam
 // pointers are not carried over: only numbers), registered messages by name

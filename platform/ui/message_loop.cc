@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -13,6 +12,7 @@
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
+#include "platform/win32/ascii.h"
 
 using mfd::ui::internal::Clock;
 using mfd::ui::internal::ThreadQueue;
@@ -29,12 +29,7 @@ std::map<UINT, std::string>& RegisteredById() {
   return *ids;
 }
 
-std::string FoldCase(const std::string& name) {
-  std::string folded = name;
-  std::transform(folded.begin(), folded.end(), folded.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return folded;
-}
+std::string FoldCase(const std::string& name) { return mfd::win32::LowerAscii(name); }
 
 DWORD TickNow() {
   return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(

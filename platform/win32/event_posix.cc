@@ -8,10 +8,8 @@
 // it afresh, an opener treats it as gone, the last closer removes it.
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +17,7 @@
 #include <new>
 
 #include "platform/win32/kernel_object.h"
+#include "platform/win32/private_file.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/text.h"
 
@@ -41,20 +40,16 @@ static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 class FolderLock {
  public:
   FolderLock() {
-    fd_ = ::open((ObjectsFolder() + "/.lock").c_str(),
-                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+    auto file = OpenPrivateFile(ObjectsFolder() + "/.lock", OpenFor::kUpdate, IfMissing::kCreate);
+    if (!file) return;
+    while (::flock(file->get(), LOCK_EX) != 0 && errno == EINTR) {
     }
+    file_ = std::move(*file);
   }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return file_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd file_;
 };
 
 // "Global\Name" -> "Global%5CName": a file name that cannot leave the folder.
@@ -76,20 +71,20 @@ std::string FileNameFor(const std::string& name) {
 // One handle's hold on a named object's file.
 class NamedFile {
  public:
-  NamedFile(std::string path, int fd, State* state)
-      : path_(std::move(path)), fd_(fd), state_(state) {}
+  NamedFile(std::string path, UniqueFd file, State* state)
+      : path_(std::move(path)), file_(std::move(file)), state_(state) {}
   ~NamedFile() {
     FolderLock lock;
     // Succeeds only when no other handle in any process holds the file.
-    if (lock.ok() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
+    if (lock.ok() && ::flock(file_.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
     ::munmap(state_, sizeof(State));
-    ::close(fd_);
+    file_.reset();  // still under the folder lock
   }
   State* state() const { return state_; }
 
  private:
   std::string path_;
-  int fd_;
+  UniqueFd file_;
   State* state_;
 };
 
@@ -102,30 +97,25 @@ DWORD OpenNamed(const std::string& name, Kind kind, bool create,
   std::string path = ObjectsFolder() + "/" + FileNameFor(name);
   FolderLock lock;
   if (!lock.ok()) return ERROR_ACCESS_DENIED;
-  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-  int fd = ::open(path.c_str(), flags, 0600);
-  if (fd < 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+  // A link, another kind of file or another user's file is refused.
+  auto file = OpenPrivateFile(path, OpenFor::kUpdate, create ? IfMissing::kCreate : IfMissing::kFail);
+  if (!file) {
+    return file.error().kind == ErrorKind::kNotFound ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+  }
+  const int fd = file->get();
   bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (unused && !create) {
     // Left behind by a process that died: the object no longer exists.
     ::unlink(path.c_str());
-    ::close(fd);
     return ERROR_FILE_NOT_FOUND;
   }
   if (unused && (::ftruncate(fd, 0) != 0 || ::ftruncate(fd, sizeof(State)) != 0)) {
-    ::close(fd);
     return ERROR_ACCESS_DENIED;
   }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(State))) {
-    ::close(fd);
-    return ERROR_INVALID_HANDLE;
-  }
+  auto size = FileSize(*file);
+  if (!size || *size < sizeof(State)) return ERROR_INVALID_HANDLE;
   void* p = ::mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    ::close(fd);
-    return ERROR_ACCESS_DENIED;
-  }
+  if (p == MAP_FAILED) return ERROR_ACCESS_DENIED;
   State* state = static_cast<State*>(p);
   if (unused) {
     state->kind = kind;
@@ -138,11 +128,10 @@ DWORD OpenNamed(const std::string& name, Kind kind, bool create,
   if (state->magic != kMagic || state->kind != kind) {
     // Another kind of object under this name.
     ::munmap(p, sizeof(State));
-    ::close(fd);
     return ERROR_INVALID_HANDLE;
   }
   *existed = !unused;
-  *out = std::make_unique<NamedFile>(path, fd, state);
+  *out = std::make_unique<NamedFile>(path, std::move(*file), state);
   return ERROR_SUCCESS;
 }
 

@@ -8,10 +8,8 @@
 // checking closes the window in which a signal could be missed.
 
 #include <errno.h>
-#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/folders.h"
 #include "platform/win32/kernel_object.h"
+#include "platform/win32/private_file.h"
+#include "platform/win32/runtime_dir.h"
 #include "platform/win32/sync.h"
 
 namespace mfd::win32::internal {
@@ -43,16 +42,11 @@ std::map<std::uintptr_t, std::shared_ptr<KernelObject>>& Table() {
 std::atomic<std::uint32_t>* MapCounter() {
   const std::string& folder = ObjectsFolder();
   if (!folder.empty()) {
-    std::string path = folder + "/wakeup";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      struct stat st{};
-      if (::fstat(fd, &st) == 0 && st.st_size < 4096) {
-        // Every process grows it to the same size, so a race is harmless.
-        if (::ftruncate(fd, 4096) != 0) st.st_size = -1;
-      }
-      void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      ::close(fd);
+    auto file = OpenPrivateFile(folder + "/wakeup", OpenFor::kUpdate, IfMissing::kCreate);
+    auto size = file ? FileSize(*file) : Result<std::uint64_t>(file.error());
+    // Every process grows it to the same size, so a race is harmless.
+    if (size && (*size >= 4096 || ::ftruncate(file->get(), 4096) == 0)) {
+      void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, file->get(), 0);
       if (p != MAP_FAILED) return static_cast<std::atomic<std::uint32_t>*>(p);
     }
   }
@@ -106,17 +100,10 @@ long TryOnce(const std::vector<std::shared_ptr<KernelObject>>& objects,
 }  // namespace
 
 const std::string& ObjectsFolder() {
+  // Only a folder closed to other users: nobody else may plant objects.
   static const std::string folder = [] {
-    std::string path = mfd::win32::TempFolder() + "/mfdclient-objects-" +
-                       std::to_string(::getuid());
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    struct stat st{};
-    // Only a folder of our own: another user must not be able to plant objects.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::getuid()) {
-      return std::string();
-    }
-    return path;
+    auto found = PrivateRuntimeFolder("objects");
+    return found ? *found : std::string();
   }();
   return folder;
 }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -56,11 +56,7 @@ void Fail(DWORD error, std::string message) {
   SetLastError(error);
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
+std::string Lower(std::string_view text) { return LowerAscii(text); }
 
 // "Foo.DLL" -> "Foo.so"; "foo" -> "foo.so"; "foo.so" stays.
 std::string SharedObjectName(std::string base) {

@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "platform/win32/ascii.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/module.h"
 #include "platform/win32/process.h"
@@ -132,11 +132,7 @@ bool IsExecutable(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+std::string Lower(std::string_view s) { return LowerAscii(s); }
 
 // Where `name` runs from, or "" when it is nowhere.
 std::string FindProgram(std::string name) {

@@ -1,3 +1,4 @@
+#include "platform/win32/ascii.h"
 #include "platform/win32/profile_file.h"
 
 #include <fcntl.h>
@@ -22,19 +23,11 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Locale-free: names are bytes of any code page, only A-Z and a-z pair up.
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
 // Names compare as the Windows functions compare them: blanks around a name
 // do not count, in the file or in the caller's name, and ASCII letters match
 // in either case. So one name is one line, however a caller spells it.
 bool SameName(std::string_view a, std::string_view b) {
-  return EqualsIgnoringAsciiCase(Trim(a), Trim(b));
+  return EqualsNoCase(Trim(a), Trim(b));
 }
 
 std::string WithoutLineBreaks(std::string_view value) {

@@ -4,8 +4,8 @@
 // threads, processes), CloseHandle, critical sections, Sleep and tick counts.
 //
 // Named objects: a named event or mutex is a small memory-mapped file in the
-// folder "mfdclient-objects-<uid>" of the temporary folder (TMPDIR, read once
-// per process), so processes that share that folder share the object, as
+// folder "objects" of the user's private runtime folder (runtime_dir.h, read
+// once per process), so processes that share that folder share the object, as
 // processes of one Windows session do. The object lives while some process
 // holds a handle to it (a shared file lock marks each holder; the last one
 // to close removes the file), so OpenEvent of an object whose creators have

@@ -1,5 +1,5 @@
 // main() of every test program: makes a sandbox folder for this process and
-// points the registry root, the temporary folder and the home folder at it.
+// points the registry root, the temporary, home and runtime folders at it.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,13 +24,16 @@ std::filesystem::path MakeSandbox() {
     std::exit(2);
   }
   std::filesystem::path dir = pattern;
-  for (const char* sub : {"registry", "tmp", "home"}) {
+  for (const char* sub : {"registry", "tmp", "home", "run"}) {
     std::filesystem::create_directories(dir / sub);
   }
+  // The runtime folder must be closed to others to be used.
+  std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
   ::setenv("REGISTRY_ROOT", (dir / "registry").c_str(), 1);
   ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
   ::setenv("HOME", (dir / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir / "home" / ".config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
   ::unsetenv("USERPROFILE");
   return dir;
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "addressbook/sources/dirquery/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/ansitext/ansi_text.h"
+#include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/profile_file.h"
 #include "platform/win32/resource.h"
@@ -54,9 +54,7 @@ constexpr FieldTarget kTargets[] = {
 };
 #undef MFD_FIELD
 
-bool SameAttribute(const std::string& a, const char* b) {
-  return ::strcasecmp(a.c_str(), b) == 0;
-}
+bool SameAttribute(const std::string& a, const char* b) { return win32::EqualsNoCase(a, b); }
 
 // Copies at most `kept` bytes of `text` into a field of `size` bytes,
 // zero-filled, never splitting a double-byte character.

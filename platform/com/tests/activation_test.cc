@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "platform/com/tests/test_widget.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
+#include "platform/win32/socket_frame.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -421,36 +422,45 @@ TEST_F(LocalServer, MalformedRequestsAreAnswered) {
   ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
   auto folder = mfd::com::ServerSocketFolder();
   ASSERT_TRUE(folder.ok());
-  const std::string path =
-      *folder + "/" + mfd::com::GuidToString(CLSID_LocalWidget, false) + ".sock";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof(address.sun_path));
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0);
-  timeval limit{5, 0};  // the deadline: a request left unanswered fails the read
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  const std::vector<std::string> bodies = {
-      std::string(),            // empty
-      std::string(1, '\xEE'),  // unknown request
+  auto socket = mfd::win32::ConnectUnixSocket(
+      *folder, mfd::com::GuidToString(CLSID_LocalWidget, false) + ".sock");
+  ASSERT_TRUE(socket) << socket.error().message;
+  mfd::win32::SetSocketTimeouts(*socket, 5000);  // the deadline: unanswered fails the read
+  const std::vector<std::vector<std::uint8_t>> bodies = {
+      {},      // empty
+      {0xEE},  // unknown request
   };
-  for (const std::string& body : bodies) {
+  for (const auto& body : bodies) {
     SCOPED_TRACE(body.size());
-    const auto length = static_cast<std::uint32_t>(body.size());
-    std::string frame(reinterpret_cast<const char*>(&length), 4);
-    frame += body;
-    ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(frame.size()));
-    std::uint32_t reply_length = 0;
+    ASSERT_TRUE(mfd::win32::SendFrame(*socket, body));
+    auto reply = mfd::win32::ReceiveFrame(*socket, 64);
+    ASSERT_TRUE(reply) << "request left unanswered";
+    ASSERT_EQ(reply->size(), 4u);
     std::int32_t status = 0;
-    ASSERT_EQ(::recv(fd, &reply_length, 4, MSG_WAITALL), 4) << "request left unanswered";
-    ASSERT_EQ(reply_length, 4u);
-    ASSERT_EQ(::recv(fd, &status, 4, MSG_WAITALL), 4);
+    std::memcpy(&status, reply->data(), 4);
     EXPECT_EQ(status, E_INVALIDARG);
   }
-  ::close(fd);
+}
+
+// Socket addresses hold 107 bytes: a runtime folder whose socket paths pass
+// that still serves (base folders of 37 to 40 characters once failed).
+TEST_F(LocalServer, ServesFromARuntimeFolderOfAnyDepth) {
+  for (std::size_t length : {std::size_t{37}, std::size_t{40}, std::size_t{120}}) {
+    SCOPED_TRACE(length);
+    std::string base = mfd::test::SandboxDir().string() + "/";
+    base += std::string(length - std::min(length - 1, base.size()), 'r');
+    std::filesystem::create_directories(base);
+    ::chmod(base.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    ComPtr<IDispatch> widget;
+    ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+    EXPECT_GT(ServerPid(widget.Get()), 0);
+    EXPECT_EQ((*mfd::com::ServerSocketFolder()).rfind(base + "/mfd/", 0), 0u);
+    const INT pid = ServerPid(widget.Get());
+    widget.Reset();
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(WaitGone(pid, std::chrono::seconds(5)));
+  }
 }
 
 TEST_F(LocalServer, UnregisteredAndUnstartableClassesAreRefused) {

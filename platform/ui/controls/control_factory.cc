@@ -3,7 +3,6 @@
 
 #include "platform/ui/internal/control_factory.h"
 
-#include <cctype>
 #include <string>
 
 #include "platform/ui/controls/button.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/win32/ascii.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -37,16 +37,7 @@ std::unique_ptr<CWnd> Make() {
   return std::make_unique<T>();
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return win32::EqualsNoCase(a, b); }
 
 const Kind kKinds[] = {
     {"Button", &Make<CButton>, &CButton::NewState},

@@ -2,21 +2,12 @@
 
 #include "platform/ui/controls/string_items.h"
 
-#include <cctype>
+#include "platform/win32/ascii.h"
 
 namespace mfd::ui::internal {
 namespace {
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+using win32::CompareNoCase;
 
 }  // namespace
 

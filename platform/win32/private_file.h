@@ -1,0 +1,60 @@
+// Files and folders of the user's own, opened so that a link or a file
+// another user planted beside them is never written through. Every file is
+// created with mode 0600 and every folder with 0700, whatever the umask.
+//
+// - WritePrivateFile replaces a whole file: a new file beside the old one,
+//   renamed over it. A link at the path is replaced, its target untouched.
+// - OpenAppendLog opens a log for appending; OpenPrivateFile opens a file for
+//   reading or update. Both refuse a link at the path (O_NOFOLLOW) and, after
+//   opening, anything that is not a regular file owned by this user.
+// - EnsureOwnFolder accepts a folder only when lstat shows a real folder of
+//   this user without the refused mode bits.
+//
+// Failures come back as kNotFound (the file or folder is missing and was not
+// to be created), kInvalidArgument (a link, another kind of file, another
+// owner, refused mode bits) or kIo; the path's folder must exist.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/win32/unique_fd.h"
+
+namespace mfd::win32 {
+
+enum class FolderAccess {
+  kOwnerOnly,       // no group or other bits at all (runtime folders)
+  kNoOthersWriting  // group and others may read, never write (data folders)
+};
+
+// Creates `path` with mode 0700 when it is missing (its parent must exist),
+// then checks it with lstat.
+Result<void> EnsureOwnFolder(const std::string& path, FolderAccess access);
+
+// Writes `bytes` to a new file beside `path` (mode 0600), flushes it to disk
+// and renames it over `path`. On failure `path` is left as it was.
+Result<void> WritePrivateFile(const std::string& path, std::string_view bytes);
+
+// Opens `path` for appending, creating it (0600) when missing.
+Result<UniqueFd> OpenAppendLog(const std::string& path);
+
+enum class OpenFor { kReading, kUpdate };
+enum class IfMissing { kFail, kCreate };
+// Opens `path` for reading or for reading and writing, without truncation;
+// a missing file is created (0600) only with kCreate.
+Result<UniqueFd> OpenPrivateFile(const std::string& path, OpenFor use, IfMissing missing);
+
+// Whole jobs on an open file. Reads and writes retry interruptions and
+// partial transfers; ReadAt stops early only at the end of the file and
+// returns how many bytes it read.
+Result<void> WriteAll(const UniqueFd& file, std::string_view bytes);
+Result<std::size_t> ReadAt(const UniqueFd& file, std::uint64_t offset,
+                           std::span<std::uint8_t> out);
+Result<void> WriteAt(const UniqueFd& file, std::uint64_t offset,
+                     std::span<const std::uint8_t> data);
+Result<std::uint64_t> FileSize(const UniqueFd& file);
+
+}  // namespace mfd::win32
