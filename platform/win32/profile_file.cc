@@ -1,8 +1,5 @@
-#include "platform/win32/ascii.h"
 #include "platform/win32/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/win32/ascii.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::win32 {
 namespace {
@@ -165,30 +165,7 @@ std::string ProfileFile::Text() const {
   return text;
 }
 
-Result<void> ProfileFile::Save() const {
-  std::string data = Text();
-
-  mode_t mode = 0600;
-  struct stat existing {};
-  if (::stat(path_.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-  std::string temporary = path_ + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return MakeError(ErrorKind::kIo, "cannot create a file beside " + path_);
-  bool written = ::fchmod(fd, mode) == 0;
-  std::size_t done = 0;
-  while (written && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) written = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  written = ::fsync(fd) == 0 && written;
-  written = ::close(fd) == 0 && written;
-  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return MakeError(ErrorKind::kIo, "cannot write " + path_);
-  }
-  return {};
-}
+Result<void> ProfileFile::Save() const { return WritePrivateFile(path_, Text()); }
 
 }  // namespace mfd::win32
 

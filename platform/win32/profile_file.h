@@ -8,9 +8,10 @@
 // without line breaks.
 //
 // Differences from Windows: there is no cache shared between processes, each
-// WritePrivateProfileString call rewrites the file (atomically, through a
-// temporary file and a rename), and a new file is created readable by its
-// owner only (mode 0600), since profile files here hold user data. Callers
+// WritePrivateProfileString call rewrites the file (atomically, through a new
+// file renamed over it, so a link at the path is replaced, never followed),
+// and the file is readable by its owner only (mode 0600), since profile files
+// here hold user data. Callers
 // that write many keys use ProfileFile and save once.
 #pragma once
 
@@ -47,7 +48,7 @@ class ProfileFile {
   void EraseKey(std::string_view section, std::string_view key);
   void EraseSection(std::string_view section);
 
-  // Writes the whole file atomically, keeping an existing file's mode.
+  // Writes the whole file atomically as a new private file (private_file.h).
   Result<void> Save() const;
 
  private:

@@ -1,11 +1,9 @@
 #include "addressbook/sources/contactdb/book_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string>
 
 #include "platform/win32/folders.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::contactdb {
 namespace {
@@ -41,8 +39,12 @@ std::optional<std::filesystem::path> BookFilePath(const char* name) {
   if (name == nullptr || !IsPlainFileName(name)) return std::nullopt;
   std::optional<std::filesystem::path> folder = BookFolder();
   if (!folder) return std::nullopt;
-  // The books hold personal data and passwords: the folder is the user's own.
-  if (::mkdir(folder->c_str(), S_IRWXU) != 0 && errno != EEXIST) return std::nullopt;
+  // The books hold personal data and passwords: the folder is the user's own
+  // (made 0700), and one that others can write into or that is a link is
+  // refused.
+  if (!win32::EnsureOwnFolder(folder->string(), win32::FolderAccess::kNoOthersWriting)) {
+    return std::nullopt;
+  }
   return *folder / name;
 }
 

@@ -1,65 +1,51 @@
 #include "addressbook/sources/contactdb/book_stream.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win32/private_file.h"
 
 namespace mfd::contactdb {
 
-BookStream::~BookStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+BookStream::~BookStream() = default;
 
 bool BookStream::Open(const std::filesystem::path& path, char mode) {
-  if (fd_ >= 0 || (mode != 'r' && mode != 'w')) {
+  if (file_ || (mode != 'r' && mode != 'w')) {
     fail_ = true;
     return false;
   }
-  const int flags = (mode == 'w' ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, S_IRUSR | S_IWUSR);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  // Only a regular file of this user: a link or another user's file is refused.
+  auto file = win32::OpenPrivateFile(
+      path.string(), mode == 'w' ? win32::OpenFor::kUpdate : win32::OpenFor::kReading,
+      win32::IfMissing::kCreate);
+  if (!file) {
     fail_ = true;
     return false;
   }
-  fd_ = fd;
+  file_ = std::move(*file);
   path_ = path;
   return good();
 }
 
 bool BookStream::Close() {
   ClearState();
-  if (fd_ < 0) {
+  if (!file_) {
     fail_ = true;
     return false;
   }
-  ::close(fd_);
-  fd_ = -1;
+  file_.reset();
   path_.clear();
   return true;
 }
 
 std::int64_t BookStream::ReadSomeAt(std::int64_t offset, std::span<std::uint8_t> out) {
-  if (!good() || fd_ < 0 || offset < 0) {
+  if (!good() || !file_ || offset < 0) {
     fail_ = true;
     return -1;
   }
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail_ = bad_ = true;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  auto done = win32::ReadAt(file_, static_cast<std::uint64_t>(offset), out);
+  if (!done) {
+    fail_ = bad_ = true;
+    return -1;
   }
-  return static_cast<std::int64_t>(done);
+  return static_cast<std::int64_t>(*done);
 }
 
 BookStream::ReadResult BookStream::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {
@@ -73,35 +59,28 @@ BookStream::ReadResult BookStream::ReadAt(std::int64_t offset, std::span<std::ui
 }
 
 bool BookStream::WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) {
-  if (!good() || fd_ < 0 || offset < 0) {
+  if (!good() || !file_ || offset < 0) {
     fail_ = true;
     return false;
   }
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail_ = bad_ = true;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
+  if (!win32::WriteAt(file_, static_cast<std::uint64_t>(offset), data)) {
+    fail_ = bad_ = true;
+    return false;
   }
   return true;
 }
 
 bool BookStream::WriteInsideAt(std::int64_t offset, std::span<const std::uint8_t> data) {
-  if (!good() || fd_ < 0) {
+  if (!good() || !file_) {
     fail_ = true;
     return false;
   }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
+  auto size = win32::FileSize(file_);
+  if (!size) {
     fail_ = bad_ = true;
     return false;
   }
-  if (offset >= info.st_size) return true;
+  if (offset >= 0 && static_cast<std::uint64_t>(offset) >= *size) return true;
   return WriteAt(offset, data);
 }
 

@@ -6,7 +6,8 @@
 // and writes do nothing. Only ClearState and Close clear the state.
 //
 // Files are opened without truncation and created with mode 0600 when
-// missing. Writes go straight to the file, so another process sees them at
+// missing; a link, another kind of file or another user's file at the path
+// is refused. Writes go straight to the file, so another process sees them at
 // once; Flush has nothing left to do. Not thread-safe: the owner serialises.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+
+#include "platform/win32/unique_fd.h"
 
 namespace mfd::contactdb {
 
@@ -38,7 +41,7 @@ class BookStream {
   // Returns whether a file was closed.
   bool Close();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.valid(); }
   // The file open now (empty when none), for locking it.
   const std::filesystem::path& path() const { return path_; }
   bool good() const { return !eof_ && !fail_ && !bad_; }
@@ -61,7 +64,7 @@ class BookStream {
   bool Flush() { return good(); }
 
  private:
-  int fd_ = -1;
+  win32::UniqueFd file_;
   std::filesystem::path path_;
   bool eof_ = false;
   bool fail_ = false;

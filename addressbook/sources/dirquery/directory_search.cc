@@ -1,9 +1,5 @@
 #include "addressbook/sources/dirquery/directory_search.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -193,13 +189,6 @@ int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::str
   win32::Library language(kLanguageLibrary);
   if (!language) return kLdapNoLanguageLibrary;
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-    if (fd >= 0) ::close(fd);
-    return kLdapResultFileFailed;
-  }
-  ::close(fd);
-
   auto key_name = [&](UINT id) { return win32::LoadStringText(language.get(), id).value_or(""); };
   win32::ProfileFile file(path);
   int number = 0;
@@ -216,6 +205,8 @@ int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::str
       if (!file.Set(section, key_name(id), text).ok()) return kLdapResultFileFailed;
     }
   }
+  // Save replaces the file with a new private one: nothing at the path, a
+  // link included, is written through or lends its mode.
   return file.Save().ok() ? 0 : kLdapResultFileFailed;
 }
 

@@ -1,15 +1,12 @@
 #include "addressbook/sources/dirquery/ldap_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/registry/registry.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::dirquery {
 namespace {
@@ -63,28 +60,30 @@ LdapLog LdapLog::Start() {
   if (!settings || settings.GetDword("EnableLog").value_or(0) != 1) return log;
   std::filesystem::path path =
       std::filesystem::path(win32::ProfileFolder()) / "bookview" / "ABVLDAPLog.dat";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return log;
-  ::fchmod(fd, 0600);
-  ::close(fd);
+  // A new empty file replaces the last run's log (or a link planted there).
+  if (!win32::WritePrivateFile(path.string(), "")) return log;
   log.path_ = path.string();
   return log;
 }
 
 void LdapLog::Call(const char* call, int code) {
   if (path_.empty()) return;
-  std::FILE* file = std::fopen(path_.c_str(), "a");
-  if (file == nullptr) {
+  auto file = win32::OpenAppendLog(path_);
+  if (!file) {
     path_.clear();
     return;
   }
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::fprintf(file, "%d-%d-%d \t%d:%d:%d \t%s \t \t%s \tError Code:0x%x \n", local.tm_mday,
-               local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-               local.tm_sec, call, LdapErrorName(code), static_cast<unsigned>(code));
-  std::fclose(file);
+  char line[512];
+  const int length =
+      std::snprintf(line, sizeof(line), "%d-%d-%d \t%d:%d:%d \t%s \t \t%s \tError Code:0x%x \n",
+                    local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+                    local.tm_min, local.tm_sec, call, LdapErrorName(code),
+                    static_cast<unsigned>(code));
+  const std::size_t size = length < 0 ? 0 : std::min<std::size_t>(length, sizeof(line) - 1);
+  if (!win32::WriteAll(*file, std::string_view(line, size))) path_.clear();
 }
 
 }  // namespace mfd::dirquery

@@ -1,14 +1,10 @@
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "common/abfiles/device_book_files.h"
 #include "common/ansitext/ansi_text.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
@@ -39,25 +35,11 @@ class LineBuilder {
   std::string line_;
 };
 
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
+// A new private file replaces whatever was at the path (a link is replaced,
+// never written through).
 int WriteFile(const std::optional<std::string>& path, const std::string& content) {
   if (!path) return kFileNotCreated;
-  int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return kFileNotCreated;
-  // A file left by an earlier call may have been made with wider rights.
-  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, content);
-  ok = ::close(fd) == 0 && ok;
-  return ok ? kFileWritten : kFileNotCreated;
+  return win32::WritePrivateFile(*path, content) ? kFileWritten : kFileNotCreated;
 }
 
 }  // namespace

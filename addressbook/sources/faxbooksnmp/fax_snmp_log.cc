@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/win32/folders.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::faxbooksnmp {
 
@@ -16,11 +17,8 @@ std::string FaxSnmpLogLine(const std::tm& local, const char* call, const char* o
 }
 
 FaxSnmpLog::FaxSnmpLog(bool enabled) {
-  if (enabled) file_ = std::fopen(Path().c_str(), "a");
-}
-
-FaxSnmpLog::~FaxSnmpLog() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (!enabled) return;
+  if (auto file = win32::OpenAppendLog(Path())) file_ = std::move(*file);
 }
 
 std::string FaxSnmpLog::Path() {
@@ -29,13 +27,12 @@ std::string FaxSnmpLog::Path() {
 }
 
 void FaxSnmpLog::Write(const char* call, const char* object, int code) {
-  if (file_ == nullptr) return;
+  if (!file_) return;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::string line = FaxSnmpLogLine(local, call, object, code);
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fflush(file_);
+  (void)win32::WriteAll(file_, line);
 }
 
 }  // namespace mfd::faxbooksnmp

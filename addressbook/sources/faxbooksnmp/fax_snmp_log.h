@@ -2,9 +2,10 @@
 // SNMP request of a walk, appended while logging is on.
 #pragma once
 
-#include <cstdio>
 #include <ctime>
 #include <string>
+
+#include "platform/win32/unique_fd.h"
 
 namespace mfd::faxbooksnmp {
 
@@ -15,10 +16,10 @@ std::string FaxSnmpLogLine(const std::tm& local, const char* call, const char* o
 
 class FaxSnmpLog {
  public:
-  // Opens the log for appending when `enabled` (creating the file, not its
-  // folder); when it cannot be opened logging stays off.
+  // Opens the log for appending when `enabled` (creating the file 0600, not
+  // its folder); when it cannot be opened, or the path holds a link or
+  // another user's file, logging stays off.
   explicit FaxSnmpLog(bool enabled);
-  ~FaxSnmpLog();
   FaxSnmpLog(const FaxSnmpLog&) = delete;
   FaxSnmpLog& operator=(const FaxSnmpLog&) = delete;
 
@@ -28,7 +29,7 @@ class FaxSnmpLog {
   void Write(const char* call, const char* object, int code);
 
  private:
-  std::FILE* file_ = nullptr;
+  win32::UniqueFd file_;
 };
 
 }  // namespace mfd::faxbooksnmp
