@@ -31,6 +31,7 @@
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/ascii.h"
+#include "platform/win32/private_file.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::registry {
@@ -50,6 +51,31 @@ std::string RegistryRoot() {
 }
 
 namespace internal {
+namespace {
+
+// The hives will hold passwords: the folder 0700 and the files 0600 whatever
+// the umask. A new hive file is made here 0600, and SQLite gives its -wal and
+// -shm files the database's mode; files and a folder made before lose their
+// group and other bits (owner bits are left alone).
+void KeepPrivate(const std::string& path) {
+  namespace fs = std::filesystem;
+  constexpr auto kOthers = fs::perms::group_all | fs::perms::others_all;
+  std::error_code ec;
+  const fs::path folder = fs::path(path).parent_path();
+  if (!fs::exists(folder, ec)) {
+    fs::create_directories(folder.parent_path(), ec);
+    (void)win32::EnsureOwnFolder(folder.string(), win32::FolderAccess::kOwnerOnly);
+  }
+  fs::permissions(folder, kOthers, fs::perm_options::remove, ec);
+  (void)win32::OpenPrivateFile(path, win32::OpenFor::kUpdate, win32::IfMissing::kCreate);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    if (fs::exists(path + suffix, ec)) {
+      fs::permissions(path + suffix, kOthers, fs::perm_options::remove, ec);
+    }
+  }
+}
+
+}  // namespace
 
 std::string Fold(std::string_view name) { return win32::LowerAscii(name); }
 
@@ -482,9 +508,7 @@ class SqliteHive final : public Hive {
   }
 
   LONG Open() {
-    std::error_code ec;
-    std::filesystem::create_directories(
-        std::filesystem::path(path_).parent_path(), ec);
+    KeepPrivate(path_);
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
                                  SQLITE_OPEN_NOMUTEX,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -427,6 +428,40 @@ TEST(RegistryStorageTest, DamagedOrUnreachableHiveFails) {
     EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, &size),
               c.expected);
   }
+}
+
+// Later settings keep passwords here: nothing of the registry is open to the
+// group or others under the usual umask, including hives made before.
+TEST(RegistryStorageTest, FolderAndHiveFilesAreClosedToOthersUnderUmask022) {
+  namespace fs = std::filesystem;
+  const mode_t old_umask = ::umask(022);
+  const fs::path fresh = mfd::test::SandboxDir() / "modes" / "registry";
+  const fs::path older = mfd::test::SandboxDir() / "older";
+  fs::create_directories(older);
+  ::chmod(older.c_str(), 0755);
+  {
+    sqlite3* db = nullptr;  // a hive made with 0644, as SQLite does by default
+    ASSERT_EQ(sqlite3_open((older / "HKEY_CURRENT_USER.db").c_str(), &db), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(::chmod((older / "HKEY_CURRENT_USER.db").c_str(), 0644), 0);
+  for (const fs::path& root : {fresh, older}) {
+    SCOPED_TRACE(root.string());
+    setenv("REGISTRY_ROOT", root.c_str(), 1);
+    Key k = Key::Create(HKEY_CURRENT_USER, "Software\\Secret");
+    ASSERT_EQ(k.SetString("Password", "hunter2"), ERROR_SUCCESS);
+    struct stat info {};
+    ASSERT_EQ(::stat(root.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The connection stays open, so the -wal and -shm files are there.
+    for (const char* file : {"HKEY_CURRENT_USER.db", "HKEY_CURRENT_USER.db-wal",
+                             "HKEY_CURRENT_USER.db-shm"}) {
+      SCOPED_TRACE(file);
+      ASSERT_EQ(::stat((root / file).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+  }
+  ::umask(old_umask);
 }
 
 TEST(RegistryStorageTest, ReadOnlyHiveRefusesWrites) {
