@@ -27,9 +27,9 @@
 // Local servers: the process registers its class objects with
 // CoRegisterClassObject(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE); clients of
 // every process then share it. Each class listens on a Unix-domain socket in
-// a folder private to the user (mode 0700, checked): under
-// $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp, named after the user and the
-// registry root in use, so that separate registries (tests) never meet.
+// a folder of the user's private runtime folder (win32/runtime_dir.h) named
+// after the registry root in use, so that separate registries (tests) never
+// meet.
 // Calls from clients are queued to the apartment of the thread that
 // registered the class object and run there one at a time (apartment.h);
 // a class object registered from a multithreaded-apartment thread is
