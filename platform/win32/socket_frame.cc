@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -90,11 +91,11 @@ std::uint32_t LengthOf(std::span<const std::uint8_t, kFrameHeaderSize> header) {
 
 std::vector<std::uint8_t> EncodeFrame(std::span<const std::uint8_t> body) {
   const auto length = static_cast<std::uint32_t>(body.size());
-  std::vector<std::uint8_t> frame(kFrameHeaderSize);
+  std::vector<std::uint8_t> frame(kFrameHeaderSize + body.size());
   for (std::size_t i = 0; i < kFrameHeaderSize; ++i) {
     frame[i] = static_cast<std::uint8_t>(length >> (8 * i));
   }
-  frame.insert(frame.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), frame.begin() + kFrameHeaderSize);
   return frame;
 }
 
