@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/snmp/snmp.h"
-#include "snmpprovider/map_file.h"
+#include "common/mapfile/map_file.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
 

@@ -23,7 +23,7 @@
 
 #include "common/elements/elements.h"
 #include "platform/com/variant.h"
-#include "snmpprovider/schema.h"
+#include "common/mapfile/schema.h"
 
 class Snmp;
 class Vb;

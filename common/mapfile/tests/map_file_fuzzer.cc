@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "snmpprovider/map_file.h"
+#include "common/mapfile/map_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;

@@ -1,4 +1,4 @@
-#include "snmpprovider/schema.h"
+#include "common/mapfile/schema.h"
 
 #include <algorithm>
 

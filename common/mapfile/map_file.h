@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "snmpprovider/schema.h"
+#include "common/mapfile/schema.h"
 
 namespace mfd::snmpelem {
 

@@ -1,4 +1,4 @@
-#include "snmpprovider/map_file.h"
+#include "common/mapfile/map_file.h"
 
 #include <cstdint>
 #include <fstream>
