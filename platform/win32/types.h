@@ -165,3 +165,12 @@ struct SYSTEMTIME {
 };
 using LPSYSTEMTIME = SYSTEMTIME*;
 static_assert(sizeof(SYSTEMTIME) == 16);
+
+// A point in time as 100-nanosecond intervals since 1601-01-01 00:00 UTC,
+// split in two 32-bit halves as on Windows.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
+static_assert(sizeof(FILETIME) == 8);
