@@ -60,6 +60,23 @@ struct OutlineTextMetrics {
   std::int32_t otmsUnderscorePosition = 0;
 };
 
+// TEXTMETRIC as GDI fills it for a TrueType face (pixels): the cell is
+// usWinAscent + usWinDescent, the average width the OS/2 xAvgCharWidth.
+struct TextMetrics {
+  std::int32_t height = 0;
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  std::int32_t internal_leading = 0;
+  std::int32_t external_leading = 0;
+  std::int32_t ave_char_width = 0;
+  std::int32_t max_char_width = 0;
+  std::int32_t weight = 400;
+  bool italic = false;
+  bool fixed_pitch = false;
+  char32_t first_char = 0;
+  char32_t last_char = 0;
+};
+
 class GdiFont {
  public:
   // CreateFontIndirect + SelectObject into a memory DC. Fails (kNotFound)
@@ -72,6 +89,12 @@ class GdiFont {
   // The file the face was loaded from, and its index in a collection.
   const std::string& file() const;
   std::uint32_t collection_index() const;
+
+  // The face's family name as the font carries it ("DejaVu Sans").
+  std::string family_name() const;
+
+  // GetTextMetrics of the font as selected.
+  TextMetrics GetTextMetrics() const;
 
   // GetCharWidth32 for one character: the advance in pixels. A character the
   // font lacks gets the width of the font's default glyph.

@@ -144,6 +144,47 @@ Result<std::unique_ptr<GdiFont>> GdiFont::Create(const LogFont& log_font) {
 const std::string& GdiFont::file() const { return impl_->file; }
 std::uint32_t GdiFont::collection_index() const { return impl_->index; }
 
+std::string GdiFont::family_name() const {
+  return impl_->face->family_name != nullptr ? impl_->face->family_name : "";
+}
+
+TextMetrics GdiFont::GetTextMetrics() const {
+  FT_Face face = impl_->face;
+  const FT_Size_Metrics& size = face->size->metrics;
+  auto scale_x = [&](FT_Long units) {
+    return static_cast<std::int32_t>(std::lround(FT_MulFix(units, size.x_scale) / 64.0));
+  };
+  TextMetrics m;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  if (os2 != nullptr && os2->version != 0xFFFF) {
+    m.ascent = impl_->ScaleY(os2->usWinAscent);
+    m.descent = impl_->ScaleY(os2->usWinDescent);
+    m.ave_char_width = scale_x(os2->xAvgCharWidth);
+    m.weight = os2->usWeightClass;
+    m.first_char = os2->usFirstCharIndex;
+    m.last_char = os2->usLastCharIndex;
+    if (hhea != nullptr) {
+      // Line gap beyond what the Windows cell already holds.
+      FT_Long cell = FT_Long{os2->usWinAscent} + os2->usWinDescent;
+      FT_Long typo = FT_Long{hhea->Ascender} - hhea->Descender + hhea->Line_Gap;
+      m.external_leading = std::max(0, impl_->ScaleY(typo - cell));
+    }
+  } else {
+    m.ascent = impl_->ScaleY(face->ascender);
+    m.descent = impl_->ScaleY(-face->descender);
+    m.ave_char_width = GetCharWidth('x');
+    m.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? 700 : 400;
+  }
+  m.height = m.ascent + m.descent;
+  m.internal_leading = std::max(0, m.height - static_cast<std::int32_t>(size.y_ppem));
+  m.max_char_width = scale_x(face->max_advance_width);
+  if (m.ave_char_width <= 0) m.ave_char_width = GetCharWidth('x');
+  m.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  m.fixed_pitch = FT_IS_FIXED_WIDTH(face);
+  return m;
+}
+
 std::int32_t GdiFont::GetCharWidth(char32_t ch) const {
   const FT_UInt glyph = FT_Get_Char_Index(impl_->face, ch);
   if (FT_Load_Glyph(impl_->face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
