@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/fonts/font_list.h"
+#include "platform/fonts/fontconfig_init.h"
 
 namespace mfd::fonts {
 namespace {
@@ -39,6 +40,7 @@ int IntOf(FcPattern* pattern, const char* object, int fallback) {
 }  // namespace
 
 std::vector<InstalledFace> InstalledTrueTypeFaces() {
+  internal::EnsureFontconfig();
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
   std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/fonts/fontconfig_init.h"
 #include "platform/fonts/gdi_font.h"
 
 namespace mfd::fonts {
@@ -52,6 +53,7 @@ struct FcPatternDeleter {
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 Result<std::pair<std::string, int>> MatchFace(const LogFont& lf) {
+  internal::EnsureFontconfig();
   FcPatternPtr pattern(FcPatternCreate());
   if (!pattern) return MakeError(ErrorKind::kInternal, "fontconfig pattern");
   const std::string face = CutFaceName(lf.lfFaceName);

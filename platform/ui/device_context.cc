@@ -52,14 +52,17 @@ std::optional<std::uint32_t> BrushRgb(HGDIOBJ brush) {
   return ToRgb(object->color);
 }
 
-void Fill(PixelSurface* surface, int left, int top, int right, int bottom, std::uint32_t rgb) {
+// Fills [left, right) x [top, bottom), clipped; 64 bits so that edges
+// computed from any int cannot overflow.
+void Fill(PixelSurface* surface, std::int64_t left, std::int64_t top, std::int64_t right,
+          std::int64_t bottom, std::uint32_t rgb) {
   if (surface == nullptr) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, surface->width());
-  bottom = std::min(bottom, surface->height());
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) surface->Set(x, y, rgb);
+  auto x0 = static_cast<int>(std::max<std::int64_t>(left, 0));
+  auto y0 = static_cast<int>(std::max<std::int64_t>(top, 0));
+  auto x1 = static_cast<int>(std::min<std::int64_t>(right, surface->width()));
+  auto y1 = static_cast<int>(std::min<std::int64_t>(bottom, surface->height()));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) surface->Set(x, y, rgb);
   }
 }
 
@@ -82,13 +85,13 @@ bool UsesSource(DWORD rop) {
 }
 
 struct Area {
-  int x, y, width, height;
+  std::int64_t x, y, width, height;
 };
 
 // A rectangle whose negative width or height mirrors it, made positive: it
 // spans [x + width, x), so (w, 0, -w, h) covers the same pixels as (0, 0, w, h).
 Area Normalise(int x, int y, int width, int height) {
-  Area a{x, y, width, height};
+  Area a{x, y, width, height};  // 64 bits: x + width cannot overflow
   if (a.width < 0) {
     a.x += a.width;
     a.width = -a.width;
@@ -118,26 +121,30 @@ bool StretchSurface(DcObject& dest, int x, int y, int width, int height,
   std::uint32_t text = ToRgb(dest.text_color);
   std::uint32_t back = ToRgb(dest.bk_color);
   std::uint32_t source_back = ToRgb(source_bk);
-  for (int row = 0; row < to.height; ++row) {
-    int ty = to.y + row;
-    if (ty < 0 || ty >= target->height()) continue;
-    std::int64_t pick_y = (2 * std::int64_t{row} + 1) * from.height / (2 * std::int64_t{to.height});
-    int sy = from.y + static_cast<int>(flip_y ? from.height - 1 - pick_y : pick_y);
-    for (int column = 0; column < to.width; ++column) {
-      int tx = to.x + column;
-      if (tx < 0 || tx >= target->width()) continue;
+  // Only the part of the destination inside its surface is visited.
+  auto first = [](std::int64_t origin) { return origin < 0 ? -origin : 0; };
+  auto end = [](std::int64_t origin, std::int64_t size, int limit) {
+    return std::min<std::int64_t>(size, limit - origin);
+  };
+  for (auto row = first(to.y); row < end(to.y, to.height, target->height()); ++row) {
+    int ty = static_cast<int>(to.y + row);
+    std::int64_t pick_y = (2 * row + 1) * from.height / (2 * to.height);
+    std::int64_t sy = from.y + (flip_y ? from.height - 1 - pick_y : pick_y);
+    if (source != nullptr && (sy < 0 || sy >= source->height())) continue;
+    for (auto column = first(to.x); column < end(to.x, to.width, target->width()); ++column) {
+      int tx = static_cast<int>(to.x + column);
       std::uint32_t s = 0;
       if (source != nullptr) {
-        std::int64_t pick_x =
-            (2 * std::int64_t{column} + 1) * from.width / (2 * std::int64_t{to.width});
-        int sx = from.x + static_cast<int>(flip_x ? from.width - 1 - pick_x : pick_x);
-        if (!source->Contains(sx, sy)) continue;
+        std::int64_t pick_x = (2 * column + 1) * from.width / (2 * to.width);
+        std::int64_t sx = from.x + (flip_x ? from.width - 1 - pick_x : pick_x);
+        if (sx < 0 || sx >= source->width()) continue;
+        int px = static_cast<int>(sx), py = static_cast<int>(sy);
         if (mono_by_dc_colors && !target->monochrome()) {
-          s = source->Index(sx, sy) != 0 ? back : text;
+          s = source->Index(px, py) != 0 ? back : text;
         } else if (!source->monochrome() && target->monochrome()) {
-          s = source->Get(sx, sy) == source_back ? 0xFFFFFF : 0;
+          s = source->Get(px, py) == source_back ? 0xFFFFFF : 0;
         } else {
-          s = source->Get(sx, sy);
+          s = source->Get(px, py);
         }
       }
       target->Set(tx, ty, RasterOp(rop, pattern, s, target->Get(tx, ty)));
@@ -340,28 +347,29 @@ COLORREF GetPixel(HDC handle, int x, int y) {
   return mfd::ui::internal::ToColorref(dc->surface->Get(x, y));
 }
 
-BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
+BOOL Rectangle(HDC handle, int left_in, int top_in, int right_in, int bottom_in) {
   auto lock = LockGdi();
   DcObject* dc = FindDc(handle);
   if (dc == nullptr) return FALSE;
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
+  std::int64_t left = std::min(left_in, right_in), right = std::max(left_in, right_in);
+  std::int64_t top = std::min(top_in, bottom_in), bottom = std::max(top_in, bottom_in);
   auto* pen = Find<PenObject>(dc->pen);
   auto fill = mfd::ui::internal::BrushRgb(dc->brush);
   PixelSurface* surface = dc->surface.get();
+  using mfd::ui::internal::Fill;
   if (pen == nullptr || pen->style == PS_NULL) {
-    if (fill) mfd::ui::internal::Fill(surface, left, top, right - 1, bottom - 1, *fill);
+    if (fill) Fill(surface, left, top, right - 1, bottom - 1, *fill);
     return TRUE;
   }
-  int w = pen->width;
+  std::int64_t w = pen->width;
   std::uint32_t ink = mfd::ui::internal::ToRgb(pen->color);
-  if (fill) mfd::ui::internal::Fill(surface, left + w, top + w, right - w, bottom - w, *fill);
-  int inner_top = std::min(top + w, bottom);
-  int inner_bottom = std::max(bottom - w, inner_top);
-  mfd::ui::internal::Fill(surface, left, top, right, inner_top, ink);
-  mfd::ui::internal::Fill(surface, left, inner_bottom, right, bottom, ink);
-  mfd::ui::internal::Fill(surface, left, inner_top, std::min(left + w, right), inner_bottom, ink);
-  mfd::ui::internal::Fill(surface, std::max(right - w, left), inner_top, right, inner_bottom, ink);
+  if (fill) Fill(surface, left + w, top + w, right - w, bottom - w, *fill);
+  std::int64_t inner_top = std::min(top + w, bottom);
+  std::int64_t inner_bottom = std::max(bottom - w, inner_top);
+  Fill(surface, left, top, right, inner_top, ink);
+  Fill(surface, left, inner_bottom, right, bottom, ink);
+  Fill(surface, left, inner_top, std::min(left + w, right), inner_bottom, ink);
+  Fill(surface, std::max(right - w, left), inner_top, right, inner_bottom, ink);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/win32/resource.h"
 
 CDialog::CDialog(UINT template_id, CWnd* parent)
@@ -29,11 +30,31 @@ const DialogResource* CDialog::ResolveTemplate() const {
   return FindDialogResource(template_id_, module_);
 }
 
+namespace {
+
+// MulDiv: value * numerator / denominator, rounded half away from zero.
+LONG Scale(LONG value, LONG numerator, LONG denominator) {
+  long long product = static_cast<long long>(value) * numerator;
+  long long half = denominator / 2;
+  return static_cast<LONG>(product >= 0 ? (product + half) / denominator
+                                        : (product - half) / denominator);
+}
+
+HFONT TemplateFont(const DialogResource* res) {
+  return res != nullptr ? mfd::ui::DialogFont(res->font_name, res->font_size)
+                        : mfd::ui::DialogFont(nullptr, 0);
+}
+
+}  // namespace
+
 void CDialog::MapDialogRect(RECT* rect) const {
-  rect->left = rect->left * 6 / 4;
-  rect->right = rect->right * 6 / 4;
-  rect->top = rect->top * 13 / 8;
-  rect->bottom = rect->bottom * 13 / 8;
+  // A dialog unit is a quarter of the font's average width across and an
+  // eighth of its height down.
+  SIZE base = mfd::ui::DialogBaseUnits(TemplateFont(ResolveTemplate()));
+  rect->left = Scale(rect->left, base.cx, 4);
+  rect->right = Scale(rect->right, base.cx, 4);
+  rect->top = Scale(rect->top, base.cy, 8);
+  rect->bottom = Scale(rect->bottom, base.cy, 8);
 }
 
 CWnd* CDialog::CreateTemplateControl(const ControlResource& control, const RECT& rect) {
@@ -63,6 +84,7 @@ bool CDialog::BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD ex
                 child ? res.id : 0)) {
     return false;
   }
+  mfd::ui::SetWindowFont(m_hWnd, TemplateFont(&res));
   if (!child) {
     UINT id = res.id;
     mfd::ui::internal::UpdateTopLevel(m_hWnd, nullptr, nullptr, &id, &window_kind_);

@@ -16,8 +16,9 @@
 // component's resources/*.cc carries strings, dialogs, menus and bitmaps.
 //
 // Dialog units: positions and sizes are in dialog units, as in the
-// templates; windows get pixels as for an 8-point dialog font (a unit is 6/4
-// pixel across and 13/8 pixel down, CDialog::MapDialogRect).
+// templates; windows get pixels from the dialog font's base units (a unit is
+// a quarter of its average character width across and an eighth of its
+// height down, CDialog::MapDialogRect; text_metrics.h).
 #pragma once
 
 #include <cstddef>

@@ -103,8 +103,12 @@ BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
   for (int row = 0; row < kIconSize; ++row) {
     for (int column = 0; column < kIconSize; ++column) {
       std::uint32_t pixel = (*picture)[row * kIconSize + column];
-      if (pixel == kNone || !surface->Contains(x + column, y + row)) continue;
-      surface->Set(x + column, y + row, pixel);
+      std::int64_t px = std::int64_t{x} + column, py = std::int64_t{y} + row;
+      if (pixel == kNone || px < 0 || py < 0 || px >= surface->width() ||
+          py >= surface->height()) {
+        continue;
+      }
+      surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
     }
   }
   return TRUE;

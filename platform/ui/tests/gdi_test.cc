@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -119,6 +120,14 @@ TEST(GdiTest, FramedCentredStretchedPicture) {
             4);
   EXPECT_EQ(GetPixel(dc, 17, 0), RGB(0, 255, 255)) << "top right of the picture, mirrored";
   EXPECT_EQ(GetPixel(dc, 19, 3), RGB(128, 0, 128));
+
+  // Coordinates at the ends of int clip without overflowing.
+  EXPECT_EQ(StretchDIBits(dc, INT_MIN, 0, INT_MAX, INT_MAX, 0, 0, 3, 2, parsed->bits.data(),
+                          reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY),
+            INT_MAX);
+  EXPECT_EQ(GetPixel(dc, 0, 0), kWhite) << "the picture lies left of the surface";
+  EXPECT_TRUE(Rectangle(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+  EXPECT_EQ(GetPixel(dc, 0, 0), kGreen) << "inside the frame";
 
   EXPECT_FALSE(DeleteObject(surface)) << "still selected";
   EXPECT_FALSE(DeleteObject(pen)) << "still selected";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
@@ -145,6 +146,25 @@ TEST(TextMetricsTest, MetricsTabsAndDialogUnits) {
   EXPECT_NEAR(letters.cx, FreeTypeAdvances(U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 11),
               2.0)
       << "8 points are 11 pixels at 96 dots per inch";
+
+  // A dialog places its controls in those units and gives them its font.
+  static const ControlResource kControls[] = {
+      {7, "Static", "x", 0, 10, 20, 41, 14, WS_VISIBLE, nullptr}};
+  static const DialogResource kTemplate = {900, "units", 0, 0, 200, 100, DS_SETFONT,
+                                           "DejaVu Sans", 8, 0, kControls, 1};
+  CDialog dialog(&kTemplate);
+  ASSERT_TRUE(dialog.CreateIndirect(&kTemplate));
+  CWnd* control = dialog.GetDlgItem(7);
+  ASSERT_NE(control, nullptr);
+  RECT placed;
+  control->GetWindowRect(&placed);
+  auto round_div = [](LONG value, LONG by) { return (value + by / 2) / by; };
+  EXPECT_EQ(placed.left, round_div(10 * units.cx, 4));
+  EXPECT_EQ(placed.top, round_div(20 * units.cy, 8));
+  EXPECT_EQ(placed.right, round_div(51 * units.cx, 4));
+  EXPECT_EQ(placed.bottom, round_div(34 * units.cy, 8));
+  EXPECT_EQ(mfd::ui::GetWindowFont(control->m_hWnd), dialog_font);
+  dialog.DestroyWindow();
 
   // A window's font: its own, else its parent's, else the default GUI font.
   CWnd parent;
