@@ -149,9 +149,12 @@ TEST(TextMetricsTest, MetricsTabsAndDialogUnits) {
 
   // A dialog places its controls in those units and gives them its font.
   static const ControlResource kControls[] = {
-      {7, "Static", "x", 0, 10, 20, 41, 14, WS_VISIBLE, nullptr}};
-  static const DialogResource kTemplate = {900, "units", 0, 0, 200, 100, DS_SETFONT,
-                                           "DejaVu Sans", 8, 0, kControls, 1};
+      {.id = 7, .class_name = "Static", .text = "x", .x = 10, .y = 20, .cx = 41, .cy = 14,
+       .style = WS_VISIBLE}};
+  static const DialogResource kTemplate = {.id = 900, .caption = "units", .cx = 200, .cy = 100,
+                                           .style = DS_SETFONT, .font_name = "DejaVu Sans",
+                                           .font_size = 8, .controls = kControls,
+                                           .control_count = 1};
   CDialog dialog(&kTemplate);
   ASSERT_TRUE(dialog.CreateIndirect(&kTemplate));
   CWnd* control = dialog.GetDlgItem(7);
