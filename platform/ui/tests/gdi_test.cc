@@ -207,6 +207,11 @@ TEST(GdiTest, MalformedDibsAreRefused) {
 
   auto with = [&](std::size_t offset, std::uint32_t value, int bytes) {
     auto block = good;
+    // The size check also keeps GCC's overflow warning from guessing.
+    if (offset + bytes > block.size()) {
+      ADD_FAILURE() << "patch at " << offset << " outside the block";
+      return block;
+    }
     for (int i = 0; i < bytes; ++i) block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return block;
   };
