@@ -15,7 +15,7 @@
 #include "addressbook/sources/faxbooksnmp/book_reader.h"
 #include "addressbook/sources/faxbooksnmp/progress_dialog.h"
 #include "platform/ui/message_loop.h"
-#include "platform/win32/trace.h"
+#include "platform/win32/boundary.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
@@ -78,12 +78,22 @@ int RunWithDialog(std::string address) {
   return result;
 }
 
+// Marks the thread running the call, for a call made from inside its own
+// message dispatch; cleared however the call ends.
+class CallThreadMark {
+ public:
+  CallThreadMark() { g_call_thread = std::this_thread::get_id(); }
+  ~CallThreadMark() { g_call_thread = std::thread::id{}; }
+  CallThreadMark(const CallThreadMark&) = delete;
+  CallThreadMark& operator=(const CallThreadMark&) = delete;
+};
+
 }  // namespace
 }  // namespace mfd::faxbooksnmp
 
 extern "C" int CreateEngineAB(const char* device_address) {
   using namespace mfd::faxbooksnmp;
-  try {
+  return mfd::Guard("CreateEngineAB", kOutOfResources, [&] {
     std::unique_lock lock(g_call_mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
       // A call made from inside the running one's message dispatch cannot
@@ -91,15 +101,9 @@ extern "C" int CreateEngineAB(const char* device_address) {
       if (g_call_thread.load() == std::this_thread::get_id()) return kOutOfResources;
       PumpUntil([&] { return lock.try_lock(); });
     }
-    g_call_thread = std::this_thread::get_id();
+    CallThreadMark mark;
     std::string address;
     if (device_address != nullptr) address.assign(device_address, ::strnlen(device_address, kAddressCapacity));
-    int result = RunWithDialog(std::move(address));
-    g_call_thread = std::thread::id{};
-    return result;
-  } catch (const std::exception& error) {
-    mfd::Trace("CreateEngineAB: %s", error.what());
-    g_call_thread = std::thread::id{};
-    return kOutOfResources;
-  }
+    return RunWithDialog(std::move(address));
+  });
 }
