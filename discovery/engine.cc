@@ -382,6 +382,8 @@ void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
   std::vector<char> state(block.size(), kUnsettled);
   std::deque<std::size_t> queue;  // answered, not yet taken by a helper
   bool closed = false;            // the batch is over: nothing more is queued
+  std::size_t listing = 0;        // the next address to list
+  std::size_t answered_ahead = 0;  // answered addresses not yet listed
   std::map<std::size_t, std::optional<DiscoveredDevice>> results;
   std::vector<std::thread> helpers;  // started by the batch thread as addresses answer
   // Takes queued addresses until the queue is closed and empty; after a stop
@@ -412,7 +414,14 @@ void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
       std::lock_guard<std::mutex> lock(mutex);
       if (state[index] != kUnsettled) return;
       state[index] = answered ? kAnswered : kSilent;
-      if (answered) queue.push_back(index);
+      if (answered) {
+        queue.push_back(index);
+        ++answered_ahead;
+      }
+      // A silent address wakes no one unless the lister waits for it with
+      // an answer behind it: a large range settles tens of thousands of
+      // them, mostly with nothing to list.
+      if (!answered && (index != listing || answered_ahead == 0)) return;
     }
     changed.notify_all();
     if (answered && !helpers_failed &&
@@ -442,19 +451,21 @@ void CDiscoveryEngine::ScanBlock(const std::vector<std::string>& block) {
   } catch (const std::system_error&) {
     batch();
   }
-  std::size_t index = 0;
-  while (index < block.size() && running_ != 0) {
+  for (;;) {
     std::optional<DiscoveredDevice> found;
     {
       std::unique_lock<std::mutex> lock(mutex);
-      // A stop is looked at before each address, as in the other scans.
+      // A stop is looked at before each address that lists something, as
+      // in the other scans; silent ones list nothing and pass in one go.
+      if (listing == block.size() || running_ == 0) break;
       const bool ready = changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
-        return state[index] == kSilent ||
-               (state[index] == kAnswered && results.count(index) != 0);
+        while (listing < block.size() && state[listing] == kSilent) ++listing;
+        return listing == block.size() ||
+               (state[listing] == kAnswered && results.count(listing) != 0);
       });
-      if (!ready) continue;
-      if (state[index++] == kSilent) continue;
-      found = std::move(results[index - 1]);
+      if (!ready || listing == block.size()) continue;
+      found = std::move(results[listing++]);
+      --answered_ahead;
     }
     // Outside the lock: listing reports to the caller, who may take time.
     if (found) ListProbed(*found);

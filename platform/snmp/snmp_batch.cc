@@ -34,6 +34,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLongestWait = std::chrono::milliseconds(50);
+// Sends are paced in slices: a wait for the next send lasts at least this
+// long and then sends what fell due, so the loop wakes a thousand times a
+// second rather than once per request.
+constexpr auto kSendSlice = std::chrono::milliseconds(1);
+// How far the sender catches up after it was held up (a busy machine): the
+// rate holds on average without long bursts.
+constexpr auto kLongestCatchUp = std::chrono::milliseconds(5);
 constexpr int kReceiveBuffer = 4 << 20;
 
 class BatchSocket {
@@ -99,7 +106,9 @@ class Batch {
       ExpireTries(now);
       if (!SendDue(fd, now, &next_send)) return SNMP_CLASS_TL_FAILED;
       Clock::time_point wake = now + kLongestWait;
-      if (!fresh_.empty() || !resend_.empty()) wake = std::min(wake, next_send);
+      if (!fresh_.empty() || !resend_.empty()) {
+        wake = std::min(wake, std::max(next_send, now + kSendSlice));
+      }
       if (!waiting_.empty()) wake = std::min(wake, waiting_.front().deadline);
       if (!WaitAndReceive(fd, wake)) return SNMP_CLASS_TL_FAILED;
     }
@@ -149,7 +158,7 @@ class Batch {
       ++slot.tries;
       waiting_.push_back({now + timeout_, index, slot.tries});
       // A late loop sends what fell due, but never runs ahead of the rate.
-      *next_send = std::max(*next_send + interval_, now - interval_ * 8);
+      *next_send = std::max(*next_send + interval_, now - kLongestCatchUp);
     }
     return true;
   }
