@@ -464,8 +464,9 @@ TEST_F(HostedMgtDialog, AsynchronousDiscoveryListsEachDeviceOnTheDialogsThread) 
 }
 
 TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheService) {
-  // Silent addresses after the two devices keep the run going for seconds.
-  SetProbeTimeOut(100);
+  // Silent addresses after the two devices keep the run going for ten
+  // seconds, long past the Cancel even on a loaded machine.
+  SetProbeTimeOut(500);
   ASSERT_TRUE(StartDevices({{"127.0.16.1", mfd::test::SnmpRecordFile("koralt2860")},
                             {"127.0.16.2", mfd::test::SnmpRecordFile("foreign_laser")}}));
 
@@ -498,7 +499,8 @@ TEST_F(HostedMgtDialog, ClosingDuringADiscoveryReleasesTheControlAndFreesTheServ
 }
 
 TEST_F(HostedMgtDialog, StoppingADiscoveryWaitsForItsEndWhilePumpingMessages) {
-  SetProbeTimeOut(100);
+  // Long enough that the run cannot end by itself before the second Start.
+  SetProbeTimeOut(500);
   ASSERT_TRUE(StartDevices({{"127.0.18.1", mfd::test::SnmpRecordFile("koralt2860")}}));
 
   DialogTemplateBuilder builder = DiscoveryTemplate();
