@@ -378,8 +378,10 @@ struct MethodInfo<Fn> {
   }
 
   template <std::size_t... I>
-  static HRESULT CallWith(void* self, VARIANTARG** args, bool has_result, VARIANT* result,
-                          UINT* bad_arg, std::index_sequence<I...>) {
+  // `result` and `bad_arg` go unused by a method without parameters.
+  static HRESULT CallWith(void* self, VARIANTARG** args, bool has_result,
+                          [[maybe_unused]] VARIANT* result, [[maybe_unused]] UINT* bad_arg,
+                          std::index_sequence<I...>) {
     std::tuple<Adapter<A>...> adapters;
     constexpr std::size_t kCount = sizeof...(A);
     HRESULT hr = S_OK;

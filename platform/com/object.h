@@ -248,6 +248,16 @@ class ClassFactory : public Object<ClassFactory<T, kAggregatable>, IClassFactory
   ModuleLock* lock_target_;
 };
 
+// ISupportErrorInfo of a class whose one interface of its own is `I`
+// (ISupportErrorInfoImpl): S_OK for I, S_FALSE for any other interface.
+template <typename I>
+class SupportErrorInfoImpl : public ISupportErrorInfo {
+ public:
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
+    return iid == I::kIid ? S_OK : S_FALSE;
+  }
+};
+
 // IEnumVARIANT over a shared, fixed list of values (CComEnum in place).
 class EnumVariant : public Object<EnumVariant, IEnumVARIANT> {
  public:

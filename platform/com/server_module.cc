@@ -17,9 +17,10 @@ namespace {
 
 class KitClassFactory final : public IClassFactory {
  public:
-  KitClassFactory(ServerModule* module, const ServerClass* entry)
-      : module_(module), entry_(entry) {
-    module_->Lock();
+  // `holds_lock`: the factory counts as a lock of the module while it lives.
+  KitClassFactory(ServerModule* module, const ServerClass* entry, bool holds_lock)
+      : module_(module), entry_(entry), holds_lock_(holds_lock) {
+    if (holds_lock_) module_->Lock();
   }
   KitClassFactory(const KitClassFactory&) = delete;
   KitClassFactory& operator=(const KitClassFactory&) = delete;
@@ -37,8 +38,9 @@ class KitClassFactory final : public IClassFactory {
     const ULONG left = --refs_;
     if (left == 0) {
       ServerModule* module = module_;
+      const bool holds_lock = holds_lock_;
       delete this;
-      module->Unlock();
+      if (holds_lock) module->Unlock();
     }
     return left;
   }
@@ -63,6 +65,7 @@ class KitClassFactory final : public IClassFactory {
  private:
   ServerModule* module_;
   const ServerClass* entry_;
+  bool holds_lock_;
   std::atomic<ULONG> refs_{0};
 };
 
@@ -136,6 +139,14 @@ void ServerModule::StopWorkers() {
 }
 
 HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return MakeClassObject(clsid, iid, true, out);
+}
+
+HRESULT ServerModule::GetLocalClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return MakeClassObject(clsid, iid, false, out);
+}
+
+HRESULT ServerModule::MakeClassObject(REFCLSID clsid, REFIID iid, bool holds_lock, void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   for (const ServerClass& entry : description_.classes) {
@@ -144,7 +155,7 @@ HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
       const HRESULT ready = entry.ready();
       if (FAILED(ready)) return ready;
     }
-    auto* factory = new (std::nothrow) KitClassFactory(this, &entry);
+    auto* factory = new (std::nothrow) KitClassFactory(this, &entry, holds_lock);
     if (factory == nullptr) return E_OUTOFMEMORY;
     factory->AddRef();
     const HRESULT hr = factory->QueryInterface(iid, out);

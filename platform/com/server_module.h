@@ -139,6 +139,12 @@ class ServerModule : public ModuleLock {
   HRESULT RegisterServer(const void* address);
   HRESULT UnregisterServer(const void* address);
 
+  // A class object for a local server to register (CoRegisterClassObject):
+  // as GetClassObject's, except that holding it does not lock the module,
+  // so that a server whose class objects are registered can still become
+  // idle. LockServer(TRUE) on it locks the module as ever.
+  HRESULT GetLocalClassObject(REFCLSID clsid, REFIID iid, void** out);
+
   // Starts `body` on a new thread of the module; it should return soon
   // after its token asks it to stop. An exception leaving it is traced.
   // Null when no thread can be started.
@@ -151,6 +157,7 @@ class ServerModule : public ModuleLock {
  private:
   static void RunWorker(ServerModule* module, ModuleWorker* worker,
                         std::function<void(std::stop_token)> body);
+  HRESULT MakeClassObject(REFCLSID clsid, REFIID iid, bool holds_lock, void** out);
   HRESULT RunScripts(bool do_register, const void* address);
   void JoinFinishedWorkers();
 
