@@ -1,0 +1,18 @@
+#include "mgmtshared/servermodule/server_switch.h"
+
+#include "platform/win32/ascii.h"
+
+namespace mfd::mgmt {
+
+ServerSwitch ScanServerSwitches(std::string_view command_line) {
+  std::size_t at = command_line.find_first_of("-/");
+  while (at != std::string_view::npos) {
+    const std::string_view rest = command_line.substr(at + 1);
+    if (mfd::win32::EqualsNoCase(rest, "UnregServer")) return ServerSwitch::kUnregServer;
+    if (mfd::win32::EqualsNoCase(rest, "RegServer")) return ServerSwitch::kRegServer;
+    at = command_line.find_first_of("-/", at + 1);
+  }
+  return ServerSwitch::kNone;
+}
+
+}  // namespace mfd::mgmt

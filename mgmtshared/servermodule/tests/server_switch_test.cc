@@ -1,0 +1,39 @@
+// The switch scan of the servers' command lines.
+
+#include <gtest/gtest.h>
+
+#include "mgmtshared/servermodule/server_switch.h"
+
+namespace mfd::mgmt {
+namespace {
+
+TEST(ScanServerSwitches, ASwitchCountsOnlyAsTheLastThingOnTheLine) {
+  struct Row {
+    const char* line;
+    ServerSwitch expected;
+    const char* reason;
+  } rows[] = {
+      {"/RegServer", ServerSwitch::kRegServer, ""},
+      {"-regserver", ServerSwitch::kRegServer, "any case"},
+      {"-REGSERVER", ServerSwitch::kRegServer, "any case"},
+      {"/UnregServer", ServerSwitch::kUnregServer, ""},
+      {"-unREGserver", ServerSwitch::kUnregServer, "any case"},
+      {"-Embedding /RegServer", ServerSwitch::kRegServer, "earlier tokens are passed over"},
+      {"-Embedding", ServerSwitch::kNone, "COM's start runs the server"},
+      {"", ServerSwitch::kNone, "no switch runs the server"},
+      {"/RegServer x", ServerSwitch::kNone, "a token after the switch runs the server"},
+      {"/RegServer ", ServerSwitch::kNone, "so does a trailing blank"},
+      {"RegServer", ServerSwitch::kNone, "without an introducer it is no switch"},
+      {"//RegServer", ServerSwitch::kRegServer, "the second introducer starts the token"},
+      {"-x-UnregServer", ServerSwitch::kUnregServer, "an introducer inside a token"},
+      {"/RegServers", ServerSwitch::kNone, "the whole rest must match"},
+      {"/Régserver", ServerSwitch::kNone, "only ASCII letters fold"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.line) + ": " + row.reason);
+    EXPECT_EQ(ScanServerSwitches(row.line), row.expected);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::mgmt
