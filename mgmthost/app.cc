@@ -1,0 +1,74 @@
+// mgmthost: the management server of the first three device families, a
+// COM local server without a main window. Start-up registers the server on
+// every start, then either runs a RegServer/UnregServer switch and ends, or
+// serves its classes until it has been idle for five seconds.
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "mgmthost/server.h"
+#include "platform/com/activation.h"
+#include "platform/ui/app.h"
+#include "platform/ui/message_box.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+
+namespace mfd::mgmthost {
+namespace {
+
+constexpr UINT kOleFailureText = 37;
+
+class CmgmthostApp : public CWinApp {
+ public:
+  CmgmthostApp() : CWinApp("mgmthost") {}
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  HMODULE language_ = nullptr;
+  bool ran_ = false;
+};
+
+BOOL CmgmthostApp::InitInstance() {
+  language_ = LoadLibrary(mfd::docmon::kLanguageLibrary);
+  if (language_ == nullptr) return FALSE;
+  if (FAILED(OleInitialize(nullptr))) {
+    char text[256] = {};
+    LoadString(language_, kOleFailureText, text, sizeof text);
+    MessageBox(nullptr, text, "", MB_OK | MB_TASKMODAL);
+    return FALSE;
+  }
+  // Sockets need no start here, and dialogs always host controls.
+  mfd::mgmt::CExeModule& module = MgmthostModule();
+  module.Init();
+  module.RegisterServer();  // on every start; a failure is traced only
+  if (module.HandleCommandLine(m_lpCmdLine)) {
+    ran_ = true;
+    module.Run();
+  }
+  FreeLibrary(language_);
+  language_ = nullptr;
+  return FALSE;  // the exit step always follows
+}
+
+int CmgmthostApp::ExitInstance() {
+  if (ran_) {
+    MgmthostModule().RevokeClassObjects();
+    OleUninitialize();
+  }
+  return CWinApp::ExitInstance();
+}
+
+CmgmthostApp theApp;
+
+}  // namespace
+}  // namespace mfd::mgmthost
+
+int main(int argc, char** argv) {
+  // Two units of the server pick a family by the language test and read its
+  // job-action expiration as the process starts; nothing reads the values.
+  for (int unit = 0; unit < 2; ++unit) {
+    mfd::docmon::GetDocMonSetting(mfd::docmon::kSettingJobActionExpiration,
+                                  mfd::docmon::ProbeLanguageDll() ? 3 : 2);
+  }
+  return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,291 @@
+// The mgmthost program: its switches and registration, activation by ProgID
+// (COM starts it with -Embedding), sharing between clients, idle shutdown,
+// and a start without its language library.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/elements/mgmthost_idl.h"
+#include "platform/com/activation.h"
+#include "platform/com/guid.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "mgmthost/tests/server_process.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mfd::com::ComPtr;
+using mfd::com::GuidToString;
+using mfd::registry::Key;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+using ServerRun = mfd::mgmthost::test::ServerProcess;
+
+constexpr char kAppId[] = "{350B98FE-DFDD-46DE-BF99-9311D5E66642}";
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+struct ClassKeys {
+  const CLSID* clsid;
+  const IID* iid;
+  const char* progid;
+};
+const ClassKeys kClasses[] = {
+    {&CLSID_MvxDocMonZELMARCH, &IID_IMvxDocMonZELMARCH, "mgmthost.MvxDocMonZELMARCH"},
+    {&CLSID_MvxPrinterConfigZELMARCH, &IID_IMvxPrinterConfigZELMARCH,
+     "mgmthost.MvxPrinterConfigZELMARCH"},
+    {&CLSID_MvxDocMonQuelt, &IID_IMvxDocMonQuelt, "mgmthost.MvxDocMonQuelt"},
+    {&CLSID_MvxDocMonJyr, &IID_IMvxDocMonJyr, "mgmthost.MvxDocMonJyr"},
+};
+
+fs::path Program() { return mfd::test::ProgramDir() / "mgmthost"; }
+
+bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+// mgmthost processes of this test's registry (servers COM started for us).
+std::vector<pid_t> ServerPids() {
+  const std::string registry = std::string("REGISTRY_ROOT=") + std::getenv("REGISTRY_ROOT");
+  std::vector<pid_t> pids;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path() / "exe", link_error) != Program()) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(in, variable, '\0')) {
+      if (variable == registry) pids.push_back(std::stoi(name));
+    }
+  }
+  return pids;
+}
+
+std::string CommandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : text) c = c == '\0' ? ' ' : c;
+  return text;
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+void ClearClassesRoot() {
+  Key root = Key::Open(HKEY_CLASSES_ROOT, "", KEY_ALL_ACCESS);
+  for (const std::string& name : root.SubKeyNames()) root.DeleteTree(name);
+}
+
+std::optional<std::string> ClassString(const std::string& path, const std::string& name = "") {
+  Key key = Key::Open(HKEY_CLASSES_ROOT, path);
+  return key ? key.GetString(name) : std::nullopt;
+}
+
+bool ClassKeyExists(const std::string& path) {
+  return static_cast<bool>(Key::Open(HKEY_CLASSES_ROOT, path));
+}
+
+// Script and type-library keys of every class; the AppID keys only when
+// `with_app_id` (they come with the RegServer switch alone).
+void ExpectRegistered(bool with_app_id) {
+  for (const ClassKeys& row : kClasses) {
+    SCOPED_TRACE(row.progid);
+    const std::string clsid = GuidToString(*row.clsid);
+    const std::string versioned = std::string(row.progid) + ".1";
+    EXPECT_EQ(ClassString(versioned + "\\CLSID"), clsid);
+    EXPECT_EQ(ClassString(std::string(row.progid) + "\\CLSID"), clsid);
+    EXPECT_EQ(ClassString(std::string(row.progid) + "\\CurVer"), versioned);
+    const std::string key = "CLSID\\" + clsid;
+    EXPECT_EQ(ClassString(key + "\\LocalServer32"), Program().string());
+    EXPECT_EQ(ClassString(key + "\\ProgID"), versioned);
+    EXPECT_EQ(ClassString(key + "\\VersionIndependentProgID"), row.progid);
+    EXPECT_EQ(ClassString(key, "AppID"), kAppId);
+    EXPECT_EQ(ClassString(key + "\\TypeLib"), "{071775E4-6FA9-41dc-BFEB-F2FEB36F8F47}");
+    EXPECT_TRUE(ClassKeyExists(key + "\\Programmable"));
+    EXPECT_TRUE(ClassKeyExists("Interface\\" + GuidToString(*row.iid)));
+  }
+  EXPECT_EQ(ClassString("TypeLib\\" + GuidToString(LIBID_mgmthostLib) + "\\1.0"),
+            "mgmthost 1.0 Type Library");
+  EXPECT_EQ(ClassString(std::string("AppID\\") + kAppId), with_app_id ? std::optional<std::string>("mgmthost") : std::nullopt);
+  EXPECT_EQ(ClassString("AppID\\mgmthost.EXE", "AppID"),
+            with_app_id ? std::optional<std::string>(kAppId) : std::nullopt);
+}
+
+// Keys left below HKEY_CLASSES_ROOT, as "top\child" paths two levels deep.
+std::set<std::string> ClassesRootKeys() {
+  std::set<std::string> keys;
+  Key root = Key::Open(HKEY_CLASSES_ROOT, "");
+  for (const std::string& top : root.SubKeyNames()) {
+    keys.insert(top);
+    for (const std::string& child : Key::Open(HKEY_CLASSES_ROOT, top).SubKeyNames()) {
+      keys.insert(top + "\\" + child);
+    }
+  }
+  return keys;
+}
+
+class MgmthostServer : public testing::Test {
+ protected:
+  void SetUp() override { ClearClassesRoot(); }
+
+  static void RunToEnd(const std::string& arguments) {
+    ServerRun run(Program(), arguments);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.WaitEnded(seconds(20))) << arguments << " did not end";
+  }
+};
+
+TEST_F(MgmthostServer, SwitchesRegisterAndUnregisterEveryScript) {
+  for (const char* line : {"/RegServer", "-regserver", "-Embedding /REGSERVER"}) {
+    SCOPED_TRACE(line);
+    ClearClassesRoot();
+    Key run = Key::Create(HKEY_CURRENT_USER, kRunKey);
+    ASSERT_EQ(run.SetString("Vandrix MGMTHOST", "mgmthost.exe"), ERROR_SUCCESS);
+    ASSERT_EQ(run.SetString("Other", "other.exe"), ERROR_SUCCESS);
+    RunToEnd(line);
+    ExpectRegistered(true);
+    EXPECT_EQ(run.GetString("Vandrix MGMTHOST"), std::nullopt) << "the auto-start entry goes";
+    EXPECT_EQ(run.GetString("Other"), "other.exe");
+  }
+  for (const char* line : {"/UnregServer", "-unregserver"}) {
+    SCOPED_TRACE(line);
+    RunToEnd("/RegServer");
+    RunToEnd(line);
+    // Registering on the way in, then removing: only the keys that are
+    // never removed stay, empty.
+    EXPECT_EQ(ClassesRootKeys(), (std::set<std::string>{"AppID", "CLSID", "Interface", "TypeLib"}));
+  }
+}
+
+TEST_F(MgmthostServer, StartedByHandItRegistersAndServesUntilKilled) {
+  // A token after the switch: no switch, so it runs as a server.
+  ServerRun run(Program(), "/RegServer now");
+  ASSERT_TRUE(run.started());
+  // The type library comes last.
+  ASSERT_TRUE(WaitUntil(
+      [] { return ClassKeyExists("Interface\\" + GuidToString(IID_IMvxDocMonJyr)); },
+      seconds(20)));
+  ExpectRegistered(false);
+  // No client ever came: the idle countdown has not started.
+  EXPECT_FALSE(run.WaitEnded(milliseconds(5000 + 1000 + 1000)));
+}
+
+TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
+  RunToEnd("/RegServer");
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"mgmthost.MvxDocMonZELMARCH", &clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_MvxDocMonZELMARCH);
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             object.PutVoid()),
+            S_OK);
+  const std::vector<pid_t> servers = ServerPids();
+  ASSERT_EQ(servers.size(), 1u);
+  const pid_t server = servers.front();
+  EXPECT_NE(CommandLineOf(server).find("-Embedding"), std::string::npos);
+
+  // A second client process makes an object of another class.
+  int to_parent[2], to_child[2];
+  ASSERT_EQ(::pipe(to_parent), 0);
+  ASSERT_EQ(::pipe(to_child), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ComPtr<IDispatch> config;
+    CLSID config_clsid{};
+    HRESULT hr = CLSIDFromProgID(u"mgmthost.MvxPrinterConfigZELMARCH", &config_clsid);
+    if (SUCCEEDED(hr)) {
+      hr = CoCreateInstance(config_clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                            config.PutVoid());
+    }
+    [[maybe_unused]] ssize_t n = ::write(to_parent[1], &hr, sizeof hr);
+    char done;
+    n = ::read(to_child[0], &done, 1);
+    ::_exit(0);
+  }
+  HRESULT child_hr = E_FAIL;
+  ASSERT_EQ(::read(to_parent[0], &child_hr, sizeof child_hr),
+            static_cast<ssize_t>(sizeof child_hr));
+  EXPECT_EQ(child_hr, S_OK);
+  EXPECT_EQ(ServerPids(), servers) << "both clients share one server";
+  ASSERT_EQ(::write(to_child[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  // A new object within the idle time keeps the server.
+  const auto first_release = Clock::now();
+  object.Reset();
+  std::this_thread::sleep_for(seconds(3));
+  ASSERT_EQ(CoCreateInstance(CLSID_MvxDocMonQuelt, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             object.PutVoid()),
+            S_OK);
+  EXPECT_EQ(ServerPids(), servers);
+  const auto last_release = Clock::now();
+  object.Reset();
+  std::this_thread::sleep_until(first_release + milliseconds(5000 + 1000 + 500));
+  EXPECT_TRUE(ProcessAlive(server)) << "ended after the first release despite the new object";
+
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(server); }, seconds(20)));
+  EXPECT_GE(Clock::now() - last_release, milliseconds(5000 + 1000));
+  CoUninitialize();
+}
+
+// A copy of the program with its libraries but without the language library.
+fs::path ProgramWithoutLanguageLibrary() {
+  const fs::path folder = mfd::test::SandboxDir() / "nolanguage";
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(mfd::test::ProgramDir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so") {
+      fs::create_symlink(entry.path(), folder / name);
+    }
+  }
+  // A real copy: the program's own folder is where it looks for libraries.
+  fs::copy_file(Program(), folder / "mgmthost", fs::copy_options::overwrite_existing);
+  return folder / "mgmthost";
+}
+
+TEST_F(MgmthostServer, WithoutItsLanguageLibraryNothingIsRegisteredAndItEnds) {
+  ServerRun run(ProgramWithoutLanguageLibrary(), "-Embedding");
+  ASSERT_TRUE(run.started());
+  // Each of the two start-up language tests says the library is missing.
+  std::set<HWND> boxes;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (HWND box = FindWindow("#32770", ""); box != nullptr) {
+          boxes.insert(box);
+          PostMessage(box, WM_COMMAND, IDOK, 0);
+        }
+        return !run.Running();
+      },
+      seconds(20)));
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(ClassesRootKeys().empty());
+}
+
+}  // namespace
