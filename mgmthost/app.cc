@@ -25,6 +25,7 @@ class CmgmthostApp : public CWinApp {
 
  private:
   HMODULE language_ = nullptr;
+  bool ole_ = false;
   bool ran_ = false;
 };
 
@@ -37,6 +38,7 @@ BOOL CmgmthostApp::InitInstance() {
     MessageBox(nullptr, text, "", MB_OK | MB_TASKMODAL);
     return FALSE;
   }
+  ole_ = true;
   // Sockets need no start here, and dialogs always host controls.
   mfd::mgmt::CExeModule& module = MgmthostModule();
   module.Init();
@@ -51,10 +53,8 @@ BOOL CmgmthostApp::InitInstance() {
 }
 
 int CmgmthostApp::ExitInstance() {
-  if (ran_) {
-    MgmthostModule().RevokeClassObjects();
-    OleUninitialize();
-  }
+  if (ran_) MgmthostModule().RevokeClassObjects();
+  if (ole_) OleUninitialize();
   return CWinApp::ExitInstance();
 }
 
