@@ -27,6 +27,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -90,7 +91,21 @@ UiBackend& Backend();
 // kInvalidArgument, the current backend staying in place.
 Result<void> SetUiBackend(std::unique_ptr<UiBackend> backend);
 
-// The backend this build was linked with (picked by CMake).
+// The backend a process starts with (ui_backend_choice.cc): the rendering
+// backend of libplatform_ui_wx.so, loaded only then, when a display is
+// reachable (DISPLAY or WAYLAND_DISPLAY set) and the environment variable
+// UI_BACKEND is not "headless"; the headless one otherwise, and also when the
+// library or the display cannot be opened (one trace line says why).
 std::unique_ptr<UiBackend> CreateDefaultUiBackend();
+
+// Windows only in memory (ui_backend_headless.cc).
+std::unique_ptr<UiBackend> CreateHeadlessUiBackend();
+
+// The entry point of a rendering backend library: a new backend with its GUI
+// thread running, or null with the reason in `error` (terminated, cut to
+// `error_size`) when the display cannot be opened.
+using CreateRenderingBackendFn = UiBackend* (*)(char* error, std::size_t error_size);
+inline constexpr const char kRenderingBackendLibrary[] = "libplatform_ui_wx.so";
+inline constexpr const char kRenderingBackendEntry[] = "MfdCreateRenderingBackend";
 
 }  // namespace mfd::ui

@@ -31,7 +31,7 @@ class HeadlessBackend final : public UiBackend {
 
 }  // namespace
 
-std::unique_ptr<UiBackend> CreateDefaultUiBackend() {
+std::unique_ptr<UiBackend> CreateHeadlessUiBackend() {
   return std::make_unique<HeadlessBackend>();
 }
 

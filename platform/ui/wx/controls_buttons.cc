@@ -1,0 +1,137 @@
+// Buttons: a click on any of them is automation's Click (BM_CLICK), which
+// toggles or checks as the model's rules say; the widget then shows the
+// model's check, so a click the model ignores is undone on screen.
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+
+#include <utility>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/wx/controls.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+namespace automation = mfd::ui::automation;
+
+void Click(const ControlRef& r) { (void)automation::Click(r.top, r.id); }
+
+int CheckOf(const ShownState& s) { return s.checks.empty() ? 0 : s.checks.front(); }
+
+// Check and radio boxes as small as the dialog's units make them: the
+// theme's indicators would not fit rows of 10 dialog units.
+constexpr const char kSmallIndicator[] =
+    "check, radio { min-height: 10px; min-width: 10px; padding: 0; margin: 0; }";
+
+template <class Box>
+class Small : public Box {
+ public:
+  template <class... Args>
+  explicit Small(Args&&... args) : Box(std::forward<Args>(args)...) {
+    this->GTKApplyCssStyle(kSmallIndicator);
+  }
+};
+
+class PushButton final : public Mirror {
+ public:
+  PushButton(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    button_ = new wxButton(parent, wxID_ANY, ToWx(info.shown.text));
+    button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Send(&Click); });
+  }
+  wxWindow* widget() const override { return button_; }
+
+ private:
+  wxButton* button_;
+};
+
+class CheckBox final : public Mirror {
+ public:
+  CheckBox(const WindowInfo& info, wxWindow* parent, bool three_state) : Mirror(info) {
+    box_ = new Small<wxCheckBox>(parent, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
+                          wxDefaultSize, three_state ? wxCHK_3STATE : wxCHK_2STATE);
+    box_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Send(&Click); });
+  }
+  wxWindow* widget() const override { return box_; }
+
+ protected:
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (InputPending() || (!resync && CheckOf(now) == CheckOf(before))) return;
+    const int check = CheckOf(now);
+    box_->Set3StateValue(check == BST_CHECKED         ? wxCHK_CHECKED
+                         : check == BST_INDETERMINATE && box_->Is3State() ? wxCHK_UNDETERMINED
+                                                                         : wxCHK_UNCHECKED);
+  }
+
+ private:
+  wxCheckBox* box_;
+};
+
+// GTK keeps one button of every radio group on, so each model radio button
+// gets a group of its own with a hidden leader that is on while the model's
+// button is off; the model clears the other buttons of its own group.
+class RadioButton final : public Mirror {
+ public:
+  RadioButton(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    off_ = new Small<wxRadioButton>(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                             wxRB_GROUP);
+    off_->Hide();
+    radio_ = new Small<wxRadioButton>(parent, wxID_ANY, ToWx(info.shown.text));
+    radio_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Send(&Click); });
+  }
+  wxWindow* widget() const override { return radio_; }
+  void DestroyWidget() override {
+    off_->Destroy();
+    Mirror::DestroyWidget();
+  }
+
+ protected:
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (InputPending() || (!resync && CheckOf(now) == CheckOf(before))) return;
+    if (CheckOf(now) == BST_CHECKED) {
+      radio_->SetValue(true);
+    } else {
+      off_->SetValue(true);
+    }
+  }
+
+ private:
+  wxRadioButton* off_;
+  wxRadioButton* radio_;
+};
+
+class GroupBox final : public Mirror {
+ public:
+  GroupBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    box_ = new wxStaticBox(parent, wxID_ANY, ToWx(info.shown.text));
+  }
+  wxWindow* widget() const override { return box_; }
+
+ private:
+  wxStaticBox* box_;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeButtonMirror(const WindowInfo& info, wxWindow* parent) {
+  switch (info.shown.style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+      return std::make_unique<CheckBox>(info, parent, false);
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+      return std::make_unique<CheckBox>(info, parent, true);
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return std::make_unique<RadioButton>(info, parent);
+    case BS_GROUPBOX:
+      return std::make_unique<GroupBox>(info, parent);
+    default:
+      return std::make_unique<PushButton>(info, parent);
+  }
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,145 @@
+// List boxes and combo boxes. A row the person picks is automation's Select
+// (LBN_SELCHANGE, CBN_SELCHANGE as the model sends them); the widget then
+// shows the model's selection.
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/wx/controls.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+namespace automation = mfd::ui::automation;
+
+wxArrayString ToWxItems(const std::vector<std::string>& items) {
+  wxArrayString out;
+  out.reserve(items.size());
+  for (const std::string& item : items) out.push_back(ToWx(item));
+  return out;
+}
+
+int FirstSelected(const ShownState& s) { return s.selection.empty() ? -1 : s.selection.front(); }
+
+class ListBox final : public Mirror {
+ public:
+  ListBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    const DWORD style = info.shown.style;
+    multiple_ = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    list_ = new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                          multiple_ ? wxLB_MULTIPLE : wxLB_SINGLE);
+    list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+      const int index = event.GetInt();
+      Send([index](const ControlRef& r) { (void)automation::Select(r.top, r.id, index); });
+    });
+    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& event) {
+      const int index = event.GetInt();
+      Send([index](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, index); });
+    });
+  }
+  wxWindow* widget() const override { return list_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    const bool items_changed = now.items != before.items;
+    if (items_changed) list_->Set(ToWxItems(now.items));
+    if (InputPending() || (!resync && !items_changed && now.selection == before.selection)) return;
+    if (!multiple_) {
+      list_->SetSelection(FirstSelected(now));
+      return;
+    }
+    for (unsigned i = 0; i < list_->GetCount(); ++i) {
+      const bool selected =
+          std::find(now.selection.begin(), now.selection.end(), static_cast<int>(i)) != now.selection.end();
+      if (list_->IsSelected(static_cast<int>(i)) != selected) {
+        if (selected) {
+          list_->SetSelection(static_cast<int>(i));
+        } else {
+          list_->Deselect(static_cast<int>(i));
+        }
+      }
+    }
+  }
+
+ private:
+  wxListBox* list_;
+  bool multiple_ = false;
+};
+
+// A drop-down list (wxChoice) or a combo box with an edit field.
+class ComboBox final : public Mirror {
+ public:
+  ComboBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    if ((info.shown.style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) {
+      choice_ = new wxChoice(parent, wxID_ANY);
+      choice_->Bind(wxEVT_CHOICE, &ComboBox::OnSelect, this);
+      items_ = choice_;
+    } else {
+      combo_ = new wxComboBox(parent, wxID_ANY);
+      combo_->Bind(wxEVT_COMBOBOX, &ComboBox::OnSelect, this);
+      combo_->Bind(wxEVT_TEXT, &ComboBox::OnText, this);
+      items_ = combo_;
+    }
+  }
+  wxWindow* widget() const override {
+    return choice_ != nullptr ? static_cast<wxWindow*>(choice_) : combo_;
+  }
+
+ protected:
+  void ShowText(const std::string& text, bool) override {
+    if (combo_ == nullptr || InputPending()) return;
+    const wxString shown = ToWx(text);
+    if (combo_->GetValue() != shown) combo_->ChangeValue(shown);
+  }
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    const bool items_changed = now.items != before.items;
+    if (items_changed) items_->Set(ToWxItems(now.items));
+    if (InputPending() || (!resync && !items_changed && now.selection == before.selection)) return;
+    const int selected = FirstSelected(now);
+    if (items_->GetSelection() != selected) items_->SetSelection(selected);
+    if (combo_ != nullptr && combo_->GetValue() != ToWx(now.text)) combo_->ChangeValue(ToWx(now.text));
+  }
+
+  // The model's combo box is as tall as its open list; the toolkit's keeps
+  // its own height.
+  void Place(const RECT& rect) override {
+    widget()->SetSize(rect.left, rect.top, rect.right - rect.left, widget()->GetBestSize().y);
+  }
+
+ private:
+  void OnSelect(wxCommandEvent& event) {
+    const int index = event.GetInt();
+    Send([index](const ControlRef& r) { (void)automation::Select(r.top, r.id, index); });
+  }
+
+  void OnText(wxCommandEvent&) {
+    // Picking an item also changes the text; that is the selection's change.
+    const int selected = combo_->GetSelection();
+    if (selected != wxNOT_FOUND && combo_->GetString(selected) == combo_->GetValue()) return;
+    const std::string text = FromWx(combo_->GetValue());
+    Send([text](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
+  }
+
+  wxChoice* choice_ = nullptr;
+  wxComboBox* combo_ = nullptr;
+  wxItemContainer* items_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeListBoxMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<ListBox>(info, parent);
+}
+
+std::unique_ptr<Mirror> MakeComboBoxMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<ComboBox>(info, parent);
+}
+
+}  // namespace mfd::ui::wx

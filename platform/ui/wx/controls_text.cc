@@ -1,0 +1,121 @@
+// Statics (texts, frames, lines) and edit boxes. Typed text goes to the
+// model whole, as automation's SetText (one EN_CHANGE per change the
+// toolkit reports); the model's rules (limits, digits only, case) then
+// decide what the box shows.
+
+#include <wx/panel.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/wx/controls.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+namespace automation = mfd::ui::automation;
+
+class StaticText final : public Mirror {
+ public:
+  StaticText(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    long align = wxALIGN_LEFT;
+    if ((info.shown.style & SS_TYPEMASK) == SS_CENTER) align = wxALIGN_CENTRE_HORIZONTAL;
+    if ((info.shown.style & SS_TYPEMASK) == SS_RIGHT) align = wxALIGN_RIGHT;
+    text_ = new wxStaticText(parent, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
+                             wxDefaultSize, align | wxST_NO_AUTORESIZE);
+    if ((info.shown.style & SS_NOTIFY) != 0) {
+      text_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        Send([](const ControlRef& r) { (void)automation::Click(r.top, r.id); });
+      });
+    }
+  }
+  wxWindow* widget() const override { return text_; }
+
+ private:
+  wxStaticText* text_;
+};
+
+// Frames, etched lines, and (until drawn) icons and bitmaps.
+class StaticShape final : public Mirror {
+ public:
+  StaticShape(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    const DWORD type = info.shown.style & SS_TYPEMASK;
+    if (type == SS_ETCHEDHORZ) {
+      shape_ = new wxStaticLine(parent, wxID_ANY);
+    } else {
+      shape_ = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           type == SS_ICON || type == SS_BITMAP ? wxBORDER_NONE : wxBORDER_THEME);
+    }
+  }
+  wxWindow* widget() const override { return shape_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+ private:
+  wxWindow* shape_;
+};
+
+bool IsTextStatic(DWORD style) {
+  const DWORD type = style & SS_TYPEMASK;
+  return type <= SS_RIGHT || type == 0xB /* SS_SIMPLE */ || type == 0xC /* SS_LEFTNOWORDWRAP */;
+}
+
+long EditStyle(DWORD style) {
+  long out = 0;
+  if ((style & ES_MULTILINE) != 0) out |= wxTE_MULTILINE;
+  if ((style & ES_PASSWORD) != 0) out |= wxTE_PASSWORD;
+  if ((style & ES_READONLY) != 0) out |= wxTE_READONLY;
+  if ((style & ES_CENTER) != 0) out |= wxTE_CENTRE;
+  if ((style & ES_RIGHT) != 0) out |= wxTE_RIGHT;
+  return out;
+}
+
+class Edit final : public Mirror {
+ public:
+  Edit(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    multi_line_ = (info.shown.style & ES_MULTILINE) != 0;
+    edit_ = new wxTextCtrl(parent, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
+                           wxDefaultSize, EditStyle(info.shown.style));
+    edit_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+      const std::string text = FromWx(edit_->GetValue(), multi_line_);
+      Send([text](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
+    });
+  }
+  wxWindow* widget() const override { return edit_; }
+
+ protected:
+  // What the person typed stays until the model has seen it.
+  void ShowText(const std::string& text, bool) override {
+    if (InputPending()) return;
+    const wxString shown = ToWx(text);
+    if (edit_->GetValue() != shown) edit_->ChangeValue(shown);
+  }
+
+  void ShowState(const ShownState& now, const ShownState& before, bool) override {
+    if (((now.style ^ before.style) & ES_READONLY) != 0) {
+      edit_->SetEditable((now.style & ES_READONLY) == 0);
+    }
+  }
+
+ private:
+  wxTextCtrl* edit_;
+  bool multi_line_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeStaticMirror(const WindowInfo& info, wxWindow* parent) {
+  if (IsTextStatic(info.shown.style)) return std::make_unique<StaticText>(info, parent);
+  return std::make_unique<StaticShape>(info, parent);
+}
+
+std::unique_ptr<Mirror> MakeEditMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<Edit>(info, parent);
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,105 @@
+// Starting wxWidgets on a thread of our own: wxEntryStart makes the calling
+// thread the toolkit's main thread, so the GUI thread owns GTK from start to
+// end. Tasks reach it through the application's CallAfter queue, which is
+// safe from any thread and keeps their order.
+
+#include "platform/ui/wx/gui_thread.h"
+
+#include <fontconfig/fontconfig.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <future>
+
+#include "platform/win32/trace.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace mfd::ui::wx {
+namespace {
+
+// Keeps the toolkit running with no window open, and its log quiet.
+class App final : public wxApp {
+ public:
+  bool OnInit() override {
+    SetExitOnFrameDelete(false);
+    return true;
+  }
+};
+
+// The toolkit's messages go to the process's trace, never to a log window.
+class TraceLog final : public wxLog {
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
+    Trace("wx: %s", message.utf8_str().data());
+  }
+};
+
+}  // namespace
+
+bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_stop,
+                      std::string* error) {
+  std::promise<std::string> started;
+  std::future<std::string> result = started.get_future();
+  thread_ = std::thread([this, on_start = std::move(on_start), on_stop = std::move(on_stop),
+                         started = std::move(started)]() mutable {
+#if defined(__SANITIZE_ADDRESS__)
+    // GTK, GLib and fontconfig keep what they allocate for the life of the
+    // process; none of it is ours to free.
+    __lsan_disable();
+#endif
+    // Here rather than on the text layout's own loader thread, where the
+    // leak check would see what fontconfig keeps.
+    FcInit();
+    delete wxLog::SetActiveTarget(new TraceLog);
+    wxApp::SetInstance(new App);
+    int argc = 1;
+    char name[] = "mfdclient";
+    char* argv[] = {name, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+      started.set_value("the toolkit cannot open the display");
+      return;
+    }
+    if (!wxTheApp->CallOnInit()) {
+      wxEntryCleanup();
+      started.set_value("the toolkit did not start");
+      return;
+    }
+    on_start();
+    started.set_value({});
+    wxTheApp->OnRun();
+    on_stop();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  });
+  std::string failure = result.get();
+  if (!failure.empty()) {
+    thread_.join();
+    *error = failure;
+    return false;
+  }
+  std::lock_guard lock(mu_);
+  running_ = true;
+  return true;
+}
+
+void GuiThread::Post(std::function<void()> task) {
+  std::lock_guard lock(mu_);
+  if (!running_) return;
+  wxTheApp->CallAfter(std::move(task));
+}
+
+void GuiThread::Stop() {
+  {
+    std::lock_guard lock(mu_);
+    if (!running_) return;
+    running_ = false;
+    wxTheApp->CallAfter([] { wxTheApp->ExitMainLoop(); });
+  }
+  thread_.join();
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,64 @@
+// Which mirror shows which framework window.
+
+#include <strings.h>
+
+#include <wx/window.h>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/mirror.h"
+#include "platform/ui/wx/top_window.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using Maker = std::unique_ptr<Mirror> (*)(const WindowInfo&, wxWindow*);
+
+struct Kind {
+  const char* class_name;
+  Maker make;
+};
+
+const Kind kKinds[] = {
+    {"Button", &MakeButtonMirror},
+    {"Static", &MakeStaticMirror},
+    {"Edit", &MakeEditMirror},
+    {"ListBox", &MakeListBoxMirror},
+    {"ComboBox", &MakeComboBoxMirror},
+    {"msctls_progress32", &MakeProgressMirror},
+};
+
+// The host window of an open context menu shows nothing itself.
+constexpr const char kPopupMenuClass[] = "#32768";
+constexpr const char kControlSiteClass[] = "ActiveX";
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeMirror(const WindowInfo& info, wxWindow* parent) {
+  const char* name = info.class_name.c_str();
+  if (parent == nullptr) {
+    if (::strcasecmp(name, kPopupMenuClass) == 0) return nullptr;
+    return MakeTopWindow(info);
+  }
+  for (const Kind& kind : kKinds) {
+    if (::strcasecmp(kind.class_name, name) != 0) continue;
+    std::unique_ptr<Mirror> mirror = kind.make(info, parent);
+    FollowFocus(mirror->widget(), ControlRef{info.top, info.hwnd, info.id});
+    return mirror;
+  }
+  return MakePlainChild(info, parent, ::strcasecmp(name, kControlSiteClass) == 0);
+}
+
+void FollowFocus(wxWindow* widget, const ControlRef& ref) {
+  widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
+    event.Skip();
+    PostInput(ref, [](const ControlRef& r) {
+      (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
+        if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
+      });
+    });
+  });
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,40 @@
+// What the toolkit shows of a framework window, read back from the widgets
+// on the GUI thread: for the backend's own tests, which compare it with the
+// model and drive the widgets from outside the process (xdotool).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+namespace mfd::ui::wx {
+
+struct WidgetView {
+  int x = 0, y = 0, width = 0, height = 0;  // on the screen, in pixels
+  // A top-level window's client area on the screen.
+  int client_x = 0, client_y = 0, client_width = 0, client_height = 0;
+  std::string text;  // title, label or value (UTF-8, "\n" line ends)
+  bool shown = false;  // shown on the screen (with every parent)
+  bool enabled = false;
+  std::vector<std::string> items;
+  int selection = -1;  // first selected item
+  int value = 0;       // check state, gauge position
+  int range = 0;       // gauge range
+};
+
+// Reads the widget of `hwnd` after the GUI thread has run what was posted
+// before; nullopt when it has no widget (or no rendering backend runs) or
+// the GUI thread did not answer within `timeout`. Not on the GUI thread.
+std::optional<WidgetView> ViewWidget(HWND hwnd,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Reads it until `accept` holds; the last view read, or nullopt when
+// `accept` never held within `timeout`.
+std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,30 @@
+// The mirrors of every window this process shows, by handle (GUI thread
+// only): made when a window is made, updated from its changes, destroyed
+// with it (children before their parent, as the framework destroys them).
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/ui/wx/mirror.h"
+
+namespace mfd::ui::wx {
+
+class WindowMirrors {
+ public:
+  WindowMirrors() = default;
+  ~WindowMirrors();
+  WindowMirrors(const WindowMirrors&) = delete;
+  WindowMirrors& operator=(const WindowMirrors&) = delete;
+
+  // A child whose parent has no mirror gets none either.
+  void Create(const WindowInfo& info);
+  void Update(const WindowUpdate& update);
+  void Destroy(HWND hwnd);
+  Mirror* Find(HWND hwnd) const;
+
+ private:
+  std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
+};
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,116 @@
+#include "platform/ui/wx/wx_backend.h"
+
+#include <stdlib.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/base/export.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wx/thread_marks.h"
+#include "platform/ui/wx/window_mirrors.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+std::atomic<WxBackend*> g_installed{nullptr};
+
+// A mark older than this is mirrored even while its thread stays busy.
+constexpr auto kMarkAge = std::chrono::milliseconds(50);
+
+}  // namespace
+
+WxBackend::WxBackend() = default;
+WxBackend::~WxBackend() { Stop(); }
+
+bool WxBackend::Start(std::string* error) {
+  return gui_.Start([this] { mirrors_ = std::make_unique<WindowMirrors>(); },
+                    [this] { mirrors_.reset(); }, error);
+}
+
+void WxBackend::Stop() { gui_.Stop(); }
+
+void WxBackend::WaitForWork(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                            Clock::time_point deadline, const std::function<bool()>& ready) {
+  if (!ready()) {
+    // Out of work: show what changed. The queue's lock is left meanwhile,
+    // since reading a window may send it messages.
+    lock.unlock();
+    Flush();
+    lock.lock();
+  }
+  if (deadline == Clock::time_point::max()) {
+    wake.wait(lock, ready);
+  } else {
+    wake.wait_until(lock, deadline, ready);
+  }
+}
+
+void WxBackend::Flush() {
+  for (const ThreadMark& mark : TakeMarks()) {
+    CWnd* window = CWnd::FromHandle(mark.hwnd);
+    if (window == nullptr) continue;
+    WindowUpdate update{mark.hwnd, ReadShownState(*window), mark.input_done};
+    gui_.Post([this, update = std::move(update)] { mirrors_->Update(update); });
+  }
+}
+
+void WxBackend::WindowCreated(CWnd& window) {
+  WindowInfo info;
+  info.hwnd = window.m_hWnd;
+  const bool child = (window.GetStyle() & WS_CHILD) != 0;
+  CWnd* parent = child ? window.GetParent() : nullptr;
+  info.parent = parent != nullptr ? parent->m_hWnd : nullptr;
+  CWnd* top = window.GetTopLevelParent();
+  info.top = top != nullptr ? top->m_hWnd : window.m_hWnd;
+  info.class_name = window.GetClassName();
+  info.id = window.GetDlgCtrlID();
+  info.ex_style = window.GetExStyle();
+  info.shown = ReadShownState(window);
+  gui_.Post([this, info = std::move(info)] { mirrors_->Create(info); });
+}
+
+void WxBackend::WindowChanged(CWnd& window, WindowChange) {
+  MarkChanged(window.m_hWnd);
+  if (MarksOlderThan(kMarkAge)) Flush();
+}
+
+void WxBackend::WindowDestroyed(CWnd& window) {
+  const HWND hwnd = window.m_hWnd;
+  ForgetWindow(hwnd);
+  gui_.Post([this, hwnd] { mirrors_->Destroy(hwnd); });
+}
+
+void WxBackend::Beep(UINT) {
+  gui_.Post([] { wxBell(); });
+}
+
+WxBackend* InstalledWxBackend() { return g_installed.load(); }
+
+}  // namespace mfd::ui::wx
+
+// The library's entry point (ui_backend.h, CreateRenderingBackendFn).
+extern "C" MFD_EXPORT mfd::ui::UiBackend* MfdCreateRenderingBackend(char* error,
+                                                                     std::size_t error_size) {
+  using mfd::ui::wx::WxBackend;
+  // No accessibility bridge: it would look for a session bus that test
+  // machines and virtual displays lack, and wait for it.
+  ::setenv("NO_AT_BRIDGE", "1", 0);
+  auto backend = std::make_unique<WxBackend>();
+  std::string why;
+  if (!backend->Start(&why)) {
+    if (error != nullptr && error_size > 0) {
+      std::strncpy(error, why.c_str(), error_size - 1);
+      error[error_size - 1] = '\0';
+    }
+    return nullptr;
+  }
+  mfd::ui::wx::g_installed = backend.get();
+  // The toolkit ends before the libraries' destructors run at exit; the
+  // process's backend itself is never destroyed.
+  std::atexit([] {
+    if (WxBackend* installed = mfd::ui::wx::g_installed.load()) installed->Stop();
+  });
+  return backend.release();
+}
