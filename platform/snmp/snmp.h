@@ -70,6 +70,13 @@ class Snmp {
   int get(Pdu& pdu, const SnmpTarget& target);
   int get_next(Pdu& pdu, const SnmpTarget& target);
   int set(Pdu& pdu, const SnmpTarget& target);
+  // The same, with a cancel: `stop` is asked while the answer is awaited (at
+  // least every 50 ms); once it returns true the request is given up and the
+  // call answers SNMP_CLASS_CANCELLED with pdu untouched, so a person's Cancel
+  // need not wait out the time-out and retries of a silent device.
+  int get(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop);
+  int get_next(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop);
+  int set(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop);
 
   // Sends pdu as one GET to the target's (broadcast) address and collects
   // every matching answer, with its sender, until window_ms have passed or

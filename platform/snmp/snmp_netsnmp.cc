@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -264,13 +265,20 @@ struct FdSet {
   netsnmp_large_fd_set set;
 };
 
-// Runs the session until the exchange is done or the deadline passes.
-// Returns false when waiting itself failed.
-bool RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline) {
+// How often a request with a stop asks it.
+constexpr auto kStopPoll = std::chrono::milliseconds(50);
+
+enum class Wait { kEnded, kFailed, kStopped };
+
+// Runs the session until the exchange is done, the deadline passes or
+// `stop` (when given) says so.
+Wait RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline,
+                  const std::function<bool()>& stop) {
   FdSet fds;
   while (!exchange.done) {
+    if (stop && stop()) return Wait::kStopped;
     Clock::time_point now = Clock::now();
-    if (now >= deadline) return true;
+    if (now >= deadline) return Wait::kEnded;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
     timeval wait{static_cast<time_t>(left.count() / 1000000),
                  static_cast<suseconds_t>(left.count() % 1000000)};
@@ -281,8 +289,13 @@ bool RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline)
       std::lock_guard<std::mutex> lock(g_library_lock);
       snmp_sess_select_info2(session, &numfds, &fds.set, &wait, &block);
     }
+    // With a stop, wake in time to ask it (a short wait then merely leads
+    // to the session's time-out check, which does nothing early).
+    const timeval poll{0, static_cast<suseconds_t>(
+                              std::chrono::microseconds(kStopPoll).count())};
+    if (stop && (wait.tv_sec > 0 || wait.tv_usec > poll.tv_usec)) wait = poll;
     int ready = netsnmp_large_fd_set_select(numfds, &fds.set, nullptr, nullptr, &wait);
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 && errno != EINTR) return Wait::kFailed;
     std::lock_guard<std::mutex> lock(g_library_lock);
     if (ready > 0) {
       snmp_sess_read2(session, &fds.set);
@@ -290,7 +303,7 @@ bool RunUntilDone(void* session, Exchange& exchange, Clock::time_point deadline)
       snmp_sess_timeout(session);
     }
   }
-  return true;
+  return Wait::kEnded;
 }
 
 }  // namespace
@@ -391,7 +404,8 @@ std::string PeerName(const Address& address) {
          std::to_string(ip[2]) + "." + std::to_string(ip[3]) + ":" + std::to_string(port);
 }
 
-int Exchange(int command, const Pdu& pdu, const SnmpTarget& target, Exchange& exchange) {
+int Exchange(int command, const Pdu& pdu, const SnmpTarget& target, Exchange& exchange,
+             const std::function<bool()>& stop) {
   const CTarget* community_target = nullptr;
   int status = CheckTarget(target, community_target);
   if (status != SNMP_CLASS_SUCCESS) return status;
@@ -432,13 +446,17 @@ int Exchange(int command, const Pdu& pdu, const SnmpTarget& target, Exchange& ex
   Clock::time_point deadline = Clock::now() +
                                std::chrono::microseconds(timeout_us * (retries + 1)) +
                                std::chrono::seconds(2);
-  if (!RunUntilDone(session.get(), exchange, deadline)) return SNMP_CLASS_TL_FAILED;
+  switch (RunUntilDone(session.get(), exchange, deadline, stop)) {
+    case Wait::kFailed: return SNMP_CLASS_TL_FAILED;
+    case Wait::kStopped: return SNMP_CLASS_CANCELLED;  // closing the session drops the request
+    case Wait::kEnded: break;
+  }
   return exchange.done ? exchange.status : SNMP_CLASS_TIMEOUT;
 }
 
-int Request(int command, Pdu& pdu, const SnmpTarget& target) {
+int Request(int command, Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop) {
   struct Exchange exchange;
-  int status = Exchange(command, pdu, target, exchange);
+  int status = Exchange(command, pdu, target, exchange, stop);
   if (status != SNMP_CLASS_SUCCESS) return status;
   pdu = std::move(exchange.answer);
   return pdu.get_error_status() != SNMP_ERROR_SUCCESS ? pdu.get_error_status()
@@ -557,16 +575,22 @@ Snmp::Snmp(int& status) : ready_(EnsureLibraryInitialized()) {
 
 Snmp::~Snmp() = default;
 
-int Snmp::get(Pdu& pdu, const SnmpTarget& target) {
-  return ready_ ? Request(SNMP_MSG_GET, pdu, target) : SNMP_CLASS_RESOURCE_UNAVAIL;
+int Snmp::get(Pdu& pdu, const SnmpTarget& target) { return get(pdu, target, {}); }
+
+int Snmp::get_next(Pdu& pdu, const SnmpTarget& target) { return get_next(pdu, target, {}); }
+
+int Snmp::set(Pdu& pdu, const SnmpTarget& target) { return set(pdu, target, {}); }
+
+int Snmp::get(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop) {
+  return ready_ ? Request(SNMP_MSG_GET, pdu, target, stop) : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
 
-int Snmp::get_next(Pdu& pdu, const SnmpTarget& target) {
-  return ready_ ? Request(SNMP_MSG_GETNEXT, pdu, target) : SNMP_CLASS_RESOURCE_UNAVAIL;
+int Snmp::get_next(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop) {
+  return ready_ ? Request(SNMP_MSG_GETNEXT, pdu, target, stop) : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
 
-int Snmp::set(Pdu& pdu, const SnmpTarget& target) {
-  return ready_ ? Request(SNMP_MSG_SET, pdu, target) : SNMP_CLASS_RESOURCE_UNAVAIL;
+int Snmp::set(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop) {
+  return ready_ ? Request(SNMP_MSG_SET, pdu, target, stop) : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
 
 int Snmp::broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
@@ -590,6 +614,7 @@ const char* Snmp::error_msg(int status) {
     case SNMP_CLASS_INVALID_ADDRESS: return "Invalid address";
     case SNMP_CLASS_TL_UNSUPPORTED: return "Transport not supported: no IPX transport on this system";
     case SNMP_CLASS_TL_FAILED: return "Transport failed";
+    case SNMP_CLASS_CANCELLED: return "Request cancelled";
     case SNMP_ERROR_TOO_BIG: return "Agent: answer too big";
     case SNMP_ERROR_NO_SUCH_NAME: return "Agent: no such name";
     case SNMP_ERROR_BAD_VALUE: return "Agent: bad value";

@@ -17,6 +17,8 @@ constexpr int SNMP_CLASS_INVALID_ADDRESS = -18;
 // No transport for the target's address family (IPX on this system).
 constexpr int SNMP_CLASS_TL_UNSUPPORTED = -20;
 constexpr int SNMP_CLASS_TL_FAILED = -22;
+// This port's own: the caller's stop ended the wait for the answer.
+constexpr int SNMP_CLASS_CANCELLED = -1000;
 
 // Error status of an answer.
 constexpr int SNMP_ERROR_SUCCESS = 0;

@@ -49,6 +49,7 @@ enum class Cell {
   kFailed,       // another error at the first request
   kRetryFailed,  // another error while asking again after a time-out
   kBusy,         // still timing out after the last retry
+  kCancelled,    // the user's Cancel gave up the request in flight
 };
 
 class BookWalk {
@@ -74,6 +75,12 @@ class BookWalk {
       if (count.rows > kMaxRows) count.failure = kOutOfResources;
       return count;
     }
+    // A cancel before the lists are counted ends the call as a device that
+    // did not answer: without the counts no file can be written.
+    if (status == SNMP_CLASS_CANCELLED) {
+      count.failure = kDeviceBusy;
+      return count;
+    }
     log_.Write("snmp.get", oid, status);
     if (status == SNMP_CLASS_TIMEOUT) {
       count.failure = kDeviceBusy;
@@ -93,12 +100,18 @@ class BookWalk {
   // Stops at the first row begun after a cancel, at a column the device
   // lacks, and (so that a device that stopped answering cannot hold the
   // walk for every remaining cell) at a cell still busy after its retries.
+  // A cancel while a cell is awaited ends the walk at once; the row it
+  // interrupted is left as a row not read.
   void WalkContacts(std::vector<DeviceContactRow>& rows) {
     for (std::size_t r = 0; r < rows.size() && !observer_.Cancelled(); ++r) {
       for (const ColumnSpec& spec : ContactColumns()) {
         Cell cell = ReadCell(CellOid("1.1", spec.column, static_cast<int>(r) + 1), spec,
                              &rows[r], /*no_such_name_ends=*/true);
         if (cell == Cell::kNoSuchName) return;
+        if (cell == Cell::kCancelled) {
+          rows[r] = DeviceContactRow{};
+          return;
+        }
         if (cell == Cell::kBusy) {
           device_gone_ = true;
           return;
@@ -115,17 +128,24 @@ class BookWalk {
       for (const ColumnSpec& spec : GroupColumns()) {
         Cell cell = ReadCell(CellOid("2.1", spec.column, static_cast<int>(r) + 1), spec,
                              &rows[r], /*no_such_name_ends=*/false);
-        if (cell == Cell::kBusy || cell == Cell::kRetryFailed) return;
+        if (cell == Cell::kCancelled) rows[r] = DeviceGroupRow{};
+        if (cell == Cell::kBusy || cell == Cell::kRetryFailed || cell == Cell::kCancelled) return;
       }
       observer_.SetPosition(++rows_done_);
     }
   }
 
+  // True once a request was given up for the user's Cancel.
+  bool cancelled() const { return cancelled_; }
+
  private:
+  // A request the user's Cancel ends at once (SNMP_CLASS_CANCELLED) rather
+  // than after the device's time-out and retries.
   int Get(const char* oid, Vb& vb) {
     Pdu pdu;
     pdu += Vb(Oid(oid));
-    int status = snmp_.get(pdu, target_);
+    int status = snmp_.get(pdu, target_, [this] { return observer_.Cancelled(); });
+    if (status == SNMP_CLASS_CANCELLED) cancelled_ = true;
     if (status == SNMP_CLASS_SUCCESS && !pdu.get_vb(vb, 0)) status = SNMP_CLASS_INVALID_PDU;
     return status;
   }
@@ -142,6 +162,7 @@ class BookWalk {
         Store(vb, spec, row);
         return Cell::kAnswered;
       }
+      if (status == SNMP_CLASS_CANCELLED) return Cell::kCancelled;
       if (status == SNMP_ERROR_NO_SUCH_NAME && no_such_name_ends) return Cell::kNoSuchName;
       log_.Write("snmp.get", oid.c_str(), status);
       if (status != SNMP_CLASS_TIMEOUT) return attempt == 0 ? Cell::kFailed : Cell::kRetryFailed;
@@ -183,6 +204,7 @@ class BookWalk {
   UINT code_page_;
   int rows_done_ = 0;
   bool device_gone_ = false;
+  bool cancelled_ = false;
 };
 
 // The target's address: an IP address for up to 15 characters, an IPX
@@ -216,6 +238,7 @@ int Walk(std::string_view address, WalkObserver& observer) {
   std::vector<DeviceContactRow> contact_rows(static_cast<std::size_t>(contacts.rows));
 
   DeviceFamily family = walk.Family();
+  if (walk.cancelled()) return kDeviceBusy;
   if (family == kFamilyUnknown) contacts.present = false;
   if (!ClearXj3030()) return kOutOfResources;
   if (family == kFamilyOtherLine) return kOtherLine;

@@ -30,8 +30,9 @@ class WalkObserver {
   // The walk's length in rows (contacts plus groups), then the rows done.
   virtual void SetRange(int rows) = 0;
   virtual void SetPosition(int rows_done) = 0;
-  // True once the user asked to stop. Read before each row, and during the
-  // pauses between the retries of a cell that timed out.
+  // True once the user asked to stop. Read before each row, during the
+  // pauses between the retries of a cell that timed out, and while each
+  // request waits for its answer (a Cancel ends the walk within a second).
   virtual bool Cancelled() = 0;
 };
 

@@ -255,6 +255,30 @@ TEST(SnmpTest, SilentAddressTimesOutAfterItsRetries) {
   EXPECT_EQ(pdu.get_vb_count(), 1);
 }
 
+// A stop ends the wait for a silent agent at once, whatever its time-out.
+TEST(SnmpTest, StopGivesUpTheRequestInFlight) {
+  mfd::test::SetSnmpAgentPort(mfd::test::FreeUdpPort());
+  int status = -1;
+  Snmp snmp(status);
+  for (int command = 0; command < 3; ++command) {
+    SCOPED_TRACE(command);
+    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    pdu.set_error_status(77);  // poison: must stay untouched
+    const CTarget target = TargetAt("127.0.1.250", 1000, 3);  // 40 s of tries
+    const Clock::time_point start = Clock::now();
+    auto stop = [&] { return SecondsSince(start) > 0.2; };
+    const int got = command == 0   ? snmp.get(pdu, target, stop)
+                    : command == 1 ? snmp.get_next(pdu, target, stop)
+                                   : snmp.set(pdu, target, stop);
+    EXPECT_EQ(got, SNMP_CLASS_CANCELLED);
+    EXPECT_LT(SecondsSince(start), 0.6);
+    EXPECT_EQ(pdu.get_error_status(), 77);
+  }
+  // A stop that never fires changes nothing.
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  EXPECT_EQ(snmp.get(pdu, TargetAt("127.0.1.250", 25, 0), [] { return false; }), SNMP_CLASS_TIMEOUT);
+}
+
 TEST(SnmpTest, RefusesBadRequestsAtOnce) {
   int status = -1;
   Snmp snmp(status);

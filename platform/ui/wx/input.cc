@@ -5,7 +5,7 @@
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
-#include "platform/ui/wx/thread_marks.h"
+#include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
 
@@ -16,7 +16,10 @@ std::uint64_t PostInput(const ControlRef& ref, std::function<void(const ControlR
     queue->PostTask([ref, input, action = std::move(action)] {
       action(ref);
       // The action may have ended the window (a dialog's OK).
-      if (CWnd::FromHandle(ref.hwnd) != nullptr) MarkInputDone(ref.hwnd, input);
+      WxBackend* backend = InstalledWxBackend();
+      if (backend != nullptr && CWnd::FromHandle(ref.hwnd) != nullptr) {
+        backend->NoteInputDone(ref.hwnd, input);
+      }
     });
   }
   return input;

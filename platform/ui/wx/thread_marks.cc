@@ -16,21 +16,23 @@ struct Marks {
 };
 thread_local Marks t_marks;
 
-void Mark(HWND hwnd) {
-  if (t_marks.order.empty()) t_marks.oldest = Clock::now();
+bool Mark(HWND hwnd) {
+  const bool first = t_marks.order.empty();
+  if (first) t_marks.oldest = Clock::now();
   if (std::find(t_marks.order.begin(), t_marks.order.end(), hwnd) == t_marks.order.end()) {
     t_marks.order.push_back(hwnd);
   }
+  return first;
 }
 
 }  // namespace
 
-void MarkChanged(HWND hwnd) { Mark(hwnd); }
+bool MarkChanged(HWND hwnd) { return Mark(hwnd); }
 
-void MarkInputDone(HWND hwnd, std::uint64_t input) {
+bool MarkInputDone(HWND hwnd, std::uint64_t input) {
   std::uint64_t& done = t_marks.input_done[hwnd];
   done = std::max(done, input);
-  Mark(hwnd);
+  return Mark(hwnd);
 }
 
 void ForgetWindow(HWND hwnd) {

@@ -1,8 +1,9 @@
 // What the backend keeps for each UI thread (thread-local, so no lock): the
 // windows of the thread changed since they were last mirrored, and the last
 // input each one handled. Change notices only mark a window; its state is
-// read once when the thread runs out of work (or a mark grows old), so a
-// list filled row by row is read once, not once per row.
+// read once the message being handled is done (the first mark posts a task
+// to the thread's own queue, which runs at its next pump, PeekMessage
+// included), so a list filled row by row is read once, not once per row.
 #pragma once
 
 #include <chrono>
@@ -18,9 +19,9 @@ struct ThreadMark {
   std::uint64_t input_done = 0;
 };
 
-// On the window's thread.
-void MarkChanged(HWND hwnd);
-void MarkInputDone(HWND hwnd, std::uint64_t input);
+// On the window's thread. True for the first mark since the last TakeMarks.
+bool MarkChanged(HWND hwnd);
+bool MarkInputDone(HWND hwnd, std::uint64_t input);
 void ForgetWindow(HWND hwnd);
 // The marks since the last call, in the order first marked.
 std::vector<ThreadMark> TakeMarks();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/export.h"
+#include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/thread_marks.h"
 #include "platform/ui/wx/window_mirrors.h"
@@ -72,8 +73,16 @@ void WxBackend::WindowCreated(CWnd& window) {
 }
 
 void WxBackend::WindowChanged(CWnd& window, WindowChange) {
-  MarkChanged(window.m_hWnd);
+  if (MarkChanged(window.m_hWnd)) FlushSoon();
   if (MarksOlderThan(kMarkAge)) Flush();
+}
+
+void WxBackend::NoteInputDone(HWND hwnd, std::uint64_t input) {
+  if (MarkInputDone(hwnd, input)) FlushSoon();
+}
+
+void WxBackend::FlushSoon() {
+  internal::ThreadQueue::Current()->PostTask([this] { Flush(); });
 }
 
 void WxBackend::WindowDestroyed(CWnd& window) {

@@ -5,9 +5,10 @@
 // (gui_thread.h): UI threads wait on their queues' condition variables as
 // headless, so Wake has nothing to do; a change notice marks the window
 // (thread_marks.h), and the marked windows' states are read on their thread
-// when it runs out of work (or a mark is 50 ms old) and handed to the GUI
-// thread, which mirrors them (window_mirrors.h). A person's input goes back
-// as automation calls on the window's thread (input.h).
+// once the message being handled is done (or a mark is 50 ms old) and
+// handed to the GUI thread, which mirrors them (window_mirrors.h). A
+// person's input goes back as automation calls on the window's thread
+// (input.h).
 #pragma once
 
 #include <memory>
@@ -44,9 +45,15 @@ class WxBackend final : public UiBackend {
   // GUI thread only.
   WindowMirrors& mirrors() { return *mirrors_; }
 
+  // On the window's thread: the input numbered `input` has been handled;
+  // the window is mirrored again.
+  void NoteInputDone(HWND hwnd, std::uint64_t input);
+
  private:
   // Hands the states of the calling thread's marked windows to the GUI thread.
   void Flush();
+  // After the first mark: a flush once the thread pumps again.
+  void FlushSoon();
 
   GuiThread gui_;
   std::unique_ptr<WindowMirrors> mirrors_;  // made and destroyed on the GUI thread

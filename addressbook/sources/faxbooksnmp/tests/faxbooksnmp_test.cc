@@ -19,26 +19,13 @@
 #include <string>
 #include <thread>
 
-#include "addressbook/sources/faxbooksnmp/book_reader.h"
-#include "addressbook/sources/faxbooksnmp/progress_dialog.h"
-#include "common/abfiles/device_book_files.h"
-#include "platform/registry/registry.h"
-#include "platform/ui/automation.h"
-#include "platform/win32/folders.h"
-#include "platform/win32/module.h"
-#include "tests/peers/snmp/snmp_peers.h"
-#include "tests/support/test_env.h"
+#include "addressbook/sources/faxbooksnmp/tests/faxbook_fixture.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
 
-namespace fs = std::filesystem;
-namespace automation = ui::automation;
+using namespace testing_support;  // NOLINT: the fixture's helpers and names
 using Clock = std::chrono::steady_clock;
-
-constexpr const char kViewerKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility";
-constexpr const char kClientKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client";
-constexpr const char kDevice[] = "127.0.13.1";
 
 // The book of records/fax_book as the files hold it in code page 932.
 const char kBookContacts932[] =
@@ -56,100 +43,10 @@ const char kBookGroups932[] =
     "1/*/Team/*/0/*/team@example.com/*/0300/*/12/*/2/*/7/*/TEAM/*/\n"
     "2/*/\x89" "c\x8b\xc6/*/1/*//*//*/13/*/1/*/8/*/\x83G\x83" "C\x83M\x83\x87\x83" "E/*/\n";
 
-std::string EmptyContactLine() {
-  std::string line;
-  for (int i = 0; i < 17; ++i) line += "/*/";
-  for (int i = 0; i < 13; ++i) line += "0/*/";
-  return line + "/*//*//*/0/*/0/*/\n";
-}
-constexpr const char kEmptyGroupLine[] = "0/*//*/0/*//*//*/0/*/0/*/0/*//*/\n";
-
-std::optional<std::string> ReadFile(const std::optional<std::string>& path) {
-  if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start + 1));
-  }
-  return lines;
-}
-
-class FaxBookTest : public testing::Test {
+class FaxBookTest : public testing_support::FaxBookFixture {
  protected:
-  void SetUp() override {
-    // One ANSI code page for the whole test process, read once.
-    ::setenv("ANSI_CODEPAGE", "932", 1);
-    // The manager has made the viewer's key before it calls the reader.
-    viewer_ = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey);
-    viewer_.SetDword("XJ3030", 1);
-    SetRequestSettings(50, 1, 100);
-    fs::create_directories(fs::path(win32::ProfileFolder()) / "bookview");
-    library_ = win32::Library("faxbooksnmp.dll");
-    ASSERT_TRUE(library_) << win32::LastLoadError();
-    // net-snmp keeps what it allocates at start-up for the life of the
-    // process; one reference that is never dropped keeps the library and
-    // net-snmp loaded to the end, so that memory is still reachable when the
-    // leak check runs.
-    static HMODULE kept_loaded = LoadLibrary("faxbooksnmp.dll");
-    ASSERT_NE(kept_loaded, nullptr);
-    create_ = library_.Get<int (*)(const char*)>("CreateEngineAB");
-    ASSERT_NE(create_, nullptr);
-  }
-
-  void SetRequestSettings(DWORD timeout, DWORD retry, DWORD interval_ms) {
-    registry::Key client = registry::Key::Create(HKEY_CURRENT_USER, kClientKey);
-    client.SetDword("TimeOut", timeout);
-    client.SetDword("Retry", retry);
-    client.SetDword("RetryInterval", interval_ms);
-  }
-
-  void StartDevice(const char* record_folder, const char* address = kDevice) {
-    fs::path record = test::SourceDir() / "addressbook/sources/faxbooksnmp/tests/records" /
-                      record_folder / "public.snmprec";
-    ASSERT_TRUE(simulator_.Start({{address, record}}));
-    simulator_.ExportAgentPort();
-  }
-
-  // Calls CreateEngineAB on a thread of its own, as the viewer's window
-  // thread would; fails the test (and presses Cancel) when it has not
-  // returned within `limit`.
-  int Call(const char* address, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    auto call = std::async(std::launch::async, [&] { return create_(address); });
-    if (call.wait_for(limit) != std::future_status::ready) {
-      ADD_FAILURE() << "CreateEngineAB did not return in time";
-      if (auto dialog = automation::FindWindow({std::nullopt, kProgressTemplateId})) {
-        (void)automation::Click(*dialog, IDCANCEL);
-      }
-      if (call.wait_for(std::chrono::seconds(60)) != std::future_status::ready) std::abort();
-    }
-    return call.get();
-  }
-
-  std::optional<std::string> ContactFile(const char* address = kDevice) {
-    return ReadFile(abfiles::DeviceContactFilePath(address));
-  }
-  std::optional<std::string> GroupFile(const char* address = kDevice) {
-    return ReadFile(abfiles::DeviceGroupFilePath(address));
-  }
-  std::optional<std::string> Log() { return ReadFile(FaxSnmpLog()); }
-  static std::string FaxSnmpLog() {
-    return (fs::path(win32::ProfileFolder()) / "bookview" / "ABVFaxSNMPLog.dat").string();
-  }
-
-  void CancelAfterTheFirstRow(const std::function<bool(HWND)>& cancel);
-
-  registry::Key viewer_;
-  win32::Library library_;
-  int (*create_)(const char*) = nullptr;
-  test::SnmpSimulator simulator_;
+  void CancelWhileACellIsAwaited(const char* record, const char* awaited_oid, int rows_read,
+                                 const std::function<bool(HWND)>& cancel);
 };
 
 TEST_F(FaxBookTest, KnownBookGivesBothFilesByteForByte) {
@@ -298,10 +195,14 @@ TEST_F(FaxBookTest, LoggingCanBeSwitchedOff) {
   EXPECT_FALSE(Log());
 }
 
-// Cancels the walk through the progress dialog with `cancel` once row 1 has
-// begun: the row begun is finished, the rest stay empty.
-void FaxBookTest::CancelAfterTheFirstRow(const std::function<bool(HWND)>& cancel) {
-  StartDevice("fax_book_slow_row");  // row 1's last cell takes 3 s
+// Cancels the walk through the progress dialog with `cancel` while a cell
+// of `record` is awaited (the device takes 3 s for it): the request in
+// flight is given up, so the call ends within a second, with the rows read
+// before it and the interrupted row written as a row not read.
+void FaxBookTest::CancelWhileACellIsAwaited(const char* record, const char* awaited_oid,
+                                            int rows_read,
+                                            const std::function<bool(HWND)>& cancel) {
+  StartDevice(record);
   SetRequestSettings(1000, 1, 100);
   auto call = std::async(std::launch::async, [&] { return create_(kDevice); });
   auto dialog = automation::WaitForDialog(kProgressTemplateId);
@@ -311,28 +212,39 @@ void FaxBookTest::CancelAfterTheFirstRow(const std::function<bool(HWND)>& cancel
   ASSERT_TRUE(caption && button);
   EXPECT_EQ(caption.value(), "Downloading.....");
   EXPECT_EQ(button.value(), "Cancel");
-  // Row 1 has begun: the device is asked for its last cell.
-  ASSERT_TRUE(simulator_.WaitForRequest("1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.37.1.1"));
+  ASSERT_TRUE(simulator_.WaitForRequest(awaited_oid));
   ASSERT_TRUE(cancel(*dialog));
+  EXPECT_EQ(call.wait_for(std::chrono::seconds(1)), std::future_status::ready)
+      << "the Cancel waited for the request in flight";
   ASSERT_EQ(call.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(call.get(), kBookRead);
 
   std::vector<std::string> contacts = Lines(*ContactFile());
   ASSERT_EQ(contacts.size(), 3u);
-  EXPECT_EQ(contacts[0], Lines(kBookContacts932)[0]);  // a row begun is finished
-  EXPECT_EQ(contacts[1], EmptyContactLine());
-  EXPECT_EQ(contacts[2], EmptyContactLine());
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(contacts[row], row < rows_read ? Lines(kBookContacts932)[row] : EmptyContactLine());
+  }
   EXPECT_EQ(GroupFile(), std::string(kEmptyGroupLine) + kEmptyGroupLine + kEmptyGroupLine);
 }
 
-TEST_F(FaxBookTest, CancelAfterTheFirstRow) {
-  CancelAfterTheFirstRow([](HWND dialog) { return automation::Click(dialog, IDCANCEL).ok(); });
+// Row 1's last cell is awaited: none of row 1 is kept.
+TEST_F(FaxBookTest, CancelWhileARowIsRead) {
+  CancelWhileACellIsAwaited("fax_book_slow_row", "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.37.1.1", 0,
+                            [](HWND dialog) { return automation::Click(dialog, IDCANCEL).ok(); });
+}
+
+// Row 2's first cell is awaited: row 1, read whole, is kept.
+TEST_F(FaxBookTest, CancelKeepsTheRowsReadBefore) {
+  CancelWhileACellIsAwaited("fax_book_slow_second_row", "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.3.1.2",
+                            1, [](HWND dialog) { return automation::Click(dialog, IDCANCEL).ok(); });
 }
 
 // The dialog has no IDOK button; Return presses the focused Cancel button
 // and so cancels the walk, rather than hiding the dialog.
 TEST_F(FaxBookTest, ReturnOnTheProgressDialogCancelsTheWalk) {
-  CancelAfterTheFirstRow(
+  CancelWhileACellIsAwaited(
+      "fax_book_slow_row", "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.37.1.1", 0,
       [](HWND dialog) { return automation::PressKey(dialog, 0, VK_RETURN).ok(); });
 }
 

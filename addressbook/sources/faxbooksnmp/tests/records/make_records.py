@@ -89,6 +89,9 @@ device("other_line_identity", dict(book(), **{IDENTITY: "4|XJ"}))
 # Row 1's last cell takes 3 s, time for a Cancel while row 1 is being read.
 device("fax_book_slow_row", book(variations={
     cell(37, 1): "2:delay|value=12,wait=3000"}))
+# Row 2's first cell takes 3 s, time for a Cancel once row 1 has been read.
+device("fax_book_slow_second_row", book(variations={
+    cell(3, 2): "4:delay|hexvalue=%s,wait=3000" % "\u5c71".encode("utf-16-le").hex()}))
 # The first cell of row 2 holds the (single-threaded) simulator for a
 # minute: from there on the device answers nothing.
 device("fax_book_stalls", book(variations={
