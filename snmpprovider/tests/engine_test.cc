@@ -241,8 +241,10 @@ class StuckAgent {
       const std::string reply = Tlv(
           0x30, Tlv(0x02, version) + Tlv(0x04, community) +
                     Tlv(0xA2, Tlv(0x02, request_id) + zero + zero + Tlv(0x30, Tlv(0x30, binding_))));
-      ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_size);
+      // Counted before it leaves: the walk may end, and the test read the
+      // count, as soon as the answer arrives.
       ++answered_;
+      ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_size);
     }
   }
 
