@@ -77,6 +77,18 @@ struct TextMetrics {
   char32_t last_char = 0;
 };
 
+// A character drawn in two levels: `width` x `height` bytes, 1 where the
+// glyph covers the pixel, with its top left at (`left`, -`top`) from the pen
+// position on the baseline; `advance` moves the pen.
+struct GlyphImage {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t advance = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
 class GdiFont {
  public:
   // CreateFontIndirect + SelectObject into a memory DC. Fails (kNotFound)
@@ -99,6 +111,11 @@ class GdiFont {
   // GetCharWidth32 for one character: the advance in pixels. A character the
   // font lacks gets the width of the font's default glyph.
   std::int32_t GetCharWidth(char32_t ch) const;
+
+  // The character as text output draws it (no anti-aliasing, so drawn
+  // pixels are exactly the text colour). A character the font lacks draws
+  // its default glyph.
+  GlyphImage RenderChar(char32_t ch) const;
 
   // GetGlyphOutline(GGO_METRICS | GGO_GLYPH_INDEX). kInvalidArgument for a
   // glyph number beyond the font's glyphs.

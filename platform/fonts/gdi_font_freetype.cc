@@ -193,6 +193,29 @@ std::int32_t GdiFont::GetCharWidth(char32_t ch) const {
   return static_cast<std::int32_t>((impl_->face->glyph->advance.x + 32) >> 6);
 }
 
+GlyphImage GdiFont::RenderChar(char32_t ch) const {
+  GlyphImage image;
+  FT_Face face = impl_->face;
+  const FT_UInt glyph = FT_Get_Char_Index(face, ch);
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return image;
+  const FT_GlyphSlot slot = face->glyph;
+  image.advance = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || bitmap.buffer == nullptr) return image;
+  image.left = slot->bitmap_left;
+  image.top = slot->bitmap_top;
+  image.width = static_cast<std::int32_t>(bitmap.width);
+  image.height = static_cast<std::int32_t>(bitmap.rows);
+  image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    for (std::int32_t x = 0; x < image.width; ++x) {
+      image.coverage[static_cast<std::size_t>(y) * image.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+  }
+  return image;
+}
+
 Result<GlyphMetrics> GdiFont::GetGlyphMetrics(std::uint32_t glyph) const {
   FT_Face face = impl_->face;
   if (glyph >= static_cast<std::uint32_t>(face->num_glyphs)) {

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/keyboard.h"
@@ -26,6 +27,9 @@
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/mouse_capture.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_scroll.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::automation {
@@ -367,6 +371,8 @@ Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers
     };
     ScopedKeysDown keys(held(Modifiers::kShift), held(Modifiers::kControl), held(Modifiers::kAlt));
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+      std::optional<ScopedKeyDown> key;
+      if (message == WM_KEYDOWN) key.emplace(static_cast<int>(virtual_key));
       MSG msg{};
       msg.hwnd = target->m_hWnd;
       msg.message = message;
@@ -377,6 +383,139 @@ Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers
       if (internal::LookUpWindow(msg.hwnd) == nullptr) break;
     }
     return {};
+  });
+}
+
+namespace {
+
+bool Held(Modifiers all, Modifiers one) {
+  return (static_cast<unsigned>(all) & static_cast<unsigned>(one)) != 0;
+}
+
+// The target of a pointer action: control `id` of `top` (0: `top`).
+Result<CWnd*> PointerTarget(CWnd& top, int id) {
+  if (id == 0) {
+    if (!EnabledChain(top)) return Busy("the window is disabled");
+    return &top;
+  }
+  return Actionable(top, id);
+}
+
+// Where a window's client area lies within its top-level window.
+POINT ClientOrigin(const CWnd& w) {
+  POINT origin;
+  for (const CWnd* p = &w; p != nullptr && p->GetParent() != nullptr; p = p->GetParent()) {
+    RECT r;
+    p->GetWindowRect(&r);
+    origin.x += r.left;
+    origin.y += r.top;
+  }
+  return origin;
+}
+
+thread_local bool t_button_down = false;
+thread_local unsigned t_pointer_keys = 0;
+
+// Sends a mouse message to `target`, or to the capture holder of the
+// thread with the point moved into its client area.
+void SendPointer(CWnd& target, UINT message, POINT at) {
+  CWnd* receiver = &target;
+  if (HWND capture = ::GetCapture(); capture != nullptr && capture != target.m_hWnd) {
+    if (CWnd* holder = CWnd::FromHandle(capture)) {
+      const POINT from = ClientOrigin(target), to = ClientOrigin(*holder);
+      at.x += from.x - to.x;
+      at.y += from.y - to.y;
+      receiver = holder;
+    }
+  }
+  WPARAM keys = t_button_down ? MK_LBUTTON : 0;
+  if ((t_pointer_keys & static_cast<unsigned>(Modifiers::kShift)) != 0) keys |= MK_SHIFT;
+  if ((t_pointer_keys & static_cast<unsigned>(Modifiers::kControl)) != 0) keys |= MK_CONTROL;
+  receiver->SendMessage(message, keys,
+                        MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+}
+
+Result<void> Pointer(HWND window, int id, Millis timeout,
+                     std::function<void(CWnd&)> act) {
+  return With<void>(window, true, timeout, [id, act = std::move(act)](CWnd& top) -> Result<void> {
+    auto target = PointerTarget(top, id);
+    if (!target.ok()) return target.error();
+    act(**target);
+    return {};
+  });
+}
+
+void Press(CWnd& target, POINT at, UINT message) {
+  t_button_down = true;
+  SetKeyDown(VK_LBUTTON, true);
+  ScopedKeysDown keys(Held(Modifiers(t_pointer_keys), Modifiers::kShift),
+                      Held(Modifiers(t_pointer_keys), Modifiers::kControl), false);
+  SendPointer(target, message, at);
+}
+
+void Release(CWnd& target, POINT at) {
+  t_button_down = false;
+  SetKeyDown(VK_LBUTTON, false);
+  ScopedKeysDown keys(Held(Modifiers(t_pointer_keys), Modifiers::kShift),
+                      Held(Modifiers(t_pointer_keys), Modifiers::kControl), false);
+  SendPointer(target, WM_LBUTTONUP, at);
+  t_pointer_keys = 0;
+}
+
+}  // namespace
+
+Result<void> TypeText(HWND window, int id, std::string_view text, Modifiers modifiers,
+                      Millis timeout) {
+  return Act(window, id, timeout,
+             [text = std::string(text), modifiers](CWnd& c) -> Result<void> {
+               ScopedKeysDown keys(Held(modifiers, Modifiers::kShift),
+                                   Held(modifiers, Modifiers::kControl),
+                                   Held(modifiers, Modifiers::kAlt));
+               for (unsigned char ch : text) c.SendMessage(WM_CHAR, ch, 0);
+               return {};
+             });
+}
+
+Result<void> PointerPress(HWND window, int id, POINT at, Modifiers modifiers, Millis timeout) {
+  return Pointer(window, id, timeout, [at, modifiers](CWnd& c) {
+    t_pointer_keys = static_cast<unsigned>(modifiers);
+    Press(c, at, WM_LBUTTONDOWN);
+  });
+}
+
+Result<void> PointerMove(HWND window, int id, POINT at, Millis timeout) {
+  return Pointer(window, id, timeout, [at](CWnd& c) {
+    ScopedKeysDown keys(Held(Modifiers(t_pointer_keys), Modifiers::kShift),
+                        Held(Modifiers(t_pointer_keys), Modifiers::kControl), false);
+    SendPointer(c, WM_MOUSEMOVE, at);
+  });
+}
+
+Result<void> PointerRelease(HWND window, int id, POINT at, Millis timeout) {
+  return Pointer(window, id, timeout, [at](CWnd& c) { Release(c, at); });
+}
+
+Result<void> DoubleClickAt(HWND window, int id, POINT at, Millis timeout) {
+  return Pointer(window, id, timeout, [at](CWnd& c) {
+    t_pointer_keys = 0;
+    Press(c, at, WM_LBUTTONDOWN);
+    Release(c, at);
+    // The control kinds are registered with CS_DBLCLKS on Windows.
+    const std::string name = c.GetClassName();
+    auto style = RegisteredClassStyle(name);
+    const bool double_clicks =
+        internal::IsControlClass(name) || (style.has_value() && (*style & CS_DBLCLKS) != 0);
+    if (!IsWindow(c.m_hWnd)) return;
+    Press(c, at, double_clicks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+    if (IsWindow(c.m_hWnd)) Release(c, at);
+  });
+}
+
+Result<void> ScrollWindowBar(HWND window, int id, int bar, int code, int thumb, Millis timeout) {
+  if (bar != SB_VERT && bar != SB_HORZ) return Invalid("no such scroll bar");
+  return Pointer(window, id, timeout, [bar, code, thumb](CWnd& c) {
+    c.SendMessage(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+                  MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(thumb)), 0);
   });
 }
 

@@ -100,6 +100,29 @@ Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout = kD
 Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers,
                       Millis timeout = kDefaultTimeout);
 
+// Characters typed with modifier keys held (Shift+Space).
+Result<void> TypeText(HWND window, int id, std::string_view text, Modifiers modifiers,
+                      Millis timeout = kDefaultTimeout);
+
+// The left mouse button at client coordinates of control `id` (0: the
+// window itself), with modifiers held: press (WM_LBUTTONDOWN), move
+// (WM_MOUSEMOVE, MK_LBUTTON while pressed), release (WM_LBUTTONUP), and a
+// double-click (down, up, then WM_LBUTTONDBLCLK when the window's class has
+// CS_DBLCLKS, as every control kind has, else a second down, then up). While a window of that thread
+// holds the mouse capture (mouse_capture.h) the messages go to it, the
+// point moved into its client coordinates. GetKeyState(VK_LBUTTON) follows
+// the button.
+Result<void> PointerPress(HWND window, int id, POINT at, Modifiers modifiers = Modifiers::kNone,
+                          Millis timeout = kDefaultTimeout);
+Result<void> PointerMove(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
+Result<void> PointerRelease(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
+Result<void> DoubleClickAt(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
+// A window's own scroll bar (SB_VERT or SB_HORZ of window_scroll.h), as a
+// user's scroll: WM_VSCROLL or WM_HSCROLL with `code` (SB_LINEDOWN, ...;
+// SB_THUMBTRACK and SB_THUMBPOSITION with `thumb`) and a null bar handle.
+Result<void> ScrollWindowBar(HWND window, int id, int bar, int code, int thumb = 0,
+                             Millis timeout = kDefaultTimeout);
+
 // State.
 Result<bool> IsEnabled(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<bool> IsVisible(HWND window, int id, Millis timeout = kDefaultTimeout);

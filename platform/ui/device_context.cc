@@ -14,10 +14,6 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr int kDotsPerInch = 96;
 
-// COLORREF is 0x00BBGGRR; surfaces hold 0x00RRGGBB.
-std::uint32_t ToRgb(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 COLORREF ToColorref(std::uint32_t rgb) { return ToRgb(rgb); }
 
 // Window surfaces, by window, for as long as the window lives.

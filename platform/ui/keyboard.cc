@@ -4,10 +4,13 @@
 
 #include "platform/ui/messages.h"
 
+#include <set>
+
 namespace {
 
 constexpr unsigned kShift = 1, kControl = 2, kAlt = 4;
 thread_local unsigned t_modifiers = 0;
+thread_local std::multiset<int> t_keys;  // other keys held down
 
 }  // namespace
 
@@ -17,7 +20,7 @@ SHORT GetKeyState(int virtual_key) {
     case VK_SHIFT: bit = kShift; break;
     case VK_CONTROL: bit = kControl; break;
     case VK_MENU: bit = kAlt; break;
-    default: return 0;
+    default: return t_keys.contains(virtual_key) ? static_cast<SHORT>(0x8000) : 0;
   }
   return (t_modifiers & bit) != 0 ? static_cast<SHORT>(0x8000) : 0;
 }
@@ -29,5 +32,19 @@ ScopedKeysDown::ScopedKeysDown(bool shift, bool control, bool alt) : saved_(t_mo
 }
 
 ScopedKeysDown::~ScopedKeysDown() { t_modifiers = saved_; }
+
+ScopedKeyDown::ScopedKeyDown(int virtual_key) : key_(virtual_key) { t_keys.insert(key_); }
+
+ScopedKeyDown::~ScopedKeyDown() {
+  if (auto it = t_keys.find(key_); it != t_keys.end()) t_keys.erase(it);
+}
+
+void SetKeyDown(int virtual_key, bool down) {
+  if (down) {
+    t_keys.insert(virtual_key);
+  } else {
+    t_keys.erase(virtual_key);
+  }
+}
 
 }  // namespace mfd::ui

@@ -9,13 +9,11 @@
 
 #include "platform/fonts/font_list.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/internal/text_decode.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::internal {
-namespace {
 
-// Characters of UTF-8 text; a byte that does not start a valid sequence is
-// the Latin-1 character of that value.
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   std::size_t i = 0;
@@ -43,6 +41,8 @@ std::u32string DecodeUtf8(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::u32string DecodeUtf16(std::u16string_view text) {
   std::u32string out;

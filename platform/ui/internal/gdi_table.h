@@ -48,9 +48,15 @@ struct DcObject {
   COLORREF text_color = 0;
   int bk_mode = OPAQUE;
   int stretch_mode = BLACKONWHITE;
+  POINT position;  // MoveToEx/LineTo
 };
 
 using GdiObject = std::variant<BitmapObject, PenObject, BrushObject, FontObject, DcObject>;
+
+// COLORREF is 0x00BBGGRR; surfaces hold 0x00RRGGBB.
+inline std::uint32_t ToRgb(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 // The lock every GDI call holds while it looks at objects.
 std::unique_lock<std::recursive_mutex> LockGdi();
