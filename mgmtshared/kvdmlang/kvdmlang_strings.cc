@@ -11,19 +11,20 @@ namespace {
 
 const StringResource kStrings[] = {
     // Dialog buttons and commands.
-    {4, "&Manual Selection..."},
+    {4, "&Advanced..."},
     {5, "&Help"},
     {6, "Cancel"},
     {7, "OK"},
-    // Discovery settings dialogs.
+    // Discovery settings dialogs (8 and 30 are the QV-3 discovery dialog's
+    // wait texts).
     {8, "Search for XJ controllers"},
-    {9, "Search Settings"},
+    {9, "Enable &TCP/IP Search"},
     {10, "Search the &local subnet"},
     {11, "Search an address &range"},
     {12, "&From:"},
     {13, "&To:"},
-    {16, "Search over &TCP/IP"},
-    {18, "Search over &IPX"},
+    {16, "Devices"},
+    {18, "Network"},
     // Wait window of the document monitor.
     {20, "Locating printer address. Please wait."},
     // Columns and states of the discovery lists.
@@ -32,6 +33,8 @@ const StringResource kStrings[] = {
     {26, "&Stop"},
     {27, "&Search"},
     {28, "Location"},
+    {30, "Press Start Discovery to search for the XJ controllers on your "
+          "network."},
     {31, "Searching for devices on your network. Please wait..."},
     {33, "Select a device and press OK, or press Search to search again."},
     {35, "Please wait..."},
@@ -77,19 +80,19 @@ const StringResource kStrings[] = {
     {66, "hold_pcl6"},
     {67, "hold_ps3"},
     {68, "hold_pcl5c"},
-    // Network discovery dialog.
+    // Discovery dialogs.
     {76, "Please wait while VantglideDocMon discovers the devices on your "
           "network."},
-    {77, "&Advanced..."},
-    {78, "Devices to search for"},
-    {80, "Search Settings"},
-    {81, "Discovered devices"},
-    {82, "Monitored devices"},
-    {83, "&Add"},
-    {84, "&Remove"},
+    {77, "&Manual Selection"},
+    {78, "Enable &IPX/SPX Search"},
+    {80, "Find All Devices on the Network"},
+    {81, "&Add"},
+    {82, "&Remove"},
+    {83, "Monitoring Device:"},
+    {84, "Discovered Device:"},
     {85, "&Name:"},
-    {86, "&Location:"},
-    {87, "&Address:"},
+    {86, "&IP Address:"},
+    {87, "&Location:"},
     {88, "Thick paper"},
     {89, "Thin paper"},
     {90, "Recycled paper"},
@@ -103,27 +106,27 @@ const StringResource kStrings[] = {
     {99, "VantglideDocMon Error"},
     {100, "This device is used by a Windows printer and cannot be removed."},
     {101, "No more devices can be added to the list."},
-    {102, "Device Discovery"},
+    {102, "VantglideDocMon Network Discovery"},
     {103, "The device selection could not be saved."},
-    {104, "Device Discovery"},
-    // Manual selection dialog.
+    {104, "VantglideDocMon Local Discovery"},
+    // Manual selection dialog and the device kinds of the settings dialogs.
     {105, "Please enter a device name."},
     {106, "The device name must not be longer than 256 characters."},
     {107, "The location must not be longer than 256 characters."},
     {108, "Please enter the device's IP address."},
     {109, "Device kinds"},
-    {110, "&Devices >>"},
+    {110, "Find XJ-3030 Devices"},
     {111, "Search for the devices of the second family"},
-    {112, "<< &Devices"},
+    {112, "Find QV-2 Devices"},
     {113, "Model"},
     {114, "This device is already in the list."},
     // Media texts.
     {307, "Bond paper"},
     {308, "Tab paper"},
     {309, "Coated paper"},
-    // Paper sizes.
+    // Paper sizes (350: A4 rotated, of the QV-3 server).
     {349, "Letter"},
-    {350, "QV-3 Series"},
+    {350, "A4-R"},
     {351, "A4"},
     {352, "Legal"},
     {353, "A3"},
@@ -159,7 +162,7 @@ const StringResource kStrings[] = {
     // Settings and selection dialogs.
     {800, "Manual Selection"},
     {801, "Search Settings"},
-    {820, "Click here for help on finding your device."},
+    {820, "Device Information"},
     {821, "Vandrix v-KORALT2860 PCL6"},
     {822, "Vandrix v-KORALT2860 PS"},
     {823, "Vandrix v-KORALT2860 PCL5c"},
@@ -177,7 +180,7 @@ const StringResource kStrings[] = {
     {837, "Corvantis Universal PS"},
     {859, "There is no default printer. Do you want to use this device "
            "anyway?"},
-    {870, "Protocol"},
+    {870, "IP&X Address:"},
     {871, "The IPX network number must have 8 characters."},
     {872, "The IPX node number must have 12 characters."},
     {873, "The IPX network number must not contain spaces."},
