@@ -1,0 +1,48 @@
+// The dialogs' templates as data, with the controls their data exchange
+// binds, and their bitmaps in the sizes the dialogs expect.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mgmthost/dialogs/dialog_ids.h"
+#include "platform/ui/template_check.h"
+
+namespace mfd::mgmthost {
+namespace {
+
+TEST(DialogTemplates, AreSoundAndHoldTheBoundControls) {
+  RegisterDialogResources();
+  const int manual[] = {kIdLocation, kIdName, kIdIpxNetwork, kIdIpxNode, kIdIpAddress};
+  const int settings305[] = {kIdLocalSubnet, kIdTcpIpSearch, kIdIpxSearch, kIdFindAllDevices,
+                             kIdFrom, kIdTo, IDHELP};
+  const int settings15011[] = {kIdLocalSubnet, kIdTcpIpSearch, kIdIpxSearch, kIdDevicesButton,
+                               kIdFrom, kIdTo, IDHELP};
+  const struct {
+    UINT id;
+    std::span<const int> bound;
+  } dialogs[] = {{kManualSelectionDialog, manual},
+                 {kDiscoveryCfgDialog, settings305},
+                 {kLocalDiscoveryCfgDialog, settings15011}};
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.id);
+    const DialogResource* dialog = FindDialogResource(d.id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, d.bound), std::vector<std::string>{});
+  }
+  const struct {
+    UINT id;
+    int width, height;
+  } bitmaps[] = {{kBitmapCollapsed, 23, 15}, {kBitmapExpanded, 23, 16}, {kBitmapChecked, 13, 12},
+                 {kBitmapPartly, 13, 12},    {kBitmapClear, 13, 12}};
+  for (const auto& b : bitmaps) {
+    SCOPED_TRACE(b.id);
+    auto bitmap = LoadBitmapResource(b.id);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, b.width);
+    EXPECT_EQ(bitmap->height, b.height);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::mgmthost
