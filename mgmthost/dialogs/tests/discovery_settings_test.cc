@@ -88,7 +88,7 @@ std::string Shown(HWND hwnd, int id) {
 
 bool Enabled(HWND hwnd, int id) { return Or(automation::IsEnabled(hwnd, id), true); }
 
-TEST(DiscoverySettings, WithoutTcpIpTheRangeIsZeroAndOff) {
+TEST(DiscoverySettingsDialog, WithoutTcpIpTheRangeIsZeroAndOff) {
   Given g;
   g.tcpip_installed = 0;
   g.ipx_search = 1;
@@ -109,7 +109,7 @@ TEST(DiscoverySettings, WithoutTcpIpTheRangeIsZeroAndOff) {
   EXPECT_EQ(r.to, "0.0.0.0");
 }
 
-TEST(DiscoverySettings, LocalSubnetComesFromMaskAndAddress) {
+TEST(DiscoverySettingsDialog, LocalSubnetComesFromMaskAndAddress) {
   Given g;
   g.use_local_subnet = 1;
   g.mask = "255.255.254.0";
@@ -130,7 +130,7 @@ TEST(DiscoverySettings, LocalSubnetComesFromMaskAndAddress) {
   EXPECT_EQ(r.to, "192.168.3.255");
 }
 
-TEST(DiscoverySettings, RangeOrderIsCheckedOnWholeAddresses) {
+TEST(DiscoverySettingsDialog, RangeOrderIsCheckedOnWholeAddresses) {
   struct Case {
     const char* from;
     const char* to;
@@ -167,7 +167,7 @@ TEST(DiscoverySettings, RangeOrderIsCheckedOnWholeAddresses) {
   }
 }
 
-TEST(DiscoverySettings, BothSearchesOffIsRefusedAndHelpIsRecorded) {
+TEST(DiscoverySettingsDialog, BothSearchesOffIsRefusedAndHelpIsRecorded) {
   Given g;
   Returned r = Run305(g, [](HWND hwnd) {
     ASSERT_NE(hwnd, nullptr);
@@ -206,7 +206,7 @@ std::vector<int> Entries(HWND hwnd) {
   return kinds;
 }
 
-TEST(LocalDiscoverySettings, EntriesIpxAndHelpFollowTheCallerCode) {
+TEST(LocalDiscoverySettingsDialog, EntriesIpxAndHelpFollowTheCallerCode) {
   const std::set<int> no_ipx{1, 9, 14, 16, 20}, no_help{4, 5, 12, 19, 21, 23};
   const std::vector<std::vector<int>> expanded = {
       {831, 109}, {831, 109}, {831, 109, 110}, {831, 109, 111, 110, 112}, {831}, {109}, {831},
@@ -237,7 +237,7 @@ TEST(LocalDiscoverySettings, EntriesIpxAndHelpFollowTheCallerCode) {
   }
 }
 
-TEST(LocalDiscoverySettings, OkNeedsASearchAndAKindAndCollapsesWhenRefused) {
+TEST(LocalDiscoverySettingsDialog, OkNeedsASearchAndAKindAndCollapsesWhenRefused) {
   Given g;
   g.caller = 16;
   g.kind_931 = 0;
@@ -275,7 +275,7 @@ TEST(LocalDiscoverySettings, OkNeedsASearchAndAKindAndCollapsesWhenRefused) {
   EXPECT_EQ(r.tcpip_search, 1);
 }
 
-TEST(LocalDiscoverySettings, KindsTheCallerGaveComeBackWhenNotShown) {
+TEST(LocalDiscoverySettingsDialog, KindsTheCallerGaveComeBackWhenNotShown) {
   Given g;
   g.caller = 0;  // entries 831 and 109 only
   g.kind_111 = 1;
@@ -293,7 +293,7 @@ TEST(LocalDiscoverySettings, KindsTheCallerGaveComeBackWhenNotShown) {
   EXPECT_EQ(r.kind_931, 0);
 }
 
-TEST(DiscoverySettings, WithoutTheLanguageLibraryTheCallerReadsBackWhatItGave) {
+TEST(DiscoverySettingsDialog, WithoutTheLanguageLibraryTheCallerReadsBackWhatItGave) {
   SetLanguageLibraryName("NoSuchLanguage.dll");
   Returned r;
   auto answer_missing = [] {
