@@ -29,6 +29,10 @@
 // UTF-8.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/win32/types.h"
 
 // EnumPrinters flags.
@@ -119,5 +123,15 @@ namespace mfd::spooler {
 inline constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 inline constexpr char kConnectionsKey[] = "Printers\\Connections";
 inline constexpr char kMonitorsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+
+// EnumPrinters at level 2 into a buffer of its own, with the printers read
+// once: PRINTER_INFO_2A records at its front, `*count` of them. nullopt
+// (`*count` 0) when they would need more than `limit` bytes.
+std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count,
+                                                    DWORD limit = 0xFFFFFFFF);
+
+// The printer names EnumPrinters would give for `flags` (same order),
+// without reading the printers' settings.
+std::vector<std::string> EnumPrinterNames(DWORD flags);
 
 }  // namespace mfd::spooler

@@ -7,10 +7,12 @@
 #include "platform/spooler/spooler.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using mfd::registry::Key;
+
+bool SameName(std::string_view a, const char* b) { return mfd::win32::EqualsNoCase(a, b); }
 
 struct Printer {
   std::string server;
@@ -41,25 +45,72 @@ struct Printer {
   DWORD status = 0;
 };
 
+// Calls `take` with every value of `key` (name, type, data as stored, strings
+// with their terminator), in one pass over the key: a printer's values are
+// read together rather than asked for one by one, most of them missing.
+template <typename Take>
+void ForEachValue(const Key& key, Take take) {
+  // Sized for a printer's values; a longer one grows the buffers.
+  std::vector<char> name(256);
+  std::vector<BYTE> data(1024);
+  for (DWORD index = 0;;) {
+    DWORD name_size = static_cast<DWORD>(name.size());
+    DWORD data_size = static_cast<DWORD>(data.size());
+    DWORD type = REG_NONE;
+    const LONG status = RegEnumValue(key.get(), index, name.data(), &name_size, nullptr, &type,
+                                     data.data(), &data_size);
+    if (status == ERROR_MORE_DATA) {
+      name.resize(name.size() * 2);
+      data.resize(std::max<std::size_t>(data.size() * 2, data_size));
+      continue;
+    }
+    if (status != ERROR_SUCCESS) return;
+    take(std::string_view(name.data(), name_size), type,
+         std::string_view(reinterpret_cast<const char*>(data.data()), data_size));
+    ++index;
+  }
+}
+
 Printer ReadPrinter(const Key& key, std::string server, std::string name, bool connection) {
   Printer p;
   p.server = std::move(server);
   p.name = std::move(name);
-  p.share = key.GetString("Share Name").value_or("");
-  p.port = key.GetString("Port").value_or("");
-  p.driver = key.GetString("Printer Driver").value_or("");
-  p.comment = key.GetString("Description").value_or("");
-  p.location = key.GetString("Location").value_or("");
-  p.separator = key.GetString("Separator File").value_or("");
-  p.processor = key.GetString("Print Processor").value_or("");
-  p.datatype = key.GetString("Datatype").value_or("");
-  p.parameters = key.GetString("Parameters").value_or("");
-  p.attributes = key.GetDword("Attributes").value_or(0);
-  p.priority = key.GetDword("Priority").value_or(0);
-  p.default_priority = key.GetDword("Default Priority").value_or(0);
-  p.start_time = key.GetDword("StartTime").value_or(0);
-  p.until_time = key.GetDword("UntilTime").value_or(0);
-  p.status = key.GetDword("Status").value_or(0);
+  struct TextField {
+    const char* value;
+    std::string Printer::*field;
+  };
+  static constexpr TextField kTexts[] = {
+      {"Share Name", &Printer::share},     {"Port", &Printer::port},
+      {"Printer Driver", &Printer::driver}, {"Description", &Printer::comment},
+      {"Location", &Printer::location},    {"Separator File", &Printer::separator},
+      {"Print Processor", &Printer::processor}, {"Datatype", &Printer::datatype},
+      {"Parameters", &Printer::parameters},
+  };
+  struct DwordField {
+    const char* value;
+    DWORD Printer::*field;
+  };
+  static constexpr DwordField kDwords[] = {
+      {"Attributes", &Printer::attributes}, {"Priority", &Printer::priority},
+      {"Default Priority", &Printer::default_priority}, {"StartTime", &Printer::start_time},
+      {"UntilTime", &Printer::until_time},  {"Status", &Printer::status},
+  };
+  // Missing values, and values of another type, read as "" and 0.
+  ForEachValue(key, [&p](std::string_view value, DWORD type, std::string_view data) {
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      for (const TextField& text : kTexts) {
+        if (SameName(value, text.value)) {
+          p.*text.field = std::string(data.substr(0, data.find('\0')));
+        }
+      }
+    } else if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+      for (const DwordField& number : kDwords) {
+        if (SameName(value, number.value)) {
+          std::memcpy(&(p.*number.field), data.data(), sizeof(DWORD));
+        }
+      }
+    }
+  });
   if (connection) {
     p.attributes = (p.attributes | PRINTER_ATTRIBUTE_NETWORK) & ~PRINTER_ATTRIBUTE_LOCAL;
   } else {
@@ -104,8 +155,6 @@ std::vector<Printer> Connections() {
   }
   return printers;
 }
-
-bool SameName(const std::string& a, const char* b) { return mfd::win32::EqualsNoCase(a, b); }
 
 // Packs records of type Record into a caller's buffer: records at the
 // front, texts from the back.
@@ -192,6 +241,16 @@ BOOL Deliver(const std::vector<Item>& items, LPBYTE buffer, DWORD size, LPDWORD 
   return TRUE;
 }
 
+// The printers EnumPrinters gives for `flags`.
+std::vector<Printer> PrintersOf(DWORD flags) {
+  std::vector<Printer> printers;
+  if (flags & PRINTER_ENUM_LOCAL) printers = LocalPrinters();
+  if (flags & PRINTER_ENUM_CONNECTIONS) {
+    for (Printer& p : Connections()) printers.push_back(std::move(p));
+  }
+  return printers;
+}
+
 // Open printer handles: each points at one of these, which holds the name.
 std::mutex g_handles_mutex;
 std::set<std::string*> g_handles;
@@ -204,13 +263,8 @@ BOOL EnumPrinters(DWORD flags, LPSTR, DWORD level, LPBYTE buffer, DWORD size, LP
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  std::vector<Printer> printers;
-  if (flags & PRINTER_ENUM_LOCAL) printers = LocalPrinters();
-  if (flags & PRINTER_ENUM_CONNECTIONS) {
-    for (Printer& p : Connections()) printers.push_back(std::move(p));
-  }
-  return Deliver<PRINTER_INFO_2A>(printers, buffer, size, needed, returned, CountPrinter,
-                                  PutPrinter);
+  return Deliver<PRINTER_INFO_2A>(PrintersOf(flags), buffer, size, needed, returned,
+                                  CountPrinter, PutPrinter);
 }
 
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size,
@@ -313,3 +367,43 @@ BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD need
                 LPDWORD returned) {
   return EnumPorts(name, level, buffer, size, needed, returned);
 }
+
+namespace mfd::spooler {
+
+std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count, DWORD limit) {
+  // One reading of the printers, sized and packed (EnumPrinters' sizing call
+  // would read them all a second time).
+  *count = 0;
+  const std::vector<Printer> printers = PrintersOf(flags);
+  Packer<PRINTER_INFO_2A> packer(printers.size());
+  for (const Printer& p : printers) CountPrinter(packer, p);
+  if (packer.Needed() > limit) return std::nullopt;
+  std::vector<BYTE> buffer(packer.Needed());
+  packer.Begin(buffer.data());
+  for (std::size_t i = 0; i < printers.size(); ++i) PutPrinter(packer, i, printers[i]);
+  *count = static_cast<DWORD>(printers.size());
+  return buffer;
+}
+
+}  // namespace mfd::spooler
+
+namespace mfd::spooler {
+
+std::vector<std::string> EnumPrinterNames(DWORD flags) {
+  std::vector<std::string> names;
+  if (flags & PRINTER_ENUM_LOCAL) {
+    Key root = Key::Open(HKEY_LOCAL_MACHINE, kPrintersKey);
+    if (root) names = root.SubKeyNames();
+  }
+  if (flags & PRINTER_ENUM_CONNECTIONS) {
+    Key root = Key::Open(HKEY_CURRENT_USER, kConnectionsKey);
+    for (const std::string& key_name : root ? root.SubKeyNames() : std::vector<std::string>()) {
+      std::string server;
+      std::string name;
+      if (SplitConnectionName(key_name, &server, &name)) names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+}  // namespace mfd::spooler

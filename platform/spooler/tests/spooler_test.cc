@@ -3,8 +3,13 @@
 
 #include "platform/spooler/spooler.h"
 
+#include "platform/spooler/network_connection.h"
+#include "platform/spooler/printers_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,12 @@ constexpr char kPrinters[] = R"(REGEDIT4
 
 [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
 "IPAddress"="10.1.2.3"
+
+[HKEY_CURRENT_USER\Network\LPT1]
+"RemotePath"="\\\\queuesrv\\Accounts"
+
+[HKEY_CURRENT_USER\Network\LPT2]
+"RemotePath"=""
 
 [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Local Port\Ports\LPT1:]
 )";
@@ -129,6 +140,73 @@ TEST_F(SpoolerTest, PortsOfEveryMonitor) {
   auto* ports = reinterpret_cast<PORT_INFO_1A*>(storage.data());
   EXPECT_STREQ(ports[0].pName, "LPT1:");
   EXPECT_STREQ(ports[1].pName, "IP_10.1.2.3");
+}
+
+TEST_F(SpoolerTest, PrintersFolderListsAddPrinterFirstAndConnectionsByServer) {
+  std::vector<mfd::spooler::PrintersFolderItem> items = mfd::spooler::PrintersFolderItems();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].display_name, "Add Printer");
+  EXPECT_EQ(items[0].address_name, "Add Printer");
+  EXPECT_EQ(items[1].display_name, "Office MFP");
+  EXPECT_EQ(items[1].address_name, "Office MFP");
+  EXPECT_EQ(items[2].display_name, "Old Laser");
+  EXPECT_EQ(items[3].display_name, "Floor3 on printsrv");
+  EXPECT_EQ(items[3].address_name, "\\\\printsrv\\Floor3");
+
+  ASSERT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, mfd::spooler::kPrintersKey), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, mfd::spooler::kConnectionsKey), ERROR_SUCCESS);
+  items = mfd::spooler::PrintersFolderItems();
+  ASSERT_EQ(items.size(), 1u) << "the Add Printer item stays";
+}
+
+TEST_F(SpoolerTest, RecordsInABufferOfTheirOwnUpToALimit) {
+  DWORD count = 9;
+  std::optional<std::vector<BYTE>> records =
+      mfd::spooler::EnumPrinterRecords(PRINTER_ENUM_LOCAL, &count);
+  ASSERT_TRUE(records.has_value());
+  ASSERT_EQ(count, 2u);
+  EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_2A*>(records->data())[1].pPrinterName,
+               "Old Laser");
+  EXPECT_FALSE(mfd::spooler::EnumPrinterRecords(PRINTER_ENUM_LOCAL, &count, 100));
+  EXPECT_EQ(count, 0u) << "more than the limit";
+}
+
+TEST_F(SpoolerTest, RedirectedPortsGiveTheirConnection) {
+  char remote[64];
+  DWORD length = sizeof remote;
+  for (const char* port : {"LPT1:", "lpt1"}) {
+    SCOPED_TRACE(port);
+    std::memset(remote, 'x', sizeof remote);
+    ASSERT_EQ(WNetGetConnectionA(port, remote, &length), NO_ERROR);
+    EXPECT_STREQ(remote, "\\\\queuesrv\\Accounts");
+    EXPECT_EQ(length, sizeof remote) << "length is left alone on success";
+  }
+  DWORD small = 5;
+  std::memset(remote, 'x', sizeof remote);
+  EXPECT_EQ(WNetGetConnectionA("LPT1:", remote, &small), ERROR_MORE_DATA);
+  EXPECT_EQ(small, sizeof "\\\\queuesrv\\Accounts");
+  EXPECT_EQ(remote[0], 'x') << "nothing written when it does not fit";
+
+  struct Row {
+    const char* local;
+    DWORD expected;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"LPT2:", ERROR_NOT_CONNECTED, "an empty remote path is no connection"},
+      {"COM1:", ERROR_NOT_CONNECTED, "not redirected"},
+      {"IP_10.1.2.3", ERROR_NOT_CONNECTED, "a TCP/IP port is never redirected"},
+      {"", ERROR_BAD_DEVICE, "no device name"},
+      {":", ERROR_BAD_DEVICE, "only the colon"},
+      {"Network\\LPT1", ERROR_BAD_DEVICE, "a path is not a device name"},
+      {nullptr, ERROR_BAD_DEVICE, "no name at all"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    length = sizeof remote;
+    EXPECT_EQ(WNetGetConnectionA(row.local, remote, &length), row.expected);
+  }
+  EXPECT_EQ(WNetGetConnectionA("LPT1:", remote, nullptr), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace
