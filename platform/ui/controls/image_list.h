@@ -56,6 +56,8 @@ class CImageList {
   void GetSize(int* cx, int* cy) const { *cx = cx_; *cy = cy_; }
   BOOL Draw(void*, int, POINT, UINT) const { return TRUE; }
   COLORREF mask() const { return mask_; }
+  // The images' pixels (for a rendering backend), in index order.
+  const std::vector<std::vector<std::uint32_t>>& images() const { return images_; }
   HANDLE m_hImageList = nullptr;
 
  private:

@@ -1,6 +1,4 @@
-// Mirrors of the framework's control kinds, one file per family
-// (controls_buttons.cc, controls_text.cc, controls_lists.cc,
-// controls_ranges.cc). Each makes its widget as a child of `parent`, shows
+// Mirrors of the framework's control kinds, one file per family. Each makes its widget as a child of `parent`, shows
 // the model's state and hands the person's input to automation.
 #pragma once
 
@@ -19,8 +17,21 @@ std::unique_ptr<Mirror> MakeEditMirror(const WindowInfo& info, wxWindow* parent)
 // "ListBox" and "ComboBox" (drop-down list, drop-down, simple).
 std::unique_ptr<Mirror> MakeListBoxMirror(const WindowInfo& info, wxWindow* parent);
 std::unique_ptr<Mirror> MakeComboBoxMirror(const WindowInfo& info, wxWindow* parent);
-// "msctls_progress32".
+// "msctls_progress32", "msctls_updown32", "ScrollBar" (controls_ranges.cc,
+// controls_scroll.cc).
 std::unique_ptr<Mirror> MakeProgressMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeSpinMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeScrollBarMirror(const WindowInfo& info, wxWindow* parent);
+// "SysListView32" (report mode virtual), "SysTreeView32" (controls_views.cc).
+std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeTreeViewMirror(const WindowInfo& info, wxWindow* parent);
+// "SysTabControl32", "ToolbarWindow32", "msctls_statusbar32" (controls_bars.cc).
+std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeToolBarMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeStatusBarMirror(const WindowInfo& info, wxWindow* parent);
+// "SysDateTimePick32", "SysIPAddress32" (controls_pickers.cc).
+std::unique_ptr<Mirror> MakeDateTimeMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeIpAddressMirror(const WindowInfo& info, wxWindow* parent);
 
 // Hands the model's focus to the control when the toolkit's focus moves to
 // its widget (the dialog manager's Return and mnemonic rules read it).

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/debug.h>
 #include <wx/log.h>
 
 #include <future>
@@ -29,6 +30,13 @@ class App final : public wxApp {
     return true;
   }
 };
+
+// A failed check of the toolkit goes to the trace, never to a dialog.
+void TraceAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                 const wxString& message) {
+  Trace("wx assert %s:%d %s: %s %s", file.utf8_str().data(), line, function.utf8_str().data(),
+        condition.utf8_str().data(), message.utf8_str().data());
+}
 
 // The toolkit's messages go to the process's trace, never to a log window.
 class TraceLog final : public wxLog {
@@ -55,6 +63,7 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
     // leak check would see what fontconfig keeps.
     FcInit();
     delete wxLog::SetActiveTarget(new TraceLog);
+    wxSetAssertHandler(&TraceAssert);
     wxApp::SetInstance(new App);
     int argc = 1;
     char name[] = "mfdclient";

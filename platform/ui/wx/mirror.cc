@@ -18,6 +18,8 @@ void Mirror::Update(const WindowUpdate& update) {
   input_done_ = std::max(input_done_, update.input_done);
   const ShownState& now = update.shown;
   const ShownState before = first_ ? ShownState{} : shown_;
+  previous_details_ = std::move(details_);
+  details_ = update.details;
   if (resync || now.text != before.text) ShowText(now.text, resync);
   ShowState(now, before, resync);
   if (first_ || now.left != before.left || now.top != before.top || now.right != before.right ||

@@ -31,6 +31,9 @@ class Mirror {
   HWND hwnd() const { return ref_.hwnd; }
   HWND parent() const { return parent_; }
   const ShownState& shown() const { return shown_; }
+  // The details of the update being shown, and of the one before.
+  const WindowDetails& details() const { return details_; }
+  const WindowDetails& previous_details() const { return previous_details_; }
   const std::string& class_name() const { return class_name_; }
 
   virtual wxWindow* widget() const = 0;
@@ -61,6 +64,8 @@ class Mirror {
   HWND parent_;
   std::string class_name_;
   ShownState shown_;
+  WindowDetails details_;
+  WindowDetails previous_details_;
   bool first_ = true;
   std::uint64_t input_sent_ = 0;
   std::uint64_t input_done_ = 0;

@@ -27,20 +27,31 @@ const Kind kKinds[] = {
     {"ListBox", &MakeListBoxMirror},
     {"ComboBox", &MakeComboBoxMirror},
     {"msctls_progress32", &MakeProgressMirror},
+    {"SysListView32", &MakeListViewMirror},
+    {"SysTreeView32", &MakeTreeViewMirror},
+    {"SysTabControl32", &MakeTabMirror},
+    {"msctls_updown32", &MakeSpinMirror},
+    {"ScrollBar", &MakeScrollBarMirror},
+    {"SysDateTimePick32", &MakeDateTimeMirror},
+    {"SysIPAddress32", &MakeIpAddressMirror},
+    {"ToolbarWindow32", &MakeToolBarMirror},
+    {"msctls_statusbar32", &MakeStatusBarMirror},
 };
 
-// The host window of an open context menu shows nothing itself.
-constexpr const char kPopupMenuClass[] = "#32768";
+// Windows that show nothing of their own: the host of an open context menu
+// and tool tip controls, whose texts go to the controls they describe.
+constexpr const char* kNotShown[] = {"#32768", "tooltips_class32"};
+
 constexpr const char kControlSiteClass[] = "ActiveX";
 
 }  // namespace
 
 std::unique_ptr<Mirror> MakeMirror(const WindowInfo& info, wxWindow* parent) {
   const char* name = info.class_name.c_str();
-  if (parent == nullptr) {
-    if (::strcasecmp(name, kPopupMenuClass) == 0) return nullptr;
-    return MakeTopWindow(info);
+  for (const char* hidden : kNotShown) {
+    if (::strcasecmp(name, hidden) == 0) return nullptr;
   }
+  if (parent == nullptr) return MakeTopWindow(info);
   for (const Kind& kind : kKinds) {
     if (::strcasecmp(kind.class_name, name) != 0) continue;
     std::unique_ptr<Mirror> mirror = kind.make(info, parent);

@@ -1,6 +1,15 @@
 #include "platform/ui/wx/toolkit_view.h"
 
 #include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/scrolbar.h>
+#include <wx/spinbutt.h>
+#include <wx/statusbr.h>
+#include <wx/timectrl.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/gauge.h>
@@ -17,6 +26,57 @@
 
 namespace mfd::ui::wx {
 namespace {
+
+void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
+  v->value = list.GetItemCount();
+  v->selection = static_cast<int>(list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+  for (long row = 0; row < list.GetItemCount(); ++row) {
+    v->items.push_back(FromWx(list.GetItemText(row, 0)));
+    if (row < 100 && list.HasCheckBoxes()) v->checks.push_back(list.IsItemChecked(row) ? 1 : 0);
+  }
+  wxRect row;
+  if (list.GetItemCount() > 0 && list.GetItemRect(0, row)) {
+    v->first_row_y = list.ClientToScreen(row.GetPosition()).y - screen.y;
+    v->row_height = row.height;
+  }
+}
+
+void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, WidgetView* v) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+       item = tree.GetNextChild(parent, cookie)) {
+    if (tree.GetSelection() == item) v->selection = static_cast<int>(v->items.size());
+    v->items.push_back(FromWx(tree.GetItemText(item)));
+    ReadTree(tree, item, v);
+  }
+}
+
+// Kinds whose state is not a label, a value or a list of items.
+void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
+  if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+    ReadList(*list, screen, v);
+  } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
+    if (tree->GetRootItem().IsOk()) ReadTree(*tree, tree->GetRootItem(), v);
+  } else if (auto* book = dynamic_cast<wxNotebook*>(w)) {
+    for (std::size_t i = 0; i < book->GetPageCount(); ++i) v->items.push_back(FromWx(book->GetPageText(i)));
+    v->selection = book->GetSelection();
+  } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
+    v->value = spin->GetValue();
+  } else if (auto* bar = dynamic_cast<wxScrollBar*>(w)) {
+    v->value = bar->GetThumbPosition();
+  } else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(w)) {
+    v->text = date->GetValue().IsValid() ? FromWx(date->GetValue().FormatISODate()) : std::string();
+  } else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(w)) {
+    v->text = FromWx(time->GetValue().FormatISOTime());
+  } else if (auto* tools = dynamic_cast<wxToolBar*>(w)) {
+    for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i) {
+      const wxToolBarToolBase* tool = tools->GetToolByPos(i);
+      v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
+    }
+  } else if (auto* status = dynamic_cast<wxStatusBar*>(w)) {
+    for (int i = 0; i < status->GetFieldsCount(); ++i) v->items.push_back(FromWx(status->GetStatusText(i)));
+  }
+}
 
 WidgetView Read(wxWindow* w) {
   WidgetView v;
@@ -44,6 +104,8 @@ WidgetView Read(wxWindow* w) {
     v.value = gauge->GetValue();
     v.range = gauge->GetRange();
   }
+  v.tool_tip = FromWx(w->GetToolTipText());
+  ReadKind(w, screen, &v);
   return v;
 }
 

@@ -20,10 +20,16 @@ struct WidgetView {
   std::string text;  // title, label or value (UTF-8, "\n" line ends)
   bool shown = false;  // shown on the screen (with every parent)
   bool enabled = false;
+  // Items of lists and combo boxes, list-view rows (first column), tree
+  // nodes (walk order), tabs, tool buttons (label; "" for a separator),
+  // status panes.
   std::vector<std::string> items;
   int selection = -1;  // first selected item
-  int value = 0;       // check state, gauge position
-  int range = 0;       // gauge range
+  int value = 0;  // check state, gauge, spin and scroll positions, list-view rows
+  int range = 0;  // gauge range
+  std::vector<int> checks;  // list-view rows' check boxes (the first 100)
+  std::string tool_tip;
+  int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
 };
 
 // Reads the widget of `hwnd` after the GUI thread has run what was posted

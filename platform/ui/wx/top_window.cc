@@ -1,16 +1,24 @@
 // Top-level windows (dialogs, message boxes, property sheets, plain frames)
 // and plain child windows (custom windows, child dialogs such as property
 // pages, hosted COM controls, which have no drawing of their own).
+//
+// A top-level window is a toolkit frame with one panel as its client area
+// (the controls' parent, so that a window with a single control does not
+// get it stretched) and the model's menu bar when it has one. The model's
+// file and folder dialogs show as the toolkit's own instead (dialogs.h).
 
 #include "platform/ui/wx/top_window.h"
 
-#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include "platform/ui/automation.h"
-#include "platform/ui/controls/edit.h"
+#include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/wx/dialogs.h"
+#include "platform/ui/wx/menus.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -18,33 +26,89 @@ namespace {
 namespace automation = mfd::ui::automation;
 
 long FrameStyle(DWORD style) {
-  long out = wxDIALOG_NO_PARENT;
+  long out = wxCLIP_CHILDREN;
   if ((style & WS_CAPTION) == WS_CAPTION) out |= wxCAPTION;
   if ((style & WS_SYSMENU) != 0) out |= wxSYSTEM_MENU | wxCLOSE_BOX;
   if ((style & WS_THICKFRAME) != 0) out |= wxRESIZE_BORDER;
+  if ((style & WS_CAPTION) == 0) out |= wxBORDER_SIMPLE;
   return out;
+}
+
+WindowKind KindOf(HWND hwnd) {
+  for (const auto& info : internal::TopLevelWindows()) {
+    if (info.hwnd == hwnd) return info.kind;
+  }
+  return WindowKind::kWindow;
 }
 
 class TopWindow final : public Mirror {
  public:
   explicit TopWindow(const WindowInfo& info) : Mirror(info) {
-    frame_ = new wxDialog(nullptr, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
-                          wxDefaultSize, FrameStyle(info.shown.style));
+    frame_ = new wxFrame(nullptr, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
+                         wxDefaultSize, FrameStyle(info.shown.style));
+    client_ = new wxPanel(frame_, wxID_ANY);
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
+    frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
   }
 
   wxWindow* widget() const override { return frame_; }
+  wxWindow* client() const override { return client_; }
 
  protected:
   void ShowText(const std::string& text, bool) override { frame_->SetTitle(ToWx(text)); }
+
+  void ShowState(const ShownState& now, const ShownState&, bool) override {
+    if (details().menu != previous_details().menu) {
+      frame_->SetMenuBar(details().menu.empty() ? nullptr : MakeMenuBar(details().menu, &commands_));
+      Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
+    }
+    // The model refused the path: its message box disabled the dialog; once
+    // that box is gone the person chooses again.
+    const bool disabled = (now.style & WS_DISABLED) != 0;
+    if (chooser_ != nullptr && was_disabled_ && !disabled && (now.style & WS_VISIBLE) != 0) {
+      chooser_->Open();
+    }
+    was_disabled_ = disabled;
+  }
 
   void Place(const RECT& rect) override {
     frame_->SetPosition(wxPoint(rect.left, rect.top));
     frame_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
   }
 
+  // A file or folder dialog of the model shows as the toolkit's own.
+  void ShowVisible(bool visible) override {
+    if (visible && !kind_known_) {
+      kind_known_ = true;
+      const WindowKind kind = KindOf(hwnd());
+      if (kind == WindowKind::kFileDialog || kind == WindowKind::kFolderDialog) {
+        chooser_ = std::make_unique<ToolkitChooser>(
+            [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); },
+            kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath());
+      }
+    }
+    if (chooser_ != nullptr) {
+      if (visible) chooser_->Open();
+      return;
+    }
+    frame_->Show(visible);
+  }
+
+  void DestroyWidget() override {
+    chooser_.reset();
+    Mirror::DestroyWidget();
+  }
+
  private:
+  // The model's dialog holds the initial name in its one edit box.
+  std::string InitialPath() const {
+    for (wxWindow* child : client_->GetChildren()) {
+      if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) return FromWx(edit->GetValue());
+    }
+    return {};
+  }
+
   // The close box: WM_CLOSE to the model, which decides.
   void OnClose(wxCloseEvent& event) {
     if (!event.CanVeto()) return;
@@ -76,7 +140,19 @@ class TopWindow final : public Mirror {
            focus->IsKindOf(wxCLASSINFO(wxTextCtrl));
   }
 
-  wxDialog* frame_;
+  void OnMenu(wxCommandEvent& event) {
+    const int index = event.GetId() - kMenuIdBase;
+    if (index < 0 || static_cast<std::size_t>(index) >= commands_.size()) return;
+    const UINT command = commands_[static_cast<std::size_t>(index)];
+    Send([command](const ControlRef& r) { (void)automation::ClickMenuItem(r.top, command); });
+  }
+
+  wxFrame* frame_;
+  wxPanel* client_;
+  std::vector<UINT> commands_;  // of the menu bar's items
+  bool kind_known_ = false;
+  bool was_disabled_ = false;
+  std::unique_ptr<ToolkitChooser> chooser_;
 };
 
 class PlainChild final : public Mirror {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/shown_state.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/wx/window_details.h"
 
 namespace mfd::ui::wx {
 
@@ -18,6 +19,7 @@ struct WindowInfo {
   int id = 0;
   DWORD ex_style = 0;
   ShownState shown;
+  WindowDetails details;
 };
 
 // What a window shows now, and the last input from the GUI thread that its
@@ -26,6 +28,7 @@ struct WindowInfo {
 struct WindowUpdate {
   HWND hwnd = nullptr;
   ShownState shown;
+  WindowDetails details;
   std::uint64_t input_done = 0;
 };
 

@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#include <wx/window.h>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wx/menus.h"
+
 namespace mfd::ui::wx {
 
 WindowMirrors::~WindowMirrors() {
@@ -25,12 +31,19 @@ void WindowMirrors::Create(const WindowInfo& info) {
   }
   std::unique_ptr<Mirror> mirror = MakeMirror(info, parent);
   if (mirror == nullptr) return;
-  mirror->Update(WindowUpdate{info.hwnd, info.shown, 0});
+  mirror->Update(WindowUpdate{info.hwnd, info.shown, info.details, 0});
   mirrors_[info.hwnd] = std::move(mirror);
 }
 
 void WindowMirrors::Update(const WindowUpdate& update) {
-  if (Mirror* mirror = Find(update.hwnd)) mirror->Update(update);
+  Mirror* mirror = Find(update.hwnd);
+  if (mirror == nullptr) return;
+  const bool tips_changed = mirror->details().tool_tips != update.details.tool_tips;
+  mirror->Update(update);
+  if (!tips_changed) return;
+  for (const auto& [control, text] : update.details.tool_tips) {
+    if (Mirror* target = Find(control)) target->widget()->SetToolTip(ToWx(text));
+  }
 }
 
 void WindowMirrors::Destroy(HWND hwnd) {
@@ -46,6 +59,18 @@ void WindowMirrors::Destroy(HWND hwnd) {
   it = mirrors_.find(hwnd);
   it->second->DestroyWidget();
   mirrors_.erase(it);
+}
+
+void WindowMirrors::OpenContextMenu(HWND popup, HWND owner, const std::vector<MenuEntry>& entries) {
+  Mirror* over = Find(owner);
+  if (over == nullptr) return;
+  const UINT command = ChooseFromContextMenu(over->widget(), entries);
+  PostInput(ControlRef{popup, popup, 0}, [command](const ControlRef& r) {
+    (void)automation::OnWindowThread(r.top, [command](CWnd& w) {
+      w.SetProp("chosen", command != 0 ? static_cast<LPARAM>(command) : -1);
+      w.PostMessage(WM_NULL);
+    });
+  });
 }
 
 Mirror* WindowMirrors::Find(HWND hwnd) const {

@@ -23,6 +23,11 @@ class WindowMirrors {
   void Destroy(HWND hwnd);
   Mirror* Find(HWND hwnd) const;
 
+  // Shows a context menu of TrackPopupMenu (window `popup`) over its
+  // owner's widget and hands the command picked (or the dismissal) to the
+  // popup's thread, as automation's ChooseContextMenuItem does.
+  void OpenContextMenu(HWND popup, HWND owner, const std::vector<MenuEntry>& entries);
+
  private:
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
 };

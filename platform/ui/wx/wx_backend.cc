@@ -8,6 +8,7 @@
 
 #include "platform/base/export.h"
 #include "platform/ui/internal/thread_queue.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/thread_marks.h"
 #include "platform/ui/wx/window_mirrors.h"
@@ -16,6 +17,8 @@ namespace mfd::ui::wx {
 namespace {
 
 std::atomic<WxBackend*> g_installed{nullptr};
+
+constexpr char kPopupMenuClass[] = "#32768";
 
 // A mark older than this is mirrored even while its thread stays busy.
 constexpr auto kMarkAge = std::chrono::milliseconds(50);
@@ -52,7 +55,7 @@ void WxBackend::Flush() {
   for (const ThreadMark& mark : TakeMarks()) {
     CWnd* window = CWnd::FromHandle(mark.hwnd);
     if (window == nullptr) continue;
-    WindowUpdate update{mark.hwnd, ReadShownState(*window), mark.input_done};
+    WindowUpdate update{mark.hwnd, ReadShownState(*window), ReadDetails(*window), mark.input_done};
     gui_.Post([this, update = std::move(update)] { mirrors_->Update(update); });
   }
 }
@@ -69,7 +72,23 @@ void WxBackend::WindowCreated(CWnd& window) {
   info.id = window.GetDlgCtrlID();
   info.ex_style = window.GetExStyle();
   info.shown = ReadShownState(window);
+  info.details = ReadDetails(window);
+  if (info.class_name == kPopupMenuClass) OpenContextMenuSoon(info.hwnd);
   gui_.Post([this, info = std::move(info)] { mirrors_->Create(info); });
+}
+
+// TrackPopupMenu names its menu and owner (window properties) once the
+// window is made, then pumps until a command is chosen.
+void WxBackend::OpenContextMenuSoon(HWND popup) {
+  internal::ThreadQueue::Current()->PostTask([this, popup] {
+    CWnd* window = CWnd::FromHandle(popup);
+    const auto* menu = window != nullptr ? reinterpret_cast<const CMenu*>(window->GetProp("menu")) : nullptr;
+    if (menu == nullptr) return;
+    const HWND owner = reinterpret_cast<HWND>(window->GetProp("owner"));
+    gui_.Post([this, popup, owner, entries = ReadMenu(*menu)] {
+      mirrors_->OpenContextMenu(popup, owner, entries);
+    });
+  });
 }
 
 void WxBackend::WindowChanged(CWnd& window, WindowChange) {
@@ -106,6 +125,9 @@ extern "C" MFD_EXPORT mfd::ui::UiBackend* MfdCreateRenderingBackend(char* error,
   // No accessibility bridge: it would look for a session bus that test
   // machines and virtual displays lack, and wait for it.
   ::setenv("NO_AT_BRIDGE", "1", 0);
+  // Without a session bus the toolkit's settings stay in memory rather than
+  // fail to reach the settings service on every change.
+  if (::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) ::setenv("GSETTINGS_BACKEND", "memory", 0);
   auto backend = std::make_unique<WxBackend>();
   std::string why;
   if (!backend->Start(&why)) {

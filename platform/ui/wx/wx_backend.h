@@ -54,6 +54,7 @@ class WxBackend final : public UiBackend {
   void Flush();
   // After the first mark: a flush once the thread pumps again.
   void FlushSoon();
+  void OpenContextMenuSoon(HWND popup);
 
   GuiThread gui_;
   std::unique_ptr<WindowMirrors> mirrors_;  // made and destroyed on the GUI thread

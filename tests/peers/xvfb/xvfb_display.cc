@@ -109,7 +109,7 @@ ToolRun RunTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
 unsigned long FindXWindow(const std::string& title, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   do {
-    ToolRun found = RunTool({"xdotool", "search", "--name", "^" + title + "$"}, limit);
+    ToolRun found = RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, limit);
     std::istringstream ids(found.output);
     unsigned long id = 0;
     if (found.exit_code == 0 && ids >> id) return id;

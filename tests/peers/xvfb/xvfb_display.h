@@ -48,7 +48,7 @@ struct ToolRun {
 ToolRun RunTool(const std::vector<std::string>& argv,
                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// The X window whose name is exactly `title` (xdotool search), 0 when none
+// The shown X window whose name is exactly `title` (xdotool search), 0 when none
 // appears within `limit`.
 unsigned long FindXWindow(const std::string& title,
                           std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -12,9 +12,7 @@
 #include <string>
 
 #include "addressbook/sources/faxbooksnmp/tests/faxbook_fixture.h"
-#include "platform/ui/ui_backend.h"
-#include "platform/ui/wx/toolkit_view.h"
-#include "tests/peers/xvfb/xvfb_display.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
@@ -40,10 +38,8 @@ std::string Describe(HWND hwnd) {
 class FaxBookWindowTest : public FaxBookFixture {
  protected:
   void SetUp() override {
-    static mfd::test::XvfbDisplay display;  // stopped at exit, after the GUI thread
-    static const bool started = display.Start();
-    ASSERT_TRUE(started) << "Xvfb did not start";
-    ASSERT_EQ(ui::Backend().Name(), "wx");
+    ui::wx::test_support::UseVirtualDisplay();
+    if (HasFatalFailure()) return;
     FaxBookFixture::SetUp();
   }
 

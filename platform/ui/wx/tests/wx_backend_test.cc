@@ -22,14 +22,14 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui_backend.h"
-#include "platform/ui/wx/toolkit_view.h"
-#include "tests/peers/xvfb/xvfb_display.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
 namespace {
 
+using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -94,55 +94,9 @@ DialogTemplateBuilder MakeTemplate() {
   return b;
 }
 
-// One virtual display for the test process, started before the first window.
 class WxBackendTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // Stopped at exit, after the backend's GUI thread has ended.
-    static mfd::test::XvfbDisplay display;
-    static const bool started = display.Start();
-    ASSERT_TRUE(started) << "Xvfb did not start";
-    ASSERT_EQ(Backend().Name(), "wx");
-  }
-
-  // Control handles and model rectangles, read on the dialog's thread.
-  static std::map<int, std::pair<HWND, RECT>> Controls(HWND dialog, const std::vector<int>& ids) {
-    std::map<int, std::pair<HWND, RECT>> out;
-    EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
-      for (int id : ids) {
-        CWnd* c = w.GetDlgItem(id);
-        if (c == nullptr) continue;
-        RECT r;
-        c->GetWindowRect(&r);
-        out[id] = {c->m_hWnd, r};
-      }
-    }).ok());
-    return out;
-  }
-
-  static WidgetView Shown(HWND hwnd) {
-    auto view = WaitForWidget(hwnd, [](const WidgetView& v) { return v.shown; });
-    EXPECT_TRUE(view) << "the widget was not shown";
-    return view.value_or(WidgetView{});
-  }
-
-  // Clicks the middle of the widget, as a person with a mouse would.
-  static void ClickOn(const WidgetView& v, int dy = -1) {
-    const int x = v.x + v.width / 2, y = v.y + (dy >= 0 ? dy : v.height / 2);
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
-                       "click", "1"})
-                  .exit_code,
-              0);
-  }
-
-  static bool Eventually(const std::function<bool()>& holds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!holds()) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
+  void SetUp() override { UseVirtualDisplay(); }
 };
 
 TEST_F(WxBackendTest, DialogShowsTheModelAtTheTemplatesSize) {
@@ -160,19 +114,9 @@ TEST_F(WxBackendTest, DialogShowsTheModelAtTheTemplatesSize) {
 
     const std::vector<int> ids{kLabel, kName, kPassword, kNotes, kGroup, kRemember, kOne,
                                kTwo,   kList, kDrop,     kProgress, IDOK, IDCANCEL, kApply};
-    for (const auto& [id, control] : Controls(*dialog, ids)) {
-      SCOPED_TRACE("control " + std::to_string(id));
-      const auto& [hwnd, r] = control;
-      WidgetView v = Shown(hwnd);
-      EXPECT_NEAR(v.x, top.client_x + r.left, 2);
-      EXPECT_NEAR(v.y, top.client_y + r.top, 2);
-      EXPECT_NEAR(v.width, r.right - r.left, 2);
-      // A drop-down list is as tall as its open list in the model; closed,
-      // the toolkit's keeps its own height.
-      if (id != kDrop) {
-        EXPECT_NEAR(v.height, r.bottom - r.top, 2);
-      }
-    }
+    // A drop-down list is as tall as its open list in the model; closed,
+    // the toolkit's keeps its own height.
+    ExpectPlacedAsTheModel(*dialog, ids, /*own_height=*/{kDrop});
 
     struct Expected {
       int id;
@@ -266,11 +210,11 @@ TEST_F(WxBackendTest, InputFromOutsideReachesTheModel) {
         ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}).exit_code, 0);
 
         // A click on a button reaches its BN_CLICKED handler.
-        ClickOn(Shown(controls[kApply].first));
+        ClickAt(Shown(controls[kApply].first));
         EXPECT_TRUE(Eventually([&] { return shown.load()->applied == 1; }));
 
         // Typed text reaches the edit's model text, with EN_CHANGE.
-        ClickOn(Shown(controls[kName].first));
+        ClickAt(Shown(controls[kName].first));
         const int changes_before = shown.load()->name_changes;
         ASSERT_EQ(RunTool({"xdotool", "key", "ctrl+a", "BackSpace"}).exit_code, 0);
         ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "20", "typed"}).exit_code, 0);
@@ -281,7 +225,7 @@ TEST_F(WxBackendTest, InputFromOutsideReachesTheModel) {
         EXPECT_GT(shown.load()->name_changes, changes_before);
 
         // A row clicked becomes the model's selection.
-        ClickOn(Shown(controls[kList].first), 6);
+        ClickAt(Shown(controls[kList].first), -1, 6);
         EXPECT_TRUE(Eventually([&] {
           auto selected = automation::GetSelection(*dialog, kList);
           return selected.ok() && *selected == 0;

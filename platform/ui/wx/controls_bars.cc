@@ -1,0 +1,156 @@
+// Tab controls, tool bars and status bars. A tab control is only its row of
+// tabs (its pages are sibling windows the model shows and hides), so the
+// toolkit's notebook gets empty pages. A tab or tool button a person picks
+// is automation's Select or ClickToolButton.
+
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/wx/controls.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+namespace automation = mfd::ui::automation;
+
+class TabStrip final : public Mirror {
+ public:
+  TabStrip(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    tabs_ = new wxNotebook(parent, wxID_ANY);
+    tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+      if (applying_) return;
+      const int index = e.GetSelection();
+      Send([index](const ControlRef& r) { (void)automation::Select(r.top, r.id, index); });
+    });
+  }
+  wxWindow* widget() const override { return tabs_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    applying_ = true;
+    const bool items_changed = now.items != before.items;
+    if (items_changed) {
+      tabs_->DeleteAllPages();
+      for (const std::string& text : now.items) tabs_->AddPage(new wxPanel(tabs_), ToWx(text));
+    }
+    const int selected = now.selection.empty() ? -1 : now.selection.front();
+    if (!InputPending() && (resync || items_changed || now.selection != before.selection) &&
+        selected >= 0 && static_cast<std::size_t>(selected) < tabs_->GetPageCount()) {
+      tabs_->ChangeSelection(static_cast<std::size_t>(selected));
+    }
+    applying_ = false;
+  }
+
+ private:
+  wxNotebook* tabs_;
+  bool applying_ = false;
+};
+
+// Buttons come as "<command>/<state>/<style>".
+struct Button {
+  int command = 0;
+  int state = 0;
+  int style = 0;
+};
+
+Button ParseButton(const std::string& item) {
+  Button b;
+  std::sscanf(item.c_str(), "%d/%d/%d", &b.command, &b.state, &b.style);
+  return b;
+}
+
+class ToolBar final : public Mirror {
+ public:
+  ToolBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    bar_ = new wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxTB_FLAT);
+    bar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+      if (applying_) return;
+      const UINT command = static_cast<UINT>(e.GetId() - kFirstToolId);
+      Send([command](const ControlRef& r) { (void)automation::ClickToolButton(r.top, r.id, command); });
+    });
+  }
+  wxWindow* widget() const override { return bar_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (now.items == before.items && !resync) return;
+    applying_ = true;
+    bar_->ClearTools();
+    for (const std::string& item : now.items) {
+      const Button b = ParseButton(item);
+      if ((b.style & TBSTYLE_SEP) != 0) {
+        bar_->AddSeparator();
+        continue;
+      }
+      if ((b.state & TBSTATE_HIDDEN) != 0) continue;
+      const int id = kFirstToolId + b.command;
+      const wxItemKind kind = (b.style & TBSTYLE_CHECK) != 0 ? wxITEM_CHECK : wxITEM_NORMAL;
+      bar_->AddTool(id, wxString::Format("%d", b.command), blank_, wxString(), kind);
+      bar_->EnableTool(id, (b.state & TBSTATE_ENABLED) != 0);
+      if (kind == wxITEM_CHECK) bar_->ToggleTool(id, (b.state & TBSTATE_CHECKED) != 0);
+    }
+    bar_->Realize();
+    applying_ = false;
+  }
+
+ private:
+  // Command ids are the model's, moved past the toolkit's own ids.
+  static constexpr int kFirstToolId = 10000;
+  wxToolBar* bar_;
+  wxBitmap blank_{16, 16};  // the buttons show their text
+  bool applying_ = false;
+};
+
+class StatusBar final : public Mirror {
+ public:
+  StatusBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    bar_ = new wxStatusBar(parent, wxID_ANY, 0);
+  }
+  wxWindow* widget() const override { return bar_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (now.items == before.items && !resync) return;
+    const int panes = std::max<int>(1, static_cast<int>(now.items.size()));
+    if (bar_->GetFieldsCount() != panes) bar_->SetFieldsCount(panes);
+    for (int i = 0; i < panes; ++i) {
+      bar_->SetStatusText(i < static_cast<int>(now.items.size()) ? ToWx(now.items[static_cast<std::size_t>(i)])
+                                                               : wxString(),
+                          i);
+    }
+  }
+
+ private:
+  wxStatusBar* bar_;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<TabStrip>(info, parent);
+}
+
+std::unique_ptr<Mirror> MakeToolBarMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<ToolBar>(info, parent);
+}
+
+std::unique_ptr<Mirror> MakeStatusBarMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<StatusBar>(info, parent);
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,316 @@
+// List views and tree views. A list view in report mode is the toolkit's
+// virtual list: it asks for the texts of the rows it shows, so thousands of
+// rows open at once. A person's click, double click, right click, check,
+// column click, selection and expansion become automation's calls (NM_CLICK,
+// LVN_ITEMCHANGED, TVN_SELCHANGED, ... as the model sends them) or, for a
+// column header, LVN_COLUMNCLICK; the widgets then show the model's state.
+
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/images.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+namespace automation = mfd::ui::automation;
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+    cells.push_back(line.substr(start, tab - start));
+  }
+  cells.push_back(line.substr(start));
+  return cells;
+}
+
+bool Contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The rows the toolkit asks for while drawing.
+class RowSource final : public wxListView {
+ public:
+  RowSource(wxWindow* parent, long style)
+      : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
+
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> images;
+  std::vector<int> checks;
+
+ protected:
+  wxString OnGetItemText(long row, long column) const override {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+    const auto& cells = rows[static_cast<std::size_t>(row)];
+    return column >= 0 && static_cast<std::size_t>(column) < cells.size()
+               ? ToWx(cells[static_cast<std::size_t>(column)])
+               : wxString();
+  }
+  int OnGetItemImage(long row) const override {
+    return row >= 0 && static_cast<std::size_t>(row) < images.size() ? images[static_cast<std::size_t>(row)]
+                                                                     : -1;
+  }
+  bool OnGetItemIsChecked(long row) const override {
+    return row >= 0 && static_cast<std::size_t>(row) < checks.size() &&
+           checks[static_cast<std::size_t>(row)] != 0;
+  }
+};
+
+long ListStyle(DWORD style) {
+  long out = wxBORDER_THEME;
+  switch (style & LVS_TYPEMASK) {
+    case LVS_REPORT: out |= wxLC_REPORT | wxLC_VIRTUAL; break;
+    case LVS_LIST: out |= wxLC_LIST; break;
+    case LVS_SMALLICON: out |= wxLC_SMALL_ICON; break;
+    default: out |= wxLC_ICON; break;
+  }
+  if ((style & LVS_SINGLESEL) != 0) out |= wxLC_SINGLE_SEL;
+  if ((style & LVS_NOCOLUMNHEADER) != 0) out |= wxLC_NO_HEADER;
+  return out;
+}
+
+class ListView final : public Mirror {
+ public:
+  ListView(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    report_ = (info.shown.style & LVS_TYPEMASK) == LVS_REPORT;
+    sort_header_ = (info.shown.style & LVS_NOSORTHEADER) == 0;
+    list_ = new RowSource(parent, ListStyle(info.shown.style));
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, &ListView::OnSelected, this);
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
+      if (applying_) return;
+      const int row = static_cast<int>(e.GetIndex());
+      Send([row](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, row); });
+    });
+    list_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) {
+      const int row = static_cast<int>(e.GetIndex());
+      Send([row](const ControlRef& r) { (void)automation::RightClickItem(r.top, r.id, row); });
+    });
+    list_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& e) { OnChecked(e, true); });
+    list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& e) { OnChecked(e, false); });
+    list_->Bind(wxEVT_LIST_COL_CLICK, &ListView::OnColumnClick, this);
+  }
+  wxWindow* widget() const override { return list_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    applying_ = true;
+    const WindowDetails& d = details();
+    if (d.columns != previous_details().columns || d.ex_style != previous_details().ex_style ||
+        !shown_once_) {
+      ShowColumns(d);
+    }
+    if (d.image_list != previous_details().image_list || !shown_once_) {
+      images_ = ToWxImages(d.image_list);
+      list_->SetImageList(images_.get(), report_ ? wxIMAGE_LIST_SMALL : wxIMAGE_LIST_NORMAL);
+    }
+    const bool rows_changed = now.items != before.items || d.images != previous_details().images ||
+                              now.checks != before.checks || !shown_once_;
+    if (rows_changed) ShowRows(now, d);
+    if (!InputPending() && (resync || rows_changed || now.selection != before.selection)) {
+      ShowSelection(now.selection);
+    }
+    shown_once_ = true;
+    applying_ = false;
+  }
+
+ private:
+  void ShowColumns(const WindowDetails& d) {
+    if (!report_) return;
+    list_->EnableCheckBoxes((d.ex_style & LVS_EX_CHECKBOXES) != 0);
+    list_->DeleteAllColumns();
+    for (std::size_t i = 0; i < d.columns.size(); ++i) {
+      list_->AppendColumn(ToWx(d.columns[i].text), wxLIST_FORMAT_LEFT,
+                          d.columns[i].width > 0 ? d.columns[i].width : wxLIST_AUTOSIZE);
+    }
+  }
+
+  void ShowRows(const ShownState& now, const WindowDetails& d) {
+    const std::size_t headers = std::min(d.columns.size(), now.items.size());
+    list_->rows.clear();
+    for (std::size_t i = headers; i < now.items.size(); ++i) list_->rows.push_back(SplitTabs(now.items[i]));
+    list_->images = d.images;
+    list_->checks = now.checks;
+    if (report_) {
+      list_->SetItemCount(static_cast<long>(list_->rows.size()));
+      list_->Refresh();
+      return;
+    }
+    list_->DeleteAllItems();
+    for (std::size_t row = 0; row < list_->rows.size(); ++row) {
+      const int image = row < d.images.size() ? d.images[row] : -1;
+      list_->InsertItem(static_cast<long>(row), ToWx(list_->rows[row].front()), image);
+    }
+  }
+
+  void ShowSelection(const std::vector<int>& selection) {
+    for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
+      if (!Contains(selection, static_cast<int>(row))) list_->Select(row, false);
+    }
+    for (int row : selection) {
+      if (row < list_->GetItemCount() && !list_->IsSelected(row)) list_->Select(row, true);
+    }
+  }
+
+  void OnSelected(wxListEvent& e) {
+    if (applying_) return;
+    const int row = static_cast<int>(e.GetIndex());
+    Send([row](const ControlRef& r) { (void)automation::Select(r.top, r.id, row); });
+  }
+
+  void OnChecked(wxListEvent& e, bool checked) {
+    if (applying_) return;
+    const int row = static_cast<int>(e.GetIndex());
+    Send([row, checked](const ControlRef& r) { (void)automation::SetItemCheck(r.top, r.id, row, checked); });
+  }
+
+  // LVN_COLUMNCLICK to the parent, as a click on a sorting header sends it.
+  void OnColumnClick(wxListEvent& e) {
+    if (!sort_header_) return;
+    const int column = e.GetColumn();
+    Send([column](const ControlRef& r) {
+      (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd, column](CWnd&) {
+        auto* view = dynamic_cast<CListCtrl*>(CWnd::FromHandle(hwnd));
+        if (view == nullptr || !view->IsWindowEnabled()) return;
+        NMLISTVIEW nm;
+        nm.iSubItem = column;
+        view->NotifyParent(&nm.hdr, LVN_COLUMNCLICK);
+      });
+    });
+  }
+
+  RowSource* list_;
+  std::unique_ptr<wxImageList> images_;
+  bool report_ = false;
+  bool sort_header_ = true;
+  bool shown_once_ = false;
+  bool applying_ = false;
+};
+
+// Tree nodes come as "<depth><+|-><text>" in walk order ('-': expanded).
+struct Node {
+  int depth = 0;
+  bool expanded = false;
+  std::string text;
+};
+
+Node ParseNode(const std::string& item) {
+  Node node;
+  std::size_t at = 0;
+  while (at < item.size() && item[at] >= '0' && item[at] <= '9') {
+    node.depth = node.depth * 10 + (item[at] - '0');
+    ++at;
+  }
+  node.expanded = at < item.size() && item[at] == '-';
+  node.text = at < item.size() ? item.substr(at + 1) : std::string();
+  return node;
+}
+
+class TreeView final : public Mirror {
+ public:
+  TreeView(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
+    tree_ = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT |
+                               wxTR_SINGLE | wxBORDER_THEME);
+    tree_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
+      if (applying_ || !e.GetItem().IsOk()) return;
+      Send([path = PathOf(e.GetItem())](const ControlRef& r) {
+        (void)automation::SelectTreeItem(r.top, r.id, path);
+      });
+    });
+    tree_->Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& e) { OnExpand(e, true); });
+    tree_->Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& e) { OnExpand(e, false); });
+  }
+  wxWindow* widget() const override { return tree_; }
+
+ protected:
+  void ShowText(const std::string&, bool) override {}
+
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    applying_ = true;
+    const WindowDetails& d = details();
+    const bool images_changed = d.image_list != previous_details().image_list || !shown_once_;
+    if (images_changed) {
+      images_ = ToWxImages(d.image_list);
+      tree_->SetImageList(images_.get());
+    }
+    const bool nodes_changed = now.items != before.items || d.images != previous_details().images ||
+                               d.selected_images != previous_details().selected_images ||
+                               images_changed;
+    if (nodes_changed) Rebuild(now.items, d);
+    if (!InputPending() && (resync || nodes_changed || now.selection != before.selection)) {
+      const int selected = now.selection.empty() ? -1 : now.selection.front();
+      if (selected >= 0 && static_cast<std::size_t>(selected) < nodes_.size()) {
+        tree_->SelectItem(nodes_[static_cast<std::size_t>(selected)]);
+      } else {
+        tree_->UnselectAll();
+      }
+    }
+    shown_once_ = true;
+    applying_ = false;
+  }
+
+ private:
+  void Rebuild(const std::vector<std::string>& items, const WindowDetails& d) {
+    tree_->DeleteAllItems();
+    nodes_.clear();
+    std::vector<wxTreeItemId> parents{tree_->AddRoot(wxString())};
+    std::vector<bool> expand;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Node node = ParseNode(items[i]);
+      parents.resize(std::min<std::size_t>(parents.size(), static_cast<std::size_t>(node.depth) + 1));
+      const int image = i < d.images.size() ? d.images[i] : -1;
+      const int selected = i < d.selected_images.size() ? d.selected_images[i] : -1;
+      wxTreeItemId id = tree_->AppendItem(parents.back(), ToWx(node.text), image, selected);
+      nodes_.push_back(id);
+      expand.push_back(node.expanded);
+      parents.push_back(id);
+    }
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (expand[i] && tree_->ItemHasChildren(nodes_[i])) tree_->Expand(nodes_[i]);
+    }
+  }
+
+  std::vector<std::string> PathOf(wxTreeItemId item) const {
+    std::vector<std::string> path;
+    for (; item.IsOk() && item != tree_->GetRootItem(); item = tree_->GetItemParent(item)) {
+      path.insert(path.begin(), FromWx(tree_->GetItemText(item)));
+    }
+    return path;
+  }
+
+  void OnExpand(wxTreeEvent& e, bool expand) {
+    if (applying_ || !e.GetItem().IsOk()) return;
+    Send([path = PathOf(e.GetItem()), expand](const ControlRef& r) {
+      (void)automation::ExpandTreeItem(r.top, r.id, path, expand);
+    });
+  }
+
+  wxTreeCtrl* tree_;
+  std::unique_ptr<wxImageList> images_;
+  std::vector<wxTreeItemId> nodes_;  // walk order
+  bool shown_once_ = false;
+  bool applying_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<ListView>(info, parent);
+}
+
+std::unique_ptr<Mirror> MakeTreeViewMirror(const WindowInfo& info, wxWindow* parent) {
+  return std::make_unique<TreeView>(info, parent);
+}
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,43 @@
+// The toolkit's own file and folder dialogs in place of the model's (whose
+// window the person never sees). The chosen path goes to the model's dialog
+// as automation answers it: typed into the file-name edit, then OK; a
+// cancel is its Cancel. When the model refuses the path (a file that must
+// exist, an overwrite the person declines) its dialog stays, and the
+// toolkit's opens again once the model's is enabled again.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/wx/input.h"
+
+namespace mfd::ui::wx {
+
+class ToolkitChooser {
+ public:
+  // Hands an answer to the model's dialog (its mirror's input).
+  using Sender = std::function<void(std::function<void(const ControlRef&)>)>;
+
+  // `folder`: a folder dialog; `initial` the path the model's dialog holds.
+  ToolkitChooser(Sender send, bool folder, std::string title, std::string initial);
+  // Closes a toolkit dialog still open (the model's dialog went first).
+  ~ToolkitChooser();
+  ToolkitChooser(const ToolkitChooser&) = delete;
+  ToolkitChooser& operator=(const ToolkitChooser&) = delete;
+
+  // Opens the toolkit's dialog unless it is open; returns at once (it runs
+  // from the GUI thread's loop).
+  void Open();
+  bool is_open() const;
+
+ private:
+  struct Run;
+  Sender send_;
+  bool folder_;
+  std::string title_;
+  std::string initial_;
+  std::shared_ptr<Run> run_;  // shared with the running dialog's task
+};
+
+}  // namespace mfd::ui::wx

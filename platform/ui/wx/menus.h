@@ -1,0 +1,29 @@
+// Menus of the model as toolkit menus (GUI thread): a top-level window's
+// menu bar and the context menus of TrackPopupMenu. A command a person
+// picks goes back as automation's ClickMenuItem (menu bar) or as the choice
+// of the open context menu, both on the window's thread, where the model's
+// update handlers and enabled states decide.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/wx/window_details.h"
+
+class wxMenu;
+class wxMenuBar;
+class wxWindow;
+
+namespace mfd::ui::wx {
+
+// The toolkit's menu ids are numbered from kMenuIdBase (past its own ids,
+// below its limit); `commands` gives the model's command of each.
+inline constexpr int kMenuIdBase = 10000;
+
+wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
+
+// Shows the context menu over `owner` at the mouse and answers the command
+// picked, 0 when it was dismissed. Runs the toolkit's menu loop.
+UINT ChooseFromContextMenu(wxWindow* owner, const std::vector<MenuEntry>& entries);
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,242 @@
+// The rendering backend's list and tree views, tabs, spin buttons, scroll
+// bars, date-time and IP-address fields, tool bars, status bars and tool
+// tips: shown as the model holds them, placed as its template says, and a
+// person's clicks reaching the model.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/ip_address_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/controls/spin_button_ctrl.h"
+#include "platform/ui/controls/status_bar_ctrl.h"
+#include "platform/ui/controls/tab_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+
+constexpr UINT kTemplateId = 4200;
+constexpr int kView = 201, kTree = 202, kTabs = 203, kSpinEdit = 204, kSpin = 205,
+              kScroll = 206, kDate = 207, kIp = 208, kTools = 209, kStatus = 210, kTips = 211;
+constexpr int kRows = 5;
+
+class ControlsDialog : public CDialog {
+ public:
+  ControlsDialog(const DialogResource* res, int rows) : CDialog(res), rows_(rows) {}
+  std::atomic<int> column_clicks{-1};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    images_.Create(16, 16, ILC_COLOR24, 2, 0);
+    CBitmap blank;
+    blank.CreateBitmap(16, 16);
+    images_.Add(&blank, CLR_NONE);
+    images_.Add(&blank, CLR_NONE);
+
+    auto* view = static_cast<CListCtrl*>(GetDlgItem(kView));
+    view->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    view->SetImageList(&images_, LVSIL_SMALL);
+    view->InsertColumn(0, "Name", LVCFMT_LEFT, 70);
+    view->InsertColumn(1, "Number", LVCFMT_LEFT, 60);
+    for (int row = 0; row < rows_; ++row) {
+      view->InsertItem(row, "contact " + std::to_string(row), row % 2);
+      view->SetItemText(row, 1, std::to_string(1000 + row));
+    }
+    view->SetCheck(1, TRUE);
+
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    tree->SetImageList(&images_, TVSIL_NORMAL);
+    HTREEITEM books = tree->InsertItem("Books", 0, 1);
+    tree->InsertItem("Personal", 1, 1, books);
+    HTREEITEM device = tree->InsertItem("Device", 1, 1, books);
+    tree->InsertItem("Groups", 0, 0);
+    tree->Expand(books, TVE_EXPAND);
+    tree->SelectItem(device);
+
+    auto* tabs = static_cast<CTabCtrl*>(GetDlgItem(kTabs));
+    tabs->InsertItem(0, "General");
+    tabs->InsertItem(1, "Advanced");
+    tabs->SetCurSel(1);
+
+    auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(kSpin));
+    spin->SetRange32(0, 10);
+    spin->SetPos32(3);
+    auto* scroll = static_cast<CScrollBar*>(GetDlgItem(kScroll));
+    scroll->SetScrollRange(0, 100);
+    scroll->SetScrollPos(40);
+    SYSTEMTIME day{};
+    day.wYear = 2024, day.wMonth = 2, day.wDay = 29;
+    static_cast<CDateTimeCtrl*>(GetDlgItem(kDate))->SetTime(&day);
+    static_cast<CIPAddressCtrl*>(GetDlgItem(kIp))->SetAddress(192, 168, 1, 20);
+
+    TBBUTTON buttons[3];
+    buttons[0].idCommand = 301;
+    buttons[1].fsStyle = TBSTYLE_SEP;
+    buttons[2].idCommand = 303;
+    buttons[2].fsState = 0;  // disabled
+    static_cast<CToolBarCtrl*>(GetDlgItem(kTools))->AddButtons(3, buttons);
+    auto* status = static_cast<CStatusBarCtrl*>(GetDlgItem(kStatus));
+    const int edges[] = {100, -1};
+    status->SetParts(2, edges);
+    status->SetText("Ready", 0);
+    status->SetText(std::to_string(rows_) + " rows", 1);
+    static_cast<CToolTipCtrl*>(GetDlgItem(kTips))->AddTool(view, "The contacts of the book");
+    return TRUE;
+  }
+
+  void OnColumnClick(NMHDR* header, LRESULT*) {
+    column_clicks = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<ControlsDialog>(CDialog::GetMessageMap())
+                                      .OnNotify(LVN_COLUMNCLICK, kView, &ControlsDialog::OnColumnClick);
+    return &map;
+  }
+
+ private:
+  int rows_;
+  CImageList images_;
+};
+
+DialogTemplateBuilder MakeTemplate() {
+  DialogTemplateBuilder b(kTemplateId, "More Controls", 262, 170);
+  b.Add(kView, "SysListView32", "", 7, 7, 150, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS)
+      .Add(kTree, "SysTreeView32", "", 165, 7, 90, 60, WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS)
+      .Add(kTabs, "SysTabControl32", "", 7, 72, 120, 30, WS_VISIBLE | WS_TABSTOP)
+      .Add(kSpinEdit, "Edit", "", 135, 75, 30, 12, WS_VISIBLE | WS_TABSTOP | ES_NUMBER)
+      .Add(kSpin, "msctls_updown32", "", 165, 75, 10, 12, WS_VISIBLE)
+      .Add(kScroll, "ScrollBar", "", 180, 75, 75, 10, WS_VISIBLE | SBS_HORZ)
+      .Add(kDate, "SysDateTimePick32", "", 135, 92, 60, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(kIp, "SysIPAddress32", "", 200, 92, 55, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(kTools, "ToolbarWindow32", "", 7, 110, 120, 16, WS_VISIBLE)
+      .Add(kStatus, "msctls_statusbar32", "", 7, 150, 248, 12, WS_VISIBLE)
+      .Add(kTips, "tooltips_class32", "", 0, 0, 0, 0, 0)
+      .Add(IDOK, "Button", "OK", 150, 130, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(IDCANCEL, "Button", "Cancel", 205, 130, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  return b;
+}
+
+class WxControlsTest : public testing::Test {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+
+  // Shows the dialog with `rows` list rows, runs `driver` with it, then
+  // cancels it.
+  void WithDialog(int rows, const std::function<void(HWND, ControlsDialog&)>& driver) {
+    DialogTemplateBuilder b = MakeTemplate();
+    const DialogResource* res = b.get();
+    std::atomic<ControlsDialog*> shown{nullptr};
+    test::RunUi<INT_PTR>(
+        [&] {
+          ControlsDialog d(res, rows);
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kTemplateId);
+          ASSERT_TRUE(dialog);
+          Shown(*dialog);
+          driver(*dialog, *shown.load());
+          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+        });
+  }
+};
+
+TEST_F(WxControlsTest, EachKindShowsTheModel) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    ExpectPlacedAsTheModel(dialog, {kView, kTree, kTabs, kSpin, kScroll, kIp},
+                           /*own_height=*/{kTabs});
+    auto c = Controls(dialog, {kView, kTree, kTabs, kSpin, kScroll, kDate, kIp, kTools, kStatus});
+    struct Expected {
+      int id;
+      std::vector<std::string> items;
+      int selection;
+      int value;
+      std::string text;
+    } expected[] = {
+        {kView, {"contact 0", "contact 1", "contact 2", "contact 3", "contact 4"}, -1, kRows, ""},
+        {kTree, {"Books", "Personal", "Device", "Groups"}, 2, 0, ""},
+        {kTabs, {"General", "Advanced"}, 1, 0, ""},
+        {kSpin, {}, -1, 3, ""},
+        {kScroll, {}, -1, 40, ""},
+        {kDate, {}, -1, 0, "2024-02-29"},
+        {kIp, {}, -1, 0, "192.168.1.20"},
+        {kTools, {"301", "", "303"}, -1, 0, ""},
+        {kStatus, {"Ready", "5 rows"}, -1, 0, ""},
+    };
+    for (const Expected& e : expected) {
+      SCOPED_TRACE("control " + std::to_string(e.id));
+      auto v = WaitForWidget(c[e.id].first, [&](const WidgetView& w) {
+        return w.items == e.items && (e.text.empty() || w.text == e.text);
+      });
+      ASSERT_TRUE(v) << "shows: " << testing::PrintToString(ViewWidget(c[e.id].first).value_or(WidgetView{}).items)
+                     << " " << ViewWidget(c[e.id].first).value_or(WidgetView{}).text;
+      if (e.selection >= 0) {
+        EXPECT_EQ(v->selection, e.selection);
+      }
+      if (e.value != 0) {
+        EXPECT_EQ(v->value, e.value);
+      }
+    }
+    auto view = ViewWidget(c[kView].first);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->checks, (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(view->tool_tip, "The contacts of the book");
+  });
+}
+
+// A list view over a large book opens with every row at once.
+TEST_F(WxControlsTest, LargeListViewOpensWhole) {
+  WithDialog(5000, [](HWND dialog, ControlsDialog&) {
+    auto c = Controls(dialog, {kView});
+    auto v = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.value == 5000; });
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->items.back(), "contact 4999");
+  });
+}
+
+TEST_F(WxControlsTest, ClicksReachTheModel) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog& shown) {
+    auto c = Controls(dialog, {kView, kTabs});
+    // A row of the list view (below its header) becomes the selection.
+    const WidgetView view = Shown(c[kView].first);
+    auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+    ASSERT_TRUE(rows);
+    ClickAt(view, 40, rows->first_row_y + rows->row_height * 2 + rows->row_height / 2);
+    EXPECT_TRUE(Eventually([&] {
+      auto selected = automation::GetSelection(dialog, kView);
+      return selected.ok() && *selected == 2;
+    }));
+    // A click on the second column's header reaches LVN_COLUMNCLICK.
+    ClickAt(view, 70 + 20, rows->first_row_y / 2);
+    EXPECT_TRUE(Eventually([&] { return shown.column_clicks == 1; }));
+    // A tab picked becomes the tab control's selection.
+    const WidgetView tabs = Shown(c[kTabs].first);
+    ClickAt(tabs, 20, 10);
+    EXPECT_TRUE(Eventually([&] {
+      auto selected = automation::GetSelection(dialog, kTabs);
+      return selected.ok() && *selected == 0;
+    }));
+  });
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx

@@ -1,0 +1,166 @@
+// Message boxes, file dialogs, menu bars and context menus with the
+// rendering backend, answered from outside the process by keys and clicks.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/test_env.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+using mfd::test::RunTool;
+
+constexpr UINT kTemplateId = 4300;
+constexpr int kView = 301;
+constexpr UINT kOpenCommand = 40001, kDeleteCommand = 40002, kCopyCommand = 40003;
+
+// Focuses the window titled `title` and presses `keys` (xdotool key names).
+void KeysTo(const std::string& title, const std::vector<std::string>& keys) {
+  const unsigned long window = mfd::test::FindXWindow(title);
+  ASSERT_NE(window, 0u) << "no window titled " << title;
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}).exit_code, 0);
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  ASSERT_EQ(RunTool(argv).exit_code, 0);
+}
+
+// A window with a menu bar and a list whose rows have a context menu.
+class MenuDialog : public CDialog {
+ public:
+  explicit MenuDialog(const DialogResource* res) : CDialog(res) {}
+  std::atomic<UINT> command{0};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    bar_.CreateMenu();
+    auto file = std::make_unique<CMenu>();
+    file->CreatePopupMenu();
+    file->AppendMenu(MF_STRING, kOpenCommand, "&Open");
+    file->AppendMenu(MF_STRING, kDeleteCommand, "&Delete");
+    bar_.AppendPopup(std::move(file), "&File");
+    SetMenu(&bar_);
+    auto* view = static_cast<CListCtrl*>(GetDlgItem(kView));
+    view->InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    view->InsertItem(0, "first");
+    view->InsertItem(1, "second");
+    return TRUE;
+  }
+  void OnCommandId(UINT id) { command = id; }
+  void OnRightClick(NMHDR*, LRESULT*) {
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, kCopyCommand, "&Copy");
+    popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, 0, 0, this);
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<MenuDialog>(CDialog::GetMessageMap())
+                                      .OnCommandRange(kOpenCommand, kCopyCommand, &MenuDialog::OnCommandId)
+                                      .OnNotify(NM_RCLICK, kView, &MenuDialog::OnRightClick);
+    return &map;
+  }
+
+ private:
+  CMenu bar_;
+};
+
+class WxDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+};
+
+TEST_F(WxDialogsTest, MessageBoxAnsweredByReturn) {
+  const int answer = test::RunUi<int>(
+      [] { return MessageBox(nullptr, "Keep the changes?", "Question", MB_YESNO); },
+      [] {
+        ASSERT_TRUE(automation::WaitForMessageBox());
+        KeysTo("Question", {"Return"});  // the focused first button: Yes
+      });
+  EXPECT_EQ(answer, IDYES);
+}
+
+TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "tmp";
+  const std::string typed = (folder / "saved.txt").string();
+  std::string chosen;
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] {
+        CFileDialog dialog(FALSE, "txt", "report", OFN_OVERWRITEPROMPT, "Text (*.txt)|*.txt||");
+        dialog.SetInitialDir(folder.string());
+        dialog.SetTitle("Save the Report");
+        const INT_PTR answered = dialog.DoModal();
+        chosen = dialog.GetPathName();
+        return answered;
+      },
+      [&] {
+        auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog});
+        ASSERT_TRUE(dialog);
+        // The toolkit's dialog takes keys once it has read its folder, which
+        // a loaded machine makes slow: a person would type again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          KeysTo("Save the Report", {"ctrl+a"});
+          ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "10", typed}).exit_code, 0);
+          ASSERT_EQ(RunTool({"xdotool", "key", "Return"}).exit_code, 0);
+          if (automation::WaitForWindowGone(*dialog, std::chrono::seconds(5)).ok()) break;
+        }
+      },
+      std::chrono::seconds(30));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(chosen, typed);
+}
+
+TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
+  DialogTemplateBuilder b(kTemplateId, "Menus", 160, 90);
+  b.Add(kView, "SysListView32", "", 7, 7, 146, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT);
+  const DialogResource* res = b.get();
+  std::atomic<MenuDialog*> shown{nullptr};
+  test::RunUi<INT_PTR>(
+      [&] {
+        MenuDialog d(res);
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kTemplateId);
+        ASSERT_TRUE(dialog);
+        const WidgetView top = Shown(*dialog);
+        // The bar lies between the frame's top and its client area.
+        ASSERT_GT(top.client_y, top.y);
+        WidgetView bar = top;
+        bar.height = top.client_y - top.y;
+        ClickAt(bar, 20);
+        ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Return"}).exit_code, 0);
+        EXPECT_TRUE(Eventually([&] { return shown.load()->command == kDeleteCommand; }));
+
+        auto view = Controls(*dialog, {kView});
+        const WidgetView list = Shown(view[kView].first);
+        auto rows = WaitForWidget(view[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(list.x + 30),
+                           std::to_string(list.y + rows->first_row_y + rows->row_height / 2), "click",
+                           "3"})
+                      .exit_code,
+                  0);
+        ASSERT_TRUE(automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}));
+        ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Down", "Return"}).exit_code, 0);
+        EXPECT_TRUE(Eventually([&] { return shown.load()->command == kCopyCommand; }));
+        ASSERT_TRUE(automation::Close(*dialog).ok());
+      });
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx

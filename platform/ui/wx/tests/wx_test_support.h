@@ -1,0 +1,89 @@
+// Helpers of the rendering backend's tests: one virtual display per test
+// process, the model's controls, their widgets, and a person's mouse.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/ui_backend.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wx/toolkit_view.h"
+#include "tests/peers/xvfb/xvfb_display.h"
+
+namespace mfd::ui::wx::test_support {
+
+// Starts the display before the process's first window; the backend must
+// then be the rendering one.
+inline void UseVirtualDisplay() {
+  static mfd::test::XvfbDisplay display;  // stopped at exit, after the GUI thread
+  static const bool started = display.Start();
+  ASSERT_TRUE(started) << "Xvfb did not start";
+  ASSERT_EQ(Backend().Name(), "wx");
+}
+
+// Control handles and model rectangles, read on the dialog's thread.
+inline std::map<int, std::pair<HWND, RECT>> Controls(HWND dialog, const std::vector<int>& ids) {
+  std::map<int, std::pair<HWND, RECT>> out;
+  EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+    for (int id : ids) {
+      CWnd* c = w.GetDlgItem(id);
+      if (c == nullptr) continue;
+      RECT r;
+      c->GetWindowRect(&r);
+      out[id] = {c->m_hWnd, r};
+    }
+  }).ok());
+  return out;
+}
+
+inline WidgetView Shown(HWND hwnd) {
+  auto view = WaitForWidget(hwnd, [](const WidgetView& v) { return v.shown; });
+  EXPECT_TRUE(view) << "the widget was not shown";
+  return view.value_or(WidgetView{});
+}
+
+// Clicks a point of the widget (its middle by default) with the mouse.
+inline void ClickAt(const WidgetView& v, int dx = -1, int dy = -1) {
+  const int x = v.x + (dx >= 0 ? dx : v.width / 2), y = v.y + (dy >= 0 ? dy : v.height / 2);
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x),
+                                std::to_string(y), "click", "1"})
+                .exit_code,
+            0);
+}
+
+inline bool Eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Every control's widget lies where the model's rectangle says, within two
+// pixels (`own_height`: controls whose toolkit widget keeps its own height).
+inline void ExpectPlacedAsTheModel(HWND dialog, const std::vector<int>& ids,
+                                   const std::vector<int>& own_height = {}) {
+  const WidgetView top = Shown(dialog);
+  for (const auto& [id, control] : Controls(dialog, ids)) {
+    SCOPED_TRACE("control " + std::to_string(id));
+    const auto& [hwnd, r] = control;
+    const WidgetView v = Shown(hwnd);
+    EXPECT_NEAR(v.x, top.client_x + r.left, 2);
+    EXPECT_NEAR(v.y, top.client_y + r.top, 2);
+    EXPECT_NEAR(v.width, r.right - r.left, 2);
+    if (std::find(own_height.begin(), own_height.end(), id) == own_height.end()) {
+      EXPECT_NEAR(v.height, r.bottom - r.top, 2);
+    }
+  }
+}
+
+}  // namespace mfd::ui::wx::test_support

@@ -1,0 +1,104 @@
+#include "platform/ui/wx/window_details.h"
+
+#include <functional>
+
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/wnd.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+ImageStrip ReadImages(const CImageList* list) {
+  ImageStrip strip;
+  if (list == nullptr) return strip;
+  list->GetSize(&strip.width, &strip.height);
+  strip.mask = list->mask();
+  strip.images = list->images();
+  return strip;
+}
+
+void ReadListView(CListCtrl& view, WindowDetails* d) {
+  for (int col = 0; col < view.GetColumnCount(); ++col) {
+    d->columns.push_back({view.GetColumnText(col), view.GetColumnWidth(col)});
+  }
+  d->ex_style = view.GetExtendedStyle();
+  const bool report = (view.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+  const CImageList* images = view.GetImageList(report ? LVSIL_SMALL : LVSIL_NORMAL);
+  if (images == nullptr) images = view.GetImageList(report ? LVSIL_NORMAL : LVSIL_SMALL);
+  d->image_list = ReadImages(images);
+  if (d->image_list.images.empty()) return;
+  for (int row = 0; row < view.GetItemCount(); ++row) {
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    d->images.push_back(view.GetItem(&item) ? item.iImage : -1);
+  }
+}
+
+void ReadTree(CTreeCtrl& tree, HTREEITEM parent, WindowDetails* d) {
+  for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
+    int image = -1, selected = -1;
+    tree.GetItemImage(h, image, selected);
+    d->images.push_back(image);
+    d->selected_images.push_back(selected);
+    ReadTree(tree, h, d);
+  }
+}
+
+// The tool tips of the controls under `top`, from its tool tip controls.
+void ReadToolTips(CWnd& top, WindowDetails* d) {
+  std::vector<CToolTipCtrl*> tips;
+  std::vector<CWnd*> controls;
+  std::function<void(CWnd&)> walk = [&](CWnd& w) {
+    for (CWnd* child : w.GetChildren()) {
+      if (auto* tip = dynamic_cast<CToolTipCtrl*>(child)) {
+        tips.push_back(tip);
+      } else {
+        controls.push_back(child);
+      }
+      walk(*child);
+    }
+  };
+  walk(top);
+  for (CToolTipCtrl* tip : tips) {
+    for (CWnd* control : controls) {
+      std::string text = tip->GetText(control);
+      if (!text.empty()) d->tool_tips.emplace_back(control->m_hWnd, std::move(text));
+    }
+  }
+}
+
+void ReadMenuItems(const CMenu& menu, int depth, std::vector<MenuEntry>* out) {
+  for (const CMenu::Item& item : menu.items()) {
+    out->push_back({depth, item.id, item.text, item.flags});
+    if (item.submenu != nullptr) ReadMenuItems(*item.submenu, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::vector<MenuEntry> ReadMenu(const CMenu& menu) {
+  std::vector<MenuEntry> out;
+  ReadMenuItems(menu, 0, &out);
+  return out;
+}
+
+WindowDetails ReadDetails(CWnd& window) {
+  WindowDetails d;
+  if (auto* view = dynamic_cast<CListCtrl*>(&window)) {
+    ReadListView(*view, &d);
+  } else if (auto* tree = dynamic_cast<CTreeCtrl*>(&window)) {
+    d.image_list = ReadImages(tree->GetImageList(TVSIL_NORMAL));
+    if (!d.image_list.images.empty()) ReadTree(*tree, TVI_ROOT, &d);
+  } else if ((window.GetStyle() & WS_CHILD) == 0) {
+    ReadToolTips(window, &d);
+    if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
+  }
+  return d;
+}
+
+}  // namespace mfd::ui::wx
