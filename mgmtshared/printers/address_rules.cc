@@ -235,11 +235,15 @@ bool CheckPrinterQueName(std::string_view address, std::string_view queue,
   CTarget target(device);
   target.set_timeout(rules.probe_timeout);
   target.set_retry(rules.probe_retries);
+  const Oid column(std::string(kQueueNameColumn, sizeof kQueueNameColumn - 2).c_str());
+  // GET-NEXT from the index before each row, so the first queue is read
+  // too; an answer outside the column ends the list.
   for (int row = 1; row <= kQueueNameRows; ++row) {
     Pdu pdu;
-    pdu += Vb(Oid((kQueueNameColumn + std::to_string(row)).c_str()));
+    pdu += Vb(Oid((kQueueNameColumn + std::to_string(row - 1)).c_str()));
     Vb answer;
     if (snmp.get_next(pdu, target) != SNMP_CLASS_SUCCESS || !pdu.get_vb(answer, 0)) return false;
+    if (answer.get_oid().nCompare(column.len(), column) != 0) return false;
     const std::string_view value = answer.get_printable_value();
     if (win32::EqualsNoCase(value, queue)) return true;
     if (win32::EqualsNoCase(value, "No such name")) return false;

@@ -244,7 +244,9 @@ TEST_F(AddressRulesTest, EachFamilyReadsItsOwnCache) {
 }
 
 TEST_F(AddressRulesTest, PrintQueueCheckAndIpx) {
-  // The column is read by GET-NEXT from index 1: the row after each index.
+  // Every row of the column counts, the first ("lp") too; the column's end
+  // ends the list (the next column's values are not queues).
+  EXPECT_TRUE(CheckPrinterQueName(kDevice, "LP", QuickRules()));
   EXPECT_TRUE(CheckPrinterQueName(kDevice, "PCL6", QuickRules()));
   EXPECT_TRUE(CheckPrinterQueName(kDevice, "ps3", QuickRules()));
   EXPECT_FALSE(CheckPrinterQueName(kDevice, "fax", QuickRules()));
