@@ -262,7 +262,10 @@ TEST(TickTest, TickCountsMove) {
   ULONGLONG before = GetTickCount64();
   Sleep(20);
   EXPECT_GE(GetTickCount64() - before, 20u);
-  EXPECT_EQ(static_cast<DWORD>(GetTickCount64()) - GetTickCount() < 1000u, true);
+  // The 32-bit count is the low part of the 64-bit one; read it first so
+  // the difference cannot go below zero when a millisecond passes between.
+  const DWORD low = GetTickCount();
+  EXPECT_LT(static_cast<DWORD>(GetTickCount64()) - low, 1000u);
 }
 
 }  // namespace
