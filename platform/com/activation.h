@@ -124,8 +124,9 @@ using DllRegisterServerFunction = HRESULT (*)();
 namespace mfd::com {
 
 // The pause between the two looks of CoFreeUnusedLibraries: far longer than
-// the few instructions a release runs after its count reached zero.
-inline constexpr DWORD kUnloadSecondLookMs = 20;
+// the few instructions a release runs after its count reached zero, even
+// when a loaded machine preempts the releasing thread there.
+inline constexpr DWORD kUnloadSecondLookMs = 100;
 
 // How long a client waits for a started local server to offer its class.
 inline constexpr DWORD kServerStartTimeoutMs = 30000;
