@@ -65,15 +65,6 @@ bool IsDecimalPart(std::string_view part) {
   return value <= 255;
 }
 
-bool IsFamilyObjectId(const Oid& value, const AddressRules& rules) {
-  for (unsigned long arc : rules.family_arcs) {
-    Oid family(kFamilyOidBase);
-    family += arc;
-    if (value.len() >= family.len() && value.nCompare(family.len(), family) == 0) return true;
-  }
-  return false;
-}
-
 int Found(std::string_view address, std::string* out) {
   out->assign(address);
   return kAddressFound;
@@ -181,13 +172,25 @@ std::optional<std::string> ResolveHostName(std::string_view host, const AddressR
   return net::ResolveIPv4(host, rules.lookup_limit);
 }
 
-int IsMfpAddress(std::string_view host, const AddressRules& rules) {
+std::optional<unsigned long> FamilyArcOf(const Oid& sys_object_id, const AddressRules& rules) {
+  for (unsigned long arc : rules.family_arcs) {
+    Oid family(kFamilyOidBase);
+    family += arc;
+    if (sys_object_id.len() >= family.len() &&
+        sys_object_id.nCompare(family.len(), family) == 0) {
+      return arc;
+    }
+  }
+  return std::nullopt;
+}
+
+ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules) {
   CWaitCursor wait;
   std::optional<std::string> address = ResolveHostName(host, rules);
-  if (!address) return kNotMfpDevice;
+  if (!address) return ProbeAnswer::kNoAnswer;
   int status = SNMP_CLASS_SUCCESS;
   Snmp snmp(status);
-  if (status != SNMP_CLASS_SUCCESS) return kNoSnmpChannel;
+  if (status != SNMP_CLASS_SUCCESS) return ProbeAnswer::kNoChannel;
   CTarget target{IpAddress(address->c_str())};
   target.set_timeout(rules.probe_timeout);
   target.set_retry(rules.probe_retries);
@@ -196,10 +199,21 @@ int IsMfpAddress(std::string_view host, const AddressRules& rules) {
   Vb answer;
   Oid value;
   if (snmp.get(pdu, target) != SNMP_CLASS_SUCCESS || !pdu.get_vb(answer, 0) ||
-      answer.get_value(value) != SNMP_CLASS_SUCCESS) {
-    return kNotMfpDevice;
+      answer.get_oid() != Oid(kSysObjectId) || answer.get_value(value) != SNMP_CLASS_SUCCESS) {
+    return ProbeAnswer::kNoAnswer;
   }
-  return IsFamilyObjectId(value, rules) ? kMfpDevice : kNotMfpDevice;
+  return FamilyArcOf(value, rules) ? ProbeAnswer::kFamilyDevice : ProbeAnswer::kOtherDevice;
+}
+
+int IsMfpAddress(std::string_view host, const AddressRules& rules) {
+  switch (ProbeHost(host, rules)) {
+    case ProbeAnswer::kFamilyDevice:
+      return kMfpDevice;
+    case ProbeAnswer::kNoChannel:
+      return kNoSnmpChannel;
+    default:
+      return kNotMfpDevice;
+  }
 }
 
 std::string GetAddressFromLocalPortName(std::string_view port) {

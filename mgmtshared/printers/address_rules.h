@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/net/host_lookup.h"
+#include "platform/snmp/oid.h"
 #include "platform/snmp/target.h"
 #include "platform/win32/types.h"
 
@@ -63,6 +64,22 @@ bool IsIpAddress(std::string_view text, const AddressRules& rules = ServerAddres
 // within rules.lookup_limit; nullopt when it does not resolve.
 std::optional<std::string> ResolveHostName(std::string_view host,
                                            const AddressRules& rules = ServerAddressRules());
+
+// The family arc (one of rules.family_arcs) whose OID 1.3.6.1.4.1.99473.2.3.<arc>
+// holds `sys_object_id` at or below it (whole arcs); nullopt for none.
+std::optional<unsigned long> FamilyArcOf(const Oid& sys_object_id, const AddressRules& rules);
+
+// What a host's sysObjectID says of it.
+enum class ProbeAnswer {
+  kFamilyDevice,  // a device of one of rules.family_arcs
+  kOtherDevice,   // it answered another sysObjectID
+  kNoAnswer,      // the host does not resolve, or no usable answer came
+  kNoChannel,     // the SNMP library cannot be started
+};
+
+// Asks `host` for its sysObjectID with rules.probe_timeout and
+// probe_retries. Shows the wait cursor meanwhile.
+ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules);
 
 // Asks `host` for its sysObjectID: kMfpDevice when the value lies at or
 // below one of the family OIDs (whole arcs), kNotMfpDevice when it does not,
