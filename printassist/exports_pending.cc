@@ -28,19 +28,4 @@ int TabPrinting(int, char*, int*, int*, char*, char*, char*) {
 }
 int GetInserterPaperSelected(int*, int*, int) { return NotBuilt("_GetInserterPaperSelected@12", 0); }
 
-int IsValidDeptCodeZel(char*, char*, char*, HANDLE) { return NotBuilt("IsValidDeptCodeZel", -1); }
-int IsDeptCodeEnforced(char*, char*, HANDLE) { return NotBuilt("IsDeptCodeEnforced", -1); }
-int IsUserAccountenforced(char*, char*, HANDLE) { return NotBuilt("IsUserAccountenforced", 0); }
-int IsBlackFreeModeEnabled(char*, char*, HANDLE) { return NotBuilt("IsBlackFreeModeEnabled", -1); }
-int AbvPrinterCheck(char*, char*, char*, HANDLE) { return NotBuilt("AbvPrinterCheck", 0); }
-int GetBoxInfo(char*, int, PrintAssistBoxRecord**, HANDLE) { return NotBuilt("GetBoxInfo", -1); }
-int GetBoxInfo9x(char*, char*, char*, void*) { return NotBuilt("GetBoxInfo9x", -1); }
-int CheckBoxPassword(char*, char*, char*, char*, char*, HANDLE) {
-  return NotBuilt("CheckBoxPassword", -1);
-}
-int GetBoxStatus(char*, char*, HANDLE) { return NotBuilt("GetBoxStatus", 1); }
-int ValidateDepartmentCode(char*) { return NotBuilt("_ValidateDepartmentCode@4", 0); }
-int ValidateDIN(char*) { return NotBuilt("_ValidateDIN@4", 0); }
-int ValidateDIN1(char**) { return NotBuilt("_ValidateDIN1@4", 0); }
-
 }  // extern "C"

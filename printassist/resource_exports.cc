@@ -2,10 +2,17 @@
 // on its handle.
 
 #include "platform/base/export.h"
+#include "printassist/code_dialogs.h"
 #include "printassist/strings.h"
 
 extern "C" MFD_EXPORT const StringResource* MfdStringTable(std::size_t* count) {
   const std::span<const StringResource> table = mfd::printassist::StringTable();
+  *count = table.size();
+  return table.data();
+}
+
+extern "C" MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
+  const std::span<const DialogResource> table = mfd::printassist::DialogTable();
   *count = table.size();
   return table.data();
 }

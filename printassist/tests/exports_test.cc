@@ -11,6 +11,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "printassist/printassist.h"
+#include "printassist/tests/library_fixture.h"
 #include "printassist/tests/printers_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -19,19 +20,7 @@ namespace {
 
 using test::InstallPrinters;
 
-class ExportsTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(library_) << win32::LastLoadError(); }
-
-  template <typename F>
-  F Get(const char* name) {
-    F function = library_.Get<F>(name);
-    EXPECT_NE(function, nullptr) << name;
-    return function;
-  }
-
-  win32::Library library_{"printassist.dll"};
-};
+using ExportsTest = test::LibraryTest;
 
 TEST_F(ExportsTest, EveryExportIsFoundByItsName) {
   const char* const names[] = {
