@@ -43,15 +43,42 @@ Step NextRow(DeviceSession& device, const Oid& column, Oid* at, Vb* row) {
   return Step::kRow;
 }
 
-// A box name of UTF-16LE octets in `code_page`.
 std::optional<std::string> ConvertName(const Vb& row, UINT code_page) {
   std::array<unsigned char, kNameValueBytes> bytes{};
   unsigned long length = 0;
   if (row.get_value(bytes.data(), length, bytes.size()) != SNMP_CLASS_SUCCESS) length = 0;
+  return BoxNameText(std::span<const unsigned char>(bytes.data(), length), code_page);
+}
+
+// The password's map: up to 32 bytes, missing ones zero; nullopt when the
+// request failed.
+std::optional<std::array<unsigned char, kMapBytes>> PasswordMap(DeviceSession& device,
+                                                               const std::string& index) {
+  std::optional<Vb> answer = device.Get(Oid((kPasswordMaps + index).c_str()));
+  if (!answer) return std::nullopt;
+  std::array<unsigned char, kMapBytes> map{};
+  unsigned long length = 0;
+  answer->get_value(map.data(), length, map.size());
+  return map;
+}
+
+bool Opens(const std::array<unsigned char, kMapBytes>& map, int box) {
+  if (box < 0 || box >= kMapBoxes) return false;
+  return (map[box / 8] >> (7 - box % 8)) & 1;
+}
+
+std::string MapIndex(long password) {
+  return password == -1 ? kNoPasswordIndex : std::to_string(password + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> BoxNameText(std::span<const unsigned char> value, UINT code_page) {
+  const std::size_t length = std::min(value.size(), kNameValueBytes);
   std::array<char16_t, kNameValueBytes / 2> units{};
   const std::uint32_t unit_bytes = static_cast<std::uint32_t>(length / 2 * 2);
   for (std::size_t i = 0; i < unit_bytes / 2; ++i) {
-    units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    units[i] = static_cast<char16_t>(value[2 * i] | (value[2 * i + 1] << 8));
   }
   std::array<char, kNameCapacity> out{};
   std::uint32_t written = 0;
@@ -81,29 +108,6 @@ std::optional<std::string> ConvertName(const Vb& row, UINT code_page) {
   ansitext::CopyTextToField(code_page, field, sizeof field, text.c_str());
   return std::string(field);
 }
-
-// The password's map: up to 32 bytes, missing ones zero; nullopt when the
-// request failed.
-std::optional<std::array<unsigned char, kMapBytes>> PasswordMap(DeviceSession& device,
-                                                               const std::string& index) {
-  std::optional<Vb> answer = device.Get(Oid((kPasswordMaps + index).c_str()));
-  if (!answer) return std::nullopt;
-  std::array<unsigned char, kMapBytes> map{};
-  unsigned long length = 0;
-  answer->get_value(map.data(), length, map.size());
-  return map;
-}
-
-bool Opens(const std::array<unsigned char, kMapBytes>& map, int box) {
-  if (box < 0 || box >= kMapBoxes) return false;
-  return (map[box / 8] >> (7 - box % 8)) & 1;
-}
-
-std::string MapIndex(long password) {
-  return password == -1 ? kNoPasswordIndex : std::to_string(password + 1);
-}
-
-}  // namespace
 
 bool ReadBoxTable(const std::string& address, UINT code_page, Timing timing,
                   std::vector<BoxRow>* rows) {

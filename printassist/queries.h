@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ struct BoxRow {
 // Rows read before a walk stops by itself: far more boxes than a device
 // has, so a device whose column never ends cannot hold the caller for good.
 inline constexpr std::size_t kMaxBoxRows = 1024;
+
+// A box name as the device gives it (UTF-16LE octets; up to 260 are read)
+// in `code_page`: 936, 950, 932 and 949 by their encoders, any other page as
+// Latin-1 (units above U+00FF dropped). At most 67 bytes, never ending inside
+// a double-byte character; nullopt when the conversion fails.
+std::optional<std::string> BoxNameText(std::span<const unsigned char> value, UINT code_page);
 
 // The box table, rows in order; false when a request or a name conversion
 // failed.
