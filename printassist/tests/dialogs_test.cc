@@ -80,6 +80,31 @@ TEST_F(DialogsTest, DepartmentCodeCancelLeavesTheCode) {
   EXPECT_STREQ(code, "12345");
 }
 
+TEST_F(DialogsTest, CodeEditsTakeFiveCharacters) {
+  for (UINT dialog : {kDeptCodeDialog, kBoxPasswordDialog}) {
+    SCOPED_TRACE(dialog);
+    const int edit = dialog == kDeptCodeDialog ? kIdDeptCode : kIdBoxPassword;
+    std::string typed;
+    RunWithUi(
+        [&] {
+          if (dialog == kDeptCodeDialog) {
+            char code[kDeptCodeSize] = "";
+            return EditDepartmentCode(code) ? 1 : 0;
+          }
+          std::string password;
+          return EditBoxPassword(&password) ? 1 : 0;
+        },
+        [&] {
+          auto hwnd = automation::WaitForDialog(dialog);
+          ASSERT_OK(hwnd);
+          ASSERT_OK(automation::TypeText(*hwnd, edit, "1234567"));
+          typed = Or(automation::GetText(*hwnd, edit), "?");
+          ASSERT_OK(automation::Click(*hwnd, IDCANCEL));
+        });
+    EXPECT_EQ(typed, "12345");
+  }
+}
+
 TEST_F(DialogsTest, BoxPasswordDialogAllowsEmptyOrFive) {
   std::vector<bool> enabled;
   std::string title;

@@ -102,6 +102,8 @@ TEST_F(QueriesTest, DepartmentCodeKnownUnknownAndReentered) {
     EXPECT_STREQ(code, row.code_after) << "terminated inside the six bytes";
     EXPECT_EQ(code[6], 'X') << "nothing written after the buffer";
   }
+  char code[kDeptCodeSize] = "12345";
+  EXPECT_EQ(valid(Text("No Such Printer"), Text("7"), code, nullptr), -1) << "no device address";
 }
 
 TEST_F(QueriesTest, SilentDeviceShowsTheConnectionMessage) {
