@@ -84,6 +84,13 @@ class Snmp {
   // SNMP_CLASS_SUCCESS (also with no answers) or a negative code.
   int broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
                     std::vector<BroadcastReply>& replies, std::size_t max_replies = 1024);
+  // The same, handing each matching answer to `on_reply` on the caller's
+  // thread as it arrives; the collection ends when the window closes,
+  // `on_reply` returns false, or `stop` (when given; asked at least every
+  // 50 ms) returns true. Result as above (also after a stop).
+  int broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
+                    const std::function<bool(const BroadcastReply&)>& on_reply,
+                    const std::function<bool()>& stop = {});
 
   // Sends pdu as one GET to every address of `addresses` from one socket,
   // starting at most `rate` requests a second (0: no bound), and takes each

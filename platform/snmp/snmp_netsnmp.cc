@@ -507,7 +507,8 @@ int EncodeGet(const Pdu& pdu, long version, const OctetStr& community, long& req
 namespace {
 
 int Broadcast(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
-              std::vector<BroadcastReply>& replies, std::size_t max_replies) {
+              const std::function<bool(const BroadcastReply&)>& on_reply,
+              const std::function<bool()>& stop) {
   const CTarget* community_target = nullptr;
   int status = CheckTarget(target, community_target);
   if (status != SNMP_CLASS_SUCCESS) return status;
@@ -537,11 +538,12 @@ int Broadcast(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
 
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(window_ms);
   std::vector<std::uint8_t> buffer(65536);
-  while (replies.size() < max_replies) {
+  for (;;) {
+    if (stop && stop()) break;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd wait{socket_fd.fd, POLLIN, 0};
-    int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
+    int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left.count() + 1, 50)));
     if (ready < 0 && errno != EINTR) return SNMP_CLASS_TL_FAILED;
     if (ready <= 0) continue;
     sockaddr_in from{};
@@ -559,7 +561,7 @@ int Broadcast(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
     inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
     UdpAddress sender(text);
     sender.set_port(ntohs(from.sin_port));
-    replies.push_back({sender, std::move(*answer)});
+    if (!on_reply(BroadcastReply{sender, std::move(*answer)})) break;
   }
   return SNMP_CLASS_SUCCESS;
 }
@@ -595,8 +597,21 @@ int Snmp::set(Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& s
 
 int Snmp::broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
                         std::vector<BroadcastReply>& replies, std::size_t max_replies) {
+  auto full = [&] { return replies.size() >= max_replies; };
+  return broadcast_get(
+      pdu, target, window_ms,
+      [&](const BroadcastReply& reply) {
+        replies.push_back(reply);
+        return !full();
+      },
+      full);
+}
+
+int Snmp::broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long window_ms,
+                        const std::function<bool(const BroadcastReply&)>& on_reply,
+                        const std::function<bool()>& stop) {
   if (!ready_) return SNMP_CLASS_RESOURCE_UNAVAIL;
-  return Broadcast(pdu, target, std::min(window_ms, 600000UL), replies, max_replies);
+  return Broadcast(pdu, target, std::min(window_ms, 600000UL), on_reply, stop);
 }
 
 const char* Snmp::error_msg(int status) {

@@ -724,6 +724,17 @@ TEST(SnmpTest, BroadcastWithoutAnswersEndsWithTheWindow) {
             SNMP_CLASS_SUCCESS);
   EXPECT_TRUE(replies.empty());
   EXPECT_LT(SecondsSince(start), 1.0);
+
+  // A stop ends a long window early.
+  start = Clock::now();
+  int calls = 0;
+  EXPECT_EQ(snmp.broadcast_get(
+                RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt(silent.c_str()), 20000,
+                [&](const BroadcastReply&) { return ++calls > 0; },
+                [&] { return SecondsSince(start) > 0.2; }),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_EQ(calls, 0);
+  EXPECT_LT(SecondsSince(start), 1.0);
   EXPECT_EQ(snmp.broadcast_get(RequestFor("1.3.6.1.2.1.1.5.0"),
                                TargetAt("0000000a:ffffffffffff"), 300, replies),
             SNMP_CLASS_TL_UNSUPPORTED);
