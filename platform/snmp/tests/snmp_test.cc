@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/snmp/snmp.h"
+#include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
 
@@ -354,125 +355,12 @@ TEST(SnmpTest, SetAcceptedAndRefused) {
 
 // --- Broken answers from a raw UDP responder ---------------------------
 
-std::string Tlv(unsigned char tag, const std::string& content) {
-  std::string out(1, static_cast<char>(tag));
-  std::size_t n = content.size();
-  if (n < 0x80) {
-    out += static_cast<char>(n);
-  } else {
-    out += static_cast<char>(0x82);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(n & 0xFF);
-  }
-  return out + content;
-}
-
-std::string Integer(long value) {
-  std::string bytes;
-  do {
-    bytes.insert(bytes.begin(), static_cast<char>(value & 0xFF));
-    value >>= 8;
-  } while (value != 0 && value != -1);
-  if ((value == 0) != ((bytes[0] & 0x80) == 0)) {
-    bytes.insert(bytes.begin(), static_cast<char>(value == 0 ? 0 : 0xFF));
-  }
-  return Tlv(0x02, bytes);
-}
+using mfd::test::RawResponder;
 
 // A GetResponse for sysName.0 with the given text.
 std::string Answer(const std::string& community, long request_id, const std::string& text) {
-  const std::string oid("\x2B\x06\x01\x02\x01\x01\x05\x00", 8);
-  std::string binding = Tlv(0x30, Tlv(0x06, oid) + Tlv(0x04, text));
-  std::string pdu = Integer(request_id) + Integer(0) + Integer(0) + Tlv(0x30, binding);
-  return Tlv(0x30, Integer(0) + Tlv(0x04, community) + Tlv(0xA2, pdu));
+  return mfd::test::SnmpAnswer(community, request_id, text);
 }
-
-// Reads one TLV at pos (short or long form length); false when it does not fit.
-bool ReadTlv(const std::string& data, std::size_t& pos, unsigned char& tag, std::string& content) {
-  if (pos + 2 > data.size()) return false;
-  tag = static_cast<unsigned char>(data[pos]);
-  std::size_t length = static_cast<unsigned char>(data[pos + 1]);
-  pos += 2;
-  if (length & 0x80) {
-    std::size_t count = length & 0x7F;
-    if (count == 0 || count > 2 || pos + count > data.size()) return false;
-    length = 0;
-    for (std::size_t i = 0; i < count; ++i) length = length << 8 | static_cast<unsigned char>(data[pos++]);
-  }
-  if (pos + length > data.size()) return false;
-  content = data.substr(pos, length);
-  pos += length;
-  return true;
-}
-
-long RequestId(const std::string& request) {
-  std::size_t pos = 0;
-  unsigned char tag = 0;
-  std::string message, field, pdu;
-  if (!ReadTlv(request, pos, tag, message)) return -1;
-  pos = 0;
-  if (!ReadTlv(message, pos, tag, field) || !ReadTlv(message, pos, tag, field) ||
-      !ReadTlv(message, pos, tag, pdu)) {
-    return -1;
-  }
-  pos = 0;
-  if (!ReadTlv(pdu, pos, tag, field) || tag != 0x02) return -1;
-  long id = (field[0] & 0x80) ? -1 : 0;
-  for (char c : field) id = id << 8 | static_cast<unsigned char>(c);
-  return id;
-}
-
-// Answers every request on 127.0.0.1:port with the datagrams that
-// make_answers builds from the request id, until destroyed.
-class RawResponder {
- public:
-  explicit RawResponder(std::function<std::vector<std::string>(long)> make_answers)
-      : make_answers_(std::move(make_answers)) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RawResponder() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  std::uint16_t port() const { return port_; }
-  int requests() const { return requests_; }
-
- private:
-  void Serve() {
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-    while (!stop_ && Clock::now() < deadline) {
-      pollfd wait{fd_, POLLIN, 0};
-      if (::poll(&wait, 1, 50) != 1) continue;
-      char buffer[2048];
-      sockaddr_in from{};
-      socklen_t from_length = sizeof from;
-      ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                             &from_length);
-      if (n <= 0) continue;
-      ++requests_;
-      for (const std::string& answer : make_answers_(RequestId(std::string(buffer, n)))) {
-        ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                 from_length);
-      }
-    }
-  }
-
-  std::function<std::vector<std::string>(long)> make_answers_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::thread thread_;
-};
 
 // One GET of sysName.0 from the responder; the answer's binding goes to vb.
 int GetFromResponder(const RawResponder& responder, Vb& vb, unsigned long timeout, int retries) {

@@ -1,0 +1,114 @@
+#include "mgmthost/dialogs/broadcast_query.h"
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/device_query.h"
+#include "platform/win32/ascii.h"
+
+namespace mfd::mgmthost {
+namespace {
+
+using discoveryui::DeviceQuery;
+using discoveryui::DeviceRow;
+using discoveryui::MakerLine;
+using discoveryui::OidAtOrBelow;
+using win32::EqualsNoCase;
+
+bool IsController(std::string_view oid) {
+  return EqualsNoCase(oid, discoveryui::kPcControllerOid) ||
+         EqualsNoCase(oid, discoveryui::kLinuxControllerOid);
+}
+
+bool IsOldLine(std::string_view oid) {
+  for (int arc = 7; arc <= 12; ++arc) {
+    if (EqualsNoCase(oid, MakerLine(arc))) return true;
+  }
+  return false;
+}
+
+bool IsNewLine(std::string_view oid) {
+  return EqualsNoCase(oid, MakerLine(14) + ".1") || EqualsNoCase(oid, MakerLine(14) + ".2") ||
+         OidAtOrBelow(oid, MakerLine(15)) || OidAtOrBelow(oid, MakerLine(16)) ||
+         OidAtOrBelow(oid, MakerLine(17));
+}
+
+std::string ControllerNameWithInstance() {
+  return std::string(discoveryui::kControllerNameOid) + ".1";
+}
+
+// Model and location, the same for both dialogs.
+void ReadModelAndLocation(const DeviceQuery& query, DeviceRow* row) {
+  row->model = query.GetNext(discoveryui::kHrDeviceDescrOid).value_or("");
+  row->location = query.Get(discoveryui::kLocationOid).value_or("");
+}
+
+}  // namespace
+
+std::optional<DeviceRow> IdentifyNetworkResponder(const std::string& address, int mode_at_start,
+                                                  int family) {
+  const DeviceQuery query(address, discoveryui::FamilyTimeOut(docmon::FamilyRootKey(family)));
+  std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
+  if (!object_id) return std::nullopt;
+  const bool old_kind = IsController(*object_id) || IsOldLine(*object_id);
+  const bool new_kind = IsNewLine(*object_id);
+  if (!old_kind && !new_kind && mode_at_start == kSearchMaker) return std::nullopt;
+  DeviceRow row;
+  row.address = address;
+  if (old_kind) {
+    row.name = query.Get(discoveryui::kControllerNameOid).value_or("");
+  } else if (new_kind) {
+    row.name = query.Get(ControllerNameWithInstance()).value_or("");
+  } else {
+    row.name = query.Get(discoveryui::kSysNameOid).value_or("");
+  }
+  ReadModelAndLocation(query, &row);
+  return row;
+}
+
+std::optional<std::string> CallerFamilyRoot(int caller_code) {
+  if (caller_code >= 0 && caller_code <= 5) return docmon::FamilyRootKey(1);
+  if ((caller_code >= 6 && caller_code <= 14) || caller_code == 21) return docmon::FamilyRootKey(2);
+  if ((caller_code >= 15 && caller_code <= 20) || caller_code == 22 || caller_code == 23) {
+    return docmon::FamilyRootKey(3);
+  }
+  return std::nullopt;
+}
+
+std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
+                                                const LocalChoices& choices) {
+  const std::optional<std::string> root = CallerFamilyRoot(choices.caller_code);
+  const DeviceQuery query(address, root ? discoveryui::FamilyTimeOut(*root) : 3000);
+  std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
+  if (!object_id) return std::nullopt;
+
+  bool xj3040 = false;
+  if (IsController(*object_id)) {
+    if (std::optional<std::string> model = query.Get(discoveryui::kControllerModelOid)) {
+      std::optional<LanguageTexts> texts = LanguageTexts::Load();
+      if (!texts) return std::nullopt;
+      const bool qv3 = EqualsNoCase(*model, (*texts)(458)) || EqualsNoCase(*model, (*texts)(459));
+      xj3040 = !qv3 && EqualsNoCase(*model, "XJ-3040");
+    }
+  }
+  bool accepted = false;
+  bool jyr = false;
+  if (xj3040) {
+    accepted = choices.xj3040;
+  } else if (OidAtOrBelow(*object_id, MakerLine(17))) {
+    std::optional<std::string> vendor = query.Get(discoveryui::kVendorOid);
+    jyr = accepted = vendor && EqualsNoCase(*vendor, "Corvantis") && choices.jyr;
+  }
+  if (!accepted) return std::nullopt;
+  if (choices.caller_code == 17 && !jyr) {
+    std::optional<std::string> fax = query.Get(discoveryui::kFaxOid);
+    if (!fax || *fax == "4") return std::nullopt;
+  }
+  DeviceRow row;
+  row.address = address;
+  row.name = query.Get(jyr ? ControllerNameWithInstance() : discoveryui::kControllerNameOid)
+                 .value_or("");
+  ReadModelAndLocation(query, &row);
+  return row;
+}
+
+}  // namespace mfd::mgmthost

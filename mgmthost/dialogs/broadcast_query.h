@@ -1,0 +1,50 @@
+// Identification of the responders of a broadcast search (BroadCastQuery):
+// a few SNMP GETs decide whether a responder is listed and read its row.
+// Both run on the dialog's thread and block it for the requests; the SNMP
+// time-out is the family root's "TimeOut" (default 3000 hundredths).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "mgmtshared/discoveryui/device_rows.h"
+
+namespace mfd::mgmthost {
+
+// Search modes of the network discovery dialog.
+inline constexpr int kSearchOff = 0;
+inline constexpr int kSearchAll = 1;
+inline constexpr int kSearchMaker = 17;  // DISCOVER_VANDRIX
+
+// The network discovery dialog's identification: the maker's devices (by
+// sysObjectID, whole arcs) in mode 17, every responder in other modes; the
+// name from the controller-name OID (PC and Linux controllers, lines .7 to
+// .12), the same with ".1" (lines .14.1, .14.2 and below .15, .16, .17), or
+// sysName; model by GET-NEXT of hrDeviceDescr; location from the private
+// MIB. Nullopt when the responder is not listed (no sysObjectID answer, or
+// another maker's device in mode 17).
+std::optional<discoveryui::DeviceRow> IdentifyNetworkResponder(const std::string& address,
+                                                               int mode_at_start, int family);
+
+// The family root of a local-dialog caller code for "TimeOut": codes 0-5
+// the first family, 6-14 and 21 the second, 15-20, 22 and 23 the third;
+// nullopt for any other code (the default time-out applies).
+std::optional<std::string> CallerFamilyRoot(int caller_code);
+
+struct LocalChoices {
+  int caller_code = 0;
+  bool xj3040 = false;  // XJ-3040 controllers are wanted
+  bool jyr = false;     // Jyr devices are wanted
+};
+
+// The local discovery dialog's identification: XJ-3040 controllers (PC or
+// Linux controller whose model is "XJ-3040" and not language text 458 or
+// 459) only with the XJ-3040 choice, named from the controller-name OID;
+// Jyr devices (below line .17, vendor "Corvantis") only with the Jyr
+// choice, named from the ".1" OID; for caller code 17 a device that is not
+// Jyr must have a fax (value other than 4). Every other responder, and an
+// XJ-3040 candidate when the language library is missing, gives nullopt.
+std::optional<discoveryui::DeviceRow> IdentifyLocalResponder(const std::string& address,
+                                                             const LocalChoices& choices);
+
+}  // namespace mfd::mgmthost

@@ -1,0 +1,75 @@
+#include "mgmtshared/discoveryui/device_query.h"
+
+#include <algorithm>
+
+#include "platform/registry/registry.h"
+
+namespace mfd::discoveryui {
+namespace {
+
+constexpr unsigned long kDefaultTimeOut = 3000;
+
+bool IsException(const Vb& vb) {
+  const int syntax = vb.get_syntax();
+  return syntax == sNMP_SYNTAX_NOSUCHOBJECT || syntax == sNMP_SYNTAX_NOSUCHINSTANCE ||
+         syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
+}
+
+}  // namespace
+
+DeviceQuery::DeviceQuery(std::string_view address, std::optional<unsigned long> timeout) {
+  const std::string text(address);
+  if (text.size() <= 15) {
+    target_.set_address(IpAddress(text.c_str()));
+  } else if (text.size() <= 21) {
+    target_.set_address(IpxAddress(text.c_str()));
+  }
+  if (timeout) target_.set_timeout(*timeout);
+}
+
+std::optional<std::string> DeviceQuery::Get(std::string_view oid) const {
+  return Request(oid, false);
+}
+
+std::optional<std::string> DeviceQuery::GetNext(std::string_view oid) const {
+  return Request(oid, true);
+}
+
+std::optional<std::string> DeviceQuery::Request(std::string_view oid, bool next) const {
+  const Oid requested(std::string(oid).c_str());
+  if (!target_.valid() || !requested.valid()) return std::nullopt;
+  int status = SNMP_CLASS_SUCCESS;
+  Snmp snmp(status);
+  if (status != SNMP_CLASS_SUCCESS) return std::nullopt;
+  Pdu pdu;
+  pdu += Vb(requested);
+  status = next ? snmp.get_next(pdu, target_) : snmp.get(pdu, target_);
+  Vb answer;
+  if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0 || !pdu.get_vb(answer, 0) ||
+      IsException(answer)) {
+    return std::nullopt;
+  }
+  if (next) {
+    const std::vector<std::uint32_t>& at = answer.get_oid().arcs();
+    const std::vector<std::uint32_t>& asked = requested.arcs();
+    if (at.size() <= asked.size() || !std::equal(asked.begin(), asked.end(), at.begin())) {
+      return std::nullopt;
+    }
+  }
+  return std::string(answer.get_printable_value());
+}
+
+bool OidAtOrBelow(std::string_view value, std::string_view prefix) {
+  if (value.size() < prefix.size() || value.substr(0, prefix.size()) != prefix) return false;
+  return value.size() == prefix.size() || value[prefix.size()] == '.';
+}
+
+std::string MakerLine(int arc) { return std::string(kMakerLines) + "." + std::to_string(arc); }
+
+unsigned long FamilyTimeOut(std::string_view family_root) {
+  registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, family_root, KEY_QUERY_VALUE);
+  if (!key) return kDefaultTimeOut;
+  return key.GetDword("TimeOut").value_or(kDefaultTimeOut);
+}
+
+}  // namespace mfd::discoveryui

@@ -1,0 +1,55 @@
+// SNMP reads of one listed device by the discovery dialogs: the target is
+// built from a row's address text (up to 15 characters IP, 16 to 21 IPX,
+// no address above), with the SNMP layer's default community and retries.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/snmp/snmp.h"
+
+namespace mfd::discoveryui {
+
+inline constexpr char kSysObjectIdOid[] = "1.3.6.1.2.1.1.2.0";
+inline constexpr char kSysNameOid[] = "1.3.6.1.2.1.1.5.0";
+inline constexpr char kHrDeviceDescrOid[] = "1.3.6.1.2.1.25.3.2.1.3";
+inline constexpr char kControllerNameOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1";
+inline constexpr char kControllerModelOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.3.1";
+inline constexpr char kLocationOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.4.1.1";
+inline constexpr char kVendorOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.7.1.1";
+inline constexpr char kFaxOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.11.1.1";
+// The maker's device-line OIDs.
+inline constexpr char kMakerLines[] = "1.3.6.1.4.1.99473.2.3";
+inline constexpr char kPcControllerOid[] = "1.3.6.1.4.1.311.1.1.3.1.2";
+inline constexpr char kLinuxControllerOid[] = "1.3.6.1.4.1.8072.3.2.10";
+
+class DeviceQuery {
+ public:
+  // `timeout` in hundredths of a second; none: the layer's default.
+  explicit DeviceQuery(std::string_view address,
+                       std::optional<unsigned long> timeout = std::nullopt);
+
+  // The value of a GET (GET-NEXT) as text; nullopt when the row's address
+  // gives no target, the request fails, or the device answers an error or
+  // an exception value. A GET-NEXT answer must lie below `oid`.
+  std::optional<std::string> Get(std::string_view oid) const;
+  std::optional<std::string> GetNext(std::string_view oid) const;
+
+ private:
+  std::optional<std::string> Request(std::string_view oid, bool next) const;
+
+  CTarget target_;
+};
+
+// True when the dotted OID `value` equals `prefix` or lies below it (whole
+// arcs: "...2.3.150" is not below "...2.3.15").
+bool OidAtOrBelow(std::string_view value, std::string_view prefix);
+// "1.3.6.1.4.1.99473.2.3.<arc>".
+std::string MakerLine(int arc);
+
+// The SNMP time-out of a family root's DWORD "TimeOut" (HKEY_CURRENT_USER),
+// 3000 when the key or value is missing; given to targets unchanged.
+unsigned long FamilyTimeOut(std::string_view family_root);
+
+}  // namespace mfd::discoveryui
