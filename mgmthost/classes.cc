@@ -85,6 +85,5 @@ const mfd::com::DispatchTable kPrinterConfigTable(
 CMvxDocMonZELMARCH::CMvxDocMonZELMARCH() : Object(&MgmthostModule()) {}
 CMvxDocMonQuelt::CMvxDocMonQuelt() : Object(&MgmthostModule()) {}
 CMvxDocMonJyr::CMvxDocMonJyr() : Object(&MgmthostModule()) {}
-CMvxPrinterConfigZELMARCH::CMvxPrinterConfigZELMARCH() : Object(&MgmthostModule()) {}
 
 }  // namespace mfd::mgmthost

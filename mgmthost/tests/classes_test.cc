@@ -9,6 +9,7 @@
 
 #include "common/elements/mgmthost_idl.h"
 #include "mgmthost/server.h"
+#include "platform/com/activation.h"
 
 namespace mfd::mgmthost {
 namespace {
@@ -142,6 +143,22 @@ TEST(MgmthostClasses, ObjectsLockTheModuleAndRegisteredClassObjectsDoNot) {
   first.Reset();
   second.Reset();
   EXPECT_EQ(MgmthostModule().GetLockCount(), 0);
+}
+
+TEST(MgmthostClasses, ExitPrinterWithoutInitPrinterLeavesTheThreadsComAlone) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  {
+    ComPtr<IMvxPrinterConfigZELMARCH> config;
+    ASSERT_EQ(Factory(CLSID_MvxPrinterConfigZELMARCH)
+                  ->CreateInstance(nullptr, IID_IMvxPrinterConfigZELMARCH, config.PutVoid()),
+              S_OK);
+    EXPECT_EQ(config->ExitPrinter(), S_OK);
+    EXPECT_EQ(config->ExitPrinter(), S_OK);
+  }
+  // The caller's own initialisation still stands: a further one is nested.
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  CoUninitialize();
+  CoUninitialize();
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "mgmthost/tests/server_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "mgmthost/tests/server_process.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/win32/module.h"
+#include "tests/support/test_env.h"
+
+namespace mfd::mgmthost::test {
+
+void RegisterServers() {
+  static bool registered = false;
+  if (registered) return;
+  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
+    mfd::win32::Library library(name);
+    ASSERT_TRUE(library) << name;
+    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
+    ASSERT_NE(function, nullptr) << name;
+    ASSERT_EQ(function(), S_OK) << name;
+  }
+  ServerProcess run(mfd::test::ProgramDir() / "mgmthost", "/RegServer");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
+  registered = true;
+}
+
+mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid) {
+  mfd::com::ComPtr<IDispatch> object;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             object.PutVoid()),
+            S_OK);
+  return object;
+}
+
+HRESULT Call(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
+  EXCEPINFO excep{};
+  HRESULT hr = mfd::com::InvokeHelper(object, id, DISPATCH_METHOD, std::move(args), nullptr,
+                                      &excep);
+  if (hr == DISP_E_EXCEPTION) {
+    hr = excep.scode;
+    mfd::com::ClearExcepInfo(&excep);
+  }
+  return hr;
+}
+
+VARIANT Ref(mfd::com::Variant* value) {
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_BYREF | VT_VARIANT;
+  ref.pvarVal = value;
+  return ref;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+HWND WaitForWindow(const char* class_name, const char* title) {
+  HWND window = nullptr;
+  WaitUntil([&] { return (window = FindWindow(class_name, title)) != nullptr; },
+            std::chrono::seconds(20));
+  return window;
+}
+
+bool Press(HWND window, int command) {
+  return window != nullptr && PostMessage(window, WM_COMMAND, command, 0) != FALSE;
+}
+
+bool Answer(const char* title, int command) { return Press(WaitForWindow(nullptr, title), command); }
+
+}  // namespace mfd::mgmthost::test

@@ -1,0 +1,99 @@
+// mgmthost's conversion tables: device paper and media codes to driver
+// indexes (the paper default by the user's language), indexes to texts.
+
+#include "mgmtshared/printerconfig/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/registry/registry.h"
+
+namespace mfd::mgmt {
+namespace {
+
+const ConfigTables& Tables() { return MgmthostConfigTables(); }
+
+// Sets the user's locale ("Locale" under Control Panel\International), or
+// removes it when `locale` is null.
+void SetUserLocale(const char* locale) {
+  auto key = mfd::registry::Key::Create(HKEY_CURRENT_USER, "Control Panel\\International");
+  ASSERT_TRUE(key);
+  if (locale == nullptr) {
+    key.DeleteValue("Locale");
+  } else {
+    ASSERT_EQ(key.SetString("Locale", locale), ERROR_SUCCESS);
+  }
+}
+
+TEST(PrinterConfigConversions, PaperSizesByLocation) {
+  struct Row {
+    std::int32_t device;
+    int location;
+    std::int32_t expected;
+  } rows[] = {
+      {3, 3, 6},   {4, 3, 4},   {5, 3, 1},   {6, 3, 0},   {7, 3, 13},  {8, 3, 5},
+      {9, 3, 8},   {10, 3, 3},  {11, 3, 2},  {11, 13, 1}, {12, 3, 9},  {13, 3, 10},
+      {14, 3, 12}, {15, 3, 11}, {15, 13, 2}, {15, 15, 11}, {16, 3, 7}, {17, 3, 15},
+      {18, 3, 14}, {19, 3, 19}, {20, 3, 18}, {21, 3, 17}, {22, 3, 16}, {23, 13, 23},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.device) + " at " + std::to_string(row.location));
+    EXPECT_EQ(ConvertPaperSize(Tables(), row.device, row.location), row.expected);
+  }
+}
+
+TEST(PrinterConfigConversions, UnknownPaperFollowsTheUsersLanguage) {
+  struct Row {
+    const char* locale;  // null: no value (United States English)
+    std::int32_t expected;
+  } rows[] = {
+      {"00000409", 0},  // English (United States): Letter
+      {"00000C0C", 0},  // French (Canada)
+      {"00001009", 0},  // English (Canada)
+      {"00000407", 2},  // German: A4
+      {"00000809", 2},  // English (United Kingdom)
+      {nullptr, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.locale != nullptr ? row.locale : "no value");
+    SetUserLocale(row.locale);
+    for (std::int32_t code : {0, 2, 24, 99, -1}) {
+      EXPECT_EQ(ConvertPaperSize(Tables(), code, 3), row.expected) << code;
+    }
+    EXPECT_EQ(ConvertPaperSize(Tables(), 6, 3), 0) << "a known code is never the default";
+  }
+  SetUserLocale(nullptr);
+}
+
+TEST(PrinterConfigConversions, MediaTypes) {
+  const std::pair<std::int32_t, std::int32_t> rows[] = {
+      {3, 3},     {4, 107},   {5, 108}, {6, 5},     {7, 6},     {8, 2},     {10, 3},
+      {11, 7},    {12, 1},    {100, 100}, {103, 103}, {105, 105}, {106, 4}, {107, 107},
+      {108, 108}, {9, 0},     {99, 0},  {109, 0},   {0, 0},     {-3, 0},
+  };
+  for (const auto& [device, expected] : rows) {
+    EXPECT_EQ(ConvertMediaType(Tables(), device), expected) << device;
+  }
+}
+
+TEST(PrinterConfigConversions, TextsOfTheDriverIndexes) {
+  const TextSource texts = [](UINT id) { return "t" + std::to_string(id); };
+  const std::pair<std::int32_t, UINT> media[] = {
+      {3, 361}, {8, 366}, {10, 88}, {12, 90}, {100, 53}, {104, 95},
+      {107, 309}, {9, 360}, {0, 360}, {108, 360},
+  };
+  for (const auto& [index, id] : media) {
+    EXPECT_EQ(MediaText(Tables(), index, texts), "t" + std::to_string(id)) << index;
+  }
+  const std::pair<std::int32_t, UINT> paper[] = {
+      {3, 351}, {4, 351}, {7, 358}, {10, 349}, {11, 349}, {14, 357}, {15, 357}, {17, 434},
+      {21, 369}, {22, 369}, {23, 370}, {0, 433}, {1, 433}, {5, 433}, {6, 433},
+  };
+  for (const auto& [index, id] : paper) {
+    EXPECT_EQ(PaperText(Tables(), index, texts), "t" + std::to_string(id)) << index;
+  }
+}
+
+}  // namespace
+}  // namespace mfd::mgmt
