@@ -1,10 +1,4 @@
-// The box table and the box password maps.
-//
-// A table walk asks GET-NEXT from the column and feeds each answer's
-// identifier into the next request. It ends at the first answer outside
-// the column (whole arcs), at an answer that does not move forward, or
-// after kMaxBoxRows rows, so a device that answers in a circle or without
-// end cannot hold the caller.
+// The box table (column walks, column_walk.h) and the box password maps.
 
 #include <array>
 #include <cstdlib>
@@ -13,6 +7,7 @@
 #include "common/ansitext/ansi_text.h"
 #include "common/codepage/codepage.h"
 #include "printassist/code_dialogs.h"
+#include "printassist/column_walk.h"
 #include "printassist/queries.h"
 
 namespace mfd::printassist {
@@ -28,20 +23,6 @@ constexpr std::size_t kNumberField = 64;
 constexpr std::size_t kNameField = 68;
 constexpr std::size_t kMapBytes = 32;
 constexpr int kMapBoxes = 256;
-
-enum class Step { kRow, kEnd, kFailed };
-
-// The next row of `column` after `*at`; `*at` moves to it.
-Step NextRow(DeviceSession& device, const Oid& column, Oid* at, Vb* row) {
-  std::optional<Vb> answer = device.GetNext(*at);
-  if (!answer) return Step::kFailed;
-  const Oid& oid = answer->get_oid();
-  const bool inside = oid.len() > column.len() && oid.nCompare(column.len(), column) == 0;
-  if (!inside || !(*at < oid)) return Step::kEnd;
-  *at = oid;
-  *row = *answer;
-  return Step::kRow;
-}
 
 std::optional<std::string> ConvertName(const Vb& row, UINT code_page) {
   std::array<unsigned char, kNameValueBytes> bytes{};
@@ -113,28 +94,22 @@ bool ReadBoxTable(const std::string& address, UINT code_page, Timing timing,
                   std::vector<BoxRow>* rows) {
   DeviceSession device(GenAddress(address.c_str()), timing);
   rows->clear();
-  const Oid numbers(kNumberColumn);
-  Oid at = numbers;
-  Vb row;
-  while (rows->size() < kMaxBoxRows) {
-    const Step step = NextRow(device, numbers, &at, &row);
-    if (step == Step::kFailed) return false;
-    if (step == Step::kEnd) break;
+  ColumnWalk numbers(device, Oid(kNumberColumn), static_cast<int>(kMaxBoxRows));
+  while (numbers.Next()) {
     char field[kNumberField] = {};
-    ansitext::CopyTextToField(code_page, field, sizeof field, row.get_printable_value());
+    ansitext::CopyTextToField(code_page, field, sizeof field,
+                              numbers.row().get_printable_value());
     rows->push_back(BoxRow{field, {}});
   }
-  const Oid names(kNameColumn);
-  at = names;
+  if (numbers.failed()) return false;
+  ColumnWalk names(device, Oid(kNameColumn), static_cast<int>(rows->size()));
   for (BoxRow& box : *rows) {
-    const Step step = NextRow(device, names, &at, &row);
-    if (step == Step::kFailed) return false;
-    if (step == Step::kEnd) break;
-    std::optional<std::string> name = ConvertName(row, code_page);
+    if (!names.Next()) break;
+    std::optional<std::string> name = ConvertName(names.row(), code_page);
     if (!name) return false;
     box.name = std::move(*name);
   }
-  return true;
+  return !names.failed();
 }
 
 int CheckBoxPasswordOn(const std::string& address, const char* box, const char* password,

@@ -26,6 +26,11 @@ extern "C" {
 #define PRINTASSIST_DEPT_CODE_SIZE 6     // IsValidDeptCodeZel, _ValidateDepartmentCode@4
 #define PRINTASSIST_CAPABILITY_SIZE 5    // AbvPrinterCheck
 #define PRINTASSIST_DIN1_SIZE 256        // the block of _ValidateDIN1@4
+#define PRINTASSIST_LOGIN_TEXT_SIZE 64   // user and password of _IsQuimbarellUser@20/16
+#define PRINTASSIST_DISPLAY_TIME_SIZE 514  // display texts of the time exports
+#define PRINTASSIST_SECONDS_TIME_SIZE 24   // seconds and compact texts
+#define PRINTASSIST_PAGE_LIST_SIZE 481   // page list of _TabPrinting@28: 80 entries
+#define PRINTASSIST_IMAGE_SHIFT_SIZE 32  // image-shift text of _TabPrinting@28
 
 // One box of GetBoxInfo's list: a fixed global block, zero-filled, that the
 // caller frees with GlobalFree (each record of the list). The last record
@@ -101,21 +106,56 @@ MFD_EXPORT int ValidateDIN(char* din);
 // free); 0 on Cancel with `*din` untouched.
 MFD_EXPORT int ValidateDIN1(char** din);
 
-// --- Not built yet: device login, schedule texts, tab printing ---
+// --- Device login ---
 
+// _IsQuimbarellUser@20: finds the printer's device and shows the login
+// dialog; each press of its OK button asks the device's login service
+// (access mode 2: administrator rights, else a plain check). 1 when the
+// device accepted, with the user name and password in `user` and
+// `password` (PRINTASSIST_LOGIN_TEXT_SIZE bytes each, terminated); 0 on
+// Cancel, when the printer's device is not found (nothing shown), or with
+// a null output.
 MFD_EXPORT int IsQuimbarellUser(char* user, char* password, char* printer_name, void* ignored,
-                                int access_mode);                         // _IsQuimbarellUser@20
+                                int access_mode);
+// _IsQuimbarellUser16@20: the same with the mode read through a pointer;
+// a printer whose device is not found shows message 5013 first.
 MFD_EXPORT int IsQuimbarellUser16(char* user, char* password, char* printer_name, void* ignored,
-                                  int* access_mode);                      // _IsQuimbarellUser16@20
-MFD_EXPORT int ScheduleDateTime(char* display, char* time, int range_mode);  // _ScheduleDateTime@12
-MFD_EXPORT int ScheduleDateTime16(char* display, char* date_time);        // _ScheduleDateTime16@8
-MFD_EXPORT int GetCurrentTimeS(char* display);                            // _GetCurrentTimeS@4
-MFD_EXPORT int GetCurrentTimePJL(char* seconds);                          // _GetCurrentTimePJL@4
+                                  int* access_mode);
+
+// --- Schedule and time texts ---
+
+// Display texts are the user's short date, a space and the time without
+// seconds (at most PRINTASSIST_DISPLAY_TIME_SIZE bytes with the
+// terminator); seconds texts "T" and the seconds since 1970; compact texts
+// "YYYYMMDD HHMM".
+
+// _ScheduleDateTime@12: the scheduled-time dialog (range mode 1: dates up
+// to one month ahead, else up to 17 January 2038). 1 on OK with the chosen
+// minute's texts; 0 on Cancel with the texts of now.
+MFD_EXPORT int ScheduleDateTime(char* display, char* seconds, int range_mode);
+// _ScheduleDateTime16@8: the same (dates up to 2038) with a compact text.
+MFD_EXPORT int ScheduleDateTime16(char* display, char* date_time);
+// _GetCurrentTimeS@4: the display text of now. Always 1.
+MFD_EXPORT int GetCurrentTimeS(char* display);
+// _GetCurrentTimePJL@4: the seconds text of now, seconds included. Always 1.
+MFD_EXPORT int GetCurrentTimePJL(char* seconds);
+
+// --- Tab printing ---
+
+// _TabPrinting@28: tab types 1 to 3 choose one stock for the whole job
+// (the primary tab dialog); any other type also the pages on tab sheets
+// (the tab printing dialog), whose list ("3,5I,12", at most
+// PRINTASSIST_PAGE_LIST_SIZE bytes with the terminator) goes to
+// `page_list` on OK, or the input list on Cancel. The stock and paper
+// source indexes and the image-shift text ("0.500in,12820.513",
+// PRINTASSIST_IMAGE_SHIFT_SIZE bytes) come back in place. Always 1.
 MFD_EXPORT int TabPrinting(int tab_type, char* page_list, int* tab_manufacturer,
                            int* paper_source, char* image_shift, char* input_pages,
-                           char* printer_name);                           // _TabPrinting@28
-MFD_EXPORT int GetInserterPaperSelected(int* paper_size, int* insert_inverted,
-                                        int preselected);                 // _GetInserterPaperSelected@12
+                           char* printer_name);
+// _GetInserterPaperSelected@12: the inserter paper-size dialog starting at
+// `preselected`. 1 on OK with the size and the face-inserted flag (0 or 1);
+// 0 on Cancel, outputs untouched.
+MFD_EXPORT int GetInserterPaperSelected(int* paper_size, int* insert_inverted, int preselected);
 
 // Pointer types for GetProcAddress.
 typedef int (*PFN_GetControllerAddress)(HANDLE, int, char*);

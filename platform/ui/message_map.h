@@ -88,6 +88,17 @@ class MessageMapBuilder {
       return true;
     });
   }
+  // WM_COMMAND with this notification code from control ids first..last;
+  // the handler gets the id.
+  MessageMapBuilder& OnControlRange(UINT code, UINT first, UINT last,
+                                    void (T::*handler)(UINT)) {
+    return Add([=](T& t, UINT m, WPARAM w, LPARAM, LRESULT*) {
+      if (m != WM_COMMAND || HIWORD(w) != code) return false;
+      if (LOWORD(w) < first || LOWORD(w) > last) return false;
+      (t.*handler)(LOWORD(w));
+      return true;
+    });
+  }
   // WM_NOTIFY with this code from this control id. The handler's LRESULT*
   // starts at 0 and becomes the message's result.
   MessageMapBuilder& OnNotify(UINT code, UINT id,

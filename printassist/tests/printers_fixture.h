@@ -128,6 +128,17 @@ inline void InstallPrinters() {
   ASSERT_EQ(registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
 }
 
+// One more printer, on a Standard TCP/IP port of `address`.
+inline void InstallTcpPrinter(const std::string& printer, const std::string& address) {
+  const std::string reg =
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" +
+      printer + "]\n\"Port\"=\"IP_" + address +
+      "\"\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
+      "Standard TCP/IP Port\\Ports\\IP_" + address + "]\n\"IPAddress\"=\"" + address + "\"\n";
+  std::string error;
+  ASSERT_EQ(registry::ImportRegText(reg, &error), ERROR_SUCCESS) << error;
+}
+
 // A device address in the discovery cache of `family`, where the
 // management servers write it.
 inline void Cache(int family, const char* port, const char* address) {
