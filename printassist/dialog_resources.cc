@@ -65,7 +65,7 @@ const ControlResource kDeviceLogin[] = {
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 129, .y = 54, .cx = 55, .cy = 14, .style = kPush},
     // Enter lands here and does nothing.
     {.id = IDOK, .class_name = "Button", .text = "DummyOK", .x = 10, .y = 54, .cx = 40, .cy = 14, .style = WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {.id = kIdLoginHidden, .class_name = "Edit", .x = 10, .y = 70, .cx = 40, .cy = 13, .style = WS_CHILD | WS_BORDER},
+    {.id = kIdLoginHidden, .class_name = "Edit", .x = 10, .y = 38, .cx = 40, .cy = 13, .style = WS_CHILD | WS_BORDER},
 };
 
 const ControlResource kSchedule[] = {
@@ -96,8 +96,8 @@ constexpr ControlResource Row(int kind, int j) {
   }
 }
 
-constexpr std::array<ControlResource, 5 * kVisibleTabRows + 17> TabPrintingControls() {
-  std::array<ControlResource, 5 * kVisibleTabRows + 17> controls{};
+constexpr std::array<ControlResource, 5 * kVisibleTabRows + 16> TabPrintingControls() {
+  std::array<ControlResource, 5 * kVisibleTabRows + 16> controls{};
   std::size_t n = 0;
   controls[n++] = {.id = -1, .class_name = "Static",
                    .text = "Enter the page number and the document location for each tab. "
@@ -116,7 +116,7 @@ constexpr std::array<ControlResource, 5 * kVisibleTabRows + 17> TabPrintingContr
   controls[n++] = {.id = kIdTabsPerBank, .class_name = "Edit", .x = 90, .y = 212, .cx = 30, .cy = 13, .style = kEdit | ES_NUMBER};
   controls[n++] = {.id = -1, .class_name = "Static", .text = "Tab Image Shift:", .x = 7, .y = 232, .cx = 80, .cy = 8, .style = kText};
   controls[n++] = {.id = kIdTabShift, .class_name = "Edit", .x = 90, .y = 230, .cx = 50, .cy = 13, .style = kEdit};
-  controls[n++] = {.id = kIdTabShiftUnit, .class_name = "ComboBox", .x = 145, .y = 230, .cx = 50, .cy = 60, .style = kList};
+  controls[n++] = {.id = kIdTabShiftUnit, .class_name = "ComboBox", .x = 145, .y = 230, .cx = 50, .cy = 40, .style = kList};
   controls[n++] = {.id = kIdTabShiftRange, .class_name = "Static", .x = 200, .y = 232, .cx = 93, .cy = 8, .style = kText};
   controls[n++] = {.id = IDOK, .class_name = "Button", .text = "OK", .x = 178, .y = 252, .cx = 55, .cy = 14, .style = kOk};
   controls[n++] = {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 238, .y = 252, .cx = 55, .cy = 14, .style = kPush};
@@ -136,7 +136,7 @@ const ControlResource kPrimaryTab[] = {
     {.id = -1, .class_name = "Static", .text = "Tab paper sheets can be used from Lower Drawer or Bypass Feeder only", .x = 7, .y = 64, .cx = 246, .cy = 16, .style = kText},
     {.id = -1, .class_name = "Static", .text = "Tab Image Shift", .x = 7, .y = 88, .cx = 80, .cy = 8, .style = kText},
     {.id = kIdPrimaryShift, .class_name = "Edit", .x = 90, .y = 86, .cx = 50, .cy = 13, .style = kEdit},
-    {.id = kIdPrimaryShiftUnit, .class_name = "ComboBox", .x = 145, .y = 86, .cx = 50, .cy = 60, .style = kList},
+    {.id = kIdPrimaryShiftUnit, .class_name = "ComboBox", .x = 145, .y = 86, .cx = 50, .cy = 40, .style = kList},
     {.id = kIdPrimaryShiftRange, .class_name = "Static", .text = "( 0.0 to 30 mm )", .x = 200, .y = 88, .cx = 60, .cy = 8, .style = kText},
     {.id = IDOK, .class_name = "Button", .text = "OK", .x = 138, .y = 108, .cx = 55, .cy = 14, .style = kOk},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 198, .y = 108, .cx = 55, .cy = 14, .style = kPush},
