@@ -152,6 +152,27 @@ TEST_F(LoginExportsTest, EmptyUserAndEnterSendNothing) {
   EXPECT_TRUE(server_.exchanges().empty());
 }
 
+// A device known only by an IPX address: no IPX socket opens here.
+TEST_F(LoginExportsTest, IpxDeviceEndsAtTheSocket) {
+  test::InstallPrinters();
+  registry::Key cache = registry::Key::Create(
+      HKEY_LOCAL_MACHINE,
+      "Software\\Corvantis-vesk\\Corvantis-vesk Client\\QV-DocMon\\PrinterDiscovery");
+  ASSERT_EQ(cache.SetString("MFP_Room4", "00001234:0080C7112233"), ERROR_SUCCESS);
+  const int result = Run("Host Printer", 0, [&](HWND dialog) {
+    Type(dialog, "user", "pw");
+    EXPECT_OK(automation::Click(dialog, kIdLoginButton));
+    Result<automation::MessageBoxInfo> box = automation::WaitForMessageBox();
+    ASSERT_OK(box);
+    EXPECT_EQ(box->text, "ERROR on socket()");
+    EXPECT_EQ(box->caption, "ERROR");
+    EXPECT_OK(automation::AnswerMessageBox(IDOK));
+    EXPECT_OK(automation::Click(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(server_.exchanges().empty());
+}
+
 TEST_F(LoginExportsTest, PrinterWithoutDevice) {
   char printer[] = "No Such Printer";
   EXPECT_EQ(login_(user_, password_, printer, nullptr, 0), 0) << "nothing shown";
