@@ -212,10 +212,16 @@ HDC GetDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND, HDC handle) {
-  auto lock = LockGdi();
-  DcObject* dc = FindDc(handle);
-  if (dc == nullptr || dc->memory) return 0;
-  mfd::ui::internal::RemoveObject(handle);
+  HWND drawn = nullptr;
+  {
+    auto lock = LockGdi();
+    DcObject* dc = FindDc(handle);
+    if (dc == nullptr || dc->memory) return 0;
+    if (dc->surface) drawn = dc->window;
+    mfd::ui::internal::RemoveObject(handle);
+  }
+  // What the window drew is shown once its DC is given back (EndPaint).
+  if (CWnd* window = CWnd::FromHandle(drawn)) window->NotifyChanged(mfd::ui::WindowChange::kPixels);
   return 1;
 }
 

@@ -14,6 +14,7 @@ enum class WindowChange : int {
   kShown,
   kPosition,
   kStyle,
+  kPixels,     // what a window drew on its surface (a window DC released), an image set
 };
 
 }  // namespace mfd::ui

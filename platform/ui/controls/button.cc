@@ -50,6 +50,7 @@ class ButtonState final : public ControlState {
       case BM_SETIMAGE: {
         HBITMAP old = bitmap;
         bitmap = reinterpret_cast<HBITMAP>(lparam);
+        if (bitmap != old) self.NotifyChanged(mfd::ui::WindowChange::kPixels);
         *result = reinterpret_cast<LRESULT>(old);
         return true;
       }
@@ -115,10 +116,15 @@ BOOL CBitmapButton::LoadBitmaps(UINT up, UINT down, UINT focus, UINT disabled) {
   bitmaps_[1] = down;
   bitmaps_[2] = focus;
   bitmaps_[3] = disabled;
+  if (m_hWnd != nullptr) NotifyChanged(mfd::ui::WindowChange::kPixels);
   return up != 0 ? TRUE : FALSE;
 }
 
-BOOL CBitmapButton::AutoLoad(UINT id, CWnd* parent) { return SubclassDlgItem(id, parent); }
+BOOL CBitmapButton::AutoLoad(UINT id, CWnd* parent) {
+  if (!SubclassDlgItem(id, parent)) return FALSE;
+  NotifyChanged(mfd::ui::WindowChange::kPixels);  // now drawn with its bitmaps
+  return TRUE;
+}
 
 bool IsRadioButton(const CWnd* wnd) {
   if (wnd == nullptr || wnd->GetClassName() != "Button") return false;

@@ -17,6 +17,7 @@ class StaticState final : public ControlState {
       case STM_SETICON: {
         void* old = image;
         image = reinterpret_cast<void*>(lparam);
+        if (image != old) self.NotifyChanged(mfd::ui::WindowChange::kPixels);
         *result = reinterpret_cast<LRESULT>(old);
         return true;
       }

@@ -12,6 +12,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/images.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -36,6 +37,9 @@ class Small : public Box {
   }
 };
 
+// A button with a bitmap of the model shows it; a bitmap button
+// (BS_BITMAP) and an owner-drawn one (the framework's bitmap buttons) show
+// only it.
 class PushButton final : public Mirror {
  public:
   PushButton(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
@@ -44,8 +48,25 @@ class PushButton final : public Mirror {
   }
   wxWindow* widget() const override { return button_; }
 
+ protected:
+  void ShowText(const std::string& text, bool) override {
+    button_->SetLabel(bitmap_only_ ? wxString() : ToWx(text));
+  }
+
+  void ShowState(const ShownState& now, const ShownState&, bool) override {
+    if (!PixelsChanged()) return;
+    const ImageStrip& pixels = details().pixels;
+    button_->SetBitmap(pixels.images.empty()
+                           ? wxBitmap()
+                           : ToWxBitmap(pixels.width, pixels.height, pixels.images.front(), pixels.mask));
+    bitmap_only_ = !pixels.images.empty() &&
+                   ((now.style & BS_BITMAP) != 0 || (now.style & BS_TYPEMASK) == BS_OWNERDRAW);
+    ShowText(now.text, false);
+  }
+
  private:
   wxButton* button_;
+  bool bitmap_only_ = false;
 };
 
 class CheckBox final : public Mirror {

@@ -3,7 +3,6 @@
 // toolkit reports); the model's rules (limits, digits only, case) then
 // decide what the box shows.
 
-#include <wx/panel.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -12,6 +11,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/pixel_panel.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -39,7 +39,7 @@ class StaticText final : public Mirror {
   wxStaticText* text_;
 };
 
-// Frames, etched lines, and (until drawn) icons and bitmaps.
+// Frames, etched lines, icons and bitmaps (the model's pixels).
 class StaticShape final : public Mirror {
  public:
   StaticShape(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
@@ -47,8 +47,8 @@ class StaticShape final : public Mirror {
     if (type == SS_ETCHEDHORZ) {
       shape_ = new wxStaticLine(parent, wxID_ANY);
     } else {
-      shape_ = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           type == SS_ICON || type == SS_BITMAP ? wxBORDER_NONE : wxBORDER_THEME);
+      picture_ = new PixelPanel(parent, type == SS_ICON || type == SS_BITMAP ? wxBORDER_NONE : wxBORDER_THEME);
+      shape_ = picture_;
     }
   }
   wxWindow* widget() const override { return shape_; }
@@ -56,8 +56,13 @@ class StaticShape final : public Mirror {
  protected:
   void ShowText(const std::string&, bool) override {}
 
+  void ShowState(const ShownState&, const ShownState&, bool) override {
+    if (picture_ != nullptr && PixelsChanged()) picture_->ShowPixels(details().pixels);
+  }
+
  private:
   wxWindow* shape_;
+  PixelPanel* picture_ = nullptr;
 };
 
 bool IsTextStatic(DWORD style) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/wx/fonts.h"
+
 namespace mfd::ui::wx {
 
 Mirror::Mirror(const WindowInfo& info)
@@ -20,6 +22,7 @@ void Mirror::Update(const WindowUpdate& update) {
   const ShownState before = first_ ? ShownState{} : shown_;
   previous_details_ = std::move(details_);
   details_ = update.details;
+  if (first_ || details_.font != previous_details_.font) ShowFont(details_.font);
   if (resync || now.text != before.text) ShowText(now.text, resync);
   ShowState(now, before, resync);
   if (first_ || now.left != before.left || now.top != before.top || now.right != before.right ||
@@ -43,6 +46,11 @@ void Mirror::Place(const RECT& rect) {
 }
 
 void Mirror::ShowVisible(bool visible) { widget()->Show(visible); }
+
+void Mirror::ShowFont(const FontDetail& font) {
+  const wxFont shown = ToWxFont(font, widget());
+  if (shown.IsOk()) widget()->SetFont(shown);
+}
 
 void Mirror::Send(std::function<void(const ControlRef&)> action) {
   input_sent_ = PostInput(ref_, std::move(action));

@@ -35,6 +35,8 @@ class Mirror {
   const WindowDetails& details() const { return details_; }
   const WindowDetails& previous_details() const { return previous_details_; }
   const std::string& class_name() const { return class_name_; }
+  // True when the update being shown brings other pixels (details().pixels).
+  bool PixelsChanged() const { return details_.pixels != previous_details_.pixels; }
 
   virtual wxWindow* widget() const = 0;
   // Where the window's children go.
@@ -51,6 +53,7 @@ class Mirror {
   virtual void ShowState(const ShownState& now, const ShownState& before, bool resync);
   virtual void Place(const RECT& rect);
   virtual void ShowVisible(bool visible);
+  virtual void ShowFont(const FontDetail& font);
 
   // Hands the person's input to the window's thread.
   void Send(std::function<void(const ControlRef&)> action);

@@ -106,6 +106,10 @@ WidgetView Read(wxWindow* w) {
   }
   v.tool_tip = FromWx(w->GetToolTipText());
   ReadKind(w, screen, &v);
+  if (!v.text.empty()) {
+    int height = 0;
+    w->GetTextExtent(ToWx(v.text), &v.text_width, &height);
+  }
   return v;
 }
 

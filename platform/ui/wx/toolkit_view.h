@@ -18,6 +18,7 @@ struct WidgetView {
   // A top-level window's client area on the screen.
   int client_x = 0, client_y = 0, client_width = 0, client_height = 0;
   std::string text;  // title, label or value (UTF-8, "\n" line ends)
+  int text_width = 0;  // of `text` in the widget's font, in pixels
   bool shown = false;  // shown on the screen (with every parent)
   bool enabled = false;
   // Items of lists and combo boxes, list-view rows (first column), tree

@@ -11,14 +11,15 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/dialogs.h"
+#include "platform/ui/wx/fonts.h"
 #include "platform/ui/wx/menus.h"
+#include "platform/ui/wx/pixel_panel.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -46,7 +47,7 @@ class TopWindow final : public Mirror {
   explicit TopWindow(const WindowInfo& info) : Mirror(info) {
     frame_ = new wxFrame(nullptr, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
                          wxDefaultSize, FrameStyle(info.shown.style));
-    client_ = new wxPanel(frame_, wxID_ANY);
+    client_ = new PixelPanel(frame_, wxBORDER_NONE);
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
@@ -59,6 +60,7 @@ class TopWindow final : public Mirror {
   void ShowText(const std::string& text, bool) override { frame_->SetTitle(ToWx(text)); }
 
   void ShowState(const ShownState& now, const ShownState&, bool) override {
+    if (PixelsChanged()) client_->ShowPixels(details().pixels);
     if (details().menu != previous_details().menu) {
       frame_->SetMenuBar(details().menu.empty() ? nullptr : MakeMenuBar(details().menu, &commands_));
       Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
@@ -70,6 +72,14 @@ class TopWindow final : public Mirror {
       chooser_->Open();
     }
     was_disabled_ = disabled;
+  }
+
+  // The client panel passes the font on to the controls made later.
+  void ShowFont(const FontDetail& font) override {
+    const wxFont shown = ToWxFont(font, frame_);
+    if (!shown.IsOk()) return;
+    frame_->SetFont(shown);
+    client_->SetFont(shown);
   }
 
   void Place(const RECT& rect) override {
@@ -148,26 +158,29 @@ class TopWindow final : public Mirror {
   }
 
   wxFrame* frame_;
-  wxPanel* client_;
+  PixelPanel* client_;
   std::vector<UINT> commands_;  // of the menu bar's items
   bool kind_known_ = false;
   bool was_disabled_ = false;
   std::unique_ptr<ToolkitChooser> chooser_;
 };
 
+// A self-drawn window shows what it drew.
 class PlainChild final : public Mirror {
  public:
   PlainChild(const WindowInfo& info, wxWindow* parent, bool framed) : Mirror(info) {
-    panel_ = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                         framed ? wxBORDER_SIMPLE : wxBORDER_NONE);
+    panel_ = new PixelPanel(parent, framed ? wxBORDER_SIMPLE : wxBORDER_NONE);
   }
   wxWindow* widget() const override { return panel_; }
 
  protected:
   void ShowText(const std::string&, bool) override {}
+  void ShowState(const ShownState&, const ShownState&, bool) override {
+    if (PixelsChanged()) panel_->ShowPixels(details().pixels);
+  }
 
  private:
-  wxPanel* panel_;
+  PixelPanel* panel_;
 };
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <functional>
 
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/internal/gdi_table.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::wx {
@@ -72,6 +77,80 @@ void ReadToolTips(CWnd& top, WindowDetails* d) {
   }
 }
 
+ImageStrip OneImage(const Bitmap& picture, COLORREF mask = 0xFFFFFFFF) {
+  ImageStrip strip;
+  strip.width = picture.width;
+  strip.height = picture.height;
+  strip.mask = mask;
+  strip.images.push_back(picture.pixels);
+  return strip;
+}
+
+ImageStrip BitmapImage(HBITMAP bitmap) {
+  auto pixels = bitmap != nullptr ? ReadBitmapPixels(bitmap) : std::nullopt;
+  return pixels ? OneImage(*pixels) : ImageStrip{};
+}
+
+// An icon has no pixels of its own to read: it is drawn over a key colour
+// that then stands for its transparent parts.
+ImageStrip IconImage(HICON icon) {
+  constexpr int kIconSize = 32;
+  constexpr COLORREF kKey = RGB(0xFF, 0x00, 0xFF);
+  if (icon == nullptr) return {};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP canvas = CreateBitmap(kIconSize, kIconSize, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  HBRUSH key = CreateSolidBrush(kKey);
+  const RECT all{0, 0, kIconSize, kIconSize};
+  FillRect(dc, &all, key);
+  const bool drawn = DrawIcon(dc, 0, 0, icon) != FALSE;
+  SelectObject(dc, old);
+  DeleteObject(key);
+  DeleteDC(dc);
+  auto pixels = ReadBitmapPixels(canvas);
+  DeleteObject(canvas);
+  return drawn && pixels ? OneImage(*pixels, kKey) : ImageStrip{};
+}
+
+ImageStrip ReadPixels(CWnd& window) {
+  if (auto* button = dynamic_cast<CBitmapButton*>(&window)) {
+    auto up = button->bitmap_id(0) != 0 ? LoadBitmapResource(button->bitmap_id(0)) : std::nullopt;
+    if (up) return OneImage(*up);
+  }
+  if (auto* button = dynamic_cast<CButton*>(&window)) return BitmapImage(button->GetBitmap());
+  if (auto* picture = dynamic_cast<CStatic*>(&window)) {
+    switch (window.GetStyle() & SS_TYPEMASK) {
+      case SS_ICON: return IconImage(reinterpret_cast<HICON>(picture->SendMessage(STM_GETIMAGE)));
+      case SS_BITMAP: return BitmapImage(picture->GetBitmap());
+      default: return {};
+    }
+  }
+  auto surface = ReadWindowPixels(window.m_hWnd);
+  return surface ? OneImage(*surface) : ImageStrip{};
+}
+
+FontDetail ReadFont(HWND hwnd) {
+  FontDetail f;
+  HDC dc = CreateCompatibleDC(nullptr);
+  TEXTMETRIC metrics;
+  SIZE sample{};
+  if (SelectObject(dc, GetWindowFont(hwnd)) != nullptr && GetTextMetrics(dc, &metrics) &&
+      GetTextExtentPoint32A(dc, kFontSample, sizeof kFontSample - 1, &sample)) {
+    f.em_pixels = metrics.tmHeight - metrics.tmInternalLeading;
+    f.weight = metrics.tmWeight;
+    f.italic = metrics.tmItalic != 0;
+    f.underline = metrics.tmUnderlined != 0;
+    f.sample_width = sample.cx;
+    auto lock = internal::LockGdi();
+    auto* object = internal::Find<internal::DcObject>(dc);
+    if (mfd::fonts::GdiFont* font = object != nullptr ? internal::DcFont(*object) : nullptr) {
+      f.family = font->family_name();
+    }
+  }
+  DeleteDC(dc);
+  return f;
+}
+
 void ReadMenuItems(const CMenu& menu, int depth, std::vector<MenuEntry>* out) {
   for (const CMenu::Item& item : menu.items()) {
     out->push_back({depth, item.id, item.text, item.flags});
@@ -98,6 +177,8 @@ WindowDetails ReadDetails(CWnd& window) {
     ReadToolTips(window, &d);
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
   }
+  d.pixels = ReadPixels(window);
+  d.font = ReadFont(window.m_hWnd);
   return d;
 }
 

@@ -1,6 +1,7 @@
 // Parts of a window a toolkit shows beyond ShownState (shown_state.h): the
 // columns of a list view, the images of list rows and tree nodes with their
-// image list, the tool tips of a dialog's controls. Read on the window's
+// image list, the tool tips of a dialog's controls, the pixels a window
+// shows and the font of its text. Read on the window's
 // thread with its state, compared by value on the GUI thread.
 #pragma once
 
@@ -43,6 +44,20 @@ struct MenuEntry {
   bool operator==(const MenuEntry&) const = default;
 };
 
+// The font a window's text is drawn in, as the model measures it.
+struct FontDetail {
+  std::string family;    // the face the model found ("DejaVu Sans")
+  int em_pixels = 0;     // 0: no font could be measured
+  int weight = 400;
+  bool italic = false;
+  bool underline = false;
+  int sample_width = 0;  // the model's width of "A".."Z", "a".."z" (kFontSample)
+
+  bool operator==(const FontDetail&) const = default;
+};
+
+inline constexpr char kFontSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
 struct WindowDetails {
   std::vector<ColumnDetail> columns;  // list views
   DWORD ex_style = 0;                 // list views: LVS_EX_*
@@ -53,6 +68,10 @@ struct WindowDetails {
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;
   std::vector<MenuEntry> menu;
+  // What the window shows as an image (one at most): a self-drawn window's
+  // surface, a static's bitmap or icon, a button's bitmap.
+  ImageStrip pixels;
+  FontDetail font;  // the window's font (its dialog's unless set for it)
 
   bool operator==(const WindowDetails&) const = default;
 };

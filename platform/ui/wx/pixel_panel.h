@@ -1,0 +1,27 @@
+// A panel that shows the pixels the model holds for a window (a self-drawn
+// window's surface, a static's bitmap or icon) at its top left, the panel's
+// background showing where the image is transparent or does not reach.
+// GUI thread.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+
+#include "platform/ui/wx/window_details.h"
+
+namespace mfd::ui::wx {
+
+class PixelPanel final : public wxPanel {
+ public:
+  PixelPanel(wxWindow* parent, long style);
+
+  // Shows the strip's first image; an empty strip shows none.
+  void ShowPixels(const ImageStrip& pixels);
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+
+  wxBitmap bitmap_;
+};
+
+}  // namespace mfd::ui::wx

@@ -1,0 +1,208 @@
+// What the rendering backend draws from the model: self-drawn windows,
+// static bitmaps and icons, bitmap buttons (read back from the virtual
+// display's screen), and texts in the dialog's font.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/text_output.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+
+constexpr UINT kTemplateId = 4400;
+constexpr int kSwatch = 401, kBitmap = 402, kIcon = 403, kBitmapButton = 404;
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+COLORREF ToColorref(std::uint32_t rgb) {
+  return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+}
+
+HBITMAP Filled(int width, int height, std::uint32_t rgb) {
+  return CreateBitmapFromPixels(
+      Bitmap{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb)});
+}
+
+// A self-drawn window: fills itself with its colour on WM_PAINT.
+class Swatch : public CWnd {
+ public:
+  void Paint(std::uint32_t rgb) {
+    color_ = rgb;
+    Invalidate();
+  }
+
+ protected:
+  LRESULT OnPaint(WPARAM, LPARAM) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    HBRUSH brush = CreateSolidBrush(ToColorref(color_));
+    FillRect(dc, &paint.rcPaint, brush);
+    DeleteObject(brush);
+    EndPaint(m_hWnd, &paint);
+    return 0;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<Swatch>(CWnd::GetMessageMap()).OnMessage(WM_PAINT, &Swatch::OnPaint);
+    return &map;
+  }
+
+ private:
+  std::uint32_t color_ = kRed;
+};
+
+class PicturesDialog : public CDialog {
+ public:
+  explicit PicturesDialog(const DialogResource* res) : CDialog(res) {}
+  ~PicturesDialog() override {
+    DeleteObject(green_);
+    DeleteObject(yellow_);
+  }
+  Swatch swatch;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    swatch.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 50, 40}, this,
+                    kSwatch);
+    static_cast<CStatic*>(GetDlgItem(kBitmap))->SetBitmap(green_);
+    static_cast<CStatic*>(GetDlgItem(kIcon))->SetIcon(LoadIcon(nullptr, IDI_HAND));
+    static_cast<CButton*>(GetDlgItem(kBitmapButton))->SetBitmap(yellow_);
+    return TRUE;
+  }
+
+ private:
+  HBITMAP green_ = Filled(20, 10, kGreen);
+  HBITMAP yellow_ = Filled(12, 8, kYellow);
+};
+
+class WxDrawingTest : public testing::Test {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+
+  void WithDialog(const std::function<void(HWND, PicturesDialog&)>& driver) {
+    DialogTemplateBuilder b(kTemplateId, "Pictures", 160, 80);
+    b.Add(kBitmap, "Static", "", 60, 7, 30, 20, WS_VISIBLE | SS_BITMAP)
+        .Add(kIcon, "Static", "", 100, 7, 30, 30, WS_VISIBLE | SS_ICON)
+        .Add(kBitmapButton, "Button", "Expand", 60, 40, 30, 14, WS_VISIBLE | BS_PUSHBUTTON | BS_BITMAP)
+        .Add(IDCANCEL, "Button", "Cancel", 103, 59, 50, 14, WS_VISIBLE | WS_TABSTOP);
+    const DialogResource* res = b.get();
+    std::atomic<PicturesDialog*> shown{nullptr};
+    test::RunUi<INT_PTR>(
+        [&] {
+          PicturesDialog d(res);
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kTemplateId);
+          ASSERT_TRUE(dialog);
+          Shown(*dialog);
+          driver(*dialog, *shown.load());
+          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+        });
+  }
+};
+
+// Where on the screen a control shows which colour.
+struct Spot {
+  int id;
+  int dx, dy;  // from the widget's top left; -1: its middle
+  std::uint32_t color;
+  const char* why;
+};
+
+TEST_F(WxDrawingTest, PicturesShowTheModelsPixels) {
+  WithDialog([](HWND dialog, PicturesDialog&) {
+    const Spot spots[] = {
+        {kSwatch, -1, -1, kRed, "what the window painted"},
+        {kBitmap, 2, 2, kGreen, "the static's bitmap at its top left"},
+        {kIcon, 16, 3, 0xE81123, "the error icon's red disc"},
+        {kBitmapButton, -1, -1, kYellow, "the button's bitmap in its middle"},
+    };
+    auto controls = Controls(dialog, {kSwatch, kBitmap, kIcon, kBitmapButton});
+    for (const Spot& spot : spots) {
+      SCOPED_TRACE(spot.why);
+      const WidgetView v = Shown(controls[spot.id].first);
+      const int x = v.x + (spot.dx >= 0 ? spot.dx : v.width / 2);
+      const int y = v.y + (spot.dy >= 0 ? spot.dy : v.height / 2);
+      std::uint32_t seen = 0;
+      EXPECT_TRUE(Eventually([&] { return (seen = ScreenPixel(x, y)) == spot.color; }))
+          << std::hex << "seen 0x" << seen;
+    }
+    // The icon's corner is transparent, not its key colour; the bitmap
+    // button shows no text.
+    const WidgetView icon = Shown(controls[kIcon].first);
+    EXPECT_NE(ScreenPixel(icon.x + 1, icon.y + 1), 0xFF00FFu);
+    EXPECT_EQ(Shown(controls[kBitmapButton].first).text, "");
+  });
+}
+
+TEST_F(WxDrawingTest, RepaintedWindowShowsItsNewPixels) {
+  WithDialog([](HWND dialog, PicturesDialog& shown) {
+    auto controls = Controls(dialog, {kSwatch});
+    const WidgetView v = Shown(controls[kSwatch].first);
+    ASSERT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kRed; }));
+    ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd&) { shown.swatch.Paint(kBlue); }).ok());
+    EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kBlue; }));
+  });
+}
+
+// Widgets draw their texts in the dialog's font, as wide as the model
+// measures them, so texts fit the rectangles the template gives them.
+TEST_F(WxDrawingTest, TextsAreAsWideAsTheModelMeasuresThem) {
+  constexpr UINT kFontsTemplate = 4401;
+  constexpr int kLabel = 411, kCheck = 412, kEdit = 413;
+  DialogTemplateBuilder b(kFontsTemplate, "Fonts", 200, 80);
+  b.Add(kLabel, "Static", "Name of the device:", 7, 7, 150, 8, WS_VISIBLE)
+      .Add(kCheck, "Button", "Search the whole network", 7, 20, 150, 10, WS_VISIBLE | BS_AUTOCHECKBOX)
+      .Add(kEdit, "Edit", "192.168.100.200", 7, 34, 100, 12, WS_VISIBLE | WS_BORDER)
+      .Add(IDCANCEL, "Button", "Cancel", 143, 59, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  test::RunUi<INT_PTR>(
+      [&] {
+        CDialog d(res);
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kFontsTemplate);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        for (const auto& [id, control] : Controls(*dialog, {kLabel, kCheck, kEdit, IDCANCEL})) {
+          SCOPED_TRACE("control " + std::to_string(id));
+          SIZE model{};
+          std::string text;
+          ASSERT_TRUE(automation::OnWindowThread(*dialog, [&, hwnd = control.first](CWnd&) {
+            text = CWnd::FromHandle(hwnd)->GetWindowText();
+            HDC dc = CreateCompatibleDC(nullptr);
+            SelectObject(dc, GetWindowFont(hwnd));
+            GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &model);
+            DeleteDC(dc);
+          }).ok());
+          auto v = WaitForWidget(control.first, [&](const WidgetView& w) { return w.text == text; });
+          ASSERT_TRUE(v);
+          // Within 3 %: the toolkit places glyphs at fractions of a pixel.
+          EXPECT_NEAR(v->text_width, model.cx, std::max<LONG>(2, model.cx * 3 / 100)) << text;
+        }
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      });
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx
