@@ -1,11 +1,13 @@
 #include "platform/ui/wx/menus.h"
 
+#include <dlfcn.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
 #include "platform/ui/menu.h"
 #include "platform/ui/wx/mirror.h"
 
+#include <memory>
 #include <vector>
 
 namespace mfd::ui::wx {
@@ -53,14 +55,28 @@ wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>*
   return bar;
 }
 
-UINT ChooseFromContextMenu(wxWindow* owner, const std::vector<MenuEntry>& entries) {
-  wxMenu menu;
-  std::vector<UINT> commands;
-  Fill(&menu, entries, 0, 0, &commands);
+std::unique_ptr<wxMenu> MakeContextMenu(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands) {
+  commands->clear();
+  auto menu = std::make_unique<wxMenu>();
+  Fill(menu.get(), entries, 0, 0, commands);
+  return menu;
+}
+
+UINT ChooseFromContextMenu(wxWindow* owner, wxMenu& menu, const std::vector<UINT>& commands) {
   const int chosen = owner->GetPopupMenuSelectionFromUser(menu) - kMenuIdBase;
   return chosen >= 0 && static_cast<std::size_t>(chosen) < commands.size()
              ? commands[static_cast<std::size_t>(chosen)]
              : 0;
+}
+
+// The toolkit has no call that closes a popup menu; its GTK menu is taken
+// down as a click outside would (gtk_menu_popdown), found at run time since
+// GTK's headers are not part of the build. The toolkit's loop ends once the
+// menu is hidden.
+void CloseContextMenu(wxMenu& menu) {
+  using Popdown = void (*)(void*);
+  static const auto popdown = reinterpret_cast<Popdown>(::dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+  if (popdown != nullptr && menu.m_menu != nullptr) popdown(menu.m_menu);
 }
 
 }  // namespace mfd::ui::wx

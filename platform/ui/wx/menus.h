@@ -22,8 +22,16 @@ inline constexpr int kMenuIdBase = 10000;
 
 wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
 
-// Shows the context menu over `owner` at the mouse and answers the command
-// picked, 0 when it was dismissed. Runs the toolkit's menu loop.
-UINT ChooseFromContextMenu(wxWindow* owner, const std::vector<MenuEntry>& entries);
+// A context menu of the model's entries; `commands` as for MakeMenuBar.
+std::unique_ptr<wxMenu> MakeContextMenu(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
+
+// Shows `menu` over `owner` at the mouse and answers the command picked, 0
+// when it was dismissed. Runs the toolkit's menu loop, in which the GUI
+// thread's tasks go on running.
+UINT ChooseFromContextMenu(wxWindow* owner, wxMenu& menu, const std::vector<UINT>& commands);
+
+// Takes `menu` off the screen while ChooseFromContextMenu shows it, which
+// then answers 0 (the model closed its menu).
+void CloseContextMenu(wxMenu& menu);
 
 }  // namespace mfd::ui::wx

@@ -128,6 +128,16 @@ std::optional<WidgetView> ViewWidget(HWND hwnd, std::chrono::milliseconds timeou
   return view.get();
 }
 
+std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout) {
+  WxBackend* backend = InstalledWxBackend();
+  if (backend == nullptr) return std::nullopt;
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> shown = answer->get_future();
+  backend->RunOnGuiThread([backend, answer] { answer->set_value(backend->mirrors().context_menu_open()); });
+  if (shown.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  return shown.get();
+}
+
 std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,
                                         std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

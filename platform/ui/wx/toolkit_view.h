@@ -39,6 +39,10 @@ struct WidgetView {
 std::optional<WidgetView> ViewWidget(HWND hwnd,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// Whether a context menu of the model is on the screen; nullopt as for
+// ViewWidget.
+std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // Reads it until `accept` holds; the last view read, or nullopt when
 // `accept` never held within `timeout`.
 std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,

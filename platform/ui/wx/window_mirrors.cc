@@ -1,7 +1,9 @@
 #include "platform/ui/wx/window_mirrors.h"
 
+#include <utility>
 #include <vector>
 
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include "platform/ui/automation.h"
@@ -47,6 +49,15 @@ void WindowMirrors::Update(const WindowUpdate& update) {
 }
 
 void WindowMirrors::Destroy(HWND hwnd) {
+  if (open_menu_.menu != nullptr && (hwnd == open_menu_.popup || Holds(hwnd, open_menu_.owner))) {
+    CloseContextMenu(*open_menu_.menu);
+    // The menu's loop still runs over the owner's widget: it goes once the
+    // loop has ended.
+    if (hwnd != open_menu_.popup) {
+      deferred_.push_back(hwnd);
+      return;
+    }
+  }
   auto it = mirrors_.find(hwnd);
   if (it == mirrors_.end()) return;
   // Children the framework has not destroyed yet go first, so no mirror is
@@ -63,14 +74,28 @@ void WindowMirrors::Destroy(HWND hwnd) {
 
 void WindowMirrors::OpenContextMenu(HWND popup, HWND owner, const std::vector<MenuEntry>& entries) {
   Mirror* over = Find(owner);
-  if (over == nullptr) return;
-  const UINT command = ChooseFromContextMenu(over->widget(), entries);
+  if (over == nullptr || open_menu_.menu != nullptr) return;
+  std::vector<UINT> commands;
+  const std::unique_ptr<wxMenu> menu = MakeContextMenu(entries, &commands);
+  open_menu_ = OpenMenu{popup, owner, menu.get()};
+  const UINT command = ChooseFromContextMenu(over->widget(), *menu, commands);
+  open_menu_ = OpenMenu{};
+  for (HWND gone : std::exchange(deferred_, {})) Destroy(gone);
   PostInput(ControlRef{popup, popup, 0}, [command](const ControlRef& r) {
     (void)automation::OnWindowThread(r.top, [command](CWnd& w) {
       w.SetProp("chosen", command != 0 ? static_cast<LPARAM>(command) : -1);
       w.PostMessage(WM_NULL);
     });
   });
+}
+
+bool WindowMirrors::Holds(HWND outer, HWND inner) const {
+  for (HWND at = inner; at != nullptr;) {
+    if (at == outer) return true;
+    const Mirror* mirror = Find(at);
+    at = mirror != nullptr ? mirror->parent() : nullptr;
+  }
+  return false;
 }
 
 Mirror* WindowMirrors::Find(HWND hwnd) const {

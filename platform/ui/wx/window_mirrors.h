@@ -8,6 +8,8 @@
 
 #include "platform/ui/wx/mirror.h"
 
+class wxMenu;
+
 namespace mfd::ui::wx {
 
 class WindowMirrors {
@@ -25,11 +27,26 @@ class WindowMirrors {
 
   // Shows a context menu of TrackPopupMenu (window `popup`) over its
   // owner's widget and hands the command picked (or the dismissal) to the
-  // popup's thread, as automation's ChooseContextMenuItem does.
+  // popup's thread, as automation's ChooseContextMenuItem does. The menu
+  // closes when the model's popup window goes first (the model dismissed
+  // it) or its owner does.
   void OpenContextMenu(HWND popup, HWND owner, const std::vector<MenuEntry>& entries);
+  bool context_menu_open() const { return open_menu_.menu != nullptr; }
 
  private:
+  // The context menu shown now (its loop runs inside OpenContextMenu).
+  struct OpenMenu {
+    HWND popup = nullptr;
+    HWND owner = nullptr;
+    wxMenu* menu = nullptr;
+  };
+
+  // True when `inner` is `outer` or lies in it.
+  bool Holds(HWND outer, HWND inner) const;
+
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
+  OpenMenu open_menu_;
+  std::vector<HWND> deferred_;  // destroyed while the menu's loop ran
 };
 
 }  // namespace mfd::ui::wx

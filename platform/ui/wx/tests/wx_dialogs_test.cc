@@ -162,5 +162,36 @@ TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
       });
 }
 
+// A context menu the model dismisses leaves the screen, so the person's
+// next click reaches the dialog rather than closing the menu.
+TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
+  DialogTemplateBuilder b(kTemplateId + 1, "Dismissed Menu", 160, 90);
+  b.Add(kView, "SysListView32", "", 7, 7, 146, 50, WS_VISIBLE | WS_TABSTOP | LVS_REPORT)
+      .Add(IDCANCEL, "Button", "Cancel", 103, 69, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] {
+        MenuDialog d(res);
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kTemplateId + 1);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        auto c = Controls(*dialog, {kView, IDCANCEL});
+        const WidgetView list = Shown(c[kView].first);
+        auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+        ASSERT_TRUE(rows);
+        ClickAt(list, 30, rows->first_row_y + rows->row_height / 2);
+        ASSERT_EQ(RunTool({"xdotool", "click", "3"}).exit_code, 0);
+        ASSERT_TRUE(automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}));
+        ASSERT_TRUE(Eventually([] { return ContextMenuShown() == std::optional(true); }));
+        ASSERT_TRUE(automation::ChooseContextMenuItem(0).ok());  // the model dismisses it
+        EXPECT_TRUE(Eventually([] { return ContextMenuShown() == std::optional(false); }));
+        ClickAt(Shown(c[IDCANCEL].first));
+      });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 }  // namespace
 }  // namespace mfd::ui::wx
