@@ -17,7 +17,8 @@ namespace {
 class ToolBarState final : public ControlState {
  public:
   std::vector<TBBUTTON> buttons;
-  int bitmaps = 0;
+  std::vector<CToolBarCtrl::AddedBitmap> bitmaps;
+  SIZE bitmap_size{16, 15};
 
   TBBUTTON* ByCommand(int command) {
     for (TBBUTTON& b : buttons) {
@@ -167,12 +168,32 @@ int CToolBarCtrl::GetState(int command) const {
   return b == nullptr ? -1 : b->fsState;
 }
 
-int CToolBarCtrl::AddBitmap(int count, UINT) {
+int CToolBarCtrl::AddBitmap(int count, UINT bitmap_id) {
   auto* s = StateAs<ToolBarState>();
-  if (s == nullptr) return -1;
-  int first = s->bitmaps;
-  s->bitmaps += count;
+  if (s == nullptr || count < 0) return -1;
+  int first = 0;
+  for (const AddedBitmap& added : s->bitmaps) first += added.count;
+  s->bitmaps.push_back({bitmap_id, count});
+  NotifyChanged(mfd::ui::WindowChange::kPixels);
   return first;
+}
+
+std::vector<CToolBarCtrl::AddedBitmap> CToolBarCtrl::GetAddedBitmaps() const {
+  auto* s = StateAs<ToolBarState>();
+  return s == nullptr ? std::vector<AddedBitmap>{} : s->bitmaps;
+}
+
+BOOL CToolBarCtrl::SetBitmapSize(SIZE size) {
+  auto* s = StateAs<ToolBarState>();
+  if (s == nullptr || size.cx <= 0 || size.cy <= 0) return FALSE;
+  s->bitmap_size = size;
+  NotifyChanged(mfd::ui::WindowChange::kPixels);
+  return TRUE;
+}
+
+SIZE CToolBarCtrl::GetBitmapSize() const {
+  auto* s = StateAs<ToolBarState>();
+  return s == nullptr ? SIZE{16, 15} : s->bitmap_size;
 }
 
 BOOL CToolBarCtrl::UserClick(UINT command) {

@@ -3,7 +3,9 @@
 // checked, hidden) and a style (button, separator, check). A user's click on
 // an enabled, visible button (automation::ClickToolButton) toggles a check
 // button and sends WM_COMMAND with the button's id to the tool bar's owner
-// (its parent). Tool tips come from the owner through TTN_NEEDTEXT.
+// (its parent). Tool tips come from the owner through TTN_NEEDTEXT. The
+// bitmaps added hold the buttons' images side by side, each of the bar's
+// bitmap size (16 by 15 unless set); headless they are only recorded.
 #pragma once
 
 #include <memory>
@@ -58,8 +60,17 @@ class CToolBarCtrl : public CWnd {
   BOOL SetState(int command, UINT state);
   int GetState(int command) const;
   BOOL SetButtonSize(SIZE) { return TRUE; }
-  BOOL SetBitmapSize(SIZE) { return TRUE; }
+  BOOL SetBitmapSize(SIZE size);
+  SIZE GetBitmapSize() const;
+  // Adds `count` images from bitmap resource `bitmap_id`; answers the index
+  // of the first.
   int AddBitmap(int count, UINT bitmap_id);
+  // The bitmap resources added, in order, with their image counts.
+  struct AddedBitmap {
+    UINT bitmap_id = 0;
+    int count = 0;
+  };
+  std::vector<AddedBitmap> GetAddedBitmaps() const;
   // A user's click; FALSE when the button is missing, disabled or hidden.
   BOOL UserClick(UINT command);
 

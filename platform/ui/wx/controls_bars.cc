@@ -1,7 +1,8 @@
 // Tab controls, tool bars and status bars. A tab control is only its row of
 // tabs (its pages are sibling windows the model shows and hides), so the
 // toolkit's notebook gets empty pages. A tab or tool button a person picks
-// is automation's Select or ClickToolButton.
+// is automation's Select or ClickToolButton. Tool buttons show the images of
+// the bar's bitmaps.
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -15,6 +16,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/images.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -69,11 +71,12 @@ Button ParseButton(const std::string& item) {
   return b;
 }
 
+// The buttons show their images when the model's bar has bitmaps, else
+// their command ids as text.
 class ToolBar final : public Mirror {
  public:
   ToolBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    bar_ = new wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                         wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxTB_FLAT);
+    bar_ = new wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kTextStyle);
     bar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
       if (applying_) return;
       const UINT command = static_cast<UINT>(e.GetId() - kFirstToolId);
@@ -86,11 +89,20 @@ class ToolBar final : public Mirror {
   void ShowText(const std::string&, bool) override {}
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
-    if (now.items == before.items && !resync) return;
+    const WindowDetails& d = details();
+    const bool images_changed =
+        d.image_list != previous_details().image_list || d.images != previous_details().images;
+    if (now.items == before.items && !resync && !images_changed) return;
     applying_ = true;
+    const ImageStrip& strip = d.image_list;
+    const bool pictures = !strip.images.empty();
+    if (images_changed) {
+      bar_->SetWindowStyleFlag(pictures ? kPictureStyle : kTextStyle);
+      if (pictures) bar_->SetToolBitmapSize(wxSize(strip.width, strip.height));
+    }
     bar_->ClearTools();
-    for (const std::string& item : now.items) {
-      const Button b = ParseButton(item);
+    for (std::size_t i = 0; i < now.items.size(); ++i) {
+      const Button b = ParseButton(now.items[i]);
       if ((b.style & TBSTYLE_SEP) != 0) {
         bar_->AddSeparator();
         continue;
@@ -98,7 +110,12 @@ class ToolBar final : public Mirror {
       if ((b.state & TBSTATE_HIDDEN) != 0) continue;
       const int id = kFirstToolId + b.command;
       const wxItemKind kind = (b.style & TBSTYLE_CHECK) != 0 ? wxITEM_CHECK : wxITEM_NORMAL;
-      bar_->AddTool(id, wxString::Format("%d", b.command), blank_, wxString(), kind);
+      const int image = i < d.images.size() ? d.images[i] : -1;
+      const wxBitmap picture =
+          pictures && image >= 0 && static_cast<std::size_t>(image) < strip.images.size()
+              ? ToWxBitmap(strip.width, strip.height, strip.images[static_cast<std::size_t>(image)], strip.mask)
+              : blank_;
+      bar_->AddTool(id, wxString::Format("%d", b.command), picture, wxString(), kind);
       bar_->EnableTool(id, (b.state & TBSTATE_ENABLED) != 0);
       if (kind == wxITEM_CHECK) bar_->ToggleTool(id, (b.state & TBSTATE_CHECKED) != 0);
     }
@@ -107,10 +124,12 @@ class ToolBar final : public Mirror {
   }
 
  private:
+  static constexpr long kPictureStyle = wxTB_HORIZONTAL | wxTB_FLAT;
+  static constexpr long kTextStyle = kPictureStyle | wxTB_TEXT | wxTB_NOICONS;
   // Command ids are the model's, moved past the toolkit's own ids.
   static constexpr int kFirstToolId = 10000;
   wxToolBar* bar_;
-  wxBitmap blank_{16, 16};  // the buttons show their text
+  wxBitmap blank_{16, 16};  // buttons without an image
   bool applying_ = false;
 };
 

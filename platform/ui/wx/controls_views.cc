@@ -33,6 +33,9 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return cells;
 }
 
+// The value at `i`, -1 past the end (no image, no check).
+int At(const std::vector<int>& list, std::size_t i) { return i < list.size() ? list[i] : -1; }
+
 bool Contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -135,22 +138,44 @@ class ListView final : public Mirror {
     }
   }
 
+  // Only rows that differ from those shown are split and drawn again, and
+  // the row count is set only when it changed, so a change to one row of a
+  // large book costs one row.
   void ShowRows(const ShownState& now, const WindowDetails& d) {
     const std::size_t headers = std::min(d.columns.size(), now.items.size());
-    list_->rows.clear();
-    for (std::size_t i = headers; i < now.items.size(); ++i) list_->rows.push_back(SplitTabs(now.items[i]));
+    const std::size_t count = now.items.size() - headers;
+    const std::size_t before = lines_.size();
+    lines_.resize(count);
+    list_->rows.resize(count);
+    std::vector<std::size_t> changed;
+    for (std::size_t row = 0; row < count; ++row) {
+      const std::string& line = now.items[headers + row];
+      if (row < before && line == lines_[row] && At(d.images, row) == At(list_->images, row) &&
+          At(now.checks, row) == At(list_->checks, row)) {
+        continue;
+      }
+      lines_[row] = line;
+      list_->rows[row] = SplitTabs(line);
+      changed.push_back(row);
+    }
     list_->images = d.images;
     list_->checks = now.checks;
     if (report_) {
-      list_->SetItemCount(static_cast<long>(list_->rows.size()));
-      list_->Refresh();
+      if (count != before) list_->SetItemCount(static_cast<long>(count));
+      if (!changed.empty()) {
+        list_->RefreshItems(static_cast<long>(changed.front()), static_cast<long>(changed.back()));
+      }
       return;
     }
-    list_->DeleteAllItems();
-    for (std::size_t row = 0; row < list_->rows.size(); ++row) {
-      const int image = row < d.images.size() ? d.images[row] : -1;
-      list_->InsertItem(static_cast<long>(row), ToWx(list_->rows[row].front()), image);
+    for (std::size_t row : changed) {
+      const wxString text = ToWx(list_->rows[row].front());
+      if (static_cast<long>(row) < list_->GetItemCount()) {
+        list_->SetItem(static_cast<long>(row), 0, text, At(d.images, row));
+      } else {
+        list_->InsertItem(static_cast<long>(row), text, At(d.images, row));
+      }
     }
+    while (static_cast<std::size_t>(list_->GetItemCount()) > count) list_->DeleteItem(list_->GetItemCount() - 1);
   }
 
   void ShowSelection(const std::vector<int>& selection) {
@@ -190,6 +215,7 @@ class ListView final : public Mirror {
   }
 
   RowSource* list_;
+  std::vector<std::string> lines_;  // the rows shown, as the model's items
   std::unique_ptr<wxImageList> images_;
   bool report_ = false;
   bool sort_header_ = true;

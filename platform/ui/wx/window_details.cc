@@ -1,11 +1,13 @@
 #include "platform/ui/wx/window_details.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/gdi.h"
@@ -41,6 +43,35 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
     item.mask = LVIF_IMAGE;
     item.iItem = row;
     d->images.push_back(view.GetItem(&item) ? item.iImage : -1);
+  }
+}
+
+// A tool bar's images, cut from the bitmaps added in the bar's bitmap size;
+// light grey, the face tool bar bitmaps are drawn on, is transparent.
+void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
+  const SIZE size = bar.GetBitmapSize();
+  ImageStrip& strip = d->image_list;
+  for (const CToolBarCtrl::AddedBitmap& added : bar.GetAddedBitmaps()) {
+    const auto bitmap = LoadBitmapResource(added.bitmap_id);
+    for (int i = 0; i < added.count; ++i) {
+      std::vector<std::uint32_t> image(static_cast<std::size_t>(size.cx) * size.cy, 0xC0C0C0);
+      for (int y = 0; bitmap && y < std::min<int>(size.cy, bitmap->height); ++y) {
+        for (int x = 0; x < size.cx && i * size.cx + x < bitmap->width; ++x) {
+          image[static_cast<std::size_t>(y) * size.cx + x] =
+              bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + i * size.cx + x];
+        }
+      }
+      strip.images.push_back(std::move(image));
+    }
+  }
+  if (strip.images.empty()) return;
+  strip.width = size.cx;
+  strip.height = size.cy;
+  strip.mask = RGB(0xC0, 0xC0, 0xC0);
+  for (int i = 0; i < bar.GetButtonCount(); ++i) {
+    TBBUTTON b;
+    bar.GetButton(i, &b);
+    d->images.push_back((b.fsStyle & TBSTYLE_SEP) != 0 ? -1 : b.iBitmap);
   }
 }
 
@@ -170,6 +201,8 @@ WindowDetails ReadDetails(CWnd& window) {
   WindowDetails d;
   if (auto* view = dynamic_cast<CListCtrl*>(&window)) {
     ReadListView(*view, &d);
+  } else if (auto* bar = dynamic_cast<CToolBarCtrl*>(&window)) {
+    ReadToolBar(*bar, &d);
   } else if (auto* tree = dynamic_cast<CTreeCtrl*>(&window)) {
     d.image_list = ReadImages(tree->GetImageList(TVSIL_NORMAL));
     if (!d.image_list.images.empty()) ReadTree(*tree, TVI_ROOT, &d);

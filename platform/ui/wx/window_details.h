@@ -61,9 +61,9 @@ inline constexpr char kFontSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 struct WindowDetails {
   std::vector<ColumnDetail> columns;  // list views
   DWORD ex_style = 0;                 // list views: LVS_EX_*
-  std::vector<int> images;            // list rows, tree nodes in walk order
+  std::vector<int> images;            // list rows, tree nodes in walk order, tool buttons
   std::vector<int> selected_images;   // tree nodes in walk order
-  ImageStrip image_list;              // list views: small images; trees: normal
+  ImageStrip image_list;              // list views: small images; trees: normal; tool bars
   // Top-level windows: the tool tip of each control that has one, and the
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;

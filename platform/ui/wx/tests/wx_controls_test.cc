@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/ui_test_support.h"
 
@@ -36,6 +41,20 @@ constexpr UINT kTemplateId = 4200;
 constexpr int kView = 201, kTree = 202, kTabs = 203, kSpinEdit = 204, kSpin = 205,
               kScroll = 206, kDate = 207, kIp = 208, kTools = 209, kStatus = 210, kTips = 211;
 constexpr int kRows = 5;
+constexpr UINT kToolBitmapId = 4290;
+constexpr std::uint32_t kToolRed = 0xFF0000, kToolBlue = 0x0000FF;
+
+// Two tool images side by side: red, then blue.
+void RegisterToolBitmap() {
+  static const std::vector<std::uint32_t> pixels = [] {
+    std::vector<std::uint32_t> p(32 * 15);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = i % 32 < 16 ? kToolRed : kToolBlue;
+    return p;
+  }();
+  static const BitmapResource bitmaps[] = {{kToolBitmapId, 32, 15, pixels.data()}};
+  static const bool registered = (RegisterResourceTables({}, {}, bitmaps), true);
+  (void)registered;
+}
 
 class ControlsDialog : public CDialog {
  public:
@@ -88,9 +107,13 @@ class ControlsDialog : public CDialog {
     static_cast<CIPAddressCtrl*>(GetDlgItem(kIp))->SetAddress(192, 168, 1, 20);
 
     TBBUTTON buttons[3];
+    RegisterToolBitmap();
+    static_cast<CToolBarCtrl*>(GetDlgItem(kTools))->AddBitmap(2, kToolBitmapId);
     buttons[0].idCommand = 301;
+    buttons[0].iBitmap = 1;
     buttons[1].fsStyle = TBSTYLE_SEP;
     buttons[2].idCommand = 303;
+    buttons[2].iBitmap = 0;
     buttons[2].fsState = 0;  // disabled
     static_cast<CToolBarCtrl*>(GetDlgItem(kTools))->AddButtons(3, buttons);
     auto* status = static_cast<CStatusBarCtrl*>(GetDlgItem(kStatus));
@@ -210,6 +233,56 @@ TEST_F(WxControlsTest, LargeListViewOpensWhole) {
     auto v = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.value == 5000; });
     ASSERT_TRUE(v);
     EXPECT_EQ(v->items.back(), "contact 4999");
+  });
+}
+
+// Changes to single rows of a large book, and to its row count, reach the
+// toolkit's virtual list.
+TEST_F(WxControlsTest, LargeListViewFollowsRowChanges) {
+  WithDialog(5000, [](HWND dialog, ControlsDialog&) {
+    const HWND view = Controls(dialog, {kView})[kView].first;
+    ASSERT_TRUE(WaitForWidget(view, [](const WidgetView& w) { return w.value == 5000; }));
+    struct Step {
+      const char* what;
+      std::function<void(CListCtrl&)> change;
+      int rows;
+      std::vector<std::pair<int, std::string>> shows;
+    } steps[] = {
+        {"one row's text", [](CListCtrl& v) { v.SetItemText(4000, 0, "renamed"); }, 5000,
+         {{4000, "renamed"}, {3999, "contact 3999"}}},
+        {"the first row deleted", [](CListCtrl& v) { v.DeleteItem(0); }, 4999,
+         {{0, "contact 1"}, {3999, "renamed"}}},
+        {"a row added at the end", [](CListCtrl& v) { v.InsertItem(4999, "appended"); }, 5000,
+         {{4999, "appended"}, {4998, "contact 4999"}}},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+        step.change(*static_cast<CListCtrl*>(w.GetDlgItem(kView)));
+      }).ok());
+      EXPECT_TRUE(WaitForWidget(view, [&](const WidgetView& w) {
+        if (w.value != step.rows) return false;
+        for (const auto& [row, text] : step.shows) {
+          if (w.items[static_cast<std::size_t>(row)] != text) return false;
+        }
+        return true;
+      }));
+    }
+  });
+}
+
+// Tool buttons show their images from the bar's bitmaps: the enabled one
+// the second image (blue), the disabled one the first (red, greyed).
+TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    auto c = Controls(dialog, {kTools});
+    const WidgetView bar = Shown(c[kTools].first);
+    std::vector<std::uint32_t> pixels;
+    EXPECT_TRUE(Eventually([&] {
+      pixels = ScreenPixels(bar.x, bar.y, bar.width, bar.height);
+      return std::count(pixels.begin(), pixels.end(), kToolBlue) >= 100;
+    })) << "blue pixels: " << std::count(pixels.begin(), pixels.end(), kToolBlue);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kToolRed), 0) << "the disabled image is greyed";
   });
 }
 
