@@ -12,6 +12,11 @@ bool Owns(HWND hwnd) {
   return t_caret && (hwnd == nullptr || hwnd == t_caret->owner);
 }
 
+// Tells the backend that the caret of `owner` changed.
+void Announce(HWND owner) {
+  if (CWnd* window = CWnd::FromHandle(owner)) window->NotifyChanged(mfd::ui::WindowChange::kCaret);
+}
+
 }  // namespace
 
 BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
@@ -19,13 +24,18 @@ BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
   mfd::ui::CaretState caret;
   caret.owner = hwnd;
   caret.rect = RECT{0, 0, width > 0 ? width : 1, height > 0 ? height : 1};
+  const HWND before = t_caret ? t_caret->owner : nullptr;
   t_caret = caret;
+  if (before != hwnd) Announce(before);
+  Announce(hwnd);
   return TRUE;
 }
 
 BOOL DestroyCaret() {
   if (!t_caret) return FALSE;
+  const HWND owner = t_caret->owner;
   t_caret.reset();
+  Announce(owner);
   return TRUE;
 }
 
@@ -33,6 +43,7 @@ BOOL SetCaretPos(int x, int y) {
   if (!t_caret) return FALSE;
   RECT& r = t_caret->rect;
   r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+  Announce(t_caret->owner);
   return TRUE;
 }
 
@@ -45,12 +56,14 @@ BOOL GetCaretPos(POINT* point) {
 BOOL ShowCaret(HWND hwnd) {
   if (!Owns(hwnd)) return FALSE;
   t_caret->visible = true;
+  Announce(t_caret->owner);
   return TRUE;
 }
 
 BOOL HideCaret(HWND hwnd) {
   if (!Owns(hwnd)) return FALSE;
   t_caret->visible = false;
+  Announce(t_caret->owner);
   return TRUE;
 }
 

@@ -11,6 +11,10 @@ thread_local HWND t_capture = nullptr;
 void Change(HWND to) {
   const HWND from = t_capture;
   t_capture = to;
+  if (from == to) return;
+  for (HWND changed : {from, to}) {
+    if (CWnd* window = CWnd::FromHandle(changed)) window->NotifyChanged(mfd::ui::WindowChange::kCapture);
+  }
   if (from != nullptr && from != to && IsWindow(from)) {
     if (CWnd* loser = CWnd::FromHandle(from)) {
       loser->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(to));

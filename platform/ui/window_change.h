@@ -15,6 +15,8 @@ enum class WindowChange : int {
   kPosition,
   kStyle,
   kPixels,     // what a window drew on its surface (a window DC released), an image set
+  kCaret,      // the caret of the window: made, moved, shown, hidden, destroyed
+  kCapture,    // the window took or lost the mouse capture
 };
 
 }  // namespace mfd::ui

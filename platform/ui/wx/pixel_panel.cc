@@ -18,9 +18,19 @@ void PixelPanel::ShowPixels(const ImageStrip& pixels) {
   Refresh();
 }
 
+void PixelPanel::ShowCaret(const std::vector<int>& caret) {
+  caret_ = caret.size() == 4 ? wxRect(wxPoint(caret[0], caret[1]), wxPoint(caret[2] - 1, caret[3] - 1))
+                             : wxRect();
+  Refresh();
+}
+
 void PixelPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (bitmap_.IsOk()) dc.DrawBitmap(bitmap_, 0, 0, /*useMask=*/true);
+  if (caret_.IsEmpty()) return;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(*wxBLACK_BRUSH);
+  dc.DrawRectangle(caret_);
 }
 
 }  // namespace mfd::ui::wx

@@ -7,6 +7,8 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <vector>
+
 #include "platform/ui/wx/window_details.h"
 
 namespace mfd::ui::wx {
@@ -17,11 +19,15 @@ class PixelPanel final : public wxPanel {
 
   // Shows the strip's first image; an empty strip shows none.
   void ShowPixels(const ImageStrip& pixels);
+  // Shows the model's caret over the image (left, top, right, bottom;
+  // empty: none), solid: the model has no blink to follow.
+  void ShowCaret(const std::vector<int>& caret);
 
  private:
   void OnPaint(wxPaintEvent& event);
 
   wxBitmap bitmap_;
+  wxRect caret_;
 };
 
 }  // namespace mfd::ui::wx

@@ -88,6 +88,7 @@ WidgetView Read(wxWindow* w) {
   v.client_width = client_size.x, v.client_height = client_size.y;
   v.shown = w->IsShownOnScreen();
   v.enabled = w->IsEnabled();
+  v.captured = w->HasCapture();
   v.text = FromWx(w->GetLabel());
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(w)) {
     v.text = FromWx(top->GetTitle());

@@ -21,6 +21,7 @@ struct WidgetView {
   int text_width = 0;  // of `text` in the widget's font, in pixels
   bool shown = false;  // shown on the screen (with every parent)
   bool enabled = false;
+  bool captured = false;  // holds the pointer
   // Items of lists and combo boxes, list-view rows (first column), tree
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
   // status panes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/ui/caret.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/mouse_capture.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 
@@ -212,6 +214,10 @@ WindowDetails ReadDetails(CWnd& window) {
   }
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);
+  if (auto caret = CurrentCaret(); caret && caret->owner == window.m_hWnd && caret->visible) {
+    d.caret = {caret->rect.left, caret->rect.top, caret->rect.right, caret->rect.bottom};
+  }
+  d.captured = GetCapture() == window.m_hWnd;
   return d;
 }
 

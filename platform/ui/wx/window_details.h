@@ -72,6 +72,10 @@ struct WindowDetails {
   // surface, a static's bitmap or icon, a button's bitmap.
   ImageStrip pixels;
   FontDetail font;  // the window's font (its dialog's unless set for it)
+  // The caret the window shows (left, top, right, bottom in its client
+  // area; empty when it shows none) and whether it holds the mouse capture.
+  std::vector<int> caret;
+  bool captured = false;
 
   bool operator==(const WindowDetails&) const = default;
 };

@@ -14,6 +14,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_map.h"
+#include "platform/ui/caret.h"
+#include "platform/ui/mouse_capture.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/text_output.h"
 #include "platform/ui/window_class.h"
@@ -39,12 +41,40 @@ HBITMAP Filled(int width, int height, std::uint32_t rgb) {
       Bitmap{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb)});
 }
 
-// A self-drawn window: fills itself with its colour on WM_PAINT.
+POINT PointOf(LPARAM lparam) {
+  return POINT{static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF)};
+}
+
+// A self-drawn window: fills itself with its colour on WM_PAINT. A press
+// takes the mouse capture and puts a caret there; the release lets go.
 class Swatch : public CWnd {
  public:
   void Paint(std::uint32_t rgb) {
     color_ = rgb;
     Invalidate();
+  }
+  std::atomic<int> presses{0}, releases{0};
+  std::atomic<LONG> last_x{-1};  // of the last move or release
+
+ protected:
+  LRESULT OnPress(WPARAM, LPARAM lparam) {
+    const POINT at = PointOf(lparam);
+    SetCapture(m_hWnd);
+    CreateCaret(m_hWnd, nullptr, 2, 12);
+    SetCaretPos(at.x, at.y);
+    ShowCaret(m_hWnd);
+    ++presses;
+    return 0;
+  }
+  LRESULT OnMove(WPARAM, LPARAM lparam) {
+    last_x = PointOf(lparam).x;
+    return 0;
+  }
+  LRESULT OnRelease(WPARAM, LPARAM lparam) {
+    last_x = PointOf(lparam).x;
+    ReleaseCapture();
+    ++releases;
+    return 0;
   }
 
  protected:
@@ -58,8 +88,11 @@ class Swatch : public CWnd {
     return 0;
   }
   const MessageMap* GetMessageMap() const override {
-    static const MessageMap map =
-        MessageMapBuilder<Swatch>(CWnd::GetMessageMap()).OnMessage(WM_PAINT, &Swatch::OnPaint);
+    static const MessageMap map = MessageMapBuilder<Swatch>(CWnd::GetMessageMap())
+                                      .OnMessage(WM_PAINT, &Swatch::OnPaint)
+                                      .OnMessage(WM_LBUTTONDOWN, &Swatch::OnPress)
+                                      .OnMessage(WM_MOUSEMOVE, &Swatch::OnMove)
+                                      .OnMessage(WM_LBUTTONUP, &Swatch::OnRelease);
     return &map;
   }
 
@@ -161,6 +194,36 @@ TEST_F(WxDrawingTest, RepaintedWindowShowsItsNewPixels) {
     ASSERT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kRed; }));
     ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd&) { shown.swatch.Paint(kBlue); }).ok());
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kBlue; }));
+  });
+}
+
+// A press on a self-drawn window reaches it; the caret it then shows is
+// drawn, and the capture it takes keeps a drag beyond its edge reaching it
+// until the release.
+TEST_F(WxDrawingTest, SelfDrawnWindowFollowsCaretAndCapture) {
+  WithDialog([](HWND dialog, PicturesDialog& shown) {
+    const HWND swatch = Controls(dialog, {kSwatch})[kSwatch].first;
+    const WidgetView v = Shown(swatch);
+    ASSERT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kRed; }));
+    const auto at = [](int x, int y) { return std::vector<std::string>{std::to_string(x), std::to_string(y)}; };
+    auto xdotool = [](std::vector<std::string> args) {
+      args.insert(args.begin(), "xdotool");
+      return mfd::test::RunTool(args).exit_code;
+    };
+    const auto press = at(v.x + 10, v.y + 8);
+    ASSERT_EQ(xdotool({"mousemove", "--sync", press[0], press[1], "mousedown", "1"}), 0);
+    EXPECT_TRUE(Eventually([&] { return shown.swatch.presses == 1; }));
+    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return w.captured; }))
+        << "the widget holds the pointer while the model's window holds the capture";
+    EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
+        << "the caret, 2 by 12 pixels at the press";
+    const int beyond = v.width + 30;
+    const auto outside = at(v.x + beyond, v.y + 8);
+    ASSERT_EQ(xdotool({"mousemove", "--sync", outside[0], outside[1]}), 0);
+    EXPECT_TRUE(Eventually([&] { return shown.swatch.last_x == beyond; }));
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(Eventually([&] { return shown.swatch.releases == 1; }));
+    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return !w.captured; }));
   });
 }
 
