@@ -6,6 +6,15 @@
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/controls/tab_ctrl.h"
 
+namespace {
+
+// A sheet's pages lie inside its tab control, below the row of tabs (dialog
+// units), not over the tabs.
+constexpr int kPageLeft = 7;
+constexpr int kPageTop = 18;
+
+}  // namespace
+
 CPropertyPage::CPropertyPage(UINT template_id, UINT) : CDialog(template_id) {}
 
 void CPropertyPage::SetModified(BOOL changed) {
@@ -84,6 +93,11 @@ bool CPropertySheet::ShowPage(int index) {
     DialogResource child = *res;
     child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE)) | WS_CHILD;
     if (!next->CreateIndirect(&child, this)) return false;
+    if (!wizard_) {
+      RECT at{kPageLeft, kPageTop, kPageLeft, kPageTop};
+      MapDialogRect(&at);
+      next->SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
   }
   if (!next->OnSetActive()) return false;
   if (CPropertyPage* current = GetActivePage(); current != nullptr && current != next) {

@@ -51,6 +51,18 @@ void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, WidgetView* v) {
   }
 }
 
+// Where the tabs lie, found by hit tests along the row of tabs.
+void ReadTabPlaces(wxNotebook& book, WidgetView* v) {
+  std::vector<int> first(book.GetPageCount(), -1), last(book.GetPageCount(), -1);
+  for (int x = 0; x < book.GetSize().x; ++x) {
+    const int tab = book.HitTest(wxPoint(x, 10));
+    if (tab < 0 || static_cast<std::size_t>(tab) >= first.size()) continue;
+    if (first[static_cast<std::size_t>(tab)] < 0) first[static_cast<std::size_t>(tab)] = x;
+    last[static_cast<std::size_t>(tab)] = x;
+  }
+  for (std::size_t i = 0; i < first.size(); ++i) v->item_x.push_back(first[i] < 0 ? -1 : (first[i] + last[i]) / 2);
+}
+
 // Kinds whose state is not a label, a value or a list of items.
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
@@ -60,6 +72,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   } else if (auto* book = dynamic_cast<wxNotebook*>(w)) {
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) v->items.push_back(FromWx(book->GetPageText(i)));
     v->selection = book->GetSelection();
+    ReadTabPlaces(*book, v);
   } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
     v->value = spin->GetValue();
   } else if (auto* bar = dynamic_cast<wxScrollBar*>(w)) {

@@ -26,6 +26,7 @@ struct WidgetView {
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
   // status panes.
   std::vector<std::string> items;
+  std::vector<int> item_x;  // tabs: the middle of each across the widget
   int selection = -1;  // first selected item
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows
   int range = 0;  // gauge range
