@@ -182,9 +182,18 @@ TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
         const WidgetView list = Shown(c[kView].first);
         auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
         ASSERT_TRUE(rows);
-        ClickAt(list, 30, rows->first_row_y + rows->row_height / 2);
-        ASSERT_EQ(RunTool({"xdotool", "click", "3"}).exit_code, 0);
-        ASSERT_TRUE(automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}));
+        // A loaded machine may miss a click on a list still settling: a
+        // person would click again.
+        const std::string x = std::to_string(list.x + 30);
+        const std::string y = std::to_string(list.y + rows->first_row_y + rows->row_height / 2);
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+          ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", x, y, "click", "3"})
+                        .exit_code,
+                    0);
+          opened = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}).ok();
+        }
+        ASSERT_TRUE(opened);
         ASSERT_TRUE(Eventually([] { return ContextMenuShown() == std::optional(true); }));
         ASSERT_TRUE(automation::ChooseContextMenuItem(0).ok());  // the model dismisses it
         EXPECT_TRUE(Eventually([] { return ContextMenuShown() == std::optional(false); }));
