@@ -1,0 +1,41 @@
+#include "mgmtshared/docmon/submission.h"
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/text.h"
+
+namespace mfd::docmon {
+namespace {
+
+// The servers' buffers held 260 bytes with the terminator.
+constexpr std::size_t kMaxText = 259;
+
+}  // namespace
+
+std::string SubmissionRoot(int family) {
+  return family == 1 ? DocMonKeyPath(1) : std::string("Software\\Corvantis Vesk");
+}
+
+std::optional<std::string> SubmissionKeyName(std::string_view identifier) {
+  std::string oem = mfd::win32::ToCodePage(CP_OEMCP, identifier).value_or("");
+  if (oem.size() > kMaxText) oem.resize(kMaxText);
+  std::string name = mfd::win32::FromCodePage(CP_OEMCP, oem).value_or("");
+  if (name.empty() || name.find('\\') != std::string::npos) return std::nullopt;
+  return name;
+}
+
+HRESULT WriteSubmission(std::string_view printer, std::string_view identifier,
+                        std::string_view address, int family) {
+  const std::optional<std::string> name = SubmissionKeyName(identifier);
+  if (!name) return E_INVALIDARG;
+  const std::string path = SubmissionRoot(family) + "\\" + kSubmissionsKey + "\\" + *name;
+  const mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, path);
+  if (!key) return E_FAIL;
+  if (key.SetString("Address", address) != ERROR_SUCCESS ||
+      key.SetString("Printer", printer) != ERROR_SUCCESS) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace mfd::docmon
