@@ -39,4 +39,10 @@ bool ServerProcess::WaitEnded(std::chrono::milliseconds limit) const {
              WAIT_OBJECT_0;
 }
 
+unsigned long ServerProcess::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (handle_->started) GetExitCodeProcess(handle_->info.hProcess, &code);
+  return code;
+}
+
 }  // namespace mfd::mgmthost::test

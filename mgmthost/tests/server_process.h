@@ -20,6 +20,8 @@ class ServerProcess {
   bool Running() const;
   // True when the process ended within `limit`.
   bool WaitEnded(std::chrono::milliseconds limit) const;
+  // The exit code once ended; STILL_ACTIVE (259) while running.
+  unsigned long ExitCode() const;
 
  private:
   struct Handle;

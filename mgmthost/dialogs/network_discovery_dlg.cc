@@ -1,0 +1,557 @@
+// The network discovery dialog: monitored and discovered lists, broadcast
+// search and identification, and what OK keeps.
+
+#include "mgmthost/dialogs/network_discovery_dlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "common/elements/mgtctl_idl.h"
+#include "mgmthost/dialogs/broadcast_query.h"
+#include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmthost/dialogs/discovery_ids.h"
+#include "mgmthost/dialogs/discovery_settings_dlg.h"
+#include "mgmthost/dialogs/language_texts.h"
+#include "mgmthost/dialogs/manual_selection.h"
+#include "mgmtshared/discoveryui/control_device.h"
+#include "mgmtshared/discoveryui/device_query.h"
+#include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/ipv4_range.h"
+#include "mgmtshared/discoveryui/local_network.h"
+#include "mgmtshared/printers/printers_table.h"
+#include "platform/com/variant.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/win32/module.h"
+#include "platform/win32/trace.h"
+
+namespace ids = mfd::mgmthost::discovery;
+using mfd::discoveryui::DeviceRow;
+using mfd::mgmthost::LanguageTexts;
+
+namespace {
+
+constexpr int kMaxMonitored = 15;
+constexpr UINT_PTR kAnimationTimer = 0x5A01;
+constexpr UINT_PTR kPauseTimer = 0x5A02;
+constexpr UINT_PTR kCollectTimer = 0x5A03;
+constexpr UINT kAnimationMs = 250;
+constexpr UINT kPauseMs = 101;
+constexpr UINT kCollectMs = 3000;
+// The pause dispatches messages until its 101 ms timer fired; this bounds
+// it should the timer never come.
+constexpr std::chrono::milliseconds kPauseLimit{3000};
+constexpr char kLookUpValues[][9] = {"Address", "Name", "Location", "Model"};
+
+std::string LookUpKeyPath(const std::string& root) { return root + "\\Discovery\\LastLookUp"; }
+
+bool AnyChecked(const CListCtrl& list) {
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (list.GetCheck(row)) return true;
+  }
+  return false;
+}
+
+bool BecameSelected(const NMLISTVIEW& change) {
+  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
+         (change.uOldState & LVIS_SELECTED) == 0;
+}
+
+}  // namespace
+
+CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent) : CDialog(ids::kNetworkDiscoveryDialog, parent) {
+  mfd::mgmthost::RegisterDialogResources();
+  mfd::mgmthost::RegisterDiscoveryDialogResources();
+}
+
+CMvxDiscoveryDlg::~CMvxDiscoveryDlg() = default;
+
+std::string CMvxDiscoveryDlg::FamilyRoot() const { return mfd::docmon::FamilyRootKey(m_nFamily); }
+
+void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, ids::kIdMonitoredList, monitored_);
+  DDX_Control(dx, ids::kIdDiscoveredList, discovered_);
+  DDX_Control(dx, ids::kIdMgtControl, mgt_);
+  if (dx->m_bSaveAndValidate && initialised_) SaveSearchSettings();
+}
+
+BOOL CMvxDiscoveryDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) OnHelp();
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CMvxDiscoveryDlg::OnInitDialog() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  CDialog::OnInitDialog();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
+    return TRUE;
+  }
+  const std::string local_title = (*texts)(ids::kTextLocalTitle);
+  if (!local_title.empty() && FindWindow(nullptr, local_title.c_str()) != nullptr) {
+    SendMessage(WM_CLOSE);
+  }
+
+  monitored_.SetExtendedStyle(monitored_.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
+                              LVS_EX_CHECKBOXES);
+  discovered_.SetExtendedStyle(discovered_.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
+                               LVS_EX_CHECKBOXES);
+  add_.AutoLoad(ids::kIdAdd, this);
+  add_.LoadBitmaps(ids::kBitmapAdd);
+  remove_.AutoLoad(ids::kIdRemove, this);
+  remove_.LoadBitmaps(ids::kBitmapRemove);
+  auto text = [&](UINT id) { return (*texts)(id); };
+  mfd::discoveryui::InsertDeviceColumns(monitored_, text);
+  mfd::discoveryui::InsertDeviceColumns(discovered_, text);
+  animation_.Create(*this);
+  monitored_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+  discovered_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+
+  FillMonitoredList();
+  // This platform counts as NT.
+  required_major_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMajorNT, m_nFamily);
+  required_minor_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMinorNT, m_nFamily);
+  const mfd::discoveryui::TcpIpState tcpip = mfd::discoveryui::CheckTcpIp();
+  tcpip_installed_ = tcpip.installed;
+  local_address_ = tcpip.local_address;
+  subnet_mask_ = tcpip.subnet_mask;
+  const mfd::discoveryui::NetWareState netware =
+      mfd::discoveryui::CheckNetWareClient(required_major_, required_minor_);
+  ipx_installed_ = netware.ipx_installed;
+  netware_too_old_ = netware.too_old;
+  installed_major_ = netware.major;
+  installed_minor_ = netware.minor;
+
+  SetWindowText((*texts)(ids::kTextNetworkTitle));
+  const struct {
+    int id;
+    UINT text;
+  } labels[] = {{ids::kIdMonitoredLabel, 83}, {ids::kIdAdd, 81},        {ids::kIdRemove, 82},
+                {ids::kIdDiscoveredLabel, 84}, {ids::kIdStatus, 76},    {ids::kIdStart, 27},
+                {ids::kIdAdvanced, 4},         {ids::kIdManual, 77},    {IDOK, 7},
+                {IDCANCEL, 6},                 {ids::kIdHelp, 5}};
+  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
+  if (!tcpip_installed_ && !ipx_installed_) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+
+  ReadSearchSettings();
+  GetDlgItem(IDOK)->EnableWindow(FALSE);
+  initialised_ = true;
+  return TRUE;
+}
+
+void CMvxDiscoveryDlg::FillMonitoredList() {
+  mfd::mgmt::CMvxPrintersTable table(nullptr, true, true, m_nFamily == 1 || m_nFamily == 2 ? m_nFamily : 3);
+  printer_rows_ = static_cast<int>(table.size());
+  monitored_count_ = 0;
+  for (int i = 0;; ++i) {
+    mfd::mgmt::PrinterEntry* entry = table.GetPrinterAt(i, false);
+    if (entry == nullptr) break;
+    if (entry->szAddress[0] == '\0') {
+      --printer_rows_;
+      continue;
+    }
+    DeviceRow row;
+    row.name = entry->szPrinterShellName;
+    row.address = entry->szAddress;
+    if (mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, row) >= 0) {
+      ++monitored_count_;
+    }
+  }
+  mfd::registry::Key key =
+      mfd::registry::Key::Open(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRoot()), KEY_READ);
+  if (!key) return;
+  for (int k = 0; k < kMaxMonitored; ++k) {
+    std::optional<std::string> values[4];
+    for (int v = 0; v < 4; ++v) values[v] = key.GetString(kLookUpValues[v] + std::to_string(k));
+    if (!values[0] || !values[1] || !values[2] || !values[3]) continue;
+    const DeviceRow row{*values[1], *values[0], *values[2], *values[3]};
+    if (mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, row) >= 0) {
+      ++monitored_count_;
+    }
+  }
+}
+
+void CMvxDiscoveryDlg::ReadSearchSettings() {
+  using mfd::docmon::GetDocMonSetting;
+  tcpip_search_ =
+      tcpip_installed_ && GetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, m_nFamily) != 0;
+  use_local_subnet_ = true;
+  ipx_search_ =
+      ipx_installed_ && GetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, m_nFamily) != 0;
+  from_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeFrom, m_nFamily);
+  to_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeTo, m_nFamily);
+  if ((tcpip_search_ && use_local_subnet_) || !mfd::discoveryui::ParseIpv4(from_) ||
+      !mfd::discoveryui::ParseIpv4(to_)) {
+    mfd::discoveryui::GetSubnetRange(subnet_mask_, local_address_, &from_, &to_);
+  }
+  last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
+}
+
+void CMvxDiscoveryDlg::SaveSearchSettings() {
+  using mfd::docmon::SetDocMonSetting;
+  using mfd::docmon::SetDocMonSettingText;
+  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscoveryUseSubnet, use_local_subnet_, m_nFamily);
+  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, tcpip_search_, m_nFamily);
+  SetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, ipx_search_, m_nFamily);
+  SetDocMonSettingText(mfd::docmon::kSettingRangeFrom, from_, m_nFamily);
+  SetDocMonSettingText(mfd::docmon::kSettingRangeTo, to_, m_nFamily);
+}
+
+// --- Search -----------------------------------------------------------------
+
+void CMvxDiscoveryDlg::OnStartDiscovery() {
+  if (collecting_) return;
+  if (m_nSearchMode == mfd::mgmthost::kSearchOff) {
+    discovered_.DeleteAllItems();
+    return;
+  }
+  if (!searching_) {
+    StartSearch();
+  } else {
+    CollectSearch();
+  }
+}
+
+void CMvxDiscoveryDlg::StartSearch() {
+  search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
+  const bool ipx = ipx_installed_ && ipx_search_;
+  if (ipx || (tcpip_installed_ && tcpip_search_)) search_->Start(ipx);
+  mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
+  mode_at_start_ = m_nSearchMode;
+  BeginSearch();
+  discovered_.DeleteAllItems();
+  discovered_.Invalidate();
+  SetTimer(kAnimationTimer, kAnimationMs);
+  SetTimer(kCollectTimer, kCollectMs);
+}
+
+void CMvxDiscoveryDlg::CollectSearch() {
+  collecting_ = true;
+  searching_ = false;
+  KillTimer(kAnimationTimer);
+  KillTimer(kCollectTimer);
+  GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
+  std::vector<std::string> responders;
+  if (search_) responders = search_->Collect();
+  search_.reset();
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+    SetDlgItemText(ids::kIdStart, (*texts)(27));
+  }
+  const bool ipx = ipx_installed_ && ipx_search_;
+  for (const std::string& responder : responders) {
+    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, from_, to_)) continue;
+    Identify(responder);
+  }
+  collecting_ = false;
+  EndSearch();
+}
+
+void CMvxDiscoveryDlg::Identify(const std::string& address) {
+  std::optional<DeviceRow> row =
+      mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily);
+  if (!row) return;
+  mfd::discoveryui::AddDiscoveredDevice(discovered_, *row, 0, last_discovered_);
+  discovered_.Invalidate();
+}
+
+void CMvxDiscoveryDlg::EnableClose(bool on) {
+  if (CMenu* menu = GetSystemMenu(FALSE)) {
+    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  }
+  DrawMenuBar();
+}
+
+void CMvxDiscoveryDlg::BeginSearch() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  EnableClose(false);
+  pause_over_ = false;
+  mgt_.select(MI_SELECT_DEVICE, -1);
+  for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
+    GetDlgItem(id)->EnableWindow(FALSE);
+  }
+  if (texts) {
+    SetDlgItemText(ids::kIdStart, (*texts)(26));
+    SetDlgItemText(ids::kIdStatus,
+                   (*texts)(mode_at_start_ == mfd::mgmthost::kSearchMaker ? 31 : 91));
+  }
+  searching_ = true;
+}
+
+void CMvxDiscoveryDlg::EndSearch() {
+  KillTimer(kAnimationTimer);
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+    SetDlgItemText(ids::kIdStart, (*texts)(27));
+  }
+  EnableCommands(false);
+  SetTimer(kPauseTimer, kPauseMs);
+  {
+    CWaitCursor wait;
+    mfd::discoveryui::PumpMessagesUntil([this] { return pause_over_; }, kPauseLimit);
+  }
+  KillTimer(kPauseTimer);
+  GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+  GetDlgItem(IDOK)->EnableWindow(TRUE);
+  EnableCommands(true);
+  searching_ = false;
+  animation_.Reset();
+  EnableClose(true);
+  last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
+  for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
+  GotoDlgCtrl(GetDlgItem(ids::kIdStart));
+}
+
+void CMvxDiscoveryDlg::EnableCommands(bool on) {
+  for (int id : {ids::kIdStart, IDOK, IDCANCEL, ids::kIdAdvanced, ids::kIdManual}) {
+    GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
+  }
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+    SetDlgItemText(ids::kIdStatus, (*texts)(on ? 94 : 35));
+  }
+  discovered_.Invalidate();
+}
+
+void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) {
+  if (id == kAnimationTimer) {
+    animation_.Advance();
+  } else if (id == kPauseTimer) {
+    pause_over_ = true;
+  } else if (id == kCollectTimer) {
+    OnStartDiscovery();
+  }
+}
+
+void CMvxDiscoveryDlg::OnPaint() { animation_.Paint(); }
+
+// --- Control events (the dialog never asks the control to discover) -------
+
+void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
+                                            const VARIANT& data) {
+  if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
+    pause_over_ = true;
+    EndSearch();
+    mfd::docmon::SetDocMonSetting(mfd::docmon::kSettingDiscoveryIsVirgin, 0, 1);
+    return;
+  }
+  if (code != MI_NOTIFY_ADDED_DEVICE) return;
+  mfd::com::Variant number;
+  const int value =
+      SUCCEEDED(VariantChangeType(&number, &data, 0, VT_I4)) ? number.lVal : 0;
+  const mfd::discoveryui::ControlDevice device =
+      mfd::discoveryui::ReadControlDevice(mgt_, static_cast<signed char>(value & 0xFF));
+  const DeviceRow& row = device.row;
+  bool add = m_nSearchMode != mfd::mgmthost::kSearchMaker;
+  if (!add) {
+    const mfd::discoveryui::DeviceQuery query(row.address);
+    add = query.Get(mfd::discoveryui::kControllerModelOid).has_value();
+    if (!add) {
+      const std::string id = query.Get(mfd::discoveryui::kSysObjectIdOid).value_or("");
+      using mfd::discoveryui::MakerLine;
+      add = id == MakerLine(14) + ".1" || id == MakerLine(14) + ".2" ||
+            mfd::discoveryui::OidAtOrBelow(id, MakerLine(15));
+      for (int arc = 7; arc <= 12 && !add; ++arc) add = id == MakerLine(arc);
+    }
+  }
+  if (add) mfd::discoveryui::AddDiscoveredDevice(discovered_, row, device.tandem, last_discovered_);
+}
+
+// --- Lists ------------------------------------------------------------------
+
+void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
+  const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
+  GetDlgItem(ids::kIdAdd)->EnableWindow(AnyChecked(discovered_));
+  if (BecameSelected(change)) selected_row_ = change.iItem;
+  *result = 0;
+}
+
+void CMvxDiscoveryDlg::OnMonitoredItemChanged(NMHDR* hdr, LRESULT* result) {
+  const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
+  GetDlgItem(IDOK)->EnableWindow(TRUE);
+  GetDlgItem(ids::kIdRemove)->EnableWindow(AnyChecked(monitored_));
+  if (BecameSelected(change)) selected_row_ = change.iItem;
+  *result = 0;
+}
+
+// Rows inserted or deleted in code send no item change here, unlike the
+// check boxes' state images on Windows: any change of the list enables OK.
+void CMvxDiscoveryDlg::MonitoredListChanged() { GetDlgItem(IDOK)->EnableWindow(TRUE); }
+
+void CMvxDiscoveryDlg::OnAdd() {
+  for (int row = discovered_.GetItemCount() - 1; row >= 0; --row) {
+    if (!discovered_.GetCheck(row)) continue;
+    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(discovered_, row);
+    if (mfd::discoveryui::FindRowByKey(monitored_, mfd::discoveryui::DeviceKey(device)) >= 0) {
+      mfd::mgmthost::ShowTextBox(m_hWnd, 98, 99, MB_ICONSTOP);
+      monitored_.SetFocus();
+      discovered_.SetCheck(row, FALSE);
+      continue;
+    }
+    if (monitored_.GetItemCount() < kMaxMonitored) {
+      mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, device);
+      discovered_.DeleteItem(row);
+      ++monitored_count_;
+      MonitoredListChanged();
+    } else {
+      mfd::mgmthost::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
+    }
+    monitored_.SetFocus();
+  }
+  GetDlgItem(ids::kIdAdd)->EnableWindow(FALSE);
+}
+
+void CMvxDiscoveryDlg::OnRemove() {
+  mfd::mgmt::CMvxPrintersTable table(nullptr, true, true, m_nFamily == 1 || m_nFamily == 2 ? m_nFamily : 3);
+  for (int row = monitored_.GetItemCount() - 1; row >= 0; --row) {
+    if (!monitored_.GetCheck(row)) continue;
+    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(monitored_, row);
+    bool printer = false;
+    for (int i = 0; !printer; ++i) {
+      const mfd::mgmt::PrinterEntry* entry = table.GetPrinterAt(i, false);
+      if (entry == nullptr) break;
+      printer = device.name == entry->szPrinterShellName;
+    }
+    if (printer) {
+      mfd::mgmthost::ShowTextBox(m_hWnd, 100, 99, MB_ICONSTOP);
+      monitored_.SetFocus();
+      monitored_.SetCheck(row, FALSE);
+      continue;
+    }
+    if (mfd::discoveryui::FindRowByKey(discovered_, mfd::discoveryui::DeviceKey(device)) < 0) {
+      mfd::discoveryui::InsertDeviceRow(discovered_, row, device);
+    }
+    monitored_.DeleteItem(row);
+    --monitored_count_;
+    MonitoredListChanged();
+    monitored_.SetFocus();
+  }
+  GetDlgItem(ids::kIdRemove)->EnableWindow(FALSE);
+}
+
+void CMvxDiscoveryDlg::OnManualSelection() {
+  if (monitored_.GetItemCount() >= kMaxMonitored) {
+    mfd::mgmthost::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
+    return;
+  }
+  CManualSelection manual(this);
+  manual.m_bIPAllowed = tcpip_installed_;
+  manual.m_bIPXAllowed = ipx_installed_;
+  if (manual.DoModal() != IDOK) return;
+  const std::string key = manual.m_Address + "::" + manual.m_Name + "::" + manual.m_Location;
+  for (int row = 0; row < monitored_.GetItemCount(); ++row) {
+    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(monitored_, row);
+    if (device.address + "::" + device.name + "::" + device.location == key) {
+      mfd::mgmthost::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
+      return;
+    }
+  }
+  const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
+  if (mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, device) >= 0) {
+    ++monitored_count_;
+    MonitoredListChanged();
+  }
+}
+
+// --- Settings, OK, help, close ------------------------------------------------
+
+void CMvxDiscoveryDlg::OnAdvanced() {
+  if (netware_too_old_) {
+    std::optional<LanguageTexts> texts = LanguageTexts::Load();
+    if (!texts) {
+      mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+      return;
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, (*texts)(40).c_str(), installed_major_, installed_minor_,
+                  required_major_, required_minor_);
+    MessageBox(m_hWnd, text, (*texts)(55).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+  CMvxDiscoveryCfgDlg settings(tcpip_search_, ipx_search_, tcpip_installed_, ipx_installed_, 0,
+                               use_local_subnet_, subnet_mask_, local_address_, from_, to_, this);
+  if (settings.DoModal() != IDOK) return;
+  tcpip_search_ = settings.m_bTcpIpSearch != 0;
+  ipx_search_ = settings.m_bIpxSearch != 0;
+  use_local_subnet_ = settings.m_bUseLocalSubnet != 0;
+  from_ = settings.m_From;
+  to_ = settings.m_To;
+  m_nSearchMode =
+      tcpip_search_ || ipx_search_ ? mfd::mgmthost::kSearchAll : mfd::mgmthost::kSearchOff;
+}
+
+void CMvxDiscoveryDlg::SaveLookUp() {
+  // Made when missing: the user's chosen devices must not be lost.
+  mfd::registry::Key key =
+      mfd::registry::Key::Create(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRoot()));
+  if (!key) {
+    mfd::Trace("CMvxDiscoveryDlg::OnOK: LastLookUp cannot be made");
+    return;
+  }
+  for (int k = 0; k < kMaxMonitored; ++k) {
+    for (const char* value : kLookUpValues) key.DeleteValue(value + std::to_string(k));
+  }
+  for (int row = printer_rows_; row < monitored_.GetItemCount(); ++row) {
+    const std::string k = std::to_string(row - printer_rows_);
+    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(monitored_, row);
+    key.SetString("Address" + k, device.address);
+    key.SetString("Name" + k, device.name);
+    key.SetString("Location" + k, device.location);
+    key.SetString("Model" + k, device.model);
+  }
+}
+
+void CMvxDiscoveryDlg::OnOK() {
+  SaveLookUp();
+  CDialog::OnOK();
+}
+
+void CMvxDiscoveryDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CMvxDiscoveryDlg::OnHelp() {
+  const std::string file =
+      (std::filesystem::path(mfd::win32::ProgramFolder()) / ids::kHelpFile).string();
+  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, ids::kHelpNetworkDiscovery);
+}
+
+void CMvxDiscoveryDlg::OnClose() {
+  if (searching_ || collecting_) return;
+  Default();
+}
+
+LRESULT CMvxDiscoveryDlg::OnDocMonExit(WPARAM, LPARAM) {
+  // The document monitor ended: so does the whole server, at once.
+  std::_Exit(0);
+}
+
+const MessageMap* CMvxDiscoveryDlg::GetMessageMap() const {
+  static const MessageMap map =
+      MessageMapBuilder<CMvxDiscoveryDlg>(CDialog::GetMessageMap())
+          .OnCommand(ids::kIdStart, &CMvxDiscoveryDlg::OnStartDiscovery)
+          .OnTimer(&CMvxDiscoveryDlg::OnTimer)
+          .OnMessage(WM_PAINT, &CMvxDiscoveryDlg::OnPaint)
+          .OnCommand(ids::kIdAdvanced, &CMvxDiscoveryDlg::OnAdvanced)
+          .OnMessage(WM_CLOSE, &CMvxDiscoveryDlg::OnClose)
+          .OnNotify(LVN_ITEMCHANGED, ids::kIdDiscoveredList,
+                    &CMvxDiscoveryDlg::OnDiscoveredItemChanged)
+          .OnCommand(ids::kIdHelp, &CMvxDiscoveryDlg::OnHelp)
+          .OnCommand(ids::kIdAdd, &CMvxDiscoveryDlg::OnAdd)
+          .OnNotify(LVN_ITEMCHANGED, ids::kIdMonitoredList,
+                    &CMvxDiscoveryDlg::OnMonitoredItemChanged)
+          .OnCommand(ids::kIdRemove, &CMvxDiscoveryDlg::OnRemove)
+          .OnCommand(ids::kIdManual, &CMvxDiscoveryDlg::OnManualSelection)
+          .OnRegisteredMessage("CORVANTIS_DocMon_Exit", &CMvxDiscoveryDlg::OnDocMonExit);
+  return &map;
+}
+
+const EventSinkMap* CMvxDiscoveryDlg::GetEventSinkMap() const {
+  static const EventSinkMap map =
+      EventSinkMapBuilder<CMvxDiscoveryDlg>(CDialog::GetEventSinkMap())
+          .OnEvent(ids::kIdMgtControl, mi_dispid::kOnNotify,
+                   &CMvxDiscoveryDlg::OnMgtInterfaceNotify);
+  return &map;
+}
