@@ -420,13 +420,32 @@ thread_local unsigned t_pointer_keys = 0;
 // thread with the point moved into its client area.
 void SendPointer(CWnd& target, UINT message, POINT at) {
   CWnd* receiver = &target;
-  if (HWND capture = ::GetCapture(); capture != nullptr && capture != target.m_hWnd) {
+  HWND capture = ::GetCapture();
+  if (capture != nullptr && capture != target.m_hWnd) {
     if (CWnd* holder = CWnd::FromHandle(capture)) {
       const POINT from = ClientOrigin(target), to = ClientOrigin(*holder);
       at.x += from.x - to.x;
       at.y += from.y - to.y;
       receiver = holder;
     }
+  }
+  if (capture == nullptr) {
+    // The input goes to the first window from the target up that does not
+    // let it through (WM_NCHITTEST), which then chooses the cursor.
+    const POINT origin = ClientOrigin(target);
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(origin.x + at.x), static_cast<WORD>(origin.y + at.y));
+    LRESULT hit = receiver->SendMessage(WM_NCHITTEST, 0, where);
+    while (hit == HTTRANSPARENT && receiver->GetParent() != nullptr) {
+      CWnd* parent = receiver->GetParent();
+      const POINT from = ClientOrigin(*receiver), to = ClientOrigin(*parent);
+      at.x += from.x - to.x;
+      at.y += from.y - to.y;
+      receiver = parent;
+      hit = receiver->SendMessage(WM_NCHITTEST, 0, where);
+    }
+    receiver->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(receiver->m_hWnd),
+                          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+    if (!IsWindow(receiver->m_hWnd)) return;
   }
   WPARAM keys = t_button_down ? MK_LBUTTON : 0;
   if ((t_pointer_keys & static_cast<unsigned>(Modifiers::kShift)) != 0) keys |= MK_SHIFT;

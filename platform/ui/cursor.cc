@@ -6,7 +6,12 @@
 
 namespace {
 std::atomic<int> g_wait_count{0};
+std::atomic<HCURSOR> g_cursor{nullptr};
 }  // namespace
+
+HCURSOR SetCursor(HCURSOR cursor) { return g_cursor.exchange(cursor); }
+
+HCURSOR GetCursor() { return g_cursor.load(); }
 
 void BeginWaitCursor() { ++g_wait_count; }
 

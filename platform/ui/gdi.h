@@ -179,7 +179,7 @@ int GetDeviceCaps(HDC dc, int index);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
-int GetObject(HGDIOBJ object, int size, LPVOID out);  // BITMAP or LOGPEN
+int GetObject(HGDIOBJ object, int size, LPVOID out);  // BITMAP, LOGPEN or LOGFONT
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 inline constexpr UINT OBJ_PEN = 1;
 inline constexpr UINT OBJ_BRUSH = 2;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/text_metrics.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -204,6 +205,28 @@ int GetObject(HGDIOBJ object, int size, LPVOID out) {
     info.bmBits = bitmap->dib_section ? bitmap->surface->bits() : nullptr;
     std::memcpy(out, &info, sizeof info);
     return sizeof(BITMAP);
+  }
+  if (auto* font = Find<FontObject>(object)) {
+    if (out == nullptr) return sizeof(LOGFONT);
+    if (size < static_cast<int>(sizeof(LOGFONT))) return 0;
+    const mfd::fonts::LogFont& from = font->log_font;
+    LOGFONT info{};
+    info.lfHeight = from.lfHeight;
+    info.lfWidth = from.lfWidth;
+    info.lfEscapement = from.lfEscapement;
+    info.lfOrientation = from.lfOrientation;
+    info.lfWeight = from.lfWeight;
+    info.lfItalic = from.lfItalic;
+    info.lfUnderline = from.lfUnderline;
+    info.lfStrikeOut = from.lfStrikeOut;
+    info.lfCharSet = from.lfCharSet;
+    info.lfOutPrecision = from.lfOutPrecision;
+    info.lfClipPrecision = from.lfClipPrecision;
+    info.lfQuality = from.lfQuality;
+    info.lfPitchAndFamily = from.lfPitchAndFamily;
+    from.lfFaceName.copy(info.lfFaceName, LF_FACESIZE - 1);
+    std::memcpy(out, &info, sizeof info);
+    return sizeof(LOGFONT);
   }
   if (auto* pen = Find<PenObject>(object)) {
     if (out == nullptr) return sizeof(LOGPEN);

@@ -49,6 +49,13 @@ inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_MENUSELECT = 0x011F;
 inline constexpr UINT WM_CTLCOLOR = 0x0019;
+// A control about to draw asks its parent for colours and a brush; the
+// parent's default handling reflects it to the control as
+// WM_REFLECT_BASE + WM_CTLCOLOR (wParam the DC, lParam the CTLCOLOR_* kind),
+// whose non-null answer (a brush) it returns.
+inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
+inline constexpr UINT CTLCOLOR_STATIC = 6;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -67,6 +74,14 @@ inline constexpr UINT WM_APP = 0x8000;
 // RegisterWindowMessage answers ids in this range.
 inline constexpr UINT kFirstRegisteredMessage = 0xC000;
 inline constexpr UINT kLastRegisteredMessage = 0xFFFF;
+
+// WM_NCHITTEST answers. Pointer input goes to the window under the point
+// that does not answer HTTRANSPARENT (statics without SS_NOTIFY do); that
+// window then gets WM_SETCURSOR (wParam its handle, lParam the answer and the
+// mouse message), which a child hands to its parent first.
+inline constexpr LRESULT HTTRANSPARENT = -1;
+inline constexpr LRESULT HTNOWHERE = 0;
+inline constexpr LRESULT HTCLIENT = 1;
 
 // WM_SYSCOMMAND codes.
 inline constexpr UINT SC_CLOSE = 0xF060;

@@ -67,8 +67,9 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE) {
 }
 
 HCURSOR LoadCursor(HINSTANCE, UINT id) {
-  return id == IDC_ARROW || id == IDC_IBEAM ? reinterpret_cast<HCURSOR>(std::uintptr_t{id})
-                                            : nullptr;
+  return id == IDC_ARROW || id == IDC_IBEAM || id == IDC_HAND
+             ? reinterpret_cast<HCURSOR>(std::uintptr_t{id})
+             : nullptr;
 }
 
 LPCSTR AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {

@@ -26,6 +26,7 @@ inline constexpr UINT CS_SAVEBITS = 0x0800;
 
 inline constexpr UINT IDC_ARROW = 32512;
 inline constexpr UINT IDC_IBEAM = 32513;
+inline constexpr UINT IDC_HAND = 32649;
 
 struct WNDCLASS {
   UINT style = 0;
@@ -48,7 +49,8 @@ ATOM RegisterClass(const WNDCLASS* window_class);
 // lives until the class is unregistered); FALSE when there is no such class.
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* window_class);
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
-// LoadCursor of the system cursors (IDC_ARROW, IDC_IBEAM): a token handle.
+// LoadCursor of the system cursors (IDC_ARROW, IDC_IBEAM, IDC_HAND): a token
+// handle (null for any other id).
 HCURSOR LoadCursor(HINSTANCE instance, UINT id);
 
 // The name of a class with these attributes, registered on first use;

@@ -8,6 +8,8 @@
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/cross_process.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/window_class.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/ui_backend.h"
@@ -556,9 +558,36 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CLOSE) SendMessage(WM_CLOSE);
       return 0;
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_SETCURSOR:
+      return DefaultSetCursor(wparam, lparam);
+    case WM_CTLCOLORSTATIC:
+      // Reflected to the control that asks, which may answer for itself.
+      if (CWnd* control = FromHandle(reinterpret_cast<HWND>(lparam)); control != nullptr) {
+        return control->SendMessage(WM_REFLECT_BASE + WM_CTLCOLOR, wparam, CTLCOLOR_STATIC);
+      }
+      return 0;
     default:
       return 0;
   }
+}
+
+LRESULT CWnd::DefaultSetCursor(WPARAM wparam, LPARAM lparam) {
+  // A child lets its parent choose first.
+  if (core_->child) {
+    if (CWnd* parent = GetParent(); parent != nullptr && parent->SendMessage(WM_SETCURSOR, wparam, lparam)) {
+      return TRUE;
+    }
+  }
+  if (static_cast<short>(LOWORD(lparam)) != HTCLIENT) return FALSE;
+  WNDCLASS window_class;
+  const std::string class_name = GetClassName();
+  HCURSOR cursor = GetClassInfo(nullptr, class_name.c_str(), &window_class) && window_class.hCursor != nullptr
+                       ? window_class.hCursor
+                       : LoadCursor(nullptr, IDC_ARROW);
+  SetCursor(cursor);
+  return FALSE;
 }
 
 void CWnd::NotifyParent(UINT code) {

@@ -193,6 +193,9 @@ class CWnd {
   // object that deletes itself does it here.
   virtual void PostNcDestroy() {}
   virtual BOOL OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  // WM_SETCURSOR's default: the parent first, then the class cursor (the
+  // arrow) in the client area.
+  LRESULT DefaultSetCursor(WPARAM wparam, LPARAM lparam);
 
   // Creates the control state of a kind made by CreateEx (framework use).
   void AttachControlState(std::unique_ptr<mfd::ui::internal::ControlState> state);

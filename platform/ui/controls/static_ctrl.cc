@@ -2,7 +2,10 @@
 
 #include "platform/ui/controls/static_ctrl.h"
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/text_output.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -10,6 +13,25 @@ namespace {
 class StaticState final : public ControlState {
  public:
   void* image = nullptr;
+  StaticTextLook look;
+
+  // A text static asks its parent how to draw its text (WM_CTLCOLORSTATIC)
+  // and keeps the answer for the backend.
+  void Paint(CWnd& self) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(self.m_hWnd, &paint);
+    if (dc == nullptr) return;
+    const DWORD kind = self.GetStyle() & 0xFF;
+    if ((kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) && self.GetParent() != nullptr) {
+      SetTextColor(dc, RGB(0, 0, 0));
+      look.brush = reinterpret_cast<HBRUSH>(self.GetParent()->SendMessage(
+          WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(self.m_hWnd)));
+      look.text_color = GetTextColor(dc);
+      look.font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+      look.painted = true;
+    }
+    EndPaint(self.m_hWnd, &paint);
+  }
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM, LPARAM lparam, LRESULT* result) override {
     switch (message) {
@@ -23,6 +45,13 @@ class StaticState final : public ControlState {
       }
       case STM_GETIMAGE:
         *result = reinterpret_cast<LRESULT>(image);
+        return true;
+      case WM_NCHITTEST:
+        *result = (self.GetStyle() & SS_NOTIFY) != 0 ? HTCLIENT : HTTRANSPARENT;
+        return true;
+      case WM_PAINT:
+        Paint(self);
+        *result = 0;
         return true;
       case WM_LBUTTONUP:
         if ((self.GetStyle() & SS_NOTIFY) != 0 && self.IsWindowEnabled()) {
@@ -38,6 +67,17 @@ class StaticState final : public ControlState {
 
 }  // namespace
 }  // namespace mfd::ui::internal
+
+namespace mfd::ui {
+
+StaticTextLook GetStaticTextLook(HWND hwnd) {
+  CWnd* window = CWnd::FromHandle(hwnd);
+  auto* state = window != nullptr ? dynamic_cast<internal::StaticState*>(window->control_state())
+                                  : nullptr;
+  return state != nullptr ? state->look : StaticTextLook{};
+}
+
+}  // namespace mfd::ui
 
 std::unique_ptr<mfd::ui::internal::ControlState> CStatic::NewState(DWORD) {
   return std::make_unique<mfd::ui::internal::StaticState>();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::internal {
@@ -29,6 +30,21 @@ inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr UINT STN_CLICKED = 0;
 inline constexpr UINT STN_DBLCLK = 1;
+
+namespace mfd::ui {
+
+// How a text static was last drawn: what its parent (or, reflected, the
+// static itself) answered to WM_CTLCOLORSTATIC. For rendering backends and
+// tests; painted stays false until the static was painted.
+struct StaticTextLook {
+  bool painted = false;
+  COLORREF text_color = 0;
+  HFONT font = nullptr;
+  HBRUSH brush = nullptr;
+};
+StaticTextLook GetStaticTextLook(HWND hwnd);
+
+}  // namespace mfd::ui
 
 class CStatic : public CWnd {
  public:
