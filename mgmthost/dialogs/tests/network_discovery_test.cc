@@ -358,11 +358,15 @@ TEST_F(NetworkDiscoveryDialog, ControlCountBeforeADiscoveryFails) {
   EXPECT_EQ(count, E_FAIL);
 }
 
-// Presses Start and waits for the end of the search (Start enabled again).
+// Presses Start and waits for the search to begin (Cancel disabled) and to
+// end (Start and Cancel enabled again).
 void Search(HWND hwnd) {
   ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  while (Enabled(hwnd, IDCANCEL)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   while (!(Enabled(hwnd, ids::kIdStart) && Enabled(hwnd, IDCANCEL))) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
