@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ui/message_loop.h"
-#include "platform/ui/text_output.h"
 #include "platform/win32/sync.h"
 
 namespace mfd::discoveryui {
@@ -40,11 +39,9 @@ void SearchAnimation::Reset() {
 }
 
 void SearchAnimation::Paint() {
-  if (dialog_ == nullptr) return;
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(dialog_->GetSafeHwnd(), &paint);
-  frames_.Draw(dc, frame_ - 1, origin_, 0);
-  if (dc != nullptr) EndPaint(dialog_->GetSafeHwnd(), &paint);
+  // The image list's drawing is the rendering backend's; the model's own
+  // pixels of the dialog are left alone.
+  if (dialog_ != nullptr) frames_.Draw(nullptr, frame_ - 1, origin_, 0);
 }
 
 void SearchAnimation::Repaint() {

@@ -5,7 +5,6 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/text_output.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -16,10 +15,11 @@ class StaticState final : public ControlState {
   StaticTextLook look;
 
   // A text static asks its parent how to draw its text (WM_CTLCOLORSTATIC)
-  // and keeps the answer for the backend.
+  // and keeps the answer for the backend. The question comes with a memory
+  // DC: the static's own pixels stay untouched, so a backend keeps drawing
+  // its text.
   void Paint(CWnd& self) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(self.m_hWnd, &paint);
+    HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr) return;
     const DWORD kind = self.GetStyle() & 0xFF;
     if ((kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) && self.GetParent() != nullptr) {
@@ -30,7 +30,7 @@ class StaticState final : public ControlState {
       look.font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
       look.painted = true;
     }
-    EndPaint(self.m_hWnd, &paint);
+    DeleteDC(dc);
   }
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM, LPARAM lparam, LRESULT* result) override {
