@@ -43,10 +43,29 @@ const ControlResource kNetworkDiscovery[] = {
     {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 267, .y = 275, .cx = 59, .cy = 13, .style = kPush},
 };
 
+const ControlResource kLocalDiscovery[] = {
+    {.id = kIdDiscoveredList, .class_name = "SysListView32", .x = 8, .y = 8, .cx = 319, .cy = 175, .style = kList | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {.id = kIdMgtControl, .class_name = "ActiveX", .x = 266, .y = 166, .cx = 60, .cy = 25, .style = WS_CHILD, .clsid = kMgtClassId},
+    {.id = kIdAnimationFrame, .class_name = "Static", .x = 14, .y = 193, .cx = 32, .cy = 32, .style = WS_CHILD | SS_BLACKFRAME},
+    {.id = kIdStatus, .class_name = "Static", .text = "Please wait while VantglideDocMon discovers the XJ controllers on your network.", .x = 62, .y = 192, .cx = 125, .cy = 34, .style = kLabel},
+    {.id = kIdStart, .class_name = "Button", .text = "Start &Discovery", .x = 236, .y = 198, .cx = 90, .cy = 13, .style = kPush},
+    {.id = kIdAdvanced, .class_name = "Button", .text = "&Advanced...", .x = 236, .y = 216, .cx = 90, .cy = 13, .style = kPush},
+    {.id = kIdManual, .class_name = "Button", .text = "&Manual Selection", .x = 236, .y = 240, .cx = 90, .cy = 13, .style = kPush},
+    {.id = kIdDeviceInfoLabel, .class_name = "Static", .text = "Device Information", .x = 7, .y = 247, .cx = 132, .cy = 10, .style = kLabel},
+    {.id = kIdLink, .class_name = "Static", .x = 7, .y = 258, .cx = 319, .cy = 8, .style = kLabel},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 272, .cx = 319, .cy = 1, .style = kVisible | SS_ETCHEDHORZ},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 139, .y = 277, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_DISABLED},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 203, .y = 277, .cx = 59, .cy = 13, .style = kPush},
+    {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 267, .y = 277, .cx = 59, .cy = 13, .style = kPush},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kNetworkDiscoveryDialog, .caption = "VantglideDocMon Network Discovery", .cx = 332,
      .cy = 293, .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
      .controls = kNetworkDiscovery, .control_count = std::size(kNetworkDiscovery)},
+    {.id = kLocalDiscoveryDialog, .caption = "VantglideDocMon Local Discovery", .cx = 332,
+     .cy = 295, .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kLocalDiscovery, .control_count = std::size(kLocalDiscovery)},
 };
 
 constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kBlack = 0x000000,

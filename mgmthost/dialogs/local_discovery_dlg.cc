@@ -1,0 +1,518 @@
+// The local discovery dialog: opening by caller code, broadcast search and
+// identification, the selected row's link, Manual Selection, settings, and
+// the caller's OK and Cancel.
+
+#include "mgmthost/dialogs/local_discovery_dlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "common/elements/mgtctl_idl.h"
+#include "mgmthost/dialogs/broadcast_query.h"
+#include "mgmthost/dialogs/caller_codes.h"
+#include "mgmthost/dialogs/device_lists.h"
+#include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmthost/dialogs/discovery_ids.h"
+#include "mgmthost/dialogs/discovery_settings_dlg.h"
+#include "mgmthost/dialogs/language_texts.h"
+#include "mgmthost/dialogs/manual_selection.h"
+#include "mgmtshared/discoveryui/control_device.h"
+#include "mgmtshared/discoveryui/device_link.h"
+#include "mgmtshared/discoveryui/device_query.h"
+#include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/ipv4_range.h"
+#include "mgmtshared/discoveryui/local_network.h"
+#include "platform/com/variant.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/win32/ascii.h"
+#include "platform/win32/module.h"
+
+namespace ids = mfd::mgmthost::discovery;
+using mfd::discoveryui::DeviceRow;
+using mfd::mgmthost::LanguageTexts;
+
+namespace {
+
+constexpr int kMaxRows = 64;
+constexpr int kLinkHeight = 24;
+constexpr UINT_PTR kAnimationTimer = 0x5B01;
+constexpr UINT_PTR kPauseTimer = 0x5B02;
+constexpr UINT_PTR kCollectTimer = 0x5B03;
+constexpr UINT kAnimationMs = 250;
+constexpr UINT kPauseMs = 101;
+constexpr UINT kCollectMs = 3000;
+// The pause dispatches messages until its 101 ms timer fired; this bounds
+// it should the timer never come.
+constexpr std::chrono::milliseconds kPauseLimit{3000};
+
+bool BecameSelected(const NMLISTVIEW& change) {
+  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
+         (change.uOldState & LVIS_SELECTED) == 0;
+}
+
+bool IsKoraltModel(const std::string& model) {
+  return mfd::win32::EqualsNoCase(model, "v-KORALT2860") ||
+         mfd::win32::EqualsNoCase(model, "v-KORALT3860");
+}
+
+}  // namespace
+
+CDiscoveryLocal::CDiscoveryLocal(CWnd* parent) : CDialog(ids::kLocalDiscoveryDialog, parent) {
+  mfd::mgmthost::RegisterDialogResources();
+  mfd::mgmthost::RegisterDiscoveryDialogResources();
+}
+
+CDiscoveryLocal::~CDiscoveryLocal() = default;
+
+void CDiscoveryLocal::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, ids::kIdDiscoveredList, list_);
+  DDX_Control(dx, ids::kIdMgtControl, mgt_);
+  if (!dx->m_bSaveAndValidate || !initialised_) return;
+  SaveSearchSettings();
+  const int row = list_.GetNextItem(-1, LVNI_SELECTED);
+  if (row >= 0) {
+    m_strAddress = list_.GetItemText(row, 1);
+    m_strName = list_.GetItemText(row, 0);
+  }
+}
+
+BOOL CDiscoveryLocal::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) OnHelp();
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CDiscoveryLocal::OnInitDialog() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  CDialog::OnInitDialog();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
+    return TRUE;
+  }
+  link_.SubclassDlgItem(ids::kIdLink, this);
+  link_.EnableWindow(FALSE);
+  const std::string network_title = (*texts)(ids::kTextNetworkTitle);
+  if (!network_title.empty() && FindWindow(nullptr, network_title.c_str()) != nullptr) {
+    SendMessage(WM_CLOSE);
+  }
+
+  if (mfd::mgmthost::CallerHidesHelp(m_nCaller)) GetDlgItem(ids::kIdHelp)->ShowWindow(SW_HIDE);
+  mfd::discoveryui::InsertDeviceColumns(list_, [&](UINT id) { return (*texts)(id); });
+  animation_.Create(*this);
+  list_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+
+  settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
+  // This platform counts as NT.
+  required_major_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMajorNT, settings_family_);
+  required_minor_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMinorNT, settings_family_);
+  const mfd::discoveryui::TcpIpState tcpip = mfd::discoveryui::CheckTcpIp();
+  tcpip_installed_ = tcpip.installed;
+  local_address_ = tcpip.local_address;
+  subnet_mask_ = tcpip.subnet_mask;
+  const mfd::discoveryui::NetWareState netware =
+      mfd::discoveryui::CheckNetWareClient(required_major_, required_minor_);
+  ipx_installed_ = netware.ipx_installed && !mfd::mgmthost::CallerWithoutIpx(m_nCaller);
+  netware_too_old_ = netware.too_old;
+  installed_major_ = netware.major;
+  installed_minor_ = netware.minor;
+
+  ReadSearchSettings();
+  if (m_nCaller == mfd::mgmthost::kCallerViewer) FillFromViewerList();
+
+  SetWindowText((*texts)(ids::kTextLocalTitle));
+  const struct {
+    int id;
+    UINT text;
+  } labels[] = {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
+                {ids::kIdAdvanced, 4}, {ids::kIdManual, 77},           {IDOK, 7},
+                {IDCANCEL, 6},         {ids::kIdHelp, 5}};
+  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
+  if (!tcpip_installed_ && !ipx_installed_) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  initialised_ = true;
+  return TRUE;
+}
+
+void CDiscoveryLocal::FillFromViewerList() {
+  const mfd::registry::Key key = mfd::registry::Key::Open(
+      HKEY_CURRENT_USER, *mfd::mgmthost::CallerListKey(mfd::mgmthost::kCallerViewer), KEY_READ);
+  if (!key) return;
+  for (int n = 0;; ++n) {
+    const std::string suffix = std::to_string(n);
+    std::optional<std::string> name = key.GetString("Name" + suffix);
+    if (!name) break;
+    // Each entry goes in front: the last one read ends up first.
+    const DeviceRow row{*name, key.GetString("Address" + suffix).value_or(""),
+                        key.GetString("Location" + suffix).value_or(""),
+                        key.GetString("Model" + suffix).value_or("")};
+    mfd::discoveryui::InsertDeviceRow(list_, 0, row);
+  }
+}
+
+void CDiscoveryLocal::SetSearchKindsFromCaller() {
+  const mfd::mgmthost::SearchKinds kinds = mfd::mgmthost::CallerSearchKinds(m_nCaller);
+  m_nDiscoverDevice = kinds.device_kind;
+  jyr_choice_ = kinds.jyr;
+  xj3040_choice_ = false;
+}
+
+void CDiscoveryLocal::ReadSearchSettings() {
+  using mfd::docmon::GetDocMonSetting;
+  use_local_subnet_ = true;
+  tcpip_search_ = tcpip_installed_ &&
+                  GetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, settings_family_) != 0;
+  ipx_search_ = ipx_installed_ &&
+                GetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, settings_family_) != 0;
+  SetSearchKindsFromCaller();
+  from_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeFrom, settings_family_);
+  to_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeTo, settings_family_);
+  if ((tcpip_search_ && use_local_subnet_) || !mfd::discoveryui::ParseIpv4(from_) ||
+      !mfd::discoveryui::ParseIpv4(to_)) {
+    mfd::discoveryui::GetSubnetRange(subnet_mask_, local_address_, &from_, &to_);
+  }
+  if (std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller)) {
+    last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(*root));
+  }
+}
+
+void CDiscoveryLocal::SaveSearchSettings() {
+  using mfd::docmon::SetDocMonSetting;
+  using mfd::docmon::SetDocMonSettingText;
+  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscoveryUseSubnet, use_local_subnet_,
+                   settings_family_);
+  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, tcpip_search_, settings_family_);
+  SetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, ipx_search_, settings_family_);
+  SetDocMonSettingText(mfd::docmon::kSettingRangeFrom, from_, settings_family_);
+  SetDocMonSettingText(mfd::docmon::kSettingRangeTo, to_, settings_family_);
+}
+
+void CDiscoveryLocal::SaveLastDiscovered() {
+  std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller);
+  if (root) {
+    last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(*root));
+  } else {
+    last_discovered_ = {};
+  }
+}
+
+// --- Search -----------------------------------------------------------------
+
+void CDiscoveryLocal::OnAction() {
+  if (collecting_) return;
+  if ((m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
+      (!tcpip_search_ && !ipx_search_)) {
+    list_.DeleteAllItems();
+    return;
+  }
+  if (!searching_) {
+    StartSearch();
+  } else {
+    CollectSearch();
+  }
+}
+
+void CDiscoveryLocal::StartSearch() {
+  broadcast_idle_ = false;
+  search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
+  const bool ipx = ipx_installed_ && ipx_search_;
+  if (ipx || (tcpip_installed_ && tcpip_search_)) search_->Start(ipx);
+  mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
+  BeginSearch();
+  list_.DeleteAllItems();
+  list_.Invalidate();
+  SetTimer(kAnimationTimer, kAnimationMs);
+  SetTimer(kCollectTimer, kCollectMs);
+}
+
+void CDiscoveryLocal::CollectSearch() {
+  collecting_ = true;
+  searching_ = false;
+  KillTimer(kAnimationTimer);
+  KillTimer(kCollectTimer);
+  std::vector<std::string> responders;
+  if (search_) responders = search_->Collect();
+  search_.reset();
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+    SetDlgItemText(ids::kIdStart, (*texts)(27));
+  }
+  GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
+  const bool ipx = ipx_installed_ && ipx_search_;
+  const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
+  for (const std::string& responder : responders) {
+    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, from_, to_)) continue;
+    std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(responder, choices);
+    if (!row) continue;
+    mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
+    list_.Invalidate();
+  }
+  collecting_ = false;
+  EndSearch();
+  broadcast_idle_ = true;
+}
+
+void CDiscoveryLocal::EnableClose(bool on) {
+  if (CMenu* menu = GetSystemMenu(FALSE)) {
+    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  }
+  DrawMenuBar();
+}
+
+void CDiscoveryLocal::BeginSearch() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    return;
+  }
+  EnableClose(false);
+  pause_over_ = false;
+  mgt_.select(MI_SELECT_DEVICE, -1);
+  for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
+    GetDlgItem(id)->EnableWindow(FALSE);
+  }
+  link_.EnableWindow(FALSE);
+  link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
+  SetDlgItemText(ids::kIdStart, (*texts)(26));
+  SetDlgItemText(ids::kIdStatus, (*texts)(31));
+  list_.DeleteAllItems();
+  searching_ = true;
+}
+
+void CDiscoveryLocal::EndSearch() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    return;
+  }
+  KillTimer(kAnimationTimer);
+  SetDlgItemText(ids::kIdStart, (*texts)(27));
+  EnableCommands(false);
+  SetTimer(kPauseTimer, kPauseMs);
+  {
+    CWaitCursor wait;
+    mfd::discoveryui::PumpMessagesUntil([this] { return pause_over_; }, kPauseLimit);
+  }
+  KillTimer(kPauseTimer);
+  EnableCommands(true);
+  searching_ = false;
+  animation_.Reset();
+  EnableClose(true);
+  GetDlgItem(IDOK)->EnableWindow(list_.GetSelectedCount() > 0);
+  SaveLastDiscovered();
+  for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
+  GotoDlgCtrl(GetDlgItem(ids::kIdStart));
+}
+
+void CDiscoveryLocal::EnableCommands(bool on) {
+  for (int id : {ids::kIdStart, IDOK, IDCANCEL, ids::kIdAdvanced, ids::kIdManual}) {
+    GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
+  }
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+    SetDlgItemText(ids::kIdStatus, (*texts)(on ? 33 : 35));
+  }
+  list_.Invalidate();
+}
+
+void CDiscoveryLocal::OnTimer(UINT_PTR id) {
+  if (id == kAnimationTimer) {
+    animation_.Advance();
+  } else if (id == kPauseTimer) {
+    pause_over_ = true;
+  } else if (id == kCollectTimer) {
+    OnAction();
+  }
+}
+
+void CDiscoveryLocal::OnPaint() { animation_.Paint(); }
+
+// --- Control events (the dialog never asks the control to discover) -------
+
+void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
+                                           const VARIANT& data) {
+  if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
+    pause_over_ = true;
+    EndSearch();
+    mfd::docmon::SetDocMonSetting(mfd::docmon::kSettingDiscoveryIsVirgin, 0, 1);
+    return;
+  }
+  if (code != MI_NOTIFY_ADDED_DEVICE) return;
+  mfd::com::Variant number;
+  const int value =
+      SUCCEEDED(VariantChangeType(&number, &data, 0, VT_I4)) ? number.lVal : 0;
+  const mfd::discoveryui::ControlDevice device =
+      mfd::discoveryui::ReadControlDevice(mgt_, static_cast<signed char>(value & 0xFF));
+  bool known = false;
+  bool accepted = false;
+  if (m_nDiscoverDevice == mfd::mgmthost::kDiscoverXj3040) {
+    accepted = device.controller_model == "XJ-3040";
+  } else if (m_nDiscoverDevice == mfd::mgmthost::kDiscoverKoraltModels) {
+    accepted = known = IsKoraltModel(device.controller_model);
+  }
+  if (accepted && (m_nCaller == 1 || m_nCaller == 2) && !known) {
+    const std::optional<std::string> fax =
+        mfd::discoveryui::DeviceQuery(device.row.address).Get(mfd::discoveryui::kFaxOid);
+    accepted = fax && *fax != "4";
+  }
+  if (accepted) {
+    mfd::discoveryui::AddDiscoveredDevice(list_, device.row, device.tandem, last_discovered_);
+  }
+}
+
+// --- The list and its link ----------------------------------------------------
+
+void CDiscoveryLocal::ShowLink(const std::string& link) {
+  int width = 0;
+  if (!link.empty()) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(link_.m_hWnd));
+    SIZE size{};
+    GetTextExtentPoint32(dc, link.c_str(), static_cast<int>(link.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    width = size.cx;
+  }
+  link_.SetWindowPos(nullptr, 0, 0, width, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
+  link_.SetWindowText(link);
+  // A name or address unfit for a link gives none.
+  link_.EnableWindow(link.empty() ? FALSE : TRUE);
+}
+
+void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
+  const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
+  if (BecameSelected(change)) {
+    selected_row_ = change.iItem;
+    GetDlgItem(IDOK)->EnableWindow(FALSE);
+    const bool enable = selected_row_ >= 0 && !searching_;
+    link_.EnableWindow(enable ? TRUE : FALSE);
+    link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
+    if (enable) {
+      const DeviceRow row = mfd::discoveryui::ReadDeviceRow(list_, selected_row_);
+      ShowLink(mfd::discoveryui::QueryDeviceLink(row.address, row.name));
+    }
+  }
+  if (broadcast_idle_) GetDlgItem(IDOK)->EnableWindow(TRUE);
+  *result = 0;
+}
+
+void CDiscoveryLocal::OnManualSelection() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    return;
+  }
+  if (list_.GetItemCount() >= kMaxRows) {
+    mfd::mgmthost::ShowTextBox(m_hWnd, 101, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
+    return;
+  }
+  CManualSelection manual(this);
+  manual.m_bIPAllowed = tcpip_installed_;
+  manual.m_bIPXAllowed = ipx_installed_;
+  if (manual.DoModal() != IDOK) return;
+  const std::string key = manual.m_Address + "::" + manual.m_Name + "::" + manual.m_Location;
+  for (int row = 0; row < list_.GetItemCount(); ++row) {
+    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(list_, row);
+    if (device.address + "::" + device.name + "::" + device.location == key) {
+      mfd::mgmthost::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
+      return;
+    }
+  }
+  const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
+  mfd::discoveryui::InsertDeviceRow(list_, list_.GetItemCount(), device);
+}
+
+// --- Settings, OK, Cancel, help, close -----------------------------------------
+
+void CDiscoveryLocal::OnAdvanced() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    return;
+  }
+  if (netware_too_old_) {
+    char text[512];
+    std::snprintf(text, sizeof text, (*texts)(40).c_str(), installed_major_, installed_minor_,
+                  required_major_, required_minor_);
+    MessageBox(m_hWnd, text, (*texts)(mfd::mgmthost::kTextWarningCaption).c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (!settings_confirmed_) SetSearchKindsFromCaller();
+  CLocalDiscoveryCfgDlg settings(tcpip_search_, ipx_search_, tcpip_installed_, ipx_installed_,
+                                 xj3040_choice_, jyr_choice_, use_local_subnet_, subnet_mask_,
+                                 local_address_, from_, to_, m_nCaller, this);
+  if (settings.DoModal() != IDOK) return;
+  tcpip_search_ = settings.m_bTcpIpSearch != 0;
+  ipx_search_ = settings.m_bIpxSearch != 0;
+  xj3040_choice_ = settings.Kind(111) != 0;
+  jyr_choice_ = settings.Kind(931) != 0;
+  use_local_subnet_ = settings.m_bUseLocalSubnet != 0;
+  from_ = settings.m_From;
+  to_ = settings.m_To;
+  m_nDiscoverDevice = xj3040_choice_ && (tcpip_search_ || ipx_search_)
+                          ? mfd::mgmthost::kDiscoverXj3040
+                          : mfd::mgmthost::kDiscoverNone;
+  settings_confirmed_ = true;
+}
+
+void CDiscoveryLocal::OnOK() {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (!texts) {
+    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    return;
+  }
+  if (!mfd::mgmthost::WriteForCaller(m_hWnd, m_nCaller, list_, *texts)) return;
+  CDialog::OnOK();
+}
+
+void CDiscoveryLocal::OnCancel() {
+  // Every caller's cancel withdraws an installer's selection.
+  mfd::mgmthost::DeleteInstallerSelection();
+  CDialog::OnCancel();
+}
+
+void CDiscoveryLocal::OnHelp() {
+  const std::string file =
+      (std::filesystem::path(mfd::win32::ProgramFolder()) / ids::kHelpFile).string();
+  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, ids::kHelpLocalDiscovery);
+}
+
+void CDiscoveryLocal::OnClose() {
+  if (searching_ || collecting_) return;
+  Default();
+}
+
+LRESULT CDiscoveryLocal::OnDocMonExit(WPARAM, LPARAM) {
+  // For this caller the document monitor's end is the whole server's end.
+  if (m_nCaller == mfd::mgmthost::kCallerDefaultCheck) std::_Exit(0);
+  return 0;
+}
+
+const MessageMap* CDiscoveryLocal::GetMessageMap() const {
+  static const MessageMap map =
+      MessageMapBuilder<CDiscoveryLocal>(CDialog::GetMessageMap())
+          .OnCommand(ids::kIdStart, &CDiscoveryLocal::OnAction)
+          .OnCommand(ids::kIdAdvanced, &CDiscoveryLocal::OnAdvanced)
+          .OnNotify(LVN_ITEMCHANGED, ids::kIdDiscoveredList,
+                    &CDiscoveryLocal::OnDiscoveredItemChanged)
+          .OnCommand(ids::kIdHelp, &CDiscoveryLocal::OnHelp)
+          .OnMessage(WM_PAINT, &CDiscoveryLocal::OnPaint)
+          .OnMessage(WM_CLOSE, &CDiscoveryLocal::OnClose)
+          .OnTimer(&CDiscoveryLocal::OnTimer)
+          .OnCommand(ids::kIdManual, &CDiscoveryLocal::OnManualSelection)
+          .OnRegisteredMessage("CORVANTIS_DocMon_Exit", &CDiscoveryLocal::OnDocMonExit);
+  return &map;
+}
+
+const EventSinkMap* CDiscoveryLocal::GetEventSinkMap() const {
+  static const EventSinkMap map =
+      EventSinkMapBuilder<CDiscoveryLocal>(CDialog::GetEventSinkMap())
+          .OnEvent(ids::kIdMgtControl, mi_dispid::kOnNotify,
+                   &CDiscoveryLocal::OnMgtInterfaceNotify);
+  return &map;
+}

@@ -1,0 +1,112 @@
+// CDiscoveryLocal (template 15010): the local discovery dialog, in which a
+// user picks a device, or a list of devices, on behalf of a caller that
+// names itself by a caller code (caller_codes.h). Devices reach the list by
+// an SNMP broadcast whose responders are identified one by one, by Manual
+// Selection (at most 64 rows), and for the address-book viewer's code from
+// the viewer's device list at opening. A selected row shows the device's
+// web address as a link.
+//
+// The creator sets the caller code and runs it modally, always without an
+// owner: IDOK after OK (device_lists.h decides whether OK may end it; the
+// chosen address and name are then set), IDCANCEL after Cancel, the close
+// box or a self-close at opening (when the network discovery dialog is
+// open), -1 when the management-interface control (15008) cannot be made.
+// It hosts that control for its events but never asks it to discover.
+//
+// Registry (HKEY_CURRENT_USER): the family's QV-DocMon search settings (read
+// at opening, written at OK under an existing key only), the family's
+// Discovery\LastDiscovered (replaced after each search; codes outside 0 to
+// 23 have no family for it and neither read nor write it), TimeOut, and what
+// OK and Cancel write for the caller.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mgmthost/dialogs/broadcast_search.h"
+#include "mgmtshared/discoveryui/last_discovered.h"
+#include "mgmtshared/discoveryui/mgt_wrappers.h"
+#include "mgmtshared/discoveryui/search_state.h"
+#include "mgmtshared/discoveryui/static_link.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/dialog.h"
+
+class CDiscoveryLocal : public CDialog {
+ public:
+  explicit CDiscoveryLocal(CWnd* parent = nullptr);
+  ~CDiscoveryLocal() override;
+
+  int m_nCaller = 0;
+  // 0 none, 4 XJ-3040 controllers, 5 the two KORALT models; set again from
+  // the caller code at opening.
+  int m_nDiscoverDevice = 5;
+  // Columns 1 and 0 of the selected row, set when OK ends the dialog.
+  std::string m_strAddress;
+  std::string m_strName;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  const MessageMap* GetMessageMap() const override;
+  const EventSinkMap* GetEventSinkMap() const override;
+
+ private:
+  void OnAction();
+  void OnAdvanced();
+  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result);
+  void OnHelp();
+  void OnPaint();
+  void OnClose();
+  void OnTimer(UINT_PTR id);
+  void OnManualSelection();
+  LRESULT OnDocMonExit(WPARAM, LPARAM);
+  void OnMgtInterfaceNotify(int code, int sub_code, int device, int tandem, int element_id,
+                            int instance, const VARIANT& data);
+
+  void FillFromViewerList();
+  void ReadSearchSettings();
+  void SetSearchKindsFromCaller();
+  void SaveSearchSettings();
+  void StartSearch();
+  void CollectSearch();
+  void BeginSearch();
+  void EndSearch();
+  void EnableCommands(bool on);
+  void EnableClose(bool on);
+  void ShowLink(const std::string& link);
+  void SaveLastDiscovered();
+
+  CListCtrl list_;
+  CVolqMI mgt_;
+  CStaticLink link_;
+  mfd::discoveryui::SearchAnimation animation_;
+  mfd::discoveryui::LastDiscoveredList last_discovered_;
+  std::unique_ptr<mfd::mgmthost::BroadcastSearch> search_;
+
+  int settings_family_ = 3;
+  int selected_row_ = -1;
+  bool searching_ = false;
+  bool collecting_ = false;
+  bool pause_over_ = false;
+  bool broadcast_idle_ = true;
+  bool settings_confirmed_ = false;
+  bool initialised_ = false;
+
+  bool netware_too_old_ = false;
+  int required_major_ = 0, required_minor_ = 0;
+  int installed_major_ = 0, installed_minor_ = 0;
+  bool tcpip_search_ = false;
+  bool ipx_search_ = false;
+  bool xj3040_choice_ = false;
+  bool jyr_choice_ = false;
+  bool use_local_subnet_ = true;
+  bool tcpip_installed_ = false;
+  bool ipx_installed_ = false;
+  std::string from_;
+  std::string to_;
+  std::string subnet_mask_ = "0.0.0.0";
+  std::string local_address_;
+};

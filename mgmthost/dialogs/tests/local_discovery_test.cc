@@ -1,0 +1,675 @@
+// The local discovery dialog (15010) in the test's process, hosting the
+// registered management-interface control, driven through automation:
+// opening by caller code, what OK and Cancel leave for each caller, the
+// selected row's link, Manual Selection, the search switches, searches
+// over a private network of simulated devices (root only), and the end of
+// a process showing it for caller code 18 on CORVANTIS_DocMon_Exit.
+// Devices typed in by Manual Selection are simulated on loopback.
+
+#include "mgmthost/dialogs/local_discovery_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmthost/dialogs/discovery_ids.h"
+#include "mgmthost/dialogs/tests/broadcast_lan.h"
+#include "mgmthost/dialogs/tests/hosted_control.h"
+#include "mgmthost/dialogs/tests/test_texts.h"
+#include "mgmthost/discovery_runs.h"
+#include "mgmthost/tests/server_process.h"
+#include "platform/net/local_interfaces.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/default_printer.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/help.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/template_check.h"
+#include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/test_env.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::mgmthost {
+namespace {
+
+namespace automation = mfd::ui::automation;
+namespace fs = std::filesystem;
+namespace ids = discovery;
+using test::BroadcastLan;
+using test::Or;
+using test::Text;
+using Rows = std::vector<std::vector<std::string>>;
+using registry::Key;
+
+constexpr char kRoot3[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client";
+constexpr char kTwain3[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Twain";
+constexpr char kViewer[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Address Book Viewer";
+constexpr char kInstaller[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Installer";
+constexpr char kCache[] =
+    "Software\\Corvantis-vesk\\Corvantis-vesk Client\\QV-DocMon\\PrinterDiscovery";
+constexpr char kSettings3[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\QV-DocMon";
+constexpr char kLastDiscovered3[] =
+    "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Discovery\\LastDiscovered";
+
+// Simulated devices on loopback: a line-.16 device, a line-.14.2 device,
+// and an address where nothing answers.
+constexpr char kC550[] = "127.0.26.16";
+constexpr char kKoralt[] = "127.0.26.2";
+constexpr char kSilent[] = "127.0.26.99";
+
+constexpr char kLastSelected[][24] = {"Last Selected IP", "Last Selected Name",
+                                      "Last Selected Location", "Last Selected Model",
+                                      "Last Selected Port"};
+
+// Printers whose drivers are of kinds 8 (the new printer, named by text 881,
+// and the last one of the folder), 6 and 2.
+constexpr char kPrintersReg[] = R"(REGEDIT4
+
+[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
+[-HKEY_CURRENT_USER\Printers]
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Corvantis Universal Printer]
+"Port"="IP_NEW"
+"Printer Driver"="Corvantis Universal PCL6"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Finance C550]
+"Port"="IP_C550"
+"Printer Driver"="Corvantis QV-3 C550 PCL6"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Office XJ]
+"Port"="IP_XJ"
+"Printer Driver"="Corvantis XJ Net PCL6"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Zeta Office]
+"Port"="IP_ZETA"
+"Printer Driver"="Corvantis Universal PCL6"
+)";
+
+struct Device {
+  std::string address, name, location;
+};
+
+Rows ListRows(HWND hwnd) {
+  Rows rows;
+  auto items = automation::GetItems(hwnd, ids::kIdDiscoveredList);
+  EXPECT_OK(items);
+  if (!items.ok()) return rows;
+  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
+    auto row = automation::GetRow(hwnd, ids::kIdDiscoveredList, i);
+    EXPECT_OK(row);
+    if (row.ok()) rows.push_back(*row);
+  }
+  return rows;
+}
+
+bool Enabled(HWND hwnd, int id) { return Or(automation::IsEnabled(hwnd, id), false); }
+
+// Waits for the message box and answers it; its text, or "<no box>".
+std::string AnswerBox(int button = IDOK) {
+  auto box = automation::AnswerMessageBox(button);
+  return box.ok() ? box->text : "<no box>";
+}
+
+// Types a dotted address as a user does: a field of three digits moves on
+// by itself, so no "." follows it.
+void TypeAddress(HWND hwnd, int id, const std::string& address) {
+  ASSERT_OK(automation::PointerPress(hwnd, id, POINT{1, 5}));
+  ASSERT_OK(automation::PointerRelease(hwnd, id, POINT{1, 5}));
+  std::string keys;
+  std::stringstream fields(address);
+  for (std::string field; std::getline(fields, field, '.');) {
+    keys += field;
+    if (field.size() < 3) keys += '.';
+  }
+  ASSERT_OK(automation::TypeText(hwnd, id, keys));
+}
+
+// Types one device into Manual Selection (102) and presses OK there.
+void ManualAdd(HWND hwnd, const Device& device) {
+  ASSERT_OK(automation::Click(hwnd, ids::kIdManual));
+  auto manual = automation::WaitForDialog(kManualSelectionDialog);
+  ASSERT_OK(manual);
+  ASSERT_OK(automation::SetText(*manual, kIdName, device.name));
+  ASSERT_OK(automation::SetText(*manual, kIdLocation, device.location));
+  TypeAddress(*manual, kIdIpAddress, device.address);
+  ASSERT_OK(automation::Click(*manual, IDOK));
+  ASSERT_OK(automation::WaitForWindowGone(*manual));
+}
+
+void SetViewerList(const std::vector<Device>& devices) {
+  Key key = Key::Create(HKEY_CURRENT_USER, kViewer);
+  for (std::size_t n = 0; n < devices.size(); ++n) {
+    const std::string k = std::to_string(n);
+    key.SetString("Name" + k, devices[n].name);
+    key.SetString("Address" + k, devices[n].address);
+    key.SetString("Location" + k, devices[n].location);
+    key.SetString("Model" + k, "Model " + k);
+  }
+}
+
+void SetOldValues(const char* path, int count) {
+  Key key = Key::Create(HKEY_CURRENT_USER, path);
+  for (int n = 0; n < count; ++n) {
+    key.SetString("Address" + std::to_string(n), "old");
+    key.SetString("Name" + std::to_string(n), "old");
+  }
+  for (const char* name : kLastSelected) key.SetString(name, "old");
+}
+
+std::optional<std::string> Value(const char* path, const std::string& name) {
+  return Key::Open(HKEY_CURRENT_USER, path).GetString(name);
+}
+
+struct Outcome {
+  INT_PTR answer = -7;
+  std::string address, name;
+};
+
+class LocalDiscoveryDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(test::RegisterHostedControl(&error)) << error;
+    ASSERT_EQ(registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
+  }
+
+  // Manual Selection needs TCP/IP: a non-loopback interface, else a
+  // private network of the test's own.
+  void NeedTcpIp() {
+    if (mfd::net::PrimaryIpv4Interface()) return;
+    if (!BroadcastLan::Possible()) GTEST_SKIP() << "no network interface: TCP/IP counts as not installed";
+    ASSERT_TRUE(lan_.Enter());
+  }
+
+  void StartDevices() {
+    ASSERT_TRUE(sim_.Start({{kC550, fs::path(mfd::test::SourceDir()) /
+                                        "mgmthost/dialogs/tests/records/qv3_c550/public.snmprec"},
+                            {kKoralt, mfd::test::SnmpRecordFile("koralt2860")}}))
+        << sim_.Log();
+    sim_.ExportAgentPort();
+  }
+
+  // Runs the dialog for `caller` on its own UI thread while `drive` works it.
+  Outcome Run(int caller, const std::function<void(HWND)>& drive) {
+    Outcome outcome;
+    outcome.answer = mfd::ui::test::RunUi<INT_PTR>(
+        [&] {
+          CoInitialize(nullptr);
+          std::unique_ptr<CDialog> other;
+          if (network_open_) {
+            other = std::make_unique<CDialog>(other_template_.get());
+            EXPECT_TRUE(other->CreateIndirect(other_template_.get()));
+          }
+          INT_PTR answer;
+          {
+            CDiscoveryLocal dlg;
+            dlg.m_nCaller = caller;
+            answer = dlg.DoModal();
+            outcome.address = dlg.m_strAddress;
+            outcome.name = dlg.m_strName;
+          }
+          if (other) other->DestroyWindow();
+          CoUninitialize();
+          return answer;
+        },
+        [&] {
+          if (!drive) return;
+          auto hwnd = automation::WaitForDialog(ids::kLocalDiscoveryDialog, std::chrono::seconds(10));
+          ASSERT_OK(hwnd);
+          drive(*hwnd);
+        },
+        std::chrono::seconds(40));
+    return outcome;
+  }
+
+  BroadcastLan lan_;
+  mfd::test::SnmpSimulator sim_;
+  bool network_open_ = false;
+  DialogTemplateBuilder other_template_{7777, Text(102), 100, 50};
+};
+
+TEST_F(LocalDiscoveryDialog, TemplateHoldsTheBoundControls) {
+  RegisterDiscoveryDialogResources();
+  const DialogResource* dialog = FindDialogResource(ids::kLocalDiscoveryDialog);
+  ASSERT_NE(dialog, nullptr);
+  const int bound[] = {ids::kIdDiscoveredList, ids::kIdMgtControl, ids::kIdLink};
+  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+}
+
+// --- What OK and Cancel leave, by caller code ----------------------------------
+
+struct OkCase {
+  const char* name;
+  int caller;
+  std::vector<Device> typed;  // typed in, in this order
+  int select = -1;            // row selected before OK; -1: one selected and deselected again
+  const char* default_printer = nullptr;
+  std::function<void()> prepare = {};
+  std::vector<std::pair<UINT, int>> boxes = {};  // text and answer, after OK
+  bool press_ok = true;
+  bool press_cancel = false;
+  INT_PTR answer = IDOK;
+  std::function<void(const Outcome&)> check = {};
+};
+
+const Device kC550Row{kC550, "C550-FINANCE", "Finance"};
+const Device kKoraltRow{kKoralt, "KORALT2860-3F", "3rd floor"};
+const Device kSilentRow{kSilent, "PRN-9", "Hall"};
+
+void ExpectInstallerUntouched(const Outcome&) {
+  for (const char* name : kLastSelected) EXPECT_EQ(Value(kInstaller, name), "old") << name;
+}
+
+const OkCase kOkCases[] = {
+    {.name = "BoxClientListAndSelection", .caller = 16, .typed = {kSilentRow, kC550Row, kKoraltRow},
+     .select = 1, .check = [](const Outcome&) {
+       const Device rows[] = {kSilentRow, kC550Row, kKoraltRow};
+       for (int n = 0; n < 3; ++n) {
+         const std::string k = std::to_string(n);
+         EXPECT_EQ(Value(kTwain3, "Address" + k), rows[n].address);
+         EXPECT_EQ(Value(kTwain3, "Name" + k), rows[n].name);
+         EXPECT_EQ(Value(kTwain3, "Location" + k), rows[n].location);
+         EXPECT_EQ(Value(kTwain3, "Model" + k), "");
+       }
+       EXPECT_EQ(Value(kTwain3, "Address3"), std::nullopt) << "the older, longer list is gone";
+       EXPECT_EQ(Value(kTwain3, "Last Selected IP"), kC550);
+       EXPECT_EQ(Value(kTwain3, "Last Selected Name"), "C550-FINANCE");
+       EXPECT_EQ(Value(kTwain3, "Last Selected Location"), std::nullopt);
+       ExpectInstallerUntouched({});
+     }},
+    {.name = "ViewerWithoutSelection", .caller = 17, .typed = {kC550Row}, .select = -1,
+     .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kViewer, "Name0"), "Viewer A") << "the list as shown";
+       EXPECT_EQ(Value(kViewer, "Model0"), "Model 0");
+       EXPECT_EQ(Value(kViewer, "Address1"), kC550);
+       EXPECT_EQ(Value(kViewer, "Name2"), std::nullopt);
+       for (const char* name : kLastSelected) EXPECT_EQ(Value(kViewer, name), std::nullopt) << name;
+     }},
+    {.name = "ViewerWithSelectionGetsAllFive", .caller = 17, .typed = {kKoraltRow}, .select = 1,
+     .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kViewer, "Last Selected IP"), kKoralt);
+       EXPECT_EQ(Value(kViewer, "Last Selected Name"), "KORALT2860-3F");
+       EXPECT_EQ(Value(kViewer, "Last Selected Location"), "3rd floor");
+       EXPECT_EQ(Value(kViewer, "Last Selected Model"), "");
+       EXPECT_EQ(Value(kViewer, "Last Selected Port"), "RAW9100");
+     }},
+    {.name = "InstallerSilentDeviceKeepsThePort", .caller = 19, .typed = {kSilentRow}, .select = 0,
+     .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kInstaller, "Last Selected IP"), kSilent);
+       EXPECT_EQ(Value(kInstaller, "Last Selected Name"), "PRN-9");
+       EXPECT_EQ(Value(kInstaller, "Last Selected Location"), "Hall");
+       EXPECT_EQ(Value(kInstaller, "Last Selected Model"), "");
+       EXPECT_EQ(Value(kInstaller, "Last Selected Port"), "old");
+     }},
+    {.name = "InstallerPortReadFromTheDevice", .caller = 23, .typed = {kKoraltRow}, .select = 0,
+     .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kInstaller, "Last Selected Port"), "RAW9100");
+     }},
+    {.name = "NewPrinterIsTheOneNamedLikeIt", .caller = 22, .typed = {kSilentRow, kC550Row},
+     .select = 1, .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kCache, "IP_NEW"), kC550);
+       EXPECT_EQ(Value(kCache, "IP_ZETA"), std::nullopt) << "not the last printer of the folder";
+     }},
+    {.name = "NewPrinterWithoutOneNamedLikeItIsTheLast", .caller = 22, .typed = {kC550Row},
+     .select = 0, .prepare = [] {
+       Key::Open(HKEY_LOCAL_MACHINE, mfd::spooler::kPrintersKey, KEY_ALL_ACCESS)
+           .DeleteTree("Corvantis Universal Printer");
+     }, .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kCache, "IP_ZETA"), kC550);
+     }},
+    {.name = "DefaultCheckSameKind", .caller = 18, .typed = {kC550Row}, .select = 0,
+     .default_printer = "Finance C550"},
+    {.name = "DefaultCheckUniversalDriver", .caller = 18, .typed = {kC550Row}, .select = 0,
+     .default_printer = "Zeta Office"},
+    {.name = "DefaultCheckOtherKindAnsweredNo", .caller = 18, .typed = {kC550Row}, .select = 0,
+     .default_printer = "Office XJ", .boxes = {{833, IDNO}}, .press_cancel = true,
+     .answer = IDCANCEL},
+    {.name = "DefaultCheckOtherKindAnsweredYes", .caller = 18, .typed = {kC550Row}, .select = 0,
+     .default_printer = "Office XJ", .boxes = {{833, IDYES}}},
+    {.name = "DefaultCheckWithoutDefaultPrinter", .caller = 18, .typed = {kC550Row}, .select = 0,
+     .boxes = {{859, IDYES}}},
+    {.name = "AddressCallerGetsNothingWritten", .caller = 3, .typed = {kSilentRow, kC550Row},
+     .select = 1, .check = [](const Outcome& outcome) {
+       EXPECT_EQ(outcome.address, kC550);
+       EXPECT_EQ(outcome.name, "C550-FINANCE");
+       EXPECT_EQ(Value(kTwain3, "Address4"), "old");
+       EXPECT_EQ(Value(kViewer, "Name0"), "Viewer A");
+       ExpectInstallerUntouched(outcome);
+       EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, kCache).ValueNames(), std::vector<std::string>{});
+     }},
+    {.name = "CancelForTheViewer", .caller = 17, .typed = {kC550Row}, .select = 1,
+     .press_ok = false, .press_cancel = true, .answer = IDCANCEL, .check = [](const Outcome&) {
+       EXPECT_EQ(Value(kViewer, "Name0"), "Viewer A");
+       EXPECT_EQ(Value(kViewer, "Name1"), std::nullopt);
+       EXPECT_EQ(Value(kViewer, "Last Selected IP"), "old") << "the viewer's list stays";
+       for (const char* name : kLastSelected) {
+         EXPECT_EQ(Value(kInstaller, name), std::nullopt) << "the installer's go: " << name;
+       }
+     }},
+};
+
+void PrintTo(const OkCase& c, std::ostream* out) { *out << c.name; }
+
+class LocalDiscoveryOk : public LocalDiscoveryDialog,
+                         public testing::WithParamInterface<OkCase> {};
+
+TEST_P(LocalDiscoveryOk, LeavesWhatTheCallerReads) {
+  const OkCase& c = GetParam();
+  NeedTcpIp();
+  if (IsSkipped()) return;
+  StartDevices();
+  SetOldValues(kTwain3, 5);
+  SetOldValues(kInstaller, 0);
+  SetViewerList({{"10.9.0.1", "Viewer A", "Desk"}});
+  Key::Create(HKEY_CURRENT_USER, kViewer).SetString("Last Selected IP", "old");
+  Key::Create(HKEY_CURRENT_USER, kCache);
+  ASSERT_TRUE(SetDefaultPrinter(c.default_printer));
+  if (c.prepare) c.prepare();
+
+  Outcome outcome = Run(c.caller, [&](HWND hwnd) {
+    for (const Device& device : c.typed) ManualAdd(hwnd, device);
+    if (c.select >= 0) {
+      ASSERT_OK(automation::Select(hwnd, ids::kIdDiscoveredList, c.select));
+    } else {
+      // A row selected and deselected again: OK stays enabled.
+      ASSERT_OK(automation::Select(hwnd, ids::kIdDiscoveredList, 0));
+      ASSERT_OK(automation::OnWindowThread(hwnd, [](CWnd& dlg) {
+        static_cast<CListCtrl*>(dlg.GetDlgItem(ids::kIdDiscoveredList))
+            ->SetItemState(0, 0, LVIS_SELECTED);
+      }));
+    }
+    ASSERT_TRUE(Enabled(hwnd, IDOK));
+    if (c.press_ok) ASSERT_OK(automation::Click(hwnd, IDOK));
+    for (const auto& [text, button] : c.boxes) EXPECT_EQ(AnswerBox(button), Text(text));
+    if (c.press_cancel) ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, c.answer);
+  if (c.check) c.check(outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(CallerCodes, LocalDiscoveryOk, testing::ValuesIn(kOkCases),
+                         [](const testing::TestParamInfo<OkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- Opening, switches, link -------------------------------------------------
+
+TEST_F(LocalDiscoveryDialog, OpensForTheViewerWithItsListLastEntryFirst) {
+  SetViewerList({{"10.9.0.1", "Name0", "L0"}, {"10.9.0.2", "Name1", "L1"},
+                 {"10.9.0.3", "Name2", "L2"}});
+  Key::Create(HKEY_CURRENT_USER, kViewer).SetString("Address3", "10.9.0.4");  // no Name3: the end
+  Outcome outcome = Run(17, [](HWND hwnd) {
+    EXPECT_EQ(ListRows(hwnd), (Rows{{"Name2", "10.9.0.3", "L2", "Model 2"},
+                                    {"Name1", "10.9.0.2", "L1", "Model 1"},
+                                    {"Name0", "10.9.0.1", "L0", "Model 0"}}));
+    EXPECT_EQ(Or(automation::GetWindowText(hwnd), std::string()), Text(104));
+    EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStart), std::string()), Text(27));
+    EXPECT_FALSE(Enabled(hwnd, IDOK)) << "OK waits for a selection";
+    EXPECT_TRUE(Or(automation::IsVisible(hwnd, ids::kIdHelp), false));
+    ClearRecordedHelpCalls();
+    ASSERT_OK(automation::PressKey(hwnd, 0, VK_F1));
+    ASSERT_OK(automation::Click(hwnd, ids::kIdHelp));
+    auto calls = RecordedHelpCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const HelpCall& call : calls) {
+      EXPECT_TRUE(call.file.ends_with("/KVDM.chm")) << call.file;
+      EXPECT_EQ(call.data, 1002u);
+    }
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+}
+
+TEST_F(LocalDiscoveryDialog, InstallerCodeWithoutSearchKindsOnlyEmptiesTheList) {
+  NeedTcpIp();
+  if (IsSkipped()) return;
+  // Code 4 takes the first family's settings.
+  Key::Create(HKEY_CURRENT_USER, docmon::DocMonKeyPath(1)).SetDword("DoIpDiscovery", 1);
+  Outcome outcome = Run(4, [](HWND hwnd) {
+    EXPECT_FALSE(Or(automation::IsVisible(hwnd, ids::kIdHelp), true)) << "code 4 hides Help";
+    ManualAdd(hwnd, kSilentRow);
+    ASSERT_EQ(ListRows(hwnd).size(), 1u);
+    ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
+    EXPECT_EQ(ListRows(hwnd), Rows{});
+    EXPECT_TRUE(Enabled(hwnd, IDCANCEL)) << "no search began";
+    EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStart), std::string()), Text(27));
+
+    // The settings for code 4 show neither kind that would search: their OK
+    // is refused, and Start still only empties the list.
+    ASSERT_OK(automation::Click(hwnd, ids::kIdAdvanced));
+    auto settings = automation::WaitForDialog(kLocalDiscoveryCfgDialog);
+    ASSERT_OK(settings);
+    ASSERT_OK(automation::Click(*settings, IDOK));
+    EXPECT_EQ(AnswerBox(), Text(932));
+    ASSERT_OK(automation::Click(*settings, IDCANCEL));
+    ASSERT_OK(automation::WaitForWindowGone(*settings));
+    ManualAdd(hwnd, kSilentRow);
+    ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
+    EXPECT_EQ(ListRows(hwnd), Rows{});
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+}
+
+TEST_F(LocalDiscoveryDialog, ManualSelectionRefusesDuplicatesAndTheSixtyFifthRow) {
+  NeedTcpIp();
+  if (IsSkipped()) return;
+  std::vector<Device> viewer;
+  for (int n = 0; n < 63; ++n) viewer.push_back({"10.9.1." + std::to_string(n), "D" + std::to_string(n), ""});
+  SetViewerList(viewer);
+  Outcome outcome = Run(17, [](HWND hwnd) {
+    ASSERT_EQ(ListRows(hwnd).size(), 63u);
+    ManualAdd(hwnd, {"10.9.1.0", "D0", ""});
+    EXPECT_EQ(AnswerBox(), Text(114)) << "same address, name and location";
+    ManualAdd(hwnd, {"10.9.1.0", "D0", "elsewhere"});
+    ASSERT_EQ(ListRows(hwnd).size(), 64u) << "a different location is another entry";
+    ASSERT_OK(automation::Click(hwnd, ids::kIdManual));
+    EXPECT_EQ(AnswerBox(), Text(101));
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+}
+
+TEST_F(LocalDiscoveryDialog, ClosesItselfWhenTheNetworkDiscoveryDialogIsOpen) {
+  SetOldValues(kInstaller, 0);
+  network_open_ = true;
+  Outcome outcome = Run(17, {});
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+  for (const char* name : kLastSelected) EXPECT_EQ(Value(kInstaller, name), std::nullopt) << name;
+}
+
+class LocalDiscoveryLink : public LocalDiscoveryDialog {
+ protected:
+  void SetUp() override {
+    LocalDiscoveryDialog::SetUp();
+    dir_ = mfd::test::SandboxDir() / "opener";
+    fs::create_directories(dir_);
+    record_ = dir_ / "opened";
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '"
+                                     << record_.string() << "'\n";
+    fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
+  std::string Recorded() const {
+    std::ifstream in(record_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A click on the link; a disabled or empty one may refuse the pointer.
+  static void Click(HWND hwnd) {
+    (void)automation::PointerPress(hwnd, ids::kIdLink, POINT{2, 2});
+    (void)automation::PointerRelease(hwnd, ids::kIdLink, POINT{2, 2});
+  }
+
+  fs::path dir_;
+  fs::path record_;
+  std::string old_path_;
+};
+
+TEST_F(LocalDiscoveryLink, WebServerNameOrNoLinkAndAClickOpensIt) {
+  NeedTcpIp();
+  if (IsSkipped()) return;
+  StartDevices();
+  Outcome outcome = Run(3, [&](HWND hwnd) {
+    ManualAdd(hwnd, kC550Row);
+    ManualAdd(hwnd, kSilentRow);
+    ManualAdd(hwnd, {"127.0.26.98", "Front desk", ""});
+    ManualAdd(hwnd, {"127.0.26.97", "x\";reboot", ""});
+    const struct {
+      int row;
+      const char* link;
+    } rows[] = {{0, "http://127.0.26.16:8080"}, {1, "http://PRN-9"}, {2, ""}, {3, ""}};
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.row);
+      ASSERT_OK(automation::Select(hwnd, ids::kIdDiscoveredList, row.row));
+      EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdLink), std::string("?")), row.link);
+      EXPECT_EQ(Enabled(hwnd, ids::kIdLink), *row.link != '\0');
+      EXPECT_TRUE(Enabled(hwnd, IDOK));
+    }
+    Click(hwnd);
+    EXPECT_FALSE(fs::exists(record_)) << "no link, nothing opened";
+
+    ASSERT_OK(automation::Select(hwnd, ids::kIdDiscoveredList, 0));
+    Click(hwnd);
+    EXPECT_EQ(Recorded(), "1\nhttp://127.0.26.16:8080\n") << "one argument";
+    COLORREF colour = 0;
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd& dlg) {
+      colour = static_cast<CStaticLink*>(dlg.GetDlgItem(ids::kIdLink))->m_color;
+    }));
+    EXPECT_EQ(colour, CStaticLink::kVisited);
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+}
+
+TEST_F(LocalDiscoveryDialog, TheServersRunAnswersTheChosenAddressOnlyAfterOk) {
+  NeedTcpIp();
+  if (IsSkipped()) return;
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    std::optional<std::string> chosen = mfd::ui::test::RunUi<std::optional<std::string>>(
+        [] {
+          CoInitialize(nullptr);
+          std::optional<std::string> address = RunLocalDiscovery(3, 5);
+          CoUninitialize();
+          return address;
+        },
+        [&] {
+          auto hwnd = automation::WaitForDialog(ids::kLocalDiscoveryDialog, std::chrono::seconds(10));
+          ASSERT_OK(hwnd);
+          ManualAdd(*hwnd, {"10.9.0.7", "Typed", ""});
+          ASSERT_OK(automation::Select(*hwnd, ids::kIdDiscoveredList, 0));
+          ASSERT_OK(automation::Click(*hwnd, ok ? IDOK : IDCANCEL));
+        },
+        std::chrono::seconds(40));
+    EXPECT_EQ(chosen, ok ? std::optional<std::string>("10.9.0.7") : std::nullopt);
+  }
+}
+
+// --- Searches (root only) -----------------------------------------------------
+
+// Presses Start and waits for the search to begin (Cancel disabled) and to
+// end (Start and Cancel enabled again).
+void Search(HWND hwnd) {
+  ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (Enabled(hwnd, IDCANCEL)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  while (!(Enabled(hwnd, ids::kIdStart) && Enabled(hwnd, IDCANCEL))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+TEST_F(LocalDiscoveryDialog, SearchListsJyrDevicesAndKeepsEachFoundAddressOnce) {
+  if (!BroadcastLan::Possible()) GTEST_SKIP() << "needs root to make network namespaces";
+  ASSERT_TRUE(lan_.Enter());
+  ASSERT_TRUE(lan_.AddDevice(11, "koralt2860"));
+  ASSERT_TRUE(lan_.AddDevice(13, "jyr_c250"));
+  Key::Create(HKEY_CURRENT_USER, kRoot3).SetDword("TimeOut", 100);
+  Key::Create(HKEY_CURRENT_USER, kSettings3).SetDword("DoIpDiscovery", 1);
+  Key stored = Key::Create(HKEY_CURRENT_USER, kLastDiscovered3);
+  stored.SetString("0", "10.231.0.13");
+  stored.SetString("1", "10.9.9.9");
+  const Rows jyr{{"C250-RECEPTION", "10.231.0.13", "Reception", "Corvantis C250"}};
+
+  auto search_until_found = [&](HWND hwnd) {
+    // A datagram lost on a busy machine shows as a missing row: search again.
+    Rows found;
+    for (int round = 0; round < 3 && found.empty(); ++round) {
+      Search(hwnd);
+      found = ListRows(hwnd);
+    }
+    EXPECT_EQ(found, jyr) << "the line-.14.2 device is not a Jyr device";
+  };
+  Outcome outcome = Run(16, [&](HWND hwnd) {
+    search_until_found(hwnd);
+    EXPECT_FALSE(Enabled(hwnd, IDOK)) << "no row selected";
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+  EXPECT_EQ(stored.GetString("0"), "10.231.0.13");
+  EXPECT_EQ(stored.GetString("1"), "10.9.9.9");
+  EXPECT_EQ(stored.GetString("2"), std::nullopt) << "found again: stored once";
+
+  // With all 1028 names taken by what was loaded, the found address
+  // overwrites the last one.
+  for (int n = 0; n < 1028; ++n) {
+    stored.SetString(std::to_string(n), "10.8." + std::to_string(n / 256) + "." + std::to_string(n % 256));
+  }
+  outcome = Run(16, [&](HWND hwnd) {
+    search_until_found(hwnd);
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(stored.GetString("0"), "10.8.0.0");
+  EXPECT_EQ(stored.GetString("1026"), "10.8.4.2");
+  EXPECT_EQ(stored.GetString("1027"), "10.231.0.13");
+}
+
+// --- The document monitor's end ----------------------------------------------
+
+TEST_F(LocalDiscoveryDialog, DocMonExitIsIgnoredForOtherCallers) {
+  Outcome outcome = Run(3, [](HWND hwnd) {
+    PostMessage(HWND_BROADCAST, RegisterWindowMessage("CORVANTIS_DocMon_Exit"), 0, 0);
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL) << "the process is still here to say so";
+}
+
+TEST_F(LocalDiscoveryDialog, DocMonExitFromAnotherProcessEndsTheProcessForCode18) {
+  const std::string title = Text(104);
+  test::ServerProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", "local 18");
+  ASSERT_TRUE(host.started());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::FindWindow(nullptr, title.c_str()) == nullptr) {
+    ASSERT_TRUE(host.Running()) << "the dialog's process ended early";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  PostMessage(HWND_BROADCAST, RegisterWindowMessage("CORVANTIS_DocMon_Exit"), 0, 0);
+  ASSERT_TRUE(host.WaitEnded(std::chrono::seconds(10)));
+  EXPECT_EQ(host.ExitCode(), 0u);
+}
+
+}  // namespace
+}  // namespace mfd::mgmthost
