@@ -1,15 +1,20 @@
 #include "mgmthost/discovery_runs.h"
 
+#include "mgmthost/dialogs/local_discovery_dlg.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::mgmthost {
 
 std::optional<std::string> RunLocalDiscovery(int caller_code, int device_kind) {
-  // The local discovery dialog is not part of this server yet: the caller
-  // sees the dialog as cancelled.
-  mfd::Trace("RunLocalDiscovery: no local discovery dialog (caller %d, kind %d)",
-                    caller_code, device_kind);
-  return std::nullopt;
+  CDiscoveryLocal dlg;
+  dlg.m_nCaller = caller_code;
+  dlg.m_nDiscoverDevice = device_kind;
+  const INT_PTR answer = dlg.DoModal();
+  if (answer != IDOK) {
+    mfd::Trace("RunLocalDiscovery: caller %d ended with %d", caller_code, static_cast<int>(answer));
+    return std::nullopt;
+  }
+  return dlg.m_strAddress;
 }
 
 }  // namespace mfd::mgmthost
