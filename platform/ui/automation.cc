@@ -346,11 +346,20 @@ Result<void> SetText(HWND window, int id, std::string_view text, Millis timeout)
 }
 
 Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout) {
-  return Act(window, id, timeout, [text = std::string(text)](CWnd& c) -> Result<void> {
-    for (unsigned char ch : text) c.SendMessage(WM_CHAR, ch, 0);
-    return {};
-  });
+  return TypeText(window, id, text, Modifiers::kNone, timeout);
 }
+
+namespace {
+
+// Where a key goes: control `id`, or for 0 the focused window when it lies
+// in `top`, else `top` itself.
+Result<CWnd*> KeyTarget(CWnd& top, int id) {
+  if (id != 0) return Actionable(top, id);
+  if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && top.IsChild(focus)) return focus;
+  return &top;
+}
+
+}  // namespace
 
 Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout) {
   return PressKey(window, id, virtual_key, Modifiers::kNone, timeout);
@@ -358,14 +367,9 @@ Result<void> PressKey(HWND window, int id, UINT virtual_key, Millis timeout) {
 
 Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers, Millis timeout) {
   return With<void>(window, true, timeout, [id, virtual_key, modifiers](CWnd& top) -> Result<void> {
-    CWnd* target = &top;
-    if (id != 0) {
-      auto c = Actionable(top, id);
-      if (!c.ok()) return c.error();
-      target = *c;
-    } else if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && top.IsChild(focus)) {
-      target = focus;
-    }
+    auto found = KeyTarget(top, id);
+    if (!found.ok()) return found.error();
+    CWnd* target = *found;
     auto held = [modifiers](Modifiers m) {
       return (static_cast<unsigned>(modifiers) & static_cast<unsigned>(m)) != 0;
     };
@@ -485,14 +489,16 @@ void Release(CWnd& target, POINT at) {
 
 Result<void> TypeText(HWND window, int id, std::string_view text, Modifiers modifiers,
                       Millis timeout) {
-  return Act(window, id, timeout,
-             [text = std::string(text), modifiers](CWnd& c) -> Result<void> {
-               ScopedKeysDown keys(Held(modifiers, Modifiers::kShift),
-                                   Held(modifiers, Modifiers::kControl),
-                                   Held(modifiers, Modifiers::kAlt));
-               for (unsigned char ch : text) c.SendMessage(WM_CHAR, ch, 0);
-               return {};
-             });
+  return With<void>(window, true, timeout,
+                    [id, text = std::string(text), modifiers](CWnd& top) -> Result<void> {
+                      auto target = KeyTarget(top, id);
+                      if (!target.ok()) return target.error();
+                      ScopedKeysDown keys(Held(modifiers, Modifiers::kShift),
+                                          Held(modifiers, Modifiers::kControl),
+                                          Held(modifiers, Modifiers::kAlt));
+                      for (unsigned char ch : text) (*target)->SendMessage(WM_CHAR, ch, 0);
+                      return {};
+                    });
 }
 
 Result<void> PointerPress(HWND window, int id, POINT at, Modifiers modifiers, Millis timeout) {
@@ -514,19 +520,35 @@ Result<void> PointerRelease(HWND window, int id, POINT at, Millis timeout) {
   return Pointer(window, id, timeout, [at](CWnd& c) { Release(c, at); });
 }
 
+namespace {
+
+// The press that ends a double-click: the control kinds are registered with
+// CS_DBLCLKS on Windows, other windows ask for double-clicks by their class.
+UINT SecondPressMessage(const CWnd& c) {
+  const std::string name = c.GetClassName();
+  auto style = RegisteredClassStyle(name);
+  const bool double_clicks =
+      internal::IsControlClass(name) || (style.has_value() && (*style & CS_DBLCLKS) != 0);
+  return double_clicks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+}
+
+}  // namespace
+
 Result<void> DoubleClickAt(HWND window, int id, POINT at, Millis timeout) {
   return Pointer(window, id, timeout, [at](CWnd& c) {
     t_pointer_keys = 0;
     Press(c, at, WM_LBUTTONDOWN);
     Release(c, at);
-    // The control kinds are registered with CS_DBLCLKS on Windows.
-    const std::string name = c.GetClassName();
-    auto style = RegisteredClassStyle(name);
-    const bool double_clicks =
-        internal::IsControlClass(name) || (style.has_value() && (*style & CS_DBLCLKS) != 0);
     if (!IsWindow(c.m_hWnd)) return;
-    Press(c, at, double_clicks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+    Press(c, at, SecondPressMessage(c));
     if (IsWindow(c.m_hWnd)) Release(c, at);
+  });
+}
+
+Result<void> PointerSecondPress(HWND window, int id, POINT at, Modifiers modifiers, Millis timeout) {
+  return Pointer(window, id, timeout, [at, modifiers](CWnd& c) {
+    t_pointer_keys = static_cast<unsigned>(modifiers);
+    Press(c, at, SecondPressMessage(c));
   });
 }
 

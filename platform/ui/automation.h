@@ -89,7 +89,8 @@ Result<std::string> GetText(HWND window, int id, Millis timeout = kDefaultTimeou
 // combo boxes, IP address controls ("a.b.c.d", "" to clear), date-time
 // pickers ("YYYY-MM-DD" or "HH:MM:SS" or both).
 Result<void> SetText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
-// Types characters one by one (WM_CHAR), with the control's own rules.
+// Types characters one by one (WM_CHAR), with the control's own rules (id
+// 0: the window PressKey's id 0 names).
 Result<void> TypeText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
 // A key press (WM_KEYDOWN then WM_KEYUP) on a control (id 0: the focused
 // window when it lies in `window`, else `window` itself), through the loop's
@@ -117,6 +118,11 @@ Result<void> PointerPress(HWND window, int id, POINT at, Modifiers modifiers = M
 Result<void> PointerMove(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
 Result<void> PointerRelease(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
 Result<void> DoubleClickAt(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
+// The second press of a person's double-click (the first press and its
+// release came as PointerPress and PointerRelease): WM_LBUTTONDBLCLK where
+// DoubleClickAt sends it, else a plain press.
+Result<void> PointerSecondPress(HWND window, int id, POINT at, Modifiers modifiers = Modifiers::kNone,
+                                Millis timeout = kDefaultTimeout);
 // A window's own scroll bar (SB_VERT or SB_HORZ of window_scroll.h), as a
 // user's scroll: WM_VSCROLL or WM_HSCROLL with `code` (SB_LINEDOWN, ...;
 // SB_THUMBTRACK and SB_THUMBPOSITION with `thumb`) and a null bar handle.

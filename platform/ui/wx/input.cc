@@ -1,5 +1,8 @@
 #include "platform/ui/wx/input.h"
 
+#include <wx/defs.h>
+#include <wx/kbdstate.h>
+
 #include <atomic>
 
 #include "platform/ui/internal/thread_queue.h"
@@ -23,6 +26,33 @@ std::uint64_t PostInput(const ControlRef& ref, std::function<void(const ControlR
     });
   }
   return input;
+}
+
+UINT VirtualKeyOf(int key_code) {
+  switch (key_code) {
+    case WXK_LEFT: return VK_LEFT;
+    case WXK_RIGHT: return VK_RIGHT;
+    case WXK_UP: return VK_UP;
+    case WXK_DOWN: return VK_DOWN;
+    case WXK_HOME: return VK_HOME;
+    case WXK_END: return VK_END;
+    case WXK_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN: return VK_NEXT;
+    case WXK_INSERT: return VK_INSERT;
+    case WXK_DELETE: return VK_DELETE;
+    case WXK_BACK: return VK_BACK;
+    default: break;
+  }
+  if (key_code >= WXK_F1 && key_code <= WXK_F12) return VK_F1 + static_cast<UINT>(key_code - WXK_F1);
+  return 0;
+}
+
+automation::Modifiers ModifiersOf(const wxKeyboardState& state) {
+  unsigned held = 0;
+  if (state.ShiftDown()) held |= static_cast<unsigned>(automation::Modifiers::kShift);
+  if (state.ControlDown()) held |= static_cast<unsigned>(automation::Modifiers::kControl);
+  if (state.AltDown()) held |= static_cast<unsigned>(automation::Modifiers::kAlt);
+  return static_cast<automation::Modifiers>(held);
 }
 
 }  // namespace mfd::ui::wx

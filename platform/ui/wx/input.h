@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/ui/automation.h"
 #include "platform/ui/ui_types.h"
+
+class wxKeyboardState;
 
 namespace mfd::ui::wx {
 
@@ -24,5 +27,12 @@ struct ControlRef {
 // WindowUpdate), so a refused input shows the model's state again. Answers
 // that number.
 std::uint64_t PostInput(const ControlRef& ref, std::function<void(const ControlRef&)> action);
+
+// The virtual key of a toolkit key code for the keys that type no character
+// (arrows, Home, End, Page Up/Down, Insert, Delete, Backspace, F1 to F12);
+// 0 for the others.
+UINT VirtualKeyOf(int key_code);
+// The Shift, Ctrl and Alt keys held in a toolkit input event.
+automation::Modifiers ModifiersOf(const wxKeyboardState& state);
 
 }  // namespace mfd::ui::wx

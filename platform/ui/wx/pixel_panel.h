@@ -6,6 +6,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <vector>
 
@@ -20,14 +21,17 @@ class PixelPanel final : public wxPanel {
   // Shows the strip's first image; an empty strip shows none.
   void ShowPixels(const ImageStrip& pixels);
   // Shows the model's caret over the image (left, top, right, bottom;
-  // empty: none), solid: the model has no blink to follow.
+  // empty: none), blinking; it shows at once where it moved to.
   void ShowCaret(const std::vector<int>& caret);
 
  private:
   void OnPaint(wxPaintEvent& event);
+  void OnBlink(wxTimerEvent& event);
 
   wxBitmap bitmap_;
   wxRect caret_;
+  bool caret_on_ = false;
+  wxTimer blink_;
 };
 
 }  // namespace mfd::ui::wx

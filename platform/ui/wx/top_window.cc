@@ -1,6 +1,4 @@
-// Top-level windows (dialogs, message boxes, property sheets, plain frames)
-// and plain child windows (custom windows, child dialogs such as property
-// pages, hosted COM controls, which have no drawing of their own).
+// Top-level windows (dialogs, message boxes, property sheets, plain frames).
 //
 // A top-level window is a toolkit frame with one panel as its client area
 // (the controls' parent, so that a window with a single control does not
@@ -127,7 +125,8 @@ class TopWindow final : public Mirror {
   }
 
   // Escape and Return follow the dialog manager's rules in the model (the
-  // focused push button, the default one, IDCANCEL); other keys are the
+  // focused push button, the default one, IDCANCEL) and F1 goes to the
+  // focused window through the dialog's key filter; other keys are the
   // toolkit's (typing, Tab, Space on a focused button).
   void OnCharHook(wxKeyEvent& event) {
     UINT key = 0;
@@ -135,6 +134,7 @@ class TopWindow final : public Mirror {
       case WXK_ESCAPE: key = VK_ESCAPE; break;
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: key = VK_RETURN; break;
+      case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
       default: break;
     }
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
@@ -165,66 +165,10 @@ class TopWindow final : public Mirror {
   std::unique_ptr<ToolkitChooser> chooser_;
 };
 
-// A self-drawn window shows what it drew and its caret. The left button
-// reaches it as automation's pointer calls (a press, moves while pressed, a
-// release) and typed characters as its typing; while the model's window
-// holds the mouse capture, the widget holds the pointer too, so a drag
-// that leaves it still reaches it. A window without an id cannot be named
-// to automation and takes no input.
-class PlainChild final : public Mirror {
- public:
-  PlainChild(const WindowInfo& info, wxWindow* parent, bool framed) : Mirror(info) {
-    panel_ = new PixelPanel(parent, framed ? wxBORDER_SIMPLE : wxBORDER_NONE);
-    panel_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
-    if (info.id == 0) return;
-    panel_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-      panel_->SetFocus();
-      const POINT at{e.GetX(), e.GetY()};
-      const auto keys = static_cast<automation::Modifiers>((e.ShiftDown() ? 1u : 0u) | (e.ControlDown() ? 2u : 0u));
-      Send([at, keys](const ControlRef& r) { (void)automation::PointerPress(r.top, r.id, at, keys); });
-    });
-    panel_->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-      if (!e.LeftIsDown()) return;
-      const POINT at{e.GetX(), e.GetY()};
-      Send([at](const ControlRef& r) { (void)automation::PointerMove(r.top, r.id, at); });
-    });
-    panel_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-      const POINT at{e.GetX(), e.GetY()};
-      Send([at](const ControlRef& r) { (void)automation::PointerRelease(r.top, r.id, at); });
-    });
-    panel_->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
-      const wxChar typed = e.GetUnicodeKey();
-      if (typed < ' ' || typed == WXK_NONE) {
-        e.Skip();
-        return;
-      }
-      const std::string text = FromWx(wxString(typed));
-      Send([text](const ControlRef& r) { (void)automation::TypeText(r.top, r.id, text); });
-    });
-  }
-  wxWindow* widget() const override { return panel_; }
-
- protected:
-  void ShowText(const std::string&, bool) override {}
-  void ShowState(const ShownState&, const ShownState&, bool) override {
-    if (PixelsChanged()) panel_->ShowPixels(details().pixels);
-    if (details().caret != previous_details().caret) panel_->ShowCaret(details().caret);
-    if (details().captured && !panel_->HasCapture()) panel_->CaptureMouse();
-    if (!details().captured && panel_->HasCapture()) panel_->ReleaseMouse();
-  }
-
- private:
-  PixelPanel* panel_;
-};
-
 }  // namespace
 
 std::unique_ptr<Mirror> MakeTopWindow(const WindowInfo& info) {
   return std::make_unique<TopWindow>(info);
-}
-
-std::unique_ptr<Mirror> MakePlainChild(const WindowInfo& info, wxWindow* parent, bool framed) {
-  return std::make_unique<PlainChild>(info, parent, framed);
 }
 
 }  // namespace mfd::ui::wx

@@ -1,4 +1,5 @@
-// Mirrors of top-level windows and of plain child windows (top_window.cc).
+// Mirrors of top-level windows (top_window.cc) and of plain child windows
+// (plain_child.cc).
 #pragma once
 
 #include <memory>

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/message_map.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/mouse_capture.h"
@@ -46,14 +49,20 @@ POINT PointOf(LPARAM lparam) {
 }
 
 // A self-drawn window: fills itself with its colour on WM_PAINT. A press
-// takes the mouse capture and puts a caret there; the release lets go.
+// takes the mouse capture and puts a caret there; the release lets go. It
+// keeps a log of its keys ("k" and the key in hex, "s" when Shift is held)
+// and characters ("c" and the character in hex).
 class Swatch : public CWnd {
  public:
   void Paint(std::uint32_t rgb) {
     color_ = rgb;
     Invalidate();
   }
-  std::atomic<int> presses{0}, releases{0};
+  std::string KeyLog() {
+    std::lock_guard lock(log_mutex_);
+    return key_log_;
+  }
+  std::atomic<int> presses{0}, releases{0}, double_clicks{0};
   std::atomic<LONG> last_x{-1};  // of the last move or release
 
  protected:
@@ -76,6 +85,19 @@ class Swatch : public CWnd {
     ++releases;
     return 0;
   }
+  LRESULT OnDoubleClick(WPARAM, LPARAM) {
+    ++double_clicks;
+    return 0;
+  }
+  LRESULT OnKeyDown(WPARAM key, LPARAM) { return Log('k', key, GetKeyState(VK_SHIFT) < 0); }
+  LRESULT OnChar(WPARAM ch, LPARAM) { return Log('c', ch, false); }
+  LRESULT Log(char kind, WPARAM value, bool shift) {
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "%c%02X%s", kind, static_cast<unsigned>(value), shift ? "s" : "");
+    std::lock_guard lock(log_mutex_);
+    key_log_ += (key_log_.empty() ? "" : " ") + std::string(entry);
+    return 0;
+  }
 
  protected:
   LRESULT OnPaint(WPARAM, LPARAM) {
@@ -92,12 +114,17 @@ class Swatch : public CWnd {
                                       .OnMessage(WM_PAINT, &Swatch::OnPaint)
                                       .OnMessage(WM_LBUTTONDOWN, &Swatch::OnPress)
                                       .OnMessage(WM_MOUSEMOVE, &Swatch::OnMove)
-                                      .OnMessage(WM_LBUTTONUP, &Swatch::OnRelease);
+                                      .OnMessage(WM_LBUTTONUP, &Swatch::OnRelease)
+                                      .OnMessage(WM_LBUTTONDBLCLK, &Swatch::OnDoubleClick)
+                                      .OnMessage(WM_KEYDOWN, &Swatch::OnKeyDown)
+                                      .OnMessage(WM_CHAR, &Swatch::OnChar);
     return &map;
   }
 
  private:
   std::uint32_t color_ = kRed;
+  std::mutex log_mutex_;
+  std::string key_log_;
 };
 
 class PicturesDialog : public CDialog {
@@ -108,12 +135,15 @@ class PicturesDialog : public CDialog {
     DeleteObject(yellow_);
   }
   Swatch swatch;
+  Swatch unnamed;  // without an id, its class asking for double-clicks
 
  protected:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     swatch.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 50, 40}, this,
                     kSwatch);
+    unnamed.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, RECT{10, 50, 50, 80},
+                     this, 0);
     static_cast<CStatic*>(GetDlgItem(kBitmap))->SetBitmap(green_);
     static_cast<CStatic*>(GetDlgItem(kIcon))->SetIcon(LoadIcon(nullptr, IDI_HAND));
     static_cast<CButton*>(GetDlgItem(kBitmapButton))->SetBitmap(yellow_);
@@ -224,6 +254,36 @@ TEST_F(WxDrawingTest, SelfDrawnWindowFollowsCaretAndCapture) {
     ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.releases == 1; }));
     EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return !w.captured; }));
+  });
+}
+
+// A window without an id takes a person's input too: keys that type no
+// character (with Shift), Backspace as a key and its character, a
+// double-click as the double-click its class asks for; its caret blinks.
+TEST_F(WxDrawingTest, SelfDrawnWindowTakesKeysAndDoubleClicks) {
+  WithDialog([](HWND, PicturesDialog& shown) {
+    Swatch& unnamed = shown.unnamed;
+    const WidgetView v = Shown(unnamed.m_hWnd);
+    const std::string x = std::to_string(v.x + 10), y = std::to_string(v.y + 8);
+    auto xdotool = [](std::vector<std::string> args) {
+      args.insert(args.begin(), "xdotool");
+      return mfd::test::RunTool(args).exit_code;
+    };
+    ASSERT_EQ(xdotool({"mousemove", "--sync", x, y, "click", "1"}), 0);
+    ASSERT_TRUE(Eventually([&] { return unnamed.releases == 1; }));
+    EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
+        << "the caret shows";
+    EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == kRed; }))
+        << "and blinks";
+
+    ASSERT_EQ(xdotool({"key", "--delay", "50", "Left", "Delete", "BackSpace", "shift+Right", "F2"}), 0);
+    EXPECT_TRUE(Eventually([&] { return unnamed.KeyLog() == "k25 k2E k08 c08 k27s k71"; }))
+        << unnamed.KeyLog();
+
+    ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    EXPECT_TRUE(Eventually([&] { return unnamed.releases == 3; }));
+    EXPECT_EQ(unnamed.double_clicks, 1);
+    EXPECT_EQ(unnamed.presses, 2) << "the double-click's first press only";
   });
 }
 
