@@ -1,27 +1,15 @@
 // Templates 102, 305 and 15011 and the bitmaps of the discovery dialogs.
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 
 #include "mgmthost/dialogs/dialog_ids.h"
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/edit.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/resources.h"
+#include "mgmthost/dialogs/resource_kit.h"
 
 namespace mfd::mgmthost {
 namespace {
 
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kEdit = kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kLabel = kVisible | SS_LEFT;
-constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = kVisible | BS_AUTORADIOBUTTON;
-constexpr DWORD kGroup = kVisible | BS_GROUPBOX;
-constexpr DWORD kLine = kVisible | SS_ETCHEDHORZ;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+using namespace resource_kit;
 
 const ControlResource kManualSelection[] = {
     {.id = kIdIpLabel, .class_name = "Static", .text = "Printer IP Address :", .x = 7, .y = 16, .cx = 62, .cy = 8, .style = kLabel},
@@ -35,7 +23,7 @@ const ControlResource kManualSelection[] = {
     {.id = kIdLocationLabel, .class_name = "Static", .text = "Printer Location : ", .x = 7, .y = 70, .cx = 65, .cy = 8, .style = kLabel},
     {.id = kIdLocation, .class_name = "Edit", .x = 97, .y = 66, .cx = 117, .cy = 13, .style = kEdit},
     {.id = -1, .class_name = "Static", .x = 7, .y = 87, .cx = 207, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 91, .y = 95, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 91, .y = 95, .cx = 59, .cy = 13, .style = kDefaultPush},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 155, .y = 95, .cx = 59, .cy = 13, .style = kPush},
 };
 
@@ -52,7 +40,7 @@ const ControlResource kDiscoveryCfg[] = {
     {.id = kIdToLabel, .class_name = "Static", .text = "To:", .x = 44, .y = 151, .cx = 18, .cy = 8, .style = kLabel},
     {.id = kIdTo, .class_name = "Edit", .x = 76, .y = 147, .cx = 117, .cy = 13, .style = kEdit},
     {.id = -1, .class_name = "Static", .x = 7, .y = 187, .cx = 197, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 193, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 193, .cx = 59, .cy = 13, .style = kDefaultPush},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 194, .cx = 59, .cy = 13, .style = kPush},
     {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 194, .cx = 59, .cy = 13, .style = kPush},
 };
@@ -70,7 +58,7 @@ const ControlResource kLocalDiscoveryCfg[] = {
     {.id = kIdToLabel, .class_name = "Static", .text = "To:", .x = 44, .y = 156, .cx = 18, .cy = 8, .style = kLabel},
     {.id = kIdTo, .class_name = "Edit", .x = 76, .y = 152, .cx = 117, .cy = 13, .style = kEdit},
     {.id = -1, .class_name = "Static", .x = 7, .y = 192, .cx = 198, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 198, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 198, .cx = 59, .cy = 13, .style = kDefaultPush},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 198, .cx = 59, .cy = 13, .style = kPush},
     {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 198, .cx = 59, .cy = 13, .style = kPush},
 };
@@ -87,19 +75,6 @@ const DialogResource kDialogs[] = {
      .controls = kLocalDiscoveryCfg, .control_count = std::size(kLocalDiscoveryCfg)},
 };
 
-// Pictures drawn by rule, so that their sizes stay those of the templates.
-constexpr std::uint32_t kWhite = 0xFFFFFF, kGrey = 0x808080, kBlack = 0x000000,
-                        kFace = 0xC0C0C0;
-
-template <int W, int H, class Pixel>
-constexpr std::array<std::uint32_t, W * H> Picture(Pixel pixel) {
-  std::array<std::uint32_t, W * H> out{};
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) out[y * W + x] = pixel(x, y);
-  }
-  return out;
-}
-
 // A 13 x 12 check box: grey frame, white inside, and a tick in `tick`
 // (none for the clear state).
 constexpr auto CheckBox(std::uint32_t tick, bool ticked) {
@@ -113,21 +88,13 @@ constexpr auto CheckBox(std::uint32_t tick, bool ticked) {
 }
 
 // The devices button: a black triangle pointing down (collapsed) or up.
-template <int H>
-constexpr auto Arrow(bool up) {
-  return Picture<23, H>([=](int x, int y) -> std::uint32_t {
-    const int row = up ? (H - 1 - y) : y;  // 0 at the wide end
-    const int top = H / 2 - 3;
-    const int depth = row - top;
-    return depth >= 0 && depth < 5 && x >= 7 + depth && x <= 15 - depth ? kBlack : kFace;
-  });
-}
+constexpr ArrowShape kDevicesArrow(int height) { return {0, height / 2 - 3, 4, 5}; }
 
 constexpr auto kCheckedPixels = CheckBox(kBlack, true);
 constexpr auto kPartlyPixels = CheckBox(kGrey, true);
 constexpr auto kClearPixels = CheckBox(kBlack, false);
-constexpr auto kCollapsedPixels = Arrow<15>(false);
-constexpr auto kExpandedPixels = Arrow<16>(true);
+constexpr auto kCollapsedPixels = Arrow<23, 15>(true, kDevicesArrow(15), kBlack, kFace);
+constexpr auto kExpandedPixels = Arrow<23, 16>(false, kDevicesArrow(16), kBlack, kFace);
 
 const BitmapResource kBitmaps[] = {
     {kBitmapCollapsed, 23, 15, kCollapsedPixels.data()},
@@ -141,7 +108,7 @@ const BitmapResource kBitmaps[] = {
 
 void RegisterDialogResources() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterResourceTables(kDialogs, {}, kBitmaps); });
+  RegisterOnce(once, kDialogs, kBitmaps);
 }
 
 }  // namespace mfd::mgmthost

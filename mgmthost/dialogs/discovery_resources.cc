@@ -2,26 +2,17 @@
 // search animation (139), the devices' small images (302) and the Add and
 // Remove pictures (406, 407), drawn by rule in the sizes the dialogs expect.
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 
 #include "mgmthost/dialogs/discovery_ids.h"
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/resources.h"
+#include "mgmthost/dialogs/resource_kit.h"
 
 namespace mfd::mgmthost {
 namespace {
 
 using namespace discovery;
-
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kLabel = kVisible | SS_LEFT;
-constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kList = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+using namespace resource_kit;
 
 const ControlResource kNetworkDiscovery[] = {
     {.id = kIdMonitoredLabel, .class_name = "Static", .text = "Monitoring Device:", .x = 7, .y = 3, .cx = 317, .cy = 8, .style = kLabel},
@@ -37,8 +28,8 @@ const ControlResource kNetworkDiscovery[] = {
     {.id = kIdAdvanced, .class_name = "Button", .text = "&Advanced...", .x = 236, .y = 219, .cx = 90, .cy = 13, .style = kPush},
     {.id = kIdManual, .class_name = "Button", .text = "&Manual Selection", .x = 236, .y = 243, .cx = 90, .cy = 13, .style = kPush},
     {.id = kIdLink, .class_name = "Static", .x = 7, .y = 233, .cx = 225, .cy = 12, .style = kLabel},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 266, .cx = 323, .cy = 1, .style = kVisible | SS_ETCHEDHORZ},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 139, .y = 275, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 266, .cx = 323, .cy = 1, .style = kLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 139, .y = 275, .cx = 59, .cy = 13, .style = kDefaultPush},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 203, .y = 275, .cx = 59, .cy = 13, .style = kPush},
     {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 267, .y = 275, .cx = 59, .cy = 13, .style = kPush},
 };
@@ -53,8 +44,8 @@ const ControlResource kLocalDiscovery[] = {
     {.id = kIdManual, .class_name = "Button", .text = "&Manual Selection", .x = 236, .y = 240, .cx = 90, .cy = 13, .style = kPush},
     {.id = kIdDeviceInfoLabel, .class_name = "Static", .text = "Device Information", .x = 7, .y = 247, .cx = 132, .cy = 10, .style = kLabel},
     {.id = kIdLink, .class_name = "Static", .x = 7, .y = 258, .cx = 319, .cy = 8, .style = kLabel},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 272, .cx = 319, .cy = 1, .style = kVisible | SS_ETCHEDHORZ},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 139, .y = 277, .cx = 59, .cy = 13, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_DISABLED},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 272, .cx = 319, .cy = 1, .style = kLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 139, .y = 277, .cx = 59, .cy = 13, .style = kDefaultPush | WS_DISABLED},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 203, .y = 277, .cx = 59, .cy = 13, .style = kPush},
     {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 267, .y = 277, .cx = 59, .cy = 13, .style = kPush},
 };
@@ -68,17 +59,7 @@ const DialogResource kDialogs[] = {
      .controls = kLocalDiscovery, .control_count = std::size(kLocalDiscovery)},
 };
 
-constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kBlack = 0x000000,
-                        kBlue = 0x0000FF, kGrey = 0x808080, kWhite = 0xFFFFFF;
-
-template <int W, int H, class Pixel>
-constexpr std::array<std::uint32_t, W * H> Picture(Pixel pixel) {
-  std::array<std::uint32_t, W * H> out{};
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) out[y * W + x] = pixel(x, y);
-  }
-  return out;
-}
+constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kBlue = 0x0000FF;
 
 // Seven 31 x 31 frames on the mask colour: a grey ring (frame 1, idle) and
 // frames 2 to 6 with a blue dot going round it.
@@ -106,21 +87,9 @@ constexpr auto kSmallPixels = Picture<64, 16>([](int x, int y) -> std::uint32_t 
 });
 
 // Arrows beside the Add (down) and Remove (up) texts.
-template <int W>
-constexpr auto Arrow(bool down) {
-  return Picture<W, 11>([=](int x, int y) -> std::uint32_t {
-    const int row = down ? y : 10 - y;
-    const int half = W / 2;
-    const int spread = row - 3;
-    if (row < 3) return x >= half - 1 && x <= half + 1 ? kBlack : kWhite;
-    return spread >= 0 && x >= half - (7 - spread) && x <= half + (7 - spread) && row <= 10
-               ? kBlack
-               : kWhite;
-  });
-}
-
-constexpr auto kAddPixels = Arrow<51>(true);
-constexpr auto kRemovePixels = Arrow<44>(false);
+constexpr ArrowShape kListArrow{3, 3, 7, 8};
+constexpr auto kAddPixels = Arrow<51, 11>(true, kListArrow, kBlack, kWhite);
+constexpr auto kRemovePixels = Arrow<44, 11>(false, kListArrow, kBlack, kWhite);
 
 const BitmapResource kBitmaps[] = {
     {kBitmapAnimation, 217, 31, kAnimationPixels.data()},
@@ -133,7 +102,7 @@ const BitmapResource kBitmaps[] = {
 
 void RegisterDiscoveryDialogResources() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterResourceTables(kDialogs, {}, kBitmaps); });
+  RegisterOnce(once, kDialogs, kBitmaps);
 }
 
 }  // namespace mfd::mgmthost
