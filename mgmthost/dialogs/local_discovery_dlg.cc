@@ -4,7 +4,6 @@
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,7 +21,6 @@
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
-#include "mgmtshared/discoveryui/ipv4_range.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
@@ -30,7 +28,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/win32/ascii.h"
@@ -78,7 +75,7 @@ void CDiscoveryLocal::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, ids::kIdDiscoveredList, list_);
   DDX_Control(dx, ids::kIdMgtControl, mgt_);
   if (!dx->m_bSaveAndValidate || !initialised_) return;
-  SaveSearchSettings();
+  settings_.Save(settings_family_);
   const int row = list_.GetNextItem(-1, LVNI_SELECTED);
   if (row >= 0) {
     m_strAddress = list_.GetItemText(row, 1);
@@ -111,19 +108,8 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   list_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
 
   settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
-  // This platform counts as NT.
-  required_major_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMajorNT, settings_family_);
-  required_minor_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMinorNT, settings_family_);
-  const mfd::discoveryui::TcpIpState tcpip = mfd::discoveryui::CheckTcpIp();
-  tcpip_installed_ = tcpip.installed;
-  local_address_ = tcpip.local_address;
-  subnet_mask_ = tcpip.subnet_mask;
-  const mfd::discoveryui::NetWareState netware =
-      mfd::discoveryui::CheckNetWareClient(required_major_, required_minor_);
-  ipx_installed_ = netware.ipx_installed && !mfd::mgmthost::CallerWithoutIpx(m_nCaller);
-  netware_too_old_ = netware.too_old;
-  installed_major_ = netware.major;
-  installed_minor_ = netware.minor;
+  network_ = mfd::mgmthost::CheckNetwork(settings_family_);
+  if (mfd::mgmthost::CallerWithoutIpx(m_nCaller)) network_.ipx_installed = false;
 
   ReadSearchSettings();
   if (m_nCaller == mfd::mgmthost::kCallerViewer) FillFromViewerList();
@@ -136,7 +122,7 @@ BOOL CDiscoveryLocal::OnInitDialog() {
                 {ids::kIdAdvanced, 4}, {ids::kIdManual, 77},           {IDOK, 7},
                 {IDCANCEL, 6},         {ids::kIdHelp, 5}};
   for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!tcpip_installed_ && !ipx_installed_) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
   initialised_ = true;
   return TRUE;
 }
@@ -165,33 +151,11 @@ void CDiscoveryLocal::SetSearchKindsFromCaller() {
 }
 
 void CDiscoveryLocal::ReadSearchSettings() {
-  using mfd::docmon::GetDocMonSetting;
-  use_local_subnet_ = true;
-  tcpip_search_ = tcpip_installed_ &&
-                  GetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, settings_family_) != 0;
-  ipx_search_ = ipx_installed_ &&
-                GetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, settings_family_) != 0;
+  settings_.Read(settings_family_, network_);
   SetSearchKindsFromCaller();
-  from_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeFrom, settings_family_);
-  to_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeTo, settings_family_);
-  if ((tcpip_search_ && use_local_subnet_) || !mfd::discoveryui::ParseIpv4(from_) ||
-      !mfd::discoveryui::ParseIpv4(to_)) {
-    mfd::discoveryui::GetSubnetRange(subnet_mask_, local_address_, &from_, &to_);
-  }
   if (std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller)) {
     last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(*root));
   }
-}
-
-void CDiscoveryLocal::SaveSearchSettings() {
-  using mfd::docmon::SetDocMonSetting;
-  using mfd::docmon::SetDocMonSettingText;
-  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscoveryUseSubnet, use_local_subnet_,
-                   settings_family_);
-  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, tcpip_search_, settings_family_);
-  SetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, ipx_search_, settings_family_);
-  SetDocMonSettingText(mfd::docmon::kSettingRangeFrom, from_, settings_family_);
-  SetDocMonSettingText(mfd::docmon::kSettingRangeTo, to_, settings_family_);
 }
 
 void CDiscoveryLocal::SaveLastDiscovered() {
@@ -208,7 +172,7 @@ void CDiscoveryLocal::SaveLastDiscovered() {
 void CDiscoveryLocal::OnAction() {
   if (collecting_) return;
   if ((m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
-      (!tcpip_search_ && !ipx_search_)) {
+      (!settings_.tcpip_search && !settings_.ipx_search)) {
     list_.DeleteAllItems();
     return;
   }
@@ -222,8 +186,8 @@ void CDiscoveryLocal::OnAction() {
 void CDiscoveryLocal::StartSearch() {
   broadcast_idle_ = false;
   search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
-  const bool ipx = ipx_installed_ && ipx_search_;
-  if (ipx || (tcpip_installed_ && tcpip_search_)) search_->Start(ipx);
+  const bool ipx = network_.ipx_installed && settings_.ipx_search;
+  if (ipx || (network_.tcpip_installed && settings_.tcpip_search)) search_->Start(ipx);
   mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
   BeginSearch();
   list_.DeleteAllItems();
@@ -244,10 +208,12 @@ void CDiscoveryLocal::CollectSearch() {
     SetDlgItemText(ids::kIdStart, (*texts)(27));
   }
   GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
-  const bool ipx = ipx_installed_ && ipx_search_;
+  const bool ipx = network_.ipx_installed && settings_.ipx_search;
   const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
   for (const std::string& responder : responders) {
-    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, from_, to_)) continue;
+    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, settings_.from, settings_.to)) {
+      continue;
+    }
     std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(responder, choices);
     if (!row) continue;
     mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
@@ -258,20 +224,13 @@ void CDiscoveryLocal::CollectSearch() {
   broadcast_idle_ = true;
 }
 
-void CDiscoveryLocal::EnableClose(bool on) {
-  if (CMenu* menu = GetSystemMenu(FALSE)) {
-    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  }
-  DrawMenuBar();
-}
-
 void CDiscoveryLocal::BeginSearch() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) {
     mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
-  EnableClose(false);
+  mfd::mgmthost::EnableSystemClose(*this, false);
   pause_over_ = false;
   mgt_.select(MI_SELECT_DEVICE, -1);
   for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
@@ -303,7 +262,7 @@ void CDiscoveryLocal::EndSearch() {
   EnableCommands(true);
   searching_ = false;
   animation_.Reset();
-  EnableClose(true);
+  mfd::mgmthost::EnableSystemClose(*this, true);
   GetDlgItem(IDOK)->EnableWindow(list_.GetSelectedCount() > 0);
   SaveLastDiscovered();
   for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
@@ -412,16 +371,13 @@ void CDiscoveryLocal::OnManualSelection() {
     return;
   }
   CManualSelection manual(this);
-  manual.m_bIPAllowed = tcpip_installed_;
-  manual.m_bIPXAllowed = ipx_installed_;
+  manual.m_bIPAllowed = network_.tcpip_installed;
+  manual.m_bIPXAllowed = network_.ipx_installed;
   if (manual.DoModal() != IDOK) return;
-  const std::string key = manual.m_Address + "::" + manual.m_Name + "::" + manual.m_Location;
-  for (int row = 0; row < list_.GetItemCount(); ++row) {
-    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(list_, row);
-    if (device.address + "::" + device.name + "::" + device.location == key) {
-      mfd::mgmthost::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
-      return;
-    }
+  if (mfd::mgmthost::HasManualDuplicate(list_, manual.m_Address, manual.m_Name,
+                                        manual.m_Location)) {
+    mfd::mgmthost::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
+    return;
   }
   const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
   mfd::discoveryui::InsertDeviceRow(list_, list_.GetItemCount(), device);
@@ -435,26 +391,21 @@ void CDiscoveryLocal::OnAdvanced() {
     mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
-  if (netware_too_old_) {
-    char text[512];
-    std::snprintf(text, sizeof text, (*texts)(40).c_str(), installed_major_, installed_minor_,
-                  required_major_, required_minor_);
-    MessageBox(m_hWnd, text, (*texts)(mfd::mgmthost::kTextWarningCaption).c_str(),
-               MB_OK | MB_ICONEXCLAMATION);
-  }
+  if (network_.netware_too_old) mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);
   if (!settings_confirmed_) SetSearchKindsFromCaller();
-  CLocalDiscoveryCfgDlg settings(tcpip_search_, ipx_search_, tcpip_installed_, ipx_installed_,
-                                 xj3040_choice_, jyr_choice_, use_local_subnet_, subnet_mask_,
-                                 local_address_, from_, to_, m_nCaller, this);
-  if (settings.DoModal() != IDOK) return;
-  tcpip_search_ = settings.m_bTcpIpSearch != 0;
-  ipx_search_ = settings.m_bIpxSearch != 0;
-  xj3040_choice_ = settings.Kind(111) != 0;
-  jyr_choice_ = settings.Kind(931) != 0;
-  use_local_subnet_ = settings.m_bUseLocalSubnet != 0;
-  from_ = settings.m_From;
-  to_ = settings.m_To;
-  m_nDiscoverDevice = xj3040_choice_ && (tcpip_search_ || ipx_search_)
+  CLocalDiscoveryCfgDlg dlg(settings_.tcpip_search, settings_.ipx_search,
+                            network_.tcpip_installed, network_.ipx_installed, xj3040_choice_,
+                            jyr_choice_, settings_.use_local_subnet, network_.subnet_mask,
+                            network_.local_address, settings_.from, settings_.to, m_nCaller, this);
+  if (dlg.DoModal() != IDOK) return;
+  settings_.tcpip_search = dlg.m_bTcpIpSearch != 0;
+  settings_.ipx_search = dlg.m_bIpxSearch != 0;
+  xj3040_choice_ = dlg.Kind(111) != 0;
+  jyr_choice_ = dlg.Kind(931) != 0;
+  settings_.use_local_subnet = dlg.m_bUseLocalSubnet != 0;
+  settings_.from = dlg.m_From;
+  settings_.to = dlg.m_To;
+  m_nDiscoverDevice = xj3040_choice_ && (settings_.tcpip_search || settings_.ipx_search)
                           ? mfd::mgmthost::kDiscoverXj3040
                           : mfd::mgmthost::kDiscoverNone;
   settings_confirmed_ = true;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "mgmthost/dialogs/broadcast_search.h"
+#include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "mgmtshared/discoveryui/search_state.h"
@@ -69,13 +70,11 @@ class CDiscoveryLocal : public CDialog {
   void FillFromViewerList();
   void ReadSearchSettings();
   void SetSearchKindsFromCaller();
-  void SaveSearchSettings();
   void StartSearch();
   void CollectSearch();
   void BeginSearch();
   void EndSearch();
   void EnableCommands(bool on);
-  void EnableClose(bool on);
   void ShowLink(const std::string& link);
   void SaveLastDiscovered();
 
@@ -95,18 +94,8 @@ class CDiscoveryLocal : public CDialog {
   bool settings_confirmed_ = false;
   bool initialised_ = false;
 
-  bool netware_too_old_ = false;
-  int required_major_ = 0, required_minor_ = 0;
-  int installed_major_ = 0, installed_minor_ = 0;
-  bool tcpip_search_ = false;
-  bool ipx_search_ = false;
+  mfd::mgmthost::NetworkState network_;
+  mfd::mgmthost::SearchSettings settings_;
   bool xj3040_choice_ = false;
   bool jyr_choice_ = false;
-  bool use_local_subnet_ = true;
-  bool tcpip_installed_ = false;
-  bool ipx_installed_ = false;
-  std::string from_;
-  std::string to_;
-  std::string subnet_mask_ = "0.0.0.0";
-  std::string local_address_;
 };

@@ -3,7 +3,6 @@
 
 #include "mgmthost/dialogs/network_discovery_dlg.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,7 +17,6 @@
 #include "mgmtshared/discoveryui/control_device.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
-#include "mgmtshared/discoveryui/ipv4_range.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/variant.h"
@@ -27,7 +25,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/trace.h"
@@ -80,7 +77,7 @@ void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, ids::kIdMonitoredList, monitored_);
   DDX_Control(dx, ids::kIdDiscoveredList, discovered_);
   DDX_Control(dx, ids::kIdMgtControl, mgt_);
-  if (dx->m_bSaveAndValidate && initialised_) SaveSearchSettings();
+  if (dx->m_bSaveAndValidate && initialised_) settings_.Save(m_nFamily);
 }
 
 BOOL CMvxDiscoveryDlg::PreTranslateMessage(MSG* msg) {
@@ -116,19 +113,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   discovered_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
 
   FillMonitoredList();
-  // This platform counts as NT.
-  required_major_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMajorNT, m_nFamily);
-  required_minor_ = mfd::docmon::GetDocMonSetting(ids::kSettingNetwareMinorNT, m_nFamily);
-  const mfd::discoveryui::TcpIpState tcpip = mfd::discoveryui::CheckTcpIp();
-  tcpip_installed_ = tcpip.installed;
-  local_address_ = tcpip.local_address;
-  subnet_mask_ = tcpip.subnet_mask;
-  const mfd::discoveryui::NetWareState netware =
-      mfd::discoveryui::CheckNetWareClient(required_major_, required_minor_);
-  ipx_installed_ = netware.ipx_installed;
-  netware_too_old_ = netware.too_old;
-  installed_major_ = netware.major;
-  installed_minor_ = netware.minor;
+  network_ = mfd::mgmthost::CheckNetwork(m_nFamily);
 
   SetWindowText((*texts)(ids::kTextNetworkTitle));
   const struct {
@@ -139,7 +124,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
                 {ids::kIdAdvanced, 4},         {ids::kIdManual, 77},    {IDOK, 7},
                 {IDCANCEL, 6},                 {ids::kIdHelp, 5}};
   for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!tcpip_installed_ && !ipx_installed_) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
 
   ReadSearchSettings();
   GetDlgItem(IDOK)->EnableWindow(FALSE);
@@ -180,29 +165,8 @@ void CMvxDiscoveryDlg::FillMonitoredList() {
 }
 
 void CMvxDiscoveryDlg::ReadSearchSettings() {
-  using mfd::docmon::GetDocMonSetting;
-  tcpip_search_ =
-      tcpip_installed_ && GetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, m_nFamily) != 0;
-  use_local_subnet_ = true;
-  ipx_search_ =
-      ipx_installed_ && GetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, m_nFamily) != 0;
-  from_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeFrom, m_nFamily);
-  to_ = mfd::docmon::GetDocMonString(mfd::docmon::kSettingRangeTo, m_nFamily);
-  if ((tcpip_search_ && use_local_subnet_) || !mfd::discoveryui::ParseIpv4(from_) ||
-      !mfd::discoveryui::ParseIpv4(to_)) {
-    mfd::discoveryui::GetSubnetRange(subnet_mask_, local_address_, &from_, &to_);
-  }
+  settings_.Read(m_nFamily, network_);
   last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
-}
-
-void CMvxDiscoveryDlg::SaveSearchSettings() {
-  using mfd::docmon::SetDocMonSetting;
-  using mfd::docmon::SetDocMonSettingText;
-  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscoveryUseSubnet, use_local_subnet_, m_nFamily);
-  SetDocMonSetting(mfd::docmon::kSettingDoIpDiscovery, tcpip_search_, m_nFamily);
-  SetDocMonSetting(mfd::docmon::kSettingDoIpxDiscovery, ipx_search_, m_nFamily);
-  SetDocMonSettingText(mfd::docmon::kSettingRangeFrom, from_, m_nFamily);
-  SetDocMonSettingText(mfd::docmon::kSettingRangeTo, to_, m_nFamily);
 }
 
 // --- Search -----------------------------------------------------------------
@@ -222,8 +186,8 @@ void CMvxDiscoveryDlg::OnStartDiscovery() {
 
 void CMvxDiscoveryDlg::StartSearch() {
   search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
-  const bool ipx = ipx_installed_ && ipx_search_;
-  if (ipx || (tcpip_installed_ && tcpip_search_)) search_->Start(ipx);
+  const bool ipx = network_.ipx_installed && settings_.ipx_search;
+  if (ipx || (network_.tcpip_installed && settings_.tcpip_search)) search_->Start(ipx);
   mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
   mode_at_start_ = m_nSearchMode;
   BeginSearch();
@@ -245,9 +209,11 @@ void CMvxDiscoveryDlg::CollectSearch() {
   if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
     SetDlgItemText(ids::kIdStart, (*texts)(27));
   }
-  const bool ipx = ipx_installed_ && ipx_search_;
+  const bool ipx = network_.ipx_installed && settings_.ipx_search;
   for (const std::string& responder : responders) {
-    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, from_, to_)) continue;
+    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, settings_.from, settings_.to)) {
+      continue;
+    }
     Identify(responder);
   }
   collecting_ = false;
@@ -262,16 +228,9 @@ void CMvxDiscoveryDlg::Identify(const std::string& address) {
   discovered_.Invalidate();
 }
 
-void CMvxDiscoveryDlg::EnableClose(bool on) {
-  if (CMenu* menu = GetSystemMenu(FALSE)) {
-    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  }
-  DrawMenuBar();
-}
-
 void CMvxDiscoveryDlg::BeginSearch() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
-  EnableClose(false);
+  mfd::mgmthost::EnableSystemClose(*this, false);
   pause_over_ = false;
   mgt_.select(MI_SELECT_DEVICE, -1);
   for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
@@ -302,7 +261,7 @@ void CMvxDiscoveryDlg::EndSearch() {
   EnableCommands(true);
   searching_ = false;
   animation_.Reset();
-  EnableClose(true);
+  mfd::mgmthost::EnableSystemClose(*this, true);
   last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
   for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
   GotoDlgCtrl(GetDlgItem(ids::kIdStart));
@@ -440,16 +399,13 @@ void CMvxDiscoveryDlg::OnManualSelection() {
     return;
   }
   CManualSelection manual(this);
-  manual.m_bIPAllowed = tcpip_installed_;
-  manual.m_bIPXAllowed = ipx_installed_;
+  manual.m_bIPAllowed = network_.tcpip_installed;
+  manual.m_bIPXAllowed = network_.ipx_installed;
   if (manual.DoModal() != IDOK) return;
-  const std::string key = manual.m_Address + "::" + manual.m_Name + "::" + manual.m_Location;
-  for (int row = 0; row < monitored_.GetItemCount(); ++row) {
-    const DeviceRow device = mfd::discoveryui::ReadDeviceRow(monitored_, row);
-    if (device.address + "::" + device.name + "::" + device.location == key) {
-      mfd::mgmthost::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
-      return;
-    }
+  if (mfd::mgmthost::HasManualDuplicate(monitored_, manual.m_Address, manual.m_Name,
+                                        manual.m_Location)) {
+    mfd::mgmthost::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
+    return;
   }
   const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
   if (mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, device) >= 0) {
@@ -461,27 +417,26 @@ void CMvxDiscoveryDlg::OnManualSelection() {
 // --- Settings, OK, help, close ------------------------------------------------
 
 void CMvxDiscoveryDlg::OnAdvanced() {
-  if (netware_too_old_) {
+  if (network_.netware_too_old) {
     std::optional<LanguageTexts> texts = LanguageTexts::Load();
     if (!texts) {
       mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
       return;
     }
-    char text[512];
-    std::snprintf(text, sizeof text, (*texts)(40).c_str(), installed_major_, installed_minor_,
-                  required_major_, required_minor_);
-    MessageBox(m_hWnd, text, (*texts)(55).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);
   }
-  CMvxDiscoveryCfgDlg settings(tcpip_search_, ipx_search_, tcpip_installed_, ipx_installed_, 0,
-                               use_local_subnet_, subnet_mask_, local_address_, from_, to_, this);
-  if (settings.DoModal() != IDOK) return;
-  tcpip_search_ = settings.m_bTcpIpSearch != 0;
-  ipx_search_ = settings.m_bIpxSearch != 0;
-  use_local_subnet_ = settings.m_bUseLocalSubnet != 0;
-  from_ = settings.m_From;
-  to_ = settings.m_To;
-  m_nSearchMode =
-      tcpip_search_ || ipx_search_ ? mfd::mgmthost::kSearchAll : mfd::mgmthost::kSearchOff;
+  CMvxDiscoveryCfgDlg dlg(settings_.tcpip_search, settings_.ipx_search, network_.tcpip_installed,
+                          network_.ipx_installed, 0, settings_.use_local_subnet,
+                          network_.subnet_mask, network_.local_address, settings_.from,
+                          settings_.to, this);
+  if (dlg.DoModal() != IDOK) return;
+  settings_.tcpip_search = dlg.m_bTcpIpSearch != 0;
+  settings_.ipx_search = dlg.m_bIpxSearch != 0;
+  settings_.use_local_subnet = dlg.m_bUseLocalSubnet != 0;
+  settings_.from = dlg.m_From;
+  settings_.to = dlg.m_To;
+  m_nSearchMode = settings_.tcpip_search || settings_.ipx_search ? mfd::mgmthost::kSearchAll
+                                                                 : mfd::mgmthost::kSearchOff;
 }
 
 void CMvxDiscoveryDlg::SaveLookUp() {

@@ -26,6 +26,7 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/tests/broadcast_lan.h"
+#include "mgmthost/dialogs/tests/dialog_automation.h"
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "mgmthost/discovery_runs.h"
@@ -50,10 +51,13 @@ namespace {
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 namespace ids = discovery;
+using test::AnswerBox;
 using test::BroadcastLan;
+using test::Enabled;
 using test::Or;
+using test::Rows;
+using test::Search;
 using test::Text;
-using Rows = std::vector<std::vector<std::string>>;
 using registry::Key;
 
 constexpr char kRoot3[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client";
@@ -104,51 +108,10 @@ struct Device {
   std::string address, name, location;
 };
 
-Rows ListRows(HWND hwnd) {
-  Rows rows;
-  auto items = automation::GetItems(hwnd, ids::kIdDiscoveredList);
-  EXPECT_OK(items);
-  if (!items.ok()) return rows;
-  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
-    auto row = automation::GetRow(hwnd, ids::kIdDiscoveredList, i);
-    EXPECT_OK(row);
-    if (row.ok()) rows.push_back(*row);
-  }
-  return rows;
-}
+Rows ListRows(HWND hwnd) { return test::ListRows(hwnd, ids::kIdDiscoveredList); }
 
-bool Enabled(HWND hwnd, int id) { return Or(automation::IsEnabled(hwnd, id), false); }
-
-// Waits for the message box and answers it; its text, or "<no box>".
-std::string AnswerBox(int button = IDOK) {
-  auto box = automation::AnswerMessageBox(button);
-  return box.ok() ? box->text : "<no box>";
-}
-
-// Types a dotted address as a user does: a field of three digits moves on
-// by itself, so no "." follows it.
-void TypeAddress(HWND hwnd, int id, const std::string& address) {
-  ASSERT_OK(automation::PointerPress(hwnd, id, POINT{1, 5}));
-  ASSERT_OK(automation::PointerRelease(hwnd, id, POINT{1, 5}));
-  std::string keys;
-  std::stringstream fields(address);
-  for (std::string field; std::getline(fields, field, '.');) {
-    keys += field;
-    if (field.size() < 3) keys += '.';
-  }
-  ASSERT_OK(automation::TypeText(hwnd, id, keys));
-}
-
-// Types one device into Manual Selection (102) and presses OK there.
 void ManualAdd(HWND hwnd, const Device& device) {
-  ASSERT_OK(automation::Click(hwnd, ids::kIdManual));
-  auto manual = automation::WaitForDialog(kManualSelectionDialog);
-  ASSERT_OK(manual);
-  ASSERT_OK(automation::SetText(*manual, kIdName, device.name));
-  ASSERT_OK(automation::SetText(*manual, kIdLocation, device.location));
-  TypeAddress(*manual, kIdIpAddress, device.address);
-  ASSERT_OK(automation::Click(*manual, IDOK));
-  ASSERT_OK(automation::WaitForWindowGone(*manual));
+  test::ManualAdd(hwnd, device.address, device.name, device.location);
 }
 
 void SetViewerList(const std::vector<Device>& devices) {
@@ -249,6 +212,25 @@ TEST_F(LocalDiscoveryDialog, TemplateHoldsTheBoundControls) {
   ASSERT_NE(dialog, nullptr);
   const int bound[] = {ids::kIdDiscoveredList, ids::kIdMgtControl, ids::kIdLink};
   EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+}
+
+TEST(LocalDiscoveryWithoutControl, EndsAtOnceWithMinusOneAndWritesNothing) {
+  Key::Create(HKEY_CURRENT_USER, kInstaller).SetString("Last Selected IP", "old");
+  const INT_PTR answer = mfd::ui::test::RunUi<INT_PTR>(
+      [] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CDiscoveryLocal dlg;
+          dlg.m_nCaller = 17;
+          result = dlg.DoModal();
+        }
+        CoUninitialize();
+        return result;
+      },
+      [] {}, std::chrono::seconds(30));
+  EXPECT_EQ(answer, -1);
+  EXPECT_EQ(Value(kInstaller, "Last Selected IP"), "old") << "not even Cancel ran";
 }
 
 // --- What OK and Cancel leave, by caller code ----------------------------------
@@ -586,21 +568,6 @@ TEST_F(LocalDiscoveryDialog, TheServersRunAnswersTheChosenAddressOnlyAfterOk) {
 
 // --- Searches (root only) -----------------------------------------------------
 
-// Presses Start and waits for the search to begin (Cancel disabled) and to
-// end (Start and Cancel enabled again).
-void Search(HWND hwnd) {
-  ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (Enabled(hwnd, IDCANCEL)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  while (!(Enabled(hwnd, ids::kIdStart) && Enabled(hwnd, IDCANCEL))) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
 TEST_F(LocalDiscoveryDialog, SearchListsJyrDevicesAndKeepsEachFoundAddressOnce) {
   if (!BroadcastLan::Possible()) GTEST_SKIP() << "needs root to make network namespaces";
   ASSERT_TRUE(lan_.Enter());
@@ -657,18 +624,7 @@ TEST_F(LocalDiscoveryDialog, DocMonExitIsIgnoredForOtherCallers) {
 }
 
 TEST_F(LocalDiscoveryDialog, DocMonExitFromAnotherProcessEndsTheProcessForCode18) {
-  const std::string title = Text(104);
-  test::ServerProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", "local 18");
-  ASSERT_TRUE(host.started());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::FindWindow(nullptr, title.c_str()) == nullptr) {
-    ASSERT_TRUE(host.Running()) << "the dialog's process ended early";
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog never showed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  PostMessage(HWND_BROADCAST, RegisterWindowMessage("CORVANTIS_DocMon_Exit"), 0, 0);
-  ASSERT_TRUE(host.WaitEnded(std::chrono::seconds(10)));
-  EXPECT_EQ(host.ExitCode(), 0u);
+  test::ExpectDocMonExitEndsTheHost("local 18", Text(104));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/tests/broadcast_lan.h"
+#include "mgmthost/dialogs/tests/dialog_automation.h"
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "mgmthost/tests/server_process.h"
@@ -41,10 +42,15 @@ namespace {
 
 namespace automation = mfd::ui::automation;
 namespace ids = discovery;
+using test::AnswerBox;
 using test::BroadcastLan;
+using test::Enabled;
+using test::ListRows;
+using test::ManualAdd;
 using test::Or;
+using test::Rows;
+using test::Search;
 using test::Text;
-using Rows = std::vector<std::vector<std::string>>;
 
 constexpr char kRoot[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client";
 constexpr char kLookUp[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Discovery\\LastLookUp";
@@ -79,42 +85,6 @@ void SetLookUp(int k, const std::string& address, const std::string& name,
   key.SetString("Name" + n, name);
   key.SetString("Location" + n, location);
   key.SetString("Model" + n, model);
-}
-
-Rows ListRows(HWND hwnd, int id) {
-  Rows rows;
-  auto items = automation::GetItems(hwnd, id);
-  EXPECT_OK(items);
-  if (!items.ok()) return rows;
-  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
-    auto row = automation::GetRow(hwnd, id, i);
-    EXPECT_OK(row);
-    if (row.ok()) rows.push_back(*row);
-  }
-  return rows;
-}
-
-bool Enabled(HWND hwnd, int id) { return Or(automation::IsEnabled(hwnd, id), false); }
-
-// Waits for the message box and answers it; its text, or "<no box>".
-std::string AnswerBox(int button = IDOK) {
-  auto box = automation::AnswerMessageBox(button);
-  return box.ok() ? box->text : "<no box>";
-}
-
-// Types one device into Manual Selection (102) and presses OK there.
-void ManualAdd(HWND hwnd, const std::string& address, const std::string& name,
-               const std::string& location) {
-  ASSERT_OK(automation::Click(hwnd, ids::kIdManual));
-  auto manual = automation::WaitForDialog(kManualSelectionDialog);
-  ASSERT_OK(manual);
-  ASSERT_OK(automation::SetText(*manual, kIdName, name));
-  ASSERT_OK(automation::SetText(*manual, kIdLocation, location));
-  ASSERT_OK(automation::PointerPress(*manual, kIdIpAddress, POINT{1, 5}));
-  ASSERT_OK(automation::PointerRelease(*manual, kIdIpAddress, POINT{1, 5}));
-  ASSERT_OK(automation::TypeText(*manual, kIdIpAddress, address));
-  ASSERT_OK(automation::Click(*manual, IDOK));
-  ASSERT_OK(automation::WaitForWindowGone(*manual));
 }
 
 struct Outcome {
@@ -358,21 +328,6 @@ TEST_F(NetworkDiscoveryDialog, ControlCountBeforeADiscoveryFails) {
   EXPECT_EQ(count, E_FAIL);
 }
 
-// Presses Start and waits for the search to begin (Cancel disabled) and to
-// end (Start and Cancel enabled again).
-void Search(HWND hwnd) {
-  ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (Enabled(hwnd, IDCANCEL)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  while (!(Enabled(hwnd, ids::kIdStart) && Enabled(hwnd, IDCANCEL))) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
 // Types an address into an IP address control of the settings dialog.
 void TypeRangeEnd(HWND hwnd, int id, const std::string& address) {
   ASSERT_OK(automation::PointerPress(hwnd, id, POINT{1, 5}));
@@ -444,18 +399,7 @@ TEST_F(NetworkDiscoveryDialog, SearchesListTheMakersDevicesThenEveryResponderInT
 }
 
 TEST_F(NetworkDiscoveryDialog, DocMonExitFromAnotherProcessEndsTheProcessShowingIt) {
-  const std::string title = Text(102);
-  test::ServerProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", "network 3");
-  ASSERT_TRUE(host.started());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::FindWindow(nullptr, title.c_str()) == nullptr) {
-    ASSERT_TRUE(host.Running()) << "the dialog's process ended early";
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog never showed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  PostMessage(HWND_BROADCAST, RegisterWindowMessage("CORVANTIS_DocMon_Exit"), 0, 0);
-  ASSERT_TRUE(host.WaitEnded(std::chrono::seconds(10)));
-  EXPECT_EQ(host.ExitCode(), 0u);
+  test::ExpectDocMonExitEndsTheHost("network 3", Text(102));
 }
 
 }  // namespace

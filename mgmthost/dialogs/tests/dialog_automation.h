@@ -1,0 +1,114 @@
+// Automation steps the discovery dialog tests share: reading a device
+// list, answering message boxes, typing a device into Manual Selection and
+// running one search to its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmthost/dialogs/discovery_ids.h"
+#include "mgmthost/dialogs/tests/test_texts.h"
+#include "mgmthost/tests/server_process.h"
+#include "platform/ui/cross_process.h"
+#include "tests/support/test_env.h"
+#include "platform/ui/automation.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::mgmthost::test {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of list `id`, all columns.
+inline Rows ListRows(HWND hwnd, int id) {
+  Rows rows;
+  auto items = mfd::ui::automation::GetItems(hwnd, id);
+  EXPECT_OK(items);
+  if (!items.ok()) return rows;
+  for (int i = 0; i < static_cast<int>(items->size()); ++i) {
+    auto row = mfd::ui::automation::GetRow(hwnd, id, i);
+    EXPECT_OK(row);
+    if (row.ok()) rows.push_back(*row);
+  }
+  return rows;
+}
+
+inline bool Enabled(HWND hwnd, int id) {
+  return Or(mfd::ui::automation::IsEnabled(hwnd, id), false);
+}
+
+// Waits for the message box and answers it; its text, or "<no box>".
+inline std::string AnswerBox(int button = IDOK) {
+  auto box = mfd::ui::automation::AnswerMessageBox(button);
+  return box.ok() ? box->text : "<no box>";
+}
+
+// Types a dotted address into an IP address control as a user does: a
+// field of three digits moves on by itself, so no "." follows it.
+inline void TypeAddress(HWND hwnd, int id, const std::string& address) {
+  namespace automation = mfd::ui::automation;
+  ASSERT_OK(automation::PointerPress(hwnd, id, POINT{1, 5}));
+  ASSERT_OK(automation::PointerRelease(hwnd, id, POINT{1, 5}));
+  std::string keys;
+  bool dot = false;
+  std::stringstream fields(address);
+  for (std::string field; std::getline(fields, field, '.');) {
+    if (dot) keys += '.';
+    keys += field;
+    dot = field.size() < 3;
+  }
+  ASSERT_OK(automation::TypeText(hwnd, id, keys));
+}
+
+// Types one device into Manual Selection (102) and presses OK there.
+inline void ManualAdd(HWND hwnd, const std::string& address, const std::string& name,
+                      const std::string& location) {
+  namespace automation = mfd::ui::automation;
+  ASSERT_OK(automation::Click(hwnd, discovery::kIdManual));
+  auto manual = automation::WaitForDialog(kManualSelectionDialog);
+  ASSERT_OK(manual);
+  ASSERT_OK(automation::SetText(*manual, kIdName, name));
+  ASSERT_OK(automation::SetText(*manual, kIdLocation, location));
+  TypeAddress(*manual, kIdIpAddress, address);
+  ASSERT_OK(automation::Click(*manual, IDOK));
+  ASSERT_OK(automation::WaitForWindowGone(*manual));
+}
+
+// Presses Start and waits for the search to begin (Cancel disabled) and to
+// end (Start and Cancel enabled again).
+inline void Search(HWND hwnd) {
+  ASSERT_OK(mfd::ui::automation::Click(hwnd, discovery::kIdStart));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (Enabled(hwnd, IDCANCEL)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  while (!(Enabled(hwnd, discovery::kIdStart) && Enabled(hwnd, IDCANCEL))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Shows a dialog titled `title` in discovery_dialog_host `arguments`, sends
+// CORVANTIS_DocMon_Exit to every window and expects that process to end
+// with exit code 0.
+inline void ExpectDocMonExitEndsTheHost(const std::string& arguments, const std::string& title) {
+  ServerProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", arguments);
+  ASSERT_TRUE(host.started());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::FindWindow(nullptr, title.c_str()) == nullptr) {
+    ASSERT_TRUE(host.Running()) << "the dialog's process ended early";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  PostMessage(HWND_BROADCAST, RegisterWindowMessage("CORVANTIS_DocMon_Exit"), 0, 0);
+  ASSERT_TRUE(host.WaitEnded(std::chrono::seconds(10)));
+  EXPECT_EQ(host.ExitCode(), 0u);
+}
+
+}  // namespace mfd::mgmthost::test
