@@ -4,7 +4,8 @@
 set -euo pipefail
 library=$1 list=$2
 [[ -f $list ]] || { echo "no export list $list for $library"; exit 1; }
-actual=$(nm -D --defined-only "$library" | awk '{print $3}' | sort -u)
+# Local entries (a program's linker may leave some in its table) are no exports.
+actual=$(nm -D --defined-only "$library" | awk '$2 !~ /^[bdgrst]$/ {print $3}' | sort -u)
 wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$list" | sort -u)
 extra=$(comm -23 <(echo "$actual") <(echo "$wanted"))
 missing=$(comm -13 <(echo "$actual") <(echo "$wanted"))

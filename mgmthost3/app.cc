@@ -1,0 +1,73 @@
+// mgmthost3: the management server of the QV-3 family, a COM local server
+// without a main window. Unlike mgmthost it starts without its language
+// library (only the family test and the methods need it). Start-up
+// registers the server on every start, then either runs a RegServer or
+// UnregServer switch and ends, or serves its classes until it has been idle
+// for five seconds.
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "mgmthost3/language.h"
+#include "mgmthost3/server.h"
+#include "platform/com/activation.h"
+#include "platform/ui/app.h"
+#include "platform/ui/message_box.h"
+
+namespace mfd::mgmthost3 {
+namespace {
+
+constexpr UINT kOleFailureText = 37;
+constexpr std::size_t kMaxOleFailureText = 249;
+
+class Cmgmthost3App : public CWinApp {
+ public:
+  Cmgmthost3App() : CWinApp("mgmthost3") {}
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  bool ole_ = false;
+  bool ran_ = false;
+};
+
+BOOL Cmgmthost3App::InitInstance() {
+  if (FAILED(OleInitialize(nullptr))) {
+    if (const std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
+      std::string text = (*texts)(kOleFailureText);
+      if (text.size() > kMaxOleFailureText) text.resize(kMaxOleFailureText);
+      AfxMessageBox(text, MB_OK);
+    }
+    return FALSE;
+  }
+  ole_ = true;
+  // Sockets need no start here, and dialogs always host controls.
+  mfd::mgmt::CExeModule& module = Mgmthost3Module();
+  module.Init();
+  module.RegisterServer();  // on every start; a failure is traced only
+  if (module.HandleCommandLine(m_lpCmdLine)) {
+    ran_ = true;
+    module.Run();
+  }
+  return FALSE;  // the exit step always follows
+}
+
+int Cmgmthost3App::ExitInstance() {
+  if (ran_) Mgmthost3Module().RevokeClassObjects();
+  if (ole_) OleUninitialize();
+  return CWinApp::ExitInstance();
+}
+
+Cmgmthost3App theApp;
+
+}  // namespace
+}  // namespace mfd::mgmthost3
+
+int main(int argc, char** argv) {
+  // Two units of the server run the family test and read its job-action
+  // expiration as the process starts; nothing reads the values.
+  for (int unit = 0; unit < 2; ++unit) {
+    mfd::docmon::GetDocMonSetting(mfd::docmon::kSettingJobActionExpiration,
+                                  mfd::mgmthost3::TestedFamily());
+  }
+  return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,67 @@
+// The two classes in process: their DISPIDs in slot order and
+// ISupportErrorInfo for their own interface only.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/elements/mgmthost3_idl.h"
+#include "mgmthost3/server.h"
+#include "platform/com/activation.h"
+
+namespace mfd::mgmthost3 {
+namespace {
+
+using mfd::com::ComPtr;
+
+struct ClassRow {
+  const CLSID* clsid;
+  const IID* iid;
+  std::vector<std::string> names;  // in DISPID order from 1
+};
+
+const ClassRow kClassRows[] = {
+    {&CLSID_MvxPrinterConfig, &IID_IMvxPrinterConfig,
+     {"InitPrinter", "ExitPrinter", "GetModel", "GetModelS", "GetPedestal", "GetPedestalS",
+      "GetFinisherType", "GetFinisherTypeS", "GetPunchUnit", "GetPunchUnitS", "GetMediaType",
+      "GetMediaTypeS", "GetPaperSize", "GetPaperSizeS", "GetUserNameS", "GetComputerNameS",
+      "IsExternalLCF", "IsInserterPresent"}},
+    {&CLSID_MvxDocMon, &IID_IMvxDocMon,
+     {"SubmitDocument", "GetPrinterAddress", "DoNetworkDiscovery"}},
+};
+
+TEST(Mgmthost3Classes, DualInterfacesInSlotOrderWithErrorInfoForTheirOwn) {
+  for (const ClassRow& row : kClassRows) {
+    SCOPED_TRACE(row.names.front());
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(Mgmthost3Module().GetLocalClassObject(*row.clsid, IID_IClassFactory,
+                                                    factory.PutVoid()),
+              S_OK);
+    ComPtr<IDispatch> object;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()), S_OK);
+    ComPtr<IUnknown> own;
+    EXPECT_EQ(object->QueryInterface(*row.iid, own.PutVoid()), S_OK) << "dual";
+    for (std::size_t n = 0; n < row.names.size(); ++n) {
+      std::u16string name(row.names[n].begin(), row.names[n].end());
+      LPOLESTR names[] = {name.data()};
+      DISPID id = 0;
+      EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << row.names[n];
+      EXPECT_EQ(id, static_cast<DISPID>(n + 1)) << row.names[n];
+    }
+    std::u16string gone = u"GetMemorySize";
+    LPOLESTR names[] = {gone.data()};
+    DISPID id = 0;
+    EXPECT_NE(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+
+    ComPtr<ISupportErrorInfo> info;
+    ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, info.PutVoid()), S_OK);
+    for (const ClassRow& other : kClassRows) {
+      EXPECT_EQ(info->InterfaceSupportsErrorInfo(*other.iid), &other == &row ? S_OK : S_FALSE);
+    }
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::mgmthost3

@@ -1,0 +1,49 @@
+// What the cross-process tests of mgmthost3 share: the servers it hosts in
+// process and the program registered into the test's own registry, copies
+// of the program beside another language library, and a user who answers
+// the server's boxes.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/ui/ui_types.h"
+
+namespace mfd::mgmthost3::test {
+
+// Registers snmpelem, discsvc and mgtctl, then `program` with "/RegServer".
+void RegisterServers(const std::filesystem::path& program);
+
+// The program of the build.
+std::filesystem::path Program();
+
+// A copy of the program in its own folder with the build's libraries, and
+// `language_library` (a library of the build) as its KVdmlang.dll, or none.
+std::filesystem::path ProgramCopy(const std::string& folder,
+                                  std::optional<std::string> language_library);
+
+// While it lives, presses `command` on every top-level window titled
+// `title` (any process) every 20 ms; counts the windows it saw.
+class User {
+ public:
+  User(std::string title, int command);
+  ~User();
+  User(const User&) = delete;
+  User& operator=(const User&) = delete;
+  std::size_t WindowsSeen();
+
+ private:
+  std::string title_;
+  int command_;
+  std::atomic<bool> done_{false};
+  std::mutex mu_;
+  std::set<HWND> seen_;
+  std::thread thread_;
+};
+
+}  // namespace mfd::mgmthost3::test

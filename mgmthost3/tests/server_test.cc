@@ -1,0 +1,152 @@
+// The mgmthost3 program: its registration keys after RegServer and
+// UnregServer, a start without its language library, and a language
+// library of the second family (no family text).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "common/elements/mgmthost3_idl.h"
+#include "common/elements/mgmthost_idl.h"
+#include "mgmthost/tests/server_client.h"
+#include "mgmthost/tests/server_process.h"
+#include "mgmthost3/tests/client_support.h"
+#include "mgmtshared/printers/discovery_cache.h"
+#include "platform/com/bstr.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/messages.h"
+#include "tests/peers/docmon/docmon_standin_peer.h"
+#include "tests/support/test_env.h"
+
+namespace mfd::mgmthost3::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace docmon = mvx_docmon3_dispid;
+namespace config = mvx_config_dispid;
+using mfd::com::ComPtr;
+using mfd::com::Variant;
+using mfd::mgmthost::test::Call;
+using mfd::mgmthost::test::NewObject;
+using mfd::mgmthost::test::Ref;
+using mfd::mgmthost::test::WaitUntil;
+using mfd::registry::Key;
+using std::chrono::seconds;
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kMissingLibrary[] = "Could not Load Language Library";
+
+void RunToEnd(const fs::path& program, const std::string& arguments) {
+  mfd::mgmthost::test::ServerProcess run(program, arguments);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.WaitEnded(seconds(20))) << arguments << " did not end";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// HKEY_CLASSES_ROOT as REGEDIT4 text, the program's folder written <bin>.
+std::string ClassesRoot() {
+  std::string text;
+  EXPECT_EQ(mfd::registry::ExportRegText(HKEY_CLASSES_ROOT, "", &text), ERROR_SUCCESS);
+  const std::string folder = mfd::test::ProgramDir().string();
+  for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+    text.replace(at, folder.size(), "<bin>");
+  }
+  return text;
+}
+
+fs::path Stored(const char* name) {
+  return mfd::test::SourceDir() / "tests/server_registration" / name;
+}
+
+TEST(Mgmthost3Server, RegServerAndUnregServerWriteAndRemoveExactlyTheirKeys) {
+  Key run = Key::Create(HKEY_CURRENT_USER, kRunKey);
+  ASSERT_EQ(run.SetString("Vandrix MGMTHOST3", "mgmthost3.exe"), ERROR_SUCCESS);
+  ASSERT_EQ(run.SetString("Vandrix MGMTHOST", "mgmthost.exe"), ERROR_SUCCESS);
+  RunToEnd(Program(), "/RegServer");
+  // Both CLSID keys name an AppID nobody registers, and have no TypeLib,
+  // Programmable or CurVer; the type library itself is registered.
+  EXPECT_EQ(ClassesRoot(), ReadFile(Stored("mgmthost3.reg")));
+  EXPECT_EQ(run.GetString("Vandrix MGMTHOST3"), std::nullopt) << "its auto-start entry goes";
+  EXPECT_EQ(run.GetString("Vandrix MGMTHOST"), "mgmthost.exe");
+
+  RunToEnd(Program(), "-unregserver");
+  EXPECT_EQ(ClassesRoot(), ReadFile(Stored("mgmthost3.unregistered.reg")));
+}
+
+TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
+  const fs::path program = ProgramCopy("nolanguage", std::nullopt);
+  User user("", IDOK);  // the missing-library boxes have an empty caption
+  RunToEnd(program, "/RegServer");
+  EXPECT_EQ(user.WindowsSeen(), 2u) << "the two start-up family tests each say so";
+  RegisterServers(program);
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  {
+    ComPtr<IDispatch> monitor = NewObject(CLSID_MvxDocMon);
+    ComPtr<IDispatch> configuration = NewObject(CLSID_MvxPrinterConfig);
+    ASSERT_TRUE(monitor && configuration);
+    Variant address;
+    EXPECT_EQ(Call(monitor.Get(), docmon::kGetPrinterAddress,
+                   {Variant("Any printer"), Variant(LONG{3}), Ref(&address)}),
+              E_FAIL);
+    EXPECT_EQ(Call(configuration.Get(), config::kInitPrinter,
+                   {Variant("Any printer"), Variant(LONG{0}), Variant(LONG{3})}),
+              E_FAIL);
+    Variant paper;
+    ASSERT_EQ(Call(configuration.Get(), config::kGetPaperSizeS, {Variant(LONG{3}), Ref(&paper)}),
+              S_OK);
+    EXPECT_EQ(paper.vt, VT_BSTR);
+    EXPECT_EQ(SysStringByteLen(paper.bstrVal), 0u) << "no text without the library";
+    EXPECT_EQ(Call(monitor.Get(), docmon::kDoNetworkDiscovery, {}), S_OK);
+  }
+  CoUninitialize();
+}
+
+// A QV-3 printer on a Standard TCP/IP port.
+constexpr char kTcpPrinter[] = R"(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Tcp]
+"Port"="IP_10.1.3.1"
+"Printer Driver"="Corvantis QV-3 PCL6"
+
+[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.1]
+"IPAddress"="10.1.3.1"
+)";
+
+TEST(Mgmthost3Server, ALanguageLibraryWithoutTheFamilyTextChoosesTheQueltRoot) {
+  std::string error;
+  ASSERT_EQ(mfd::registry::ImportRegText(kTcpPrinter, &error), ERROR_SUCCESS) << error;
+  // The printers table reads the port monitors only once the cache exists.
+  ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER,
+                          mfd::mgmt::PrinterDiscoveryKeyPath(mfd::docmon::FamilyRootKey(2))));
+  const fs::path program = ProgramCopy("quelt", "PrintersTestLang");
+  RegisterServers(program);
+  mfd::test::DocMonStandIn monitor;
+  ASSERT_TRUE(monitor.Start());
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  {
+    ComPtr<IDispatch> object = NewObject(CLSID_MvxDocMon);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(Call(object.Get(), docmon::kSubmitDocument,
+                   {Variant("Qv3 Tcp"), Variant("job-7"), Variant(LONG{3})}),
+              S_OK);
+  }
+  CoUninitialize();
+  ASSERT_TRUE(monitor.WaitForLines(1));
+  EXPECT_EQ(monitor.Lines()[0], "job-7, 10.1.3.1, Qv3 Tcp") << "submissions stay where they are";
+  EXPECT_EQ(mfd::mgmt::CachedAddress(mfd::docmon::FamilyRootKey(2), "IP_10.1.3.1"), "10.1.3.1");
+  EXPECT_EQ(mfd::mgmt::CachedAddress(mfd::docmon::FamilyRootKey(3), "IP_10.1.3.1"),
+            std::nullopt);
+}
+
+}  // namespace
+}  // namespace mfd::mgmthost3::test
