@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "mgmthost3/language.h"
-#include "mgmthost3/network_discovery.h"
 #include "mgmtshared/docmon/first_address_query.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/ui/controls/button.h"
@@ -91,8 +90,7 @@ HRESULT ResolveAddress(const std::string& printer, CachedPortName naming,
 
 HRESULT ResolveAddress(const std::string& printer, CachedPortName naming,
                        std::string* address) {
-  return ResolveAddress(printer, naming,
-                        [] { return RunNetworkDiscovery(kDocMonDeviceFilter); }, address);
+  return ResolveAddress(printer, naming, &RunDocMonDiscovery, address);
 }
 
 }  // namespace mfd::mgmthost3

@@ -31,7 +31,11 @@ using Discovery = std::function<std::optional<std::string>()>;
 HRESULT ResolveAddress(const std::string& printer, CachedPortName naming,
                        const Discovery& discover, std::string* address);
 
-// ResolveAddress with the network discovery dialog of the document monitor.
+// Runs the network discovery dialog as the document monitor does: modally,
+// without owner, listing XJ controllers only. The chosen address after OK.
+std::optional<std::string> RunDocMonDiscovery();
+
+// ResolveAddress with that dialog.
 HRESULT ResolveAddress(const std::string& printer, CachedPortName naming,
                        std::string* address);
 

@@ -5,7 +5,6 @@
 #include "common/elements/mgtctl_idl.h"
 #include "mgmthost3/address_resolution.h"
 #include "mgmthost3/language.h"
-#include "mgmthost3/network_discovery.h"
 #include "mgmthost3/server.h"
 #include "mgmtshared/docmon/submission.h"
 #include "platform/com/activation.h"
@@ -69,7 +68,7 @@ HRESULT CMvxDocMon::GetPrinterAddress(BSTR bstrPrinterName, LONG PrinterFamily,
 }
 
 HRESULT CMvxDocMon::DoNetworkDiscovery() {
-  RunNetworkDiscovery(kDocMonDeviceFilter);
+  RunDocMonDiscovery();
   return S_OK;
 }
 

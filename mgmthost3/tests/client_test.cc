@@ -161,8 +161,8 @@ class Mgmthost3Client : public testing::Test {
   static HRESULT Address(const char* printer, std::string* address) {
     ComPtr<IDispatch> monitor = NewObject(CLSID_MvxDocMon);
     Variant value;
-    const HRESULT hr =
-        Call(monitor.Get(), docmon::kGetPrinterAddress, {Variant(printer), Variant(LONG{3}), Ref(&value)});
+    const HRESULT hr = Call(monitor.Get(), docmon::kGetPrinterAddress,
+                            {Variant(printer), Variant(LONG{3}), Ref(&value)});
     if (value.vt == VT_BSTR) *address = mfd::com::BstrToUtf8(value.bstrVal);
     return hr;
   }

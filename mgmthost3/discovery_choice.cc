@@ -1,12 +1,9 @@
-#include "mgmthost3/network_discovery.h"
+#include "mgmthost3/address_resolution.h"
 
 namespace mfd::mgmthost3 {
 
 // The discovery dialogs are not part of this server yet: the user's search
 // counts as cancelled, so a printer without an address stays unresolved.
-std::optional<std::string> RunNetworkDiscovery(int device_filter) {
-  (void)device_filter;
-  return std::nullopt;
-}
+std::optional<std::string> RunDocMonDiscovery() { return std::nullopt; }
 
 }  // namespace mfd::mgmthost3
