@@ -4,8 +4,10 @@
 set -euo pipefail
 library=$1 list=$2
 [[ -f $list ]] || { echo "no export list $list for $library"; exit 1; }
-# Local entries (a program's linker may leave some in its table) are no exports.
-actual=$(nm -D --defined-only "$library" | awk '$2 !~ /^[bdgrst]$/ {print $3}' | sort -u)
+# Local entries (a program's linker may leave some in its table) are no
+# exports, nor are the sanitizer runtime's variables a program copies in.
+actual=$(nm -D --defined-only "$library" |
+         awk '$2 !~ /^[bdgrst]$/ && $3 !~ /^__(asan|ubsan|lsan)_/ {print $3}' | sort -u)
 wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$list" | sort -u)
 extra=$(comm -23 <(echo "$actual") <(echo "$wanted"))
 missing=$(comm -13 <(echo "$actual") <(echo "$wanted"))
