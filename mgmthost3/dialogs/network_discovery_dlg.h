@@ -1,0 +1,112 @@
+// CMvxDiscoveryDlg (template 140) of mgmthost3: the user picks one device
+// found on the network. One list of found devices (1022); the search runs
+// in the discovery service through the hosted management-interface control
+// (15008): the dialog writes the search settings into the service, starts
+// an asynchronous discovery and lists each device the control reports
+// whose model the device filter accepts. Advanced... (dialog 305) changes
+// the settings and, through its three family boxes, the filter.
+//
+// The caller sets m_nDeviceFilter and runs it modally; after IDOK,
+// m_SelectedAddress holds the chosen row's address. OK needs a selected row
+// and no running search; the close box is ignored while searching.
+//
+// A control call that fails while a search begins (settings refused, start
+// refused) ends that search at once; a device index is the event value's
+// whole number. Registry (HKEY_CURRENT_USER, the root of the family test):
+// QV-DocMon search settings (read at opening, written at OK under an
+// existing key only), Discovery\LastDiscovered (each search adds the
+// addresses it found; existing values stay; never created).
+#pragma once
+
+#include <string>
+
+#include "mgmtshared/discoveryui/last_discovered.h"
+#include "mgmtshared/discoveryui/mgt_wrappers.h"
+#include "mgmtshared/discoveryui/search_state.h"
+#include "mgmtshared/discoveryui/static_link.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/dialog.h"
+
+namespace mfd::mgmthost3 {
+
+class CMvxDiscoveryDlg : public CDialog {
+ public:
+  explicit CMvxDiscoveryDlg(CWnd* parent = nullptr);
+  ~CMvxDiscoveryDlg() override;
+
+  int m_nDeviceFilter = 4;
+  // The address (column 1) of the selected row, set when the dialog ends
+  // with OK.
+  std::string m_SelectedAddress;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  const MessageMap* GetMessageMap() const override;
+  const EventSinkMap* GetEventSinkMap() const override;
+
+ private:
+  struct FoundDevice {
+    std::string name, address, location, model;
+    int tandem = 0;
+  };
+
+  void OnStartDiscovery();
+  void OnTimer(UINT_PTR id);
+  void OnPaint();
+  void OnAdvanced();
+  void OnClose();
+  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result);
+  void OnHelp();
+  void OnMgtInterfaceNotify(int code, int sub_code, int device, int tandem, int element_id,
+                            int instance, const VARIANT& data);
+
+  void CheckInstalledProtocols2(int family);
+  void ReadSearchSettings(int family);
+  void SaveSearchSettings();
+  // Writes the search into the discovery service; false when the control
+  // refused a value (a refused range is taken out again).
+  bool miConfigureSettings();
+  bool miStartDiscovery();
+  void miStopDiscovery();
+  FoundDevice miGetDevice(int index);
+  void BeginSearch();
+  void EndSearch();
+  void EnableCommands(bool on);
+  void SaveLastDiscovered(int family);
+  // The hyperlink shows "http://" and the selected row's name, sized to its
+  // text; width 0 hides it.
+  void ShowLink(bool shown);
+  bool RowSelected() const;
+
+  CListCtrl discovered_;
+  CVolqMI mgt_;
+  CStaticLink link_;
+  discoveryui::SearchAnimation animation_;
+  discoveryui::LastDiscoveredList last_discovered_;
+
+  int selected_row_ = -1;
+  int link_height_ = 0;
+  bool searching_ = false;
+  bool search_complete_ = false;
+  bool ending_ = false;
+  bool initialised_ = false;
+
+  int find_xj3030_ = 0;
+  int find_qv2_ = 0;
+  int find_xj3040_ = 1;
+  bool tcpip_search_ = false;
+  bool ipx_search_ = false;
+  bool use_local_subnet_ = true;
+  bool tcpip_installed_ = false;
+  bool ipx_installed_ = false;
+  bool netware_too_old_ = false;
+  int required_major_ = 0, required_minor_ = 0;
+  int installed_major_ = 0, installed_minor_ = 0;
+  std::string from_;
+  std::string to_;
+  std::string subnet_mask_ = "0.0.0.0";
+  std::string local_address_;
+};
+
+}  // namespace mfd::mgmthost3
