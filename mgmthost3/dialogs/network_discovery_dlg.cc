@@ -12,6 +12,7 @@
 #include "mgmthost3/dialogs/dialog_ids.h"
 #include "mgmthost3/dialogs/discovery_settings_dlg.h"
 #include "mgmthost3/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
@@ -79,7 +80,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   RECT link{};
   link_.GetWindowRect(&link);
   link_height_ = link.bottom - link.top;
-  link_.EnableWindow(FALSE);
+  ShowLink(false);
   const std::pair<int, UINT> labels[] = {{kIdStart, kTextStart}, {kIdAdvanced, 4}, {kIdHelp, 5},
                                          {IDCANCEL, 6},          {IDOK, 7},        {kIdStatus, kTextOpening}};
   for (const auto& label : labels) SetDlgItemText(label.first, (*texts)(label.second));
@@ -242,7 +243,6 @@ void CMvxDiscoveryDlg::BeginSearch() {
   search_complete_ = false;
   mgt_.select(MI_SELECT_DEVICE, -1);
   for (int id : {kIdAdvanced, IDOK, IDCANCEL}) GetDlgItem(id)->EnableWindow(FALSE);
-  link_.EnableWindow(FALSE);
   ShowLink(false);
   if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
     SetDlgItemText(kIdStart, (*texts)(kTextStop));
@@ -271,7 +271,6 @@ void CMvxDiscoveryDlg::EndSearch() {
   GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
   EnableCommands(true);
   GetDlgItem(IDOK)->EnableWindow(RowSelected());
-  link_.EnableWindow(RowSelected());
   searching_ = false;
   ShowLink(RowSelected());
   animation_.Reset();
@@ -282,7 +281,6 @@ void CMvxDiscoveryDlg::EnableCommands(bool on) {
   for (int id : {kIdStart, IDOK, IDCANCEL, kIdAdvanced}) {
     GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
   }
-  link_.EnableWindow(on ? TRUE : FALSE);
   ShowLink(on && RowSelected());
   if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
     SetDlgItemText(kIdStatus, (*texts)(on ? kTextChoose : kTextWait));
@@ -358,21 +356,22 @@ bool CMvxDiscoveryDlg::RowSelected() const {
 }
 
 void CMvxDiscoveryDlg::ShowLink(bool shown) {
-  RECT place{};
-  link_.GetWindowRect(&place);
-  if (!shown) {
-    link_.SetWindowText("");
-    link_.SetWindowPos(nullptr, 0, 0, 0, link_height_, SWP_NOMOVE | SWP_NOZORDER);
-    return;
-  }
-  const std::string text = "http://" + discovered_.GetItemText(selected_row_, 0);
+  // The name comes from the device and the link goes to the desktop's
+  // opener: only a host name makes a link.
+  const std::string text =
+      shown ? discoveryui::DeviceLink(discovered_.GetItemText(selected_row_, 1),
+                                      discovered_.GetItemText(selected_row_, 0), std::nullopt)
+            : std::string();
   link_.SetWindowText(text);
+  link_.EnableWindow(text.empty() ? FALSE : TRUE);
   SIZE size{0, 0};
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ui::GetWindowFont(link_.GetSafeHwnd()));
-  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  if (!text.empty()) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, ui::GetWindowFont(link_.GetSafeHwnd()));
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
   link_.SetWindowPos(nullptr, 0, 0, size.cx, link_height_, SWP_NOMOVE | SWP_NOZORDER);
 }
 
@@ -383,7 +382,6 @@ void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   selected_row_ = change.iItem;
   const bool usable = RowSelected() && !searching_;
   GetDlgItem(IDOK)->EnableWindow(usable);
-  link_.EnableWindow(usable);
   if (usable) ShowLink(true);
 }
 

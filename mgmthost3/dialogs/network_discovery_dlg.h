@@ -75,7 +75,8 @@ class CMvxDiscoveryDlg : public CDialog {
   void EnableCommands(bool on);
   void SaveLastDiscovered(int family);
   // The hyperlink shows "http://" and the selected row's name, sized to its
-  // text; width 0 hides it.
+  // text and enabled; without `shown`, or when the name is no host name,
+  // it is empty, disabled and 0 wide.
   void ShowLink(bool shown);
   bool RowSelected() const;
 

@@ -208,8 +208,8 @@ TEST_F(Mgmthost3NetworkDiscovery, FamilyBoxesDecideWhichModelsAreListed) {
     } cases[] = {
         {false, false, true, {"127.0.31.1"}},
         {true, true, true, {"127.0.31.1", "127.0.31.2", "127.0.31.3", "127.0.31.4"}},
-        {true, false, false, {"127.0.31.2"}},  // "QV-3" goes with 601 alone
-        {true, true, false, {}},               // but not with 601 and 602
+        {true, true, false, {}},               // "QV-3" does not go with 601 and 602
+        {true, false, false, {"127.0.31.2"}},  // but with 601 alone
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.xj3030 << c.qv2 << c.xj3040);
@@ -217,6 +217,12 @@ TEST_F(Mgmthost3NetworkDiscovery, FamilyBoxesDecideWhichModelsAreListed) {
       Search(hwnd);
       EXPECT_EQ(Listed(hwnd), c.listed);
     }
+    // The QV-3 device's name ("Accounts 2F") is no host name: choosing it
+    // makes no link, and OK still takes it.
+    ASSERT_OK(automation::Select(hwnd, kIdDiscoveredList, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(hwnd, IDOK); }, 10s));
+    EXPECT_TRUE(TextIs(hwnd, kIdLink, ""));
+    EXPECT_FALSE(Enabled(hwnd, kIdLink));
     Close(hwnd);
   });
 }
