@@ -12,6 +12,8 @@
 //   is refused, nothing written.
 // - A record that cannot be written is reported, so that the caller sets
 //   no event for it.
+// - Nothing recorded (no address) is reported too, so that the caller does
+//   not believe its job is monitored.
 #pragma once
 
 #include <optional>
@@ -32,15 +34,26 @@ inline constexpr char kSubmissionsKey[] = "Submissions";
 // Family 1's settings key; any other family "Software\Corvantis Vesk".
 std::string SubmissionRoot(int family);
 
+// A text as the servers' 260-byte OEM buffers held it: converted to the OEM
+// code page (characters it lacks become "?"), cut to 259 bytes.
+std::string OemBufferText(std::string_view text);
+
 // The identifier as the record's key name: converted to the OEM code page
 // (characters it lacks become "?") and cut to 259 bytes; nullopt when the
 // result is empty or holds "\".
 std::optional<std::string> SubmissionKeyName(std::string_view identifier);
 
-// Writes the record: S_OK; E_INVALIDARG for an identifier SubmissionKeyName
+// Writes the record (printer and address as OemBufferText): S_OK; E_INVALIDARG for an identifier SubmissionKeyName
 // refuses (nothing written); E_FAIL when the key cannot be created or a
 // value cannot be written.
 HRESULT WriteSubmission(std::string_view printer, std::string_view identifier,
                         std::string_view address, int family);
+
+// Hands a submission to the monitor: writes the record and sets
+// `monitor_event`. S_OK; S_FALSE when `address` is empty (nothing recorded);
+// WriteSubmission's failure when the record cannot be written. The event is
+// set only with S_OK.
+HRESULT HandOffSubmission(HANDLE monitor_event, std::string_view printer,
+                          std::string_view identifier, std::string_view address, int family);
 
 }  // namespace mfd::docmon
