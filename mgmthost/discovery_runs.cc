@@ -1,6 +1,7 @@
 #include "mgmthost/discovery_runs.h"
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
+#include "mgmthost/dialogs/network_discovery_dlg.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::mgmthost {
@@ -15,6 +16,13 @@ std::optional<std::string> RunLocalDiscovery(int caller_code, int device_kind) {
     return std::nullopt;
   }
   return dlg.m_strAddress;
+}
+
+int RunNetworkDiscovery(int family, int search_mode) {
+  CMvxDiscoveryDlg dlg;
+  dlg.m_nFamily = family;
+  dlg.m_nSearchMode = search_mode;
+  return static_cast<int>(dlg.DoModal());
 }
 
 }  // namespace mfd::mgmthost

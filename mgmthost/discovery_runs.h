@@ -13,4 +13,8 @@ namespace mfd::mgmthost {
 // else.
 std::optional<std::string> RunLocalDiscovery(int caller_code, int device_kind);
 
+// The network discovery dialog for `family` (1, 2, other) in `search_mode`:
+// what it ended with (IDOK, IDCANCEL).
+int RunNetworkDiscovery(int family, int search_mode);
+
 }  // namespace mfd::mgmthost
