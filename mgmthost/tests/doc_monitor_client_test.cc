@@ -201,5 +201,17 @@ TEST_F(DocMonitorServer, NetworkDiscoveryDialogTellsTheClientItWasCancelled) {
   }
 }
 
+TEST_F(DocMonitorServer, MonitorExitEndsTheServerWhileItsNetworkDiscoveryIsOpen) {
+  mfd::test::DocMonStandIn standin;
+  ASSERT_TRUE(standin.Start());
+  auto call = ShowNetworkDiscovery(CLSID_MvxDocMonQuelt);
+  ASSERT_NE(WaitForWindow(nullptr, kNetworkDiscoveryTitle), nullptr);
+  EXPECT_TRUE(standin.RequestExit()) << "the monitor broadcasts its exit and ends";
+  const auto [hr, flag] = Finish(call);
+  EXPECT_TRUE(FAILED(hr)) << "the server ended during the call";
+  EXPECT_EQ(flag, 7);
+  EXPECT_EQ(FindWindow(nullptr, kNetworkDiscoveryTitle), nullptr);
+}
+
 }  // namespace
 }  // namespace mfd::mgmthost::test
