@@ -155,6 +155,13 @@ HRESULT CMvxPrinterConfigZELMARCH::GetPunchUnitS(VARIANT* punch_unit) {
   return mgmt::PutAnsiText(punch_unit, values_.punch_text);
 }
 
+HRESULT CMvxPrinterConfigZELMARCH::InputValue(LONG location, VARIANT* out,
+                                              std::int32_t InputConfig::*field) {
+  const InputConfig* input = nullptr;
+  if (HRESULT hr = mgmt::FindInput(values_, location, &input); FAILED(hr)) return hr;
+  return mgmt::PutLong(out, input->*field);
+}
+
 template <typename TextOf>
 HRESULT CMvxPrinterConfigZELMARCH::InputText(LONG location, VARIANT* out,
                                              std::int32_t InputConfig::*field, TextOf text_of) {
@@ -169,25 +176,19 @@ HRESULT CMvxPrinterConfigZELMARCH::InputText(LONG location, VARIANT* out,
 }
 
 HRESULT CMvxPrinterConfigZELMARCH::GetMediaType(LONG location, VARIANT* media) {
-  const InputConfig* input = nullptr;
-  if (HRESULT hr = mgmt::FindInput(values_, location, &input); FAILED(hr)) return hr;
-  return mgmt::PutLong(media, input->media);
+  return InputValue(location, media, &InputConfig::media);
 }
 HRESULT CMvxPrinterConfigZELMARCH::GetMediaTypeS(LONG location, VARIANT* media) {
   return InputText(location, media, &InputConfig::media, &mgmt::MediaText);
 }
 HRESULT CMvxPrinterConfigZELMARCH::GetPaperSize(LONG location, VARIANT* size) {
-  const InputConfig* input = nullptr;
-  if (HRESULT hr = mgmt::FindInput(values_, location, &input); FAILED(hr)) return hr;
-  return mgmt::PutLong(size, input->paper);
+  return InputValue(location, size, &InputConfig::paper);
 }
 HRESULT CMvxPrinterConfigZELMARCH::GetPaperSizeS(LONG location, VARIANT* size) {
   return InputText(location, size, &InputConfig::paper, &mgmt::PaperText);
 }
 HRESULT CMvxPrinterConfigZELMARCH::GetInputMediaKind(LONG location, VARIANT* kind) {
-  const InputConfig* input = nullptr;
-  if (HRESULT hr = mgmt::FindInput(values_, location, &input); FAILED(hr)) return hr;
-  return mgmt::PutLong(kind, input->kind);
+  return InputValue(location, kind, &InputConfig::kind);
 }
 
 HRESULT CMvxPrinterConfigZELMARCH::GetUserNameS(VARIANT* name) {

@@ -57,6 +57,8 @@ class CMvxPrinterConfigZELMARCH
   // InitPrinter once the caller's event is open.
   HRESULT ReadConfiguration(LONG instance, LONG family, HANDLE event, BSTR port, BSTR server,
                             LONG attributes);
+  // An input's value at a served location (VT_I4).
+  HRESULT InputValue(LONG location, VARIANT* out, std::int32_t mgmt::InputConfig::*field);
   // Language text of an input's index, through `text_of` (media or paper).
   template <typename TextOf>
   HRESULT InputText(LONG location, VARIANT* out, std::int32_t mgmt::InputConfig::*field,
