@@ -1,5 +1,6 @@
 #include "mgmthost/doc_monitor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -26,7 +27,7 @@ namespace {
 constexpr UINT kTextCaption = 55;
 constexpr UINT kTextNoAddress = 36;
 constexpr UINT kTextNetworkTitle = 102;
-constexpr int kDiscoverControllers = 4;  // the local dialog's kind for DoNetworkDiscovery
+constexpr int kDiscoverControllers = 4;   // the local dialog's kind for DoNetworkDiscovery
 constexpr int kSearchMakersDevices = 17;  // the network dialog's search mode
 // The caller that reads the local dialog's answer itself leaves
 // LocalDiscovery alone.
@@ -108,9 +109,8 @@ HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
   const ComForCall com;
   if (!com.ok()) return S_FALSE;
   const SlotRelease release(mgt_);
-  const HRESULT created =
-      CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_Imgt,
-                       mgt_.PutVoid());
+  const HRESULT created = CoCreateInstance(
+      CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_Imgt, mgt_.PutVoid());
   if (FAILED(created)) return created;
 
   std::string address;
@@ -127,8 +127,10 @@ HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
 }
 
 HRESULT DocMonitor::ShareAddress(const std::string& name, std::string* address) const {
-  const std::string_view after_slashes = std::string_view(name).substr(std::min<std::size_t>(2, name.size()));
-  const std::string server(after_slashes.substr(0, after_slashes.find('\\')));
+  // The server lies between the two leading characters and the next "\".
+  const std::string_view rest =
+      std::string_view(name).substr(std::min<std::size_t>(2, name.size()));
+  const std::string server(rest.substr(0, rest.find('\\')));
   if (!server.empty()) {
     if (std::optional<std::string> resolved = docmon::ResolveServerAddress(server)) {
       *address = *resolved;
@@ -176,8 +178,8 @@ HRESULT DocMonitor::GetPrinterAddress(BSTR printer_name, VARIANT* address) {
   }
 
   const std::string caption = text_of(kTextCaption);
-  if (MessageBox(nullptr, text_of(kTextNoAddress), caption.c_str(),
-                 MB_OKCANCEL | MB_TOPMOST) != IDOK) {
+  if (MessageBox(nullptr, text_of(kTextNoAddress), caption.c_str(), MB_OKCANCEL | MB_TOPMOST) !=
+      IDOK) {
     return E_FAIL;
   }
   const std::string title = text_of(kTextNetworkTitle);

@@ -43,9 +43,10 @@ std::string OemBufferText(std::string_view text);
 // result is empty or holds "\".
 std::optional<std::string> SubmissionKeyName(std::string_view identifier);
 
-// Writes the record (printer and address as OemBufferText): S_OK; E_INVALIDARG for an identifier SubmissionKeyName
-// refuses (nothing written); E_FAIL when the key cannot be created or a
-// value cannot be written.
+// Writes the record (printer and address as OemBufferText): S_OK;
+// E_INVALIDARG for an identifier SubmissionKeyName refuses (nothing
+// written); E_FAIL when the key cannot be created or a value cannot be
+// written.
 HRESULT WriteSubmission(std::string_view printer, std::string_view identifier,
                         std::string_view address, int family);
 
