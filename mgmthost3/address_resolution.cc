@@ -64,7 +64,7 @@ HRESULT ResolveAddress(const std::string& printer, CachedPortName naming,
 
   std::unique_ptr<mfd::docmon::CMvxFirstAddressQuery> wait;
   if (IsFirstLook(printer, naming)) {
-    wait = std::make_unique<mfd::docmon::CMvxFirstAddressQuery>(kWait, texts->Source());
+    wait = std::make_unique<mfd::docmon::CMvxFirstAddressQuery>(kWait, TextSourceOf(*texts));
     if (!wait->Show()) wait.reset();
   }
   CMvxPrintersTable table(printer.c_str(), true, true, 0, TablePolicy::Mgmthost3());

@@ -1,9 +1,14 @@
 #include "mgmthost3/address_resolution.h"
+#include "mgmthost3/dialogs/network_discovery.h"
 
 namespace mfd::mgmthost3 {
 
-// The discovery dialogs are not part of this server yet: the user's search
-// counts as cancelled, so a printer without an address stays unresolved.
-std::optional<std::string> RunDocMonDiscovery() { return std::nullopt; }
+// The network discovery dialog listing the server's own devices, without an
+// owner: the chosen address after OK, nullopt after anything else.
+std::optional<std::string> RunDocMonDiscovery() {
+  NetworkDiscoveryChoice choice = RunNetworkDiscovery(kFilterXj3040, nullptr);
+  if (choice.result != IDOK || choice.address.empty()) return std::nullopt;
+  return std::move(choice.address);
+}
 
 }  // namespace mfd::mgmthost3

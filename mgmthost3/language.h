@@ -1,13 +1,10 @@
-// mgmthost3's language library (KVdmlang.dll): its texts for one call, and
-// the family test that chooses the registry root of every setting, cache
-// and list of the server.
+// mgmthost3's language library (KVdmlang.dll): the family test that chooses
+// the registry root of every setting, cache and list of the server, and its
+// texts (the class its dialogs use) as a text source for the shared code.
 #pragma once
 
-#include <optional>
-#include <string>
-
+#include "mgmthost3/dialogs/language_texts.h"
 #include "mgmtshared/printerconfig/conversions.h"
-#include "platform/win32/module.h"
 
 namespace mfd::mgmthost3 {
 
@@ -16,19 +13,7 @@ namespace mfd::mgmthost3 {
 // box each time). mgmthost3 never keeps settings of the first family.
 int TestedFamily();
 
-// The library, loaded for one call and freed when the object goes.
-class LanguageTexts {
- public:
-  // Nothing when the library cannot be loaded.
-  static std::optional<LanguageTexts> Load();
-  // Text `id` ("" when the library lacks it).
-  std::string operator()(UINT id) const;
-  // The same as a text source for the shared code (valid while this lives).
-  mfd::mgmt::TextSource Source() const;
-
- private:
-  explicit LanguageTexts(mfd::win32::Library library) : library_(std::move(library)) {}
-  mfd::win32::Library library_;
-};
+// `texts` as a text source (valid while `texts` lives).
+mfd::mgmt::TextSource TextSourceOf(const LanguageTexts& texts);
 
 }  // namespace mfd::mgmthost3

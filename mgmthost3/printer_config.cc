@@ -69,7 +69,7 @@ HRESULT CMvxPrinterConfig::InitPrinter(BSTR bstrPrinterName, LONG instance,
   if (FAILED(table.snmppUpdateTable())) return S_FALSE;  // the values stay as they were
   if (instance == 1 && !table.tandem) return E_FAIL;
   if (instance != 0 && instance != 1) return E_INVALIDARG;
-  FillConfiguration(table, instance, PrinterFamily, texts->Source(), &values_);
+  FillConfiguration(table, instance, PrinterFamily, TextSourceOf(*texts), &values_);
   return S_OK;
 }
 
@@ -118,8 +118,8 @@ HRESULT CMvxPrinterConfig::InputText(LONG location, VARIANT* out, bool paper) {
   std::string text;
   if (const std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
     const mfd::mgmt::ConfigTables& tables = mfd::mgmt::Mgmthost3ConfigTables();
-    text = paper ? mfd::mgmt::PaperText(tables, input->paper, texts->Source())
-                 : mfd::mgmt::MediaText(tables, input->media, texts->Source());
+    text = paper ? mfd::mgmt::PaperText(tables, input->paper, TextSourceOf(*texts))
+                 : mfd::mgmt::MediaText(tables, input->media, TextSourceOf(*texts));
   }
   return mfd::mgmt::PutAnsiText(out, mfd::win32::ToAnsi(text));
 }

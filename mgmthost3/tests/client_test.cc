@@ -39,6 +39,7 @@ using mfd::mgmthost::test::Ref;
 using mfd::registry::Key;
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55
+constexpr char kDiscoveryCaption[] = "Vandrix XJ Discovery";  // the network discovery dialog
 
 // QV-3 printers on Standard TCP/IP ports of simulated devices (127.0.8.9
 // answers nothing), a QV-3 printer whose port says nothing of an address,
@@ -295,7 +296,9 @@ TEST_F(Mgmthost3Client, UnknownAddressesAskTheUser) {
   {
     // Yes: the discovery dialog, cancelled.
     mfd::mgmthost3::test::User user(kQuestionCaption, IDYES);
+    mfd::mgmthost3::test::User searcher(kDiscoveryCaption, IDCANCEL);
     EXPECT_EQ(Address("Qv3 Parallel", &address), E_FAIL);
+    EXPECT_GE(searcher.WindowsSeen(), 1u);
   }
   EXPECT_EQ(monitor.Lines(), std::vector<std::string>{});
 }

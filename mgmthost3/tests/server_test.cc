@@ -106,7 +106,9 @@ TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
               S_OK);
     EXPECT_EQ(paper.vt, VT_BSTR);
     EXPECT_EQ(SysStringByteLen(paper.bstrVal), 0u) << "no text without the library";
+    User searcher("Vandrix XJ Discovery", IDCANCEL);
     EXPECT_EQ(Call(monitor.Get(), docmon::kDoNetworkDiscovery, {}), S_OK);
+    EXPECT_GE(searcher.WindowsSeen(), 1u) << "the network discovery dialog, cancelled";
   }
   CoUninitialize();
 }
