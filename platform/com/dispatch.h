@@ -269,6 +269,13 @@ struct OutScalar {
       if (arg->pvarVal == nullptr) return E_POINTER;
       variant_target = arg->pvarVal;
       local_used = true;
+      if constexpr (!std::is_same_v<X, BSTR>) {
+        // An in-out argument starts from the caller's value.
+        Variant converted;
+        if (SUCCEEDED(VariantChangeType(&converted, arg->pvarVal, 0, kType))) {
+          ReadScalar(converted, kType, &local);
+        }
+      }
       return S_OK;
     }
     if ((arg->vt & VT_BYREF) == 0 || !SameStorage(arg->vt & ~VT_BYREF, kType) ||

@@ -275,6 +275,11 @@ TEST_F(LocalServer, TwoClientProcessesShareOneServerAndValuesCrossBothWays) {
   ref.pvarVal = &value;
   ASSERT_EQ(mfd::com::InvokeHelper(widget.Get(), 5, DISPATCH_METHOD, {ref}), S_OK);
   EXPECT_EQ(mfd::com::BstrToUtf8(value.bstrVal), "filled");
+  // An in-out number in a VARIANT by reference reaches the server with its value.
+  Variant number(LONG{21});
+  ref.pvarVal = &number;
+  ASSERT_EQ(mfd::com::InvokeHelper(widget.Get(), 8, DISPATCH_METHOD, {ref}), S_OK);
+  EXPECT_EQ(number.lVal, 42);
   EXCEPINFO excep{};
   EXPECT_EQ(mfd::com::InvokeHelper(widget.Get(), 4, DISPATCH_METHOD, {Variant(LONG{E_FAIL})},
                                    nullptr, &excep),

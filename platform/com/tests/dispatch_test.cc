@@ -172,6 +172,13 @@ TEST_F(InprocWidget, InvokeConvertsArgumentsAndOutParameters) {
   ref.pvarVal = &value;
   ASSERT_EQ(mfd::com::InvokeHelper(widget_.Get(), 5, DISPATCH_METHOD, {ref}), S_OK);
   EXPECT_EQ(value.lVal, 42);
+
+  // An in-out number given as a VARIANT by reference starts from its value.
+  Variant number(LONG{21});
+  ref.pvarVal = &number;
+  ASSERT_EQ(mfd::com::InvokeHelper(widget_.Get(), 8, DISPATCH_METHOD, {ref}), S_OK);
+  EXPECT_EQ(number.vt, VT_I4);
+  EXPECT_EQ(number.lVal, 42);
 }
 
 TEST_F(InprocWidget, InvokeReportsErrorsAsDispatchDoes) {
@@ -201,7 +208,7 @@ TEST_F(InprocWidget, InvokeReportsErrorsAsDispatchDoes) {
   ASSERT_EQ(widget_->GetTypeInfo(0, 0, info.Put()), S_OK);
   UINT count = 0;
   info->GetFuncCount(&count);
-  EXPECT_EQ(count, 8u);
+  EXPECT_EQ(count, 9u);
 }
 
 TEST_F(InprocWidget, EventReachesItsSinkUntilUnadvised) {

@@ -24,6 +24,7 @@ struct ITestWidget : IDispatch {
   virtual HRESULT Raise(INT code, BSTR text) = 0;
   virtual HRESULT get_Count(INT* count) = 0;
   virtual HRESULT put_Count(INT count) = 0;
+  virtual HRESULT Twice(INT* value) = 0;  // in and out
 };
 
 inline constexpr IID DIID_TestWidgetEvents = {
@@ -46,6 +47,7 @@ inline const mfd::com::DispatchTable kTestWidgetTable(
         mfd::com::Method<&ITestWidget::Raise>("Raise", 6),
         mfd::com::PropertyGet<&ITestWidget::get_Count>("Count", 7),
         mfd::com::PropertyPut<&ITestWidget::put_Count>("Count", 7),
+        mfd::com::Method<&ITestWidget::Twice>("Twice", 8),
     },
     "ITestWidget Interface");
 
@@ -97,6 +99,10 @@ class Widget : public mfd::com::Object<Widget,
   }
   HRESULT put_Count(INT count) override {
     count_ = count;
+    return S_OK;
+  }
+  HRESULT Twice(INT* value) override {
+    *value *= 2;
     return S_OK;
   }
 
