@@ -35,14 +35,14 @@ std::span<const std::uint8_t> InfoBytes(const BITMAPINFO* info) {
   return {bytes, size + extra};
 }
 
-mfd::Result<mfd::ui::DibFormat> InfoFormat(const BITMAPINFO* info, UINT usage) {
+mfd::Result<mfd::dib::DibFormat> InfoFormat(const BITMAPINFO* info, UINT usage) {
   if (info == nullptr || usage != DIB_RGB_COLORS) {
     return mfd::MakeError(mfd::ErrorKind::kInvalidArgument, "no header or palette colours");
   }
-  return mfd::ui::ParseDibInfo(InfoBytes(info));
+  return mfd::dib::ParseDibInfo(InfoBytes(info));
 }
 
-std::unique_ptr<PixelSurface> SurfaceOf(const mfd::ui::DibFormat& format, const void* bits) {
+std::unique_ptr<PixelSurface> SurfaceOf(const mfd::dib::DibFormat& format, const void* bits) {
   auto surface = std::make_unique<PixelSurface>(format);
   std::memcpy(surface->bits(), bits, format.image_size);
   return surface;

@@ -29,7 +29,7 @@
 
 #include <optional>
 
-#include "platform/ui/dib.h"
+#include "platform/dib/dib.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_types.h"
 

@@ -126,7 +126,7 @@ Bitmap ReadPixels(const PixelSurface& surface) {
   return out;
 }
 
-HBITMAP AddBitmap(DibFormat format, bool dib_section) {
+HBITMAP AddBitmap(dib::DibFormat format, bool dib_section) {
   return AddObject(BitmapObject{std::make_shared<PixelSurface>(std::move(format)), dib_section});
 }
 

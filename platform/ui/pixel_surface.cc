@@ -23,8 +23,8 @@ std::uint32_t Pack(std::uint32_t channel, std::uint32_t mask) {
 
 }  // namespace
 
-DibFormat ScreenFormat(int width, int height) {
-  DibFormat f;
+dib::DibFormat ScreenFormat(int width, int height) {
+  dib::DibFormat f;
   f.width = width;
   f.height = height;
   f.top_down = true;
@@ -37,8 +37,8 @@ DibFormat ScreenFormat(int width, int height) {
   return f;
 }
 
-DibFormat MonochromeFormat(int width, int height) {
-  DibFormat f;
+dib::DibFormat MonochromeFormat(int width, int height) {
+  dib::DibFormat f;
   f.width = width;
   f.height = height;
   f.top_down = true;
@@ -49,7 +49,7 @@ DibFormat MonochromeFormat(int width, int height) {
   return f;
 }
 
-PixelSurface::PixelSurface(DibFormat format)
+PixelSurface::PixelSurface(dib::DibFormat format)
     : format_(std::move(format)), bits_(format_.image_size, 0) {}
 
 std::size_t PixelSurface::RowOffset(int y) const {

@@ -76,7 +76,7 @@ bool IsStockObject(const void* handle);
 // bitmap a memory DC starts with.
 inline constexpr int kDefaultBitmap = 64;
 HGDIOBJ StockHandle(int index);
-HBITMAP AddBitmap(DibFormat format, bool dib_section);
+HBITMAP AddBitmap(dib::DibFormat format, bool dib_section);
 void RemoveObject(const void* handle);
 
 // Calls `visit` for every DC (lock held).

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/dib.h"
+#include "platform/dib/dib.h"
 
 namespace mfd::ui::internal {
 
 class PixelSurface {
  public:
   // Zeroed pixels in `format` (as ParseDibInfo checks it).
-  explicit PixelSurface(DibFormat format);
+  explicit PixelSurface(dib::DibFormat format);
   PixelSurface(const PixelSurface&) = delete;
   PixelSurface& operator=(const PixelSurface&) = delete;
 
   int width() const { return format_.width; }
   int height() const { return format_.height; }
-  const DibFormat& format() const { return format_; }
+  const dib::DibFormat& format() const { return format_; }
   bool monochrome() const { return format_.bits_per_pixel == 1; }
   bool Contains(int x, int y) const {
     return x >= 0 && y >= 0 && x < format_.width && y < format_.height;
@@ -40,13 +40,13 @@ class PixelSurface {
   std::size_t RowOffset(int y) const;
   std::uint32_t Nearest(std::uint32_t rgb) const;
 
-  DibFormat format_;
+  dib::DibFormat format_;
   std::vector<std::uint8_t> bits_;
 };
 
 // A 32-bit top-down format of the given size (compatible bitmaps, windows).
-DibFormat ScreenFormat(int width, int height);
+dib::DibFormat ScreenFormat(int width, int height);
 // A 1-bit format with black (0) and white (1).
-DibFormat MonochromeFormat(int width, int height);
+dib::DibFormat MonochromeFormat(int width, int height);
 
 }  // namespace mfd::ui::internal

@@ -86,7 +86,7 @@ TEST(GdiTest, FramedCentredStretchedPicture) {
   const std::vector<std::uint8_t> rows = {2, 3, 0, 0,   // bottom row, padded to 4 bytes
                                           0, 1, 2, 0};  // top row
   auto dib = PackedDib(3, 2, 8, palette, rows);
-  auto parsed = mfd::ui::ParsePackedDib(dib);
+  auto parsed = mfd::dib::ParsePackedDib(dib);
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   SetStretchBltMode(dc, COLORONCOLOR);
   EXPECT_EQ(StretchDIBits(dc, 7, 6, 6, 4, 0, 0, 3, 2, parsed->bits.data(),
@@ -200,7 +200,7 @@ TEST(GdiTest, MaskedTransparentBlitLeavesTransparentPixelsOfTheTarget) {
 TEST(GdiTest, MalformedDibsAreRefused) {
   const std::vector<std::uint8_t> rows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   const auto good = PackedDib(2, 2, 24, {}, rows);
-  auto parsed = mfd::ui::ParsePackedDib(good);
+  auto parsed = mfd::dib::ParsePackedDib(good);
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   EXPECT_EQ(parsed->bits.size(), 16u);
   EXPECT_EQ(parsed->bits.data(), good.data() + 40);
@@ -270,7 +270,7 @@ TEST(GdiTest, MalformedDibsAreRefused) {
   };
   for (const Row& row : rows_table) {
     SCOPED_TRACE(row.why);
-    auto result = mfd::ui::ParsePackedDib(row.block);
+    auto result = mfd::dib::ParsePackedDib(row.block);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, row.kind) << result.error().message;
   }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "platform/ui/ui_types.h"
+#include "platform/win32/types.h"
 
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {
@@ -116,7 +116,7 @@ inline constexpr DWORD BI_PNG = 5;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr UINT DIB_PAL_COLORS = 1;
 
-namespace mfd::ui {
+namespace mfd::dib {
 
 // The layout of a DIB's pixels, checked and normalised.
 struct DibFormat {
@@ -151,4 +151,4 @@ Result<PackedDib> ParsePackedDib(std::span<const std::uint8_t> block);
 // header and whatever follows it in the caller's structure.
 Result<DibFormat> ParseDibInfo(std::span<const std::uint8_t> info);
 
-}  // namespace mfd::ui
+}  // namespace mfd::dib

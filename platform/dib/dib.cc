@@ -1,12 +1,12 @@
 // Checked reading of DIB headers, colour tables and packed DIBs.
 
-#include "platform/ui/dib.h"
+#include "platform/dib/dib.h"
 
 #include <bit>
 #include <optional>
 #include <string>
 
-namespace mfd::ui {
+namespace mfd::dib {
 namespace {
 
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
@@ -179,4 +179,4 @@ Result<PackedDib> ParsePackedDib(std::span<const std::uint8_t> block) {
   return PackedDib{std::move(*format), block.subspan(end, format->image_size)};
 }
 
-}  // namespace mfd::ui
+}  // namespace mfd::dib
