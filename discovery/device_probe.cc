@@ -48,14 +48,20 @@ std::string ValueText(const Vb& vb) {
   return vb.get_printable_value();
 }
 
-// One SNMP exchange partner: a session, the target and the request.
+// One SNMP exchange partner: a session, the target and the request. With a
+// stop check, each request is given up once it says so; the exchange is
+// then cancelled and what it gathered counts for nothing.
 class Exchange {
  public:
-  Exchange(const GenAddress& address, unsigned long timeout) : snmp_(status_) {
+  Exchange(const GenAddress& address, unsigned long timeout,
+           int retries = SnmpTarget::kDefaultRetries, std::function<bool()> stop = {})
+      : snmp_(status_), stop_(std::move(stop)) {
     target_.set_address(address);
     target_.set_timeout(timeout);
+    target_.set_retry(retries);
   }
   bool ready() const { return status_ == SNMP_CLASS_SUCCESS && target_.valid(); }
+  bool cancelled() const { return cancelled_; }
 
   // GET of the given objects; the answer's bindings, or nullopt when the
   // request fails (no answer, an error status, or an exception value).
@@ -63,7 +69,9 @@ class Exchange {
   std::optional<Pdu> Get(std::initializer_list<const char*> oids, bool* silent = nullptr) {
     Pdu pdu;
     for (const char* oid : oids) pdu += Vb(Oid(oid));
-    const int status = snmp_.get(pdu, target_);
+    if (cancelled_) return std::nullopt;
+    const int status = stop_ ? snmp_.get(pdu, target_, stop_) : snmp_.get(pdu, target_);
+    if (status == SNMP_CLASS_CANCELLED) cancelled_ = true;
     if (silent != nullptr) *silent = status == SNMP_CLASS_TIMEOUT;
     if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
       return std::nullopt;
@@ -92,6 +100,8 @@ class Exchange {
   int status_ = SNMP_CLASS_ERROR;
   Snmp snmp_;
   CTarget target_;
+  std::function<bool()> stop_;
+  bool cancelled_ = false;
 };
 
 DiscoveredDevice NewRecord(const GenAddress& address) {
@@ -108,17 +118,21 @@ DeviceProbe::DeviceProbe(std::string accepted_model1, std::string accepted_model
       accepted_model2_(std::move(accepted_model2)),
       local_(LocalDiscoveryRequested()),
       local_timeout_(ProbeTimeout(kLocalTimeout)),
-      network_timeout_(ProbeTimeout(kNetworkTimeout)) {}
+      network_timeout_(ProbeTimeout(kNetworkTimeout)),
+      retries_(ProbeRetries(SnmpTarget::kDefaultRetries)) {}
 
-std::optional<DiscoveredDevice> DeviceProbe::Probe(const std::string& address, int source) const {
-  std::optional<DiscoveredDevice> device = local_ ? ProbeLocal(address) : ProbeNetwork(address);
+std::optional<DiscoveredDevice> DeviceProbe::Probe(const std::string& address, int source,
+                                                   const std::function<bool()>& stop) const {
+  std::optional<DiscoveredDevice> device =
+      local_ ? ProbeLocal(address, stop) : ProbeNetwork(address, stop);
   if (device) device->source = source;
   return device;
 }
 
-std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text) const {
+std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
+                                                        const std::function<bool()>& stop) const {
   const GenAddress address(text.c_str());
-  Exchange exchange(address, local_timeout_);
+  Exchange exchange(address, local_timeout_, retries_, stop);
   if (!exchange.ready()) return std::nullopt;
   std::optional<Vb> object_id = exchange.GetOne(kSysObjectId);
   if (!object_id) return std::nullopt;
@@ -149,12 +163,14 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text)
       device.location = location->get_printable_value();
     }
   }
+  if (exchange.cancelled()) return std::nullopt;
   return device;
 }
 
-std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& text) const {
+std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& text,
+                                                          const std::function<bool()>& stop) const {
   const GenAddress address(text.c_str());
-  Exchange exchange(address, network_timeout_);
+  Exchange exchange(address, network_timeout_, retries_, stop);
   if (!exchange.ready()) return std::nullopt;
   // An address that does not answer the first request at all (after the
   // retries) holds no agent for us: the other two request sets would only
@@ -185,6 +201,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
   } else if (std::optional<Vb> object_id = exchange.GetOne(kSysObjectId)) {
     device.model = object_id->get_printable_value();
   }
+  if (exchange.cancelled()) return std::nullopt;
   return device;
 }
 
@@ -195,6 +212,7 @@ std::vector<bool> DeviceProbe::Answering(
   Snmp snmp(status);
   CTarget target;
   target.set_timeout(local_ ? local_timeout_ : network_timeout_);
+  target.set_retry(retries_);
   Pdu pdu;
   if (local_) {
     pdu += Vb(Oid(kSysObjectId));

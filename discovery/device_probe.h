@@ -4,8 +4,8 @@
 // Two paths: while the management server's local-discovery dialog is open
 // (registry value LocalDiscovery = 1) only devices of the two known model
 // families are accepted; otherwise any device that answers the standard
-// printer objects is. That switch and the time-out are read from the
-// registry once, when the probe is made (one probe serves one run). Each
+// printer objects is. That switch, the time-out and the retries are read
+// from the registry once, when the probe is made (one probe serves one run). Each
 // probe uses an SNMP session of its own and changes no state, so several
 // threads may probe with one DeviceProbe at once.
 #pragma once
@@ -45,8 +45,12 @@ class DeviceProbe {
   // The device at `address` (dotted IPv4 or IPX text), or nullopt when it
   // does not answer, is not identified, or the address does not parse.
   // Blocks for one SNMP time-out (with retries) on a silent address, up to
-  // three for an agent that answers with error statuses.
-  std::optional<DiscoveredDevice> Probe(const std::string& address, int source) const;
+  // three for an agent that answers with error statuses. Once `stop` (when
+  // given; asked at least every 50 ms while an answer is awaited) returns
+  // true, the request in flight is given up and the probe gives nullopt, so
+  // a stopped run need not wait out the time-outs of silent addresses.
+  std::optional<DiscoveredDevice> Probe(const std::string& address, int source,
+                                        const std::function<bool()>& stop = {}) const;
 
   // Which of `addresses` (dotted IPv4) answer the probe's first request at
   // all, asked from one socket at kBatchRate requests a second with the
@@ -64,14 +68,17 @@ class DeviceProbe {
   bool MatchQueueName(const std::string& address, const std::string& text) const;
 
  private:
-  std::optional<DiscoveredDevice> ProbeLocal(const std::string& address) const;
-  std::optional<DiscoveredDevice> ProbeNetwork(const std::string& address) const;
+  std::optional<DiscoveredDevice> ProbeLocal(const std::string& address,
+                                             const std::function<bool()>& stop) const;
+  std::optional<DiscoveredDevice> ProbeNetwork(const std::string& address,
+                                               const std::function<bool()>& stop) const;
 
   std::string accepted_model1_;
   std::string accepted_model2_;
   bool local_;
   unsigned long local_timeout_;
   unsigned long network_timeout_;
+  int retries_;
 };
 
 }  // namespace mfd::discovery

@@ -192,8 +192,10 @@ bool CDiscoveryEngine::PrepareRun() {
   auto probe = std::make_shared<DeviceProbe>(
       mfd::win32::LoadStringText(language.get(), kAcceptedModel1).value_or(""),
       mfd::win32::LoadStringText(language.get(), kAcceptedModel2).value_or(""));
-  probe_ = [probe](const std::string& address, int source) {
-    return probe->Probe(address, source);
+  // A stop gives up the probes in flight at once: their addresses would be
+  // dropped anyway, and a silent one would hold the run for its time-outs.
+  probe_ = [this, probe](const std::string& address, int source) {
+    return probe->Probe(address, source, [this] { return running_ == 0; });
   };
   match_ = [probe](const std::string& address, const std::string& text) {
     return probe->MatchQueueName(address, text);

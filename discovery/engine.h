@@ -10,11 +10,14 @@
 // asked the probe's first request all together from one socket (in blocks
 // of kBatchBlock addresses), and only those that answer are probed, each as
 // soon as it answers while the batch waits for the others; silent addresses
-// give nothing in either scan, so the listed order is the same. A stop request ends the run at the next address, as in a scan
-// of one address at a time: the probe being listed completes, no device
-// after it is listed, no new address is probed, the settings are saved and
-// the end is reported as usual. Probes already sent to later addresses
-// finish (at most one probe time) and their answers are dropped.
+// give nothing in either scan, so the listed order is the same.
+//
+// A stop request ends the run at once: the SNMP probe's requests in flight
+// (and the batch) are given up within 50 ms and give nothing, no device
+// after the last one listed is listed, no new address is probed, the
+// settings are saved and the end is reported as usual. Devices listed (and
+// reported) before the stop stay listed. A replaced prober (set_prober) is
+// not cancelled: its probes in flight finish and their results are dropped.
 //
 // Threads: Run on one thread at a time; Stop, the list and switch
 // operations and the device getters from any thread (the engine locks its
@@ -116,7 +119,7 @@ class CDiscoveryEngine {
   struct Candidate {
     std::string address;
     int source = 2;
-    bool check_running = true;  // false: probed even after a stop
+    bool check_running = true;  // false: started even after a stop
   };
   using CandidateAt = std::function<Candidate(std::size_t)>;
 

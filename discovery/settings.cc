@@ -136,6 +136,14 @@ unsigned long ProbeTimeout(unsigned long fallback) {
   return key.GetDword("TimeOut").value_or(fallback);
 }
 
+int ProbeRetries(int fallback) {
+  Key key = Key::Open(HKEY_CURRENT_USER, kProbeTimeoutKey, KEY_READ);
+  if (!key) return fallback;
+  // The SNMP target bounds the count; a huge value must not turn negative.
+  const std::optional<DWORD> retries = key.GetDword("Retries");
+  return retries ? static_cast<int>(std::min<DWORD>(*retries, 100)) : fallback;
+}
+
 bool LocalDiscoveryRequested() {
   Key key = Key::Open(HKEY_CURRENT_USER, kDiscoveryKey, KEY_READ);
   return key && key.GetDword("LocalDiscovery").value_or(0) == 1;

@@ -65,9 +65,11 @@ void SaveDiscoverySettings(const DiscoverySettings& settings,
 bool DiscoveryKeyExists();
 
 // SNMP time-out (hundredths of a second) of the probes: the `TimeOut` value
-// under kProbeTimeoutKey, else `fallback`. LocalDiscovery: whether the
-// management server's local-discovery dialog is open (value 1).
+// under kProbeTimeoutKey, else `fallback`; their retries: the `Retries`
+// value there, else `fallback`. LocalDiscovery: whether the management
+// server's local-discovery dialog is open (value 1).
 unsigned long ProbeTimeout(unsigned long fallback);
+int ProbeRetries(int fallback);
 bool LocalDiscoveryRequested();
 
 }  // namespace mfd::discovery

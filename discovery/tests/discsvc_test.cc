@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/elements/elements.h"
@@ -17,6 +19,7 @@
 #include "platform/com/object.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
+#include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
 
@@ -286,6 +289,48 @@ TEST_F(DiscsvcTest, AbortStopsTheScanAndTheEndIsStillReported) {
   ASSERT_TRUE(callback->WaitForEnd());
   EXPECT_EQ(AddressesOf(Devices(devices.Get())), (std::vector<std::string>{kKoralt}));
   EXPECT_EQ(callback->calls(), 2);
+  EXPECT_EQ(ValueNames("\\IP\\LastDiscovered"), (std::vector<std::string>{"0"}));
+}
+
+// At the default time-out a silent address holds a probe for 2 x 50 s; a
+// stop gives it up at once, and the device reported before stays listed.
+TEST_F(DiscsvcTest, AbortGivesUpTheProbesInFlight) {
+  Settings("\"Local\"=dword:00000000", "\"0\"=\"127.0.3.1::127.0.3.30\"");
+  Import(  // the default time-out, 50 s per try
+      "[HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n\"TimeOut\"=dword:00001388\n");
+  const char kSilent[] = "127.0.3.25";
+  Import(std::string("[") + kDiscoveryKey + "\\IP\\LastDiscovered]\n\"0\"=\"" + kKoralt +
+         "\"\n\"1\"=\"" + kSilent + "\"\n");
+  StartDevices();
+  // Takes the silent address's requests on the devices' port, never answering.
+  mfd::test::RawResponder silent([](long) { return std::vector<std::string>{}; }, kSilent,
+                                 simulator_.port());
+  ASSERT_TRUE(silent.bound());
+  ComPtr<IMVX_COLLECTION> devices = Create<IMVX_COLLECTION>(CLSID_MVX_DiscCl, EID_DISCDEVICES);
+  ComPtr<Callback> callback(new Callback);
+  std::mutex mutex;
+  std::optional<std::chrono::steady_clock::time_point> aborted;
+  callback->on_complete = [&](IMVX_COLLECTION* collection, ULONG count) {
+    if (count != 1 || aborted) return;  // the final call has the same count
+    // The silent address is asked together with the first one.
+    for (int i = 0; i < 200 && silent.requests() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    aborted = std::chrono::steady_clock::now();
+    collection->Abort();
+  };
+  ASSERT_EQ(devices->GetValue(callback.Get()), S_OK);
+  ASSERT_TRUE(callback->WaitForEnd(30));
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_GE(silent.requests(), 1);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    // Within 1 s of the stop; 5 s leaves room for a loaded machine.
+    ASSERT_TRUE(aborted);
+    EXPECT_LT(ended - *aborted, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(AddressesOf(Devices(devices.Get())), (std::vector<std::string>{kKoralt}));
   EXPECT_EQ(ValueNames("\\IP\\LastDiscovered"), (std::vector<std::string>{"0"}));
 }
 

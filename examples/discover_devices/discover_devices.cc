@@ -4,21 +4,28 @@
 //
 //   discover_devices [--register] --range 127.0.8.1::127.0.8.6
 //                    [--community TEXT] [--wait SECONDS]
+//                    [--timeout HUNDREDTHS] [--retries N]
 //
 // --register registers the control and the element servers beside this
 // program first (their DllRegisterServer, as regsvr32 would), in the
 // registry that REGISTRY_ROOT names. --community is the SNMP read community
-// for the devices' own values (default: the configured one). Everything
-// else goes through the control's public interface: Imgt and OnNotify.
+// for the devices' own values (default: the configured one). --timeout and
+// --retries set the discovery's SNMP time-out per try (hundredths of a
+// second; default 5000, that is 50 s) and retries (default 1) for this run:
+// they are written to the discovery service's registry values before it
+// starts and the previous values are put back at the end. Everything else
+// goes through the control's public interface: Imgt and OnNotify.
 //
 // Exit status: 0 when the discovery ended (even with no device found), 1 on
 // bad arguments, 2 when the control cannot be created or set up, 3 when the
 // discovery did not end within the wait.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +34,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch_sink.h"
+#include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 
 namespace {
@@ -49,6 +57,11 @@ constexpr int kNetwork = 0x1807C;
 constexpr int kReadCommunity = 996;
 constexpr int kSysLocation = 1007;
 constexpr int kPrinterStatus = 1066;
+
+// Where the discovery service reads its probes' SNMP time-out and retries.
+constexpr char kProbeSettingsKey[] = "Software\\QUELT\\Vandrix QUELT Client";
+constexpr unsigned long kMaxTimeout = 360000;  // one hour, the SNMP layer's bound
+constexpr unsigned long kMaxRetries = 100;
 
 // Collects the discovery's events; they arrive on the service's thread.
 class DiscoveryEvents : public mfd::com::DispatchSink {
@@ -87,7 +100,21 @@ struct Options {
   std::string range;
   std::string community;
   int wait_seconds = 120;
+  std::optional<DWORD> timeout;
+  std::optional<DWORD> retries;
 };
+
+// A whole decimal number from `minimum` to `maximum`, or nullopt.
+std::optional<DWORD> ParseNumber(const char* text, unsigned long minimum, unsigned long maximum) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || text[0] == '-' || value < minimum ||
+      value > maximum) {
+    return std::nullopt;
+  }
+  return static_cast<DWORD>(value);
+}
 
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
@@ -102,6 +129,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--wait" && has_value) {
       options->wait_seconds = std::atoi(argv[++i]);
       if (options->wait_seconds <= 0) return false;
+    } else if (arg == "--timeout" && has_value) {
+      if (!(options->timeout = ParseNumber(argv[++i], 1, kMaxTimeout))) return false;
+    } else if (arg == "--retries" && has_value) {
+      if (!(options->retries = ParseNumber(argv[++i], 0, kMaxRetries))) return false;
     } else {
       return false;
     }
@@ -123,6 +154,38 @@ bool RegisterServers() {
   }
   return true;
 }
+
+// One registry value of the discovery service, set for the life of this
+// object; the value it had before (or its absence) comes back afterwards.
+class ValueForRun {
+ public:
+  ValueForRun(const char* name, DWORD value) : name_(name) {
+    key_ = mfd::registry::Key::Create(HKEY_CURRENT_USER, kProbeSettingsKey);
+    if (!key_) return;
+    previous_type_ = key_.GetType(name_);
+    if (previous_type_) previous_ = key_.GetBinary(name_);
+    set_ = key_.SetDword(name_, value) == ERROR_SUCCESS;
+  }
+  ~ValueForRun() {
+    if (!set_) return;
+    if (previous_type_ && previous_) {
+      key_.SetBinary(name_, *previous_, *previous_type_);
+    } else {
+      key_.DeleteValue(name_);
+    }
+  }
+  ValueForRun(const ValueForRun&) = delete;
+  ValueForRun& operator=(const ValueForRun&) = delete;
+
+  bool set() const { return set_; }
+
+ private:
+  const char* name_;
+  mfd::registry::Key key_;
+  std::optional<DWORD> previous_type_;
+  std::optional<std::vector<BYTE>> previous_;
+  bool set_ = false;
+};
 
 std::string Text(const VARIANT& value) {
   if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
@@ -197,6 +260,15 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 int Run(const Options& options) {
   if (options.register_servers && !RegisterServers()) return 2;
 
+  std::optional<ValueForRun> timeout;
+  std::optional<ValueForRun> retries;
+  if (options.timeout) timeout.emplace("TimeOut", *options.timeout);
+  if (options.retries) retries.emplace("Retries", *options.retries);
+  if ((timeout && !timeout->set()) || (retries && !retries->set())) {
+    std::fprintf(stderr, "discover_devices: cannot write the discovery's time-out or retries\n");
+    return 2;
+  }
+
   ComPtr<Imgt> control;
   HRESULT hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
                                 control.PutVoid());
@@ -259,7 +331,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
                  "usage: discover_devices [--register] --range FIRST::LAST "
-                 "[--community TEXT] [--wait SECONDS]\n");
+                 "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n");
     return 1;
   }
   CoInitialize(nullptr);

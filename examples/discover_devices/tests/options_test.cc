@@ -1,0 +1,94 @@
+// discover_devices' own options, run as a person runs the program: the
+// probes' time-out and retries it sets for one run, and bad values refused.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/registry/registry.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr char kProbeSettingsKey[] = "Software\\QUELT\\Vandrix QUELT Client";
+
+struct Outcome {
+  int status = -1;  // exit status, -1 when it did not exit normally
+  std::string output;
+  std::chrono::steady_clock::duration elapsed{};
+};
+
+// Runs discover_devices with `arguments` (a deadline of 120 s).
+Outcome RunProgram(const std::string& arguments) {
+  const std::string command = "timeout 120 " +
+                              (mfd::test::ProgramDir() / "discover_devices").string() + " " +
+                              arguments + " 2>&1";
+  Outcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    outcome.output.append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  outcome.elapsed = std::chrono::steady_clock::now() - start;
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+// Over addresses where nothing answers, a run takes the time-out once per
+// try: at least (retries + 1) x 0.2 s, and far less than the default 2 x 50 s.
+TEST(DiscoverDevicesOptions, TimeoutAndRetriesBoundARunOverSilentAddresses) {
+  // No agent listens on this port.
+  ::setenv("SNMP_AGENT_PORT", std::to_string(mfd::test::FreeUdpPort()).c_str(), 1);
+  mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kProbeSettingsKey);
+  ASSERT_TRUE(key);
+  // The person's own value, 60 s a try: a run that kept it would take 2 minutes.
+  ASSERT_EQ(key.SetDword("TimeOut", 6000), ERROR_SUCCESS);
+
+  struct Case {
+    const char* options;
+    std::chrono::milliseconds at_least;
+  };
+  const Case cases[] = {
+      {"--timeout 20", std::chrono::milliseconds(400)},
+      {"--timeout 20 --retries 2", std::chrono::milliseconds(600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome outcome =
+        RunProgram(std::string("--register --range 127.0.9.1::127.0.9.16 --wait 60 ") + c.options);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("0 device(s) found"), std::string::npos) << outcome.output;
+    EXPECT_GE(outcome.elapsed, c.at_least);
+    // Process start and registration included: a loaded machine (or a
+    // sanitizer build) takes seconds for them alone.
+    EXPECT_LT(outcome.elapsed, std::chrono::seconds(60));
+    // Set for the run only.
+    EXPECT_EQ(key.GetDword("TimeOut"), 6000u);
+    EXPECT_FALSE(key.GetType("Retries").has_value());
+  }
+}
+
+TEST(DiscoverDevicesOptions, BadValuesAreRefused) {
+  const char* const bad[] = {
+      "--timeout 0",        // no wait at all
+      "--timeout 20x",      // not a number
+      "--timeout -5",       // negative
+      "--timeout 360001",   // above an hour
+      "--retries 101",      // above the SNMP layer's bound
+      "--retries",          // no value
+  };
+  for (const char* options : bad) {
+    SCOPED_TRACE(options);
+    const Outcome outcome = RunProgram(std::string("--range 127.0.9.1::127.0.9.2 ") + options);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("usage:"), std::string::npos) << outcome.output;
+  }
+}
+
+}  // namespace
