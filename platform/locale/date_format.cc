@@ -9,57 +9,8 @@
 
 namespace {
 
-// One piece of a picture: an element (a letter repeated `count` times) or,
-// with letter 0, text copied as it stands.
-struct Token {
-  char letter = 0;
-  int count = 0;
-  std::string text;
-};
-
-// Splits `picture` into elements made of `letters` and literal text.
-std::vector<Token> Tokenize(std::string_view picture, std::string_view letters) {
-  std::vector<Token> tokens;
-  auto literal = [&tokens]() -> std::string& {
-    if (tokens.empty() || tokens.back().letter != 0) tokens.push_back({});
-    return tokens.back().text;
-  };
-  std::size_t i = 0;
-  while (i < picture.size()) {
-    char c = picture[i];
-    if (c == '\'') {
-      if (i + 1 < picture.size() && picture[i + 1] == '\'') {
-        literal() += '\'';
-        i += 2;
-        continue;
-      }
-      // Quoted text up to the closing quote (or the end); '' inside is a quote.
-      ++i;
-      while (i < picture.size()) {
-        if (picture[i] == '\'') {
-          if (i + 1 < picture.size() && picture[i + 1] == '\'') {
-            literal() += '\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        literal() += picture[i++];
-      }
-      continue;
-    }
-    if (letters.find(c) == std::string_view::npos) {
-      literal() += c;
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    while (i < picture.size() && picture[i] == c) ++i;
-    tokens.push_back({c, static_cast<int>(i - start), {}});
-  }
-  return tokens;
-}
+using mfd::locale::internal::Token;
+using mfd::locale::internal::Tokenize;
 
 std::string Number(unsigned value, int digits) {
   char buffer[16];
@@ -143,6 +94,13 @@ bool Dropped(char letter, DWORD flags) {
   return false;
 }
 
+bool KeptElementAfter(const std::vector<Token>& tokens, std::size_t at, DWORD flags) {
+  for (std::size_t i = at + 1; i < tokens.size(); ++i) {
+    if (tokens[i].letter != 0 && !Dropped(tokens[i].letter, flags)) return true;
+  }
+  return false;
+}
+
 // Removes the dropped elements with the text that separates each from the
 // element before it, or from the one after it when it comes first.
 std::vector<Token> DropElements(std::vector<Token> tokens, DWORD flags) {
@@ -150,6 +108,15 @@ std::vector<Token> DropElements(std::vector<Token> tokens, DWORD flags) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].letter == 0 || !Dropped(tokens[i].letter, flags)) continue;
     keep[i] = false;
+    // A sign glued to the element's end with nothing kept after it is the
+    // element's unit (the hour, minute and second signs of East Asian
+    // pictures) and goes with it.
+    const bool glued_sign = i + 1 < tokens.size() && tokens[i + 1].letter == 0 &&
+                            !tokens[i + 1].text.empty() && tokens[i + 1].text[0] != ' ';
+    if (glued_sign && !KeptElementAfter(tokens, i + 1, flags)) {
+      keep[i + 1] = false;
+      continue;
+    }
     std::size_t before = i;
     while (before > 0 && tokens[before - 1].letter == 0) --before;
     if (before > 0) {
@@ -193,7 +160,7 @@ namespace mfd::locale {
 
 std::string FormatDate(LCID locale, const SYSTEMTIME& when, std::string_view picture) {
   std::string out;
-  for (const Token& token : Tokenize(picture, "dMyg")) {
+  for (const Token& token : Tokenize(picture, mfd::locale::internal::kDateLetters)) {
     out += token.letter == 0 ? token.text : DateElement(locale, token, when);
   }
   return out;
@@ -202,7 +169,7 @@ std::string FormatDate(LCID locale, const SYSTEMTIME& when, std::string_view pic
 std::string FormatTime(LCID locale, DWORD flags, const SYSTEMTIME& when,
                        std::string_view picture) {
   std::string out;
-  for (Token& token : DropElements(Tokenize(picture, "hHmst"), flags)) {
+  for (Token& token : DropElements(Tokenize(picture, mfd::locale::internal::kTimeLetters), flags)) {
     if (token.letter == 'h' && (flags & TIME_FORCE24HOURFORMAT) != 0) token.letter = 'H';
     out += token.letter == 0 ? token.text : TimeElement(locale, flags, token, when);
   }

@@ -7,23 +7,37 @@
 // SystemTimeToFileTime, ...) need no registry and are in
 // platform/win32/system_time.h.
 //
-// The data is English (United States). The user's own values under
-// HKEY_CURRENT_USER "Control Panel\International" replace it where set
-// (sShortDate, sLongDate, sTimeFormat, sDate, sTime, sDecimal, sThousand,
-// sYearMonth, sList, sCurrency, s1159, s2359, iDate, iTime, iCountry,
-// iMeasure, sLanguage, sCountry; "Locale" as eight hex digits gives the user's locale id). They
-// apply, as on Windows, whenever the locale asked for is the user's
-// (LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT when the system locale is the
-// user's, or the user's id itself), unless LOCALE_NOUSEROVERRIDE is given.
+// The locale's own data comes from the process's POSIX locale, the one its
+// environment names (LC_ALL, LC_<category>, LANG; LOCPATH honoured), read
+// anew on each call: pictures and separators of dates and times, day and
+// month names, AM and PM texts and the first day of the week (LC_TIME),
+// decimal, thousands and list separators (LC_NUMERIC), the currency sign
+// (LC_MONETARY), the measuring system (LC_MEASUREMENT), and the locale id
+// (language and territory of LC_TIME). A category that is the C or POSIX
+// locale (any codeset) keeps the built-in English (United States) data,
+// as do the types POSIX has nothing for (language and country names).
+//
+// The user's own values under HKEY_CURRENT_USER "Control Panel\International"
+// replace it where set (sShortDate, sLongDate, sTimeFormat, sDate, sTime,
+// sDecimal, sThousand, sYearMonth, sList, sCurrency, s1159, s2359, iDate,
+// iTime, iCountry, iMeasure, iFirstDayOfWeek, sLanguage, sCountry; "Locale"
+// as eight hex digits gives the user's locale id). They apply, as on
+// Windows, whenever the locale asked for is the user's (LOCALE_USER_DEFAULT,
+// LOCALE_SYSTEM_DEFAULT when the system locale is the user's, or the user's
+// id itself), unless LOCALE_NOUSEROVERRIDE is given.
 //
 // Differences from Windows:
-// - Only the English (United States) data is built in: another locale id
-//   gives it too, with the user's values when the id is the user's.
+// - Only two sets of data exist: the POSIX locale's, answering for its own
+//   locale id, and the built-in English (United States) data, answering for
+//   every other id (with the user's values when the id is the user's).
+// - POSIX has no long date or year-month picture: they are made from the
+//   short date's order (and its signs for East Asian pictures); the list
+//   separator is ";" where the decimal sign is ",", else ",".
 // - Texts are UTF-8, like the narrow registry functions; LOCALE_USE_CP_ACP
 //   is accepted and changes nothing.
-// - The system locale is English (United States) (0x0409); alternative
-//   calendars (DATE_USE_ALT_CALENDAR) and DATE_LTRREADING/DATE_RTLREADING
-//   fail with ERROR_INVALID_FLAGS.
+// - The system locale is the POSIX one without the user's "Locale" value;
+//   alternative calendars (DATE_USE_ALT_CALENDAR) and
+//   DATE_LTRREADING/DATE_RTLREADING fail with ERROR_INVALID_FLAGS.
 //
 // Sizes count characters (bytes of UTF-8) with the terminator. A call with
 // a size of 0 answers the size needed and writes nothing; a buffer too
@@ -83,6 +97,7 @@ inline constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;
 inline constexpr LCTYPE LOCALE_STIMEFORMAT = 0x1003;
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 inline constexpr LCTYPE LOCALE_SYEARMONTH = 0x1006;
+inline constexpr LCTYPE LOCALE_IFIRSTDAYOFWEEK = 0x100C;  // 0 Monday .. 6 Sunday
 inline constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x0059;
 inline constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x005A;
 
@@ -122,7 +137,8 @@ int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* date,
 // marker). TIME_NOSECONDS drops seconds, TIME_NOMINUTESORSECONDS minutes
 // and seconds, TIME_NOTIMEMARKER the marker, each with the text that
 // separates it from the element before it (from the one after it when it
-// comes first); TIME_FORCE24HOURFORMAT shows h as H. Invalid times fail
+// comes first; a sign glued to its end, with no element kept after it, as
+// East Asian pictures have them, goes with it); TIME_FORCE24HOURFORMAT shows h as H. Invalid times fail
 // with ERROR_INVALID_PARAMETER.
 int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time,
                    LPCSTR format, LPSTR out, int size);
@@ -141,7 +157,9 @@ inline int GetTimeFormat(LCID locale, DWORD flags, const SYSTEMTIME* time,
 }
 
 // The user's locale: "Locale" under the user's International key (eight
-// hex digits), 0x0409 when absent or unreadable.
+// hex digits), else the system's. The system's: the POSIX locale's LC_TIME
+// (0x0409 for the C locale; LOCALE_CUSTOM_DEFAULT, 0x0C00, for a language
+// without a Windows id).
 LCID GetUserDefaultLCID();
 LANGID GetUserDefaultLangID();
 LCID GetSystemDefaultLCID();

@@ -1,5 +1,6 @@
-// Locale values: the built-in English (United States) data, replaced by the
-// user's values under HKEY_CURRENT_USER "Control Panel\International".
+// Locale values in three layers: the user's values under HKEY_CURRENT_USER
+// "Control Panel\International", the process's POSIX locale, and the
+// built-in English (United States) data.
 
 #include <array>
 #include <charconv>
@@ -45,6 +46,7 @@ constexpr Entry kEntries[] = {
     {LOCALE_STIMEFORMAT, "sTimeFormat", "h:mm:ss tt"},
     {LOCALE_IDEFAULTANSICODEPAGE, nullptr, "1252"},
     {LOCALE_SYEARMONTH, "sYearMonth", "MMMM yyyy"},
+    {LOCALE_IFIRSTDAYOFWEEK, "iFirstDayOfWeek", "6"},
     {LOCALE_SISO639LANGNAME, nullptr, "en"},
     {LOCALE_SISO3166CTRYNAME, nullptr, "US"},
 };
@@ -77,6 +79,24 @@ std::optional<std::string> UserValue(const char* name) {
   return key.GetString(name);
 }
 
+// Whether the POSIX locale's data answers for `locale`.
+bool IsPosixLocale(LCID locale) {
+  switch (locale) {
+    case LOCALE_USER_DEFAULT:
+    case LOCALE_NEUTRAL:
+      locale = GetUserDefaultLCID();
+      break;
+    case LOCALE_SYSTEM_DEFAULT:
+      locale = GetSystemDefaultLCID();
+      break;
+    case LOCALE_INVARIANT:
+      return false;
+    default:
+      break;
+  }
+  return (locale & 0xFFFF) == (mfd::locale::internal::PosixLocaleId() & 0xFFFF);
+}
+
 // Whether the user's values answer for `locale`.
 bool IsUserLocale(LCID locale) {
   switch (locale) {
@@ -101,14 +121,18 @@ namespace mfd::locale {
 std::optional<std::string> LocaleText(LCID locale, LCTYPE type) {
   bool user = (type & LOCALE_NOUSEROVERRIDE) == 0 && IsUserLocale(locale);
   type &= ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP);
-  if (auto name = NameText(type)) return name;
-  for (const Entry& entry : kEntries) {
-    if (entry.type != type) continue;
-    if (user && entry.user_value != nullptr) {
-      if (auto value = UserValue(entry.user_value)) return value;
-    }
-    return std::string(entry.text);
+  const Entry* entry = nullptr;
+  for (const Entry& candidate : kEntries) {
+    if (candidate.type == type) entry = &candidate;
   }
+  if (user && entry != nullptr && entry->user_value != nullptr) {
+    if (auto value = UserValue(entry->user_value)) return value;
+  }
+  if (IsPosixLocale(locale)) {
+    if (auto text = internal::PosixText(type)) return text;
+  }
+  if (auto name = NameText(type)) return name;
+  if (entry != nullptr) return std::string(entry->text);
   return std::nullopt;
 }
 
@@ -145,15 +169,15 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size) {
 
 LCID GetUserDefaultLCID() {
   auto text = UserValue("Locale");
-  if (!text || text->empty() || text->size() > 8) return kLangEnglishUnitedStates;
+  if (!text || text->empty() || text->size() > 8) return GetSystemDefaultLCID();
   LCID id = 0;
   auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), id, 16);
   if (error != std::errc() || end != text->data() + text->size() || (id & 0xFFFF) == 0) {
-    return kLangEnglishUnitedStates;
+    return GetSystemDefaultLCID();
   }
   return id;
 }
 
 LANGID GetUserDefaultLangID() { return static_cast<LANGID>(GetUserDefaultLCID() & 0xFFFF); }
-LCID GetSystemDefaultLCID() { return kLangEnglishUnitedStates; }
-LANGID GetSystemDefaultLangID() { return kLangEnglishUnitedStates; }
+LCID GetSystemDefaultLCID() { return mfd::locale::internal::PosixLocaleId(); }
+LANGID GetSystemDefaultLangID() { return static_cast<LANGID>(GetSystemDefaultLCID() & 0xFFFF); }

@@ -1,5 +1,6 @@
 // main() of every test program: makes a sandbox folder for this process and
-// points the registry root, the temporary, home and runtime folders at it.
+// points the registry root, the temporary, home and runtime folders at it;
+// the locale is C.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +16,17 @@ void SetSandboxDir(const std::filesystem::path& dir);
 }
 
 namespace {
+
+// Every test starts in the C locale, whatever the shell runs in; a test
+// that wants another sets it (tests/support/test_locales.h).
+void ResetLocale() {
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LOCPATH", "LC_CTYPE", "LC_NUMERIC",
+                           "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+                           "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                           "LC_IDENTIFICATION"}) {
+    ::unsetenv(name);
+  }
+}
 
 std::filesystem::path MakeSandbox() {
   std::string pattern =
@@ -35,6 +47,7 @@ std::filesystem::path MakeSandbox() {
   ::setenv("XDG_CONFIG_HOME", (dir / "home" / ".config").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
   ::unsetenv("USERPROFILE");
+  ResetLocale();
   return dir;
 }
 

@@ -170,6 +170,7 @@ TEST(LocaleTest, LocaleValuesAndTheUsersLanguage) {
 }
 
 TEST(LocaleTest, BufferSizesAndRefusedCalls) {
+  ClearUser();
   const SYSTEMTIME when = kAfternoon;  // "12/13/2026", 11 with the terminator
   EXPECT_EQ(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &when, nullptr, nullptr, 0), 11);
 
