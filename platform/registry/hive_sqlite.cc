@@ -15,18 +15,25 @@
 //                                 new one
 //   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
@@ -36,43 +43,113 @@
 
 namespace mfd::registry {
 
-std::string RegistryRoot() {
-  const char* root = std::getenv("REGISTRY_ROOT");
-  if (root != nullptr && *root != '\0') return root;
-  std::string config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    config = std::string(home != nullptr ? home : "") + "/.config";
+namespace {
+
+// An environment value that names an absolute path; a relative one would
+// depend on the working folder, which another user may choose for us.
+std::string AbsoluteFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  return value;
+}
+
+std::string HomeFolder() {
+  if (std::string home = AbsoluteFromEnvironment("HOME"); !home.empty()) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
   }
+  return {};
+}
+
+}  // namespace
+
+std::string RegistryRoot() {
+  if (std::string root = AbsoluteFromEnvironment("REGISTRY_ROOT"); !root.empty()) return root;
+  std::string config = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
+  if (config.empty()) config = HomeFolder() + "/.config";
   return config + "/mfdclient/registry";
 }
 
 namespace internal {
 namespace {
 
-// The hives will hold passwords: the folder 0700 and the files 0600 whatever
-// the umask. A new hive file is made here 0600, and SQLite gives its -wal and
-// -shm files the database's mode; files and a folder made before lose their
-// group and other bits (owner bits are left alone).
-void KeepPrivate(const std::string& path) {
-  namespace fs = std::filesystem;
-  constexpr auto kOthers = fs::perms::group_all | fs::perms::others_all;
-  std::error_code ec;
-  const fs::path folder = fs::path(path).parent_path();
-  if (!fs::exists(folder, ec)) {
-    fs::create_directories(folder.parent_path(), ec);
-    (void)win32::EnsureOwnFolder(folder.string(), win32::FolderAccess::kOwnerOnly);
+// The hives hold passwords and the commands COM activation runs, so the
+// registry is used only where no other user can reach it: a folder of this
+// user that others cannot write, and hive files (database, -wal, -shm) that
+// are this user's regular files or absent. Anything else is refused, never
+// repaired. What passes is then closed to the group and others whatever the
+// umask: a new hive file is made 0600 (SQLite gives its -wal and -shm files
+// the database's mode), and files and a folder made before lose their group
+// and other bits.
+//
+// The folder is resolved once (a home folder reached through a link is
+// fine) and the hive opened below the resolved path with SQLITE_OPEN_NOFOLLOW,
+// so a link put anywhere on that path afterwards fails the open.
+struct Gate {
+  LONG status = ERROR_SUCCESS;
+  std::string reason;     // why the hive is refused or unreachable
+  std::string database;   // the path to open when status is ERROR_SUCCESS
+};
+
+constexpr mode_t kOthersBits = 077;
+
+Gate Refuse(LONG status, std::string reason) { return {status, std::move(reason), {}}; }
+
+void CloseToOthers(const win32::UniqueFd& file) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && (info.st_mode & kOthersBits) != 0) {
+    ::fchmod(file.get(), info.st_mode & 07700);
   }
-  fs::permissions(folder, kOthers, fs::perm_options::remove, ec);
-  (void)win32::OpenPrivateFile(path, win32::OpenFor::kUpdate, win32::IfMissing::kCreate);
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    if (fs::exists(path + suffix, ec)) {
-      fs::permissions(path + suffix, kOthers, fs::perm_options::remove, ec);
+}
+
+Gate CheckFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+    fs::create_directories(fs::path(folder).parent_path(), ec);
+    if (auto made = win32::EnsureOwnFolder(folder, win32::FolderAccess::kOwnerOnly);
+        !made && made.error().kind != ErrorKind::kInvalidArgument) {
+      return Refuse(ERROR_CANTOPEN, made.error().message);
     }
   }
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return Refuse(ERROR_CANTOPEN, folder + ": " + std::strerror(errno));
+  std::string resolved = real;
+  std::free(real);
+  auto checked = win32::EnsureOwnFolder(resolved, win32::FolderAccess::kNoOthersWriting);
+  if (!checked) {
+    const bool refused = checked.error().kind == ErrorKind::kInvalidArgument;
+    return Refuse(refused ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN, checked.error().message);
+  }
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) CloseToOthers(win32::UniqueFd(fd));
+  return {ERROR_SUCCESS, {}, resolved};
+}
+
+Gate KeepPrivate(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  Gate gate = CheckFolder(std::filesystem::path(path).parent_path().string());
+  if (gate.status != ERROR_SUCCESS) return gate;
+  gate.database = gate.database + "/" + name;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = gate.database + suffix;
+    const bool create = *suffix == '\0';
+    auto opened = win32::OpenPrivateFile(
+        file, create ? win32::OpenFor::kUpdate : win32::OpenFor::kReading,
+        create ? win32::IfMissing::kCreate : win32::IfMissing::kFail);
+    if (opened) {
+      CloseToOthers(*opened);
+    } else if (opened.error().kind == ErrorKind::kInvalidArgument) {
+      return Refuse(ERROR_ACCESS_DENIED, opened.error().message);
+    }
+    // Missing, or unreadable to its own user: SQLite reports what it finds.
+  }
+  return gate;
 }
 
 }  // namespace
@@ -508,15 +585,24 @@ class SqliteHive final : public Hive {
   }
 
   LONG Open() {
-    KeepPrivate(path_);
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+    const Gate gate = KeepPrivate(path_);
+    if (gate.status != ERROR_SUCCESS) {
+      // Every call comes back here while the hive is refused: say why once.
+      if (!refusal_traced_) {
+        mfd::Trace("registry: %s refused: %s", path_.c_str(), gate.reason.c_str());
+        refusal_traced_ = true;
+      }
+      return gate.status;
+    }
+    int rc = sqlite3_open_v2(gate.database.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                 SQLITE_OPEN_NOMUTEX,
+                                 SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
       mfd::Trace("registry: cannot open %s: %s", path_.c_str(),
                  sqlite3_errstr(rc));
-      return ERROR_CANTOPEN;
+      // A link put on the path since the check.
+      return rc == SQLITE_CANTOPEN_SYMLINK ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Switching to WAL takes a lock the busy handler does not wait for.
@@ -589,6 +675,7 @@ class SqliteHive final : public Hive {
   std::string path_;
   sqlite3* db_ = nullptr;
   unsigned forks_ = 0;
+  bool refusal_traced_ = false;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -462,6 +464,163 @@ TEST(RegistryStorageTest, FolderAndHiveFilesAreClosedToOthersUnderUmask022) {
     }
   }
   ::umask(old_umask);
+}
+
+// The registry names the programs COM activation runs: a hive anyone else
+// could read, write or redirect is refused, and what it pointed at is left
+// alone.
+class RegistryGateTest : public testing::Test {
+ protected:
+  void SetUp() override { saved_root_ = getenv("REGISTRY_ROOT"); }
+  void TearDown() override { setenv("REGISTRY_ROOT", saved_root_.c_str(), 1); }
+  // A fresh root for each case: a hive is opened once per path and process.
+  std::filesystem::path NewRoot(const std::string& what) {
+    static int count = 0;
+    const auto root = mfd::test::SandboxDir() / "gate" / (what + std::to_string(++count));
+    std::filesystem::create_directories(root);
+    ::chmod(root.c_str(), 0700);
+    return root;
+  }
+  static LONG Use(const std::filesystem::path& root) {
+    setenv("REGISTRY_ROOT", root.c_str(), 1);
+    HKEY key = nullptr;
+    const LONG status = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Gate", 0, nullptr, 0,
+                                       KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (key != nullptr) RegCloseKey(key);
+    return status;
+  }
+  std::string saved_root_;
+};
+
+TEST_F(RegistryGateTest, LinksAtHiveFilesAndFoldersOpenToOthersAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path secret = NewRoot("victim") / "secret";
+  std::ofstream(secret) << "mine";
+  ::chmod(secret.c_str(), 0600);
+  const fs::path open_folder = NewRoot("open");
+  ::chmod(open_folder.c_str(), 0777);
+  for (const char* file : {"HKEY_CURRENT_USER.db", "HKEY_CURRENT_USER.db-wal",
+                           "HKEY_CURRENT_USER.db-shm"}) {
+    SCOPED_TRACE(std::string("link at ") + file);
+    const fs::path root = NewRoot("link");
+    fs::create_symlink(secret, root / file);
+    EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_symlink(root / file));
+  }
+  {
+    SCOPED_TRACE("a FIFO as the database");
+    const fs::path root = NewRoot("fifo");
+    ASSERT_EQ(::mkfifo((root / "HKEY_CURRENT_USER.db").c_str(), 0600), 0);
+    EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+  }
+  {
+    SCOPED_TRACE("folder writable by others");
+    EXPECT_EQ(Use(open_folder), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(fs::exists(open_folder / "HKEY_CURRENT_USER.db"));
+  }
+  {
+    SCOPED_TRACE("root is a link to a folder writable by others");
+    const fs::path link = NewRoot("to-open");
+    fs::remove(link);
+    fs::create_directory_symlink(open_folder, link);
+    EXPECT_EQ(Use(link), ERROR_ACCESS_DENIED);
+  }
+  std::ifstream in(secret);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+  struct stat info {};
+  ASSERT_EQ(::stat(secret.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // A folder of ours reached through a link (a linked home folder) is fine.
+  const fs::path real = NewRoot("real");
+  const fs::path linked = NewRoot("to-real");
+  fs::remove(linked);
+  fs::create_directory_symlink(real, linked);
+  EXPECT_EQ(Use(linked), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::exists(real / "HKEY_CURRENT_USER.db"));
+}
+
+TEST_F(RegistryGateTest, AnotherUsersFolderOrHiveFilesAreRefused) {
+  namespace fs = std::filesystem;
+  auto other = mfd::test::MakeOtherUser();
+  if (!other) GTEST_SKIP() << "needs root to act as a second user";
+  {
+    SCOPED_TRACE("folder of the other user, closed to writers");
+    const fs::path root = NewRoot("foreign");
+    ::chmod(root.c_str(), 0755);
+    ASSERT_EQ(::chown(root.c_str(), other->uid, other->gid), 0);
+    EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(fs::exists(root / "HKEY_CURRENT_USER.db"));
+  }
+  {
+    SCOPED_TRACE("a folder the other user made first, below a missing root");
+    const fs::path parent = NewRoot("shared");
+    ::chmod(mfd::test::SandboxDir().c_str(), 0755);  // let them look, not write
+    ::chmod(parent.parent_path().c_str(), 0755);
+    ::chmod(parent.c_str(), 01777);
+    const fs::path root = parent / "registry";
+    ASSERT_EQ(mfd::test::RunAsOtherUser(*other, [&] { return ::mkdir(root.c_str(), 0777); }), 0);
+    EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+  }
+  for (const char* file : {"HKEY_CURRENT_USER.db", "HKEY_CURRENT_USER.db-wal",
+                           "HKEY_CURRENT_USER.db-shm"}) {
+    SCOPED_TRACE(std::string("the other user's ") + file);
+    const fs::path root = NewRoot("files");
+    std::ofstream(root / file) << "";
+    ASSERT_EQ(::chown((root / file).c_str(), other->uid, other->gid), 0);
+    EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+  }
+}
+
+TEST(RegistryRootTest, RelativeSettingsAreIgnoredAndHomeFallsBackToThePasswordDatabase) {
+  const std::string saved_root = getenv("REGISTRY_ROOT");
+  const char* saved_home = getenv("HOME");
+  const std::string home = saved_home != nullptr ? saved_home : "";
+  struct Case {
+    const char* what;
+    const char* root;
+    const char* config;
+    const char* home;  // nullptr: unset
+    std::string expected;
+  };
+  passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  const Case cases[] = {
+      {"absolute root", "/abs/reg", "/cfg", "/h", "/abs/reg"},
+      {"relative root", "reg", "/cfg", "/h", "/cfg/mfdclient/registry"},
+      {"relative config", "", "cfg", "/h", "/h/.config/mfdclient/registry"},
+      {"relative home", "", "", "h", std::string(entry->pw_dir) + "/.config/mfdclient/registry"},
+      {"no home", "", "", nullptr, std::string(entry->pw_dir) + "/.config/mfdclient/registry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("REGISTRY_ROOT", c.root, 1);
+    setenv("XDG_CONFIG_HOME", c.config, 1);
+    if (c.home != nullptr) {
+      setenv("HOME", c.home, 1);
+    } else {
+      unsetenv("HOME");
+    }
+    EXPECT_EQ(mfd::registry::RegistryRoot(), c.expected);
+  }
+  setenv("REGISTRY_ROOT", saved_root.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  if (saved_home != nullptr) setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(RegistryGateTest, ARefusalIsTracedOnceWithPathAndReason) {
+  const std::filesystem::path root = NewRoot("traced");
+  ::chmod(root.c_str(), 0777);
+  setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Use(root), ERROR_ACCESS_DENIED);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  unsetenv("TRACE");
+  const std::string expected = (root / "HKEY_CURRENT_USER.db").string() + " refused: ";
+  const std::size_t first = trace.find(expected);
+  ASSERT_NE(first, std::string::npos) << trace;
+  EXPECT_NE(trace.find("open to other users", first), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(expected, first + 1), std::string::npos) << "traced twice: " << trace;
 }
 
 TEST(RegistryStorageTest, ReadOnlyHiveRefusesWrites) {
