@@ -46,7 +46,11 @@
 
 namespace mfd::com {
 
-Result<std::string> ServerSocketFolder() {
+namespace {
+
+// The server sockets' folder held open: sockets and lock files are reached
+// through its descriptor, never by a path that could be swapped meanwhile.
+Result<win32::RuntimeFolder> OpenServerSocketFolder() {
   // FNV-1a of the registry root: separate registries get separate folders.
   std::uint64_t hash = 14695981039346656037ull;
   for (char c : registry::RegistryRoot()) {
@@ -55,7 +59,15 @@ Result<std::string> ServerSocketFolder() {
   }
   char name[32];
   std::snprintf(name, sizeof(name), "com-%016llx", static_cast<unsigned long long>(hash));
-  return win32::PrivateRuntimeFolder(name);
+  return win32::OpenPrivateRuntimeFolder(name);
+}
+
+}  // namespace
+
+Result<std::string> ServerSocketFolder() {
+  auto folder = OpenServerSocketFolder();
+  if (!folder) return folder.error();
+  return folder->shown();
 }
 
 namespace remote {
@@ -415,7 +427,7 @@ class ListenerImpl : public Listener {
 
   static HRESULT Start(const CLSID& clsid, IUnknown* factory, Apartment::PostFunction post,
                        std::unique_ptr<Listener>* out) {
-    auto folder = ServerSocketFolder();
+    auto folder = OpenServerSocketFolder();
     if (!folder) return E_ACCESSDENIED;
     auto listener = std::unique_ptr<ListenerImpl>(new ListenerImpl());
     listener->served_ = std::make_shared<ServedClass>();
@@ -423,12 +435,13 @@ class ListenerImpl : public Listener {
     if (FAILED(hr)) return hr;
     listener->served_->post = std::move(post);
     // A server that is still shutting down holds the lock for a moment.
-    listener->lock_ = LockFile(*folder + "/" + ClassFile(clsid, ".lock"),
+    listener->lock_ = LockFile(folder->path() + "/" + ClassFile(clsid, ".lock"),
                                std::chrono::steady_clock::now() + std::chrono::seconds(3));
     if (!listener->lock_.valid()) return CO_E_OBJISREG;
     // A socket file left behind is stale: its server is gone (we hold the lock).
-    auto socket = win32::UnixListener::Listen(*folder, ClassFile(clsid, ".sock"));
+    auto socket = win32::UnixListener::Listen(folder->path(), ClassFile(clsid, ".sock"));
     if (!socket) return E_FAIL;
+    listener->folder_.emplace(std::move(*folder));
     listener->socket_.emplace(std::move(*socket));
     ListenerImpl* raw = listener.get();
     raw->accept_thread_ = std::thread([raw] { raw->AcceptLoop(); });
@@ -449,6 +462,7 @@ class ListenerImpl : public Listener {
   }
 
   std::shared_ptr<ServedClass> served_;
+  std::optional<win32::RuntimeFolder> folder_;  // the socket's path goes through it
   UniqueFd lock_;
   std::optional<win32::UnixListener> socket_;
   std::thread accept_thread_;
@@ -757,24 +771,25 @@ bool StartServer(const std::vector<std::string>& words) {
 }
 
 HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>* out) {
-  auto folder = ServerSocketFolder();
-  if (!folder) return E_ACCESSDENIED;
+  auto opened = OpenServerSocketFolder();
+  if (!opened) return E_ACCESSDENIED;
+  const std::string& folder = opened->path();
   const std::string name = ClassFile(clsid, ".sock");
-  UniqueFd socket = TryConnect(*folder, name);
+  UniqueFd socket = TryConnect(folder, name);
   if (!socket) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStartTimeoutMs);
     // One client at a time starts the server; the others wait and connect.
-    const UniqueFd start_lock = LockFile(*folder + "/" + ClassFile(clsid, ".start"), deadline);
+    const UniqueFd start_lock = LockFile(folder + "/" + ClassFile(clsid, ".start"), deadline);
     if (!start_lock) return CO_E_SERVER_EXEC_FAILURE;
-    socket = TryConnect(*folder, name);
+    socket = TryConnect(folder, name);
     if (!socket) {
       registry::Key key = registry::Key::Open(
           HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\LocalServer32");
       const std::optional<std::string> command = key ? key.GetString("") : std::nullopt;
       if (!command || command->empty()) return REGDB_E_CLASSNOTREG;
       if (!StartServer(CommandLine(*command))) return CO_E_SERVER_EXEC_FAILURE;
-      while (!(socket = TryConnect(*folder, name)) && std::chrono::steady_clock::now() < deadline) {
+      while (!(socket = TryConnect(folder, name)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }

@@ -33,12 +33,12 @@ namespace {
 
 constexpr std::uint32_t kMaxFrame = 2 * kMaxWireText + 64;
 
-// The folder of this user's window sockets, or nullopt when it cannot be
-// made private.
-std::optional<std::string> SocketFolder() {
-  auto folder = win32::PrivateRuntimeFolder("ui");
+// The folder of this user's window sockets, held open, or nullopt when it
+// cannot be made private.
+std::optional<win32::RuntimeFolder> SocketFolder() {
+  auto folder = win32::OpenPrivateRuntimeFolder("ui");
   if (!folder) return std::nullopt;
-  return *folder;
+  return std::move(*folder);
 }
 
 std::string SocketName(DWORD pid) { return std::to_string(pid) + ".sock"; }
@@ -129,11 +129,13 @@ class Listener {
       failed_ = true;
       return false;
     }
-    auto socket = win32::UnixListener::Listen(*dir, SocketName(static_cast<DWORD>(::getpid())));
+    auto socket =
+        win32::UnixListener::Listen(dir->path(), SocketName(static_cast<DWORD>(::getpid())));
     if (!socket) {
       failed_ = true;
       return false;
     }
+    folder_.emplace(std::move(*dir));
     socket_.emplace(std::move(*socket));
     running_ = true;
     thread_ = std::thread([this] { Loop(); });
@@ -149,6 +151,7 @@ class Listener {
     socket_->Stop();
     if (thread_.joinable()) thread_.join();
     socket_.reset();
+    folder_.reset();
   }
 
  private:
@@ -171,6 +174,7 @@ class Listener {
   std::mutex mu_;
   bool running_ = false;
   bool failed_ = false;
+  std::optional<win32::RuntimeFolder> folder_;  // the socket's path goes through it
   std::optional<win32::UnixListener> socket_;
   std::thread thread_;
 };
@@ -183,10 +187,12 @@ Listener& listener() {
 std::optional<WireReply> Call(DWORD pid, const WireRequest& request, UINT timeout_ms) {
   auto dir = SocketFolder();
   if (!dir) return std::nullopt;
-  auto conn = win32::ConnectUnixSocket(*dir, SocketName(pid));
+  auto conn = win32::ConnectUnixSocket(dir->path(), SocketName(pid));
   if (!conn) {
     if (conn.error().kind == ErrorKind::kNotFound) {
-      win32::RemoveUnixSocket(*dir, SocketName(pid));  // its process ended
+      // Left behind by a process that ended (not one still starting).
+      win32::RemoveUnixSocketOfEndedProcess(dir->path(), SocketName(pid),
+                                            static_cast<pid_t>(pid));
     }
     return std::nullopt;
   }
@@ -201,7 +207,7 @@ std::vector<DWORD> OtherProcesses() {
   std::vector<DWORD> pids;
   auto dir = SocketFolder();
   if (!dir) return pids;
-  DIR* d = ::opendir(dir->c_str());
+  DIR* d = ::opendir(dir->path().c_str());
   if (d == nullptr) return pids;
   auto self = static_cast<DWORD>(::getpid());
   while (dirent* entry = ::readdir(d)) {

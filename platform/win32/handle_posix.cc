@@ -100,11 +100,13 @@ long TryOnce(const std::vector<std::shared_ptr<KernelObject>>& objects,
 }  // namespace
 
 const std::string& ObjectsFolder() {
-  // Only a folder closed to other users: nobody else may plant objects.
-  static const std::string folder = [] {
-    auto found = PrivateRuntimeFolder("objects");
-    return found ? *found : std::string();
+  // Only a folder closed to other users: nobody else may plant objects. It
+  // stays open for the process, and its files are reached through it.
+  static const RuntimeFolder* held = [] {
+    auto found = OpenPrivateRuntimeFolder("objects");
+    return found ? new RuntimeFolder(std::move(*found)) : nullptr;
   }();
+  static const std::string folder = held != nullptr ? held->path() : std::string();
   return folder;
 }
 

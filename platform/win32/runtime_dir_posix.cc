@@ -1,29 +1,73 @@
 #include "platform/win32/runtime_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win32/folders.h"
-#include "platform/win32/private_file.h"
+#include "platform/win32/trace.h"
 
 namespace mfd::win32 {
 namespace {
 
-// XDG_RUNTIME_DIR when it is what the login manager promises: a folder of
-// ours that nobody else can enter. It may itself be reached through a link.
-std::string UsableXdgRuntimeDir() {
-  const char* value = std::getenv("XDG_RUNTIME_DIR");
-  if (value == nullptr || value[0] != '/') return {};
+Error Refused(const std::string& path, const char* why) {
+  return MakeError(ErrorKind::kInvalidArgument, path + " " + why);
+}
+
+// The checks of a folder opened here: ours, and closed to everyone else.
+Result<void> CheckOwnFolder(const UniqueFd& folder, const std::string& path) {
   struct stat info {};
-  if (::stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-      (info.st_mode & 077) != 0) {
-    return {};
+  if (::fstat(folder.get(), &info) != 0) {
+    return MakeError(ErrorKind::kIo, "cannot inspect " + path + ": " + std::strerror(errno));
   }
+  if (!S_ISDIR(info.st_mode)) return Refused(path, "is not a folder");
+  if (info.st_uid != ::getuid()) return Refused(path, "belongs to another user");
+  if ((info.st_mode & 077) != 0) return Refused(path, "is open to other users");
+  return {};
+}
+
+// Opens `name` in `parent` (made 0700 when missing) without following a
+// link, and checks it.
+Result<UniqueFd> OpenOwnFolderAt(const UniqueFd& parent, const std::string& name,
+                                 const std::string& path) {
+  if (::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+    return MakeError(ErrorKind::kIo, "cannot create " + path + ": " + std::strerror(errno));
+  }
+  const int fd =
+      ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) return Refused(path, "is not a folder");
+    return MakeError(ErrorKind::kIo, "cannot open " + path + ": " + std::strerror(errno));
+  }
+  UniqueFd folder(fd);
+  if (auto checked = CheckOwnFolder(folder, path); !checked) return checked.error();
+  return folder;
+}
+
+// XDG_RUNTIME_DIR, opened, when it is what the login manager promises: a
+// folder of ours, itself no link, that nobody else can enter.
+UniqueFd UsableXdgRuntimeDir(std::string* path) {
+  const char* value = std::getenv("XDG_RUNTIME_DIR");
+  if (value == nullptr || value[0] != '/') return UniqueFd();
   std::string folder = value;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || !CheckOwnFolder(fd, folder)) {
+    static std::atomic<bool> traced{false};
+    if (!traced.exchange(true)) {
+      Trace("runtime folder: XDG_RUNTIME_DIR %s is not a private folder of this user; "
+            "using the profile folder",
+            folder.c_str());
+    }
+    return UniqueFd();
+  }
+  *path = folder;
+  return fd;
 }
 
 std::string HostName() {
@@ -38,37 +82,69 @@ std::string HostName() {
   return safe.empty() ? "localhost" : safe;
 }
 
-}  // namespace
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
 
-Result<std::string> PrivateRuntimeFolder() {
-  std::string folder;
-  if (std::string xdg = UsableXdgRuntimeDir(); !xdg.empty()) {
-    folder = xdg + "/mfd";
-  } else {
-    const std::string profile = ProfileFolder();
-    if (profile.empty() || profile.front() != '/') {
+Result<RuntimeFolder> OpenBase() {
+  std::string base;
+  UniqueFd parent = UsableXdgRuntimeDir(&base);
+  std::string name = "mfd";
+  if (!parent) {
+    base = ProfileFolder();
+    if (base.empty() || base.front() != '/') {
       return MakeError(ErrorKind::kNotFound, "no runtime folder and no profile folder");
     }
-    folder = profile + "/.mfd-run-" + HostName();
+    // The profile folder is the user's own by definition; it may be a link.
+    parent.reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) {
+      return MakeError(ErrorKind::kIo, "cannot open " + base + ": " + std::strerror(errno));
+    }
+    name = ".mfd-run-" + HostName();
   }
-  if (auto checked = EnsureOwnFolder(folder, FolderAccess::kOwnerOnly); !checked) {
-    return checked.error();
+  const std::string path = base + "/" + name;
+  auto folder = OpenOwnFolderAt(parent, name, path);
+  if (!folder) return folder.error();
+  return RuntimeFolder(std::move(*folder), path);
+}
+
+// A refusal says why once per process: every later use fails the same way.
+Error TraceRefusal(Error error) {
+  static std::atomic<bool> traced{false};
+  if (error.kind == ErrorKind::kInvalidArgument && !traced.exchange(true)) {
+    Trace("runtime folder refused: %s", error.message.c_str());
   }
-  return folder;
+  return error;
+}
+
+}  // namespace
+
+RuntimeFolder::RuntimeFolder(UniqueFd folder, std::string shown)
+    : folder_(std::move(folder)),
+      path_("/proc/self/fd/" + std::to_string(folder_.get())),
+      shown_(std::move(shown)) {}
+
+Result<RuntimeFolder> OpenPrivateRuntimeFolder(std::string_view name) {
+  if (!PlainName(name)) return MakeError(ErrorKind::kInvalidArgument, "not a plain folder name");
+  auto base = OpenBase();
+  if (!base) return TraceRefusal(base.error());
+  const std::string path = base->shown() + "/" + std::string(name);
+  auto folder = OpenOwnFolderAt(base->descriptor(), std::string(name), path);
+  if (!folder) return TraceRefusal(folder.error());
+  return RuntimeFolder(std::move(*folder), path);
+}
+
+Result<std::string> PrivateRuntimeFolder() {
+  auto base = OpenBase();
+  if (!base) return TraceRefusal(base.error());
+  return base->shown();
 }
 
 Result<std::string> PrivateRuntimeFolder(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-    return MakeError(ErrorKind::kInvalidArgument, "not a plain folder name");
-  }
-  auto base = PrivateRuntimeFolder();
-  if (!base) return base;
-  std::string folder = *base + "/" + std::string(name);
-  if (auto checked = EnsureOwnFolder(folder, FolderAccess::kOwnerOnly); !checked) {
-    return checked.error();
-  }
-  return folder;
+  auto folder = OpenPrivateRuntimeFolder(name);
+  if (!folder) return folder.error();
+  return folder->shown();
 }
 
 }  // namespace mfd::win32

@@ -6,12 +6,14 @@
 #include "platform/win32/socket_frame.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -157,6 +159,7 @@ UnixListener& UnixListener::operator=(UnixListener&& other) noexcept {
     folder_ = std::move(other.folder_);
     name_ = std::move(other.name_);
     path_ = std::move(other.path_);
+    file_ = other.file_;
   }
   return *this;
 }
@@ -166,25 +169,42 @@ UnixListener::~UnixListener() { Remove(); }
 void UnixListener::Remove() {
   if (!socket_.valid()) return;
   socket_.reset();
-  RemoveUnixSocket(folder_, name_);
+  // Only our own file: a later listener may have taken the name since.
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0 && info.st_dev == file_.device &&
+      info.st_ino == file_.inode) {
+    RemoveUnixSocket(folder_, name_);
+  }
 }
 
 Result<UnixListener> UnixListener::Listen(const std::string& folder, const std::string& name) {
-  auto address = AddressOf(folder, name);
+  // The socket is made ready under a name of its own and only then renamed
+  // into place: a client never finds a file nobody listens on yet, which it
+  // would take for the file of an ended process.
+  static std::atomic<unsigned> serial{0};
+  const std::string temporary =
+      name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".new";
+  auto address = AddressOf(folder, temporary);
   if (!address) return address.error();
+  if (auto final_address = AddressOf(folder, name); !final_address) return final_address.error();
   auto socket = NewSocket();
   if (!socket) return socket.error();
   const std::string path = folder + "/" + name;
-  ::unlink(path.c_str());
+  const char* bound = address->address.sun_path;
+  ::unlink(bound);
   const auto* raw = reinterpret_cast<const sockaddr*>(&address->address);
   if (::bind(socket->get(), raw, sizeof(address->address)) != 0) {
     return SocketError("cannot bind", path, errno);
   }
-  UnixListener listener(std::move(*socket), folder, name);
-  if (::chmod(address->address.sun_path, 0600) != 0) {
-    return SocketError("cannot protect", path, errno);
-  }
+  UnixListener listener(std::move(*socket), folder, temporary);
+  struct stat info {};
+  if (::lstat(bound, &info) == 0) listener.file_ = {info.st_dev, info.st_ino};
+  if (::chmod(bound, 0600) != 0) return SocketError("cannot protect", path, errno);
   if (::listen(listener.socket_.get(), 16) != 0) return SocketError("cannot listen on", path, errno);
+  const std::string from = folder + "/" + temporary;
+  if (::rename(from.c_str(), path.c_str()) != 0) return SocketError("cannot place", path, errno);
+  listener.name_ = name;
+  listener.path_ = path;
   return listener;
 }
 
@@ -214,18 +234,32 @@ Result<UniqueFd> ConnectUnixSocket(const std::string& folder, const std::string&
   auto socket = NewSocket();
   if (!socket) return socket;
   const auto* raw = reinterpret_cast<const sockaddr*>(&address->address);
+  const std::string path = folder + "/" + name;
   if (::connect(socket->get(), raw, sizeof(address->address)) != 0) {
-    const std::string path = folder + "/" + name;
     if (errno == ENOENT || errno == ECONNREFUSED) {
       return MakeError(ErrorKind::kNotFound, "nothing listens on " + path);
     }
     return SocketError("cannot connect to", path, errno);
+  }
+  // Whatever put the socket there, only a process of this user is talked to.
+  ucred peer{};
+  socklen_t size = sizeof(peer);
+  if (::getsockopt(socket->get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+      peer.uid != ::getuid()) {
+    return MakeError(ErrorKind::kInvalidArgument, path + " is served by another user");
   }
   return socket;
 }
 
 void RemoveUnixSocket(const std::string& folder, const std::string& name) {
   ::unlink((folder + "/" + name).c_str());
+}
+
+bool RemoveUnixSocketOfEndedProcess(const std::string& folder, const std::string& name,
+                                    pid_t pid) {
+  if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) return false;
+  RemoveUnixSocket(folder, name);
+  return true;
 }
 
 }  // namespace mfd::win32

@@ -11,6 +11,8 @@
 // socket functions use it, and so may callers that buffer bytes themselves.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,9 +52,11 @@ void SetSocketTimeouts(const UniqueFd& socket, unsigned milliseconds);
 // Ends both directions: a thread blocked on the socket returns.
 void ShutdownSocket(const UniqueFd& socket);
 
-// A listening socket "<folder>/<name>" (mode 0600); a socket file already
+// A listening socket "<folder>/<name>" (mode 0600). It is bound and
+// listening under a name of its own before it is renamed into place, so a
+// client finds either no file or one that answers. A socket file already
 // there is replaced, so the caller must know its owner has gone. The file is
-// removed when the listener is destroyed.
+// removed when the listener is destroyed, unless another has taken its name.
 class UnixListener {
  public:
   static Result<UnixListener> Listen(const std::string& folder, const std::string& name);
@@ -73,17 +77,31 @@ class UnixListener {
   UnixListener(UniqueFd socket, std::string folder, std::string name);
   void Remove();
 
+  struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
   UniqueFd socket_;
   std::string folder_;
   std::string name_;
   std::string path_;
+  FileId file_;
 };
 
 // Connects to "<folder>/<name>": kNotFound when nothing listens there (no
-// socket file, or one whose listener has gone: ECONNREFUSED), kIo otherwise.
+// socket file, or one whose listener has gone: ECONNREFUSED),
+// kInvalidArgument when the listener runs as another user (SO_PEERCRED; the
+// connection is closed before anything is sent), kIo otherwise.
 Result<UniqueFd> ConnectUnixSocket(const std::string& folder, const std::string& name);
 
 // Removes a socket file whose listener has gone.
 void RemoveUnixSocket(const std::string& folder, const std::string& name);
+
+// Removes the socket file of process `pid` only when that process has ended
+// (kill(pid, 0) gives ESRCH): a refused connection alone does not show it.
+// Whether it was removed.
+bool RemoveUnixSocketOfEndedProcess(const std::string& folder, const std::string& name,
+                                    pid_t pid);
 
 }  // namespace mfd::win32

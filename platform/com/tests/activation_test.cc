@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/socket_frame.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -478,6 +481,75 @@ TEST_F(LocalServer, UnregisteredAndUnstartableClassesAreRefused) {
   key.SetString("", "/nonexistent/server");
   EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &out),
             CO_E_SERVER_EXEC_FAILURE);
+}
+
+// Another user keeps swapping a link at XDG_RUNTIME_DIR between this user's
+// folder and his own, where his socket waits under the server's name. No
+// activation talks to it: a link there is not taken, and the folder checked
+// is the one used.
+TEST_F(LocalServer, ARuntimeFolderLinkSwappedByAnotherUserNeverReachesHisSocket) {
+  namespace fs = std::filesystem;
+  auto other = mfd::test::MakeOtherUser();
+  if (!other) GTEST_SKIP() << "needs root to act as a second user";
+  const std::string saved_xdg = ::getenv("XDG_RUNTIME_DIR");
+  const fs::path sandbox = mfd::test::SandboxDir();
+  ::chmod(sandbox.c_str(), 0755);
+  const fs::path mine = sandbox / "run";
+  const fs::path shared = sandbox / "shared";  // his to write in
+  fs::create_directories(shared);
+  ASSERT_EQ(::chown(shared.c_str(), other->uid, other->gid), 0);
+  const std::string sub = fs::path(*mfd::com::ServerSocketFolder()).filename().string();
+  const fs::path theirs = shared / "theirs";
+  const fs::path planted = theirs / "mfd" / sub / (mfd::com::GuidToString(CLSID_LocalWidget, false) + ".sock");
+  const fs::path link = shared / "xdg";
+  const fs::path stop = sandbox / "stop-swapping";
+  ::setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
+
+  auto attacker = std::async(std::launch::async, [&] {
+    return mfd::test::RunAsOtherUser(*other, [&] {
+      fs::create_directories(planted.parent_path());
+      for (fs::path p = planted.parent_path(); p != shared; p = p.parent_path()) {
+        ::chmod(p.c_str(), 0755);
+      }
+      const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, planted.c_str(), sizeof(address.sun_path) - 1);
+      if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+          ::chmod(planted.c_str(), 0777) != 0 || ::listen(listener, 16) != 0) {
+        return 2;
+      }
+      const fs::path to_mine = shared / "to-mine", to_theirs = shared / "to-theirs";
+      bool reached = false;
+      for (bool flip = false; !fs::exists(stop); flip = !flip) {
+        std::error_code ignored;
+        fs::remove(flip ? to_mine : to_theirs, ignored);
+        fs::create_directory_symlink(flip ? mine : theirs, flip ? to_mine : to_theirs, ignored);
+        fs::rename(flip ? to_mine : to_theirs, link, ignored);
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection >= 0) {
+          char byte;
+          timeval limit{0, 200000};
+          ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+          if (::recv(connection, &byte, 1, 0) > 0) reached = true;
+          ::close(connection);
+        }
+      }
+      return reached ? 1 : 0;
+    });
+  });
+  INT server = 0;
+  for (int i = 0; i < 40; ++i) {
+    ComPtr<IDispatch> widget;
+    ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+    server = ServerPid(widget.Get());
+    EXPECT_GT(server, 0);
+  }
+  { std::ofstream(stop) << ""; }
+  ASSERT_EQ(attacker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(attacker.get(), 0) << "1: a request reached his socket; 2: his socket failed";
+  ::setenv("XDG_RUNTIME_DIR", saved_xdg.c_str(), 1);
+  if (server > 0) ::kill(server, SIGKILL);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(RuntimeDirTest, AnotherUserCannotTakeTheFolderFirst) {
     auto made = PrivateRuntimeFolder();
     ASSERT_TRUE(made) << made.error().message;
     const fs::path expected = *made;
-    fs::remove(expected);
+    fs::remove_all(expected);
     EXPECT_EQ(test::RunAsOtherUser(*other, [&] {
                 return ::mkdir(expected.c_str(), 0777) == 0 ? 1 : 0;
               }),

@@ -2,10 +2,20 @@
 
 #include "platform/win32/socket_frame.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -19,6 +29,40 @@ namespace mfd::win32 {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A connection made without this layer's client checks.
+UniqueFd RawConnect(const fs::path& path) {
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    return UniqueFd();
+  }
+  return socket;
+}
+
+// A listener of the other user's own making, in `folder`, that takes one
+// connection and reports with its exit status whether anything arrived on
+// it (1), nothing did (0), or no client came in time (3).
+int ServeOnceAsOtherUser(const test::OtherUser& user, const fs::path& path) {
+  return test::RunAsOtherUser(user, [&] {
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(path.c_str(), 0777) != 0 || ::listen(socket.get(), 4) != 0) {
+      return 4;
+    }
+    pollfd ready{socket.get(), POLLIN, 0};
+    if (::poll(&ready, 1, 10000) != 1) return 3;
+    UniqueFd connection(::accept(socket.get(), nullptr, nullptr));
+    SetSocketTimeouts(connection, 5000);
+    char byte = 0;
+    return ::recv(connection.get(), &byte, 1, 0) > 0 ? 1 : 0;
+  });
+}
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<std::uint8_t> out;
@@ -136,18 +180,112 @@ TEST(SocketFrameTest, PeersOfAnotherUserAreHungUpOn) {
   ::chmod(listener->path().c_str(), 0666);  // only the peer check stands in the way
   auto served = std::async(std::launch::async, [&] { return listener->Accept(); });
   const int answer = test::RunAsOtherUser(*other, [&] {
-    auto client = ConnectUnixSocket(folder.string(), "s.sock");
+    auto client = RawConnect(folder / "s.sock");  // as their own program would
     if (!client) return 2;
-    SetSocketTimeouts(*client, 5000);
+    SetSocketTimeouts(client, 5000);
     const std::vector<std::uint8_t> body = {1};
-    (void)SendFrame(*client, body);
-    return ReceiveFrame(*client, 16) ? 1 : 0;  // hung up: no reply
+    (void)SendFrame(client, body);
+    return ReceiveFrame(client, 16) ? 1 : 0;  // hung up: no reply
   });
   EXPECT_EQ(answer, 0);
   auto own = ConnectUnixSocket(folder.string(), "s.sock");
   ASSERT_TRUE(own);
   ASSERT_EQ(served.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_TRUE(served.get()) << "the own user's connection is the one accepted";
+}
+
+// The client side checks its peer too: a socket another user put where
+// this user's should be gets no byte of a request.
+TEST(SocketFrameTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent) {
+  auto other = test::MakeOtherUser();
+  if (!other) GTEST_SKIP() << "needs root to act as a second user";
+  const fs::path folder = test::SandboxDir() / "planted";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  ::chmod(test::SandboxDir().c_str(), 0755);
+  auto served = std::async(std::launch::async,
+                           [&] { return ServeOnceAsOtherUser(*other, folder / "p.sock"); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::is_socket(folder / "p.sock") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto client = ConnectUnixSocket(folder.string(), "p.sock");
+  ASSERT_FALSE(client);
+  EXPECT_EQ(client.error().kind, ErrorKind::kInvalidArgument) << client.error().message;
+  ASSERT_EQ(served.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+  EXPECT_EQ(served.get(), 0) << "1: bytes reached the other user; 3: no connection";
+}
+
+// A client that polls while a listener starts never finds its socket file
+// unanswered, and never removes the file of a live process: each started
+// listener stays reachable.
+TEST(SocketFrameTest, ClientsPollingWhileListenersStartLoseNoLiveSocket) {
+  constexpr int kStarts = 20000;
+  const std::string folder = (test::SandboxDir() / "starts").string();
+  fs::create_directories(folder);
+  const std::string name = std::to_string(::getpid()) + ".sock";
+  const std::string path = folder + "/" + name;
+  std::atomic<int> generation{0};
+  std::atomic<bool> stopping{true};
+  std::atomic<bool> done{false};
+  std::atomic<int> unanswered{0};
+  auto poll = [&] {
+    while (!done) {
+      const int seen = generation;
+      if (stopping) {
+        std::this_thread::yield();
+        continue;
+      }
+      struct stat info {};
+      const bool present = ::lstat(path.c_str(), &info) == 0;
+      auto client = ConnectUnixSocket(folder, name);
+      if (client) continue;
+      // What a client does with a refused socket file: only the file of
+      // an ended process goes.
+      RemoveUnixSocketOfEndedProcess(folder, name, ::getpid());
+      if (present && !stopping && generation == seen) ++unanswered;
+    }
+  };
+  std::thread pollers[] = {std::thread(poll), std::thread(poll)};
+  int lost = 0;
+  for (int i = 0; i < kStarts; ++i) {
+    ++generation;
+    stopping = false;
+    {
+      auto listener = UnixListener::Listen(folder, name);
+      ASSERT_TRUE(listener) << listener.error().message;
+      if (!fs::is_socket(path)) ++lost;
+      stopping = true;
+    }
+  }
+  done = true;
+  for (auto& poller : pollers) poller.join();
+  EXPECT_EQ(lost, 0) << "live socket files removed";
+  EXPECT_EQ(unanswered, 0) << "socket files found before their listener listened";
+}
+
+TEST(SocketFrameTest, ASocketFileIsRemovedOnlyWhenItsProcessEnded) {
+  const std::string folder = test::SandboxDir().string();
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const struct Case {
+    const char* what;
+    pid_t pid;
+    bool removed;
+  } cases[] = {
+      {"live process", ::getpid(), false},
+      {"ended process", ended, true},
+      {"no process id", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("x") + std::to_string(c.pid) + ".sock";
+    { std::ofstream(folder + "/" + name) << ""; }
+    EXPECT_EQ(RemoveUnixSocketOfEndedProcess(folder, name, c.pid), c.removed);
+    EXPECT_EQ(fs::exists(folder + "/" + name), !c.removed);
+  }
 }
 
 }  // namespace
