@@ -3,7 +3,6 @@
 #include "managementinterface/target_elements.h"
 
 #include "common/elements/discovery_ids.h"
-#include "platform/win32/boundary.h"
 
 namespace {
 
@@ -85,69 +84,65 @@ std::shared_ptr<CmgtDevice> Cmgt::Selected() const {
 }
 
 HRESULT Cmgt::select(MI_SELECTION_TYPE selection, int instance) {
-  return mfd::GuardHresult("Cmgt::select", [&]() -> HRESULT {
-    if (selection == MI_SELECT_TANDEM_DEVICE) {
-      tandem_ = instance;
-      return S_OK;
-    }
-    if (selection != MI_SELECT_DEVICE) return E_INVALIDARG;
-    if (instance == -1) {
-      shared_->devices.Clear();
-      discovered_ = false;
-    }
-    if (discovered_ &&
-        static_cast<unsigned>(instance) >= static_cast<unsigned>(shared_->devices.Count())) {
-      return E_INVALIDARG;
-    }
-    if (!discovered_ && instance != 0 && instance != -1) return E_INVALIDARG;
-    if (instance == selected_) return S_OK;
-    if (selected_ != -1 && !discovered_) shared_->devices.Clear();  // drops the ad-hoc device
-    selected_ = instance;
-    if (!discovered_ && instance == 0) {
-      // The ad-hoc device: the client sets its address through element 999.
-      shared_->devices.Append(std::make_shared<CmgtDevice>(link_, nullptr, nullptr));
-    }
+  if (selection == MI_SELECT_TANDEM_DEVICE) {
+    tandem_ = instance;
     return S_OK;
-  });
+  }
+  if (selection != MI_SELECT_DEVICE) return E_INVALIDARG;
+  if (instance == -1) {
+    shared_->devices.Clear();
+    discovered_ = false;
+  }
+  if (discovered_ &&
+      static_cast<unsigned>(instance) >= static_cast<unsigned>(shared_->devices.Count())) {
+    return E_INVALIDARG;
+  }
+  if (!discovered_ && instance != 0 && instance != -1) return E_INVALIDARG;
+  if (instance == selected_) return S_OK;
+  if (selected_ != -1 && !discovered_) shared_->devices.Clear();  // drops the ad-hoc device
+  selected_ = instance;
+  if (!discovered_ && instance == 0) {
+    // The ad-hoc device: the client sets its address through element 999.
+    shared_->devices.Append(std::make_shared<CmgtDevice>(link_, nullptr, nullptr));
+  }
+  return S_OK;
 }
 
 HRESULT Cmgt::processCommand(MI_COMMAND_TYPE command, VARIANT*) {
-  return mfd::GuardHresult("Cmgt::processCommand", [&]() -> HRESULT {
-    switch (command) {
-      case MI_COMMAND_START_DISCOVERY: {
-        if (shared_->discovery_running.exchange(true)) return E_FAIL;
-        const HRESULT hr = discovery_->RunDiscovery(false);
-        discovered_ = true;
-        shared_->discovery_running = false;
-        return hr;
-      }
-      case MI_COMMAND_START_ASYNC_DISCOVERY: {
-        if (shared_->discovery_running.exchange(true)) return E_FAIL;
-        const HRESULT hr = discovery_->RunDiscovery(true);
-        discovered_ = true;
-        if (FAILED(hr)) shared_->discovery_running = false;  // no end will be reported
-        return hr;
-      }
-      case MI_COMMAND_ABORT_DISCOVERY:
-        return shared_->discovery_running ? discovery_->AbortDiscovery() : S_OK;
-      case MI_COMMAND_REFRESH:
-        return S_OK;
-      case MI_COMMAND_START_POLLING:
-        SetMgtPollingEnabled(true);
-        return S_OK;
-      case MI_COMMAND_SUSPEND_POLLING:
-        SetMgtPollingEnabled(false);
-        return S_OK;
-      case MI_COMMAND_ENABLE_CHANGE_NOTIFICATION:
-        link_->set_change_notification(true);
-        return S_OK;
-      case MI_COMMAND_DISABLE_CHANGE_NOTIFICATION:
-        link_->set_change_notification(false);
-        return S_OK;
-      default:
-        return E_INVALIDARG;
+  switch (command) {
+    case MI_COMMAND_START_DISCOVERY: {
+      if (shared_->discovery_running.exchange(true)) return E_FAIL;
+      const HRESULT hr = discovery_->RunDiscovery(false);
+      discovered_ = true;
+      shared_->discovery_running = false;
+      return hr;
     }
-  });
+    case MI_COMMAND_START_ASYNC_DISCOVERY: {
+      if (shared_->discovery_running.exchange(true)) return E_FAIL;
+      const HRESULT hr = discovery_->RunDiscovery(true);
+      discovered_ = true;
+      if (FAILED(hr)) shared_->discovery_running = false;  // no end will be reported
+      return hr;
+    }
+    case MI_COMMAND_ABORT_DISCOVERY:
+      return shared_->discovery_running ? discovery_->AbortDiscovery() : S_OK;
+    case MI_COMMAND_REFRESH:
+      return S_OK;
+    case MI_COMMAND_START_POLLING:
+      SetMgtPollingEnabled(true);
+      return S_OK;
+    case MI_COMMAND_SUSPEND_POLLING:
+      SetMgtPollingEnabled(false);
+      return S_OK;
+    case MI_COMMAND_ENABLE_CHANGE_NOTIFICATION:
+      link_->set_change_notification(true);
+      return S_OK;
+    case MI_COMMAND_DISABLE_CHANGE_NOTIFICATION:
+      link_->set_change_notification(false);
+      return S_OK;
+    default:
+      return E_INVALIDARG;
+  }
 }
 
 HRESULT Cmgt::RunSynchronous(const std::shared_ptr<CmgtRequest>& request) {
@@ -171,15 +166,13 @@ HRESULT Cmgt::RunSynchronous(const std::shared_ptr<CmgtRequest>& request) {
 }
 
 HRESULT Cmgt::getElement(int elementID, int instance, VARIANT* pVariant) {
-  return mfd::GuardHresult("Cmgt::getElement", [&]() -> HRESULT {
-    if (pVariant == nullptr) return E_INVALIDARG;
-    auto request = NewRequest(elementID, instance);
-    request->value = *pVariant;
-    const HRESULT hr = RunSynchronous(request);
-    // On failure the caller's own value comes back unchanged.
-    VariantCopy(pVariant, &request->value);
-    return hr;
-  });
+  if (pVariant == nullptr) return E_INVALIDARG;
+  auto request = NewRequest(elementID, instance);
+  request->value = *pVariant;
+  const HRESULT hr = RunSynchronous(request);
+  // On failure the caller's own value comes back unchanged.
+  VariantCopy(pVariant, &request->value);
+  return hr;
 }
 
 HRESULT Cmgt::StartAsync(const std::shared_ptr<CmgtRequest>& request) {
@@ -195,33 +188,27 @@ HRESULT Cmgt::StartAsync(const std::shared_ptr<CmgtRequest>& request) {
 }
 
 HRESULT Cmgt::getElementAsync(int elementID, int instance) {
-  return mfd::GuardHresult("Cmgt::getElementAsync", [&]() -> HRESULT {
-    auto request = NewRequest(elementID, instance);
-    request->notify_code = MI_NOTIFY_ASYNC_GET;
-    return StartAsync(request);
-  });
+  auto request = NewRequest(elementID, instance);
+  request->notify_code = MI_NOTIFY_ASYNC_GET;
+  return StartAsync(request);
 }
 
 HRESULT Cmgt::setElementAsync(int elementID, int instance, VARIANT* pVariant) {
-  return mfd::GuardHresult("Cmgt::setElementAsync", [&]() -> HRESULT {
-    if (pVariant == nullptr) return E_INVALIDARG;
-    auto request = NewRequest(elementID, instance);
-    request->notify_code = MI_NOTIFY_ASYNC_SET;
-    request->operation = CmgtOperation::kSet;
-    request->device = 0;  // the notification reports device 0
-    request->value = *pVariant;
-    return StartAsync(request);
-  });
+  if (pVariant == nullptr) return E_INVALIDARG;
+  auto request = NewRequest(elementID, instance);
+  request->notify_code = MI_NOTIFY_ASYNC_SET;
+  request->operation = CmgtOperation::kSet;
+  request->device = 0;  // the notification reports device 0
+  request->value = *pVariant;
+  return StartAsync(request);
 }
 
 HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
-  return mfd::GuardHresult("Cmgt::setElement", [&]() -> HRESULT {
-    if (pVariant == nullptr) return E_INVALIDARG;
-    auto request = NewRequest(elementID, instance);
-    request->operation = CmgtOperation::kSet;
-    request->value = *pVariant;
-    return RunSynchronous(request);
-  });
+  if (pVariant == nullptr) return E_INVALIDARG;
+  auto request = NewRequest(elementID, instance);
+  request->operation = CmgtOperation::kSet;
+  request->value = *pVariant;
+  return RunSynchronous(request);
 }
 
 HRESULT Cmgt::GetClassInfo(ITypeInfo** info) {
@@ -241,25 +228,23 @@ HRESULT Cmgt::GetGUID(DWORD kind, GUID* guid) {
 }
 
 HRESULT Cmgt::getElementCount(int elementID, int* count) {
-  return mfd::GuardHresult("Cmgt::getElementCount", [&]() -> HRESULT {
-    if (count == nullptr) return E_INVALIDARG;
-    const Route route = RouteOf(elementID);
-    if (route == Route::kSettings) return discovery_->SettingsElementCount(elementID, count);
-    if (route == Route::kDiscovery) {
-      if (!discovered_) return E_FAIL;
-      *count = shared_->devices.Count();
-      return S_OK;
-    }
-    std::shared_ptr<CmgtDevice> device = Selected();
-    if (!device) return E_FAIL;
-    auto request = NewRequest(elementID, 0);
-    HRESULT hr = device->manager().SubmitRequest(request);
-    if (FAILED(hr)) {
-      *count = 0;
-      return hr;
-    }
-    *count = static_cast<int>(request->element_count);
-    if (SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
-    return request->status;
-  });
+  if (count == nullptr) return E_INVALIDARG;
+  const Route route = RouteOf(elementID);
+  if (route == Route::kSettings) return discovery_->SettingsElementCount(elementID, count);
+  if (route == Route::kDiscovery) {
+    if (!discovered_) return E_FAIL;
+    *count = shared_->devices.Count();
+    return S_OK;
+  }
+  std::shared_ptr<CmgtDevice> device = Selected();
+  if (!device) return E_FAIL;
+  auto request = NewRequest(elementID, 0);
+  HRESULT hr = device->manager().SubmitRequest(request);
+  if (FAILED(hr)) {
+    *count = 0;
+    return hr;
+  }
+  *count = static_cast<int>(request->element_count);
+  if (SUCCEEDED(request->status)) device->manager().AddPolledRequest(*request);
+  return request->status;
 }

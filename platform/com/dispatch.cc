@@ -4,9 +4,11 @@
 #include "platform/com/dispatch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/ascii.h"
+#include "platform/win32/boundary.h"
 #include "platform/com/object.h"
 #include "platform/win32/text.h"
 
@@ -164,14 +166,20 @@ HRESULT DispatchTable::Invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
   const UINT expected = member->ArgumentCount();
   if (params->cArgs != expected) return DISP_E_BADPARAMCOUNT;
   if (expected > 0 && params->rgvarg == nullptr) return E_INVALIDARG;
-  std::vector<VARIANTARG*> args(member->params.size(), nullptr);
-  for (UINT i = 0; i < expected; ++i) args[i] = &params->rgvarg[expected - 1 - i];
 
   constexpr UINT kNoBadArgument = ~0u;
   UINT bad = kNoBadArgument;
-  Variant ignored;
-  HRESULT hr = member->call(self, args.data(), member->has_result,
-                            result != nullptr ? result : &ignored, &bad);
+  // Every dispatched method runs under the boundary guard: an exception fails
+  // this call only, never the process serving it.
+  char where[128];
+  std::snprintf(where, sizeof where, "%s::%s", name_.c_str(), member->name.c_str());
+  const HRESULT hr = GuardHresult(where, [&] {
+    std::vector<VARIANTARG*> args(member->params.size(), nullptr);
+    for (UINT i = 0; i < expected; ++i) args[i] = &params->rgvarg[expected - 1 - i];
+    Variant ignored;
+    return member->call(self, args.data(), member->has_result,
+                        result != nullptr ? result : &ignored, &bad);
+  });
   if (bad != kNoBadArgument) {  // an argument did not fit its parameter
     if (arg_err != nullptr && bad < expected) *arg_err = expected - 1 - bad;
     return hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH;

@@ -25,7 +25,10 @@
 // argument of the same storage (VT_BOOL for VT_I2, VT_DATE for VT_R8) or a
 // VT_BYREF|VT_VARIANT for an out parameter, and reports a failing HRESULT of
 // the method as DISP_E_EXCEPTION with the HRESULT in EXCEPINFO::scode, as
-// type-library dispatch does. Optional parameters and named arguments other
+// type-library dispatch does. A method that throws fails the same way, with
+// E_UNEXPECTED (E_OUTOFMEMORY for bad_alloc) in scode and a trace line naming
+// "Interface::Member": methods called through IDispatch need no guard of
+// their own. Optional parameters and named arguments other
 // than DISPID_PROPERTYPUT are not supported (DISP_E_BADPARAMCOUNT,
 // DISP_E_NONAMEDARGS).
 //

@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -40,6 +41,7 @@
 #include "platform/com/remote.h"
 #include "platform/com/wire.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/boundary.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/runtime_dir.h"
 #include "platform/win32/socket_frame.h"
@@ -207,6 +209,22 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     wire::WireWriter out;
     std::uint8_t op = 0;
     if (!in.U8(&op)) op = 0;  // empty: answered as an unknown request
+    // An exception in a request fails that request only; the server and its
+    // other clients go on.
+    char where[48];
+    std::snprintf(where, sizeof where, "remote request %u", static_cast<unsigned>(op));
+    const HRESULT handled = GuardHresult(where, [&] {
+      Serve(op, in, out);
+      return S_OK;
+    });
+    if (FAILED(handled)) {
+      out = wire::WireWriter();
+      out.I32(handled);
+    }
+    Reply(out);
+  }
+
+  void Serve(std::uint8_t op, wire::WireReader& in, wire::WireWriter& out) {
     switch (op) {
       case kCreate: HandleCreate(in, out); break;
       case kLockServer: {
@@ -265,7 +283,6 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
         out.I32(E_INVALIDARG);
         break;
     }
-    Reply(out);
   }
 
   void HandleCreate(wire::WireReader& in, wire::WireWriter& out) {
@@ -370,8 +387,12 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     Variant result;
     EXCEPINFO excep{};
     UINT arg_err = 0;
-    const HRESULT hr = object->Invoke(dispid, IID_NULL, lcid, flags, &params,
-                                      want_result ? &result : nullptr, &excep, &arg_err);
+    char where[48];
+    std::snprintf(where, sizeof where, "remote Invoke of member %d", static_cast<int>(dispid));
+    const HRESULT hr = GuardHresult(where, [&] {
+      return object->Invoke(dispid, IID_NULL, lcid, flags, &params,
+                            want_result ? &result : nullptr, &excep, &arg_err);
+    });
     out.I32(hr);
     if (FAILED(out.Variant(result))) {
       wire::WireWriter fallback;  // a result that cannot travel

@@ -167,6 +167,48 @@ TEST_F(Inproc, LibraryStaysLoadedWhileAnotherThreadCreatesAnObject) {
   }
 }
 
+// Each kind of exception a method can throw, and the failure the caller sees.
+struct ThrowCase {
+  ThrowKind kind;
+  HRESULT scode;
+};
+constexpr ThrowCase kThrowCases[] = {
+    {kThrowError, E_UNEXPECTED},
+    {kThrowBadAlloc, E_OUTOFMEMORY},
+    {kThrowInt, E_UNEXPECTED},
+};
+
+// Calls Throw(kind) through IDispatch; the call must fail as a dispatch
+// exception carrying `scode`.
+testing::AssertionResult ThrowFailsTheCall(IDispatch* widget, const ThrowCase& c) {
+  EXCEPINFO excep{};
+  const HRESULT hr = mfd::com::InvokeHelper(widget, 9, DISPATCH_METHOD,
+                                            {Variant(LONG{c.kind})}, nullptr, &excep);
+  const SCODE scode = excep.scode;
+  mfd::com::ClearExcepInfo(&excep);
+  if (hr != DISP_E_EXCEPTION || scode != c.scode) {
+    return testing::AssertionFailure() << "hr " << std::hex << hr << " scode " << scode;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Inproc, AThrowingMethodFailsItsCallWithATraceNamingIt) {
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, &widget), S_OK);
+  ::setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  for (const ThrowCase& c : kThrowCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_TRUE(ThrowFailsTheCall(widget.Get(), c));
+  }
+  const std::string traced = testing::internal::GetCapturedStderr();
+  ::unsetenv("TRACE");
+  EXPECT_NE(traced.find("ITestWidget::Throw: exception: the widget broke"), std::string::npos)
+      << traced;
+  Variant count;
+  EXPECT_EQ(mfd::com::InvokeHelper(widget.Get(), 7, DISPATCH_PROPERTYGET, {}, &count), S_OK);
+}
+
 struct IPlain : IUnknown {
   static constexpr IID kIid = {0x7A0E5D98, 0x2C4B, 0x4F8E,
                                {0x9A, 0x51, 0x30, 0x6B, 0x1D, 0x44, 0xC2, 0x98}};
@@ -315,6 +357,21 @@ TEST_F(LocalServer, ServerKilledDuringACallFailsTheCallWithinBoundedTime) {
   Variant result;
   EXPECT_EQ(mfd::com::InvokeHelper(widget.Get(), 1, DISPATCH_METHOD, {}, &result),
             RPC_E_DISCONNECTED);
+}
+
+TEST_F(LocalServer, AThrowingMethodFailsItsCallAndTheServerLivesOn) {
+  ComPtr<IDispatch> widget;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &widget), S_OK);
+  const INT pid = ServerPid(widget.Get());
+  for (const ThrowCase& c : kThrowCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_TRUE(ThrowFailsTheCall(widget.Get(), c));
+    EXPECT_EQ(ServerPid(widget.Get()), pid);  // the same server answers the next call
+  }
+  // A second client reaches the same server.
+  ComPtr<IDispatch> second;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_LocalWidget, CLSCTX_LOCAL_SERVER, &second), S_OK);
+  EXPECT_EQ(ServerPid(second.Get()), pid);
 }
 
 TEST_F(LocalServer, ServerEndsByItselfAfterLastReleasePlusIdleTime) {

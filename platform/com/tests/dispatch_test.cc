@@ -208,7 +208,7 @@ TEST_F(InprocWidget, InvokeReportsErrorsAsDispatchDoes) {
   ASSERT_EQ(widget_->GetTypeInfo(0, 0, info.Put()), S_OK);
   UINT count = 0;
   info->GetFuncCount(&count);
-  EXPECT_EQ(count, 9u);
+  EXPECT_EQ(count, 10u);
 }
 
 TEST_F(InprocWidget, EventReachesItsSinkUntilUnadvised) {

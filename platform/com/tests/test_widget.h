@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -25,7 +27,11 @@ struct ITestWidget : IDispatch {
   virtual HRESULT get_Count(INT* count) = 0;
   virtual HRESULT put_Count(INT count) = 0;
   virtual HRESULT Twice(INT* value) = 0;  // in and out
+  virtual HRESULT Throw(INT kind) = 0;    // throws whatever ThrowKind names
 };
+
+// What Widget::Throw throws.
+enum ThrowKind : INT { kThrowError = 0, kThrowBadAlloc = 1, kThrowInt = 2 };
 
 inline constexpr IID DIID_TestWidgetEvents = {
     0x7A0E5D12, 0x2C4B, 0x4F8E, {0x9A, 0x51, 0x30, 0x6B, 0x1D, 0x44, 0xC2, 0x02}};
@@ -48,6 +54,7 @@ inline const mfd::com::DispatchTable kTestWidgetTable(
         mfd::com::PropertyGet<&ITestWidget::get_Count>("Count", 7),
         mfd::com::PropertyPut<&ITestWidget::put_Count>("Count", 7),
         mfd::com::Method<&ITestWidget::Twice>("Twice", 8),
+        mfd::com::Method<&ITestWidget::Throw>("Throw", 9),
     },
     "ITestWidget Interface");
 
@@ -104,6 +111,11 @@ class Widget : public mfd::com::Object<Widget,
   HRESULT Twice(INT* value) override {
     *value *= 2;
     return S_OK;
+  }
+  HRESULT Throw(INT kind) override {
+    if (kind == kThrowBadAlloc) throw std::bad_alloc();
+    if (kind == kThrowInt) throw 42;
+    throw std::runtime_error("the widget broke");
   }
 
  private:
