@@ -86,14 +86,8 @@ class Exchange {
     if (!pdu || pdu->get_vb_count() < 1) return std::nullopt;
     return pdu->vbs()[0];
   }
-  std::optional<Pdu> GetNext(const Oid& oid) {
-    Pdu pdu;
-    pdu += Vb(oid);
-    if (snmp_.get_next(pdu, target_) != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0) {
-      return std::nullopt;
-    }
-    return pdu;
-  }
+  // The walk's next row; false at its end, whatever the reason.
+  bool NextRow(mfd::snmp::ColumnWalk& walk) { return walk.Next(snmp_, target_); }
   std::string address() const { return target_.address().get_printable(); }
 
  private:
@@ -244,22 +238,11 @@ std::vector<bool> DeviceProbe::Answering(
 bool DeviceProbe::MatchQueueName(const std::string& text_address, const std::string& text) const {
   Exchange exchange(GenAddress(text_address.c_str()), network_timeout_);
   if (!exchange.ready()) return false;
-  const Oid column(kQueueNames);
-  Oid current = column;
-  // A walk ends at the column's end; the bound guards against an agent whose
-  // answers do not advance.
-  for (int step = 0; step < 100000; ++step) {
-    std::optional<Pdu> answer = exchange.GetNext(current);
-    if (!answer || answer->get_vb_count() == 0) return false;
-    for (const Vb& vb : answer->vbs()) {
-      if (vb.get_oid().nCompare(column.len(), column) != 0 || vb.get_oid().len() <= column.len()) {
-        return false;
-      }
-      if (text == vb.get_printable_value()) return true;
-    }
-    const Oid next = answer->vbs().back().get_oid();
-    if (!(current < next)) return false;
-    current = next;
+  // Every end of the walk (the column's end, a failed request, an answer
+  // that does not move forward, the row cap) means no match.
+  mfd::snmp::ColumnWalk walk{Oid(kQueueNames)};
+  while (exchange.NextRow(walk)) {
+    if (text == walk.row().get_printable_value()) return true;
   }
   return false;
 }

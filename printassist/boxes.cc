@@ -1,4 +1,4 @@
-// The box table (column walks, column_walk.h) and the box password maps.
+// The box table (column walks) and the box password maps.
 
 #include <array>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 #include "common/ansitext/ansi_text.h"
 #include "common/codepage/codepage.h"
 #include "printassist/code_dialogs.h"
-#include "printassist/column_walk.h"
 #include "printassist/queries.h"
 
 namespace mfd::printassist {
@@ -94,22 +93,22 @@ bool ReadBoxTable(const std::string& address, UINT code_page, Timing timing,
                   std::vector<BoxRow>* rows) {
   DeviceSession device(GenAddress(address.c_str()), timing);
   rows->clear();
-  ColumnWalk numbers(device, Oid(kNumberColumn), static_cast<int>(kMaxBoxRows));
-  while (numbers.Next()) {
+  snmp::ColumnWalk numbers(Oid(kNumberColumn), kMaxBoxRows);
+  while (device.NextRow(numbers)) {
     char field[kNumberField] = {};
     ansitext::CopyTextToField(code_page, field, sizeof field,
                               numbers.row().get_printable_value());
     rows->push_back(BoxRow{field, {}});
   }
-  if (numbers.failed()) return false;
-  ColumnWalk names(device, Oid(kNameColumn), static_cast<int>(rows->size()));
+  if (WalkFailed(numbers)) return false;
+  snmp::ColumnWalk names(Oid(kNameColumn), rows->size());
   for (BoxRow& box : *rows) {
-    if (!names.Next()) break;
+    if (!device.NextRow(names)) break;
     std::optional<std::string> name = ConvertName(names.row(), code_page);
     if (!name) return false;
     box.name = std::move(*name);
   }
-  return !names.failed();
+  return !WalkFailed(names);
 }
 
 int CheckBoxPasswordOn(const std::string& address, const char* box, const char* password,

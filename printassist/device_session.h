@@ -30,15 +30,20 @@ class DeviceSession {
   // The answer's binding; nullopt when the request failed (no answer, an
   // error status, no channel or no address).
   std::optional<Vb> Get(const Oid& oid);
-  std::optional<Vb> GetNext(const Oid& oid);
+  // Moves `walk` to its next row over this session; false at the walk's end.
+  bool NextRow(snmp::ColumnWalk& walk);
 
  private:
-  std::optional<Vb> Ask(const Oid& oid, bool next);
-
   int status_ = SNMP_CLASS_SUCCESS;
   Snmp snmp_;
   CTarget target_;
 };
+
+// Whether a column walk ended on a failed request, which fails the export:
+// no answer, or any error status, the end of the agent's MIB (noSuchName)
+// included. The column's end, an answer that does not move forward and the
+// row cap end a walk without failing it.
+bool WalkFailed(const snmp::ColumnWalk& walk);
 
 // The printable value of an answer ("" for none).
 std::string Printable(const std::optional<Vb>& answer);

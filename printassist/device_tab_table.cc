@@ -4,7 +4,6 @@
 #include "printassist/device_tab_table.h"
 
 #include "common/ansitext/ansi_text.h"
-#include "printassist/column_walk.h"
 #include "printassist/device_session.h"
 
 namespace mfd::printassist {
@@ -47,15 +46,15 @@ std::optional<std::vector<DeviceTabRow>> ReadDeviceTabTable(const std::string& a
   const GenAddress target = ipx ? GenAddress(IpxAddress(address.c_str()))
                                 : GenAddress(IpAddress(address.c_str()));
   DeviceSession device(target, Timing{kTimeout});
-  ColumnWalk count(device, Column(2), kMaxTabStocks);
-  int rows = 0;
-  while (count.Next()) ++rows;
-  if (count.failed() || rows == 0) return std::nullopt;
+  snmp::ColumnWalk count(Column(2), kMaxTabStocks);
+  std::size_t rows = 0;
+  while (device.NextRow(count)) ++rows;
+  if (WalkFailed(count) || rows == 0) return std::nullopt;
   std::vector<DeviceTabRow> table(rows);
   for (int column : {2, 3, 5, 6, 7, 8, 9}) {
-    ColumnWalk walk(device, Column(column), rows);
-    for (int i = 0; walk.Next(); ++i) Store(table[i], column, walk.row());
-    if (walk.failed()) return std::nullopt;
+    snmp::ColumnWalk walk(Column(column), rows);
+    for (std::size_t i = 0; device.NextRow(walk); ++i) Store(table[i], column, walk.row());
+    if (WalkFailed(walk)) return std::nullopt;
   }
   return table;
 }

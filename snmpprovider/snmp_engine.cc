@@ -16,8 +16,6 @@ using mfd::com::Variant;
 
 // Octet strings are kept up to their first zero byte, at most this long.
 constexpr std::size_t kMaxTextBytes = 255;
-// A walk stops after this many answers whatever the agent does.
-constexpr int kMaxWalkSteps = 100000;
 
 MVX_ELEMENT_STATE StateOf(int status) {
   if (status == SNMP_CLASS_SUCCESS) return MVX_ELEMENT_NO_ERROR;
@@ -82,12 +80,25 @@ bool MakeSetValue(const VARIANT& value, int syntax, Vb* vb) {
   return true;
 }
 
-bool IsPrefix(const std::vector<std::uint32_t>& prefix, const Oid& oid) {
-  if (oid.len() <= prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (oid[static_cast<unsigned int>(i)] != prefix[i]) return false;
+// What a walk's end means for the element: the column's end, the end of
+// the agent's MIB and the row cap keep the rows taken; an answer that does
+// not move forward is a device fault; a failed request reports its status.
+MVX_ELEMENT_STATE WalkEndState(const mfd::snmp::ColumnWalk& walk, const std::string& address) {
+  switch (walk.stop()) {
+    case mfd::snmp::WalkStop::kCap:
+      mfd::Trace("CSnmpEngine::SnmpWalk: %s at %s: cut after %zu rows",
+                 walk.column().get_printable(), address.c_str(), walk.rows());
+      return MVX_ELEMENT_NO_ERROR;
+    case mfd::snmp::WalkStop::kNotForward:
+      mfd::Trace("CSnmpEngine::SnmpWalk: %s answered out of order after %s; walk ended",
+                 address.c_str(), walk.request().get_printable());
+      return MVX_ELEMENT_OP_GEN_ERROR;
+    case mfd::snmp::WalkStop::kFailed:
+    case mfd::snmp::WalkStop::kCancelled:
+      return StateOf(walk.status());
+    default:
+      return MVX_ELEMENT_NO_ERROR;
   }
-  return true;
 }
 
 }  // namespace
@@ -231,34 +242,15 @@ MVX_ELEMENT_STATE CSnmpEngine::SnmpWalk(const std::vector<std::uint32_t>& oid,
   const SchemaRecord* table = table_.FindTableRecord(oid, -1);
   const bool by_device = table != nullptr && table->IndexCount() == 2;
 
-  MVX_ELEMENT_STATE state = MVX_ELEMENT_NO_ERROR;
   int slot = 0;
   bool first = true;
   bool overflow_traced = false;
   std::uint32_t group_key = 0;
-  Oid previous = ToOid(oid);
-  Pdu pdu;
-  pdu += Vb(previous);
+  mfd::snmp::ColumnWalk walk(ToOid(oid));
   SetLastStatus(SNMP_CLASS_SUCCESS);
-  for (int step = 0; step < kMaxWalkSteps; ++step) {
-    const int status = snmp->get_next(pdu, target);
-    SetLastStatus(status);
-    // SNMPv1 agents answer noSuchName past the end of their MIB.
-    if (status == SNMP_ERROR_NO_SUCH_NAME) break;
-    if (status != SNMP_CLASS_SUCCESS) {
-      state = StateOf(status);
-      break;
-    }
-    Vb answer;
-    if (!pdu.get_vb(answer, 0) || answer.get_syntax() == sNMP_SYNTAX_ENDOFMIBVIEW) break;
+  while (walk.Next(*snmp, target)) {
+    const Vb& answer = walk.row();
     const Oid& at = answer.get_oid();
-    if (!IsPrefix(oid, at)) break;
-    if (!(previous < at)) {
-      mfd::Trace("CSnmpEngine::SnmpWalk: %s answered %s after %s; walk ended",
-                 request.address.c_str(), at.get_printable(), previous.get_printable());
-      state = MVX_ELEMENT_OP_GEN_ERROR;
-      break;
-    }
     ValueCell cell;
     cell.instance.assign(at.arcs().begin() + static_cast<long>(oid.size()), at.arcs().end());
     if (by_device) {
@@ -275,11 +267,9 @@ MVX_ELEMENT_STATE CSnmpEngine::SnmpWalk(const std::vector<std::uint32_t>& oid,
                  kDeviceSlots, SchemaRecord::FormatArcs(oid).c_str());
       overflow_traced = true;
     }
-    previous = at;
-    pdu.clear();
-    pdu += Vb(at);
   }
-  return state;
+  SetLastStatus(walk.status());
+  return WalkEndState(walk, request.address);
 }
 
 MVX_ELEMENT_STATE CSnmpEngine::SnmpSet(const std::vector<std::uint32_t>& oid,

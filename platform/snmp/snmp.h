@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/snmp/address.h"
+#include "platform/snmp/column_walk.h"
 #include "platform/snmp/octet_str.h"
 #include "platform/snmp/oid.h"
 #include "platform/snmp/pdu.h"
