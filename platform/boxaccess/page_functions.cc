@@ -1,0 +1,106 @@
+// The page fetches: a packed DIB (thumbnail or page) or a raw JPEG page,
+// each checked against the page's record before it is handed over.
+
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "platform/boxaccess/box_access.h"
+#include "platform/boxaccess/page_images.h"
+#include "platform/boxaccess/transport.h"
+#include "platform/boxaccess/calls.h"
+#include "platform/win32/sync.h"
+
+namespace mfd::boxaccess {
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& body) {
+  return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+}
+
+HGLOBAL GlobalCopy(std::span<const std::uint8_t> bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.empty() ? 1 : bytes.size());
+  if (block && !bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  return block;
+}
+
+// Fetches one resource of the page into `reply`.
+DWORD FetchPage(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page, const char* what,
+                const Transfer& transfer, Reply* reply) {
+  if (!page || !std::memchr(page->password, '\0', sizeof page->password)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  Endpoint endpoint;
+  if (DWORD code = OpenEndpoint(context, &endpoint)) return code;
+  Request request;
+  request.target = "/boxes/" + std::to_string(page->box) + "/documents/" +
+                   std::to_string(page->document) + "/pages/" + std::to_string(page->number) +
+                   "/" + what + "?folder=" + std::to_string(page->folder);
+  request.password = page->password;
+  if (DWORD code = Exchange(endpoint, request, transfer, reply)) return code;
+  return StatusCode(*reply);
+}
+
+void ReportDone(const Transfer& transfer) {
+  if (transfer.progress) *transfer.progress = 100;
+  if (transfer.progress_event) SetEvent(transfer.progress_event);
+}
+
+}  // namespace
+}  // namespace mfd::boxaccess
+
+using namespace mfd::boxaccess;  // NOLINT: the exported functions below are its boundary
+
+extern "C" {
+
+HGLOBAL HvdBoxGetThumbnailBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page) {
+  return PointerCall("HvdBoxGetThumbnailBmp", [&](DWORD* code) -> HGLOBAL {
+    Reply reply;
+    Transfer transfer;
+    if ((*code = FetchPage(context, page, "thumbnail", transfer, &reply))) return nullptr;
+    auto dib = Bytes(reply.body);
+    if (!CheckPageDib(dib, 0, 0)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+    HGLOBAL block = GlobalCopy(dib);
+    if (!block) *code = ERROR_NOT_ENOUGH_MEMORY;
+    return block;
+  });
+}
+
+HGLOBAL HvdBoxGetPageBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page,
+                         BOOLEAN shrink, HANDLE cancel, HANDLE progress_event, int* progress) {
+  return PointerCall("HvdBoxGetPageBmp", [&](DWORD* code) -> HGLOBAL {
+    Reply reply;
+    Transfer transfer{cancel, progress_event, progress};
+    if ((*code = FetchPage(context, page, "image", transfer, &reply))) return nullptr;
+    auto dib = Bytes(reply.body);
+    if (!CheckPageDib(dib, static_cast<int>(page->width), static_cast<int>(page->height))) {
+      return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+    }
+    HGLOBAL block = shrink ? GlobalCopy(ShrinkDib(dib)) : GlobalCopy(dib);
+    if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
+    ReportDone(transfer);
+    return block;
+  });
+}
+
+HGLOBAL HvdBoxGetPageRaw(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page,
+                         HANDLE cancel, HANDLE progress_event, int* progress) {
+  return PointerCall("HvdBoxGetPageRaw", [&](DWORD* code) -> HGLOBAL {
+    Reply reply;
+    Transfer transfer{cancel, progress_event, progress};
+    if ((*code = FetchPage(context, page, "raw", transfer, &reply))) return nullptr;
+    auto jpeg = Bytes(reply.body);
+    auto header = ReadJpegHeader(jpeg);
+    bool fits = header && header->width == static_cast<int>(page->width) &&
+                header->height == static_cast<int>(page->height) &&
+                (page->colour_kind == 0 ||
+                 (header->components == 1) == (page->colour_kind == kBoxColourKindGrey));
+    if (!fits) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+    HGLOBAL block = GlobalCopy(jpeg);
+    if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
+    ReportDone(transfer);
+    return block;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// Helpers of the box-access tests: a context opened on the simulated
+// device, owners of the library's global blocks, fixture images and the
+// image validators.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/boxaccess/box_access.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+
+namespace mfd::test {
+
+struct GlobalFreer {
+  void operator()(void* block) const { GlobalFree(block); }
+};
+using GlobalBlock = std::unique_ptr<void, GlobalFreer>;
+
+// A context for the device at `address` as callers fill it (port 8080,
+// 60 s); BOX_SERVICE_PORT sends it to the peer's port.
+inline BOX_CONNECTION_CONTEXT ContextFor(const BoxDevicePeer& peer, const std::string& address) {
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  BOX_CONNECTION_CONTEXT context{};
+  address.copy(context.address, sizeof context.address - 1);
+  context.port = 8080;
+  context.timeout_ms = 60000;
+  return context;
+}
+
+// A binary PBM, PGM or PPM fixture: kind 4, 5 or 6, rows as stored.
+struct PnmImage {
+  int kind = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rows;
+  std::size_t stride() const {
+    return kind == 4 ? (width + 7) / 8 : static_cast<std::size_t>(width) * (kind == 6 ? 3 : 1);
+  }
+};
+PnmImage ReadPnm(const std::filesystem::path& path);
+
+// Runs a shell command line (30 s at most); its exit status, its output in
+// `*output` when given.
+int RunTool(const std::string& command, std::string* output = nullptr);
+
+}  // namespace mfd::test

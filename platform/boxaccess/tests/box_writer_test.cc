@@ -1,0 +1,255 @@
+// The TIFF, PDF and JPEG writers with pages fetched from the simulated
+// device, each file checked by the image validators and read back.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/boxaccess/box_access.h"
+#include "platform/boxaccess/tests/box_test_support.h"
+
+namespace mfd::test {
+namespace {
+
+constexpr const char* kOffice = "127.0.0.1";
+
+enum class Format { kTiff, kPdf };
+
+class BoxWriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peer_.running());
+    context_ = ContextFor(peer_, kOffice);
+    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
+    folder_ = std::filesystem::path(testing::TempDir()) / "written";
+    std::filesystem::create_directories(folder_);
+    // Pages of document 2: 1 bilevel, 2 grey bitmap, 3 colour JPEG, 4 grey JPEG.
+    for (DWORD number = 1; number <= 4; ++number) {
+      BOX_PAGE_RECORD page{};
+      ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 2, number, &page), 0u);
+      records_.push_back(page);
+      HGLOBAL image = page.colour_mode <= 1
+                          ? HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr)
+                          : HvdBoxGetPageRaw(&context_, &page, nullptr, nullptr, nullptr);
+      ASSERT_NE(image, nullptr) << GetLastError();
+      images_.emplace_back(image);
+    }
+  }
+  void TearDown() override { HvdBoxCloseConnection(&context_); }
+
+  // Writes pages (indexes into images_) into one file; the code of the
+  // first failing call.
+  DWORD Write(Format format, const std::string& path, const std::vector<int>& pages, int quality = 100) {
+    BOX_WRITER_STATE state{};
+    DWORD code = format == Format::kTiff ? HvdCreateTiffFile(path.c_str(), 0, &state)
+                                         : HvdCreatePDFFile(path.c_str(), 0, &state);
+    if (code) return code;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const BOX_PAGE_RECORD& r = records_[pages[i]];
+      DWORD kind = r.colour_mode <= 1 ? kBoxColourKindBitmap : r.colour_kind;
+      BOOLEAN last = i + 1 == pages.size();
+      auto add = format == Format::kTiff ? HvdAddPageToTiff : HvdAddPageToPDF;
+      code = add(images_[pages[i]].get(), kind, r.x_resolution / 10, r.y_resolution / 10, r.width,
+                 r.height, quality, &state, last);
+      if (code) return code;
+    }
+    EXPECT_EQ(state.id, 0u) << "a finished file's state names no writer";
+    return 0;
+  }
+
+  std::string PathOf(const std::string& name) { return (folder_ / name).string(); }
+
+  BoxDevicePeer peer_{{{kOffice, "office"}}};
+  BOX_CONNECTION_CONTEXT context_{};
+  std::filesystem::path folder_;
+  std::vector<BOX_PAGE_RECORD> records_;
+  std::vector<GlobalBlock> images_;
+};
+
+int TiffDirectories(const std::string& path) {
+  std::string output;
+  if (RunTool("tiffinfo -D " + path, &output) != 0) return -1;
+  int count = 0;
+  for (std::size_t at = 0; (at = output.find("TIFF Directory at offset", at)) != std::string::npos; ++at) ++count;
+  return count;
+}
+
+int PdfPages(const std::string& path) {
+  std::string output;
+  if (RunTool("qpdf --check " + path, &output) != 0) return -1;
+  if (RunTool("pdfinfo " + path, &output) != 0) return -1;
+  auto at = output.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(output.substr(at + 6));
+}
+
+TEST_F(BoxWriterTest, FilesOfEveryPageKindPassTheValidators) {
+  struct Case {
+    const char* name;
+    Format format;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {"bilevel.tif", Format::kTiff, {0}},   {"grey.tif", Format::kTiff, {1}},
+      {"colour.tif", Format::kTiff, {2}},    {"grey-jpeg.tif", Format::kTiff, {3}},
+      {"all.tif", Format::kTiff, {0, 1, 2, 3}},
+      {"bilevel.pdf", Format::kPdf, {0}},    {"grey.pdf", Format::kPdf, {1}},
+      {"colour.pdf", Format::kPdf, {2}},     {"all.pdf", Format::kPdf, {0, 1, 2, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = PathOf(c.name);
+    ASSERT_EQ(Write(c.format, path, c.pages, 50), 0u);
+    int expected = static_cast<int>(c.pages.size());
+    EXPECT_EQ(c.format == Format::kTiff ? TiffDirectories(path) : PdfPages(path), expected);
+  }
+  struct JpegCase {
+    const char* name;
+    int image;
+    const char* pnm;  // what djpeg makes of it
+  };
+  for (JpegCase c : {JpegCase{"bilevel.jpg", 0, "P5"}, JpegCase{"grey.jpg", 1, "P5"},
+                     JpegCase{"colour.jpg", 2, "P6"}}) {
+    SCOPED_TRACE(c.name);
+    std::string path = PathOf(c.name);
+    ASSERT_EQ(HvdSaveBmpToJpeg(images_[c.image].get(), path.c_str(), 50, 0), 0u);
+    std::string header;
+    ASSERT_EQ(RunTool("djpeg -pnm " + path + " | head -c 2", &header), 0);
+    EXPECT_EQ(header, c.pnm);
+  }
+}
+
+TEST_F(BoxWriterTest, OneBitPagesKeepTheFixturesPixels) {
+  PnmImage fixture = ReadPnm(BoxDevicePeer::FixtureFile("office/pages/letter.pbm"));
+  std::string tiff_path = PathOf("letter.tif");
+  ASSERT_EQ(Write(Format::kTiff, tiff_path, {0}), 0u);
+  TIFF* tiff = TIFFOpen(tiff_path.c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t compression = 0, photometric = 0;
+  float x_resolution = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x_resolution);
+  EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+  EXPECT_EQ(photometric, PHOTOMETRIC_MINISWHITE);  // 1 = black, as in the fixture
+  EXPECT_EQ(x_resolution, 200.0f);
+  ASSERT_EQ(static_cast<int>(width), fixture.width);
+  ASSERT_EQ(static_cast<int>(height), fixture.height);
+  std::vector<std::uint8_t> row(TIFFScanlineSize(tiff));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    ASSERT_EQ(TIFFReadScanline(tiff, row.data(), y, 0), 1);
+    EXPECT_EQ(0, std::memcmp(row.data(), &fixture.rows[y * fixture.stride()], fixture.stride())) << y;
+  }
+  TIFFClose(tiff);
+
+  std::string pdf_path = PathOf("letter.pdf");
+  ASSERT_EQ(Write(Format::kPdf, pdf_path, {0}), 0u);
+  std::string list;
+  ASSERT_EQ(RunTool("pdfimages -list " + pdf_path, &list), 0);
+  EXPECT_NE(list.find("ccitt"), std::string::npos) << list;
+  ASSERT_EQ(RunTool("pdfimages " + pdf_path + " " + PathOf("extracted")), 0);
+  PnmImage extracted = ReadPnm(PathOf("extracted-000.pbm"));
+  EXPECT_EQ(extracted.width, fixture.width);
+  EXPECT_EQ(extracted.height, fixture.height);
+  ASSERT_EQ(extracted.rows.size(), fixture.rows.size());
+  for (int y = 0; y < fixture.height; ++y) {
+    for (int x = 0; x < fixture.width; ++x) {  // pdfimages fills the padding bits
+      std::size_t at = y * fixture.stride() + x / 8;
+      int bit = 0x80 >> (x % 8);
+      ASSERT_EQ(extracted.rows[at] & bit, fixture.rows[at] & bit) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(BoxWriterTest, GreyAndColourPagesStayWithinJpegTolerance) {
+  struct Case {
+    int image;
+    const char* fixture;
+  };
+  for (Case c : {Case{1, "office/pages/grey.pgm"}, Case{2, "office/pages/colour.ppm"}}) {
+    SCOPED_TRACE(c.fixture);
+    PnmImage fixture = ReadPnm(BoxDevicePeer::FixtureFile(c.fixture));
+    std::string path = PathOf("tolerance.tif");
+    std::filesystem::remove(path);
+    ASSERT_EQ(Write(Format::kTiff, path, {c.image}, 100), 0u);
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint16_t compression = 0;
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_EQ(compression, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    std::vector<std::uint8_t> row(TIFFScanlineSize(tiff));
+    ASSERT_EQ(row.size(), fixture.stride());
+    double total = 0;
+    for (int y = 0; y < fixture.height; ++y) {
+      ASSERT_EQ(TIFFReadScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        total += std::abs(int(row[i]) - int(fixture.rows[y * fixture.stride() + i]));
+      }
+    }
+    TIFFClose(tiff);
+    EXPECT_LT(total / (fixture.stride() * fixture.height), 6.0);
+  }
+}
+
+TEST_F(BoxWriterTest, AFileFinishedAfterAFailedPageIsValid) {
+  GlobalBlock garbage(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 64));
+  for (Format format : {Format::kTiff, Format::kPdf}) {
+    SCOPED_TRACE(format == Format::kTiff ? "TIFF" : "PDF");
+    std::string path = PathOf(format == Format::kTiff ? "partial.tif" : "partial.pdf");
+    auto add = format == Format::kTiff ? HvdAddPageToTiff : HvdAddPageToPDF;
+    BOX_WRITER_STATE state{};
+    ASSERT_EQ(format == Format::kTiff ? HvdCreateTiffFile(path.c_str(), 0, &state)
+                                      : HvdCreatePDFFile(path.c_str(), 0, &state),
+              0u);
+    const BOX_PAGE_RECORD& r = records_[0];
+    ASSERT_EQ(add(images_[0].get(), kBoxColourKindBitmap, 200, 200, r.width, r.height, 50, &state, 0), 0u);
+    EXPECT_EQ(add(garbage.get(), kBoxColourKindBitmap, 200, 200, r.width, r.height, 50, &state, 1),
+              static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before the file is finished";
+    ASSERT_EQ(add(nullptr, 0, 0, 0, 0, 0, 0, &state, 1), 0u);
+    EXPECT_EQ(format == Format::kTiff ? TiffDirectories(path) : PdfPages(path), 1);
+    // The finished state names no writer any more.
+    EXPECT_EQ(add(nullptr, 0, 0, 0, 0, 0, 0, &state, 1), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+}
+
+TEST_F(BoxWriterTest, TargetsAreCheckedBeforeAnythingIsWritten) {
+  std::string existing = PathOf("existing.tif");
+  ASSERT_EQ(Write(Format::kTiff, existing, {0}), 0u);
+  BOX_WRITER_STATE state{};
+  struct Row {
+    const char* what;
+    DWORD code;
+    DWORD expected;
+  };
+  std::string missing_folder = PathOf("no/such/folder.tif");
+  const Row rows[] = {
+      {"existing TIFF, not to be replaced", HvdCreateTiffFile(existing.c_str(), 0, &state), ERROR_FILE_EXISTS},
+      {"existing TIFF, replaced", HvdCreateTiffFile(existing.c_str(), 1, &state), 0},
+      {"missing folder", HvdCreatePDFFile(missing_folder.c_str(), 1, &state), ERROR_PATH_NOT_FOUND},
+      {"no path", HvdCreatePDFFile(nullptr, 1, &state), ERROR_INVALID_PARAMETER},
+      {"JPEG over an existing file", HvdSaveBmpToJpeg(images_[1].get(), existing.c_str(), 50, 0), ERROR_FILE_EXISTS},
+      {"JPEG of no bitmap", HvdSaveBmpToJpeg(nullptr, PathOf("x.jpg").c_str(), 50, 1), ERROR_INVALID_PARAMETER},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.code, row.expected);
+  }
+  // A TIFF state is no PDF state.
+  BOX_WRITER_STATE tiff{};
+  ASSERT_EQ(HvdCreateTiffFile(PathOf("kinds.tif").c_str(), 0, &tiff), 0u);
+  EXPECT_EQ(HvdAddPageToPDF(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &tiff, 1),
+            static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(HvdAddPageToTiff(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &tiff, 1), 0u);
+}
+
+}  // namespace
+}  // namespace mfd::test

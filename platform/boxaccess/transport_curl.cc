@@ -1,0 +1,240 @@
+// The exchange runs on libcurl's multi interface so the calling thread
+// wakes every 20 ms: that is where a cancel is seen and where a device that
+// stopped sending is timed out (the time-out counts from the last byte
+// received, as the device may send a large page slowly).
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/boxaccess/reply_decoder.h"
+#include "platform/boxaccess/transport.h"
+#include "platform/win32/sync.h"
+
+namespace mfd::boxaccess {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Receiver {
+  CURL* easy = nullptr;
+  const Transfer* transfer = nullptr;
+  Reply* reply = nullptr;
+  Clock::time_point last_activity;
+  bool too_large = false;
+  int reported = -1;
+
+  void Report(int percent) {
+    if (percent <= reported) return;
+    reported = percent;
+    if (transfer->progress) *transfer->progress = percent;
+    if (transfer->progress_event) SetEvent(transfer->progress_event);
+  }
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* receiver = static_cast<Receiver*>(user);
+  std::size_t bytes = size * count;
+  receiver->last_activity = Clock::now();
+  if (receiver->reply->body.size() + bytes > receiver->transfer->body_limit) {
+    receiver->too_large = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  receiver->reply->body.append(data, bytes);
+  curl_off_t total = -1;
+  curl_easy_getinfo(receiver->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  if (total > 0) {
+    auto done = static_cast<curl_off_t>(receiver->reply->body.size());
+    // 100 only once the exchange has finished.
+    receiver->Report(static_cast<int>(std::min<curl_off_t>(99, done * 100 / total)));
+  }
+  return bytes;
+}
+
+std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Receiver*>(user)->last_activity = Clock::now();
+  return size * count;
+}
+
+DWORD CodeOf(CURLcode result) {
+  switch (result) {
+    case CURLE_OK:
+      return 0;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_WRITE_ERROR:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    default:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+  }
+}
+
+bool Cancelled(const Transfer& transfer) {
+  return transfer.cancel && WaitForSingleObject(transfer.cancel, 0) == WAIT_OBJECT_0;
+}
+
+bool ValidHost(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '-';
+  });
+}
+
+unsigned SettingOr(const char* name, unsigned fallback, unsigned limit) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text, &end, 10);
+  if (*end != '\0' || value == 0 || value > limit) return fallback;
+  return static_cast<unsigned>(value);
+}
+
+}  // namespace
+
+DWORD EndpointOf(const BOX_CONNECTION_CONTEXT& context, Endpoint* out) {
+  const char* end = static_cast<const char*>(std::memchr(context.address, '\0', sizeof context.address));
+  if (!end) return ERROR_INVALID_PARAMETER;
+  std::string host(context.address, end);
+  if (!ValidHost(host) || context.port == 0 || context.port > 65535) return ERROR_INVALID_PARAMETER;
+  const char* id_end = static_cast<const char*>(std::memchr(context.client_id, '\0', sizeof context.client_id));
+  out->host = std::move(host);
+  out->port = SettingOr("BOX_SERVICE_PORT", context.port, 65535);
+  unsigned timeout = context.timeout_ms == 0 ? 60000 : context.timeout_ms;
+  out->timeout_ms = std::min(timeout, SettingOr("BOX_SERVICE_TIMEOUT_MS", timeout, timeout));
+  out->client_id = id_end ? std::string(context.client_id, id_end) : std::string();
+  return 0;
+}
+
+DWORD OpenEndpoint(const BOX_CONNECTION_CONTEXT* context, Endpoint* out) {
+  if (!context) return ERROR_INVALID_PARAMETER;
+  if (context->open_marker != kOpenMarker) return ERROR_INVALID_HANDLE;
+  return EndpointOf(*context, out);
+}
+
+std::string Escape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer& transfer,
+               Reply* reply) {
+  InitCurlOnce();
+  if (Cancelled(transfer)) return ERROR_CANCELLED;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) return ERROR_NOT_ENOUGH_MEMORY;
+
+  std::string url = "http://" + endpoint.host + ":" + std::to_string(endpoint.port) + request.target;
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto add_header = [&](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  add_header("X-Box-Client: " + Escape(endpoint.client_id));
+  if (request.password) add_header("X-Box-Password: " + Escape(request.password));
+  add_header("Expect:");
+
+  Receiver receiver;
+  receiver.easy = easy.get();
+  receiver.transfer = &transfer;
+  receiver.reply = reply;
+  receiver.last_activity = Clock::now();
+  receiver.Report(0);
+
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(endpoint.timeout_ms));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &receiver);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &receiver);
+  if (std::string_view(request.method) == "POST") {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
+  }
+
+  curl_multi_add_handle(multi.get(), e);
+  const auto limit = std::chrono::milliseconds(endpoint.timeout_ms);
+  DWORD code = 0;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = ERROR_INTERNET_CONNECTION_ABORTED;
+      break;
+    }
+    int queued = 0;
+    if (CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+        message && message->msg == CURLMSG_DONE) {
+      code = receiver.too_large ? ERROR_HTTP_INVALID_SERVER_RESPONSE : CodeOf(message->data.result);
+      break;
+    }
+    if (Cancelled(transfer)) {
+      code = ERROR_CANCELLED;
+      break;
+    }
+    if (Clock::now() - receiver.last_activity > limit) {
+      code = ERROR_INTERNET_TIMEOUT;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), e);
+  if (code != 0) return code;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply->status);
+  return 0;
+}
+
+DWORD StatusCode(const Reply& reply) {
+  if (reply.status >= 200 && reply.status < 300) return 0;
+  auto code = DecodeFailureCode(reply.body);
+  return code ? *code : ERROR_HTTP_INVALID_SERVER_RESPONSE;
+}
+
+}  // namespace mfd::boxaccess

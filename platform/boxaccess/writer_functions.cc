@@ -1,0 +1,178 @@
+// The file writers' exported functions. An open TIFF or PDF lives in this
+// library's table under the id that the caller's 16-byte writer state
+// names; the file itself is written whole when its last page comes.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "platform/boxaccess/box_access.h"
+#include "platform/boxaccess/calls.h"
+#include "platform/boxaccess/document_writer.h"
+#include "platform/boxaccess/page_images.h"
+#include "platform/win32/private_file.h"
+#include "platform/win32/text.h"
+
+namespace mfd::boxaccess {
+namespace {
+
+constexpr DWORD kWriterMarker = 0x57564442;
+constexpr DWORD kTiff = 1;
+constexpr DWORD kPdf = 2;
+constexpr DWORD kWriteFault = 29;
+
+struct OpenFile {
+  std::mutex lock;
+  std::string path;  // UTF-8
+  std::unique_ptr<DocumentWriter> writer;
+};
+
+// The open files of the process. A file is used by one caller at a time;
+// its own lock keeps two callers with one state apart.
+class WriterTable {
+ public:
+  ULONGLONG Add(std::shared_ptr<OpenFile> file) {
+    std::lock_guard hold(lock_);
+    files_[++last_id_] = std::move(file);
+    return last_id_;
+  }
+  std::shared_ptr<OpenFile> Find(ULONGLONG id) {
+    std::lock_guard hold(lock_);
+    auto it = files_.find(id);
+    return it == files_.end() ? nullptr : it->second;
+  }
+  void Remove(ULONGLONG id) {
+    std::lock_guard hold(lock_);
+    files_.erase(id);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<ULONGLONG, std::shared_ptr<OpenFile>> files_;
+  ULONGLONG last_id_ = 0;
+};
+
+WriterTable& Writers() {
+  static WriterTable table;
+  return table;
+}
+
+// The UTF-8 path of an ANSI path argument whose folder exists: 87 for no
+// path, 3 for a missing folder, 80 when the file exists and may not be
+// replaced.
+DWORD TargetPath(const char* path, BOOLEAN exists, std::string* out) {
+  if (!path || !*path) return ERROR_INVALID_PARAMETER;
+  std::filesystem::path target(win32::FromAnsi(path));
+  std::error_code error;
+  std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  if (!std::filesystem::is_directory(folder, error)) return ERROR_PATH_NOT_FOUND;
+  if (!exists && std::filesystem::exists(target, error)) return ERROR_FILE_EXISTS;
+  *out = target.string();
+  return 0;
+}
+
+DWORD Save(const std::string& path, const std::string& bytes) {
+  return win32::WritePrivateFile(path, bytes) ? 0 : kWriteFault;
+}
+
+// The pixels of a global block from the page fetches, with the resolution
+// the caller gives where the image has none.
+DWORD PageOf(HGLOBAL image, DWORD x_dpi, DWORD y_dpi, Raster* out) {
+  SIZE_T size = GlobalSize(image);
+  if (size == 0) return ERROR_INVALID_PARAMETER;
+  auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(image));
+  if (!bytes) return ERROR_INVALID_PARAMETER;
+  auto raster = DecodePageImage(std::span(bytes, size));
+  GlobalUnlock(image);
+  if (!raster) return ERROR_INVALID_DATA;
+  if (raster->x_dpi <= 0 || raster->y_dpi <= 0) {
+    raster->x_dpi = static_cast<int>(x_dpi);
+    raster->y_dpi = static_cast<int>(y_dpi);
+  }
+  if (raster->x_dpi <= 0 || raster->y_dpi <= 0 || raster->x_dpi > 65535 || raster->y_dpi > 65535) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  *out = std::move(*raster);
+  return 0;
+}
+
+int Quality(DWORD quality) { return quality == 0 ? 50 : static_cast<int>(std::min<DWORD>(quality, 100)); }
+
+DWORD Create(DWORD kind, const char* path, BOOLEAN exists, BOX_WRITER_STATE* state) {
+  if (!state) return ERROR_INVALID_PARAMETER;
+  auto file = std::make_shared<OpenFile>();
+  if (DWORD code = TargetPath(path, exists, &file->path)) return code;
+  file->writer = kind == kTiff ? NewTiffWriter() : NewPdfWriter();
+  *state = BOX_WRITER_STATE{kWriterMarker, kind, Writers().Add(std::move(file))};
+  return 0;
+}
+
+DWORD AddPage(DWORD kind, HGLOBAL image, DWORD x_dpi, DWORD y_dpi, DWORD quality,
+              BOX_WRITER_STATE* state, BOOLEAN last) {
+  if (!state) return ERROR_INVALID_PARAMETER;
+  if (state->marker != kWriterMarker || state->kind != kind) return ERROR_INVALID_HANDLE;
+  std::shared_ptr<OpenFile> file = Writers().Find(state->id);
+  if (!file) return ERROR_INVALID_HANDLE;
+  std::lock_guard hold(file->lock);
+  if (!file->writer) return ERROR_INVALID_HANDLE;  // finished by another caller meanwhile
+  if (image) {
+    Raster page;
+    if (DWORD code = PageOf(image, x_dpi, y_dpi, &page)) return code;
+    if (!file->writer->AddPage(page, Quality(quality))) return kWriteFault;
+  }
+  if (!last) return 0;
+  // Finished: the state names no file any more, whatever the outcome.
+  auto bytes = file->writer->Finish();
+  file->writer.reset();
+  Writers().Remove(state->id);
+  *state = BOX_WRITER_STATE{};
+  if (!bytes) return ERROR_INVALID_DATA;
+  return Save(file->path, *bytes);
+}
+
+}  // namespace
+}  // namespace mfd::boxaccess
+
+using namespace mfd::boxaccess;  // NOLINT: the exported functions below are its boundary
+
+extern "C" {
+
+DWORD HvdCreateTiffFile(const char* path, BOOLEAN exists, BOX_WRITER_STATE* state) {
+  return StatusCall("HvdCreateTiffFile", [&] { return Create(kTiff, path, exists, state); });
+}
+
+DWORD HvdAddPageToTiff(HGLOBAL image, DWORD, DWORD x_dpi, DWORD y_dpi, DWORD, DWORD,
+                       DWORD quality, BOX_WRITER_STATE* state, BOOLEAN last) {
+  return StatusCall("HvdAddPageToTiff",
+                    [&] { return AddPage(kTiff, image, x_dpi, y_dpi, quality, state, last); });
+}
+
+DWORD HvdCreatePDFFile(const char* path, BOOLEAN exists, BOX_WRITER_STATE* state) {
+  return StatusCall("HvdCreatePDFFile", [&] { return Create(kPdf, path, exists, state); });
+}
+
+DWORD HvdAddPageToPDF(HGLOBAL image, DWORD, DWORD x_dpi, DWORD y_dpi, DWORD, DWORD,
+                      DWORD quality, BOX_WRITER_STATE* state, BOOLEAN last) {
+  return StatusCall("HvdAddPageToPDF",
+                    [&] { return AddPage(kPdf, image, x_dpi, y_dpi, quality, state, last); });
+}
+
+DWORD HvdSaveBmpToJpeg(HGLOBAL bitmap, const char* path, DWORD quality, BOOLEAN exists) {
+  return StatusCall("HvdSaveBmpToJpeg", [&]() -> DWORD {
+    if (!bitmap) return ERROR_INVALID_PARAMETER;
+    std::string target;
+    if (DWORD code = TargetPath(path, exists, &target)) return code;
+    Raster page;
+    // A bitmap without a resolution is written without one.
+    if (DWORD code = PageOf(bitmap, 1, 1, &page)) return code;
+    if (page.x_dpi == 1 && page.y_dpi == 1) page.x_dpi = page.y_dpi = 0;
+    auto jpeg = EncodeJpeg(page, Quality(quality));
+    if (!jpeg) return kWriteFault;
+    return Save(target, *jpeg);
+  });
+}
+
+}  // extern "C"
