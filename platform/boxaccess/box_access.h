@@ -10,7 +10,8 @@
 // Conventions: a status result is 0 or an error code; a pointer result is
 // NULL on failure with the code in the thread's last error (0 on success).
 // Every array, bitmap and raw page is a fresh GMEM_FIXED global block that
-// the caller frees with GlobalFree; each call gets its own, so calls from
+// the caller frees with GlobalFree (sized exactly: an empty list is a block
+// of 0 bytes, not NULL); each call gets its own, so calls from
 // several threads on one context never share a result. Texts are
 // NUL-terminated in the process's ANSI code page. A reply whose fields are
 // missing, of the wrong type or disagree with each other or with its length

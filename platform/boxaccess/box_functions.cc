@@ -45,12 +45,11 @@ std::string DocumentPath(DWORD box, DWORD folder, DWORD document, const char* re
          "?folder=" + std::to_string(folder);
 }
 
-// A fresh global block holding `records` (at least one record's room, so an
-// empty list is a block too).
+// A fresh global block of exactly `records` (an empty list is a block of 0
+// bytes, which still has an address of its own).
 template <typename T>
 T* GlobalArray(const std::vector<T>& records) {
-  std::size_t bytes = sizeof(T) * std::max<std::size_t>(records.size(), 1);
-  auto* block = static_cast<T*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
+  auto* block = static_cast<T*>(GlobalAlloc(GMEM_FIXED, sizeof(T) * records.size()));
   if (block && !records.empty()) std::memcpy(block, records.data(), sizeof(T) * records.size());
   return block;
 }

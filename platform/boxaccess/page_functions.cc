@@ -19,7 +19,7 @@ std::span<const std::uint8_t> Bytes(const std::string& body) {
 }
 
 HGLOBAL GlobalCopy(std::span<const std::uint8_t> bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.empty() ? 1 : bytes.size());
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
   if (block && !bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   return block;
 }

@@ -180,6 +180,11 @@ TEST_F(BoxAccessTest, RecordsCarryTheDevicesFieldsAtTheirOffsets) {
   EXPECT_EQ(entries[400].number, 500u);
   EXPECT_STREQ(entries[400].name, "Fax 401");
 
+  GlobalBlock empty(HvdBoxGetCollection(&context_, 0, "", 0, &count, &entries));
+  ASSERT_TRUE(empty);  // box 0 holds nothing: an empty block, not a failure
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(GlobalSize(empty.get()), 0u);
+
   BOX_COLLECTION_ENTRY folder = {};
   ASSERT_EQ(HvdBoxGetFolderProperty(&context_, 1, "", 10, &folder), 0u);
   EXPECT_EQ(folder.kind, 0u);
