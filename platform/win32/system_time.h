@@ -9,12 +9,15 @@
 // (the C library's clock does not report them).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "platform/win32/types.h"
 
 // The current local (GetLocalTime) or UTC (GetSystemTime) date and time,
-// milliseconds and day of the week included.
+// milliseconds and day of the week included, as the process's clock
+// (mfd::win32::SetClock) gives it.
 void GetLocalTime(LPSYSTEMTIME time);
 void GetSystemTime(LPSYSTEMTIME time);
 
@@ -43,5 +46,12 @@ constexpr FILETIME MakeFileTime(std::uint64_t ticks) {
 
 // Whether every field of `time` is in range (see SystemTimeToFileTime).
 bool IsValidSystemTime(const SYSTEMTIME& time);
+
+// The clock GetLocalTime and GetSystemTime read: the system's real-time
+// clock unless replaced. SetClock replaces it for the whole process (tests
+// fix or step the moment with it); an empty function puts the system's
+// back. Safe from any thread; the clock is called outside any lock.
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+void SetClock(Clock clock);
 
 }  // namespace mfd::win32

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "platform/win32/error.h"
 
@@ -52,9 +53,37 @@ SYSTEMTIME FromTm(const tm& parts, long nanoseconds) {
   return out;
 }
 
+std::mutex g_clock_mutex;
+mfd::win32::Clock g_clock;
+
+// Now as seconds and nanoseconds since 1970, from the process's clock.
+timespec Now() {
+  mfd::win32::Clock clock;
+  {
+    std::lock_guard lock(g_clock_mutex);
+    clock = g_clock;
+  }
+  timespec now{};
+  if (!clock) {
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+  }
+  const auto since_epoch = clock().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  now.tv_sec = static_cast<time_t>(seconds.count());
+  now.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+  return now;
+}
+
 }  // namespace
 
 namespace mfd::win32 {
+
+void SetClock(Clock clock) {
+  std::lock_guard lock(g_clock_mutex);
+  g_clock = std::move(clock);
+}
 
 bool IsValidSystemTime(const SYSTEMTIME& time) {
   if (time.wYear < 1601 || time.wYear > 30827) return false;
@@ -66,16 +95,14 @@ bool IsValidSystemTime(const SYSTEMTIME& time) {
 }  // namespace mfd::win32
 
 void GetLocalTime(LPSYSTEMTIME time) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec now = Now();
   tm parts{};
   localtime_r(&now.tv_sec, &parts);
   *time = FromTm(parts, now.tv_nsec);
 }
 
 void GetSystemTime(LPSYSTEMTIME time) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec now = Now();
   tm parts{};
   gmtime_r(&now.tv_sec, &parts);
   *time = FromTm(parts, now.tv_nsec);

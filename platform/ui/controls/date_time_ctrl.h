@@ -24,6 +24,7 @@ inline constexpr DWORD DTS_SHOWNONE = 0x0002;
 inline constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
 inline constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
 inline constexpr DWORD DTS_TIMEFORMAT = 0x0009;
+inline constexpr DWORD DTS_RIGHTALIGN = 0x0020;  // the drop-down calendar's side
 inline constexpr DWORD GDT_VALID = 0;
 inline constexpr DWORD GDT_NONE = 1;
 inline constexpr DWORD GDT_ERROR = 0xFFFFFFFF;

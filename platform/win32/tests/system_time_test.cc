@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/win32/error.h"
 #include "platform/win32/system_time.h"
@@ -112,6 +115,41 @@ TEST(SystemTimeTest, ComparesAndReadsTheClock) {
                        static_cast<std::int64_t>(FileTimeTicks(now));
   EXPECT_LE(apart < 0 ? -apart : apart, 14 * 3600 * 10'000'000ll + 10'000'000ll);
   EXPECT_GE(utc.wYear, 2024);
+}
+
+TEST(SystemTimeTest, ClockCanBeReplacedAndRestored) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  // 2100-02-28 23:59:59.250 UTC, a Sunday (2100 is no leap year).
+  const auto fixed = std::chrono::sys_days{std::chrono::year{2100} / 2 / 28} +
+                     std::chrono::hours{23} + std::chrono::minutes{59} +
+                     std::chrono::seconds{59} + std::chrono::milliseconds{250};
+  mfd::win32::SetClock([fixed] { return std::chrono::system_clock::time_point(fixed); });
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  SYSTEMTIME utc;
+  GetSystemTime(&utc);
+  SYSTEMTIME expected = At(2100, 2, 28, 23, 59, 59, 250);
+  expected.wDayOfWeek = 0;
+  EXPECT_TRUE(Same(local, expected));
+  EXPECT_TRUE(Same(utc, expected));
+
+  // Before 1970 too.
+  mfd::win32::SetClock([] {
+    return std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{1969} / 12 / 31} +
+                                                 std::chrono::milliseconds{1});
+  });
+  GetSystemTime(&utc);
+  expected = At(1969, 12, 31, 0, 0, 0, 1);
+  expected.wDayOfWeek = 3;
+  EXPECT_TRUE(Same(utc, expected));
+
+  mfd::win32::SetClock({});
+  GetSystemTime(&utc);
+  EXPECT_GE(utc.wYear, 2024) << "the system's clock again";
+  EXPECT_LT(utc.wYear, 2100);
+  ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace
