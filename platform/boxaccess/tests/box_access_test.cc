@@ -1,6 +1,7 @@
 // The box-access library against the simulated device service on loopback.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -218,6 +219,34 @@ TEST_F(BoxAccessTest, RecordsCarryTheDevicesFieldsAtTheirOffsets) {
   EXPECT_STREQ(box.name, "Protected box");
   EXPECT_EQ(box.protection, 1u);
   EXPECT_EQ(box.count, 1u);
+}
+
+TEST_F(BoxAccessTest, EachOperationIsOneRequestToItsResource) {
+  BOX_PAGE_RECORD* pages = nullptr;
+  int count = 0;
+  ASSERT_TRUE(HvdBoxGetPagePropertyList(&context_, 2, "secret", 0, 1, &pages, &count));
+  GlobalBlock page_block(pages);
+  GlobalBlock image(HvdBoxGetPageBmp(&context_, &pages[0], 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(HvdBoxLockDocument(&context_, 2, "secret", 0, 1), 0u);
+  ASSERT_EQ(HvdBoxUnlockDocument(&context_, 2, "secret", 0, 1, 0), 0u);
+  auto log = nlohmann::json::parse(peer_.Log(kOffice));
+  std::vector<std::string> requests;
+  for (const auto& request : log["requests"]) {
+    requests.push_back(request["method"].get<std::string>() + " " + request["path"].get<std::string>());
+  }
+  EXPECT_EQ(requests, (std::vector<std::string>{
+                          "GET /device",
+                          "GET /boxes/2/documents/1/pages",
+                          "GET /boxes/2/documents/1/pages/1/image",
+                          "POST /boxes/2/documents/1/lock",
+                          "DELETE /boxes/2/documents/1/lock",
+                      }));
+  // The page record carries its box's password to the page fetch; every
+  // request names this connection's client, never another's.
+  std::string client = log["requests"][1]["client"].get<std::string>();
+  EXPECT_EQ(client.size(), 32u);
+  for (const auto& request : log["requests"]) EXPECT_EQ(request["client"], client);
 }
 
 TEST_F(BoxAccessTest, ABoxNumberedZeroTwiceIsListedAsTheDeviceHasIt) {

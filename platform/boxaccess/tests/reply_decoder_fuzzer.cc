@@ -1,12 +1,18 @@
 // Replies from the device service: every decoder must refuse or accept
 // without reading past the body, and what it accepts must hold together
-// (terminated texts, list sizes as counted, rising page numbers).
+// (terminated texts, list sizes as counted, rising page numbers). Page
+// bodies: a page bitmap that passes the check shrinks to a bitmap of half
+// its size, and a decoded page holds exactly its rows.
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "platform/boxaccess/page_images.h"
 #include "platform/boxaccess/reply_decoder.h"
+#include "platform/dib/dib.h"
 
 namespace {
 
@@ -48,5 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)DecodeEntry(body);
   (void)DecodePageRecord(body);
   if (auto code = DecodeFailureCode(body)) Check(*code != 0);
+
+  std::span<const std::uint8_t> bytes(data, size);
+  if (CheckPageDib(bytes, 0, 0).ok()) {
+    auto full = mfd::dib::ParsePackedDib(bytes);
+    std::vector<std::uint8_t> half = ShrinkDib(bytes);
+    auto shrunk = mfd::dib::ParsePackedDib(half);
+    Check(full.ok() && shrunk.ok() && CheckPageDib(half, 0, 0).ok());
+    Check(shrunk->format.width == (full->format.width + 1) / 2);
+    Check(shrunk->format.height == (full->format.height + 1) / 2);
+  }
+  if (size <= 1 << 12) {  // keeps JPEG headers from asking for huge pages
+    if (auto page = DecodePageImage(bytes)) {
+      Check(page->rows.size() == page->stride() * static_cast<std::size_t>(page->height));
+    }
+  }
   return 0;
 }
