@@ -2,7 +2,9 @@
 // calls: one open key, the same value queried or set again and again; beside
 // them the same read and write on bare SQLite (one connection to the same
 // hive file, the same pragmas, prepared statements): a point SELECT, and an
-// upsert in its own BEGIN IMMEDIATE ... COMMIT.
+// upsert in its own BEGIN IMMEDIATE ... COMMIT. Then a whole enumeration of
+// a key with 10,000 subkeys by index (RegEnumKeyEx 0, 1, 2, ... until
+// ERROR_NO_MORE_ITEMS), beside one ordered SELECT of the same names.
 //
 //   build/default/bin/registry_bench
 
@@ -180,6 +182,81 @@ void BM_SqliteWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
+
+// A key with kEnumSubkeys subkeys, made once.
+constexpr int kEnumSubkeys = 10000;
+constexpr char kEnumPath[] = "Software\\BenchEnum";
+
+HKEY OpenEnumKey() {
+  TheSandbox();
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  RegCreateKeyEx(HKEY_CURRENT_USER, kEnumPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                 &disposition);
+  if (disposition == REG_CREATED_NEW_KEY) {
+    for (int i = 0; i < kEnumSubkeys; ++i) {
+      HKEY child = nullptr;
+      const std::string name = "Printer " + std::to_string(i);
+      RegCreateKeyEx(key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+      RegCloseKey(child);
+    }
+  }
+  return key;
+}
+
+void BM_RegistryEnumerate(benchmark::State& state) {
+  HKEY key = OpenEnumKey();
+  for (auto _ : state) {
+    char name[256];
+    DWORD index = 0;
+    for (;; ++index) {
+      DWORD size = sizeof name;
+      const LONG status =
+          RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      if (status != ERROR_SUCCESS) break;
+      benchmark::DoNotOptimize(name);
+    }
+    if (index != kEnumSubkeys) {
+      state.SkipWithError("enumeration incomplete");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kEnumSubkeys);
+  RegCloseKey(key);
+}
+BENCHMARK(BM_RegistryEnumerate)->Name("enumerate10k/ours")->Unit(benchmark::kMillisecond);
+
+void BM_SqliteEnumerate(benchmark::State& state) {
+  RegCloseKey(OpenEnumKey());
+  BareHive hive;
+  sqlite3_stmt* find = hive.Prepare(
+      "SELECT k.id FROM keys k JOIN keys s ON k.parent = s.id"
+      " WHERE s.parent = 1 AND s.fold = 'software' AND k.fold = 'benchenum'");
+  sqlite3_int64 parent = 0;
+  if (sqlite3_step(find) == SQLITE_ROW) parent = sqlite3_column_int64(find, 0);
+  sqlite3_finalize(find);
+  sqlite3_stmt* names = hive.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
+  for (auto _ : state) {
+    char name[256];
+    int count = 0;
+    sqlite3_bind_int64(names, 1, parent);
+    while (sqlite3_step(names) == SQLITE_ROW) {
+      const int size = sqlite3_column_bytes(names, 0);
+      if (size >= static_cast<int>(sizeof name)) break;
+      std::memcpy(name, sqlite3_column_text(names, 0), size + 1);
+      benchmark::DoNotOptimize(name);
+      ++count;
+    }
+    sqlite3_reset(names);
+    if (count != kEnumSubkeys) {
+      state.SkipWithError("enumeration incomplete");
+      break;
+    }
+  }
+  sqlite3_finalize(names);
+  state.SetItemsProcessed(state.iterations() * kEnumSubkeys);
+}
+BENCHMARK(BM_SqliteEnumerate)->Name("enumerate10k/sqlite")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,6 +36,25 @@ struct KeyInfo {
   DWORD max_value_length = 0;
 };
 
+// Where an enumeration by index stands on one open key: the last index
+// answered and the sort key of its name, with the hive's state it was read
+// in. While nothing has been written since (by any handle or process), the
+// next index continues after that name instead of counting from the first;
+// after a write the index is looked up afresh, as Windows' enumeration sees
+// writes. Only the hive reads and changes it, under its lock.
+struct EnumCursor {
+  struct State {
+    std::uint64_t connection = 0;  // 0: the cursor holds nothing
+    std::uint64_t writes = 0;      // this connection's writes
+    std::int64_t data_version = 0;  // other connections' commits
+    bool operator==(const State&) const = default;
+  };
+  KeyId key = 0;
+  DWORD index = 0;
+  std::string fold;
+  State state;
+};
+
 // All functions return a Windows status. Each is safe to call from any
 // thread; each write is one transaction.
 class Hive {
@@ -61,9 +80,12 @@ class Hive {
   // Deletes `key`: only when it has no subkeys unless `tree`; with
   // `keep_key`, only what is below it (values and subkeys).
   virtual LONG DeleteKey(KeyId key, bool tree, bool keep_key) = 0;
-  virtual LONG EnumKey(KeyId key, DWORD index, std::string* name) = 0;
+  // The subkey or value at `index` in name order. `cursor` (may be null)
+  // belongs to the handle enumerating and makes a walk through the indexes
+  // linear.
+  virtual LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) = 0;
   virtual LONG EnumValue(KeyId key, DWORD index, std::string* name,
-                         ValueData* value) = 0;
+                         ValueData* value, EnumCursor* cursor) = 0;
   virtual LONG QueryInfo(KeyId key, KeyInfo* info) = 0;
 };
 

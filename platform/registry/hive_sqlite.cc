@@ -171,6 +171,13 @@ unsigned ForkCount() {
   return g_forks.load(std::memory_order_relaxed);
 }
 
+// Serials of this process's connections, so that an enumeration cursor read
+// on one never passes for current on another.
+std::uint64_t NextConnectionSerial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
+}
+
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
 
@@ -274,6 +281,10 @@ enum Statement {
   kDeleteChildKeys,
   kEnumKey,
   kEnumValue,
+  kEnumKeyAfter,
+  kEnumValueAfter,
+  kBeginRead,
+  kDataVersion,
   kKeyInfo,
   kValueInfo,
   kBegin,
@@ -304,9 +315,14 @@ const char* const kStatementText[kStatementCount] = {
     "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
     " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
     " DELETE FROM keys WHERE id IN t",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold"
+    "SELECT name, fold FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data, fold FROM vals WHERE key = ?1 ORDER BY fold"
     " LIMIT 1 OFFSET ?2",
+    "SELECT name, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1",
+    "SELECT name, type, data, fold FROM vals WHERE key = ?1 AND fold > ?2"
+    " ORDER BY fold LIMIT 1",
+    "BEGIN",
+    "PRAGMA data_version",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM keys"
     " WHERE parent = ?1",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0),"
@@ -335,6 +351,7 @@ class SqliteHive final : public Hive {
     forks_ = forks;
     LONG status = Open();
     if (status != ERROR_SUCCESS) Close();
+    if (status == ERROR_SUCCESS) connection_ = NextConnectionSerial();
     return status;
   }
 
@@ -461,35 +478,22 @@ class SqliteHive final : public Hive {
     });
   }
 
-  LONG EnumKey(KeyId key, DWORD index, std::string* name) override {
+  LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    Use e(stmt(kEnumKey));
-    e.Bind(1, key).Bind(2, static_cast<std::int64_t>(index));
-    int rc = e.Step();
-    if (rc == SQLITE_ROW) {
-      *name = e.Text(0);
-      return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE) return Fail(rc, false);
-    return MissingOr(key, ERROR_NO_MORE_ITEMS);
+    return EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, 1,
+                      [&](Use& row) { *name = row.Text(0); });
   }
 
-  LONG EnumValue(KeyId key, DWORD index, std::string* name,
-                 ValueData* value) override {
+  LONG EnumValue(KeyId key, DWORD index, std::string* name, ValueData* value,
+                 EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    Use e(stmt(kEnumValue));
-    e.Bind(1, key).Bind(2, static_cast<std::int64_t>(index));
-    int rc = e.Step();
-    if (rc == SQLITE_ROW) {
-      *name = e.Text(0);
-      value->type = static_cast<DWORD>(e.Int(1));
-      value->data = e.Text(2);
-      return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE) return Fail(rc, false);
-    return MissingOr(key, ERROR_NO_MORE_ITEMS);
+    return EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, 3, [&](Use& row) {
+      *name = row.Text(0);
+      value->type = static_cast<DWORD>(row.Int(1));
+      value->data = row.Text(2);
+    });
   }
 
   LONG QueryInfo(KeyId key, KeyInfo* info) override {
@@ -531,6 +535,52 @@ class SqliteHive final : public Hive {
     return status;
   }
 
+  // One step of an enumeration by index, in one read transaction: right
+  // after the cursor's name when the cursor stands at index - 1 in this very
+  // state of the hive (a seek in the name index), else by counting from the
+  // first name. `take` copies the row; `fold_column` is the name's sort key.
+  template <typename Take>
+  LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
+                  Statement after, int fold_column, Take take) {
+    {
+      Use begin(stmt(kBeginRead));
+      if (const int rc = begin.Step(); rc != SQLITE_DONE) return Fail(rc, false);
+    }
+    const LONG status = [&]() -> LONG {
+      EnumCursor::State state;
+      {
+        Use version(stmt(kDataVersion));  // also fixes the transaction's snapshot
+        const int rc = version.Step();
+        if (rc != SQLITE_ROW) return Fail(rc, false);
+        state = {connection_, writes_, version.Int(0)};
+      }
+      const bool follows = cursor != nullptr && cursor->state == state &&
+                           cursor->key == key && index > 0 && cursor->index == index - 1;
+      Use e(stmt(follows ? after : by_index));
+      e.Bind(1, key);
+      if (follows) {
+        e.Bind(2, cursor->fold);
+      } else {
+        e.Bind(2, static_cast<std::int64_t>(index));
+      }
+      const int rc = e.Step();
+      if (rc == SQLITE_ROW) {
+        take(e);
+        if (cursor != nullptr) {
+          std::string fold = e.Text(fold_column);
+          *cursor = {key, index, std::move(fold), state};
+        }
+        return ERROR_SUCCESS;
+      }
+      if (cursor != nullptr) cursor->state = {};
+      if (rc != SQLITE_DONE) return Fail(rc, false);
+      return MissingOr(key, ERROR_NO_MORE_ITEMS);
+    }();
+    Use commit(stmt(kCommit));
+    commit.Step();
+    return status;
+  }
+
   bool ExistsLocked(KeyId key) {
     Use e(stmt(kKeyExists));
     e.Bind(1, key);
@@ -564,6 +614,7 @@ class SqliteHive final : public Hive {
   // Runs `body` in a write transaction; commits on ERROR_SUCCESS.
   template <typename Body>
   LONG Write(Body body) {
+    ++writes_;  // ends every enumeration cursor's run
     int rc;
     {
       Use begin(stmt(kBegin));
@@ -676,6 +727,8 @@ class SqliteHive final : public Hive {
   sqlite3* db_ = nullptr;
   unsigned forks_ = 0;
   bool refusal_traced_ = false;
+  std::uint64_t connection_ = 0;  // serial of the open connection (enumeration cursors)
+  std::uint64_t writes_ = 0;      // writes through it
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

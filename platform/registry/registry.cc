@@ -21,6 +21,9 @@ struct HKEY__ {
   REGSAM sam;
   // Set when the handle closes, for the change notifications armed on it.
   std::vector<std::shared_ptr<std::atomic<bool>>> watches;
+  // Where this handle's enumerations of subkeys and of values stand.
+  mfd::registry::internal::EnumCursor sub_key_cursor;
+  mfd::registry::internal::EnumCursor value_cursor;
 };
 
 namespace mfd::registry::internal {
@@ -104,7 +107,7 @@ LONG SelfId(Target& target, KeyId* id) {
 
 HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
   if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
-  HKEY handle = new HKEY__{target.hive_id, target.hive, id, sam, {}};
+  HKEY handle = new HKEY__{target.hive_id, target.hive, id, sam, {}, {}, {}};
   std::lock_guard lock(HandlesMutex());
   Handles().insert(handle);
   return handle;
@@ -270,7 +273,8 @@ LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
                            &target, &id)) {
     return s;
   }
-  return target.hive->EnumKey(id, index, name);
+  return target.hive->EnumKey(id, index, name,
+                              IsPredefined(key) ? nullptr : &key->sub_key_cursor);
 }
 
 LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
@@ -280,7 +284,8 @@ LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
   if (LONG s = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_NO_MORE_ITEMS, &target, &id)) {
     return s;
   }
-  return target.hive->EnumValue(id, index, name, value);
+  return target.hive->EnumValue(id, index, name, value,
+                                IsPredefined(key) ? nullptr : &key->value_cursor);
 }
 
 }  // namespace mfd::registry::internal

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -389,6 +391,134 @@ TEST(RegistryProcessTest, ForkedChildUsesItsOwnConnection) {
   EXPECT_EQ(key.GetDword("child"), 19u);
   EXPECT_EQ(key.SetDword("parent", 2), ERROR_SUCCESS);
   EXPECT_EQ(key.GetDword("parent"), 2u);
+}
+
+// Enumeration by index while another handle or process writes: every step
+// answers what a fresh enumeration of the key's present state holds at that
+// index, never an entry the step before the write would have led to.
+TEST(RegistryEnumerationTest, AStepAfterAnotherHandlesWriteSeesTheWrite) {
+  enum class Kind { kSubkeys, kValues };
+  enum class Writer { kHandle, kProcess };
+  enum class Write { kAddBefore, kDeleteAnswered, kAddAfter, kDeleteAll };
+  struct Case {
+    const char* why;
+    Kind kind;
+    Writer writer;
+    Write write;
+  } cases[] = {
+      {"subkey added before the place, by another handle", Kind::kSubkeys, Writer::kHandle,
+       Write::kAddBefore},
+      {"subkey just answered deleted, by another handle", Kind::kSubkeys, Writer::kHandle,
+       Write::kDeleteAnswered},
+      {"subkey added right after the place, by another handle", Kind::kSubkeys, Writer::kHandle,
+       Write::kAddAfter},
+      {"subkey added before the place, by another process", Kind::kSubkeys, Writer::kProcess,
+       Write::kAddBefore},
+      {"subkey just answered deleted, by another process", Kind::kSubkeys, Writer::kProcess,
+       Write::kDeleteAnswered},
+      {"value added before the place, by another handle", Kind::kValues, Writer::kHandle,
+       Write::kAddBefore},
+      {"value just answered deleted, by another process", Kind::kValues, Writer::kProcess,
+       Write::kDeleteAnswered},
+      {"every value deleted, by another handle", Kind::kValues, Writer::kHandle,
+       Write::kDeleteAll},
+  };
+  int case_number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = "Software\\EnumWhileWriting\\" + std::to_string(case_number++);
+    const bool values = c.kind == Kind::kValues;
+    Key parent = Key::Create(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(parent);
+    std::set<std::string> model;  // lower-case names: their order is the enumeration's
+    auto add = [values](HKEY key, const std::string& name) {
+      if (values) return RegSetValueEx(key, name.c_str(), 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>("\1\0\0\0"), 4);
+      HKEY child = nullptr;
+      const LONG status = RegCreateKey(key, name.c_str(), &child);
+      RegCloseKey(child);
+      return status;
+    };
+    auto remove = [values](HKEY key, const std::string& name) {
+      return values ? RegDeleteValue(key, name.c_str()) : RegDeleteKey(key, name.c_str());
+    };
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "e0" + std::to_string(i);
+      ASSERT_EQ(add(parent.get(), name), ERROR_SUCCESS);
+      model.insert(name);
+    }
+    auto enumerate = [values](HKEY key, DWORD index, std::string* name) {
+      char text[64];
+      DWORD size = sizeof text;
+      const LONG status =
+          values ? RegEnumValue(key, index, text, &size, nullptr, nullptr, nullptr, nullptr)
+                 : RegEnumKeyEx(key, index, text, &size, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_SUCCESS) *name = text;
+      return status;
+    };
+
+    HKEY reader = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &reader),
+              ERROR_SUCCESS);
+    DWORD index = 0;
+    std::string name;
+    for (; index < 5; ++index) {
+      ASSERT_EQ(enumerate(reader, index, &name), ERROR_SUCCESS);
+      EXPECT_EQ(name, *std::next(model.begin(), index));
+    }
+    // What the writer does, and the names it leaves.
+    std::vector<std::pair<bool, std::string>> changes;  // {add, name}
+    switch (c.write) {
+      case Write::kAddBefore: changes = {{true, "a00"}}; break;
+      case Write::kDeleteAnswered: changes = {{false, name}}; break;
+      case Write::kAddAfter: changes = {{true, name + "a"}}; break;
+      case Write::kDeleteAll:
+        for (const std::string& each : model) changes.push_back({false, each});
+        break;
+    }
+    auto apply = [&](HKEY key) {
+      int failures = 0;
+      for (const auto& [adding, changed] : changes) {
+        if ((adding ? add(key, changed) : remove(key, changed)) != ERROR_SUCCESS) ++failures;
+      }
+      return failures;
+    };
+    if (c.writer == Writer::kHandle) {
+      Key writer = Key::Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+      ASSERT_EQ(apply(writer.get()), 0);
+    } else {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        Key writer = Key::Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+        _exit(writer && apply(writer.get()) == 0 ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const auto& [adding, changed] : changes) {
+      if (adding) {
+        model.insert(changed);
+      } else {
+        model.erase(changed);
+      }
+    }
+    DWORD sub_keys = 0, value_count = 0;
+    ASSERT_EQ(RegQueryInfoKey(reader, nullptr, nullptr, nullptr, &sub_keys, nullptr, nullptr,
+                              &value_count, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(values ? value_count : sub_keys, model.size()) << "the write took effect";
+    LONG status;
+    while ((status = enumerate(reader, index, &name)) == ERROR_SUCCESS) {
+      ASSERT_LT(index, model.size());
+      EXPECT_EQ(name, *std::next(model.begin(), index)) << "index " << index;
+      ++index;
+    }
+    EXPECT_EQ(status, ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(index, std::max<std::size_t>(model.size(), 5));
+    RegCloseKey(reader);
+  }
 }
 
 // Broken storage gives an error code, never a crash or a false success.
