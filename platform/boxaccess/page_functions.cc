@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/page_images.h"
@@ -76,7 +77,13 @@ HGLOBAL HvdBoxGetPageBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD*
     if (!CheckPageDib(dib, static_cast<int>(page->width), static_cast<int>(page->height))) {
       return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
     }
-    HGLOBAL block = shrink ? GlobalCopy(ShrinkDib(dib)) : GlobalCopy(dib);
+    std::vector<std::uint8_t> shrunk;
+    if (shrink) {
+      shrunk = ShrinkDib(dib);
+      if (shrunk.empty()) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+      dib = shrunk;
+    }
+    HGLOBAL block = GlobalCopy(dib);
     if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
     ReportDone(transfer);
     return block;

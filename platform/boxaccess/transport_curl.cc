@@ -15,6 +15,7 @@
 #include "platform/boxaccess/reply_decoder.h"
 #include "platform/boxaccess/transport.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/text.h"
 
 namespace mfd::boxaccess {
 namespace {
@@ -172,7 +173,8 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };
   add_header("X-Box-Client: " + Escape(endpoint.client_id));
-  if (request.password) add_header("X-Box-Password: " + Escape(request.password));
+  // The service keeps texts in UTF-8; the caller's are ANSI.
+  if (request.password) add_header("X-Box-Password: " + Escape(win32::FromAnsi(request.password)));
   add_header("Expect:");
 
   Receiver receiver;

@@ -2,6 +2,7 @@
 // library's table under the id that the caller's 16-byte writer state
 // names; the file itself is written whole when its last page comes.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,7 +100,7 @@ DWORD PageOf(HGLOBAL image, DWORD x_dpi, DWORD y_dpi, Raster* out) {
   return 0;
 }
 
-int Quality(DWORD quality) { return quality == 0 ? 50 : static_cast<int>(std::min<DWORD>(quality, 100)); }
+int Quality(DWORD quality) { return static_cast<int>(std::clamp<DWORD>(quality, 1, 100)); }
 
 DWORD Create(DWORD kind, const char* path, BOOLEAN exists, BOX_WRITER_STATE* state) {
   if (!state) return ERROR_INVALID_PARAMETER;

@@ -108,6 +108,8 @@ TEST_F(BoxAccessTest, EveryFunctionSucceedsAndFailsWithItsDocumentedCodes) {
       {"box list, no count", [&] { return PointerCode([&] { return HvdBoxGetBoxList(c, nullptr, &boxes); }); }, ERROR_INVALID_PARAMETER},
       {"box list, not open", [&] { return PointerCode([&] { return HvdBoxGetBoxList(&closed, &count, &boxes); }); }, ERROR_INVALID_HANDLE},
       {"box property", [&] { return HvdBoxGetBoxProperty(c, 2, "secret", &box); }, 0},
+      // An ANSI (code page 1252) password of a box whose password the device keeps in UTF-8.
+      {"box property, password beyond ASCII", [&] { return HvdBoxGetBoxProperty(c, 4, "Gr\xFC\xDF" "e", &box); }, 0},
       {"box property, wrong password", [&] { return HvdBoxGetBoxProperty(c, 2, "guess", &box); }, ERROR_BOX_WRONG_PASSWORD},
       {"box property, no such box", [&] { return HvdBoxGetBoxProperty(c, 9, "", &box); }, ERROR_FILE_NOT_FOUND},
       {"folder property", [&] { return HvdBoxGetFolderProperty(c, 1, "", 12, &entry); }, 0},
@@ -164,8 +166,9 @@ TEST_F(BoxAccessTest, RecordsCarryTheDevicesFieldsAtTheirOffsets) {
   GlobalBlock box_block(HvdBoxGetBoxList(&context_, &count, &boxes));
   ASSERT_TRUE(box_block);
   EXPECT_EQ(box_block.get(), boxes);
-  ASSERT_EQ(count, 4u);
-  EXPECT_EQ(GlobalSize(box_block.get()), 4 * sizeof(BOX_RECORD));
+  ASSERT_EQ(count, 5u);
+  EXPECT_EQ(GlobalSize(box_block.get()), 5 * sizeof(BOX_RECORD));
+  EXPECT_STREQ(boxes[4].name, "\xDC" "berweisungen");  // in the ANSI code page
   EXPECT_STREQ(boxes[1].name, "Protected box");
   EXPECT_EQ(boxes[1].protection, 1u);
   EXPECT_EQ(boxes[0].protection, 0u);
