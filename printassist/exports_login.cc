@@ -42,9 +42,11 @@ int Login(char* user, char* password, const char* printer_name, int access_mode,
   if (user == nullptr || password == nullptr) return 0;
   std::optional<std::string> address = DeviceAddress(printer_name);
   if (!address) {
-    if (report_missing_printer) {
-      MessageBox(nullptr, LoadText(kIdsNoPrinterName), LoadText(kIdsError).c_str(), MB_OK);
-    }
+    // A printer without a device has no device login to pass: drivers go on
+    // on 1 (the device itself still asks for its own login). The 16-bit
+    // variant tells the user and refuses.
+    if (!report_missing_printer) return 1;
+    MessageBox(nullptr, LoadText(kIdsNoPrinterName), LoadText(kIdsError).c_str(), MB_OK);
     return 0;
   }
   CDeviceLoginDlg dialog(access_mode, *address, printer_name);

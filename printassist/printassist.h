@@ -11,8 +11,7 @@
 // NT, so the Windows 9x and NT 4.0 branches never run (a printer handle is
 // always used where one is given); there is no IPX name space, so devices
 // reached only through NetWare queues are not found; a box record's link is
-// a 64-bit pointer (see PrintAssistBoxRecord). Results of functions marked
-// "not built yet" are their failure values until they are built.
+// a 64-bit pointer (see PrintAssistBoxRecord).
 #pragma once
 
 #include "platform/base/export.h"
@@ -112,9 +111,10 @@ MFD_EXPORT int ValidateDIN1(char** din);
 // dialog; each press of its OK button asks the device's login service
 // (access mode 2: administrator rights, else a plain check). 1 when the
 // device accepted, with the user name and password in `user` and
-// `password` (PRINTASSIST_LOGIN_TEXT_SIZE bytes each, terminated); 0 on
-// Cancel, when the printer's device is not found (nothing shown), or with
-// a null output.
+// `password` (PRINTASSIST_LOGIN_TEXT_SIZE bytes each, terminated); also 1,
+// with nothing shown and the outputs untouched, when the printer's device
+// is not found (there is no device login to pass); 0 on Cancel or with a
+// null output.
 MFD_EXPORT int IsQuimbarellUser(char* user, char* password, char* printer_name, void* ignored,
                                 int access_mode);
 // _IsQuimbarellUser16@20: the same with the mode read through a pointer;

@@ -175,7 +175,9 @@ TEST_F(LoginExportsTest, IpxDeviceEndsAtTheSocket) {
 
 TEST_F(LoginExportsTest, PrinterWithoutDevice) {
   char printer[] = "No Such Printer";
-  EXPECT_EQ(login_(user_, password_, printer, nullptr, 0), 0) << "nothing shown";
+  EXPECT_EQ(login_(user_, password_, printer, nullptr, 0), 1) << "nothing shown, the driver goes on";
+  EXPECT_STREQ(user_, "untouched");
+  EXPECT_STREQ(password_, "untouched");
   int mode = 0;
   const int result = ui::test::RunUi<int>(
       [&] { return login16_(user_, password_, printer, nullptr, &mode); },
