@@ -13,15 +13,8 @@
 #include "mgmtshared/summarytable/summary_table.h"
 #include "platform/com/activation.h"
 #include "platform/win32/module.h"
-#include "platform/win32/resource.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
-
-// The module strings of the printer status texts, as a server supplies them.
-namespace {
-const StringResource kStrings[] = {{250, "Idle"}, {251, "Printing"}, {252, "Warming up"}};
-}  // namespace
-MFD_EXPORT_RESOURCES(String, kStrings)
 
 namespace mfd::mgmt {
 namespace {

@@ -1,5 +1,6 @@
-// mgmthost's own string table (LoadString(NULL, ...)): the printer status
-// texts of its summary table.
+// The printer status texts the summary table reads from the running
+// program's own string table (LoadString(NULL, ...)): each server program
+// that links the summary table links this table into itself.
 
 #include "platform/win32/resource.h"
 
