@@ -23,6 +23,7 @@
 
 #include "mgmtshared/printers/port_monitors.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/ports.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/boundary.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr DWORD kAllPrinters = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME |
                                PRINTER_ENUM_REMOTE | PRINTER_ENUM_SHARED | PRINTER_ENUM_NETWORK;
-constexpr char kInternetPortsKey[] =
-    "SYSTEM\\CurrentControlSet\\Control\\Print\\Providers\\Internet Print Provider\\Ports\\";
 constexpr char kDiscoveryCacheKey[] =
     "Software\\Corvantis-vesk\\Corvantis-vesk Client\\QV-DocMon\\PrinterDiscovery";
 constexpr std::size_t kCacheValueLimit = 255;
@@ -86,10 +85,29 @@ const PRINTER_INFO_2A* FindByName(const Printers& printers, std::string_view nam
   return nullptr;
 }
 
+// The spooler's port settings, read when a step first needs them.
+class Ports {
+ public:
+  const spooler::PortTable& get() {
+    if (!table_) table_ = spooler::ReadPorts();
+    return *table_;
+  }
+  // A text setting of a port named by the spooler (a name holding "\" is
+  // no monitor's port).
+  std::optional<std::string> Text(std::string_view monitor, std::string_view port,
+                                  std::string_view value) {
+    if (port.empty() || port.find('\\') != std::string_view::npos) return std::nullopt;
+    return get().Text(monitor, port, value);
+  }
+
+ private:
+  std::optional<spooler::PortTable> table_;
+};
+
 // Step 4: "http://10.1.2.3/printers/x" gives "10.1.2.3"; a named host
 // gives nothing.
-std::optional<std::string> AippDottedHost(const std::string& port) {
-  std::optional<std::string> url = mgmt::MonitorPortValue(mgmt::kAippMonitor, port, "Url");
+std::optional<std::string> AippDottedHost(Ports& ports, const std::string& port) {
+  std::optional<std::string> url = ports.Text(mgmt::kAippMonitor, port, "Url");
   if (!url) return std::nullopt;
   const std::size_t slash = url->find('/');
   if (slash == std::string::npos) return std::nullopt;
@@ -106,14 +124,13 @@ std::optional<std::string> NonEmpty(std::optional<std::string> value) {
 
 // Step 10: the port of the printer, when the Internet Print Provider knows
 // it and it reads "http://host:...".
-std::optional<std::string> InternetProviderHost(const char* name, HANDLE printer) {
+std::optional<std::string> InternetProviderHost(Ports& ports, const char* name,
+                                                HANDLE printer) {
   std::optional<PrinterInfo> info = GetPrinterInfo2(name, printer);
   if (!info) return std::nullopt;
   const std::string port(Text((*info)->pPortName));
   if (port.empty() || port.find('\\') != std::string::npos) return std::nullopt;
-  if (!registry::Key::Open(HKEY_LOCAL_MACHINE, kInternetPortsKey + port, KEY_QUERY_VALUE)) {
-    return std::nullopt;
-  }
+  if (ports.get().Find(mgmt::kInternetProvider, port) == nullptr) return std::nullopt;
   constexpr std::string_view kHttp = "http://";
   if (port.compare(0, kHttp.size(), kHttp) != 0) return std::nullopt;
   const std::size_t colon = port.find(':', kHttp.size());
@@ -143,6 +160,7 @@ int Lookup(char* name_text, std::string* out, HANDLE printer) {
   }
   if (found) return kHostName;
 
+  Ports ports;
   std::optional<std::string> port;
   const Printers locals(PRINTER_ENUM_LOCAL);
   if (const PRINTER_INFO_2A* local = FindByName(locals, name)) {
@@ -151,7 +169,7 @@ int Lookup(char* name_text, std::string* out, HANDLE printer) {
       return kHostName;
     }
     port = Text(local->pPortName);
-    if (std::optional<std::string> host = AippDottedHost(*port)) {
+    if (std::optional<std::string> host = AippDottedHost(ports, *port)) {
       *out = *host;
       return kNumericAddress;
     }
@@ -165,17 +183,17 @@ int Lookup(char* name_text, std::string* out, HANDLE printer) {
   }
 
   if (port) {
-    const mgmt::MonitorPorts tcp(mgmt::kStandardTcpIpMonitor);
-    if (std::optional<std::string> address = NonEmpty(tcp.Value(*port, "IPAddress"))) {
+    constexpr const char* kTcp = mgmt::kStandardTcpIpMonitor;
+    if (std::optional<std::string> address = NonEmpty(ports.Text(kTcp, *port, "IPAddress"))) {
       *out = *address;
       return kNumericAddress;
     }
-    if (std::optional<std::string> host = NonEmpty(tcp.Value(*port, "HostName"))) {
+    if (std::optional<std::string> host = NonEmpty(ports.Text(kTcp, *port, "HostName"))) {
       *out = *host;
       return kHostName;
     }
     if (std::optional<std::string> server =
-            NonEmpty(mgmt::MonitorPortValue(mgmt::kLprMonitor, *port, "Server Name"))) {
+            NonEmpty(ports.Text(mgmt::kLprMonitor, *port, "Server Name"))) {
       *out = *server;
       return IsDotted(*server) ? kNumericAddress : kHostName;
     }
@@ -187,7 +205,7 @@ int Lookup(char* name_text, std::string* out, HANDLE printer) {
     return kHostName;
   }
 
-  if (std::optional<std::string> host = InternetProviderHost(name_text, printer)) {
+  if (std::optional<std::string> host = InternetProviderHost(ports, name_text, printer)) {
     *out = *host;
     return kHostName;
   }

@@ -80,10 +80,9 @@ std::string_view HttpHost(std::string_view port) {
   return Before(Before(rest, '/'), ':');
 }
 
-int TcpPortAddress(std::string_view port, std::string* out, int family,
+int TcpPortAddress(const MonitorPorts& tcp, std::string_view port, std::string* out, int family,
                    const AddressRules& rules) {
-  std::optional<std::string> address =
-      MonitorPortValue(kStandardTcpIpMonitor, port, "IPAddress");
+  std::optional<std::string> address = tcp.Value(port, "IPAddress");
   if (address && IsIpAddress(*address, rules)) return Found(*address, out);
   return FromCache(port, out, family);
 }
@@ -108,9 +107,8 @@ int HandleLocalPrinters(std::string_view port, std::string* out, int family, HAN
                         const AddressRules& rules) {
   if (Contains(port, "http://")) return Found(HttpHost(port), out);
   if (Contains(port, "ipp://")) return FromCache(port, out, family);
-  if (Contains(port, "IP_") || IsMonitorPort(kStandardTcpIpMonitor, port)) {
-    return TcpPortAddress(port, out, family, rules);
-  }
+  const MonitorPorts tcp(kStandardTcpIpMonitor);
+  if (Contains(port, "IP_") || tcp.Has(port)) return TcpPortAddress(tcp, port, out, family, rules);
   if (Contains(port, "\\\\")) return LocalPortAddress(port, out, family, cancel, rules);
   if (IsIpAddress(port, rules) || ResolveHostName(port, rules)) return Found(port, out);
   if (Contains(port, ":")) return Found(Before(port, ':'), out);

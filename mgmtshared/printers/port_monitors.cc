@@ -1,32 +1,28 @@
-// Port-monitor keys of a port.
+// Port settings of one monitor, through the spooler.
 
 #include "mgmtshared/printers/port_monitors.h"
-
-#include "platform/spooler/spooler.h"
 
 namespace mfd::mgmt {
 
 MonitorPorts::MonitorPorts(std::string_view monitor)
-    : ports_(registry::Key::Open(
-          HKEY_LOCAL_MACHINE,
-          std::string(spooler::kMonitorsKey) + "\\" + std::string(monitor) + "\\Ports",
-          KEY_READ)) {}
+    : MonitorPorts(std::make_shared<const spooler::PortTable>(spooler::ReadPorts()), monitor) {}
 
-registry::Key MonitorPorts::OpenPort(std::string_view port) const {
-  // A port name from the spooler must not walk to another key.
-  if (!ports_ || port.empty() || port.find('\\') != std::string_view::npos) return {};
-  return registry::Key::Open(ports_.get(), port, KEY_QUERY_VALUE);
+MonitorPorts::MonitorPorts(std::shared_ptr<const spooler::PortTable> ports,
+                           std::string_view monitor)
+    : ports_(std::move(ports)), monitor_(monitor) {}
+
+const spooler::PortSettings* MonitorPorts::Find(std::string_view port) const {
+  if (!ports_ || port.empty() || port.find('\\') != std::string_view::npos) return nullptr;
+  return ports_->Find(monitor_, port);
 }
 
-bool MonitorPorts::Has(std::string_view port) const {
-  return static_cast<bool>(OpenPort(port));
-}
+bool MonitorPorts::Has(std::string_view port) const { return Find(port) != nullptr; }
 
 std::optional<std::string> MonitorPorts::Value(std::string_view port,
                                                std::string_view value) const {
-  registry::Key key = OpenPort(port);
-  if (!key) return std::nullopt;
-  return key.GetString(value);
+  const spooler::PortSettings* settings = Find(port);
+  if (settings == nullptr) return std::nullopt;
+  return settings->Text(value);
 }
 
 bool IsMonitorPort(std::string_view monitor, std::string_view port) {

@@ -1,37 +1,42 @@
-// The port monitors' settings of a printer port, under HKEY_LOCAL_MACHINE
-// "SYSTEM\CurrentControlSet\Control\Print\Monitors\<monitor>\Ports\<port>".
-// A port name is one key name: a name that is empty or holds "\" is no
-// monitor's port.
+// The port settings of a printer port as one monitor keeps them, read
+// through the spooler (platform/spooler/ports.h) whichever source the port
+// comes from. A port name that is empty or holds "\" is no monitor's port.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/registry/registry.h"
+#include "platform/spooler/ports.h"
 
 namespace mfd::mgmt {
 
-inline constexpr char kStandardTcpIpMonitor[] = "Standard TCP/IP Port";
-inline constexpr char kAippMonitor[] = "AIPP Port";
-inline constexpr char kLprMonitor[] = "LPR Port";
+using spooler::kAippMonitor;
+using spooler::kInternetProvider;
+using spooler::kLprMonitor;
+using spooler::kStandardTcpIpMonitor;
 
-// One monitor's "Ports" key, opened once for many look-ups (a table build
-// asks it for every printer).
+// One monitor's ports, for many look-ups (a table build asks it for every
+// printer).
 class MonitorPorts {
  public:
   MonitorPorts() = default;
+  // Reads the spooler's ports.
   explicit MonitorPorts(std::string_view monitor);
+  // A view of ports the caller read once for several monitors.
+  MonitorPorts(std::shared_ptr<const spooler::PortTable> ports, std::string_view monitor);
 
-  // True when the monitor has a key for `port`.
+  // True when the monitor has the port.
   bool Has(std::string_view port) const;
-  // A REG_SZ value of `port`'s key; nullopt when the key or value is missing.
+  // A text setting of `port`; nullopt when the port or value is missing.
   std::optional<std::string> Value(std::string_view port, std::string_view value) const;
 
  private:
-  registry::Key OpenPort(std::string_view port) const;
+  const spooler::PortSettings* Find(std::string_view port) const;
 
-  registry::Key ports_;
+  std::shared_ptr<const spooler::PortTable> ports_;
+  std::string monitor_;
 };
 
 // One look-up each, for callers that ask once.

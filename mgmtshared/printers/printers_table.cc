@@ -82,9 +82,10 @@ CMvxPrintersTable::~CMvxPrintersTable() = default;
 void CMvxPrintersTable::Build() {
   entries_.clear();
   spooler_buffer_.clear();
-  tcp_ports_ = MonitorPorts(kStandardTcpIpMonitor);
-  aipp_ports_ = MonitorPorts(kAippMonitor);
-  lpr_ports_ = MonitorPorts(kLprMonitor);
+  const auto ports = std::make_shared<const spooler::PortTable>(spooler::ReadPorts());
+  tcp_ports_ = MonitorPorts(ports, kStandardTcpIpMonitor);
+  aipp_ports_ = MonitorPorts(ports, kAippMonitor);
+  lpr_ports_ = MonitorPorts(ports, kLprMonitor);
   SHGetPrinterNames();
   GetPrinterInformation();
   GetRegistryInformation();

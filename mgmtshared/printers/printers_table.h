@@ -10,7 +10,13 @@
 //      to its item (by address-bar name when the printer name holds "\",
 //      else by display name); a required size above 1,000,000 bytes counts
 //      as no printers;
-//   3. the cache, for supported entries without an address;
+//   3. the port's own address (a Standard TCP/IP port's "IPAddress", an
+//      AIPP port's Url, an http port), then the cache, for supported
+//      entries without an address. On Windows the port is read only when
+//      the cache key exists (a printer's installer makes it); here the
+//      spooler's queues are not installed through a driver, so the port is
+//      read without the key too, and a queue naming a device gets its
+//      address without asking the user;
 //   4. with the check-spooler switch: a port name or comment that is an IP
 //      or IPX address, for filtered supported entries without one;
 //   5. with the resolve-names switch: controller shares and LPR ports
@@ -120,7 +126,7 @@ class CMvxPrintersTable {
   // Language-library texts, read when first needed.
   mutable std::optional<ControllerShares> shares_;
   mutable std::optional<std::vector<std::string>> driver_texts_;
-  // The port monitors' keys, opened for each build.
+  // The port monitors' settings, read for each build.
   MonitorPorts tcp_ports_;
   MonitorPorts aipp_ports_;
   MonitorPorts lpr_ports_;

@@ -53,13 +53,13 @@ std::string CMvxPrintersTable::GetPrintablePortName(PrinterEntry& entry) const {
 }
 
 void CMvxPrintersTable::GetRegistryInformation() {
-  // Without a cache key the step ends here, port monitors unread.
+  // The port's own address is read even without a cache key (see step 3).
   registry::Key key =
       registry::Key::Open(HKEY_CURRENT_USER, PrinterDiscoveryKeyPath(root_), KEY_QUERY_VALUE);
-  if (!key) return;
   for (const auto& entry : entries_) {
     if (!entry->bSupported || entry->szAddress[0] != '\0') continue;
     const std::string name = GetPrintablePortName(*entry);
+    if (!key) continue;
     std::optional<std::string> address = key.GetString(name);
     if (address && address->size() < kPrinterTextSize) CopyEntryText(entry->szAddress, *address);
   }

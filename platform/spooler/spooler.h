@@ -1,36 +1,51 @@
 // The print spooler's printer and port enumeration (winspool's EnumPrinters,
-// OpenPrinter, GetPrinter, ClosePrinter, EnumPorts) over registry data, so
-// that tests and installations describe printers with a .reg file.
+// OpenPrinter, GetPrinter, ClosePrinter, EnumPorts, GetPrinterData,
+// SetPrinterData) over two sources merged into one list:
+// - the queues of the local CUPS server (cups_source.h): name, comment
+//   (printer-info), location, driver (printer-make-and-model), share name
+//   and PRINTER_ATTRIBUTE_SHARED (printer-is-shared), status (printer-state
+//   and its reasons), port from the device URI (ports.h). A queue whose URI
+//   names a queue of another CUPS server is a connection "\\server\queue";
+// - printers described in the registry, so that tests, installations and
+//   machines without CUPS describe printers with a .reg file. A registry
+//   description wins over a CUPS queue of the same name.
 //
-// Where the data lives (all in the registry layer):
+// Where the registry data lives:
 // - Local printers: HKEY_LOCAL_MACHINE
 //   "SYSTEM\CurrentControlSet\Control\Print\Printers\<printer name>" with the
 //   values "Port", "Printer Driver", "Description" (the comment),
 //   "Location", "Share Name", "Print Processor", "Datatype", "Parameters",
 //   "Separator File" (REG_SZ) and "Attributes", "Priority",
 //   "Default Priority", "StartTime", "UntilTime", "Status" (REG_DWORD).
-//   Missing values read as empty texts and 0.
+//   Missing values read as empty texts and 0. A key with none of these
+//   values describes no printer when a CUPS queue has its name: it only
+//   keeps that queue's printer data.
 // - Printer connections: HKEY_CURRENT_USER "Printers\Connections\,,server,name"
 //   with the same values; such a printer is named "\\server\name" and its
 //   server "\\server".
-// - Ports: every subkey of HKEY_LOCAL_MACHINE
-//   "SYSTEM\CurrentControlSet\Control\Print\Monitors\<monitor>\Ports"; its
-//   settings (e.g. "IPAddress" of the Standard TCP/IP Port monitor, "Url" of
-//   an IPP monitor) are values of that key, read directly by callers.
+// - Printer data (GetPrinterData, SetPrinterData) of either source: the
+//   subkey "PrinterDriverData" of the printer's key, and its DEVMODE the
+//   value "Default DevMode" of that key; both keys are created by the first
+//   write, for a CUPS queue too.
+// - Ports: see ports.h.
 //
-// Differences from Windows: no spooler service, jobs, forms, drivers or
-// DEVMODE data (pDevMode and pSecurityDescriptor are null); the enumeration
-// order is the registry's (names sorted case-insensitively); only levels
-// named below are supported (others fail with ERROR_INVALID_LEVEL).
-// PRINTER_ENUM_LOCAL gives local printers only (their Attributes always
-// carry PRINTER_ATTRIBUTE_LOCAL), PRINTER_ENUM_CONNECTIONS the connections
+// Differences from Windows: no spooler service, jobs, forms or drivers
+// (print jobs are not sent through this layer); pDevMode and
+// pSecurityDescriptor are null; local printers and connections are each
+// sorted by name without regard to case; only levels named below are
+// supported (others fail with ERROR_INVALID_LEVEL). PRINTER_ENUM_LOCAL gives
+// local printers only (their Attributes always carry
+// PRINTER_ATTRIBUTE_LOCAL), PRINTER_ENUM_CONNECTIONS the connections
 // (always PRINTER_ATTRIBUTE_NETWORK); PRINTER_ENUM_NETWORK, _REMOTE and
 // _SHARED find nothing, since there is no network browse list. Texts are
-// UTF-8.
+// UTF-8. Each call reads both sources afresh; a CUPS server that does not
+// answer holds a call up for at most 5 s.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/types.h"
@@ -52,6 +67,12 @@ inline constexpr DWORD PRINTER_ATTRIBUTE_SHARED = 0x00000008;
 inline constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x00000010;
 inline constexpr DWORD PRINTER_ATTRIBUTE_HIDDEN = 0x00000020;
 inline constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
+
+// Printer status bits.
+inline constexpr DWORD PRINTER_STATUS_PAUSED = 0x00000001;
+inline constexpr DWORD PRINTER_STATUS_ERROR = 0x00000002;
+inline constexpr DWORD PRINTER_STATUS_OFFLINE = 0x00000080;
+inline constexpr DWORD PRINTER_STATUS_PRINTING = 0x00000400;
 
 inline constexpr DWORD ERROR_INVALID_LEVEL = 124;
 inline constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
@@ -110,12 +131,26 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 // FALSE with ERROR_INVALID_HANDLE for a handle OpenPrinter did not give.
 BOOL ClosePrinter(HANDLE printer);
 
-// Level 1 only: the port names of every monitor (see the top), monitor by
-// monitor in enumeration order. Buffer rules as EnumPrinters.
+// Level 1 only: the port names of ReadPorts (ports.h), in its order. Buffer
+// rules as EnumPrinters.
 BOOL EnumPorts(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                LPDWORD returned);
 BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                 LPDWORD returned);
+
+// A value of the printer's data (see the top). ERROR_SUCCESS with the type
+// in *type (optional) and the bytes in `data`; ERROR_MORE_DATA when `size`
+// is too small (`data` untouched); ERROR_FILE_NOT_FOUND when there is no
+// such value; ERROR_INVALID_HANDLE for a handle OpenPrinter did not give.
+// *needed always gets the value's size when it exists.
+DWORD GetPrinterData(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
+                     LPDWORD needed);
+DWORD GetPrinterDataA(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
+                      LPDWORD needed);
+// Stores a value of the printer's data (REG_SZ, REG_DWORD, REG_BINARY,
+// REG_MULTI_SZ...), creating the keys when missing.
+DWORD SetPrinterData(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size);
+DWORD SetPrinterDataA(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size);
 
 namespace mfd::spooler {
 
@@ -123,6 +158,8 @@ namespace mfd::spooler {
 inline constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 inline constexpr char kConnectionsKey[] = "Printers\\Connections";
 inline constexpr char kMonitorsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+inline constexpr char kPrinterDataKey[] = "PrinterDriverData";
+inline constexpr char kDevModeValue[] = "Default DevMode";
 
 // EnumPrinters at level 2 into a buffer of its own, with the printers read
 // once: PRINTER_INFO_2A records at its front, `*count` of them. nullopt
@@ -131,7 +168,14 @@ std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count,
                                                     DWORD limit = 0xFFFFFFFF);
 
 // The printer names EnumPrinters would give for `flags` (same order),
-// without reading the printers' settings.
+// without reading the registry printers' settings.
 std::vector<std::string> EnumPrinterNames(DWORD flags);
+
+// The DEVMODE kept for a printer (see the top); nullopt when there is none
+// or no such printer.
+std::optional<std::vector<BYTE>> GetPrinterDevMode(std::string_view printer);
+// Keeps `devmode` for the printer; false when there is no such printer or
+// it cannot be written.
+bool SetPrinterDevMode(std::string_view printer, std::span<const BYTE> devmode);
 
 }  // namespace mfd::spooler

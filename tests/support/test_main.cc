@@ -36,7 +36,7 @@ std::filesystem::path MakeSandbox() {
     std::exit(2);
   }
   std::filesystem::path dir = pattern;
-  for (const char* sub : {"registry", "tmp", "home", "run"}) {
+  for (const char* sub : {"registry", "tmp", "home", "run", "cups"}) {
     std::filesystem::create_directories(dir / sub);
   }
   // The runtime folder must be closed to others to be used.
@@ -48,6 +48,12 @@ std::filesystem::path MakeSandbox() {
   ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
   ::unsetenv("USERPROFILE");
   ResetLocale();
+  // No print server unless a test starts one (tests/peers/cups): the
+  // machine's CUPS server, client.conf and lpoptions stay out of sight.
+  ::setenv("CUPS_SERVER", (dir / "run" / "no-cups-server").c_str(), 1);
+  ::setenv("CUPS_SERVERROOT", (dir / "cups").c_str(), 1);
+  ::unsetenv("LPDEST");
+  ::unsetenv("PRINTER");
   return dir;
 }
 

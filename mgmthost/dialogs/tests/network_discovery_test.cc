@@ -271,8 +271,12 @@ TEST_F(NetworkDiscoveryDialog, OkKeepsTheChosenDevicesAndTheSettingsOnlyUnderAnE
   registry::Key settings = registry::Key::Create(HKEY_CURRENT_USER, kSettings);
   SetLookUp(5, "10.9.0.50", "Old", "", "");
   outcome = Run([](HWND hwnd) {
-    ASSERT_EQ(ListRows(hwnd, ids::kIdMonitoredList).size(), 2u) << "no printer has an address";
-    ASSERT_OK(automation::SetItemCheck(hwnd, ids::kIdMonitoredList, 1, true));
+    // Without a cache key the printer still has its port's address.
+    ASSERT_EQ(ListRows(hwnd, ids::kIdMonitoredList),
+              (Rows{{"Office MFP", "10.1.2.3", "", ""},
+                    {"Typed", "10.9.0.7", "Lab", ""},
+                    {"Old", "10.9.0.50", "", ""}}));
+    ASSERT_OK(automation::SetItemCheck(hwnd, ids::kIdMonitoredList, 2, true));
     ASSERT_OK(automation::Click(hwnd, ids::kIdRemove));
     ASSERT_OK(automation::Click(hwnd, IDOK));
   });

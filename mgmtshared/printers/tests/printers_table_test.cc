@@ -41,16 +41,20 @@ class PrintersTableTest : public testing::Test {
 TEST_F(PrintersTableTest, EntriesJoinTheFolderAndTheSpooler) {
   CMvxPrintersTable table(nullptr, false, false, 1);
   ASSERT_EQ(table.size(), 10u) << "the Add Printer item is skipped";
-  const std::vector<std::string> shown = {
-      "Aipp Printer", "Ipp Printer", "Lpr Printer", "Named Tcp",   "Office MFP",
-      "Old Laser",    "Queue Printer", "Redirected", "Web Printer", "prn on srv"};
+  // Without a cache key only the ports' own settings give addresses.
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"Aipp Printer", "aipp-host.invalid"}, {"Ipp Printer", ""},
+      {"Lpr Printer", ""},                   {"Named Tcp", "mfp-room4.invalid"},
+      {"Office MFP", "10.1.2.3"},            {"Old Laser", ""},
+      {"Queue Printer", ""},                 {"Redirected", ""},
+      {"Web Printer", "10.1.2.6"},           {"prn on srv", ""}};
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    SCOPED_TRACE(shown[i]);
+    SCOPED_TRACE(shown[i].first);
     PrinterEntry* entry = table.GetPrinterAt(static_cast<int>(i), false);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->szPrinterShellName, shown[i]);
+    EXPECT_EQ(entry->szPrinterShellName, shown[i].first);
     EXPECT_EQ(entry->bSupported, 1) << "mgmthost supports every printer the spooler reports";
-    EXPECT_STREQ(entry->szAddress, "") << "no cache key: no addresses";
+    EXPECT_EQ(entry->szAddress, shown[i].second);
   }
   int walked = 0;
   EXPECT_EQ(table.GetPrinterAt(10, true, &walked), nullptr);

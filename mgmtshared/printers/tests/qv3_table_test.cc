@@ -103,7 +103,8 @@ TEST_F(Qv3TableTest, FamilyTestChoosesTheRootAndFamilyOneIsNeverRead) {
   {
     CMvxPrintersTable table(nullptr, false, false, 1, TablePolicy::Mgmthost3());
     EXPECT_EQ(table.root(), docmon::FamilyRootKey(3)) << "KVdmlang has text 931";
-    EXPECT_EQ(AddressOf(table, "Qv3 Lower"), "") << "the family argument is ignored";
+    EXPECT_EQ(AddressOf(table, "Qv3 Lower"), "10.1.3.1")
+        << "the family argument is ignored: the port's own address, not family 1's cache";
   }
   ASSERT_EQ(MakeCache(2).SetString("IP_10.1.3.1", "10.2.2.2"), ERROR_SUCCESS);
   CMvxPrintersTable table(nullptr, false, false, 1, TablePolicy::Mgmthost3(kLibraryWithout931));

@@ -6,17 +6,35 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/spooler/lpoptions.h"
+#include "platform/spooler/merged_printers.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
 
 namespace {
 
+using mfd::spooler::MergedPrinter;
+
+std::string EntryOf(const mfd::spooler::Printer& printer) {
+  return printer.name + "," + printer.driver + "," + printer.port;
+}
+
+// The registry's entry, else the CUPS default's "name,driver,port".
 std::optional<std::string> DeviceEntry() {
   mfd::registry::Key key =
       mfd::registry::Key::Open(HKEY_CURRENT_USER, mfd::spooler::kWindowsKey, KEY_QUERY_VALUE);
-  if (!key) return std::nullopt;
-  return key.GetString("Device");
+  if (key) {
+    std::optional<std::string> entry = key.GetString("Device");
+    if (entry && !entry->empty()) return entry;
+  }
+  const mfd::spooler::MergedPrinters printers =
+      mfd::spooler::ReadMergedPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS);
+  if (printers.cups_default.empty()) return std::nullopt;
+  for (const MergedPrinter& printer : printers.printers) {
+    if (printer.printer.name == printers.cups_default) return EntryOf(printer.printer);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -65,22 +83,20 @@ BOOL SetDefaultPrinter(LPCSTR printer) {
     key.DeleteValue("Device");
     return TRUE;
   }
-  HANDLE handle = nullptr;
-  if (!OpenPrinter(printer, &handle, nullptr)) {
+  std::optional<MergedPrinter> found = mfd::spooler::FindMergedPrinter(printer);
+  if (!found) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  DWORD needed = 0;
-  GetPrinter(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  const BOOL read = needed > 0 && GetPrinter(handle, 2, buffer.data(), needed, &needed);
-  ClosePrinter(handle);
-  if (!read) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
+  if (found->cups_queue.empty()) {
+    return key.SetString("Device", std::string(printer) + "," + found->printer.driver + "," +
+                                       found->printer.port) == ERROR_SUCCESS;
+  }
+  // A CUPS queue is the user's CUPS default; the registry's entry would hide it.
+  if (!mfd::spooler::SetUserDefaultDestination(found->cups_queue)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  const std::string entry = std::string(printer) + "," + (info->pDriverName ? info->pDriverName : "") +
-                            "," + (info->pPortName ? info->pPortName : "");
-  return key.SetString("Device", entry) == ERROR_SUCCESS;
+  key.DeleteValue("Device");
+  return TRUE;
 }

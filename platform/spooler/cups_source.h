@@ -1,0 +1,40 @@
+// The queues of the local CUPS server (the one CUPS_SERVER or the user's
+// client.conf names, as for every CUPS client), as printers and ports.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/ports.h"
+#include "platform/spooler/printer_record.h"
+
+namespace mfd::spooler {
+
+// The longest a caller waits for the server, connection included.
+inline constexpr std::chrono::seconds kCupsLimit{5};
+// After the server failed to answer within the limit, it is not asked
+// again for this long (the source is empty meanwhile), so that a caller
+// making several spooler calls is not held up by each.
+inline constexpr std::chrono::seconds kCupsQuietTime{30};
+
+struct CupsQueue {
+  std::string queue;  // the CUPS name (lpoptions, lpstat)
+  // Named after the queue, or "\\server\queue" for a queue of another
+  // CUPS server (a connection, whose port is "\\server\queue" too).
+  Printer printer;
+  std::optional<PortSettings> port;  // none for a connection or without a URI
+};
+
+struct CupsQueues {
+  std::vector<CupsQueue> queues;  // in the server's order
+  // The queue of the CUPS default destination (the user's lpoptions
+  // default first); empty when there is none.
+  std::string default_queue;
+};
+
+// Empty, with one trace line saying why, when no server answers.
+CupsQueues ReadCupsQueues();
+
+}  // namespace mfd::spooler

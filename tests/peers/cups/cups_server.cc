@@ -1,0 +1,213 @@
+#include "tests/peers/cups/cups_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+#include "tests/support/test_env.h"
+
+extern char** environ;
+
+namespace mfd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A CUPS tool run against the server may take this long.
+constexpr auto kToolLimit = std::chrono::seconds(30);
+
+// Schemes lpadmin accepts for a device URI: the server checks that a
+// backend of that name exists. These never run, since no job is printed.
+constexpr const char* kBackends[] = {"socket", "lpd", "ipp",    "ipps", "http",
+                                     "https",  "usb", "parallel", "serial"};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const fs::path& path, const std::string& text, fs::perms mode) {
+  {
+    std::ofstream out(path);
+    out << text;
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::permissions(path, mode, error);
+  return !error;
+}
+
+// Waits for `pid` until `limit`; kills it when it runs longer. Its exit
+// status, or -1 when it had to be killed.
+int WaitFor(pid_t pid, std::chrono::steady_clock::duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+CupsServer::CupsServer() {
+  if (const char* server = std::getenv("CUPS_SERVER")) previous_server_ = server;
+  std::string pattern = (fs::temp_directory_path() / "cupsd.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return;
+  }
+  dir_ = pattern;
+  if (!WriteConfig()) {
+    ADD_FAILURE() << "could not write the cupsd configuration in " << dir_;
+    return;
+  }
+  if (testing::AssertionResult started = Start(); !started) {
+    ADD_FAILURE() << started.message();
+    return;
+  }
+  ::setenv("CUPS_SERVER", address().c_str(), 1);
+}
+
+CupsServer::~CupsServer() {
+  Thaw();
+  process_.Stop();
+  if (previous_server_) {
+    ::setenv("CUPS_SERVER", previous_server_->c_str(), 1);
+  } else {
+    ::unsetenv("CUPS_SERVER");
+  }
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+}
+
+std::string CupsServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+bool CupsServer::WriteConfig() {
+  std::error_code error;
+  for (const char* sub : {"conf", "spool/tmp", "state", "cache", "log", "bin/backend"}) {
+    fs::create_directories(dir_ / sub, error);
+    if (error) return false;
+  }
+  // The server runs helpers as user lp: its folders must be reachable.
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                  error);
+  fs::create_directory_symlink("/usr/lib/cups/daemon", dir_ / "bin" / "daemon", error);
+  for (const char* backend : kBackends) {
+    if (!WriteFile(dir_ / "bin" / "backend" / backend, "#!/bin/sh\nexit 1\n",
+                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec)) {
+      return false;
+    }
+  }
+  const fs::perms conf_mode = fs::perms::owner_read | fs::perms::owner_write |
+                              fs::perms::group_read | fs::perms::others_read;
+  const std::string d = dir_.string();
+  return WriteFile(dir_ / "conf" / "cups-files.conf",
+                   "ServerRoot " + d + "/conf\nServerBin " + d + "/bin\nRequestRoot " + d +
+                       "/spool\nTempDir " + d + "/spool/tmp\nStateDir " + d +
+                       "/state\nCacheDir " + d + "/cache\nErrorLog " + d +
+                       "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
+                       "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n",
+                   conf_mode);
+}
+
+testing::AssertionResult CupsServer::Start() {
+  const fs::path log = dir_ / "log" / "cupsd.out";
+  return RetryOnPortClash([&]() -> testing::AssertionResult {
+    port_ = FreeTcpPort();
+    const bool written = WriteFile(dir_ / "conf" / "cupsd.conf",
+                                   "Listen 127.0.0.1:" + std::to_string(port_) +
+                                       "\nBrowsing Off\nWebInterface No\nLogLevel warn\n"
+                                       "DefaultAuthType None\n"
+                                       "<Location />\n  Order allow,deny\n  Allow all\n"
+                                       "</Location>\n<Policy default>\n  <Limit All>\n"
+                                       "    Order deny,allow\n    Allow all\n  </Limit>\n"
+                                       "</Policy>\n",
+                                   fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::group_read | fs::perms::others_read);
+    if (!written) return testing::AssertionFailure() << "cannot write cupsd.conf";
+    if (!process_.Start({"/usr/sbin/cupsd", "-f", "-c", (dir_ / "conf" / "cupsd.conf").string(),
+                         "-s", (dir_ / "conf" / "cups-files.conf").string()},
+                        log)) {
+      return testing::AssertionFailure() << "cannot start cupsd";
+    }
+    if (process_.WaitUntilReady([&] { return TcpPortAccepts(static_cast<std::uint16_t>(port_)); })) {
+      return testing::AssertionSuccess();
+    }
+    process_.Stop();
+    return testing::AssertionFailure() << "cupsd did not start on port " << port_ << ":\n"
+                                       << ReadAll(log) << ReadAll(dir_ / "log" / "error_log");
+  });
+}
+
+testing::AssertionResult CupsServer::AddQueue(const CupsQueueSpec& queue) const {
+  std::vector<std::string> argv = {"lpadmin", "-p", queue.name, "-v", queue.uri, "-P",
+                                   MFD_CUPS_TEST_PPD, "-o",
+                                   queue.shared ? "printer-is-shared=true"
+                                                : "printer-is-shared=false"};
+  if (!queue.info.empty()) argv.insert(argv.end(), {"-D", queue.info});
+  if (!queue.location.empty()) argv.insert(argv.end(), {"-L", queue.location});
+  if (queue.enabled) argv.push_back("-E");
+  if (!Run(argv)) return testing::AssertionFailure() << "lpadmin could not add " << queue.name;
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CupsServer::AddQueue(const std::string& name,
+                                             const std::string& uri) const {
+  CupsQueueSpec queue;
+  queue.name = name;
+  queue.uri = uri;
+  return AddQueue(queue);
+}
+
+std::optional<std::string> CupsServer::Run(const std::vector<std::string>& argv) const {
+  const fs::path out = dir_ / "log" / "tool.out";
+  const fs::path err = dir_ / "log" / "tool.err";
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot run " << argv[0];
+    return std::nullopt;
+  }
+  if (const int status = WaitFor(pid, kToolLimit); status != 0) {
+    ADD_FAILURE() << argv[0] << " failed (" << status << "): " << ReadAll(err);
+    return std::nullopt;
+  }
+  return ReadAll(out);
+}
+
+void CupsServer::Freeze() {
+  if (running()) ::kill(process_.pid(), SIGSTOP);
+}
+
+void CupsServer::Thaw() {
+  if (running()) ::kill(process_.pid(), SIGCONT);
+}
+
+}  // namespace mfd::test
