@@ -18,6 +18,9 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "mgmtshared/printers/address_rules.h"
+#include "tests/peers/cups/cups_server.h"
+#include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -116,6 +119,27 @@ TEST_F(DocMonitorAddress, KnownAddressIsAnsweredWithoutAQuestionAndCached) {
                   .GetString("Address"),
               "-1");
   }
+}
+
+TEST_F(DocMonitorAddress, CupsQueueNamingADeviceIsAnsweredWithoutAQuestion) {
+  // A fresh profile: no printer-discovery cache, as after installing a queue.
+  ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software"), ERROR_SUCCESS);
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(sim.Start({{"127.0.1.2", mfd::test::SnmpRecordFile("koralt2860")}})) << sim.Log();
+  sim.ExportAgentPort();
+  mfd::test::CupsServer cups;
+  ASSERT_TRUE(cups.running());
+  ASSERT_TRUE(cups.AddQueue("lobby", "socket://127.0.1.2:9100"));
+
+  const Answer answer = Ask(1, "lobby");  // a question would hold the call: no drive answers it
+  ASSERT_EQ(answer.result, S_OK);
+  const std::string address = AddressText(answer);
+  EXPECT_EQ(address, "127.0.1.2");
+  EXPECT_EQ(mfd::mgmt::IsMfpAddress(address), mfd::mgmt::kMfpDevice) << "the simulated device";
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, Root(1) + "\\QV-DocMon\\PrinterDiscovery")
+                .GetString("socket://127.0.1.2:9100"),
+            "127.0.1.2")
+      << "cached under the queue's port";
 }
 
 TEST_F(DocMonitorAddress, UnknownPrinterFallsBackToTheLastLookUp) {

@@ -12,6 +12,7 @@
 #include "printassist/printer_info.h"
 #include "printassist/printer_lookup.h"
 #include "printassist/tests/printers_fixture.h"
+#include "tests/peers/cups/cups_server.h"
 
 namespace mfd::printassist {
 namespace {
@@ -177,6 +178,45 @@ TEST(PrinterLookup, GetPrinterAddressByNameSteps) {
     EXPECT_EQ(out, row.out);
     EXPECT_STREQ(name, row.name_after);
   }
+}
+
+TEST(PrinterLookup, CupsQueuesAnswerAsTheirPortsSay) {
+  InstallPrinters();
+  mfd::test::CupsServer cups;
+  ASSERT_TRUE(cups.running());
+  const std::pair<const char*, const char*> queues[] = {
+      {"lobby", "socket://127.0.0.5:9100"},
+      {"accounts", "lpd://printer.example/accounts"},
+      {"ippmfp", "ipp://10.1.2.5/ipp/print"},
+      {"webmfp", "http://10.1.2.6:631/printers/web"},
+      {"office_remote", "ipp://printserver.example:631/printers/office"},
+  };
+  for (const auto& [queue, uri] : queues) ASSERT_TRUE(cups.AddQueue(queue, uri));
+  struct Row {
+    const char* name;
+    int result;
+    const char* out;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"lobby", kNumericAddress, "127.0.0.5", "a socket URI's IPAddress"},
+      {"accounts", kHostName, "printer.example", "an lpd URI's HostName"},
+      {"ippmfp", kNumericAddress, "10.1.2.5", "an IPP Url with a dotted host"},
+      {"webmfp", kHostName, "keep", "found among all printers, before the http port's step"},
+      {"\\\\printserver.example\\office", kHostName, "printserver.example",
+       "a queue of another server, as a connection"},
+      {"Tcp Printer", kNumericAddress, "10.1.2.3", "the registry's printers stay"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.reason) + ": " + row.name);
+    char name[64] = {};
+    std::strcpy(name, row.name);
+    std::string out = "keep";
+    EXPECT_EQ(GetPrinterAddressByName(name, &out, nullptr), row.result);
+    EXPECT_EQ(out, row.out);
+  }
+  EXPECT_EQ(PrinterDeviceAddress("lobby", nullptr, 7), "127.0.0.5")
+      << "the shared rules read the queue's port through the spooler";
 }
 
 TEST(PrinterLookup, DiscoveryCacheAddressReadsTheMachineCache) {

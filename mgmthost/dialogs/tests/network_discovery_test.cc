@@ -34,6 +34,7 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_loop.h"
+#include "tests/peers/cups/cups_server.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/support/ui_test_support.h"
 
@@ -242,6 +243,20 @@ TEST_F(NetworkDiscoveryDialog, AddRemoveAndManualSelectionRules) {
     ASSERT_OK(automation::SetItemCheck(hwnd, ids::kIdDiscoveredList, 0, true));
     ASSERT_OK(automation::Click(hwnd, ids::kIdAdd));
     EXPECT_EQ(AnswerBox(), Text(101)) << "the 16th row is refused";
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+}
+
+TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsTheQueuesOfCupsThatNameADevice) {
+  mfd::test::CupsServer cups;
+  ASSERT_TRUE(cups.running());
+  ASSERT_TRUE(cups.AddQueue("lobby", "socket://127.0.0.5:9100"));
+  ASSERT_TRUE(cups.AddQueue("tofile", "file:///dev/null"));
+  Outcome outcome = Run([](HWND hwnd) {
+    EXPECT_EQ(ListRows(hwnd, ids::kIdMonitoredList),
+              (Rows{{"lobby", "127.0.0.5", "", ""}, {"Office MFP", "10.1.2.3", "", ""}}))
+        << "a fresh profile: no cache key, the ports' own addresses";
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
   });
   EXPECT_EQ(outcome.answer, IDCANCEL);
