@@ -1,18 +1,24 @@
 // CUPS queues through libcups: one connection with a deadline, one
-// CUPS-Get-Printers request (cupsGetDests2, which also applies the
-// lpoptions files and the LPDEST and PRINTER variables to the default).
+// CUPS-Get-Printers request asking only for the attributes the spooler
+// reports, and the default destination as CUPS clients find it: LPDEST or
+// PRINTER, the user's then the system's lpoptions, then the server's
+// (CUPS-Get-Default).
 
 #include "platform/spooler/cups_source.h"
 
 #include <cups/cups.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
 #include "platform/spooler/device_uri.h"
+#include "platform/spooler/lpoptions.h"
+#include "platform/win32/ascii.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::spooler {
@@ -51,26 +57,81 @@ struct HttpClose {
   void operator()(http_t* http) const { httpClose(http); }
 };
 
-struct Dests {
-  int count = 0;
-  cups_dest_t* dests = nullptr;
-  ~Dests() { cupsFreeDests(count, dests); }
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppResponse = std::unique_ptr<ipp_t, IppDelete>;
+
+constexpr const char* kRequested[] = {
+    "printer-name",  "printer-info",          "printer-location",  "printer-make-and-model",
+    "device-uri",    "printer-is-shared",     "printer-state",     "printer-state-reasons",
 };
 
-std::string_view Option(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
-  return value != nullptr ? value : "";
+// What one printer group of the answer says.
+struct Attributes {
+  std::string name;
+  std::string info;
+  std::string location;
+  std::string make_and_model;
+  std::string device_uri;
+  bool shared = false;
+  int state = 0;
+  std::vector<std::string> reasons;
+};
+
+std::string TextOf(ipp_attribute_t* attribute) {
+  const char* text = ippGetString(attribute, 0, nullptr);
+  return text != nullptr ? text : "";
+}
+
+void Take(ipp_attribute_t* attribute, Attributes* out) {
+  const std::string_view name = ippGetName(attribute);
+  if (name == "printer-name") {
+    out->name = TextOf(attribute);
+  } else if (name == "printer-info") {
+    out->info = TextOf(attribute);
+  } else if (name == "printer-location") {
+    out->location = TextOf(attribute);
+  } else if (name == "printer-make-and-model") {
+    out->make_and_model = TextOf(attribute);
+  } else if (name == "device-uri") {
+    out->device_uri = TextOf(attribute);
+  } else if (name == "printer-is-shared") {
+    out->shared = ippGetBoolean(attribute, 0) != 0;
+  } else if (name == "printer-state") {
+    out->state = ippGetInteger(attribute, 0);
+  } else if (name == "printer-state-reasons") {
+    for (int i = 0; i < ippGetCount(attribute); ++i) {
+      if (const char* reason = ippGetString(attribute, i, nullptr)) out->reasons.push_back(reason);
+    }
+  }
+}
+
+// The printer groups of a CUPS-Get-Printers answer.
+std::vector<Attributes> PrintersOf(ipp_t* response) {
+  std::vector<Attributes> printers;
+  ipp_attribute_t* attribute = ippFirstAttribute(response);
+  while (attribute != nullptr) {
+    if (ippGetGroupTag(attribute) != IPP_TAG_PRINTER) {
+      attribute = ippNextAttribute(response);
+      continue;
+    }
+    Attributes printer;
+    for (; attribute != nullptr && ippGetGroupTag(attribute) == IPP_TAG_PRINTER;
+         attribute = ippNextAttribute(response)) {
+      if (ippGetName(attribute) != nullptr) Take(attribute, &printer);
+    }
+    if (!printer.name.empty()) printers.push_back(std::move(printer));
+  }
+  return printers;
 }
 
 // Each reason a keyword, "-report", "-warning" or "-error" after it.
-DWORD StatusOf(std::string_view state, std::string_view reasons) {
+DWORD StatusOf(int state, const std::vector<std::string>& reasons) {
   DWORD status = 0;
-  if (state == "4") status |= PRINTER_STATUS_PRINTING;
-  if (state == "5") status |= PRINTER_STATUS_PAUSED;
-  while (!reasons.empty()) {
-    const std::size_t comma = reasons.find(',');
-    std::string_view reason = reasons.substr(0, comma);
-    reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+  if (state == IPP_PSTATE_PROCESSING) status |= PRINTER_STATUS_PRINTING;
+  if (state == IPP_PSTATE_STOPPED) status |= PRINTER_STATUS_PAUSED;
+  for (std::string_view reason : reasons) {
     if (reason == "paused") status |= PRINTER_STATUS_PAUSED;
     if (reason.compare(0, 7, "offline") == 0) status |= PRINTER_STATUS_OFFLINE;
     if (reason.size() > 6 && reason.substr(reason.size() - 6) == "-error") {
@@ -80,17 +141,15 @@ DWORD StatusOf(std::string_view state, std::string_view reasons) {
   return status;
 }
 
-CupsQueue QueueOf(const cups_dest_t& dest) {
+CupsQueue QueueOf(const Attributes& printer) {
   CupsQueue queue;
-  queue.queue = dest.name;
+  queue.queue = printer.name;
   Printer& p = queue.printer;
-  const std::string_view uri = Option(dest, "device-uri");
-  const bool shared = Option(dest, "printer-is-shared") == "true";
-  p.driver = Option(dest, "printer-make-and-model");
-  p.comment = Option(dest, "printer-info");
-  p.location = Option(dest, "printer-location");
-  p.status = StatusOf(Option(dest, "printer-state"), Option(dest, "printer-state-reasons"));
-  if (std::optional<RemoteQueue> remote = RemoteQueueOf(uri)) {
+  p.driver = printer.make_and_model;
+  p.comment = printer.info;
+  p.location = printer.location;
+  p.status = StatusOf(printer.state, printer.reasons);
+  if (std::optional<RemoteQueue> remote = RemoteQueueOf(printer.device_uri)) {
     p.server = "\\\\" + remote->server;
     p.name = p.server + "\\" + remote->queue;
     p.port = p.name;
@@ -98,13 +157,57 @@ CupsQueue QueueOf(const cups_dest_t& dest) {
     p.attributes = PRINTER_ATTRIBUTE_NETWORK;
     return queue;
   }
-  p.name = dest.name;
-  p.share = shared ? dest.name : "";
-  p.attributes = PRINTER_ATTRIBUTE_LOCAL | (shared ? PRINTER_ATTRIBUTE_SHARED : 0);
-  PortSettings port = PortOfDeviceUri(uri);
+  p.name = printer.name;
+  p.share = printer.shared ? printer.name : "";
+  p.attributes = PRINTER_ATTRIBUTE_LOCAL | (printer.shared ? PRINTER_ATTRIBUTE_SHARED : 0);
+  PortSettings port = PortOfDeviceUri(printer.device_uri);
   p.port = port.name;
   if (!port.name.empty()) queue.port = std::move(port);
   return queue;
+}
+
+// An answer of "no such thing" is an empty answer, not a failure.
+bool Failed(const IppResponse& response) {
+  return !response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
+}
+
+// LPDEST, then PRINTER ("lp" there means no choice), as CUPS clients read them.
+std::optional<std::string> EnvironmentDefault() {
+  if (const char* lpdest = std::getenv("LPDEST"); lpdest != nullptr && *lpdest != '\0') {
+    return std::string(lpdest);
+  }
+  const char* printer = std::getenv("PRINTER");
+  if (printer != nullptr && *printer != '\0' && std::string_view(printer) != "lp") {
+    return std::string(printer);
+  }
+  return std::nullopt;
+}
+
+std::string ServerDefault(http_t* http) {
+  static const char* const kName[] = {"printer-name"};
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                kName);
+  IppResponse response(cupsDoRequest(http, request, "/"));
+  ipp_attribute_t* name =
+      response ? ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME) : nullptr;
+  return name != nullptr ? TextOf(name) : "";
+}
+
+std::string DefaultQueue(http_t* http, const std::vector<CupsQueue>& queues) {
+  const auto known = [&queues](std::string_view name) {
+    return std::any_of(queues.begin(), queues.end(), [name](const CupsQueue& queue) {
+      return win32::EqualsNoCase(queue.queue, name);
+    });
+  };
+  std::optional<std::string> chosen = EnvironmentDefault();
+  if (chosen) chosen = chosen->substr(0, chosen->find('/'));
+  if (!chosen || !known(*chosen)) chosen = LpoptionsDefault(known);
+  if (!chosen) chosen = ServerDefault(http);
+  for (const CupsQueue& queue : queues) {
+    if (win32::EqualsNoCase(queue.queue, *chosen)) return queue.queue;
+  }
+  return {};
 }
 
 }  // namespace
@@ -129,24 +232,25 @@ CupsQueues ReadCupsQueues() {
   Clock::time_point wait_until = deadline;
   httpSetTimeout(http.get(), kWaitStepSeconds, KeepWaiting, &wait_until);
 
-  Dests dests;
-  dests.count = cupsGetDests2(http.get(), &dests.dests);
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kRequested)), nullptr, kRequested);
+  IppResponse response(cupsDoRequest(http.get(), request, "/"));
   if (Clock::now() >= deadline) {
     MakeQuiet(server, Clock::now() + kCupsQuietTime);
     Trace("spooler: no CUPS printers: %s did not answer within %lld s", server.c_str(),
           static_cast<long long>(kCupsLimit.count()));
     return {};
   }
-  if (dests.count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (Failed(response)) {
     Trace("spooler: no CUPS printers: %s", cupsLastErrorString());
     return {};
   }
   CupsQueues result;
-  for (int i = 0; i < dests.count; ++i) {
-    const cups_dest_t& dest = dests.dests[i];
-    if (dest.is_default) result.default_queue = dest.name;
-    if (dest.instance == nullptr) result.queues.push_back(QueueOf(dest));
+  for (const Attributes& printer : PrintersOf(response.get())) {
+    result.queues.push_back(QueueOf(printer));
   }
+  if (!result.queues.empty()) result.default_queue = DefaultQueue(http.get(), result.queues);
   return result;
 }
 

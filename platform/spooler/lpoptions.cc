@@ -37,7 +37,35 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
+
+std::optional<std::string> DefaultDestinationIn(std::string_view text) {
+  for (std::string_view line : Lines(text)) {
+    const Line parsed = Parse(line);
+    if (!win32::EqualsNoCase(parsed.keyword, "Default") || parsed.name.empty()) continue;
+    return std::string(parsed.name.substr(0, parsed.name.find('/')));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LpoptionsDefault(const std::function<bool(std::string_view)>& known) {
+  std::vector<std::string> files;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    files.push_back(std::string(home) + "/.cups/lpoptions");
+  }
+  const char* server_root = std::getenv("CUPS_SERVERROOT");
+  files.push_back(std::string(server_root != nullptr ? server_root : "/etc/cups") + "/lpoptions");
+  for (const std::string& file : files) {
+    std::optional<std::string> queue = DefaultDestinationIn(ReadText(file));
+    if (queue && known(*queue)) return queue;
+  }
+  return std::nullopt;
+}
 
 std::string WithDefaultDestination(std::string_view text, std::string_view queue) {
   std::string out;
@@ -66,9 +94,8 @@ bool SetUserDefaultDestination(std::string_view queue) {
   const std::string folder = std::string(home) + "/.cups";
   if (!win32::EnsureOwnFolder(folder, win32::FolderAccess::kNoOthersWriting)) return false;
   const std::string path = folder + "/lpoptions";
-  std::ifstream in(path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return static_cast<bool>(win32::WritePrivateFile(path, WithDefaultDestination(text, queue)));
+  return static_cast<bool>(
+      win32::WritePrivateFile(path, WithDefaultDestination(ReadText(path), queue)));
 }
 
 }  // namespace mfd::spooler

@@ -2,10 +2,21 @@
 // "Default" line of $HOME/.cups/lpoptions.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace mfd::spooler {
+
+// The queue of the "Default" line of `text` (an lpoptions file), without
+// its "/instance"; nullopt when there is none.
+std::optional<std::string> DefaultDestinationIn(std::string_view text);
+
+// The user's and then the system's lpoptions default ($HOME/.cups/lpoptions,
+// then lpoptions in CUPS_SERVERROOT or /etc/cups), for every queue name
+// `known` accepts; nullopt when neither names one.
+std::optional<std::string> LpoptionsDefault(const std::function<bool(std::string_view)>& known);
 
 // `text` (an lpoptions file) with `queue` as its default: the old "Default"
 // line becomes a "Dest" line (its options kept), and the queue's own

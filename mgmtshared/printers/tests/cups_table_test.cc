@@ -29,18 +29,17 @@ class CupsPrintersTableTest : public testing::Test {
 "IPAddress"="10.1.2.3"
 )");
     ASSERT_TRUE(cups_.running());
-    const std::pair<const char*, const char*> queues[] = {
-        {"lobby", "socket://127.0.0.5:9100"},
-        {"accounts", "lpd://printer.example/accounts"},
-        {"ippmfp", "ipp://10.1.2.5/ipp/print"},
-        {"webmfp", "http://10.1.2.6:631/printers/web"},
-        {"usbmfp", "usb://Vandrix/v-KORALT2860?serial=42"},
-        {"office_remote", "ipp://printserver.example:631/printers/office"},
-    };
-    for (const auto& [name, uri] : queues) ASSERT_TRUE(cups_.AddQueue(name, uri));
   }
 
-  mfd::test::CupsServer cups_;
+  // Configured before the server starts.
+  mfd::test::CupsServer cups_{{
+      mfd::test::PlainQueue("lobby", "socket://127.0.0.5:9100"),
+      mfd::test::PlainQueue("accounts", "lpd://printer.example/accounts"),
+      mfd::test::PlainQueue("ippmfp", "ipp://10.1.2.5/ipp/print"),
+      mfd::test::PlainQueue("webmfp", "http://10.1.2.6:631/printers/web"),
+      mfd::test::PlainQueue("usbmfp", "usb://Vandrix/v-KORALT2860?serial=42"),
+      mfd::test::PlainQueue("office_remote", "ipp://printserver.example:631/printers/office"),
+  }};
 };
 
 TEST_F(CupsPrintersTableTest, QueuesGetTheirPortsAddressWithoutACacheKey) {

@@ -133,7 +133,12 @@ TEST(LpoptionsTest, DefaultLineMovesAndOptionsStay) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.before);
     EXPECT_EQ(mfd::spooler::WithDefaultDestination(row.before, row.queue), row.after);
+    EXPECT_EQ(mfd::spooler::DefaultDestinationIn(row.after), row.queue) << "read back";
   }
+  EXPECT_EQ(mfd::spooler::DefaultDestinationIn("Dest a\ndefault office/draft copies=2\n"),
+            "office")
+      << "an instance's queue, keyword any case";
+  EXPECT_EQ(mfd::spooler::DefaultDestinationIn("Dest a\nDefault\n"), std::nullopt);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ constexpr auto kToolLimit = std::chrono::seconds(30);
 
 // Schemes lpadmin accepts for a device URI: the server checks that a
 // backend of that name exists. These never run, since no job is printed.
+// The make and model of the test printer description.
+constexpr char kTestMakeAndModel[] = "Vandrix v-KORALT2860 PCL6";
+
 constexpr const char* kBackends[] = {"socket", "lpd", "ipp",    "ipps", "http",
                                      "https",  "usb", "parallel", "serial"};
 
@@ -64,7 +67,14 @@ int WaitFor(pid_t pid, std::chrono::steady_clock::duration limit) {
 
 }  // namespace
 
-CupsServer::CupsServer() {
+CupsQueueSpec PlainQueue(std::string name, std::string uri) {
+  CupsQueueSpec queue;
+  queue.name = std::move(name);
+  queue.uri = std::move(uri);
+  return queue;
+}
+
+CupsServer::CupsServer(const std::vector<CupsQueueSpec>& queues) {
   if (const char* server = std::getenv("CUPS_SERVER")) previous_server_ = server;
   std::string pattern = (fs::temp_directory_path() / "cupsd.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -72,7 +82,7 @@ CupsServer::CupsServer() {
     return;
   }
   dir_ = pattern;
-  if (!WriteConfig()) {
+  if (!WriteConfig(queues)) {
     ADD_FAILURE() << "could not write the cupsd configuration in " << dir_;
     return;
   }
@@ -99,9 +109,9 @@ CupsServer::~CupsServer() {
 
 std::string CupsServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-bool CupsServer::WriteConfig() {
+bool CupsServer::WriteConfig(const std::vector<CupsQueueSpec>& queues) {
   std::error_code error;
-  for (const char* sub : {"conf", "spool/tmp", "state", "cache", "log", "bin/backend"}) {
+  for (const char* sub : {"conf/ppd", "spool/tmp", "state", "cache", "log", "bin/backend"}) {
     fs::create_directories(dir_ / sub, error);
     if (error) return false;
   }
@@ -118,6 +128,19 @@ bool CupsServer::WriteConfig() {
   }
   const fs::perms conf_mode = fs::perms::owner_read | fs::perms::owner_write |
                               fs::perms::group_read | fs::perms::others_read;
+  std::string printers;
+  for (const CupsQueueSpec& queue : queues) {
+    fs::copy_file(MFD_CUPS_TEST_PPD, dir_ / "conf" / "ppd" / (queue.name + ".ppd"), error);
+    if (error) return false;
+    printers += "<Printer " + queue.name + ">\n";
+    if (!queue.info.empty()) printers += "Info " + queue.info + "\n";
+    if (!queue.location.empty()) printers += "Location " + queue.location + "\n";
+    printers += std::string("MakeModel ") + kTestMakeAndModel + "\nDeviceURI " + queue.uri +
+                "\nState " + (queue.enabled ? "Idle" : "Stopped") + "\nAccepting " +
+                (queue.enabled ? "Yes" : "No") + "\nShared " + (queue.shared ? "Yes" : "No") +
+                "\n</Printer>\n";
+  }
+  if (!WriteFile(dir_ / "conf" / "printers.conf", printers, conf_mode)) return false;
   const std::string d = dir_.string();
   return WriteFile(dir_ / "conf" / "cups-files.conf",
                    "ServerRoot " + d + "/conf\nServerBin " + d + "/bin\nRequestRoot " + d +
@@ -167,14 +190,6 @@ testing::AssertionResult CupsServer::AddQueue(const CupsQueueSpec& queue) const 
   if (queue.enabled) argv.push_back("-E");
   if (!Run(argv)) return testing::AssertionFailure() << "lpadmin could not add " << queue.name;
   return testing::AssertionSuccess();
-}
-
-testing::AssertionResult CupsServer::AddQueue(const std::string& name,
-                                             const std::string& uri) const {
-  CupsQueueSpec queue;
-  queue.name = name;
-  queue.uri = uri;
-  return AddQueue(queue);
 }
 
 std::optional<std::string> CupsServer::Run(const std::vector<std::string>& argv) const {

@@ -28,11 +28,16 @@ struct CupsQueueSpec {
   bool enabled = true;   // accepting and started
 };
 
+// An enabled, unshared queue without info or location.
+CupsQueueSpec PlainQueue(std::string name, std::string uri);
+
 class CupsServer {
  public:
-  // Starts cupsd; fails the calling test (ADD_FAILURE) and leaves running()
-  // false when it cannot.
-  CupsServer();
+  // Starts cupsd, with `queues` already configured (written to its
+  // printers.conf before it starts: many queues at once, without lpadmin);
+  // fails the calling test (ADD_FAILURE) and leaves running() false when it
+  // cannot.
+  explicit CupsServer(const std::vector<CupsQueueSpec>& queues = {});
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
@@ -44,8 +49,9 @@ class CupsServer {
 
   // lpadmin with the test printer description.
   testing::AssertionResult AddQueue(const CupsQueueSpec& queue) const;
-  // An enabled, unshared queue without info or location.
-  testing::AssertionResult AddQueue(const std::string& name, const std::string& uri) const;
+  testing::AssertionResult AddQueue(const std::string& name, const std::string& uri) const {
+    return AddQueue(PlainQueue(name, uri));
+  }
   // Runs a CUPS tool (lpadmin, lpstat, cupsdisable...) against this server:
   // its standard output, or nullopt (with the failure added) when it fails.
   std::optional<std::string> Run(const std::vector<std::string>& argv) const;
@@ -55,7 +61,7 @@ class CupsServer {
   void Thaw();
 
  private:
-  bool WriteConfig();
+  bool WriteConfig(const std::vector<CupsQueueSpec>& queues);
   testing::AssertionResult Start();
 
   std::filesystem::path dir_;
