@@ -114,4 +114,37 @@ std::optional<std::size_t> FindAtBoundary(UINT code_page, std::string_view hayst
   return std::nullopt;
 }
 
+bool IsBlankText(UINT code_page, std::string_view text) {
+  if (text.empty()) return false;
+  for (std::size_t pos = 0; pos < text.size(); pos = NextBoundary(code_page, text, pos)) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (NextBoundary(code_page, text, pos) == pos + 1) {
+      if (lead != ' ') return false;
+      continue;
+    }
+    const auto trail = static_cast<unsigned char>(text[pos + 1]);
+    if (lead != 0x81 || (trail & 0x7F) != 0x40) return false;
+  }
+  return true;
+}
+
+bool IsKatakanaText(UINT code_page, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size(); pos = NextBoundary(code_page, text, pos)) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (NextBoundary(code_page, text, pos) == pos + 1) {
+      if (lead != ' ') return false;
+      continue;
+    }
+    if (code_page != 932 || lead != 0x83) return false;
+    const auto trail = static_cast<unsigned char>(text[pos + 1]);
+    if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0x96))) return false;
+  }
+  return true;
+}
+
+std::string_view CutText(UINT code_page, std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  return text.substr(0, CutAtBoundary(code_page, text.data(), text.size(), limit));
+}
+
 }  // namespace mfd::ansitext

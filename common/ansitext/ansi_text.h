@@ -53,4 +53,17 @@ std::optional<std::size_t> FindAtBoundary(UINT code_page, std::string_view hayst
 // Position of the character that follows the one starting at `pos`.
 std::size_t NextBoundary(UINT code_page, std::string_view text, std::size_t pos);
 
+// True when `text` is not empty and each character is an ASCII space or a
+// double-byte blank: lead byte 0x81, trail byte 0x40 or 0xC0.
+bool IsBlankText(UINT code_page, std::string_view text);
+
+// True when each character of `text` is an ASCII space or, under code page
+// 932, a double-byte katakana character (0x8340-0x837E, 0x8380-0x8396).
+// The empty text passes.
+bool IsKatakanaText(UINT code_page, std::string_view text);
+
+// The longest prefix of `text` of at most `limit` bytes that does not
+// split a double-byte character.
+std::string_view CutText(UINT code_page, std::string_view text, std::size_t limit);
+
 }  // namespace mfd::ansitext

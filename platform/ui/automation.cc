@@ -662,6 +662,15 @@ Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeo
              [text = std::string(text)](CWnd& c) { return SelectIn(c, -1, true, text); });
 }
 
+Result<void> OpenDropDown(HWND window, int id, Millis timeout) {
+  return Act(window, id, timeout, [](CWnd& c) -> Result<void> {
+    auto* combo = As<CComboBox>(c);
+    if (combo == nullptr) return Invalid("not a combo box");
+    combo->ShowDropDown(TRUE);
+    return {};
+  });
+}
+
 Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout) {
   return Act(window, id, timeout, [index](CWnd& c) -> Result<void> {
     if (auto* list = As<CListBox>(c)) {

@@ -150,6 +150,8 @@ Result<int> GetSelection(HWND window, int id, Millis timeout = kDefaultTimeout);
 // row), tab controls.
 Result<void> Select(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
 Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
+// Opens a combo box's list as a click on its arrow would (CBN_DROPDOWN).
+Result<void> OpenDropDown(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
 Result<void> RightClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
 // List-view check boxes.

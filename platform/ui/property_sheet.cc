@@ -17,6 +17,27 @@ constexpr int kPageTop = 18;
 
 CPropertyPage::CPropertyPage(UINT template_id, UINT) : CDialog(template_id) {}
 
+BOOL CPropertyPage::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+  const bool from_sheet = hdr != nullptr && hdr->idFrom == 0 && sheet_ != nullptr &&
+                          hdr->hwndFrom == sheet_->m_hWnd;
+  if (from_sheet && hdr->code == PSN_SETACTIVE) {
+    *result = OnSetActive() ? 0 : -1;
+    return TRUE;
+  }
+  if (from_sheet && hdr->code == PSN_APPLY) {
+    *result = !modified() || OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+    return TRUE;
+  }
+  return CDialog::OnNotify(wparam, lparam, result);
+}
+
+std::string CPropertyPage::TabText() const {
+  if (!title_.empty()) return title_;
+  const DialogResource* res = FindDialogResource(template_id());
+  return res != nullptr && res->caption != nullptr ? res->caption : "";
+}
+
 void CPropertyPage::SetModified(BOOL changed) {
   modified_ = changed != FALSE;
   if (sheet_ != nullptr && modified_) sheet_->PageModified();
@@ -36,8 +57,7 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
   pages_.push_back(page);
   if (m_hWnd != nullptr) {
     if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) {
-      const DialogResource* res = FindDialogResource(page->template_id());
-      tabs->InsertItem(tabs->GetItemCount(), res != nullptr && res->caption != nullptr ? res->caption : "");
+      tabs->InsertItem(tabs->GetItemCount(), page->TabText());
     }
   }
 }
@@ -59,8 +79,12 @@ INT_PTR CPropertySheet::DoModal() {
     builder_.Add(kSheetTabId, "SysTabControl32", "", 4, 4, 252, 170, WS_VISIBLE)
         .Add(IDOK, "Button", "OK", 60, 180, 46, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
         .Add(IDCANCEL, "Button", "Cancel", 108, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
-        .Add(ID_APPLY_NOW, "Button", "&Apply", 156, 180, 46, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED)
-        .Add(IDHELP, "Button", "Help", 206, 180, 46, 14, WS_TABSTOP);
+        .Add(IDHELP, "Button", "Help", 206, 180, 46, 14,
+             WS_TABSTOP | ((sheet_flags_ & PSH_HASHELP) != 0 ? WS_VISIBLE : 0));
+    if ((sheet_flags_ & PSH_NOAPPLYNOW) == 0) {
+      builder_.Add(ID_APPLY_NOW, "Button", "&Apply", 156, 180, 46, 14,
+                   WS_VISIBLE | WS_TABSTOP | WS_DISABLED);
+    }
   }
   SetTemplate(builder_.get());
   SetDefID(wizard_ ? ID_WIZNEXT : IDOK);
@@ -73,12 +97,19 @@ BOOL CPropertySheet::OnInitDialog() {
   CDialog::OnInitDialog();
   if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) {
     for (CPropertyPage* page : pages_) {
-      const DialogResource* res = FindDialogResource(page->template_id());
-      tabs->InsertItem(tabs->GetItemCount(), res != nullptr && res->caption != nullptr ? res->caption : "");
+      tabs->InsertItem(tabs->GetItemCount(), page->TabText());
     }
   }
   if (!pages_.empty()) ShowPage(start_page_ < GetPageCount() ? start_page_ : 0);
   return TRUE;
+}
+
+LRESULT CPropertySheet::NotifyPage(CPropertyPage* page, UINT code) {
+  PSHNOTIFY notice;
+  notice.hdr.hwndFrom = m_hWnd;
+  notice.hdr.idFrom = 0;
+  notice.hdr.code = code;
+  return page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
 bool CPropertySheet::ShowPage(int index) {
@@ -99,7 +130,7 @@ bool CPropertySheet::ShowPage(int index) {
       next->SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
   }
-  if (!next->OnSetActive()) return false;
+  if (NotifyPage(next, PSN_SETACTIVE) == -1) return false;
   if (CPropertyPage* current = GetActivePage(); current != nullptr && current != next) {
     current->ShowWindow(SW_HIDE);
   }
@@ -139,9 +170,15 @@ bool CPropertySheet::ApplyAll() {
   if (CPropertyPage* current = GetActivePage(); current != nullptr && !current->OnKillActive()) {
     return false;
   }
-  for (CPropertyPage* page : pages_) {
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPropertyPage* page = pages_[static_cast<std::size_t>(i)];
     if (page->m_hWnd == nullptr) continue;
-    if (page->modified() && !page->OnApply()) return false;
+    const LRESULT answer = NotifyPage(page, PSN_APPLY);
+    if (answer == PSNRET_INVALID) {
+      ShowPage(i);
+      return false;
+    }
+    if (answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
   }
   if (CWnd* apply = GetDlgItem(ID_APPLY_NOW)) apply->EnableWindow(FALSE);
   return true;

@@ -7,15 +7,26 @@
 // (12325) and Cancel. Each page is a child dialog made from its own template
 // when first shown; its controls are found through the sheet's handle too.
 //
-// Switching pages asks the old page OnKillActive (FALSE keeps it) and the
-// new one OnSetActive (FALSE skips it). OK runs OnKillActive and then OnOK
-// on every page made so far, then OnApply when a page is modified; Apply
-// does the same without closing and disables itself until SetModified. In a
+// Switching pages asks the old page OnKillActive (FALSE keeps it) and sends
+// the new one PSN_SETACTIVE as WM_NOTIFY (-1 skips it; the page's default
+// answer asks OnSetActive). OK runs the active page's OnKillActive, then
+// sends PSN_APPLY to every page made so far, in order; a page answers
+// PSNRET_NOERROR, PSNRET_INVALID (the sheet stays open and that page is
+// activated again, PSN_SETACTIVE included, even when it is the active one)
+// or PSNRET_INVALID_NOCHANGEPAGE (the sheet stays open on the page it
+// shows). The page's default answer runs OnApply when the page is
+// modified. Then OnOK runs on every page made so far. Apply does the same
+// without closing and disables itself until SetModified. In a
 // wizard, Next asks OnWizardNext (0: the next page; -1: stay; a template id:
 // that page) and Back OnWizardBack likewise; Finish asks OnWizardFinish
 // (FALSE stays). DoModal answers IDOK, IDCANCEL, or ID_WIZFINISH.
+//
+// Sheet flags (SetSheetFlags, before DoModal): PSH_NOAPPLYNOW leaves the
+// Apply button out, PSH_HASHELP shows the Help button (IDHELP), which sends
+// the sheet WM_COMMAND IDHELP.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -32,6 +43,22 @@ inline constexpr DWORD PSWIZB_BACK = 0x1;
 inline constexpr DWORD PSWIZB_NEXT = 0x2;
 inline constexpr DWORD PSWIZB_FINISH = 0x4;
 inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x8;
+inline constexpr DWORD PSH_NOAPPLYNOW = 0x00000080;
+inline constexpr DWORD PSH_HASHELP = 0x00000200;
+
+// Notifications a sheet sends its pages (WM_NOTIFY, idFrom 0, hwndFrom the
+// sheet) and their answers.
+inline constexpr UINT PSN_FIRST = 0u - 200u;
+inline constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
+inline constexpr UINT PSN_APPLY = PSN_FIRST - 2;
+inline constexpr LRESULT PSNRET_NOERROR = 0;
+inline constexpr LRESULT PSNRET_INVALID = 1;
+inline constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
+
+struct PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam = 0;
+};
 
 class CPropertyPage : public CDialog {
  public:
@@ -52,12 +79,22 @@ class CPropertyPage : public CDialog {
 
   void SetModified(BOOL changed = TRUE);
   bool modified() const { return modified_; }
+  // The tab's text; empty (the default): the template's caption. Set it
+  // before the sheet's window exists.
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  std::string TabText() const;
   CPropertySheet* GetSheet() const { return sheet_; }
+
+ protected:
+  // Answers PSN_SETACTIVE and PSN_APPLY from the sheet (see the top of this
+  // file); other notifications go to the message map.
+  BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
  private:
   friend class CPropertySheet;
   CPropertySheet* sheet_ = nullptr;
   bool modified_ = false;
+  std::string title_;
 };
 
 class CPropertySheet : public CDialog {
@@ -75,6 +112,8 @@ class CPropertySheet : public CDialog {
   bool IsWizard() const { return wizard_; }
   void SetWizardButtons(DWORD flags);
   void SetFinishText(std::string_view text);
+  void SetSheetFlags(DWORD flags) { sheet_flags_ = flags; }
+  DWORD sheet_flags() const { return sheet_flags_; }
 
   INT_PTR DoModal() override;
 
@@ -89,6 +128,7 @@ class CPropertySheet : public CDialog {
   friend class CPropertyPage;
   bool ShowPage(int index);
   bool ApplyAll();
+  LRESULT NotifyPage(CPropertyPage* page, UINT code);
   void PageModified();
 
   std::string caption_;
@@ -96,5 +136,6 @@ class CPropertySheet : public CDialog {
   int start_page_ = 0;
   int active_ = -1;
   bool wizard_ = false;
+  DWORD sheet_flags_ = 0;
   DialogTemplateBuilder builder_;
 };

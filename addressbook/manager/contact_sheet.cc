@@ -1,0 +1,48 @@
+#include "addressbook/manager/contact_sheet.h"
+
+#include "addressbook/manager/language.h"
+#include "addressbook/manager/manager_app.h"
+#include "addressbook/manager/sheet_help.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+constexpr UINT kCloseText = 127;
+constexpr DWORD kHelpNewContact = 1000;
+constexpr DWORD kHelpStoredContact = 1002;
+
+}  // namespace
+
+CMNGRNewContact::CMNGRNewContact(std::string caption, CWnd* parent, UINT select_page)
+    : CPropertySheet(std::move(caption), parent, select_page) {
+  SetSheetFlags(PSH_NOAPPLYNOW | PSH_HASHELP);
+  const int kind = TheApp().bookKind;
+  AddPage(&personal);
+  if (kind == kPrivateBook || kind == kDeviceBook || kind == kImportBook) AddPage(&sendingOptions);
+  if (kind == kDeviceBook) AddPage(&security);
+}
+
+BOOL CMNGRNewContact::OnInitDialog() {
+  CPropertySheet::OnInitDialog();
+  const Language language;
+  if (!language) return TRUE;
+  if (TheApp().bookKind != kPrivateBook) {
+    if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
+    SetDlgItemText(IDCANCEL, language.Text(kCloseText));
+  }
+  if (TheApp().contactEditMode != 1) sendingOptions.Reset();
+  if (CWnd* help = GetDlgItem(IDHELP)) help->EnableWindow(TRUE);
+  return TRUE;
+}
+
+void CMNGRNewContact::OnHelp() {
+  ShowSheetHelp(m_hWnd, TheApp().contactEditMode == 0 ? kHelpNewContact : kHelpStoredContact);
+}
+
+const MessageMap* CMNGRNewContact::GetMessageMap() const {
+  static const MessageMap map = MessageMapBuilder<CMNGRNewContact>(CPropertySheet::GetMessageMap())
+                                    .OnCommand(IDHELP, &CMNGRNewContact::OnHelp);
+  return &map;
+}
+
+}  // namespace mfd::bookmgr

@@ -1,0 +1,80 @@
+// The exports of bookmgr.so, bound by name by the viewer. Each runs behind
+// the boundary guard; those whose dialogs this library does not hold yet
+// answer their failure value and say so on the trace.
+
+#include "addressbook/manager/bookmgr.h"
+#include "addressbook/manager/manager_app.h"
+#include "addressbook/manager/manager_exports.h"
+#include "addressbook/manager/sheet_ids.h"
+#include "platform/base/export.h"
+#include "platform/ui/resources.h"
+#include "platform/win32/boundary.h"
+#include "platform/win32/trace.h"
+
+namespace {
+
+void NotAvailable(const char* name) { mfd::Trace("%s: not available in this build", name); }
+
+}  // namespace
+
+extern "C" {
+
+MFD_EXPORT char AddOrGetContact(ContactEntry* entry, const char* book_name, int group_key,
+                                int mode) {
+  return mfd::Guard("AddOrGetContact", char{0}, [&] {
+    return mfd::bookmgr::AddOrGetContact(entry, book_name, group_key, mode);
+  });
+}
+
+MFD_EXPORT int AddOrGetGroup(const char* book_name, char* group_name, int group_key, int mode) {
+  return mfd::Guard("AddOrGetGroup", 0, [&] {
+    return mfd::bookmgr::AddOrGetGroup(book_name, group_name, group_key, mode);
+  });
+}
+
+MFD_EXPORT void GetDeviceSettings() {
+  mfd::Guard("GetDeviceSettings", 0, [] {
+    mfd::bookmgr::GetDeviceSettings();
+    return 0;
+  });
+}
+
+MFD_EXPORT int FindContact(char, int, FindContactState*) {
+  NotAvailable("FindContact");
+  return 0;
+}
+
+MFD_EXPORT bool GetAddressBook(const char*, int) {
+  NotAvailable("GetAddressBook");
+  return false;
+}
+
+MFD_EXPORT bool GetAddressBookFTP(int) {
+  NotAvailable("GetAddressBookFTP");
+  return false;
+}
+
+MFD_EXPORT void GetLDAPServerSettings() { NotAvailable("GetLDAPServerSettings"); }
+
+MFD_EXPORT void GetProtocolSettings() { NotAvailable("GetProtocolSettings"); }
+
+MFD_EXPORT char GetConverterSettings() {
+  NotAvailable("GetConverterSettings");
+  return 0;
+}
+
+// The sheets' templates and the member list's images, found through the
+// library's handle.
+MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
+  const auto table = mfd::bookmgr::DialogTable();
+  *count = table.size();
+  return table.data();
+}
+
+MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
+  const auto table = mfd::bookmgr::BitmapTable();
+  *count = table.size();
+  return table.data();
+}
+
+}  // extern "C"

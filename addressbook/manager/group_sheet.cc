@@ -1,0 +1,44 @@
+#include "addressbook/manager/group_sheet.h"
+
+#include "addressbook/manager/language.h"
+#include "addressbook/manager/manager_app.h"
+#include "addressbook/manager/sheet_help.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+constexpr UINT kCloseText = 127;
+constexpr DWORD kHelpNewGroup = 1001;
+constexpr DWORD kHelpStoredGroup = 1003;
+
+}  // namespace
+
+CMNGRNewGroup::CMNGRNewGroup(std::string caption, CWnd* parent, UINT select_page)
+    : CPropertySheet(std::move(caption), parent, select_page) {
+  SetSheetFlags(PSH_NOAPPLYNOW | PSH_HASHELP);
+  AddPage(&group);
+}
+
+BOOL CMNGRNewGroup::OnInitDialog() {
+  CPropertySheet::OnInitDialog();
+  const Language language;
+  if (!language) return TRUE;
+  if (TheApp().bookKind != kPrivateBook) {
+    if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
+    SetDlgItemText(IDCANCEL, language.Text(kCloseText));
+  }
+  if (CWnd* help = GetDlgItem(IDHELP)) help->EnableWindow(TRUE);
+  return TRUE;
+}
+
+void CMNGRNewGroup::OnHelp() {
+  ShowSheetHelp(m_hWnd, TheApp().groupEditMode == 0 ? kHelpNewGroup : kHelpStoredGroup);
+}
+
+const MessageMap* CMNGRNewGroup::GetMessageMap() const {
+  static const MessageMap map = MessageMapBuilder<CMNGRNewGroup>(CPropertySheet::GetMessageMap())
+                                    .OnCommand(IDHELP, &CMNGRNewGroup::OnHelp);
+  return &map;
+}
+
+}  // namespace mfd::bookmgr

@@ -1,0 +1,42 @@
+// The language library KVLang for one export or dialog start: its texts by
+// id, its caption (text 58) and the message boxes of the manager.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/ui_types.h"
+#include "platform/win32/module.h"
+
+namespace mfd::bookmgr {
+
+inline constexpr char kLanguageLibrary[] = "KVLang.dll";
+inline constexpr char kFallbackCaption[] = "Corvantis Address Book";
+
+class Language {
+ public:
+  // Loads the library; when it is missing, shows the built-in box
+  // "Unable to load language dll" unless `quiet`.
+  explicit Language(bool quiet = false);
+
+  explicit operator bool() const { return static_cast<bool>(library_); }
+
+  // Text `id` (UTF-8); empty when missing.
+  std::string Text(UINT id) const;
+  // Text `id` in the ANSI code page.
+  std::string AnsiText(UINT id) const;
+  const std::string& caption() const { return caption_; }
+
+  // A task-modal box with text `id`, the caption and `icon` (MB_ICON*).
+  void Show(UINT id, UINT icon) const;
+  void ShowError(UINT id) const;
+  void ShowWarning(UINT id) const;
+
+ private:
+  win32::Library library_;
+  std::string caption_;
+};
+
+// The built-in box shown when KVLang cannot be loaded.
+void ShowLanguageMissing();
+
+}  // namespace mfd::bookmgr

@@ -1,0 +1,10 @@
+#include "addressbook/manager/manager_app.h"
+
+namespace mfd::bookmgr {
+
+CMNGRApp& TheApp() {
+  static CMNGRApp app;
+  return app;
+}
+
+}  // namespace mfd::bookmgr

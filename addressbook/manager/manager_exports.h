@@ -1,0 +1,12 @@
+// The bodies of the manager's exports (exports.cc guards and exports them).
+#pragma once
+
+#include "addressbook/manager/bookmgr.h"
+
+namespace mfd::bookmgr {
+
+char AddOrGetContact(ContactEntry* entry, const char* book_name, int group_key, int mode);
+int AddOrGetGroup(const char* book_name, char* group_name, int group_key, int mode);
+void GetDeviceSettings();
+
+}  // namespace mfd::bookmgr

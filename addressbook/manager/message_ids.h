@@ -1,0 +1,26 @@
+// Language texts of the manager's messages and captions.
+#pragma once
+
+#include "platform/ui/ui_types.h"
+
+namespace mfd::bookmgr {
+
+inline constexpr UINT kTitleNewContact = 53;
+inline constexpr UINT kTitleStored = 54;
+inline constexpr UINT kTitleNewGroup = 56;
+inline constexpr UINT kMsgNoMemory = 101;
+inline constexpr UINT kMsgBadArgument = 102;
+inline constexpr UINT kMsgBookFull = 209;
+inline constexpr UINT kMsgGroupsFull = 210;
+inline constexpr UINT kTitleNetworkDiscovery = 289;
+inline constexpr UINT kMsgDiscoveryOpen = 290;
+inline constexpr UINT kMsgServerUnavailable = 292;
+inline constexpr UINT kTitleLocalDiscovery = 295;
+inline constexpr UINT kMsgNoContactDb = 334;
+inline constexpr UINT kMsgFileNotOpened = 344;
+inline constexpr UINT kMsgContactNotStored = 345;
+inline constexpr UINT kMsgGroupNotStored = 346;
+inline constexpr UINT kMsgContactNotRead = 348;
+inline constexpr UINT kMsgMembersNotRead = 349;
+
+}  // namespace mfd::bookmgr

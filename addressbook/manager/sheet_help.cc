@@ -1,0 +1,34 @@
+#include "addressbook/manager/sheet_help.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "addressbook/manager/language.h"
+#include "platform/ui/help.h"
+#include "platform/win32/module.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+constexpr UINT kHelpFileText = 238;
+constexpr UINT kMsgHelpMissing = 341;
+
+}  // namespace
+
+void ShowSheetHelp(HWND owner, DWORD context) {
+  const Language language;
+  if (!language) return;
+  // Looked up by its full path: the process's current folder is left alone.
+  const std::filesystem::path folder =
+      std::filesystem::path(win32::ModulePathOf(reinterpret_cast<const void*>(&ShowSheetHelp)))
+          .parent_path();
+  const std::filesystem::path file = folder / language.Text(kHelpFileText);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    language.ShowError(kMsgHelpMissing);
+    return;
+  }
+  HtmlHelp(owner, file.string(), HH_HELP_CONTEXT, context);
+}
+
+}  // namespace mfd::bookmgr

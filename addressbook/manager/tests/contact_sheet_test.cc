@@ -1,0 +1,272 @@
+// AddOrGetContact and the contact sheet under code page 1252, driven
+// through automation with the real contactdb.so and KVLang.so.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "addressbook/manager/sheet_ids.h"
+#include "addressbook/manager/tests/manager_fixture.h"
+#include "platform/ui/help.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/win32/module.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookmgr_test {
+namespace {
+
+using namespace mfd::bookmgr;
+
+constexpr char kPrivateBook[] = "KVConDB";
+constexpr char kDeviceBook[] = "PublicConDB";
+
+class AddOrGetContactTest : public ManagerTest {};
+class ContactSheetTest : public ManagerTest {};
+
+TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
+  Manager manager;
+  ASSERT_NE(manager.add_or_get_contact, nullptr);
+  ContactEntry entry = Contact("Anna", "Berg");
+  struct Case {
+    const char* what;
+    ContactEntry* entry;
+    const char* book;
+    int key;
+    int mode;
+    UINT message;
+  };
+  const std::string private_name = AnsiText(59);
+  const Case cases[] = {
+      {"group key above 200", &entry, private_name.c_str(), 201, 0, 102},
+      {"negative group key", &entry, private_name.c_str(), -1, 0, 102},
+      {"no entry", nullptr, private_name.c_str(), 0, 1, 102},
+      // The empty file name of an unknown book cannot be opened.
+      {"a book none of the six", &entry, "Another Book", 0, 1, 344},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    const char result = RunExport<char>(
+        [&] { return manager.add_or_get_contact(c.entry, c.book, c.key, c.mode); },
+        [&] { text = AnswerBox(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(text, Text(c.message));
+  }
+  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 1) << "nothing may be stored";
+  EXPECT_EQ(Books().Read(kPrivateBook, 1).first_name[0], '\0');
+}
+
+TEST_F(AddOrGetContactTest, CancelledNewContactNeverLoadsTheDatabase) {
+  Manager manager;
+  ContactEntry entry{};
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(53));
+        ASSERT_OK(automation::Click(sheet, IDCANCEL));
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(GetModuleHandle("contactdb.dll"), nullptr);
+}
+
+TEST_F(AddOrGetContactTest, NewContactIsStoredWithItsComposedDisplayName) {
+  Manager manager;
+  ContactEntry entry{};
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(53));
+        EXPECT_EQ(*automation::GetSelection(sheet, kIdOneTouch), -1);
+        EXPECT_FALSE(*automation::IsVisible(sheet, kIdFurigana));
+        EXPECT_FALSE(automation::IsVisible(sheet, ID_APPLY_NOW).ok()) << "no Apply button";
+        EXPECT_TRUE(*automation::IsVisible(sheet, IDHELP));
+        ASSERT_OK(automation::SelectText(sheet, kIdPrefix, "Dr."));
+        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+        ASSERT_OK(automation::SetText(sheet, kIdName2, "Berg"));
+        ASSERT_OK(automation::OpenDropDown(sheet, kIdDisplayName));
+        EXPECT_EQ(*automation::GetItems(sheet, kIdDisplayName),
+                  (std::vector<std::string>{"Dr. Anna Berg", "Dr. Berg Anna", "Dr. Berg,Anna"}));
+        EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Dr. Anna Berg");
+        ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49 (30) 1234"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        EXPECT_EQ(AnswerBox(), Text(89));
+        EXPECT_EQ(WaitForFocus(sheet, kIdFax1), kIdFax1);
+        EXPECT_EQ(*automation::GetText(sheet, kIdFax1), "+49 (30) 1234") << "kept, not emptied";
+        ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49-30 1234*#"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  ASSERT_EQ(result, 1);
+  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  EXPECT_STREQ(stored.first_name, "Anna");
+  EXPECT_STREQ(stored.last_name, "Berg");
+  EXPECT_STREQ(stored.prefix, "Dr.");
+  EXPECT_STREQ(stored.display_name, "Dr. Anna Berg");
+  EXPECT_STREQ(stored.fax_number, "+49-30 1234*#");
+}
+
+// The personal page's checks in their order: message, focused control and
+// whether the field is emptied when it gets the focus back.
+TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> fields;
+    UINT message;
+    int focused;
+    std::string left;  // the field's text once it has the focus again
+  };
+  const Case cases[] = {
+      {"no name", {{kIdFax1, "1"}}, 466, kIdName1, ""},
+      {"blank first name", {{kIdName1, "   "}, {kIdFax1, "1"}}, 200, kIdName1, ""},
+      {"blank company", {{kIdName2, "Berg"}, {kIdCompany, " "}, {kIdFax1, "1"}}, 202, kIdCompany, ""},
+      {"neither fax nor e-mail", {{kIdName2, "Berg"}}, 331, kIdFax1, ""},
+      {"fax of signs only", {{kIdName2, "Berg"}, {kIdFax1, "+-*#"}}, 256, kIdFax1, "+-*#"},
+      {"second fax with a letter", {{kIdName2, "Berg"}, {kIdFax1, "1"}, {kIdFax2, "1a"}}, 90, kIdFax2, "1a"},
+      {"blank e-mail", {{kIdName2, "Berg"}, {kIdFax1, "1"}, {kIdEmail, "  "}}, 206, kIdEmail, ""},
+  };
+  Manager manager;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactEntry entry{};
+    RunExport<char>([&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+                    [&] {
+                      HWND sheet = WaitForSheet(Text(53));
+                      for (const auto& [id, text] : c.fields) ASSERT_OK(automation::SetText(sheet, id, text));
+                      ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+                      ASSERT_OK(automation::Click(sheet, IDOK));
+                      EXPECT_EQ(AnswerBox(), Text(c.message));
+                      EXPECT_EQ(*automation::GetSelection(sheet, kSheetTabId), 0);
+                      EXPECT_EQ(WaitForFocus(sheet, c.focused), c.focused);
+                      EXPECT_EQ(*automation::GetText(sheet, c.focused), c.left);
+                      ASSERT_OK(automation::Click(sheet, IDCANCEL));
+                    });
+  }
+}
+
+TEST_F(ContactSheetTest, SubAddressChecksRunOnlyWhileTheBoxIsChecked) {
+  Manager manager;
+  ContactEntry entry{};
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(53));
+        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+        ASSERT_OK(automation::SetText(sheet, kIdEmail, "anna@example.org"));
+        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+        EXPECT_FALSE(*automation::IsEnabled(sheet, kIdSubAddress));
+        ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 1));
+        ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12a"));
+        ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
+        ASSERT_OK(automation::Select(sheet, kSheetTabId, 0));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        EXPECT_EQ(AnswerBox(), Text(96));
+        EXPECT_EQ(*automation::GetSelection(sheet, kSheetTabId), 1);
+        EXPECT_EQ(WaitForFocus(sheet, kIdSubAddress), kIdSubAddress);
+        ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12#"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        EXPECT_EQ(AnswerBox(), Text(199));
+        EXPECT_EQ(WaitForFocus(sheet, kIdSenderId), kIdSenderId);
+        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
+        // Unchecking empties both texts and skips their checks.
+        ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
+        ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 0));
+        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
+        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  EXPECT_EQ(result, 1);
+  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  EXPECT_EQ(stored.use_sub_add_sid, 0);
+  EXPECT_STREQ(stored.sub_address, "");
+}
+
+TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
+  ContactEntry contact = Contact("Anna", "Berg");
+  std::strcpy(contact.sub_address, "1234");
+  std::strcpy(contact.display_name, "Anna the Agent");
+  contact.use_sub_add_sid = 0;
+  const int id = Books().Store(kPrivateBook, contact);
+  ASSERT_GT(id, 0);
+  Manager manager;
+  ContactEntry entry{};
+  entry.contact_id = id;
+  const std::string book = AnsiText(59);
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(54));
+        // A stored display name none of the compositions makes stays on top.
+        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
+        EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Anna the Agent");
+        EXPECT_EQ(automation::GetItems(sheet, kIdDisplayName)->front(), "Anna the Agent");
+        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
+        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 0);
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  EXPECT_EQ(result, 1);
+  const ContactEntry stored = Books().Read(kPrivateBook, id);
+  EXPECT_STREQ(stored.first_name, "Anne");
+  EXPECT_STREQ(stored.display_name, "Anna the Agent");
+  EXPECT_STREQ(stored.sub_address, "");
+}
+
+TEST_F(AddOrGetContactTest, DeviceContactIsReadOnlyOnThreePages) {
+  ContactEntry contact = Contact("Anna", "Berg");
+  std::strcpy(contact.sub_address, "12");
+  std::strcpy(contact.sender_identification, "34");
+  std::strcpy(contact.security_text1, "operator");
+  contact.use_sub_add_sid = 0;
+  const int id = Books().Store(kDeviceBook, contact);
+  ASSERT_GT(id, 0);
+  Manager manager;
+  ContactEntry entry{};
+  entry.contact_id = id;
+  const std::string book = AnsiText(60);
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(54));
+        EXPECT_EQ(automation::GetItems(sheet, kSheetTabId)->size(), 3u);
+        EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
+        EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
+        EXPECT_FALSE(automation::SetText(sheet, kIdName1, "x").ok()) << "read-only";
+        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 1);
+        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "12");
+        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "34");
+        EXPECT_FALSE(automation::SetText(sheet, kIdSubAddress, "9").ok()) << "read-only";
+        ASSERT_OK(automation::Select(sheet, kSheetTabId, 2));
+        EXPECT_EQ(*automation::GetText(sheet, kIdSecurity1), "operator");
+        EXPECT_FALSE(automation::SetText(sheet, kIdSecurity1, "x").ok()) << "read-only";
+        ASSERT_OK(automation::Click(sheet, IDCANCEL));
+      });
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
+  Books books;
+  for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kPrivateBook, Contact("A", "B")), 0);
+  Manager manager;
+  ContactEntry entry{};
+  std::string warning;
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(53));
+        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+        ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
+        ASSERT_OK(box);
+        warning = box->text;
+        EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(warning, Text(209));
+}
+
+}  // namespace
+}  // namespace bookmgr_test

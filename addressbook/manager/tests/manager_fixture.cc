@@ -1,0 +1,146 @@
+#include "addressbook/manager/tests/manager_fixture.h"
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/ui/wnd.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/text.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookmgr_test {
+
+Manager::Manager() : library("bookmgr.dll") {
+  add_or_get_contact = library.Get<AddOrGetContactFn>("AddOrGetContact");
+  add_or_get_group = library.Get<AddOrGetGroupFn>("AddOrGetGroup");
+  get_device_settings = library.Get<GetDeviceSettingsFn>("GetDeviceSettings");
+}
+
+std::string Text(UINT id) {
+  mfd::win32::Library language("KVLang.dll");
+  return mfd::win32::LoadStringText(language.get(), id).value_or("");
+}
+
+std::string AnsiText(UINT id) { return mfd::win32::ToAnsi(Text(id)); }
+
+namespace {
+
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::strncpy(field, text.c_str(), N - 1);
+}
+
+}  // namespace
+
+ContactEntry Contact(const std::string& first, const std::string& last, const std::string& fax) {
+  ContactEntry entry{};
+  Put(entry.first_name, first);
+  Put(entry.last_name, last);
+  Put(entry.fax_number, fax);
+  return entry;
+}
+
+Books::Books() : library_("contactdb.dll") {}
+
+int Books::Store(const std::string& file, ContactEntry entry, int group_key) {
+  auto open = library_.Get<ContactDbOpenFn>("Open");
+  auto close = library_.Get<ContactDbCloseFn>("Close");
+  auto add = library_.Get<AddNewContactFn>("AddNewContact");
+  entry.contact_id = 0;
+  if (open(file.c_str(), 'w') != 1) return 0;
+  const int result = add(&entry, group_key, kAddContactStore, file.c_str());
+  close();
+  return result == 1 ? entry.contact_id : result;
+}
+
+ContactEntry Books::Read(const std::string& file, int id) {
+  auto open = library_.Get<ContactDbOpenFn>("Open");
+  auto close = library_.Get<ContactDbCloseFn>("Close");
+  auto get = library_.Get<GetContactFn>("GetContact");
+  ContactEntry entry{};
+  entry.contact_id = id;
+  if (open(file.c_str(), 'r') == 1) get(&entry);
+  close();
+  return entry;
+}
+
+bool Books::StoreGroup(const std::string& group_file, int key, const std::string& name,
+                       const std::string& code) {
+  auto open = library_.Get<ContactDbOpenFn>("Open");
+  auto close = library_.Get<ContactDbCloseFn>("Close");
+  auto add = library_.Get<AddNewGroupFn>("AddNewGroup");
+  open(group_file.c_str(), 'w');
+  const int result = add(name.c_str(), key, group_file.c_str(), kAddGroupCreate, "", code.c_str());
+  close();
+  return result == 1;
+}
+
+Books::Group Books::ReadGroup(const std::string& group_file, int key) {
+  auto open = library_.Get<ContactDbOpenFn>("Open");
+  auto close = library_.Get<ContactDbCloseFn>("Close");
+  auto first = library_.Get<GetFirstContactFn>("GetFirstContact");
+  auto next = library_.Get<GetNextContactFn>("GetNextContact");
+  auto name_of = library_.Get<GetGroupNameFn>("GetGroupName");
+  Group group;
+  if (open(group_file.c_str(), 'r') != 1) return group;
+  group.count = first(key);
+  int ids[400] = {};
+  char furigana[65] = {};
+  char code[8] = {};
+  next(key, ids, furigana, reinterpret_cast<int*>(code));
+  group.furigana = furigana;
+  group.code.assign(code, strnlen(code, sizeof(code)));
+  close();
+  // Names: walk the groups until the key comes.
+  if (open(group_file.c_str(), 'r') == 1) {
+    char name[65] = {};
+    int found = 0;
+    while (name_of(name, &found) == 1) {
+      if (found == key) {
+        group.name = name;
+        break;
+      }
+    }
+  }
+  close();
+  return group;
+}
+
+void ManagerTest::SetUp() {
+  std::error_code error;
+  std::filesystem::remove_all(std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview", error);
+  std::filesystem::create_directories(std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview", error);
+}
+
+HWND WaitForSheet(const std::string& title) {
+  automation::WindowQuery query;
+  query.title = title;
+  query.kind = automation::Kind::kPropertySheet;
+  auto found = automation::WaitForWindow(query, std::chrono::seconds(10));
+  EXPECT_TRUE(found.ok()) << "no sheet titled " << title;
+  return found.ok() ? *found : nullptr;
+}
+
+int WaitForFocus(HWND window, int wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int focused = 0;
+  while (true) {
+    auto read = automation::OnWindowThread(window, [&](CWnd&) {
+      CWnd* focus = CWnd::GetFocus();
+      focused = focus != nullptr ? focus->GetDlgCtrlID() : 0;
+    });
+    if (!read.ok() || focused == wanted || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return focused;
+}
+
+std::string AnswerBox() {
+  auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
+  EXPECT_TRUE(box.ok()) << "no message box";
+  return box.ok() ? box->text : std::string();
+}
+
+}  // namespace bookmgr_test

@@ -1,0 +1,87 @@
+// The manager as the viewer uses it: bookmgr.so and contactdb.so loaded by
+// name, books filled through contactdb's own exports, and the sheets driven
+// through automation while an export runs on its UI thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "addressbook/manager/bookmgr.h"
+#include "platform/ui/automation.h"
+#include "platform/win32/module.h"
+
+namespace bookmgr_test {
+
+namespace automation = mfd::ui::automation;
+
+// The exports of bookmgr.so.
+struct Manager {
+  Manager();
+  mfd::win32::Library library;
+  AddOrGetContactFn add_or_get_contact = nullptr;
+  AddOrGetGroupFn add_or_get_group = nullptr;
+  GetDeviceSettingsFn get_device_settings = nullptr;
+};
+
+// Text `id` of KVLang (UTF-8), and in the ANSI code page.
+std::string Text(UINT id);
+std::string AnsiText(UINT id);
+
+// A contact entry with the given names (ANSI bytes).
+ContactEntry Contact(const std::string& first, const std::string& last,
+                     const std::string& fax = "123");
+
+// contactdb.so's exports on the user's books.
+class Books {
+ public:
+  Books();
+  // Stores `entry` in `file` (AddNewContact mode 2); its new id.
+  int Store(const std::string& file, ContactEntry entry, int group_key = 0);
+  // The stored contact `id` of `file`.
+  ContactEntry Read(const std::string& file, int id);
+  // Creates group `key` in `group_file`.
+  bool StoreGroup(const std::string& group_file, int key, const std::string& name,
+                  const std::string& code = "");
+  // Member ids of group `key` of `group_file`, its furigana and code.
+  struct Group {
+    int count = -1;
+    std::string name, furigana, code;
+  };
+  Group ReadGroup(const std::string& group_file, int key);
+
+ private:
+  mfd::win32::Library library_;
+};
+
+// Every test starts without books.
+class ManagerTest : public testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+// Runs `call` on a UI thread while `driver` drives what it shows.
+template <class T>
+T RunExport(std::function<T()> call, std::function<void()> driver);
+
+// The first sheet shown (waits for it).
+HWND WaitForSheet(const std::string& title);
+
+// The id of the control that has the focus in `window`'s thread, polled
+// until it is `wanted` or 5 s passed.
+int WaitForFocus(HWND window, int wanted);
+
+// Answers the next message box with OK and gives its text.
+std::string AnswerBox();
+
+}  // namespace bookmgr_test
+
+#include "tests/support/ui_test_support.h"
+
+template <class T>
+T bookmgr_test::RunExport(std::function<T()> call, std::function<void()> driver) {
+  return mfd::ui::test::RunUi<T>(std::move(call), std::move(driver), std::chrono::seconds(20));
+}
