@@ -36,12 +36,12 @@ struct CheckFailure {
 };
 
 struct PersonalFields {
-  std::string first_name, last_name, display_name, company, department;
-  std::string fax1, fax2, email, furigana;
+  std::string first_name{}, last_name{}, display_name{}, company{}, department{};
+  std::string fax1{}, fax2{}, email{}, furigana{};
 };
 
 struct SendingFields {
-  std::string sub_address, sender_id, sep, password;
+  std::string sub_address{}, sender_id{}, sep{}, password{};
 };
 
 // True when each byte is a digit or one of + - , space * #.

@@ -1,0 +1,182 @@
+// AddOrGetGroup and the group sheet, and the imports' store routines, under
+// code page 1252 with the real contactdb.so and KVLang.so.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "addressbook/manager/sheet_ids.h"
+#include "addressbook/manager/store_imported.h"
+#include "addressbook/manager/tests/manager_fixture.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookmgr_test {
+namespace {
+
+using namespace mfd::bookmgr;
+
+constexpr char kContacts[] = "KVConDB";
+constexpr char kGroups[] = "KVGrpDB";
+
+class AddOrGetGroupTest : public ManagerTest {};
+class StoreImportedTest : public ManagerTest {};
+
+// The image of each row of the member list, top to bottom.
+std::vector<int> RowImages(HWND sheet) {
+  std::vector<int> images;
+  EXPECT_TRUE(automation::OnWindowThread(sheet, [&](CWnd& window) {
+    auto* list = dynamic_cast<CListCtrl*>(window.GetDlgItem(kIdMembers));
+    if (list == nullptr) {
+      for (CWnd* child : window.GetChildren()) {
+        if (auto* found = dynamic_cast<CListCtrl*>(child->GetDlgItem(kIdMembers))) list = found;
+      }
+    }
+    for (int row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+      LVITEM item;
+      item.mask = LVIF_IMAGE;
+      item.iItem = row;
+      list->GetItem(&item);
+      images.push_back(item.iImage);
+    }
+  }).ok());
+  return images;
+}
+
+TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
+  Books books;
+  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "First"));
+  Manager manager;
+  char name[65] = "ignored";
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(56));
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupNumber), "2");
+        EXPECT_FALSE(*automation::IsVisible(sheet, kIdMembers));
+        EXPECT_FALSE(*automation::IsVisible(sheet, kIdMemberCount));
+        EXPECT_FALSE(*automation::IsVisible(sheet, kIdGroupFurigana));
+        // An empty name is refused and kept; a blank one is emptied.
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        EXPECT_EQ(AnswerBox(), Text(131));
+        ASSERT_OK(automation::SetText(sheet, kIdGroupName, "   "));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        EXPECT_EQ(AnswerBox(), Text(255));
+        EXPECT_EQ(WaitForFocus(sheet, kIdGroupName), kIdGroupName);
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupName), "");
+        ASSERT_OK(automation::SetText(sheet, kIdGroupName, "Friends"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  EXPECT_EQ(key, 2);
+  EXPECT_STREQ(name, "Friends");
+  EXPECT_EQ(books.ReadGroup(kGroups, 2).name, "Friends");
+}
+
+TEST_F(AddOrGetGroupTest, FullBookOfGroupsWarnsWithoutASheet) {
+  Books books;
+  for (int key = 1; key <= 200; ++key) ASSERT_TRUE(books.StoreGroup(kGroups, key, "G"));
+  Manager manager;
+  char name[65] = {};
+  std::string warning;
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 0, 0); },
+      [&] { warning = AnswerBox(); });
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(warning, Text(210));
+  EXPECT_TRUE(automation::ListWindows().empty()) << "no sheet was left open";
+}
+
+TEST_F(AddOrGetGroupTest, StoredGroupListsMembersBottomUpAndIsRenamed) {
+  Books books;
+  ASSERT_TRUE(books.StoreGroup(kGroups, 3, "Team"));
+  ContactEntry named = Contact("Carl", "Dahl", "111");
+  std::strcpy(named.display_name, "Carl D.");
+  std::strcpy(named.email_address, "carl@example.org");
+  ContactEntry unnamed = Contact("Anna", "Berg", "222");
+  std::strcpy(unnamed.prefix, "Dr");
+  ASSERT_GT(books.Store(kContacts, named, 3), 0);
+  ASSERT_GT(books.Store(kContacts, unnamed, 3), 0);
+  ASSERT_GT(books.Store(kContacts, Contact("Eva", "Falk", "333"), 3), 0);
+  Manager manager;
+  char name[65] = "Team";
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 3, 1); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(54));
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupNumber), "3");
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupName), "Team");
+        EXPECT_EQ(*automation::GetText(sheet, kIdMemberCount), "Members: 3");
+        EXPECT_EQ(*automation::GetRow(sheet, kIdMembers, 0), (std::vector<std::string>{"Eva Falk", "333", ""}));
+        EXPECT_EQ(*automation::GetRow(sheet, kIdMembers, 1), (std::vector<std::string>{"Dr Anna Berg", "222", ""}));
+        EXPECT_EQ(*automation::GetRow(sheet, kIdMembers, 2),
+                  (std::vector<std::string>{"Carl D.", "111", "carl@example.org"}));
+        EXPECT_EQ(RowImages(sheet), (std::vector<int>{2, 1, 2}));
+        ASSERT_OK(automation::SetText(sheet, kIdGroupName, "Crew"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  EXPECT_EQ(key, 3);
+  EXPECT_STREQ(name, "Crew");
+  const Books::Group group = books.ReadGroup(kGroups, 3);
+  EXPECT_EQ(group.name, "Crew");
+  EXPECT_EQ(group.count, 3);
+}
+
+TEST_F(AddOrGetGroupTest, DeviceGroupShowsItsCodeReadOnly) {
+  Books books;
+  ASSERT_TRUE(books.StoreGroup("PublicGrpDB", 5, "Sales", "G0042"));
+  Manager manager;
+  char name[65] = "Sales";
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(60).c_str(), name, 5, 1); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(54));
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupNumber), "G0042");
+        EXPECT_EQ(*automation::GetText(sheet, kIdMemberCount), "Members: 0");
+        EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
+        EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
+        EXPECT_FALSE(automation::SetText(sheet, kIdGroupName, "x").ok()) << "read-only";
+        ASSERT_OK(automation::Click(sheet, IDCANCEL));
+      });
+  EXPECT_EQ(key, 0);
+}
+
+TEST_F(StoreImportedTest, FullBookOrGroupAnswersTwo) {
+  Books books;
+  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "Big"));
+  for (int n = 0; n < 400; ++n) ASSERT_GT(books.Store(kContacts, Contact("M", "N"), 1), 0);
+  struct Case {
+    const char* what;
+    int more;  // contacts stored first
+    int group_key;
+  };
+  // 400 members fill the group (-12; the refused member is stored in the
+  // book all the same); 1599 more fill the book (-3).
+  const Case cases[] = {{"full group", 0, 1}, {"full book", 1599, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int n = 0; n < c.more; ++n) ASSERT_GT(books.Store(kContacts, Contact("A", "B")), 0);
+    ContactEntry entry = Contact("New", "One");
+    std::string warning;
+    const int result = RunExport<int>(
+        [&] { return StoreImportedContact(kContacts, &entry, c.group_key, kAddContactStore); },
+        [&] { warning = AnswerBox(); });
+    EXPECT_EQ(result, kImportBookFull);
+    EXPECT_EQ(warning, Text(209));
+  }
+}
+
+TEST_F(StoreImportedTest, GroupIsCreatedUnderItsKey) {
+  EXPECT_TRUE(StoreImportedGroup("PublicGrpDB", "Imported", 7, "", "G7"));
+  const Books::Group group = Books().ReadGroup("PublicGrpDB", 7);
+  EXPECT_EQ(group.name, "Imported");
+  EXPECT_EQ(group.code, "G7");
+  ContactEntry entry = Contact("Anna", "Berg");
+  EXPECT_EQ(StoreImportedContact("PublicConDB", &entry, 0, kAddContactStore), kImportStored);
+}
+
+}  // namespace
+}  // namespace bookmgr_test
