@@ -29,8 +29,9 @@ struct CupsQueue {
 
 struct CupsQueues {
   std::vector<CupsQueue> queues;  // in the server's order
-  // The queue of the CUPS default destination (the user's lpoptions
-  // default first); empty when there is none.
+  // The queue of the CUPS default destination, found as CUPS clients find
+  // it: LPDEST or PRINTER, the user's lpoptions default, the system's, then
+  // the server's; empty when there is none.
   std::string default_queue;
 };
 

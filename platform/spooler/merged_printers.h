@@ -29,7 +29,7 @@ struct MergedPrinters {
 // The printers EnumPrinters gives for `flags` (LOCAL and CONNECTIONS count).
 MergedPrinters ReadMergedPrinters(DWORD flags);
 
-// Their names only: registry printers' settings are not read.
+// Their names only.
 std::vector<std::string> ReadMergedNames(DWORD flags);
 
 // The printer of that name (any case), of either kind.

@@ -1,7 +1,7 @@
 // The shell's Printers folder (CSIDL_PRINTERS, read through IShellFolder's
 // EnumObjects and GetDisplayNameOf) as a view of the spooler's printers
 // (spooler.h), so that callers that list printers the way the shell shows
-// them read the same registry data.
+// them see the same printers.
 //
 // The folder's items, in this order:
 // - the "Add Printer" item first (both names "Add Printer"), as the shell

@@ -167,8 +167,7 @@ inline constexpr char kDevModeValue[] = "Default DevMode";
 std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count,
                                                     DWORD limit = 0xFFFFFFFF);
 
-// The printer names EnumPrinters would give for `flags` (same order),
-// without reading the registry printers' settings.
+// The printer names EnumPrinters would give for `flags` (same order).
 std::vector<std::string> EnumPrinterNames(DWORD flags);
 
 // The DEVMODE kept for a printer (see the top); nullopt when there is none
