@@ -1,0 +1,49 @@
+// The twelve fields an address-book entry takes from or gives to a vCard, and
+// their conversion to the books' ANSI text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "common/vcard/vcard.h"
+#include "platform/win32/types.h"
+
+namespace mfd::vcard {
+
+struct ContactFields {
+  std::string first_name{};
+  std::string last_name{};
+  std::string company_name{};
+  std::string department_name{};
+  std::string fax_number{};
+  std::string fax_number2{};
+  std::string email_address{};
+  std::string notes{};
+  std::string prefix{};
+  std::string suffix{};
+  std::string display_name{};
+  std::string one_touch_id{};
+
+  bool operator==(const ContactFields&) const = default;
+};
+
+// Longest text of each field in bytes, in the order above (the book's field
+// widths without their terminator).
+inline constexpr std::array<std::size_t, 12> kFieldTextLimits = {
+    32, 32, 64, 64, 128, 128, 192, 256, 5, 5, 100, 5};
+
+// The fields in the order above, for loops over all twelve.
+std::array<std::string*, 12> FieldList(ContactFields& fields);
+std::array<const std::string*, 12> FieldList(const ContactFields& fields);
+
+// N (given, family, prefix, suffix), FN, ORG (company; department), the first
+// TEL typed FAX and WORK to fax 1, the first typed FAX and HOME to fax 2 (a
+// "tel:" URI loses its scheme), the first EMAIL, the first NOTE. UTF-8.
+ContactFields FieldsFromCard(const Card& card);
+
+// `fields` (UTF-8) in `code_page`, each cut at a character boundary to its
+// limit above; characters the page lacks become "?".
+ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page);
+
+}  // namespace mfd::vcard
