@@ -1,9 +1,12 @@
-// The user's profile folder and the temporary folder, in place of
-// %USERPROFILE% and GetTempPath.
+// The user's profile folder, the temporary folder and the system folder, in
+// place of %USERPROFILE%, GetTempPath, GetSystemDirectory and
+// GetWindowsDirectory.
 //
 // Profile: USERPROFILE when set, else HOME, else the password database's home
 // folder. Temporary: TMPDIR, else TMP, else TEMP, else /tmp (GetTempPath
 // reads TMP, TEMP, then the profile; TMPDIR is the Linux name for it).
+// System: SYSTEM_FOLDER when set, else the folder of the deliverables (the
+// one this layer's library sits in); the Windows folder is the same folder.
 // Paths are UTF-8 with "/" separators.
 #pragma once
 
@@ -19,10 +22,18 @@ DWORD GetTempPath(DWORD size, LPSTR buffer);
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 
+// The system folder without a trailing "/", with the buffer rules of
+// GetTempPath (length without terminator; the size needed when too small).
+UINT GetSystemDirectory(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+
 namespace mfd::win32 {
 
 // Without a trailing "/".
 std::string ProfileFolder();
 std::string TempFolder();
+std::string SystemFolder();
 
 }  // namespace mfd::win32

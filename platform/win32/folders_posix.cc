@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/win32/folders.h"
+#include "platform/win32/module.h"
 #include "platform/win32/text.h"
 
 namespace mfd::win32 {
@@ -58,7 +59,26 @@ std::string TempFolder() {
   return WithoutTrailingSlash(folder.empty() ? "/tmp" : folder);
 }
 
+std::string SystemFolder() {
+  std::string folder = FromEnvironment({"SYSTEM_FOLDER"});
+  if (folder.empty()) {
+    folder = ModulePathOf(reinterpret_cast<const void*>(&SystemFolder));
+    folder.erase(std::min(folder.size(), folder.rfind('/')));
+  }
+  return WithoutTrailingSlash(folder);
+}
+
 }  // namespace mfd::win32
+
+UINT GetSystemDirectory(LPSTR buffer, UINT size) {
+  return mfd::win32::CopyOut(mfd::win32::SystemFolder(), size, buffer);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return GetSystemDirectory(buffer, size); }
+
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) { return GetSystemDirectory(buffer, size); }
+
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return GetSystemDirectory(buffer, size); }
 
 DWORD GetTempPath(DWORD size, LPSTR buffer) {
   return mfd::win32::CopyOut(mfd::win32::TempPathWithSlash(), size, buffer);

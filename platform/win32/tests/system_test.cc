@@ -38,6 +38,22 @@ TEST(FoldersTest, ProfileAndTemporaryFolders) {
   EXPECT_EQ(mfd::win32::TempFolder(), "/tmp");
 }
 
+TEST(FoldersTest, SystemFolderIsTheSettingOrTheDeliverablesFolder) {
+  unsetenv("SYSTEM_FOLDER");
+  char buffer[512];
+  const std::string deliverables = mfd::test::ProgramDir().string();
+  EXPECT_EQ(GetSystemDirectory(buffer, sizeof buffer), deliverables.size());
+  EXPECT_EQ(std::string(buffer), deliverables);
+
+  setenv("SYSTEM_FOLDER", "/opt/office/system/", 1);
+  EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 18u);
+  EXPECT_STREQ(buffer, "/opt/office/system");
+  char small[18] = {'X'};
+  EXPECT_EQ(GetSystemDirectory(small, sizeof small), 19u);  // size needed, nothing written
+  EXPECT_EQ(small[0], 'X');
+  unsetenv("SYSTEM_FOLDER");
+}
+
 TEST(EventLogTest, ReportsAreAppendedToTheFile) {
   std::string file = (mfd::test::SandboxDir() / "events.log").string();
   setenv("EVENTLOG_FILE", file.c_str(), 1);
