@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_loop.h"
 
@@ -25,6 +26,8 @@ int CWinApp::Run() {
   exit_code_ = RunMessageLoop();
   return ExitInstance();
 }
+
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(nullptr, id); }
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   ::WinHelp(m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr, m_pszExeName + ".hlp",

@@ -22,6 +22,9 @@ class CWinApp {
   // The thread's message loop until WM_QUIT; answers its exit code.
   virtual int Run();
 
+  // An icon of the module (or a system icon); null when there is none.
+  HICON LoadIcon(UINT id) const;
+
   // Help calls of the module (recorded; help.h).
   void WinHelp(DWORD_PTR data, UINT command = 0);
 

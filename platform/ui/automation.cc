@@ -4,10 +4,12 @@
 
 #include "platform/ui/automation.h"
 
+#include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
@@ -803,6 +805,57 @@ Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout) 
     if (bar->CommandToIndex(command) < 0) return NotFound("no such tool bar button");
     if (!bar->UserClick(command)) return Busy("the tool bar button is disabled or hidden");
     return {};
+  });
+}
+
+Result<void> ClickColumn(HWND window, int id, int column, Millis timeout) {
+  return Act(window, id, timeout, [column](CWnd& c) -> Result<void> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    if (column < 0 || column >= view->GetColumnCount()) return Invalid("no such column");
+    if ((view->GetStyle() & LVS_NOSORTHEADER) != 0) return Busy("the header takes no clicks");
+    CHeaderCtrl* header = view->GetHeaderCtrl();
+    if (header == nullptr || !header->UserClick(column)) return Busy("the header takes no clicks");
+    return {};
+  });
+}
+
+Result<std::vector<ColumnHeader>> GetColumnHeaders(HWND window, int id, Millis timeout) {
+  using Headers = std::vector<ColumnHeader>;
+  return Read<Headers>(window, id, timeout, [](CWnd& c) -> Result<Headers> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    Headers out;
+    for (int col = 0; col < view->GetColumnCount(); ++col) {
+      LVCOLUMN column;
+      column.mask = LVCF_FMT | LVCF_IMAGE | LVCF_WIDTH;
+      view->GetColumn(col, &column);
+      out.push_back(ColumnHeader{view->GetColumnText(col), column.fmt, column.iImage, column.cx});
+    }
+    return out;
+  });
+}
+
+Result<std::vector<COLORREF>> GetItemTextColors(HWND window, int id, Millis timeout) {
+  using Colors = std::vector<COLORREF>;
+  return Read<Colors>(window, id, timeout, [](CWnd& c) -> Result<Colors> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    view->UpdateWindow();  // a pending paint colours the rows first
+    Colors out;
+    for (int row = 0; row < view->GetItemCount(); ++row) {
+      out.push_back(view->GetItemTextColor(row));
+    }
+    return out;
+  });
+}
+
+Result<AnimationState> GetAnimation(HWND window, int id, Millis timeout) {
+  return Read<AnimationState>(window, id, timeout, [](CWnd& c) -> Result<AnimationState> {
+    auto* clip = As<CAnimateCtrl>(c);
+    if (clip == nullptr) return Invalid("not an animation control");
+    return AnimationState{clip->clip(), clip->IsPlaying() != FALSE, clip->first_frame(), clip->last_frame(),
+                          clip->repeat()};
   });
 }
 

@@ -177,6 +177,30 @@ Result<int> GetPosition(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<void> Scroll(HWND window, int id, int code, Millis timeout = kDefaultTimeout);
 // Tool bar buttons by command id.
 Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
+// A user's click on column `column` of a list view's header: HDN_ITEMCLICK,
+// then LVN_COLUMNCLICK, to the view's parent (header_ctrl.h); kBusy for a
+// view with LVS_NOSORTHEADER.
+Result<void> ClickColumn(HWND window, int id, int column, Millis timeout = kDefaultTimeout);
+// A list view's columns as its header shows them.
+struct ColumnHeader {
+  std::string text;
+  int format = 0;  // HDF_* (LVCFMT_*) flags: alignment, HDF_IMAGE, HDF_BITMAP_ON_RIGHT
+  int image = 0;   // of the header's image list, shown with HDF_IMAGE
+  int width = 0;
+};
+Result<std::vector<ColumnHeader>> GetColumnHeaders(HWND window, int id, Millis timeout = kDefaultTimeout);
+// The text colour of each row of a list view as it was last drawn (custom
+// draw included); a paint that is due runs first.
+Result<std::vector<COLORREF>> GetItemTextColors(HWND window, int id, Millis timeout = kDefaultTimeout);
+// An animation control: the open clip (0: none) and what plays.
+struct AnimationState {
+  UINT clip = 0;
+  bool playing = false;
+  UINT first_frame = 0;
+  UINT last_frame = 0;
+  int repeat = 0;  // -1: for ever
+};
+Result<AnimationState> GetAnimation(HWND window, int id, Millis timeout = kDefaultTimeout);
 // Tool tip text of a tool (`tool_id`) of a tool tip control.
 Result<std::string> GetToolTip(HWND window, int id, UINT tool_id, Millis timeout = kDefaultTimeout);
 

@@ -15,11 +15,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/ui/automation.h"
 #include "platform/ui/internal/cross_process.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/internal/wire.h"
@@ -32,6 +34,7 @@ namespace mfd::ui::internal {
 namespace {
 
 constexpr std::uint32_t kMaxFrame = 2 * kMaxWireText + 64;
+constexpr std::uint64_t kMaxListedWindows = 1024;
 
 // The folder of this user's window sockets, held open, or nullopt when it
 // cannot be made private.
@@ -55,6 +58,20 @@ HWND RemoteHandle(DWORD pid, std::uint64_t local) {
 UINT LocalMessage(const WireRequest& request) {
   if (!request.name.empty()) return RegisterWindowMessage(request.name);
   return request.message;
+}
+
+// Top-level windows as EnumWindows lists them.
+std::vector<HWND> ListedLocal() {
+  std::vector<HWND> windows;
+  for (const TopLevelInfo& info : TopLevelWindows()) {
+    if (info.kind != WindowKind::kPopupMenu) windows.push_back(info.hwnd);
+  }
+  return windows;
+}
+
+// Runs `fn` on the window's own thread; false when it could not.
+bool OnOwnThread(HWND hwnd, std::function<void(CWnd&)> fn) {
+  return automation::OnWindowThread(hwnd, std::move(fn), std::chrono::milliseconds(2000)).ok();
 }
 
 HWND FindLocal(const std::string* class_name, const std::string* title) {
@@ -112,6 +129,34 @@ WireReply Handle(const WireRequest& request) {
     case WireOp::kForeground:
       if (::SetForegroundWindow(LocalHandle(request.hwnd))) reply.status = 0;
       break;
+    case WireOp::kEnum: {
+      const std::vector<HWND> windows = ListedLocal();
+      if (request.wparam < windows.size()) {
+        reply.status = 0;
+        reply.hwnd = reinterpret_cast<std::uintptr_t>(windows[request.wparam]);
+      }
+      break;
+    }
+    case WireOp::kShow: {
+      const HWND hwnd = LocalHandle(request.hwnd);
+      const int command = static_cast<int>(request.wparam);
+      BOOL before = FALSE;
+      if (IsLocalWindow(hwnd) &&
+          OnOwnThread(hwnd, [&before, command](CWnd& w) { before = w.ShowWindow(command); })) {
+        reply.status = 0;
+        reply.result = before;
+      }
+      break;
+    }
+    case WireOp::kIsIconic: {
+      const HWND hwnd = LocalHandle(request.hwnd);
+      BOOL iconic = FALSE;
+      if (IsLocalWindow(hwnd) && OnOwnThread(hwnd, [&iconic](CWnd& w) { iconic = w.IsIconic(); })) {
+        reply.status = 0;
+        reply.result = iconic;
+      }
+      break;
+    }
   }
   return reply;
 }
@@ -267,7 +312,9 @@ std::optional<LRESULT> SendToRemote(HWND hwnd, UINT message, WPARAM wparam, LPAR
   auto value = reinterpret_cast<std::uintptr_t>(hwnd);
   WireRequest request = MessageRequest(WireOp::kSend, value, message, wparam, lparam);
   request.timeout_ms = std::min<UINT>(timeout_ms, 5000);
-  auto reply = Call(RemoteProcessOf(hwnd), request, request.timeout_ms + 1000);
+  // The other process gives up at the same time-out; a reply that comes
+  // later is not waited for (a zero socket time-out would wait for ever).
+  auto reply = Call(RemoteProcessOf(hwnd), request, std::max<UINT>(request.timeout_ms, 1));
   if (!reply || reply->status != 0) return std::nullopt;
   return static_cast<LRESULT>(reply->result);
 }
@@ -292,7 +339,52 @@ HWND FindRemoteWindow(const std::string* class_name, const std::string* title) {
   return nullptr;
 }
 
+std::vector<HWND> RemoteTopLevelWindows() {
+  std::vector<HWND> windows;
+  for (DWORD pid : OtherProcesses()) {
+    WireRequest request;
+    request.op = WireOp::kEnum;
+    // Bounded, so a peer that keeps answering cannot hold the caller.
+    for (std::uint64_t index = 0; index < kMaxListedWindows; ++index) {
+      request.wparam = index;
+      auto reply = Call(pid, request, 2000);
+      if (!reply || reply->status != 0) break;
+      windows.push_back(RemoteHandle(pid, reply->hwnd));
+    }
+  }
+  return windows;
+}
+
+std::optional<BOOL> ShowRemote(HWND hwnd, int show_command) {
+  WireRequest request;
+  request.op = WireOp::kShow;
+  request.hwnd = reinterpret_cast<std::uintptr_t>(hwnd);
+  request.wparam = static_cast<std::uint64_t>(show_command);
+  auto reply = Call(RemoteProcessOf(hwnd), request, 3000);
+  if (!reply || reply->status != 0) return std::nullopt;
+  return reply->result != 0 ? TRUE : FALSE;
+}
+
+bool IsIconicRemote(HWND hwnd) {
+  WireRequest request;
+  request.op = WireOp::kIsIconic;
+  request.hwnd = reinterpret_cast<std::uintptr_t>(hwnd);
+  auto reply = Call(RemoteProcessOf(hwnd), request, 3000);
+  return reply && reply->status == 0 && reply->result != 0;
+}
+
 }  // namespace mfd::ui::internal
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam) {
+  if (callback == nullptr) return FALSE;
+  for (HWND hwnd : mfd::ui::internal::ListedLocal()) {
+    if (!callback(hwnd, lparam)) return FALSE;
+  }
+  for (HWND hwnd : mfd::ui::internal::RemoteTopLevelWindows()) {
+    if (!callback(hwnd, lparam)) return FALSE;
+  }
+  return TRUE;
+}
 
 HWND FindWindow(const char* class_name, const char* title) {
   std::string cls = class_name != nullptr ? class_name : "";

@@ -10,8 +10,10 @@
 // What crosses: posted and sent messages with integer parameters (lParam
 // pointers are not carried over: only numbers), registered messages by name
 // (so they keep their meaning whatever their id in each process), window
-// lookup by title, and SetForegroundWindow. A send waits at most 5 seconds
-// for the other process. A process that ended leaves a stale socket, which
+// lookup by title, enumeration of top-level windows, SetForegroundWindow,
+// ShowWindow and IsIconic. A send (SendMessageTimeout) gives up at its
+// time-out, and waits at most 5 seconds for the other process whatever it
+// asks; other calls wait at most 2 seconds for an answer. A process that ended leaves a stale socket, which
 // the next caller removes.
 #pragma once
 
@@ -21,3 +23,12 @@
 // `class_name` is not null), looked up in this process first, then in the
 // user's other UI processes; null when none. A null title matches any title.
 HWND FindWindow(const char* class_name, const char* title);
+
+// Calls `callback` for every top-level window of the user's UI processes,
+// this process's first, until it answers FALSE (EnumWindows then answers
+// FALSE); TRUE when every window was visited. Hidden windows are included,
+// open context menus are not. The windows of other processes are listed as
+// they are when reached; one that goes meanwhile gives a handle that no
+// longer answers.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lparam);
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lparam);

@@ -286,6 +286,12 @@ DialogTemplateBuilder& DialogTemplateBuilder::Add(int id, std::string class_name
   return *this;
 }
 
+DialogTemplateBuilder& DialogTemplateBuilder::Resize(short cx, short cy) {
+  resource_.cx = cx;
+  resource_.cy = cy;
+  return *this;
+}
+
 const DialogResource* DialogTemplateBuilder::get() {
   built_.clear();
   for (const Control& c : controls_) {

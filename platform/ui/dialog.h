@@ -129,6 +129,10 @@ class DialogTemplateBuilder {
   DialogTemplateBuilder& Add(int id, std::string class_name, std::string text,
                              short x, short y, short cx, short cy, DWORD style,
                              std::string clsid = {});
+  // A new size in dialog units (controls stay where they are).
+  DialogTemplateBuilder& Resize(short cx, short cy);
+  short cx() const { return resource_.cx; }
+  short cy() const { return resource_.cy; }
   const DialogResource* get();
 
  private:

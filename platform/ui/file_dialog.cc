@@ -2,6 +2,7 @@
 
 #include "platform/ui/file_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/ui/controls/button.h"
@@ -10,13 +11,14 @@
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "platform/win32/resource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 void AddCommonControls(DialogTemplateBuilder& b) {
-  b.Add(-1, "Static", "File &name:", 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
+  b.Add(kFileNameLabelId, "Static", "File &name:", 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
       .Add(kFileNameEditId, "Edit", "", 60, 8, 170, 14, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL)
       .Add(kFileTypeComboId, "ComboBox", "", 60, 28, 170, 60, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST)
       .Add(IDOK, "Button", "OK", 120, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
@@ -39,7 +41,6 @@ CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const c
                          DWORD flags, const char* filter, CWnd* parent)
     : CDialog(static_cast<const DialogResource*>(nullptr), parent),
       open_(open_file_dialog != FALSE),
-      flags_(flags),
       default_ext_(default_ext != nullptr ? default_ext : ""),
       initial_name_(file_name != nullptr ? file_name : ""),
       builder_(0, open_file_dialog ? "Open" : "Save As", 240, 72) {
@@ -54,9 +55,36 @@ CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const c
     rest.erase(0, bar == std::string::npos ? rest.size() : bar + 1);
     filters_.emplace_back(name, pattern);
   }
+  m_ofn.Flags = flags;
+  m_ofn.lpstrDefExt = default_ext_.empty() ? nullptr : default_ext_.c_str();
   AddCommonControls(builder_);
   set_window_kind(mfd::ui::WindowKind::kFileDialog);
   // The template lives in this object; CDialog reads it at DoModal.
+  SetTemplate(builder_.get());
+}
+
+INT_PTR CFileDialog::DoModal() {
+  if (!added_template_ && (m_ofn.Flags & OFN_ENABLETEMPLATE) != 0) {
+    const DialogResource* child =
+        FindDialogResource(m_ofn.lpTemplateName, static_cast<HMODULE>(m_ofn.hInstance));
+    if (child == nullptr) return 0;
+    AddChildTemplate(*child);
+    added_template_ = true;
+  }
+  return CDialog::DoModal();
+}
+
+// The child template's controls go below the standard ones.
+void CFileDialog::AddChildTemplate(const DialogResource& child) {
+  const short top = builder_.cy();
+  for (std::size_t i = 0; i < child.control_count && child.controls != nullptr; ++i) {
+    const ControlResource& c = child.controls[i];
+    std::string text = c.text != nullptr ? c.text : "";
+    if (c.string_id != 0) text = mfd::win32::LoadStringText(nullptr, c.string_id).value_or(text);
+    builder_.Add(c.id, c.class_name != nullptr ? c.class_name : "Static", text, c.x,
+                 static_cast<short>(top + c.y), c.cx, c.cy, c.style, c.clsid != nullptr ? c.clsid : "");
+  }
+  builder_.Resize(std::max(builder_.cx(), child.cx), static_cast<short>(top + child.cy));
   SetTemplate(builder_.get());
 }
 
@@ -66,7 +94,8 @@ BOOL CFileDialog::OnInitDialog() {
   SetDlgItemText(kFileNameEditId, initial_name_);
   if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId))) {
     for (const auto& [name, pattern] : filters_) types->AddString(name);
-    types->SetCurSel(filters_.empty() ? -1 : 0);
+    const int first = static_cast<int>(std::max<DWORD>(m_ofn.nFilterIndex, 1)) - 1;
+    types->SetCurSel(filters_.empty() ? -1 : std::min(first, static_cast<int>(filters_.size()) - 1));
   }
   return TRUE;
 }
@@ -78,28 +107,34 @@ void CFileDialog::OnOK() {
   if (!path.has_extension() && !default_ext_.empty()) path += "." + default_ext_;
   std::error_code ec;
   bool exists = fs::exists(path, ec);
-  if ((flags_ & OFN_PATHMUSTEXIST) != 0 && !fs::is_directory(path.parent_path(), ec)) {
+  if ((m_ofn.Flags & OFN_PATHMUSTEXIST) != 0 && !fs::is_directory(path.parent_path(), ec)) {
     MessageBox(m_hWnd, path.string() + "\nPath does not exist.\nCheck the path and try again.",
                GetWindowText().c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (open_ && (flags_ & OFN_FILEMUSTEXIST) != 0 && !exists) {
+  if (open_ && (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0 && !exists) {
     MessageBox(m_hWnd,
                path.filename().string() +
                    "\nFile not found.\nCheck the file name and try again.",
                GetWindowText().c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (!open_ && (flags_ & OFN_OVERWRITEPROMPT) != 0 && exists) {
+  if (!open_ && (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0 && exists) {
     int answer = MessageBox(m_hWnd, path.filename().string() +
                                         " already exists.\nDo you want to replace it?",
                             GetWindowText().c_str(), MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES) return;
   }
+  const DWORD shown_index = m_ofn.nFilterIndex;
   if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId))) {
-    filter_index_ = types->GetCurSel() + 1;
+    m_ofn.nFilterIndex = static_cast<DWORD>(types->GetCurSel() + 1);
   }
   path_ = path.string();
+  if (OnFileNameOK()) {
+    path_.clear();
+    m_ofn.nFilterIndex = shown_index;
+    return;
+  }
   EndDialog(IDOK);
 }
 

@@ -10,6 +10,20 @@
 // missing folder, is refused with a message box and the dialog stays; with
 // OFN_OVERWRITEPROMPT (save) an existing file is confirmed with a Yes/No box.
 // The folder dialog refuses a folder that does not exist.
+//
+// Explorer-style extension: with OFN_ENABLETEMPLATE in m_ofn.Flags, the
+// dialog template m_ofn.lpTemplateName of module m_ofn.hInstance (found as
+// resources.h says) is a child template whose controls join the dialog
+// itself, placed below the standard controls; the dialog grows by the
+// template's height and is at least as wide. So GetDlgItem finds them and
+// the standard controls alike: the file-name edit 1152, its label 1090, the
+// type list 1136. A missing child template makes DoModal answer 0 at once.
+// OnFileNameOK runs when the user's name has passed the checks above (and
+// GetPathName and filter_index() already give it); a non-zero answer keeps
+// the dialog open and the name is not taken.
+//
+// m_ofn.nFilterIndex (1-based; 0 counts as 1) picks the type shown first and
+// holds the chosen one after OK.
 #pragma once
 
 #include <optional>
@@ -25,9 +39,21 @@ inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
+inline constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
 inline constexpr DWORD OFN_EXPLORER = 0x00080000;
 inline constexpr int kFileNameEditId = 1152;
+inline constexpr int kFileNameLabelId = 1090;
 inline constexpr int kFileTypeComboId = 1136;
+
+// The parts of the Windows OPENFILENAME a caller sets or reads here.
+struct OPENFILENAME {
+  DWORD Flags = 0;
+  HINSTANCE hInstance = nullptr;  // the module of the child template
+  UINT lpTemplateName = 0;        // the child template's id (MAKEINTRESOURCE)
+  DWORD nFilterIndex = 1;
+  const char* lpstrDefExt = nullptr;
+};
 
 class CFileDialog : public CDialog {
  public:
@@ -46,23 +72,31 @@ class CFileDialog : public CDialog {
   std::string GetFileExt() const;
   std::string GetFileTitle() const;
   std::string GetFolderPath() const;
-  int filter_index() const { return filter_index_; }
+  int filter_index() const { return static_cast<int>(m_ofn.nFilterIndex); }
+
+  INT_PTR DoModal() override;
+
+  OPENFILENAME m_ofn;
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // The user's name passed the checks: 0 takes it, non-zero keeps the
+  // dialog open.
+  virtual BOOL OnFileNameOK() { return FALSE; }
 
  private:
   bool open_;
-  DWORD flags_;
   std::string default_ext_;
   std::string initial_name_;
   std::string initial_dir_;
   std::string title_;
   std::vector<std::pair<std::string, std::string>> filters_;
   std::string path_;
-  int filter_index_ = 1;
   DialogTemplateBuilder builder_;
+  bool added_template_ = false;
+
+  void AddChildTemplate(const DialogResource& child);
 };
 
 // The folder dialog: TRUE with `folder` set when the user chose an existing

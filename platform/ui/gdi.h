@@ -233,6 +233,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y,
                   int src_width, int src_height, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop);
+// The system icons for a null module; otherwise, or for an id that is no
+// system icon, the module's icon (IconResource); null when there is none.
+// DrawIcon draws either at its own size, clipped to the surface.
 HICON LoadIcon(HINSTANCE module, UINT id);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 

@@ -112,6 +112,18 @@ class MessageMapBuilder {
       return true;
     });
   }
+  // WM_NOTIFY with this code from any control (ON_NOTIFY_RANGE over every
+  // id): a header's HDN_ITEMCLICK, a tool bar's TTN_NEEDTEXT.
+  MessageMapBuilder& OnNotifyAny(UINT code, void (T::*handler)(NMHDR*, LRESULT*)) {
+    return Add([=](T& t, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+      if (m != WM_NOTIFY || l == 0) return false;
+      auto* hdr = reinterpret_cast<NMHDR*>(l);
+      if (hdr->code != code) return false;
+      *r = 0;
+      (t.*handler)(hdr, r);
+      return true;
+    });
+  }
   // Any message by number (WM_CLOSE, WM_PAINT, WM_USER + n, ...).
   MessageMapBuilder& OnMessage(UINT message,
                                LRESULT (T::*handler)(WPARAM, LPARAM)) {

@@ -1,6 +1,7 @@
-// Dialog templates, menus and bitmaps as resources, in place of the Windows
-// resource functions for them (FindResource/LoadResource of RT_DIALOG, LoadMenu,
-// LoadBitmap). String tables are platform/win32's (resource.h); this header
+// Dialog templates, menus, bitmaps, accelerator tables, tool bars, animation
+// clips and icons as resources, in place of the Windows resource functions
+// for them (FindResource/LoadResource of RT_DIALOG, LoadMenu, LoadBitmap,
+// LoadAccelerators, RT_TOOLBAR, AVI clips, LoadIcon). String tables are platform/win32's (resource.h); this header
 // adds the other kinds the same way.
 //
 // A resource library (a language library such as KVdmlang.dll, or any
@@ -8,7 +9,8 @@
 //   extern "C" const DialogResource* MfdDialogTable(std::size_t* count);
 //   extern "C" const MenuResource*   MfdMenuTable(std::size_t* count);
 //   extern "C" const BitmapResource* MfdBitmapTable(std::size_t* count);
-// each answering a static array and its length (MFD_EXPORT_RESOURCES of
+// and likewise MfdAcceleratorTable, MfdToolBarTable, MfdAnimationTable and
+// MfdIconTable, each answering a static array and its length (MFD_EXPORT_RESOURCES of
 // platform/win32/resource.h writes them). A component may also
 // register tables compiled into itself (RegisterResourceTables). Lookups
 // search, in order: the module given, the module set by AfxSetResourceHandle,
@@ -79,20 +81,82 @@ struct BitmapResource {
   const std::uint32_t* pixels;
 };
 
+// One key of an accelerator table (accelerators.h): `key` is a virtual key
+// with FVIRTKEY; FCONTROL, FSHIFT and FALT say which modifiers it needs.
+struct ACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+};
+
+struct AcceleratorResource {
+  UINT id;
+  const ACCEL* entries;
+  std::size_t entry_count;
+};
+
+// A tool bar: its buttons' command ids in order (0: a separator) and the
+// size of one button image. The images are the bitmap resource of the same
+// id, side by side, one per button that is not a separator.
+struct ToolBarResource {
+  UINT id;
+  int width;
+  int height;
+  const UINT* items;
+  std::size_t item_count;
+};
+
+// An animation clip (the AVI resources of a module): `frame_count` frames of
+// width x height pixels (0x00RRGGBB, rows from the top), one after the other,
+// shown `frame_ms` apart.
+struct AnimationResource {
+  UINT id;
+  int width;
+  int height;
+  int frame_count;
+  int frame_ms;
+  const std::uint32_t* pixels;
+};
+
+// An icon of a module: pixels as BitmapResource, 0xFF000000 for a
+// transparent one.
+struct IconResource {
+  UINT id;
+  int width;
+  int height;
+  const std::uint32_t* pixels;
+};
+
 using MfdDialogTableFn = const DialogResource* (*)(std::size_t* count);
 using MfdMenuTableFn = const MenuResource* (*)(std::size_t* count);
 using MfdBitmapTableFn = const BitmapResource* (*)(std::size_t* count);
+using MfdAcceleratorTableFn = const AcceleratorResource* (*)(std::size_t* count);
+using MfdToolBarTableFn = const ToolBarResource* (*)(std::size_t* count);
+using MfdAnimationTableFn = const AnimationResource* (*)(std::size_t* count);
+using MfdIconTableFn = const IconResource* (*)(std::size_t* count);
 
 }  // extern "C"
 
 inline constexpr const char kMfdDialogTableSymbol[] = "MfdDialogTable";
 inline constexpr const char kMfdMenuTableSymbol[] = "MfdMenuTable";
 inline constexpr const char kMfdBitmapTableSymbol[] = "MfdBitmapTable";
+inline constexpr const char kMfdAcceleratorTableSymbol[] = "MfdAcceleratorTable";
+inline constexpr const char kMfdToolBarTableSymbol[] = "MfdToolBarTable";
+inline constexpr const char kMfdAnimationTableSymbol[] = "MfdAnimationTable";
+inline constexpr const char kMfdIconTableSymbol[] = "MfdIconTable";
 
 // Tables compiled into the caller (any may be empty).
 void RegisterResourceTables(std::span<const DialogResource> dialogs,
                             std::span<const MenuResource> menus = {},
                             std::span<const BitmapResource> bitmaps = {});
+// The other kinds compiled into the caller.
+struct MoreResourceTables {
+  std::span<const AcceleratorResource> accelerators;
+  std::span<const ToolBarResource> tool_bars;
+  std::span<const AnimationResource> animations;
+  std::span<const IconResource> icons;
+};
+void RegisterResourceTables(const MoreResourceTables& tables);
 
 // The module searched before the registered tables (a library handle from
 // LoadLibrary; null: none).
@@ -103,6 +167,14 @@ HMODULE AfxGetResourceHandle();
 const DialogResource* FindDialogResource(UINT id, HMODULE module = nullptr);
 const MenuResource* FindMenuResource(UINT id, HMODULE module = nullptr);
 const BitmapResource* FindBitmapResource(UINT id, HMODULE module = nullptr);
+// These answer only entries whose sizes fit their data: a table with
+// entries missing, an image without pixels, a size that is not positive or
+// larger than kMaxResourcePixels pixels is taken as absent.
+inline constexpr std::size_t kMaxResourcePixels = std::size_t{1} << 24;
+const AcceleratorResource* FindAcceleratorResource(UINT id, HMODULE module = nullptr);
+const ToolBarResource* FindToolBarResource(UINT id, HMODULE module = nullptr);
+const AnimationResource* FindAnimationResource(UINT id, HMODULE module = nullptr);
+const IconResource* FindIconResource(UINT id, HMODULE module = nullptr);
 
 // A bitmap as the framework holds it (CBitmap, image list strips).
 struct Bitmap {

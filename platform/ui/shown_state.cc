@@ -2,9 +2,11 @@
 
 #include "platform/ui/shown_state.h"
 
+#include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/ip_address_ctrl.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -47,6 +49,20 @@ void ReadListView(CListCtrl& view, ShownState* s) {
     s->items.push_back(line);
     if (view.GetItemState(row, LVIS_SELECTED) != 0) s->selection.push_back(row);
     if (checks) s->checks.push_back(view.GetCheck(row) ? 1 : 0);
+    s->values.push_back(static_cast<int>(view.GetItemTextColor(row)));
+  }
+}
+
+void ReadHeader(CHeaderCtrl& header, ShownState* s) {
+  for (int i = 0; i < header.GetItemCount(); ++i) {
+    char text[260] = {};
+    HDITEM item;
+    item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    header.GetItem(i, &item);
+    s->items.push_back(std::string(text) + "/" + std::to_string(item.fmt) + "/" + std::to_string(item.iImage));
+    s->values.push_back(item.cxy);
   }
 }
 
@@ -72,7 +88,14 @@ void ReadBars(CWnd& c, ShownState* s) {
     }
   } else if (auto* status = As<CStatusBarCtrl>(c)) {
     const int panes = status->GetParts(0, nullptr);
-    for (int i = 0; i < panes; ++i) s->items.push_back(status->GetText(i));
+    for (int i = 0; i < panes; ++i) {
+      StatusPaneInfo pane;
+      status->GetPaneInfoEx(i, &pane);
+      s->items.push_back(status->GetText(i));
+      s->values.insert(s->values.end(), {pane.width, static_cast<int>(pane.style), pane.bitmap != nullptr ? 1 : 0});
+    }
+  } else if (auto* header = As<CHeaderCtrl>(c)) {
+    ReadHeader(*header, s);
   }
 }
 
@@ -91,6 +114,9 @@ void ReadValues(CWnd& c, ShownState* s) {
     SYSTEMTIME t;
     const DWORD got = date->GetTime(&t);
     s->values = {static_cast<int>(got), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  } else if (auto* clip = As<CAnimateCtrl>(c)) {
+    s->values = {static_cast<int>(clip->clip()), clip->IsPlaying() ? 1 : 0, static_cast<int>(clip->first_frame()),
+                 static_cast<int>(clip->last_frame()), clip->repeat()};
   } else if (auto* ip = As<CIPAddressCtrl>(c)) {
     BYTE f[4] = {};
     const int filled = ip->GetAddress(f[0], f[1], f[2], f[3]);

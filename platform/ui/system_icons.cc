@@ -1,10 +1,14 @@
 // The system icons (LoadIcon with a null instance) and DrawIcon. The
 // pictures are drawn here from simple shapes: a red disc with a cross
 // (error), a yellow triangle with "!" (warning), blue discs with "i"
-// (information) and "?" (question), and a small window (application).
+// (information) and "?" (question), and a small window (application);
+// and the icons of modules (IconResource).
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
@@ -86,23 +90,71 @@ const Picture* IconPicture(UINT id) {
 
 }  // namespace
 
+namespace {
+
+// Module icons get handles above the system ones, one per resource entry.
+constexpr std::uintptr_t kModuleIconBase = 0x1000;
+
+struct ModuleIcons {
+  std::mutex mu;
+  std::vector<const IconResource*> loaded;
+};
+
+ModuleIcons& module_icons() {
+  static auto* icons = new ModuleIcons;
+  return *icons;
+}
+
+HICON ModuleIconHandle(const IconResource* res) {
+  ModuleIcons& icons = module_icons();
+  std::lock_guard lock(icons.mu);
+  auto it = std::find(icons.loaded.begin(), icons.loaded.end(), res);
+  if (it == icons.loaded.end()) it = icons.loaded.insert(it, res);
+  return reinterpret_cast<HICON>(kModuleIconBase + static_cast<std::uintptr_t>(it - icons.loaded.begin()));
+}
+
+// The picture of a handle: its pixels (row by row) and size; null when the
+// handle is no icon.
+const std::uint32_t* IconPixels(HICON icon, int* width, int* height) {
+  auto number = reinterpret_cast<std::uintptr_t>(icon);
+  if (number >= kIconBase && number <= kIconBase + (kLastIcon - kFirstIcon)) {
+    *width = *height = kIconSize;
+    return IconPicture(static_cast<UINT>(kFirstIcon + (number - kIconBase)))->data();
+  }
+  ModuleIcons& icons = module_icons();
+  std::lock_guard lock(icons.mu);
+  if (number < kModuleIconBase || number - kModuleIconBase >= icons.loaded.size()) return nullptr;
+  const IconResource* res = icons.loaded[number - kModuleIconBase];
+  *width = res->width;
+  *height = res->height;
+  return res->pixels;
+}
+
+}  // namespace
+
+// A null module names the system icons; an id that is none of them is then
+// looked up as a module icon of the resource handle and the registered
+// tables, as a module's own LoadIcon would find it.
 HICON LoadIcon(HINSTANCE module, UINT id) {
-  if (module != nullptr || IconPicture(id) == nullptr) return nullptr;
-  return reinterpret_cast<HICON>(kIconBase + (id - kFirstIcon));
+  if (module == nullptr && IconPicture(id) != nullptr) {
+    return reinterpret_cast<HICON>(kIconBase + (id - kFirstIcon));
+  }
+  const IconResource* res = FindIconResource(id, static_cast<HMODULE>(module));
+  return res == nullptr ? nullptr : ModuleIconHandle(res);
 }
 
 BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
-  auto number = reinterpret_cast<std::uintptr_t>(icon);
-  if (number < kIconBase || number > kIconBase + (kLastIcon - kFirstIcon)) return FALSE;
-  const Picture* picture = IconPicture(static_cast<UINT>(kFirstIcon + (number - kIconBase)));
+  int width = 0, height = 0;
+  const std::uint32_t* picture = IconPixels(icon, &width, &height);
+  if (picture == nullptr) return FALSE;
   auto lock = mfd::ui::internal::LockGdi();
   auto* dc = mfd::ui::internal::Find<mfd::ui::internal::DcObject>(handle);
   if (dc == nullptr) return FALSE;
   auto* surface = dc->surface.get();
   if (surface == nullptr) return TRUE;
-  for (int row = 0; row < kIconSize; ++row) {
-    for (int column = 0; column < kIconSize; ++column) {
-      std::uint32_t pixel = (*picture)[row * kIconSize + column];
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      std::uint32_t pixel = picture[static_cast<std::size_t>(row) * width + column];
       std::int64_t px = std::int64_t{x} + column, py = std::int64_t{y} + row;
       if (pixel == kNone || px < 0 || py < 0 || px >= surface->width() ||
           py >= surface->height()) {

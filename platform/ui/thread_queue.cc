@@ -143,6 +143,14 @@ void ThreadQueue::Invalidate(HWND hwnd) {
   Wake();
 }
 
+bool ThreadQueue::TakePaint(HWND hwnd) {
+  std::lock_guard lock(mu_);
+  auto it = std::find(paint_.begin(), paint_.end(), hwnd);
+  if (it == paint_.end()) return false;
+  paint_.erase(it);
+  return true;
+}
+
 void ThreadQueue::Complete(const std::shared_ptr<SentItem>& item) {
   ThreadQueue& reply = *item->reply_to;
   {

@@ -99,7 +99,7 @@ std::optional<WireRequest> DecodeRequest(std::span<const std::uint8_t> frame) {
   std::uint32_t op = 0;
   std::uint64_t lparam = 0;
   if (!reader.U32LittleEndian(&magic) || magic != kMagic) return std::nullopt;
-  if (!reader.U32LittleEndian(&op) || op < 1 || op > 4) return std::nullopt;
+  if (!reader.U32LittleEndian(&op) || op < 1 || op > kLastWireOp) return std::nullopt;
   r.op = static_cast<WireOp>(op);
   if (!reader.U64LittleEndian(&r.hwnd) || !reader.U32LittleEndian(&r.message) ||
       !reader.U64LittleEndian(&r.wparam) || !reader.U64LittleEndian(&lparam) ||

@@ -307,6 +307,8 @@ BOOL CWnd::ShowWindow(int show_command) {
   if (core_ == nullptr) return FALSE;
   bool was_visible = (core_->style & WS_VISIBLE) != 0;
   bool visible = show_command != SW_HIDE;
+  SetMinimized(show_command);
+  if (core_ == nullptr) return was_visible ? TRUE : FALSE;
   if (was_visible != visible) {
     if (visible) {
       core_->style |= WS_VISIBLE;
@@ -322,6 +324,36 @@ BOOL CWnd::ShowWindow(int show_command) {
     if (visible) Invalidate();
   }
   return was_visible ? TRUE : FALSE;
+}
+
+// Minimising and restoring change WS_MINIMIZE only; hiding and plain showing
+// keep it.
+void CWnd::SetMinimized(int show_command) {
+  bool minimized = (core_->style & WS_MINIMIZE) != 0;
+  switch (show_command) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+      minimized = true;
+      break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_SHOWMAXIMIZED:
+      minimized = false;
+      break;
+    default:
+      return;
+  }
+  if (minimized == ((core_->style & WS_MINIMIZE) != 0)) return;
+  core_->style ^= WS_MINIMIZE;
+  NotifyChanged(WindowChange::kStyle);
+}
+
+BOOL CWnd::IsIconic() const {
+  return core_ != nullptr && (core_->style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
+}
+
+void CWnd::UpdateWindow() {
+  if (core_ != nullptr && core_->queue->TakePaint(m_hWnd)) SendMessage(WM_PAINT);
 }
 
 BOOL CWnd::IsWindowVisible() const {
@@ -655,8 +687,18 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   return w == nullptr ? FALSE : w->EnableWindow(enable);
 }
 BOOL ShowWindow(HWND hwnd, int show_command) {
+  if (mfd::ui::internal::IsRemoteHandle(hwnd)) {
+    return mfd::ui::internal::ShowRemote(hwnd, show_command).value_or(FALSE);
+  }
   CWnd* w = Local(hwnd);
   return w == nullptr ? FALSE : w->ShowWindow(show_command);
+}
+BOOL IsIconic(HWND hwnd) {
+  if (mfd::ui::internal::IsRemoteHandle(hwnd)) {
+    return mfd::ui::internal::IsIconicRemote(hwnd) ? TRUE : FALSE;
+  }
+  CWnd* w = Local(hwnd);
+  return w != nullptr && w->IsIconic();
 }
 BOOL DestroyWindow(HWND hwnd) {
   CWnd* w = Local(hwnd);

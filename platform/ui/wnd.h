@@ -119,6 +119,10 @@ class CWnd {
   // Returns whether the window was disabled before. Sends WM_ENABLE.
   BOOL EnableWindow(BOOL enable = TRUE);
   BOOL IsWindowEnabled() const;
+  // Minimised (WS_MINIMIZE): ShowWindow with SW_MINIMIZE or
+  // SW_SHOWMINIMIZED sets it, SW_RESTORE, SW_SHOWNORMAL and SW_SHOWMAXIMIZED
+  // clear it; a minimised window stays visible.
+  BOOL IsIconic() const;
   CWnd* SetFocus();
   static CWnd* GetFocus();
   BOOL SetForegroundWindow();
@@ -136,7 +140,8 @@ class CWnd {
   void ClientToScreen(RECT*) const {}
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
-  void UpdateWindow() {}
+  // Sends the pending WM_PAINT at once, when there is one.
+  void UpdateWindow();
   void RedrawWindow() { Invalidate(); }
   int invalidation_count() const;
 
@@ -207,6 +212,7 @@ class CWnd {
 
  private:
   friend struct mfd::ui::internal::WindowCore;
+  void SetMinimized(int show_command);
 
   std::unique_ptr<mfd::ui::internal::WindowCore> core_;
   const MSG* current_message_ = nullptr;
@@ -223,7 +229,9 @@ BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
+// On a window of another process as well (cross_process.h).
 BOOL ShowWindow(HWND hwnd, int show_command);
+BOOL IsIconic(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();

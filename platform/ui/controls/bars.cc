@@ -1,5 +1,6 @@
 // Tool bars, status bars and tool tips.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -7,9 +8,11 @@
 
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/controls/status_bar_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
+#include "platform/ui/resources.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -30,8 +33,14 @@ class ToolBarState final : public ControlState {
 
 class StatusBarState final : public ControlState {
  public:
+  struct Extra {
+    HBITMAP bitmap = nullptr;
+    UINT style = SBPS_NORMAL;
+  };
   std::vector<int> edges{-1};
   std::vector<std::pair<std::string, int>> texts{{"", 0}};
+  std::vector<Extra> extras{Extra{}};
+  HWND progress = nullptr;
   bool simple = false;
   std::string simple_text;
 };
@@ -226,6 +235,22 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
   return AddButtons(static_cast<int>(buttons.size()), buttons.data());
 }
 
+BOOL CToolBar::LoadToolBar(UINT id) {
+  const ToolBarResource* res = FindToolBarResource(id);
+  const BitmapResource* bitmap = FindBitmapResource(id);
+  if (res == nullptr || bitmap == nullptr || StateAs<mfd::ui::internal::ToolBarState>() == nullptr) {
+    return FALSE;
+  }
+  const auto images = static_cast<std::size_t>(
+      std::count_if(res->items, res->items + res->item_count, [](UINT item) { return item != 0; }));
+  if (bitmap->height < res->height || static_cast<std::size_t>(bitmap->width / res->width) < images) {
+    return FALSE;
+  }
+  if (!SetBitmapSize(SIZE{res->width, res->height})) return FALSE;
+  AddBitmap(static_cast<int>(images), id);
+  return SetButtons(res->items, static_cast<int>(res->item_count));
+}
+
 UINT CToolBar::GetItemID(int index) const {
   TBBUTTON b;
   return GetButton(index, &b) ? static_cast<UINT>(b.idCommand) : 0;
@@ -265,6 +290,7 @@ BOOL CStatusBarCtrl::SetParts(int count, const int* right_edges) {
   if (s == nullptr || count <= 0 || count > 256 || right_edges == nullptr) return FALSE;
   s->edges.assign(right_edges, right_edges + count);
   s->texts.resize(static_cast<std::size_t>(count));
+  s->extras.resize(static_cast<std::size_t>(count));
   NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
 }
@@ -311,6 +337,74 @@ void CStatusBarCtrl::SetSimple(BOOL simple) {
 BOOL CStatusBarCtrl::IsSimple() const {
   auto* s = StateAs<StatusBarState>();
   return s != nullptr && s->simple ? TRUE : FALSE;
+}
+
+BOOL CStatusBarCtrl::GetRect(int pane, RECT* rect) const {
+  auto* s = StateAs<StatusBarState>();
+  if (s == nullptr || rect == nullptr || pane < 0 || pane >= static_cast<int>(s->edges.size())) return FALSE;
+  RECT client{};
+  GetClientRect(&client);
+  const auto at = static_cast<std::size_t>(pane);
+  const int left = pane == 0 ? 0 : std::max(0, s->edges[at - 1]);
+  const int right = s->edges[at] < 0 ? static_cast<int>(client.right) : s->edges[at];
+  *rect = RECT{left, 0, std::max(left, right), client.bottom};
+  return TRUE;
+}
+
+BOOL CStatusBarCtrl::GetPaneInfoEx(int pane, StatusPaneInfo* info) const {
+  auto* s = StateAs<StatusBarState>();
+  if (s == nullptr || info == nullptr || pane < 0 || pane >= static_cast<int>(s->edges.size())) return FALSE;
+  const auto at = static_cast<std::size_t>(pane);
+  info->text = s->texts[at].first;
+  info->bitmap = s->extras[at].bitmap;
+  info->style = s->extras[at].style;
+  const int left = pane == 0 ? 0 : std::max(0, s->edges[at - 1]);
+  info->width = s->edges[at] < 0 ? -1 : s->edges[at] - left;
+  return TRUE;
+}
+
+BOOL CStatusBarCtrl::SetPaneInfoEx(int pane, const StatusPaneInfo& info) {
+  auto* s = StateAs<StatusBarState>();
+  if (s == nullptr || pane < 0 || pane >= static_cast<int>(s->edges.size()) || info.width < -1) return FALSE;
+  const auto at = static_cast<std::size_t>(pane);
+  const int left = pane == 0 ? 0 : std::max(0, s->edges[at - 1]);
+  if (info.width == -1) {
+    s->edges[at] = -1;
+  } else {
+    const int moved = left + info.width - (s->edges[at] < 0 ? left + info.width : s->edges[at]);
+    s->edges[at] = left + info.width;
+    for (std::size_t i = at + 1; i < s->edges.size(); ++i) {
+      if (s->edges[i] >= 0) s->edges[i] += moved;
+    }
+  }
+  s->texts[at].first = info.text;
+  s->extras[at] = StatusBarState::Extra{info.bitmap, info.style};
+  NotifyChanged(mfd::ui::WindowChange::kItems);
+  return TRUE;
+}
+
+CProgressCtrl* CStatusBarCtrl::ShowPaneProgress(int pane, UINT id) {
+  RECT rect{};
+  if (!GetRect(pane, &rect)) return nullptr;
+  RemovePaneProgress();
+  CWnd* made = CreateOwnedChild(this, "msctls_progress32", "", WS_CHILD | WS_VISIBLE, rect, id);
+  auto* s = StateAs<StatusBarState>();
+  if (made == nullptr || s == nullptr) return nullptr;
+  s->progress = made->m_hWnd;
+  return dynamic_cast<CProgressCtrl*>(made);
+}
+
+CProgressCtrl* CStatusBarCtrl::GetPaneProgress() const {
+  auto* s = StateAs<StatusBarState>();
+  return s == nullptr ? nullptr : dynamic_cast<CProgressCtrl*>(CWnd::FromHandle(s->progress));
+}
+
+void CStatusBarCtrl::RemovePaneProgress() {
+  auto* s = StateAs<StatusBarState>();
+  if (s == nullptr || s->progress == nullptr) return;
+  const HWND progress = s->progress;
+  s->progress = nullptr;
+  if (CWnd* bar = CWnd::FromHandle(progress)) bar->DestroyWindow();
 }
 
 // Tool tips.

@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/combo_box.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
@@ -15,6 +17,7 @@ class ComboState final : public ControlState {
   int selected = -1;
   UINT limit = 0x7FFFFFFE;
   bool dropped = false;
+  int dropped_width = 0;  // 0: as wide as the box
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM, LRESULT* result) override {
     if (message != WM_CHAR) return false;
@@ -174,4 +177,20 @@ void CComboBox::ShowDropDown(BOOL show) {
 BOOL CComboBox::GetDroppedState() const {
   auto* s = StateAs<ComboState>();
   return s != nullptr && s->dropped ? TRUE : FALSE;
+}
+
+int CComboBox::SetDroppedWidth(UINT width) {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr || width > 0x7FFF) return CB_ERR;
+  s->dropped_width = static_cast<int>(width);
+  NotifyChanged(mfd::ui::WindowChange::kStyle);
+  return GetDroppedWidth();
+}
+
+int CComboBox::GetDroppedWidth() const {
+  auto* s = StateAs<ComboState>();
+  if (s == nullptr) return CB_ERR;
+  RECT r{};
+  GetWindowRect(&r);
+  return std::max(s->dropped_width, static_cast<int>(r.right - r.left));
 }

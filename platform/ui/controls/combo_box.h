@@ -58,6 +58,11 @@ class CComboBox : public CWnd {
   void LimitText(int max_chars);
   void ShowDropDown(BOOL show = TRUE);
   BOOL GetDroppedState() const;
+  // The least width of the drop-down list in pixels; it is never narrower
+  // than the box. Answers the width now in force, CB_ERR for a width above
+  // 32767.
+  int SetDroppedWidth(UINT width);
+  int GetDroppedWidth() const;
   bool IsDropDownList() const { return (GetStyle() & 0x3) == CBS_DROPDOWNLIST; }
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/ip_address_ctrl.h"
@@ -56,6 +58,8 @@ const Kind kKinds[] = {
     {"ToolbarWindow32", &Make<CToolBar>, &CToolBarCtrl::NewState},
     {"msctls_statusbar32", &Make<CStatusBarCtrl>, &CStatusBarCtrl::NewState},
     {"tooltips_class32", &Make<CToolTipCtrl>, &CToolTipCtrl::NewState},
+    {"SysHeader32", &Make<CHeaderCtrl>, &CHeaderCtrl::NewState},
+    {"SysAnimate32", &Make<CAnimateCtrl>, &CAnimateCtrl::NewState},
 };
 
 const Kind* FindKind(std::string_view class_name) {

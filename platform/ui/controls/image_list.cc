@@ -88,3 +88,24 @@ BOOL CImageList::SetImageCount(UINT count) {
   images_.resize(count, std::vector<std::uint32_t>(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_), 0));
   return TRUE;
 }
+
+BOOL CImageList::Replace(int index, const CBitmap* bitmap, const CBitmap*) {
+  if (bitmap == nullptr || !bitmap->loaded()) return FALSE;
+  return Replace(index, bitmap->bitmap());
+}
+
+BOOL CImageList::Replace(int index, const Bitmap& b) {
+  if (index < 0 || index >= GetImageCount() || b.width < cx_ || b.height < cy_ ||
+      b.pixels.size() < static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height)) {
+    return FALSE;
+  }
+  std::vector<std::uint32_t> image;
+  image.reserve(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_));
+  for (int y = 0; y < cy_; ++y) {
+    const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width);
+    image.insert(image.end(), b.pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                 b.pixels.begin() + static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(cx_)));
+  }
+  images_[static_cast<std::size_t>(index)] = std::move(image);
+  return TRUE;
+}

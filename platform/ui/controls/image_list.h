@@ -51,6 +51,13 @@ class CImageList {
   int Add(const CBitmap* bitmap, const CBitmap* mask_bitmap);
   int Add(HICON icon);
   BOOL Remove(int index);
+  // Replaces image `index` with the top-left image-sized part of `bitmap`;
+  // FALSE (the list unchanged) for an index out of range or a bitmap smaller
+  // than one image. The mask bitmap is not used (the list's mask colour is).
+  // A view showing the list shows the new image when it next shows the row
+  // (SetItem, RedrawItems).
+  BOOL Replace(int index, const CBitmap* bitmap, const CBitmap* mask);
+  BOOL Replace(int index, const Bitmap& pixels);
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   BOOL SetImageCount(UINT count);
   void GetSize(int* cx, int* cy) const { *cx = cx_; *cy = cy_; }

@@ -7,43 +7,23 @@
 #include <vector>
 
 #include "platform/ui/controls/image_list.h"
-#include "platform/ui/internal/window_core.h"
-
-namespace mfd::ui::internal {
-namespace {
-
-struct ListItem {
-  std::vector<std::string> texts;  // per column
-  bool callback = false;
-  int image = 0;
-  UINT state = 0;
-  LPARAM data = 0;
-};
-
-struct Column {
-  std::string heading;
-  int format = LVCFMT_LEFT;
-  int width = 0;
-};
-
-class ListViewState final : public ControlState {
- public:
-  std::vector<Column> columns;
-  std::vector<ListItem> items;
-  CImageList* images[3] = {nullptr, nullptr, nullptr};
-  DWORD ex_style = 0;
-};
-
-}  // namespace
-}  // namespace mfd::ui::internal
+#include "platform/ui/internal/list_view_state.h"
 
 using mfd::ui::internal::ListItem;
 using mfd::ui::internal::ListViewState;
+using mfd::ui::WindowChange;
 
 namespace {
 
 bool Valid(const ListViewState* s, int index) {
   return s != nullptr && index >= 0 && index < static_cast<int>(s->items.size());
+}
+
+// What rows show changed: the backend is told and the view paints again
+// (custom draw may colour the rows anew).
+void RowsChanged(CWnd& view, WindowChange change = WindowChange::kItems) {
+  view.NotifyChanged(change);
+  view.Invalidate();
 }
 
 
@@ -58,13 +38,13 @@ int CListCtrl::InsertColumn(int column, std::string_view heading, int format, in
   if (s == nullptr || column < 0) return -1;
   std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(column), s->columns.size());
   s->columns.insert(s->columns.begin() + static_cast<std::ptrdiff_t>(at),
-                    mfd::ui::internal::Column{std::string(heading), format, width < 0 ? 100 : width});
+                    mfd::ui::internal::Column{std::string(heading), format, width < 0 ? 100 : width, 0, 0});
   for (ListItem& item : s->items) {
     if (at > 0 && at <= item.texts.size()) {
       item.texts.insert(item.texts.begin() + static_cast<std::ptrdiff_t>(at), std::string());
     }
   }
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  mfd::ui::internal::ColumnsChanged(*this);
   return static_cast<int>(at);
 }
 
@@ -75,7 +55,7 @@ BOOL CListCtrl::DeleteColumn(int column) {
   for (ListItem& item : s->items) {
     if (column < static_cast<int>(item.texts.size())) item.texts.erase(item.texts.begin() + column);
   }
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  mfd::ui::internal::ColumnsChanged(*this);
   return TRUE;
 }
 
@@ -91,10 +71,10 @@ std::string CListCtrl::GetColumnText(int column) const {
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
-  auto* s = StateAs<ListViewState>();
-  if (s == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) return FALSE;
-  s->columns[static_cast<std::size_t>(column)].width = width;
-  return TRUE;
+  LVCOLUMN in;
+  in.mask = LVCF_WIDTH;
+  in.cx = width;
+  return SetColumn(column, &in);
 }
 
 int CListCtrl::GetColumnWidth(int column) const {
@@ -152,7 +132,7 @@ int CListCtrl::InsertItem(const LVITEM* in) {
     }
   }
   s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   NMLISTVIEW nm;
   nm.iItem = static_cast<int>(at);
   NotifyParent(&nm.hdr, LVN_INSERTITEM);
@@ -169,7 +149,7 @@ BOOL CListCtrl::SetItemText(int index, int sub_item, std::string_view text) {
   }
   if (sub_item == 0) item.callback = false;
   item.texts[static_cast<std::size_t>(sub_item)] = std::string(text);
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   return TRUE;
 }
 
@@ -204,7 +184,7 @@ BOOL CListCtrl::SetItem(const LVITEM* in) {
   if ((in->mask & LVIF_IMAGE) != 0) item.image = in->iImage;
   if ((in->mask & LVIF_PARAM) != 0) item.data = in->lParam;
   if ((in->mask & LVIF_STATE) != 0) SetItemState(in->iItem, in->state, in->stateMask);
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   return TRUE;
 }
 
@@ -234,7 +214,7 @@ BOOL CListCtrl::DeleteItem(int index) {
   s = StateAs<ListViewState>();
   if (!Valid(s, index)) return FALSE;
   s->items.erase(s->items.begin() + index);
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   return TRUE;
 }
 
@@ -247,7 +227,7 @@ BOOL CListCtrl::DeleteAllItems() {
   s = StateAs<ListViewState>();
   if (s == nullptr) return FALSE;
   s->items.clear();
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   return TRUE;
 }
 
@@ -300,7 +280,7 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
       if (clear != 0) apply(i, 0, clear);
     }
   }
-  if (!changes.empty()) NotifyChanged(mfd::ui::WindowChange::kSelection);
+  if (!changes.empty()) RowsChanged(*this, WindowChange::kSelection);
   // Losses first, then gains, as a user's click reports them.
   std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
     return (a.new_state & LVIS_SELECTED) < (b.new_state & LVIS_SELECTED);
@@ -386,7 +366,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR sort_data) {
   std::stable_sort(s->items.begin(), s->items.end(), [&](const ListItem& a, const ListItem& b) {
     return compare(a.data, b.data, static_cast<LPARAM>(sort_data)) < 0;
   });
-  NotifyChanged(mfd::ui::WindowChange::kItems);
+  RowsChanged(*this);
   return TRUE;
 }
 
@@ -422,3 +402,185 @@ DWORD CListCtrl::GetExtendedStyle() const {
   auto* s = StateAs<ListViewState>();
   return s == nullptr ? 0 : s->ex_style;
 }
+
+BOOL CListCtrl::SetColumn(int column, const LVCOLUMN* in) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || in == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) {
+    return FALSE;
+  }
+  mfd::ui::internal::Column& c = s->columns[static_cast<std::size_t>(column)];
+  if ((in->mask & LVCF_FMT) != 0) c.format = in->fmt;
+  if ((in->mask & LVCF_WIDTH) != 0) c.width = in->cx;
+  if ((in->mask & LVCF_TEXT) != 0 && in->pszText != nullptr) c.heading = in->pszText;
+  if ((in->mask & LVCF_IMAGE) != 0) c.image = in->iImage;
+  mfd::ui::internal::ColumnsChanged(*this);
+  return TRUE;
+}
+
+BOOL CListCtrl::GetColumn(int column, LVCOLUMN* out) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || out == nullptr || column < 0 || column >= static_cast<int>(s->columns.size())) {
+    return FALSE;
+  }
+  const mfd::ui::internal::Column& c = s->columns[static_cast<std::size_t>(column)];
+  if ((out->mask & LVCF_FMT) != 0) out->fmt = c.format;
+  if ((out->mask & LVCF_WIDTH) != 0) out->cx = c.width;
+  if ((out->mask & LVCF_IMAGE) != 0) out->iImage = c.image;
+  if ((out->mask & LVCF_TEXT) != 0 && out->pszText != nullptr && out->cchTextMax > 0) {
+    const std::size_t n = std::min<std::size_t>(c.heading.size(), static_cast<std::size_t>(out->cchTextMax - 1));
+    std::memcpy(out->pszText, c.heading.data(), n);
+    out->pszText[n] = '\0';
+  }
+  return TRUE;
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
+  auto hwnd = reinterpret_cast<HWND>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETHEADER));
+  return dynamic_cast<CHeaderCtrl*>(CWnd::FromHandle(hwnd));
+}
+
+BOOL CListCtrl::Arrange(UINT code) { return static_cast<BOOL>(SendMessage(LVM_ARRANGE, code)); }
+
+int CListCtrl::arrange_count() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? 0 : s->arrangements;
+}
+
+DWORD CListCtrl::SetIconSpacing(int cx, int cy) {
+  return static_cast<DWORD>(SendMessage(LVM_SETICONSPACING, 0,
+                                        MAKELPARAM(static_cast<WORD>(cx), static_cast<WORD>(cy))));
+}
+
+SIZE CListCtrl::GetIconSpacing() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? SIZE{} : s->icon_spacing;
+}
+
+BOOL CListCtrl::SetWorkAreas(int count, const RECT* areas) {
+  return static_cast<BOOL>(SendMessage(LVM_SETWORKAREAS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(areas)));
+}
+
+int CListCtrl::GetNumberOfWorkAreas() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? 0 : static_cast<int>(s->work_areas.size());
+}
+
+void CListCtrl::GetWorkAreas(int count, RECT* areas) const {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr || areas == nullptr) return;
+  for (int i = 0; i < count && i < static_cast<int>(s->work_areas.size()); ++i) {
+    areas[i] = s->work_areas[static_cast<std::size_t>(i)];
+  }
+}
+
+BOOL CListCtrl::SetTextColor(COLORREF color) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr) return FALSE;
+  if (s->text_color != color) {
+    s->text_color = color;
+    NotifyChanged(WindowChange::kValue);  // rows the parent does not colour
+    Invalidate();
+  }
+  return TRUE;
+}
+
+COLORREF CListCtrl::GetTextColor() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? CLR_DEFAULT : s->text_color;
+}
+
+COLORREF CListCtrl::GetItemTextColor(int index) const {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index)) return CLR_DEFAULT;
+  const COLORREF c = s->items[static_cast<std::size_t>(index)].text_color;
+  return c == CLR_DEFAULT ? s->text_color : c;
+}
+
+namespace mfd::ui::internal {
+namespace {
+
+// One custom-draw cycle: the colour of every row as the parent draws it.
+// Handlers may change the list, so the state is looked up again after each.
+void PaintRows(CListCtrl& view) {
+  NMLVCUSTOMDRAW paint;
+  paint.nmcd.dwDrawStage = CDDS_PREPAINT;
+  const LRESULT asked = view.NotifyParent(&paint.nmcd.hdr, NM_CUSTOMDRAW);
+  const bool per_item = (asked & CDRF_NOTIFYITEMDRAW) != 0;
+  bool changed = false;
+  for (int row = 0; row < view.GetItemCount(); ++row) {
+    auto* s = dynamic_cast<ListViewState*>(view.control_state());
+    if (s == nullptr || row >= static_cast<int>(s->items.size())) break;
+    COLORREF color = CLR_DEFAULT;
+    if (per_item) {
+      NMLVCUSTOMDRAW item;
+      item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+      item.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+      item.nmcd.lItemlParam = s->items[static_cast<std::size_t>(row)].data;
+      item.nmcd.uItemState = (s->items[static_cast<std::size_t>(row)].state & LVIS_SELECTED) != 0 ? CDIS_SELECTED : 0;
+      item.clrText = s->text_color;
+      view.NotifyParent(&item.nmcd.hdr, NM_CUSTOMDRAW);
+      color = item.clrText == s->text_color ? CLR_DEFAULT : item.clrText;
+      s = dynamic_cast<ListViewState*>(view.control_state());
+      if (s == nullptr || row >= static_cast<int>(s->items.size())) break;
+    }
+    COLORREF& kept = s->items[static_cast<std::size_t>(row)].text_color;
+    if (kept != color) {
+      kept = color;
+      changed = true;
+    }
+  }
+  if (changed) view.NotifyChanged(WindowChange::kValue);
+}
+
+}  // namespace
+
+bool ListViewState::DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  switch (message) {
+    case WM_PAINT:
+      if (auto* view = dynamic_cast<CListCtrl*>(&self)) PaintRows(*view);
+      *result = 0;
+      return true;
+    case LVM_GETHEADER:
+      if (header == nullptr || !IsWindow(header)) {
+        RECT r{};
+        CWnd* made = CreateOwnedChild(&self, "SysHeader32", "", WS_CHILD | WS_VISIBLE, r, 0);
+        header = made == nullptr ? nullptr : made->m_hWnd;
+      }
+      *result = reinterpret_cast<LRESULT>(header);
+      return true;
+    case LVM_ARRANGE:
+      ++arrangements;
+      self.NotifyChanged(WindowChange::kStyle);
+      *result = TRUE;
+      return true;
+    case LVM_SETICONSPACING: {
+      const auto cx = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lparam)));
+      const auto cy = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lparam)));
+      *result = static_cast<LRESULT>(
+          MAKELPARAM(static_cast<WORD>(icon_spacing.cx), static_cast<WORD>(icon_spacing.cy)));
+      icon_spacing = SIZE{cx < 0 ? 0 : cx, cy < 0 ? 0 : cy};
+      self.NotifyChanged(WindowChange::kStyle);
+      return true;
+    }
+    case LVM_SETWORKAREAS: {
+      const auto count = static_cast<int>(wparam);
+      const auto* areas = reinterpret_cast<const RECT*>(lparam);
+      if (count < 0 || count > LV_MAX_WORKAREAS || (count > 0 && areas == nullptr)) {
+        *result = FALSE;
+        return true;
+      }
+      work_areas.assign(areas, areas + count);
+      self.NotifyChanged(WindowChange::kStyle);
+      *result = TRUE;
+      return true;
+    }
+    case LVM_GETNUMBEROFWORKAREAS:
+      if (lparam != 0) *reinterpret_cast<UINT*>(lparam) = static_cast<UINT>(work_areas.size());
+      *result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mfd::ui::internal

@@ -10,6 +10,15 @@
 // for every state change, programmatic or by the user, as on Windows. A user
 // click (automation) also sends NM_CLICK, NM_DBLCLK or NM_RCLICK
 // (NMITEMACTIVATE). Indexes out of range answer -1 or FALSE.
+//
+// Each time the view paints (WM_PAINT, UpdateWindow) it runs the custom-draw
+// cycle with its parent: NM_CUSTOMDRAW at CDDS_PREPAINT and, when the answer
+// asks for CDRF_NOTIFYITEMDRAW, at CDDS_ITEMPREPAINT for every row, whose
+// clrText (the view's text colour unless the parent changes it) the row is
+// drawn in and keeps until the next paint (GetItemTextColor). Changes of
+// rows and columns make the view paint again. The header is header_ctrl.h's.
+// Icon spacing, work areas and Arrange are kept for the rendering backend
+// (the model places no icons).
 #pragma once
 
 #include <memory>
@@ -18,6 +27,7 @@
 
 #include "platform/ui/wnd.h"
 
+class CHeaderCtrl;
 class CImageList;
 namespace mfd::ui::internal {
 class ControlState;
@@ -57,7 +67,58 @@ inline constexpr int LVSIL_STATE = 2;
 inline constexpr int LVCFMT_LEFT = 0;
 inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
+inline constexpr int LVCFMT_IMAGE = 0x0800;
+inline constexpr int LVCFMT_BITMAP_ON_RIGHT = 0x1000;
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr UINT LVCF_IMAGE = 0x0010;
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(-1);  // NOLINT
+
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_ARRANGE = LVM_FIRST + 22;
+inline constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
+inline constexpr UINT LVM_SETICONSPACING = LVM_FIRST + 53;
+inline constexpr UINT LVM_SETWORKAREAS = LVM_FIRST + 65;
+inline constexpr UINT LVM_GETWORKAREAS = LVM_FIRST + 70;
+inline constexpr UINT LVM_GETNUMBEROFWORKAREAS = LVM_FIRST + 73;
+inline constexpr UINT LVA_DEFAULT = 0x0000;
+inline constexpr UINT LVA_ALIGNLEFT = 0x0001;
+inline constexpr UINT LVA_ALIGNTOP = 0x0002;
+inline constexpr UINT LVA_SNAPTOGRID = 0x0005;
+// At most this many work areas (LVM_SETWORKAREAS).
+inline constexpr int LV_MAX_WORKAREAS = 16;
+
+// Custom draw (NM_CUSTOMDRAW).
+inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
+inline constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+inline constexpr DWORD CDDS_ITEM = 0x00010000;
+inline constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+inline constexpr LRESULT CDRF_NEWFONT = 0x00000002;
+inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
+inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x00000010;
+inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
+inline constexpr UINT CDIS_SELECTED = 0x0001;
+inline constexpr UINT CDIS_FOCUS = 0x0010;
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage = 0;
+  void* hdc = nullptr;
+  RECT rc;
+  DWORD_PTR dwItemSpec = 0;
+  UINT uItemState = 0;
+  LPARAM lItemlParam = 0;
+};
+
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText = CLR_DEFAULT;
+  COLORREF clrTextBk = CLR_DEFAULT;
+  int iSubItem = 0;
+};
 
 inline constexpr UINT LVN_FIRST = 0u - 100u;
 inline constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
@@ -92,6 +153,17 @@ struct NMLISTVIEW {
   LPARAM lParam = 0;
 };
 
+struct LVCOLUMN {
+  UINT mask = 0;
+  int fmt = 0;
+  int cx = 0;
+  char* pszText = nullptr;
+  int cchTextMax = 0;
+  int iSubItem = 0;
+  int iImage = 0;
+  int iOrder = 0;
+};
+
 struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;
@@ -110,6 +182,12 @@ class CListCtrl : public CWnd {
   std::string GetColumnText(int column) const;
   BOOL SetColumnWidth(int column, int width);
   int GetColumnWidth(int column) const;
+  // The fields `column->mask` names (LVCF_FMT, LVCF_WIDTH, LVCF_TEXT,
+  // LVCF_IMAGE); FALSE for a column out of range.
+  BOOL SetColumn(int column, const LVCOLUMN* in);
+  BOOL GetColumn(int column, LVCOLUMN* out) const;
+  // The header (made at the first call); null when the view has no window.
+  CHeaderCtrl* GetHeaderCtrl() const;
 
   // Items. Text LPSTR_TEXTCALLBACK asks the parent with LVN_GETDISPINFO.
   int InsertItem(int index, std::string_view text, int image = 0);
@@ -137,7 +215,19 @@ class CListCtrl : public CWnd {
   int GetCountPerPage() const;
   BOOL RedrawItems(int, int) { Invalidate(); return TRUE; }
   BOOL Update(int) { Invalidate(); return TRUE; }
-  BOOL Arrange(UINT) { return TRUE; }
+  // Arranges the icons (LVM_ARRANGE); counted, the rendering backend
+  // places them.
+  BOOL Arrange(UINT code);
+  int arrange_count() const;
+  // LVM_SETICONSPACING: -1 for either resets it to the default (answered as
+  // 0). Answers the previous spacing, MAKELONG(cx, cy).
+  DWORD SetIconSpacing(int cx, int cy);
+  SIZE GetIconSpacing() const;
+  // LVM_SETWORKAREAS: at most LV_MAX_WORKAREAS rectangles; 0 (or a null
+  // array) removes them. FALSE for a negative count or more than the limit.
+  BOOL SetWorkAreas(int count, const RECT* areas);
+  int GetNumberOfWorkAreas() const;
+  void GetWorkAreas(int count, RECT* areas) const;
   // Finds an item whose column-0 text equals `text` after `start`; -1 none.
   int FindItemText(std::string_view text, int start = -1) const;
 
@@ -149,8 +239,14 @@ class CListCtrl : public CWnd {
   DWORD SetExtendedStyle(DWORD style);
   DWORD GetExtendedStyle() const;
   BOOL SetBkColor(COLORREF) { return TRUE; }
-  BOOL SetTextColor(COLORREF) { return TRUE; }
+  // The colour rows are drawn in unless custom draw changes it (black at
+  // first); the view paints again.
+  BOOL SetTextColor(COLORREF color);
+  COLORREF GetTextColor() const;
   BOOL SetTextBkColor(COLORREF) { return TRUE; }
+  // The colour row `index` was last drawn in; CLR_DEFAULT for an index out
+  // of range.
+  COLORREF GetItemTextColor(int index) const;
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };

@@ -3,7 +3,8 @@
 // checked, hidden) and a style (button, separator, check). A user's click on
 // an enabled, visible button (automation::ClickToolButton) toggles a check
 // button and sends WM_COMMAND with the button's id to the tool bar's owner
-// (its parent). Tool tips come from the owner through TTN_NEEDTEXT. The
+// (its parent). A tool bar resource gives buttons, image size and images at
+// once (CToolBar::LoadToolBar). Tool tips come from the owner through TTN_NEEDTEXT. The
 // bitmaps added hold the buttons' images side by side, each of the bar's
 // bitmap size (16 by 15 unless set); headless they are only recorded.
 #pragma once
@@ -80,6 +81,11 @@ class CToolBarCtrl : public CWnd {
 // The framework's tool bar, by index.
 class CToolBar : public CToolBarCtrl {
  public:
+  // The tool bar resource `id` (resources.h): its buttons (SetButtons), its
+  // image size (SetBitmapSize) and its images, the bitmap resource of the
+  // same id. FALSE, the bar unchanged, when there is no such tool bar
+  // resource or its bitmap is missing or holds fewer images than buttons.
+  BOOL LoadToolBar(UINT id);
   // One button per id; ID_SEPARATOR (0) makes a separator.
   BOOL SetButtons(const UINT* ids, int count);
   UINT GetItemID(int index) const;

@@ -27,5 +27,12 @@ bool SetForegroundRemote(HWND hwnd);
 // The first top-level window of another process with this exact title
 // (and class, when given); null when none.
 HWND FindRemoteWindow(const std::string* class_name, const std::string* title);
+// The top-level windows of the user's other UI processes, process by
+// process.
+std::vector<HWND> RemoteTopLevelWindows();
+// ShowWindow on a remote window: whether it was visible before; nullopt
+// when it could not be reached.
+std::optional<BOOL> ShowRemote(HWND hwnd, int show_command);
+bool IsIconicRemote(HWND hwnd);
 
 }  // namespace mfd::ui::internal

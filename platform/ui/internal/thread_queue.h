@@ -101,6 +101,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
   // This thread only: the window needs a WM_PAINT when nothing else waits.
   void Invalidate(HWND hwnd);
+  // This thread only: takes the window's pending WM_PAINT; false when none
+  // is pending.
+  bool TakePaint(HWND hwnd);
 
   // Called when the owning thread ends.
   void Shutdown();

@@ -16,7 +16,11 @@ enum class WireOp : std::uint32_t {
   kSend = 2,        // send and answer the result
   kFind = 3,        // first top-level window with title `text` (and class `name`)
   kForeground = 4,  // SetForegroundWindow(hwnd)
+  kEnum = 5,        // the top-level window at index `wparam` (status 1 past the end)
+  kShow = 6,        // ShowWindow(hwnd, wparam); result: visible before
+  kIsIconic = 7,    // IsIconic(hwnd) as result
 };
+inline constexpr std::uint32_t kLastWireOp = 7;
 
 struct WireRequest {
   WireOp op = WireOp::kPost;

@@ -5,6 +5,13 @@
 //   ui_test_peer close TITLE      finds it and posts WM_CLOSE to it
 //   ui_test_peer call CLSID N     creates CLSID from its local server and
 //                                 calls DISPID 1 with the integer N
+//   ui_test_peer hang TITLE       shows a window titled TITLE, then never
+//                                 pumps its thread (for 30 s)
+//   ui_test_peer minimized TITLE  shows a minimised window titled TITLE that
+//                                 answers the registered message
+//                                 "MFD_PEER_PROBE" with 9998, until closed
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +22,7 @@
 #include "platform/com/guid.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/wnd.h"
 
 namespace {
 
@@ -40,6 +48,32 @@ int Call(const char* clsid_text, const char* value) {
   return code;
 }
 
+// A top-level window that ends the thread's loop when it is gone.
+class PeerWindow final : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == RegisterWindowMessage("MFD_PEER_PROBE")) return 9998;
+    return CWnd::WindowProc(message, wparam, lparam);
+  }
+
+ protected:
+  void PostNcDestroy() override { PostQuitMessage(0); }
+};
+
+int ShowWindowOf(const std::string& mode, const char* title) {
+  PeerWindow window;
+  const RECT rect{0, 0, 200, 100};
+  if (!window.CreateEx(0, "PeerWindow", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, rect, nullptr, 0)) {
+    return 1;
+  }
+  if (mode == "hang") {
+    ::sleep(30);
+    return 0;
+  }
+  window.ShowWindow(SW_MINIMIZE);
+  return RunMessageLoop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +83,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string command = argv[1];
+  if (command == "hang" || command == "minimized") return ShowWindowOf(command, argv[2]);
   if (command == "broadcast") {
     UINT message = RegisterWindowMessage(argv[2]);
     return PostMessage(HWND_BROADCAST, message, 0, 0) ? 0 : 1;

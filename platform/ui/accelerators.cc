@@ -1,0 +1,131 @@
+// Accelerator tables: a process-wide registry of tables by handle.
+
+#include "platform/ui/accelerators.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/keyboard.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+struct Table {
+  std::vector<ACCEL> entries;
+  bool from_resource = false;
+};
+
+class Registry {
+ public:
+  HACCEL Add(std::vector<ACCEL> entries, bool from_resource, const void* source) {
+    std::lock_guard lock(mu_);
+    if (source != nullptr) {
+      if (auto it = by_source_.find(source); it != by_source_.end()) return it->second;
+    }
+    auto handle = reinterpret_cast<HACCEL>(next_++);
+    tables_[handle] = Table{std::move(entries), from_resource};
+    if (source != nullptr) by_source_[source] = handle;
+    return handle;
+  }
+
+  bool Remove(HACCEL handle) {
+    std::lock_guard lock(mu_);
+    auto it = tables_.find(handle);
+    if (it == tables_.end() || it->second.from_resource) return false;
+    tables_.erase(it);
+    return true;
+  }
+
+  // A copy, so no lock is held while a command runs.
+  std::optional<std::vector<ACCEL>> Entries(HACCEL handle) {
+    std::lock_guard lock(mu_);
+    auto it = tables_.find(handle);
+    if (it == tables_.end()) return std::nullopt;
+    return it->second.entries;
+  }
+
+  bool AnyHas(WORD key, BYTE modifiers) {
+    std::lock_guard lock(mu_);
+    for (const auto& [handle, table] : tables_) {
+      for (const ACCEL& a : table.entries) {
+        if ((a.fVirt & FVIRTKEY) != 0 && a.key == key && (a.fVirt & kModifiers) == modifiers) return true;
+      }
+    }
+    return false;
+  }
+
+  static constexpr BYTE kModifiers = FSHIFT | FCONTROL | FALT;
+
+ private:
+  std::mutex mu_;
+  std::uintptr_t next_ = 0xACC0001;  // handles are numbers, never pointers
+  std::map<HACCEL, Table> tables_;
+  std::map<const void*, HACCEL> by_source_;  // resource tables already loaded
+};
+
+Registry& registry() {
+  static auto* r = new Registry;
+  return *r;
+}
+
+BYTE Modifiers(bool shift, bool control, bool alt) {
+  return static_cast<BYTE>((shift ? FSHIFT : 0) | (control ? FCONTROL : 0) | (alt ? FALT : 0));
+}
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+HACCEL LoadAccelerators(HINSTANCE module, UINT id) {
+  const AcceleratorResource* res = FindAcceleratorResource(id, static_cast<HMODULE>(module));
+  if (res == nullptr) return nullptr;
+  std::vector<ACCEL> entries(res->entries, res->entries + res->entry_count);
+  return registry().Add(std::move(entries), true, res);
+}
+
+HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
+  if (entries == nullptr || count < 1) return nullptr;
+  return registry().Add(std::vector<ACCEL>(entries, entries + count), false, nullptr);
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table) { return registry().Remove(table) ? TRUE : FALSE; }
+
+int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
+  auto found = registry().Entries(table);
+  if (!found) return 0;
+  if (entries == nullptr) return static_cast<int>(found->size());
+  const int copied = std::clamp(count, 0, static_cast<int>(found->size()));
+  std::copy_n(found->begin(), copied, entries);
+  return copied;
+}
+
+int TranslateAccelerator(HWND window, HACCEL table, MSG* msg) {
+  if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
+  auto entries = registry().Entries(table);
+  if (!entries) return 0;
+  const BYTE held = Modifiers(Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU));
+  for (const ACCEL& a : *entries) {
+    if ((a.fVirt & FVIRTKEY) == 0 || a.key != msg->wParam || (a.fVirt & Registry::kModifiers) != held) {
+      continue;
+    }
+    if (!IsWindow(window)) return 0;
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    return 1;
+  }
+  return 0;
+}
+
+namespace mfd::ui {
+
+bool IsAcceleratorKey(UINT virtual_key, bool shift, bool control, bool alt) {
+  if (virtual_key > 0xFFFF) return false;
+  return registry().AnyHas(static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
+}
+
+}  // namespace mfd::ui

@@ -1,0 +1,53 @@
+// What a list view keeps (internal to platform/ui): shared by the list view
+// and its header, whose items are the list's columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/header_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/internal/window_core.h"
+
+class CImageList;
+
+namespace mfd::ui::internal {
+
+struct ListItem {
+  std::vector<std::string> texts;  // per column
+  bool callback = false;
+  int image = 0;
+  UINT state = 0;
+  LPARAM data = 0;
+  COLORREF text_color = CLR_DEFAULT;  // as the last custom draw left it
+};
+
+// A column is also the header's item: its format holds the HDF_* flags.
+struct Column {
+  std::string heading;
+  int format = LVCFMT_LEFT;
+  int width = 0;
+  int image = 0;
+  LPARAM data = 0;
+};
+
+class ListViewState final : public ControlState {
+ public:
+  std::vector<Column> columns;
+  std::vector<ListItem> items;
+  CImageList* images[3] = {nullptr, nullptr, nullptr};
+  DWORD ex_style = 0;
+  COLORREF text_color = RGB(0, 0, 0);
+  HWND header = nullptr;  // made when first asked for
+  CImageList* header_images = nullptr;
+  SIZE icon_spacing{0, 0};  // 0: the default
+  std::vector<RECT> work_areas;
+  int arrangements = 0;  // LVM_ARRANGE calls
+
+  bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+};
+
+// Tells the backend that the columns changed: the list's and its header's.
+void ColumnsChanged(CWnd& list);
+
+}  // namespace mfd::ui::internal
