@@ -75,6 +75,9 @@ class CFileDialog : public CDialog {
   int filter_index() const { return static_cast<int>(m_ofn.nFilterIndex); }
 
   INT_PTR DoModal() override;
+  // Whether a child template's controls joined the dialog (for a rendering
+  // backend, which then shows the dialog itself).
+  bool has_child_template() const { return added_template_; }
 
   OPENFILENAME m_ofn;
 

@@ -20,6 +20,7 @@ std::unique_ptr<Mirror> MakeComboBoxMirror(const WindowInfo& info, wxWindow* par
 // "msctls_progress32", "msctls_updown32", "ScrollBar" (controls_ranges.cc,
 // controls_scroll.cc).
 std::unique_ptr<Mirror> MakeProgressMirror(const WindowInfo& info, wxWindow* parent);
+std::unique_ptr<Mirror> MakeAnimationMirror(const WindowInfo& info, wxWindow* parent);
 std::unique_ptr<Mirror> MakeSpinMirror(const WindowInfo& info, wxWindow* parent);
 std::unique_ptr<Mirror> MakeScrollBarMirror(const WindowInfo& info, wxWindow* parent);
 // "SysListView32" (report mode virtual), "SysTreeView32" (controls_views.cc).

@@ -6,6 +6,7 @@
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -133,6 +134,8 @@ class ToolBar final : public Mirror {
   bool applying_ = false;
 };
 
+// values: {width, style, has a bitmap} per pane; a pane's bitmap shows at
+// its left edge.
 class StatusBar final : public Mirror {
  public:
   StatusBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
@@ -144,18 +147,39 @@ class StatusBar final : public Mirror {
   void ShowText(const std::string&, bool) override {}
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
-    if (now.items == before.items && !resync) return;
+    const bool bitmaps_changed = details().pane_bitmaps != previous_details().pane_bitmaps;
+    if (now.items == before.items && now.values == before.values && !bitmaps_changed && !resync) return;
     const int panes = std::max<int>(1, static_cast<int>(now.items.size()));
     if (bar_->GetFieldsCount() != panes) bar_->SetFieldsCount(panes);
+    if (now.values.size() == static_cast<std::size_t>(panes) * 3) {
+      std::vector<int> widths;
+      for (int i = 0; i < panes; ++i) widths.push_back(now.values[static_cast<std::size_t>(i) * 3]);
+      bar_->SetStatusWidths(panes, widths.data());
+    }
     for (int i = 0; i < panes; ++i) {
       bar_->SetStatusText(i < static_cast<int>(now.items.size()) ? ToWx(now.items[static_cast<std::size_t>(i)])
                                                                : wxString(),
                           i);
     }
+    ShowBitmaps();
   }
 
  private:
+  void ShowBitmaps() {
+    for (wxStaticBitmap* shown : bitmaps_) shown->Destroy();
+    bitmaps_.clear();
+    const auto& panes = details().pane_bitmaps;
+    for (std::size_t i = 0; i < panes.size() && static_cast<int>(i) < bar_->GetFieldsCount(); ++i) {
+      if (panes[i].images.empty()) continue;
+      wxRect field;
+      if (!bar_->GetFieldRect(static_cast<int>(i), field)) continue;
+      const wxBitmap picture = ToWxBitmap(panes[i].width, panes[i].height, panes[i].images.front());
+      bitmaps_.push_back(new wxStaticBitmap(bar_, wxID_ANY, picture, field.GetTopLeft()));
+    }
+  }
+
   wxStatusBar* bar_;
+  std::vector<wxStaticBitmap*> bitmaps_;
 };
 
 }  // namespace

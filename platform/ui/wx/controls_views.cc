@@ -3,7 +3,9 @@
 // rows open at once. A person's click, double click, right click, check,
 // column click, selection and expansion become automation's calls (NM_CLICK,
 // LVN_ITEMCHANGED, TVN_SELCHANGED, ... as the model sends them) or, for a
-// column header, LVN_COLUMNCLICK; the widgets then show the model's state.
+// column header, HDN_ITEMCLICK and LVN_COLUMNCLICK; the widgets then show the
+// model's state: rows in the colours custom draw gave them, header items with
+// their alignment and image.
 
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
@@ -17,6 +19,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/images.h"
+#include "platform/ui/wx/row_source.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -40,33 +43,31 @@ bool Contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// The rows the toolkit asks for while drawing.
-class RowSource final : public wxListView {
- public:
-  RowSource(wxWindow* parent, long style)
-      : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
+// The header's images go after the rows' in one list, the toolkit's header
+// drawing from the rows' small images; each is centred in the rows' size.
+std::unique_ptr<wxImageList> RowAndHeaderImages(const ImageStrip& rows, const ImageStrip& header) {
+  const ImageStrip& sized = rows.images.empty() ? header : rows;
+  if (sized.images.empty() || sized.width <= 0 || sized.height <= 0) return nullptr;
+  auto list = std::make_unique<wxImageList>(sized.width, sized.height, true,
+                                            static_cast<int>(rows.images.size() + header.images.size()));
+  for (const auto& pixels : rows.images) list->Add(ToWxBitmap(rows.width, rows.height, pixels, rows.mask));
+  for (const auto& pixels : header.images) {
+    wxImage image = ToWxBitmap(header.width, header.height, pixels, header.mask).ConvertToImage();
+    if (!image.IsOk()) continue;
+    image.Resize(wxSize(sized.width, sized.height),
+                 wxPoint((sized.width - header.width) / 2, (sized.height - header.height) / 2));
+    list->Add(wxBitmap(image));
+  }
+  return list;
+}
 
-  std::vector<std::vector<std::string>> rows;
-  std::vector<int> images;
-  std::vector<int> checks;
-
- protected:
-  wxString OnGetItemText(long row, long column) const override {
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
-    const auto& cells = rows[static_cast<std::size_t>(row)];
-    return column >= 0 && static_cast<std::size_t>(column) < cells.size()
-               ? ToWx(cells[static_cast<std::size_t>(column)])
-               : wxString();
+int WxFormat(int format) {
+  switch (format & 0x3) {
+    case LVCFMT_RIGHT: return wxLIST_FORMAT_RIGHT;
+    case LVCFMT_CENTER: return wxLIST_FORMAT_CENTRE;
+    default: return wxLIST_FORMAT_LEFT;
   }
-  int OnGetItemImage(long row) const override {
-    return row >= 0 && static_cast<std::size_t>(row) < images.size() ? images[static_cast<std::size_t>(row)]
-                                                                     : -1;
-  }
-  bool OnGetItemIsChecked(long row) const override {
-    return row >= 0 && static_cast<std::size_t>(row) < checks.size() &&
-           checks[static_cast<std::size_t>(row)] != 0;
-  }
-};
+}
 
 long ListStyle(DWORD style) {
   long out = wxBORDER_THEME;
@@ -113,12 +114,15 @@ class ListView final : public Mirror {
         !shown_once_) {
       ShowColumns(d);
     }
-    if (d.image_list != previous_details().image_list || !shown_once_) {
-      images_ = ToWxImages(d.image_list);
+    const bool images_changed = d.image_list != previous_details().image_list ||
+                                d.header_images != previous_details().header_images || !shown_once_;
+    if (images_changed) {
+      images_ = report_ ? RowAndHeaderImages(d.image_list, d.header_images) : ToWxImages(d.image_list);
       list_->SetImageList(images_.get(), report_ ? wxIMAGE_LIST_SMALL : wxIMAGE_LIST_NORMAL);
     }
+    if (images_changed && shown_once_ && d.columns == previous_details().columns) ShowColumns(d);
     const bool rows_changed = now.items != before.items || d.images != previous_details().images ||
-                              now.checks != before.checks || !shown_once_;
+                              now.checks != before.checks || now.values != before.values || !shown_once_;
     if (rows_changed) ShowRows(now, d);
     if (!InputPending() && (resync || rows_changed || now.selection != before.selection)) {
       ShowSelection(now.selection);
@@ -131,10 +135,22 @@ class ListView final : public Mirror {
   void ShowColumns(const WindowDetails& d) {
     if (!report_) return;
     list_->EnableCheckBoxes((d.ex_style & LVS_EX_CHECKBOXES) != 0);
-    list_->DeleteAllColumns();
+    const int header_base = static_cast<int>(d.image_list.images.size());
+    const bool same_count = list_->GetColumnCount() == static_cast<int>(d.columns.size());
+    if (!same_count) list_->DeleteAllColumns();
     for (std::size_t i = 0; i < d.columns.size(); ++i) {
-      list_->AppendColumn(ToWx(d.columns[i].text), wxLIST_FORMAT_LEFT,
-                          d.columns[i].width > 0 ? d.columns[i].width : wxLIST_AUTOSIZE);
+      wxListItem column;
+      column.SetText(ToWx(d.columns[i].text));
+      column.SetAlign(static_cast<wxListColumnFormat>(WxFormat(d.columns[i].format)));
+      column.SetWidth(d.columns[i].width > 0 ? d.columns[i].width : wxLIST_AUTOSIZE);
+      column.SetImage(d.columns[i].image >= 0 && static_cast<std::size_t>(d.columns[i].image) < d.header_images.images.size()
+                          ? header_base + d.columns[i].image
+                          : -1);
+      if (same_count) {
+        list_->SetColumn(static_cast<long>(i), column);
+      } else {
+        list_->InsertColumn(static_cast<long>(i), column);
+      }
     }
   }
 
@@ -151,7 +167,7 @@ class ListView final : public Mirror {
     for (std::size_t row = 0; row < count; ++row) {
       const std::string& line = now.items[headers + row];
       if (row < before && line == lines_[row] && At(d.images, row) == At(list_->images, row) &&
-          At(now.checks, row) == At(list_->checks, row)) {
+          At(now.checks, row) == At(list_->checks, row) && At(now.values, row) == At(list_->colours, row)) {
         continue;
       }
       lines_[row] = line;
@@ -160,6 +176,7 @@ class ListView final : public Mirror {
     }
     list_->images = d.images;
     list_->checks = now.checks;
+    list_->colours = now.values;
     if (report_) {
       if (count != before) list_->SetItemCount(static_cast<long>(count));
       if (!changed.empty()) {
@@ -175,6 +192,7 @@ class ListView final : public Mirror {
         list_->InsertItem(static_cast<long>(row), text, At(d.images, row));
       }
     }
+    for (long row = 0; row < list_->GetItemCount(); ++row) list_->SetItemTextColour(row, list_->RowColour(row));
     while (static_cast<std::size_t>(list_->GetItemCount()) > count) list_->DeleteItem(list_->GetItemCount() - 1);
   }
 
@@ -199,19 +217,12 @@ class ListView final : public Mirror {
     Send([row, checked](const ControlRef& r) { (void)automation::SetItemCheck(r.top, r.id, row, checked); });
   }
 
-  // LVN_COLUMNCLICK to the parent, as a click on a sorting header sends it.
+  // A click on a column's header: HDN_ITEMCLICK, then LVN_COLUMNCLICK, to
+  // the parent, as automation's ClickColumn sends them.
   void OnColumnClick(wxListEvent& e) {
     if (!sort_header_) return;
     const int column = e.GetColumn();
-    Send([column](const ControlRef& r) {
-      (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd, column](CWnd&) {
-        auto* view = dynamic_cast<CListCtrl*>(CWnd::FromHandle(hwnd));
-        if (view == nullptr || !view->IsWindowEnabled()) return;
-        NMLISTVIEW nm;
-        nm.iSubItem = column;
-        view->NotifyParent(&nm.hdr, LVN_COLUMNCLICK);
-      });
-    });
+    Send([column](const ControlRef& r) { (void)automation::ClickColumn(r.top, r.id, column); });
   }
 
   RowSource* list_;

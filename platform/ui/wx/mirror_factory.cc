@@ -27,6 +27,7 @@ const Kind kKinds[] = {
     {"ListBox", &MakeListBoxMirror},
     {"ComboBox", &MakeComboBoxMirror},
     {"msctls_progress32", &MakeProgressMirror},
+    {"SysAnimate32", &MakeAnimationMirror},
     {"SysListView32", &MakeListViewMirror},
     {"SysTreeView32", &MakeTreeViewMirror},
     {"SysTabControl32", &MakeTabMirror},
@@ -38,9 +39,10 @@ const Kind kKinds[] = {
     {"msctls_statusbar32", &MakeStatusBarMirror},
 };
 
-// Windows that show nothing of their own: the host of an open context menu
-// and tool tip controls, whose texts go to the controls they describe.
-constexpr const char* kNotShown[] = {"#32768", "tooltips_class32"};
+// Windows that show nothing of their own: the host of an open context menu,
+// tool tip controls, whose texts go to the controls they describe, and list
+// views' headers, which their list view's widget shows.
+constexpr const char* kNotShown[] = {"#32768", "tooltips_class32", "SysHeader32"};
 
 constexpr const char kControlSiteClass[] = "ActiveX";
 

@@ -21,6 +21,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/row_source.h"
 #include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
 
@@ -29,6 +31,19 @@ namespace {
 
 void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
   v->value = list.GetItemCount();
+  for (int col = 0; col < list.GetColumnCount(); ++col) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_IMAGE | wxLIST_MASK_FORMAT);
+    list.GetColumn(col, column);
+    v->column_images.push_back(column.GetImage());
+    v->column_aligns.push_back(column.GetAlign());
+  }
+  for (long row = 0; row < list.GetItemCount() && row < 100; ++row) {
+    auto* rows = dynamic_cast<RowSource*>(&list);
+    wxColour colour = rows != nullptr ? rows->RowColour(row) : list.GetTextColour();
+    v->row_colours.push_back((static_cast<std::uint32_t>(colour.Red()) << 16) |
+                             (static_cast<std::uint32_t>(colour.Green()) << 8) | colour.Blue());
+  }
   v->selection = static_cast<int>(list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
   for (long row = 0; row < list.GetItemCount(); ++row) {
     v->items.push_back(FromWx(list.GetItemText(row, 0)));
@@ -86,6 +101,9 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);
       v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
     }
+  } else if (auto* clip = dynamic_cast<ClipPlayer*>(w)) {
+    v->value = clip->playing() ? 1 : 0;
+    v->range = clip->frame_count();
   } else if (auto* status = dynamic_cast<wxStatusBar*>(w)) {
     for (int i = 0; i < status->GetFieldsCount(); ++i) v->items.push_back(FromWx(status->GetStatusText(i)));
   }

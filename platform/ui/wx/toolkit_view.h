@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,9 +29,13 @@ struct WidgetView {
   std::vector<std::string> items;
   std::vector<int> item_x;  // tabs: the middle of each across the widget
   int selection = -1;  // first selected item
-  int value = 0;  // check state, gauge, spin and scroll positions, list-view rows
+  int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
+                  // an animation playing (1) or not (0)
   int range = 0;  // gauge range
   std::vector<int> checks;  // list-view rows' check boxes (the first 100)
+  std::vector<std::uint32_t> row_colours;  // list-view rows' text colours, 0xRRGGBB (the first 100)
+  std::vector<int> column_images;  // list-view header items' images as the widget holds them (-1: none)
+  std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item
   std::string tool_tip;
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
 };

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/accelerators.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
@@ -70,6 +71,8 @@ class TopWindow final : public Mirror {
       chooser_->Open();
     }
     was_disabled_ = disabled;
+    const bool minimized = (now.style & WS_MINIMIZE) != 0;
+    if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
   }
 
   // The client panel passes the font on to the controls made later.
@@ -85,12 +88,14 @@ class TopWindow final : public Mirror {
     frame_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
   }
 
-  // A file or folder dialog of the model shows as the toolkit's own.
+  // A file or folder dialog of the model shows as the toolkit's own, unless
+  // a child template added controls the toolkit's chooser cannot hold: then
+  // the model's dialog shows as it is.
   void ShowVisible(bool visible) override {
     if (visible && !kind_known_) {
       kind_known_ = true;
       const WindowKind kind = KindOf(hwnd());
-      if (kind == WindowKind::kFileDialog || kind == WindowKind::kFolderDialog) {
+      if ((kind == WindowKind::kFileDialog && !details().added_controls) || kind == WindowKind::kFolderDialog) {
         chooser_ = std::make_unique<ToolkitChooser>(
             [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); },
             kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath());
@@ -126,8 +131,10 @@ class TopWindow final : public Mirror {
 
   // Escape and Return follow the dialog manager's rules in the model (the
   // focused push button, the default one, IDCANCEL) and F1 goes to the
-  // focused window through the dialog's key filter; other keys are the
-  // toolkit's (typing, Tab, Space on a focused button).
+  // focused window through the dialog's key filter; so do the keys of the
+  // process's accelerator tables, with their modifiers, for the dialog's
+  // TranslateAccelerator. Other keys are the toolkit's (typing, Tab, Space
+  // on a focused button).
   void OnCharHook(wxKeyEvent& event) {
     UINT key = 0;
     switch (event.GetKeyCode()) {
@@ -135,14 +142,39 @@ class TopWindow final : public Mirror {
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: key = VK_RETURN; break;
       case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
-      default: break;
+      default: key = AcceleratorKey(event); break;
     }
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
     if (key == 0) {
       event.Skip();
       return;
     }
-    Send([key](const ControlRef& r) { (void)automation::PressKey(r.top, 0, key); });
+    const auto modifiers = static_cast<automation::Modifiers>(
+        (event.ShiftDown() ? static_cast<unsigned>(automation::Modifiers::kShift) : 0u) |
+        (event.RawControlDown() ? static_cast<unsigned>(automation::Modifiers::kControl) : 0u) |
+        (event.AltDown() ? static_cast<unsigned>(automation::Modifiers::kAlt) : 0u));
+    Send([key, modifiers](const ControlRef& r) { (void)automation::PressKey(r.top, 0, key, modifiers); });
+  }
+
+  // The virtual key of an accelerator the event is, else 0.
+  static UINT AcceleratorKey(const wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    UINT key = 0;
+    if (code >= 'A' && code <= 'Z') {
+      key = static_cast<UINT>(code);
+    } else if (code >= 'a' && code <= 'z') {
+      key = static_cast<UINT>(code - 'a' + 'A');
+    } else if (code >= '0' && code <= '9') {
+      key = static_cast<UINT>(code);
+    } else if (code >= WXK_F2 && code <= WXK_F12) {
+      key = VK_F1 + static_cast<UINT>(code - WXK_F1);
+    } else if (code == WXK_DELETE || code == WXK_NUMPAD_DELETE) {
+      key = VK_DELETE;
+    } else if (code == WXK_INSERT || code == WXK_NUMPAD_INSERT) {
+      key = VK_INSERT;
+    }
+    if (key == 0) return 0;
+    return IsAcceleratorKey(key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
   }
 
   static bool WantsReturn(wxWindow* focus) {

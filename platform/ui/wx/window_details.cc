@@ -4,13 +4,17 @@
 #include <functional>
 
 #include "platform/ui/caret.h"
+#include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/controls/status_bar_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
 #include "platform/ui/menu.h"
@@ -32,7 +36,15 @@ ImageStrip ReadImages(const CImageList* list) {
 
 void ReadListView(CListCtrl& view, WindowDetails* d) {
   for (int col = 0; col < view.GetColumnCount(); ++col) {
-    d->columns.push_back({view.GetColumnText(col), view.GetColumnWidth(col)});
+    LVCOLUMN column;
+    column.mask = LVCF_FMT | LVCF_IMAGE;
+    view.GetColumn(col, &column);
+    d->columns.push_back({view.GetColumnText(col), view.GetColumnWidth(col), column.fmt,
+                          (column.fmt & HDF_IMAGE) != 0 ? column.iImage : -1});
+  }
+  // Only a header that exists has images; asking for it would make one.
+  for (CWnd* child : view.GetChildren()) {
+    if (auto* header = dynamic_cast<CHeaderCtrl*>(child)) d->header_images = ReadImages(header->GetImageList());
   }
   d->ex_style = view.GetExtendedStyle();
   const bool report = (view.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
@@ -75,6 +87,34 @@ void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
     bar.GetButton(i, &b);
     d->images.push_back((b.fsStyle & TBSTYLE_SEP) != 0 ? -1 : b.iBitmap);
   }
+}
+
+// The frames of the open clip, one image each.
+void ReadAnimation(const CAnimateCtrl& clip, WindowDetails* d) {
+  const AnimationResource* res = clip.clip() == 0 ? nullptr : FindAnimationResource(clip.clip());
+  if (res == nullptr) return;
+  const auto frame = static_cast<std::size_t>(res->width) * static_cast<std::size_t>(res->height);
+  d->image_list.width = res->width;
+  d->image_list.height = res->height;
+  for (int i = 0; i < res->frame_count; ++i) {
+    d->image_list.images.emplace_back(res->pixels + frame * static_cast<std::size_t>(i),
+                                      res->pixels + frame * static_cast<std::size_t>(i + 1));
+  }
+  d->frame_ms = res->frame_ms;
+}
+
+void ReadStatusBar(CStatusBarCtrl& bar, WindowDetails* d) {
+  const int panes = bar.GetParts(0, nullptr);
+  bool any = false;
+  for (int i = 0; i < panes; ++i) {
+    StatusPaneInfo pane;
+    bar.GetPaneInfoEx(i, &pane);
+    auto pixels = pane.bitmap != nullptr ? ReadBitmapPixels(pane.bitmap) : std::nullopt;
+    d->pane_bitmaps.push_back(pixels ? ImageStrip{pixels->width, pixels->height, 0xFFFFFFFF, {pixels->pixels}}
+                                     : ImageStrip{});
+    any = any || pixels.has_value();
+  }
+  if (!any) d->pane_bitmaps.clear();
 }
 
 void ReadTree(CTreeCtrl& tree, HTREEITEM parent, WindowDetails* d) {
@@ -208,9 +248,14 @@ WindowDetails ReadDetails(CWnd& window) {
   } else if (auto* tree = dynamic_cast<CTreeCtrl*>(&window)) {
     d.image_list = ReadImages(tree->GetImageList(TVSIL_NORMAL));
     if (!d.image_list.images.empty()) ReadTree(*tree, TVI_ROOT, &d);
+  } else if (auto* clip = dynamic_cast<CAnimateCtrl*>(&window)) {
+    ReadAnimation(*clip, &d);
+  } else if (auto* status = dynamic_cast<CStatusBarCtrl*>(&window)) {
+    ReadStatusBar(*status, &d);
   } else if ((window.GetStyle() & WS_CHILD) == 0) {
     ReadToolTips(window, &d);
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
+    if (auto* file = dynamic_cast<CFileDialog*>(&window)) d.added_controls = file->has_child_template();
   }
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);

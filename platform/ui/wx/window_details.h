@@ -29,6 +29,8 @@ struct ImageStrip {
 struct ColumnDetail {
   std::string text;
   int width = 0;
+  int format = 0;  // HDF_* flags of the header item
+  int image = -1;  // of the header's images, shown with HDF_IMAGE; else -1
 
   bool operator==(const ColumnDetail&) const = default;
 };
@@ -63,7 +65,12 @@ struct WindowDetails {
   DWORD ex_style = 0;                 // list views: LVS_EX_*
   std::vector<int> images;            // list rows, tree nodes in walk order, tool buttons
   std::vector<int> selected_images;   // tree nodes in walk order
-  ImageStrip image_list;              // list views: small images; trees: normal; tool bars
+  ImageStrip image_list;              // list views: small images; trees: normal; tool bars;
+                                      // animation controls: the clip's frames
+  ImageStrip header_images;           // list views: the header's image list
+  int frame_ms = 0;                   // animation controls: time between frames
+  std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
+  bool added_controls = false;        // file dialogs: a child template's controls joined
   // Top-level windows: the tool tip of each control that has one, and the
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;

@@ -1,0 +1,312 @@
+// The rendering backend shows what the box browser and the transfer dialogs
+// add to the framework: accelerator keys a person types reach the dialog's
+// table, a click on a column header reaches the dialog and the sort image
+// shows, rows take their custom-drawn colours, an animation plays and
+// stops, and a save dialog with a child template shows its own controls.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/accelerators.h"
+#include "platform/ui/controls/animate_ctrl.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/header_ctrl.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+using mfd::test::RunTool;
+
+constexpr UINT kBrowser = 4400;
+constexpr char kBrowserTitle[] = "Box Browser";
+constexpr UINT kKeys = 4351;
+constexpr UINT kArrows = 4372;
+constexpr UINT kClip = 4357;
+constexpr UINT kOptions = 4348;
+enum : int { kList = 4005, kSettings = 4046, kAnimation = 4225, kCompression = 4143 };
+constexpr WORD kSelectAll = 32836, kDelete = 32791, kRefresh = 32835;
+
+const ACCEL kKeyTable[] = {
+    {FVIRTKEY | FCONTROL, 'A', kSelectAll},
+    {FVIRTKEY, static_cast<WORD>(VK_DELETE), kDelete},
+    {FVIRTKEY, static_cast<WORD>(VK_F5), kRefresh},
+};
+const AcceleratorResource kAccelerators[] = {{kKeys, kKeyTable, std::size(kKeyTable)}};
+const std::vector<std::uint32_t> kArrowPixels(2 * 12 * 12, 0x00404040);
+const std::vector<std::uint32_t> kFrames(3 * 16 * 16, 0x000080FF);
+const AnimationResource kClips[] = {{kClip, 16, 16, 3, 40, kFrames.data()}};
+
+const ControlResource kBrowserControls[] = {
+    {.id = kList, .class_name = "SysListView32", .x = 7, .y = 7, .cx = 200, .cy = 70,
+     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    {.id = kSettings, .class_name = "SysListView32", .x = 7, .y = 82, .cx = 120, .cy = 30,
+     .style = WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER},
+    {.id = kAnimation, .class_name = "SysAnimate32", .x = 135, .y = 82, .cx = 40, .cy = 20,
+     .style = WS_VISIBLE | ACS_CENTER},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 180, .y = 82, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP},
+};
+const DialogResource kDialogs[] = {
+    {.id = kBrowser, .caption = kBrowserTitle, .cx = 230, .cy = 120, .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
+     .controls = kBrowserControls, .control_count = std::size(kBrowserControls)}};
+
+const ControlResource kOptionControls[] = {
+    {.id = 4144, .class_name = "Static", .text = "Compression", .x = 5, .y = 2, .cx = 60, .cy = 10,
+     .style = WS_VISIBLE},
+    {.id = kCompression, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 120, .cy = 50,
+     .style = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+};
+const DialogResource kChildTemplates[] = {{.id = kOptions, .cx = 240, .cy = 20, .style = WS_CHILD | WS_VISIBLE,
+                                           .controls = kOptionControls,
+                                           .control_count = std::size(kOptionControls)}};
+
+void RegisterResources() {
+  static const BitmapResource bitmaps[] = {{kArrows, 24, 12, kArrowPixels.data()}};
+  static const bool registered = [] {
+    RegisterResourceTables(kDialogs, {}, bitmaps);
+    RegisterResourceTables(kChildTemplates);
+    RegisterResourceTables(MoreResourceTables{kAccelerators, {}, kClips, {}});
+    return true;
+  }();
+  (void)registered;
+}
+
+class BrowserDialog : public CDialog {
+ public:
+  BrowserDialog() : CDialog(kBrowser) {}
+
+  std::atomic<int> last_command{0};
+  std::atomic<int> commands{0};
+  std::atomic<int> header_clicks{0};
+  CListCtrl list;
+  CListCtrl settings;
+  CAnimateCtrl animation;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kList, list);
+    DDX_Control(dx, kSettings, settings);
+    DDX_Control(dx, kAnimation, animation);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    keys_ = LoadAccelerators(nullptr, kKeys);
+    for (const char* name : {"Name", "Type", "Size"}) list.InsertColumn(list.GetColumnCount(), name, LVCFMT_LEFT, 90);
+    for (const char* row : {"scan 1", "scan 2"}) list.InsertItem(list.GetItemCount(), row);
+    arrows_.Create(kArrows, 12, 1, RGB(255, 0, 255));
+    list.GetHeaderCtrl()->SetImageList(&arrows_);
+    settings.InsertColumn(0, "", LVCFMT_LEFT, 150);
+    settings.InsertItem(0, "Shrink To Half");
+    settings.InsertItem(1, "Automatic download");
+    animation.Open(kClip);
+    animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
+    list.SetFocus();
+    return FALSE;
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (TranslateAccelerator(m_hWnd, keys_, msg)) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+  }
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override {
+    if (LOWORD(wparam) >= 32000) {
+      last_command = LOWORD(wparam);
+      ++commands;
+      return TRUE;
+    }
+    return CDialog::OnCommand(wparam, lparam);
+  }
+  void OnHeaderClick(NMHDR* header, LRESULT*) {
+    const int column = reinterpret_cast<NMHEADER*>(header)->iItem;
+    ++header_clicks;
+    ascending_ = column == arrow_column_ ? !ascending_ : true;
+    arrow_column_ = column;
+    HDITEM item;
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    item.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+    item.iImage = ascending_ ? 0 : 1;
+    list.GetHeaderCtrl()->SetItem(column, &item);
+  }
+  void OnDrawSettings(NMHDR* header, LRESULT* result) {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      *result = CDRF_NOTIFYITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == 1) {
+      draw->clrText = RGB(255, 0, 0);
+    }
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<BrowserDialog>(CDialog::GetMessageMap())
+                                      .OnNotifyAny(HDN_ITEMCLICKA, &BrowserDialog::OnHeaderClick)
+                                      .OnNotify(NM_CUSTOMDRAW, kSettings, &BrowserDialog::OnDrawSettings);
+    return &map;
+  }
+
+ private:
+  HACCEL keys_ = nullptr;
+  CImageList arrows_;
+  int arrow_column_ = -1;
+  bool ascending_ = true;
+};
+
+class WxFrameworkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseVirtualDisplay();
+    RegisterResources();
+  }
+
+  void WithBrowser(const std::function<void(HWND, BrowserDialog&)>& driver) {
+    std::atomic<BrowserDialog*> shown{nullptr};
+    mfd::ui::test::RunUi<INT_PTR>(
+        [&] {
+          BrowserDialog d;
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kBrowser);
+          ASSERT_TRUE(dialog);
+          Shown(*dialog);
+          driver(*dialog, *shown.load());
+          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+        });
+  }
+};
+
+// Presses xdotool `keys` in the window titled `title`.
+void KeysTo(const std::string& title, const std::vector<std::string>& keys) {
+  const unsigned long window = mfd::test::FindXWindow(title);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}).exit_code, 0);
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  ASSERT_EQ(RunTool(argv).exit_code, 0);
+}
+
+TEST_F(WxFrameworkTest, TypedAcceleratorsReachTheirCommandsAndPlainKeysDoNot) {
+  WithBrowser([](HWND dialog, BrowserDialog& dlg) {
+    Shown(Controls(dialog, {kList})[kList].first);
+    struct Case {
+      std::string key;
+      int command;  // 0: none
+    } cases[] = {{"ctrl+a", kSelectAll}, {"Delete", kDelete}, {"F5", kRefresh}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      KeysTo(kBrowserTitle, {c.key});
+      EXPECT_TRUE(Eventually([&] { return dlg.last_command == c.command; }));
+    }
+    const int before = dlg.commands;
+    KeysTo(kBrowserTitle, {"a", "F6"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a plain key must not arrive late either
+    EXPECT_EQ(dlg.commands, before);
+  });
+}
+
+TEST_F(WxFrameworkTest, AClickOnAColumnHeaderReachesTheDialogAndItsSortImageShows) {
+  WithBrowser([](HWND dialog, BrowserDialog& dlg) {
+    const HWND list = Controls(dialog, {kList})[kList].first;
+    const WidgetView v = Shown(list);
+    ASSERT_GT(v.first_row_y, 4);
+    for (int click = 1; click <= 2; ++click) {
+      // Apart by more than a double-click's time, so each is a click.
+      if (click > 1) std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      ClickAt(v, 2 * 90 + 30, v.first_row_y / 2);  // the third column's header
+      ASSERT_TRUE(Eventually([&] { return dlg.header_clicks == click; })) << dlg.header_clicks;
+      const int image = click == 1 ? 0 : 1;  // ascending, then descending
+      auto shown = WaitForWidget(list, [&](const WidgetView& w) {
+        return w.column_images == std::vector<int>{-1, -1, image};
+      });
+      ASSERT_TRUE(shown) << testing::PrintToString(ViewWidget(list).value_or(WidgetView{}).column_images);
+      auto headers = automation::GetColumnHeaders(dialog, kList);
+      ASSERT_TRUE(headers.ok());
+      EXPECT_EQ((*headers)[2].image, image);
+    }
+  });
+}
+
+TEST_F(WxFrameworkTest, RowsShowTheirCustomDrawnColours) {
+  WithBrowser([](HWND dialog, BrowserDialog&) {
+    const HWND settings = Controls(dialog, {kSettings})[kSettings].first;
+    auto shown = WaitForWidget(settings, [](const WidgetView& w) {
+      return w.row_colours == std::vector<std::uint32_t>{0x000000, 0xFF0000};
+    });
+    EXPECT_TRUE(shown) << testing::PrintToString(ViewWidget(settings).value_or(WidgetView{}).row_colours);
+  });
+}
+
+TEST_F(WxFrameworkTest, AnAnimationPlaysAndStops) {
+  WithBrowser([](HWND dialog, BrowserDialog& dlg) {
+    const HWND clip = Controls(dialog, {kAnimation})[kAnimation].first;
+    auto playing = WaitForWidget(clip, [](const WidgetView& w) { return w.value == 1; });
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->range, 3);  // the clip's frames
+    ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd&) { dlg.animation.Stop(); }).ok());
+    EXPECT_TRUE(WaitForWidget(clip, [](const WidgetView& w) { return w.value == 0; }));
+  });
+}
+
+class NamedSaveDialog : public CFileDialog {
+ public:
+  NamedSaveDialog() : CFileDialog(FALSE, nullptr, "doc", OFN_HIDEREADONLY, "PDF (*.pdf)|*.pdf||") {
+    m_ofn.Flags |= OFN_ENABLETEMPLATE;
+    m_ofn.lpTemplateName = kOptions;
+    SetTitle("Save Pages");
+  }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CFileDialog::OnInitDialog();
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(kCompression));
+    for (const char* row : {"Normal", "High", "Low"}) combo->AddString(row);
+    combo->SetCurSel(0);
+    return TRUE;
+  }
+  BOOL OnFileNameOK() override {
+    if (GetFileTitle() != "refused") return FALSE;
+    MessageBox(m_hWnd, "Enter another name.", "Save Pages", MB_OK);
+    return TRUE;
+  }
+};
+
+TEST_F(WxFrameworkTest, ASaveDialogWithAChildTemplateShowsItsControls) {
+  NamedSaveDialog dlg;
+  dlg.SetInitialDir(std::filesystem::temp_directory_path().string());
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Save Pages");
+    ASSERT_TRUE(hwnd);
+    auto c = Controls(*hwnd, {kCompression, kFileNameEditId, kFileNameLabelId});
+    EXPECT_EQ(Shown(c[kCompression].first).items, (std::vector<std::string>{"Normal", "High", "Low"}));
+    Shown(c[kFileNameEditId].first);
+    EXPECT_EQ(Shown(c[kFileNameLabelId].first).text, "File &name:");
+    ASSERT_TRUE(automation::SetText(*hwnd, kFileNameEditId, "refused").ok());
+    ASSERT_TRUE(automation::Click(*hwnd, IDOK).ok());
+    ASSERT_TRUE(automation::AnswerMessageBox(IDOK).ok());
+    ASSERT_TRUE(automation::SetText(*hwnd, kFileNameEditId, "taken").ok());
+    ASSERT_TRUE(automation::Click(*hwnd, IDOK).ok());
+    EXPECT_TRUE(automation::WaitForWindowGone(*hwnd).ok());
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.GetFileTitle(), "taken");
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx
