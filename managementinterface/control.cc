@@ -3,6 +3,8 @@
 #include "managementinterface/target_elements.h"
 
 #include "common/elements/discovery_ids.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/text_output.h"
 
 namespace {
 
@@ -211,20 +213,12 @@ HRESULT Cmgt::setElement(int elementID, int instance, VARIANT* pVariant) {
   return RunSynchronous(request);
 }
 
-HRESULT Cmgt::GetClassInfo(ITypeInfo** info) {
-  if (info == nullptr) return E_POINTER;
-  *info = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Cmgt::GetGUID(DWORD kind, GUID* guid) {
-  if (guid == nullptr) return E_POINTER;
-  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-    *guid = GUID{};
-    return E_INVALIDARG;
-  }
-  *guid = DIID__ImgtEvents;
-  return S_OK;
+void Cmgt::OnDraw(HDC dc, const RECTL& bounds) {
+  Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+  SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+  constexpr char kText[] = "ATL 3.0 : mgt";
+  TextOut(dc, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, kText,
+          static_cast<int>(sizeof kText - 1));
 }
 
 HRESULT Cmgt::getElementCount(int elementID, int* count) {

@@ -4,6 +4,11 @@
 // connection point (see mgtctl_idl.h), which IProvideClassInfo2 names as the
 // default source so that hosts connect to it unasked.
 //
+// As an ActiveX control it has the control kit's interfaces with their
+// default behaviour (platform/com/control_kit.h, platform/ui/
+// windowed_control.h); it is invisible at run time (kMgtMiscStatus) and
+// draws a frame with its name where a container shows it.
+//
 // Each control raises the events of its own devices, requests and
 // discoveries on its own connection point, so several controls in one
 // process keep their events apart, and events that arise after a control is
@@ -15,16 +20,20 @@
 
 #include "managementinterface/discovery_access.h"
 #include "common/elements/mgtctl_idl.h"
-#include "platform/com/class_info.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
+#include "platform/ui/windowed_control.h"
 
 extern const mfd::com::DispatchTable kImgtTable;
 
+// OLEMISC_SETCLIENTSITEFIRST, _INVISIBLEATRUNTIME, _ACTIVATEWHENVISIBLE,
+// _INSIDEOUT, _CANTLINKINSIDE and _RECOMPOSEONRESIZE (as registered).
+inline constexpr DWORD kMgtMiscStatus = 132497;
+
 class Cmgt : public mfd::com::Object<Cmgt, mfd::com::DispatchImpl<Imgt, kImgtTable>,
                                      mfd::com::ConnectionPointContainerImpl,
-                                     IProvideClassInfo2> {
+                                     mfd::ui::WindowedOleControl> {
  public:
   Cmgt();
   ~Cmgt() override;
@@ -37,10 +46,12 @@ class Cmgt : public mfd::com::Object<Cmgt, mfd::com::DispatchImpl<Imgt, kImgtTab
   HRESULT setElement(int elementID, int instance, VARIANT* pVariant) override;
   HRESULT setElementAsync(int elementID, int instance, VARIANT* pVariant) override;
 
-  // No type information object describes the class itself: E_NOTIMPL.
-  HRESULT GetClassInfo(ITypeInfo** info) override;
-  // GUIDKIND_DEFAULT_SOURCE_DISP_IID: _ImgtEvents.
-  HRESULT GetGUID(DWORD kind, GUID* guid) override;
+  const CLSID& ControlClassId() const override { return CLSID_mgt; }
+  const IID& DefaultEventsIid() const override { return DIID__ImgtEvents; }
+  DWORD ControlMiscStatus() const override { return kMgtMiscStatus; }
+  // A rectangle on the bounds with the DC's pen and brush, and "ATL 3.0 :
+  // mgt" centred on its baseline at the bounds' centre.
+  void OnDraw(HDC dc, const RECTL& bounds) override;
 
  private:
   enum class Route { kSettings, kDiscovery, kTrap, kDevice };

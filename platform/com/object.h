@@ -87,6 +87,20 @@ constexpr bool AnswersFor(const IID& iid) {
   return false;
 }
 
+// A listed type either is an interface (with kIid) or bundles several and
+// answers for them itself (a kit such as control_kit.h's OleControl:
+// `HRESULT KitQueryInterface(REFIID, void**)`, no AddRef).
+template <typename I, typename Self>
+bool TryAnswer(Self* self, REFIID iid, void** out) {
+  if constexpr (requires { I::kIid; }) {
+    if (!AnswersFor<I>(iid)) return false;
+    *out = static_cast<I*>(self);
+    return true;
+  } else {
+    return SUCCEEDED(static_cast<I*>(self)->KitQueryInterface(iid, out));
+  }
+}
+
 template <typename... Types>
 struct FirstOf;
 template <typename First, typename... Rest>
@@ -174,9 +188,7 @@ class Object : public Interfaces... {
     if (iid == IID_IUnknown) {
       *out = OwnUnknown();
     } else {
-      (void)((object_internal::AnswersFor<Interfaces>(iid)
-                  ? (*out = static_cast<Interfaces*>(static_cast<Derived*>(this)), true)
-                  : false) ||
+      (void)(object_internal::TryAnswer<Interfaces>(static_cast<Derived*>(this), iid, out) ||
              ...);
     }
     if (*out == nullptr) return QueryExtra(iid, out);

@@ -18,6 +18,7 @@
 #include "platform/com/dispatch_sink.h"
 #include "platform/com/guid.h"
 #include "platform/com/object.h"
+#include "platform/com/ole_control.h"
 #include "platform/ui/internal/control_site.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_core.h"
@@ -123,6 +124,67 @@ ComPtr<mfd::com::DispatchSink> MakeControlEventSink(const IID& events, HWND wind
   return sink;
 }
 
+// What a hosted OLE control sees of its container: the client site and
+// in-place site of its host window. It knows the window by handle only and
+// is detached when the host goes, so a control that keeps it longer finds
+// no window.
+class ClientSite final
+    : public mfd::com::Object<ClientSite, IOleClientSite, IOleInPlaceSite> {
+ public:
+  static ComPtr<ClientSite> Make(HWND window) {
+    ComPtr<ClientSite> site(new ClientSite());
+    site->window_ = window;
+    return site;
+  }
+  void Detach() { window_ = nullptr; }
+
+  HRESULT SaveObject() override { return S_OK; }
+  HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+    if (moniker != nullptr) *moniker = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetContainer(IOleContainer** container) override {
+    if (container != nullptr) *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT ShowObject() override { return S_OK; }
+  HRESULT OnShowWindow(BOOL) override { return S_OK; }
+  HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  HRESULT GetWindow(HWND* window) override {
+    if (window == nullptr) return E_POINTER;
+    *window = window_;
+    return window_ != nullptr ? S_OK : E_FAIL;
+  }
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT CanInPlaceActivate() override { return window_ != nullptr ? S_OK : S_FALSE; }
+  HRESULT OnInPlaceActivate() override { return S_OK; }
+  HRESULT OnUIActivate() override { return S_OK; }
+  // The control takes the whole client area of its host window.
+  HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                           RECT* position, RECT* clip, OLEINPLACEFRAMEINFO*) override {
+    if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr) {
+      return E_POINTER;
+    }
+    *frame = nullptr;
+    *document = nullptr;
+    CWnd* host = window_ != nullptr ? CWnd::FromHandle(window_) : nullptr;
+    if (host == nullptr) return E_FAIL;
+    host->GetClientRect(position);
+    *clip = *position;
+    return S_OK;
+  }
+  HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
+  HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
+  HRESULT OnInPlaceDeactivate() override { return S_OK; }
+  HRESULT DiscardUndoState() override { return S_OK; }
+  HRESULT DeactivateAndUndo() override { return S_OK; }
+  HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
 // The state of a hosted control's window.
 class ControlSite final : public ControlState {
  public:
@@ -132,9 +194,44 @@ class ControlSite final : public ControlState {
   ControlSite(const ControlSite&) = delete;
   ControlSite& operator=(const ControlSite&) = delete;
   ~ControlSite() override {
+    if (ole_object_) {
+      ComPtr<IOleInPlaceObject> in_place;
+      if (SUCCEEDED(ole_object_.As(&in_place))) in_place->InPlaceDeactivate();
+      ole_object_->Close(OLECLOSE_NOSAVE);
+      ole_object_->SetClientSite(nullptr);
+      ole_object_.Reset();
+    }
+    if (client_site_) client_site_->Detach();
     connections_.clear();  // unadvises each sink
     dispatch_.Reset();
     unknown_.Reset();
+  }
+
+  // An OLE control gets its client site (first or after its initialisation,
+  // as its misc status asks) and is activated in place in `window`, unless
+  // it is invisible at run time: then `window` stays hidden.
+  void Activate(CWnd& window) {
+    if (FAILED(unknown_.As(&ole_object_))) return;  // a plain automation object
+    DWORD misc = 0;
+    if (FAILED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc))) misc = 0;
+    client_site_ = ClientSite::Make(window.m_hWnd);
+    const bool site_first = (misc & OLEMISC_SETCLIENTSITEFIRST) != 0;
+    if (site_first) ole_object_->SetClientSite(client_site_.Get());
+    ComPtr<IPersistStreamInit> persist;
+    if (SUCCEEDED(unknown_.As(&persist))) persist->InitNew();
+    if (!site_first) ole_object_->SetClientSite(client_site_.Get());
+    if ((misc & OLEMISC_INVISIBLEATRUNTIME) != 0) {
+      window.ShowWindow(SW_HIDE);
+      return;
+    }
+    RECT position;
+    window.GetClientRect(&position);
+    const HRESULT hr = ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, client_site_.Get(),
+                                           0, window.m_hWnd, &position);
+    if (FAILED(hr)) {
+      mfd::Trace("ControlSite::Activate: control %d: not active in place (0x%08X)",
+                 window.GetDlgCtrlID(), static_cast<unsigned>(hr));
+    }
   }
 
   IUnknown* unknown() const { return unknown_.Get(); }
@@ -175,6 +272,8 @@ class ControlSite final : public ControlState {
  private:
   ComPtr<IUnknown> unknown_;
   ComPtr<IDispatch> dispatch_;
+  ComPtr<IOleObject> ole_object_;
+  ComPtr<ClientSite> client_site_;
   std::vector<mfd::com::SinkConnection> connections_;
 };
 
@@ -196,6 +295,7 @@ void AttachSite(CWnd& window, ComPtr<IUnknown> unknown) {
   auto site = std::make_unique<ControlSite>(std::move(unknown));
   ControlSite* raw = site.get();
   window.core()->state = std::move(site);
+  raw->Activate(window);
   raw->Connect(window);
 }
 

@@ -57,13 +57,22 @@
 // by-reference arguments stays on the dialog's side. An event queued for a
 // control whose dialog has gone is dropped.
 //
-// Lifetime: when the control's window is destroyed (the dialog ends), the
-// sinks are unadvised and the control released, on the dialog's thread.
+// OLE controls (those with IOleObject): the host window is the control's
+// client site and in-place site. The control gets the site before its
+// IPersistStreamInit::InitNew when its misc status has
+// OLEMISC_SETCLIENTSITEFIRST, after it otherwise; one with
+// OLEMISC_INVISIBLEATRUNTIME is left inactive and its host window hidden;
+// any other is activated in place (OLEIVERB_INPLACEACTIVATE) over the host
+// window's client area.
 //
-// Differences from the framework: no in-place activation, drawing,
-// persistence or ambient properties (controls here have no user interface
-// of their own); method failures come back as HRESULTs (with EXCEPINFO)
-// rather than as framework exceptions.
+// Lifetime: when the control's window is destroyed (the dialog ends), an
+// OLE control is deactivated, closed and told its site is gone, the sinks
+// are unadvised and the control released, on the dialog's thread.
+//
+// Differences from the framework: no windowless controls, ambient
+// properties, property pages or persisted control state (InitNew only);
+// method failures come back as HRESULTs (with EXCEPINFO) rather than as
+// framework exceptions.
 #pragma once
 
 #include <functional>

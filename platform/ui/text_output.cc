@@ -169,10 +169,40 @@ BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR
   }
   const std::u32string chars =
       mfd::ui::internal::DecodeUtf8(std::string_view(count > 0 ? text : "", count));
-  return mfd::ui::internal::DrawChars(*dc, x, y, chars,
+  std::int64_t left = x;
+  std::int64_t top = y;
+  if (mfd::fonts::GdiFont* font = mfd::ui::internal::DcFont(*dc)) {
+    std::int64_t width = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      width += mfd::ui::internal::Advance(*font, chars, i, dx);
+    }
+    const UINT horizontal = dc->text_align & TA_CENTER;
+    if (horizontal == TA_CENTER) left -= width / 2;
+    if (horizontal == TA_RIGHT) left -= width;
+    const auto metrics = font->GetTextMetrics();
+    const UINT vertical = dc->text_align & TA_BASELINE;
+    if (vertical == TA_BASELINE) top -= metrics.ascent;
+    if (vertical == TA_BOTTOM) top -= metrics.height;
+  }
+  return mfd::ui::internal::DrawChars(*dc, left, top, chars,
                                       (options & ETO_CLIPPED) != 0 ? rect : nullptr, dx)
              ? TRUE
              : FALSE;
+}
+
+UINT SetTextAlign(HDC handle, UINT align) {
+  auto lock = LockGdi();
+  auto* dc = Find<DcObject>(handle);
+  if (dc == nullptr) return GDI_ERROR;
+  const UINT previous = dc->text_align;
+  dc->text_align = align & (TA_CENTER | TA_BASELINE);
+  return previous;
+}
+
+UINT GetTextAlign(HDC handle) {
+  auto lock = LockGdi();
+  auto* dc = Find<DcObject>(handle);
+  return dc != nullptr ? dc->text_align : GDI_ERROR;
 }
 
 int DrawText(HDC handle, LPCSTR text, int count, RECT* rect, UINT format) {

@@ -4,10 +4,11 @@
 //
 // Text is drawn with the DC's font (text_metrics.h) in two levels, so every
 // drawn pixel is exactly the text colour and tests can read it back; the
-// pen advances by the same widths GetTextExtentPoint32 adds. Text is placed
-// with its top at y (TA_TOP | TA_LEFT; there is no SetTextAlign). In OPAQUE
-// background mode the text's cell is filled with the background colour
-// first.
+// pen advances by the same widths GetTextExtentPoint32 adds. TextOut and
+// ExtTextOut place the text by the DC's alignment (SetTextAlign: its left,
+// centre or right at x, its top, baseline or bottom at y; TA_TOP | TA_LEFT
+// at first); DrawText places it in its rectangle. In OPAQUE background mode
+// the text's cell is filled with the background colour first.
 //
 // Differences from Windows: narrow text is UTF-8; no mapping modes, so
 // coordinates are pixels; DrawText knows the flags below (others are
@@ -34,6 +35,18 @@ inline constexpr UINT DT_SINGLELINE = 0x0020;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+
+// Text alignment (SetTextAlign answers the previous one, GDI_ERROR for an
+// unknown DC; TA_UPDATECP is not kept).
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
+inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
 
 // `count` bytes of `text` at (x, y). FALSE for an unknown DC, a negative
 // count or no font.

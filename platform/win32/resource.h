@@ -5,7 +5,7 @@
 //   extern "C" const StringResource* MfdStringTable(std::size_t* count);
 // returning its table of UTF-8 texts by id. MFD_EXPORT_RESOURCES below
 // writes that function, and those of the other kinds (dialog templates,
-// menus, bitmaps: platform/ui/resources.h).
+// menus, bitmaps: platform/ui/resources.h; version: version.h).
 //
 // Differences from Windows: LoadString (the ANSI form) copies UTF-8, not the
 // ANSI code page, because narrow text inside the system is UTF-8; convert
@@ -31,7 +31,7 @@ inline constexpr char kMfdStringTableExport[] = "MfdStringTable";
 
 // Exports the resource table `array` (a C array of <Kind>Resource) of a
 // resource library as MfdStringTable, MfdDialogTable, MfdMenuTable or
-// MfdBitmapTable: MFD_EXPORT_RESOURCES(String, kStrings),
+// MfdBitmapTable or MfdVersionTable: MFD_EXPORT_RESOURCES(String, kStrings),
 // MFD_EXPORT_RESOURCES(Dialog, kDialogs), ...
 #define MFD_EXPORT_RESOURCES(Kind, array)                                    \
   extern "C" MFD_EXPORT const Kind##Resource* Mfd##Kind##Table(std::size_t* count) { \

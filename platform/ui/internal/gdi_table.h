@@ -47,6 +47,7 @@ struct DcObject {
   COLORREF bk_color = 0xFFFFFF;
   COLORREF text_color = 0;
   int bk_mode = OPAQUE;
+  UINT text_align = 0;  // TA_TOP | TA_LEFT
   int stretch_mode = BLACKONWHITE;
   POINT position;  // MoveToEx/LineTo
 };

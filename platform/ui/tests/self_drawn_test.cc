@@ -132,6 +132,39 @@ TEST(TextOutput, TextIsDrawnInTheTextColourInsideItsCell) {
   EXPECT_FALSE(TextOut(canvas.dc(), 0, 0, "x", -1));
 }
 
+// The alignment places the text's cell (filled in OPAQUE mode) by its
+// left, centre or right and its top, baseline or bottom at the point.
+TEST(TextOutput, TextAlignPlacesTheCellAroundThePoint) {
+  Canvas canvas(200, 80);
+  SetBkMode(canvas.dc(), OPAQUE);
+  SetBkColor(canvas.dc(), kBlue);
+  const SIZE size = canvas.Extent("Wg");
+  TEXTMETRIC metrics;
+  ASSERT_TRUE(GetTextMetrics(canvas.dc(), &metrics));
+  struct Case {
+    UINT align;
+    LONG left, top;
+  };
+  const Case cases[] = {
+      {TA_LEFT | TA_TOP, 100, 40},
+      {TA_CENTER | TA_BASELINE, 100 - size.cx / 2, 40 - metrics.tmAscent},
+      {TA_RIGHT | TA_BOTTOM, 100 - size.cx, 40 - size.cy},
+  };
+  EXPECT_EQ(GetTextAlign(canvas.dc()), TA_LEFT | TA_TOP);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    canvas.Clear();
+    SetTextAlign(canvas.dc(), c.align);
+    EXPECT_EQ(GetTextAlign(canvas.dc()), c.align);
+    ASSERT_TRUE(TextOut(canvas.dc(), 100, 40, "Wg", 2));
+    const RECT cell = canvas.Bounds(kBlue);
+    EXPECT_EQ(cell.left, c.left);
+    EXPECT_EQ(cell.top, c.top);
+    EXPECT_EQ(cell.bottom - cell.top, size.cy);
+  }
+  EXPECT_EQ(SetTextAlign(nullptr, TA_CENTER), GDI_ERROR);
+}
+
 TEST(TextOutput, DrawTextLaysOutLinesAsItsFlagsSay) {
   Canvas canvas(300, 120);
   auto width = [&](const char* text) { return canvas.Extent(text).cx; };
