@@ -44,9 +44,9 @@ MFD_EXPORT int FindContact(char, int, FindContactState*) {
   return 0;
 }
 
-MFD_EXPORT bool GetAddressBook(const char*, int) {
-  NotAvailable("GetAddressBook");
-  return false;
+MFD_EXPORT bool GetAddressBook(const char* book_name, int device) {
+  return mfd::Guard("GetAddressBook", false,
+                    [&] { return mfd::bookmgr::GetAddressBook(book_name, device); });
 }
 
 MFD_EXPORT bool GetAddressBookFTP(int) {

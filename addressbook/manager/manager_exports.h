@@ -8,5 +8,6 @@ namespace mfd::bookmgr {
 char AddOrGetContact(ContactEntry* entry, const char* book_name, int group_key, int mode);
 int AddOrGetGroup(const char* book_name, char* group_name, int group_key, int mode);
 void GetDeviceSettings();
+bool GetAddressBook(const char* book_name, int device);
 
 }  // namespace mfd::bookmgr
