@@ -134,6 +134,13 @@ TEST(CrossProcessWire, FramesRoundTripAndDamagedOnesAreRefused) {
   }
   frame.push_back(0);
   EXPECT_FALSE(DecodeRequest(frame).has_value());
+  // The enumeration, show and minimised-state operations decode; an
+  // operation past the last one is refused.
+  for (std::uint32_t op : {5u, 6u, 7u, kLastWireOp + 1}) {
+    SCOPED_TRACE(op);
+    request.op = static_cast<WireOp>(op);
+    EXPECT_EQ(DecodeRequest(EncodeRequest(request)).has_value(), op <= kLastWireOp);
+  }
 }
 
 }  // namespace
