@@ -1,6 +1,7 @@
 // The library's exports, bound by name at run time: "_Name@N" entries are
 // exported as "Name" (GetProcAddress finds them under either).
 
+#include "driverhelpers/jobwatch/device_config.h"
 #include "driverhelpers/jobwatch/hand_off.h"
 #include "driverhelpers/jobwatch/printer_discovery.h"
 #include "driverhelpers/jobwatch/registration.h"
@@ -37,6 +38,12 @@ MFD_EXPORT int PnpPrinterDiscovery(char*, HANDLE printer) {
     mfd::jobwatch::DiscoverPrinter(printer);
     return 0;
   });
+}
+
+// 1 read, 0 not read, 2 cancelled by the user.
+MFD_EXPORT int GetQV3DeviceCfg(DEVICECFGINFO* info, HANDLE printer) {
+  return mfd::Guard("GetQV3DeviceCfg", mfd::jobwatch::kConfigNotRead,
+                    [&] { return mfd::jobwatch::RetrieveDeviceConfig(info, printer); });
 }
 
 }  // extern "C"

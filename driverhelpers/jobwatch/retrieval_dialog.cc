@@ -1,0 +1,43 @@
+#include "driverhelpers/jobwatch/retrieval_dialog.h"
+
+#include "driverhelpers/jobwatch/resources.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/messages.h"
+#include "platform/win32/sync.h"
+
+namespace mfd::jobwatch {
+
+CMvxRetrievalDlg::CMvxRetrievalDlg(HANDLE ready_event, std::atomic<HWND>* window, CWnd* owner)
+    : CDialog(RetrievalTemplate(), owner), ready_event_(ready_event), window_(window) {}
+
+BOOL CMvxRetrievalDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  for (CWnd* child : GetChildren()) {
+    child->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  SetWindowText(LoadText(kIdsCaption));
+  SetDlgItemText(kIdRetrievalText, LoadText(kIdsRetrievalText));
+  SetDlgItemText(IDCANCEL, LoadText(kIdsCancel));
+  CentreOnOwner();
+  window_->store(GetSafeHwnd());
+  SetEvent(ready_event_);
+  return TRUE;
+}
+
+void CMvxRetrievalDlg::OnOK() { EndDialog(0); }
+
+void CMvxRetrievalDlg::OnCancel() { EndDialog(1); }
+
+void CMvxRetrievalDlg::CentreOnOwner() {
+  CWnd* owner = GetParent();
+  if (owner == nullptr) return;  // no desktop geometry here: the template's place
+  RECT outer{}, own{};
+  owner->GetWindowRect(&outer);
+  GetWindowRect(&own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  MoveWindow((outer.left + outer.right - width) / 2, (outer.top + outer.bottom - height) / 2,
+             width, height);
+}
+
+}  // namespace mfd::jobwatch
