@@ -1,10 +1,10 @@
 #include "printassist/box_records.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "platform/win32/memory.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::printassist {
 namespace {
@@ -18,10 +18,6 @@ void FillRecord(PrintAssistBoxRecord* record, const BoxRow* row) {
   std::strncpy(record->szBoxNumber, row->number.c_str(), sizeof record->szBoxNumber - 1);
   std::strncpy(record->szBoxName, row->name.c_str(), sizeof record->szBoxName - 1);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -52,15 +48,16 @@ void FreeBoxList(PrintAssistBoxRecord* list) {
 }
 
 bool WriteBoxFile(const std::vector<BoxRow>& rows, const char* path) {
-  if (path == nullptr) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
-  if (!file) return false;
+  if (path == nullptr || *path == '\0') return false;
+  std::string bytes;
+  bytes.reserve(rows.size() * kBoxFileRecord);
   for (std::size_t i = 1; i <= rows.size(); ++i) {
     PrintAssistBoxRecord record{};
     FillRecord(&record, i < rows.size() ? &rows[i] : nullptr);
-    if (std::fwrite(&record, kBoxFileRecord, 1, file.get()) != 1) return false;
+    bytes.append(reinterpret_cast<const char*>(&record), kBoxFileRecord);
   }
-  return std::fflush(file.get()) == 0;
+  // The caller names the file: a link there is replaced, never written through.
+  return win32::WritePrivateFile(path, bytes).ok();
 }
 
 }  // namespace mfd::printassist

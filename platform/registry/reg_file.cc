@@ -9,6 +9,7 @@
 
 #include "platform/registry/hive.h"
 #include "platform/win32/ascii.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::registry::internal {
 namespace {
@@ -394,10 +395,8 @@ LONG ExportRegText(HKEY root, std::string_view path, std::string* text) {
 LONG ExportRegFile(HKEY root, std::string_view path, const std::string& file) {
   std::string text;
   if (LONG s = ExportRegText(root, path, &text)) return s;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return out ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  // A link at `file` is replaced, never written through; the file is 0600.
+  return win32::WritePrivateFile(file, text) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 }  // namespace mfd::registry

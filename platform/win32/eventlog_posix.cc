@@ -9,6 +9,7 @@
 
 #include "platform/win32/eventlog.h"
 #include "platform/win32/kernel_object.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::win32 {
 namespace {
@@ -80,11 +81,10 @@ bool WriteEventLog(std::string_view source, WORD type, DWORD event_id,
     if (c == '\n' || c == '\r') c = ' ';
   }
   line += '\n';
-  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  ::close(fd);
-  return ok;
+  // A link at the named file is refused, never written through; a new file
+  // is made 0600.
+  auto log = OpenAppendLog(file);
+  return log && WriteAll(*log, line).ok();
 }
 
 }  // namespace mfd::win32

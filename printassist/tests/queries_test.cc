@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,7 @@
 #include "printassist/queries.h"
 #include "printassist/tests/printers_fixture.h"
 #include "printassist/tests/ui_driver.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::printassist {
@@ -225,6 +227,12 @@ TEST_F(QueriesTest, BoxFileHoldsRecordsFromTheSecondRowAndAZeroRecord) {
   EXPECT_EQ(bytes.substr(264), std::string(132, '\0'));
   const std::string no_folder = (mfd::test::SandboxDir() / "missing" / "boxes.bin").string();
   EXPECT_EQ(info9x(Text("Codes Printer"), Text("7"), Text(no_folder.c_str()), nullptr), -1);
+  // A link at the path is replaced by the box file; its target stays.
+  mfd::test::PlantedLink planted(mfd::test::SandboxDir() / "linked-boxes.bin");
+  EXPECT_EQ(info9x(Text("Codes Printer"), Text("7"), Text(planted.at().c_str()), nullptr), 2);
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_TRUE(planted.ReplacedByPrivateFile());
+  EXPECT_EQ(std::filesystem::file_size(planted.at()), 3u * 132);
 }
 
 TEST_F(QueriesTest, BoxPasswordMapsAndTheReentryLoop) {

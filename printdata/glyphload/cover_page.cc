@@ -1,11 +1,13 @@
 #include "printdata/glyphload/cover_page.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string_view>
+
+#include "platform/win32/private_file.h"
 
 namespace mfd::glyphload {
 namespace {
@@ -24,20 +26,19 @@ std::int32_t Clamp32(std::int64_t v) {
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = win32::UniqueFd;
 
+// The caller names the output: a link there is refused, never written
+// through, and so is a file of another user's; a new file is made 0600.
 File OpenForAppend(const std::string& path) {
-  return File(path.empty() ? nullptr : std::fopen(path.c_str(), "ab"));
+  if (path.empty()) return File();
+  auto file = win32::OpenAppendLog(path);
+  return file ? std::move(*file) : File();
 }
 
 bool WriteAll(File file, const std::vector<std::uint8_t>& bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return false;
-  }
-  return std::fclose(file.release()) == 0;
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return win32::WriteAll(file, view).ok();
 }
 
 Result<std::vector<std::uint8_t>> ReadFontFile(const std::string& path) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/registry/reg_file.h"
 #include "platform/registry/registry.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -94,6 +96,22 @@ TEST(RegFileTest, ImportExportRoundTrip) {
             10u);
   EXPECT_EQ(ExportRegText(HKEY_CURRENT_USER, "Software\\Nope", &text),
             ERROR_FILE_NOT_FOUND);
+}
+
+// The exported file is named by the caller: a link there is replaced by the
+// export, and what it pointed at stays as it was.
+TEST(RegFileTest, ExportReplacesALinkAtTheFileNotItsTarget) {
+  mfd::test::PlantedLink planted(mfd::test::SandboxDir() / "linked.reg");
+  ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER, "Software\\Linked"));
+  ASSERT_EQ(mfd::registry::ExportRegFile(HKEY_CURRENT_USER, "Software\\Linked",
+                                         planted.at().string()),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_TRUE(planted.ReplacedByPrivateFile());
+  std::ifstream in(planted.at());
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "REGEDIT4");
 }
 
 TEST(RegFileTest, BadFilesChangeNothing) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/win32/eventlog.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/trace.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -81,6 +83,24 @@ TEST(EventLogTest, ReportsAreAppendedToTheFile) {
 
   setenv("EVENTLOG_FILE", (mfd::test::SandboxDir() / "no" / "such" / "dir").c_str(), 1);
   EXPECT_FALSE(mfd::win32::WriteEventLog("Other", EVENTLOG_ERROR_TYPE, 1, "x"));
+}
+
+// The file is named by the environment: a link there is refused, and a new
+// file is closed to others whatever the umask.
+TEST(EventLogTest, TheFileIsNeverWrittenThroughALinkAndIsMadePrivate) {
+  mfd::test::PlantedLink planted(mfd::test::SandboxDir() / "linked-events.log");
+  setenv("EVENTLOG_FILE", planted.at().c_str(), 1);
+  EXPECT_FALSE(mfd::win32::WriteEventLog("Other", EVENTLOG_ERROR_TYPE, 1, "x"));
+  EXPECT_TRUE(planted.VictimUntouched());
+
+  const std::string fresh = (mfd::test::SandboxDir() / "fresh-events.log").string();
+  setenv("EVENTLOG_FILE", fresh.c_str(), 1);
+  const mode_t old_umask = ::umask(022);
+  EXPECT_TRUE(mfd::win32::WriteEventLog("Other", EVENTLOG_ERROR_TYPE, 1, "x"));
+  ::umask(old_umask);
+  struct stat info {};
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST(TraceTest, WritesOnlyWhenTraceIsSet) {

@@ -17,6 +17,7 @@
 #include "printdata/glyphload/sfnt.h"
 #include "printdata/glyphload/tests/test_font.h"
 #include "tests/pclxl_reader/pclxl_reader.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::glyphload {
@@ -321,6 +322,17 @@ TEST_F(GlyphloadTest, DamagedFontFilesFailAndLeaveTheOutputUntouched) {
   PAGEINFOW sound = Page(u"DejaVu Sans", 91);
   EXPECT_EQ(download_w_(&text, &sound), FNDL_SUCCESS);
   EXPECT_EQ(OfKind(NewOps(), xl::op::kBeginFontHeader).size(), 1u);
+}
+
+// The output is named by the caller: a link there fails the download and
+// what it points at stays as it was.
+TEST_F(GlyphloadTest, AnOutputThatIsALinkFailsAndItsTargetStays) {
+  mfd::test::PlantedLink planted(mfd::test::SandboxDir() / "linked-output.pxl");
+  output_ = planted.at().string();
+  TEXTINFOW text = Text(u"Hi");
+  PAGEINFOW page = Page(u"DejaVu Sans", 95);
+  EXPECT_EQ(download_w_(&text, &page), DOWNLOAD_FAILURE);
+  EXPECT_TRUE(planted.VictimUntouched());
 }
 
 TEST_F(GlyphloadTest, LongTextWrapsAfterTheLastSpaceThatFits) {
