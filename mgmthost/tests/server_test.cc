@@ -255,6 +255,36 @@ TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
   CoUninitialize();
 }
 
+// Servers COM starts that can serve nobody do not stay: a second one finds
+// its classes served already and ends at once, and one whose client never
+// comes ends after its start-up grace period.
+TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
+  RunToEnd("/RegServer");
+  {
+    ServerRun lonely(Program(), "-Embedding");
+    ASSERT_TRUE(lonely.started());
+    // Silence first: the grace period (10 s) is longer than the idle time.
+    EXPECT_FALSE(lonely.WaitEnded(milliseconds(5000 + 1000 + 1000)));
+    EXPECT_TRUE(lonely.WaitEnded(seconds(30))) << "no client came, yet it stays";
+  }
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(CoCreateInstance(CLSID_MvxDocMonZELMARCH, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             object.PutVoid()),
+            S_OK);
+  const std::vector<pid_t> first = ServerPids();
+  ASSERT_EQ(first.size(), 1u);
+  {
+    ServerRun second(Program(), "-Embedding");
+    ASSERT_TRUE(second.started());
+    EXPECT_TRUE(second.WaitEnded(seconds(20))) << "a second server with nothing to serve stays";
+  }
+  EXPECT_TRUE(ProcessAlive(first.front()));
+  object.Reset();
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(first.front()); }, seconds(30)));
+  CoUninitialize();
+}
+
 // A copy of the program with its libraries but without the language library.
 fs::path ProgramWithoutLanguageLibrary() {
   const fs::path folder = mfd::test::SandboxDir() / "nolanguage";

@@ -16,10 +16,12 @@ constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 }  // namespace
 
-CExeModule::CExeModule(const LocalServerDescription& description, DWORD idle_timeout_ms)
+CExeModule::CExeModule(const LocalServerDescription& description, DWORD idle_timeout_ms,
+                       DWORD startup_grace_ms)
     : ServerModule(description.server),
       description_(description),
-      idle_timeout_ms_(idle_timeout_ms) {}
+      idle_timeout_ms_(idle_timeout_ms),
+      startup_grace_ms_(startup_grace_ms) {}
 
 CExeModule::~CExeModule() {
   RevokeClassObjects();
@@ -84,6 +86,7 @@ HRESULT CExeModule::RunSwitchScripts(bool do_register) {
 }
 
 bool CExeModule::HandleCommandLine(std::string_view command_line) {
+  for_client_ = StartedForClient(command_line);
   switch (ScanServerSwitches(command_line)) {
     case ServerSwitch::kUnregServer:
       RunSwitchScripts(false);
@@ -123,9 +126,18 @@ bool CExeModule::StartMonitor() {
 }
 
 void CExeModule::MonitorShutdown() {
+  DWORD first_wait = for_client_ ? startup_grace_ms_ : INFINITE;
   for (;;) {
-    WaitForSingleObject(shutdown_event_, INFINITE);
+    const DWORD woken = WaitForSingleObject(shutdown_event_, first_wait);
+    first_wait = INFINITE;
     if (stopping_) return;
+    if (woken == WAIT_TIMEOUT) {
+      if (GetLockCount() == 0) {
+        mfd::Trace("%s: no client came; ending", description_.trace_name);
+        break;
+      }
+      continue;  // a client holds it: wait for its last release
+    }
     DWORD wait = WAIT_OBJECT_0;
     do {
       activity_ = false;
@@ -166,6 +178,10 @@ void CExeModule::RevokeClassObjects() {
 void CExeModule::Run() {
   StartMonitor();
   RegisterClassObjects();
+  if (cookies_.empty()) {
+    mfd::Trace("%s: no class object registered; ending", description_.trace_name);
+    return;
+  }
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
   RevokeClassObjects();

@@ -15,8 +15,13 @@
 //   signal within a round starts the next one. A round without a signal
 //   posts WM_QUIT to the main thread when the flag is still clear and the
 //   count is zero; otherwise (an object made meanwhile still lives) the
-//   monitor waits again for the count to fall to zero;
-// - the run: message loop until WM_QUIT, revocation, a pause;
+//   monitor waits again for the count to fall to zero. A server COM started
+//   for a client ("-Embedding") waits for the first signal only for a
+//   start-up grace period: when no client has locked it by then (the client
+//   gave up, or another server answered it), it ends;
+// - the run: message loop until WM_QUIT, revocation, a pause. A server that
+//   registered none of its class objects (another one serves them, the
+//   runtime folder is refused) can serve nobody and ends at once;
 // - the RegServer and UnregServer switches with the server's own scripts
 //   (its AppID among them) and the auto-start value they clean up.
 //
@@ -54,9 +59,11 @@ class CExeModule : public mfd::com::ServerModule {
  public:
   static constexpr DWORD kIdleTimeoutMs = 5000;
   static constexpr DWORD kPauseMs = 1000;
+  static constexpr DWORD kStartupGraceMs = 10000;
 
   explicit CExeModule(const LocalServerDescription& description,
-                      DWORD idle_timeout_ms = kIdleTimeoutMs);
+                      DWORD idle_timeout_ms = kIdleTimeoutMs,
+                      DWORD startup_grace_ms = kStartupGraceMs);
   // Stops the monitor and revokes the class objects if still registered.
   ~CExeModule() override;
 
@@ -74,7 +81,8 @@ class CExeModule : public mfd::com::ServerModule {
   // Runs the command line's switch: RegServer applies the switch scripts,
   // registers the server again and deletes the auto-start value;
   // UnregServer removes the switch scripts and unregisters the server.
-  // Answers true when there was no switch (the server is to run).
+  // Answers true when there was no switch (the server is to run); notes
+  // whether COM started the server for a client.
   bool HandleCommandLine(std::string_view command_line);
 
   // Creates the shutdown event and starts the monitor thread; false (no
@@ -86,7 +94,8 @@ class CExeModule : public mfd::com::ServerModule {
   void RevokeClassObjects();
 
   // Starts the monitor, registers the class objects, pumps messages until
-  // WM_QUIT, revokes the class objects and pauses kPauseMs.
+  // WM_QUIT, revokes the class objects and pauses kPauseMs. Returns at once
+  // when no class object could be registered.
   void Run();
 
  private:
@@ -96,6 +105,8 @@ class CExeModule : public mfd::com::ServerModule {
 
   LocalServerDescription description_;
   DWORD idle_timeout_ms_;
+  DWORD startup_grace_ms_;
+  bool for_client_ = false;
   DWORD main_thread_id_ = 0;
   std::atomic<bool> activity_{false};
   std::atomic<bool> stopping_{false};

@@ -15,4 +15,16 @@ ServerSwitch ScanServerSwitches(std::string_view command_line) {
   return ServerSwitch::kNone;
 }
 
+bool StartedForClient(std::string_view command_line) {
+  constexpr std::string_view kToken = "Embedding";
+  std::size_t at = command_line.find_first_of("-/");
+  while (at != std::string_view::npos) {
+    const std::string_view rest = command_line.substr(at + 1);
+    const std::size_t end = rest.find_first_of(" \t");
+    if (mfd::win32::EqualsNoCase(rest.substr(0, end), kToken)) return true;
+    at = command_line.find_first_of("-/", at + 1);
+  }
+  return false;
+}
+
 }  // namespace mfd::mgmt

@@ -15,4 +15,8 @@ enum class ServerSwitch { kNone, kRegServer, kUnregServer };
 
 ServerSwitch ScanServerSwitches(std::string_view command_line);
 
+// Whether COM started the server for a client: an "Embedding" token after a
+// "-" or a "/", in any case, ending at a blank or the end of the line.
+bool StartedForClient(std::string_view command_line);
+
 }  // namespace mfd::mgmt

@@ -35,5 +35,26 @@ TEST(ScanServerSwitches, ASwitchCountsOnlyAsTheLastThingOnTheLine) {
   }
 }
 
+TEST(StartedForClient, FindsComsEmbeddingTokenAnywhereOnTheLine) {
+  struct Row {
+    const char* line;
+    bool expected;
+  } rows[] = {
+      {"-Embedding", true},
+      {"/embedding", true},
+      {"-Embedding /RegServer", true},
+      {"x -EMBEDDING", true},
+      {"", false},
+      {"Embedding", false},
+      {"-Embeddings", false},
+      {"-Embed", false},
+      {"/RegServer", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(StartedForClient(row.line), row.expected);
+  }
+}
+
 }  // namespace
 }  // namespace mfd::mgmt
