@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/folders.h"
-#include "platform/win32/private_file.h"
+#include "common/abfiles/book_folder.h"
 
 namespace mfd::contactdb {
 namespace {
@@ -29,22 +28,15 @@ bool IsPlainFileName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> BookFolder() {
-  const std::string base = win32::ProfileFolder();
-  if (base.empty()) return std::nullopt;
-  return std::filesystem::path(base) / "bookview";
-}
+std::optional<std::filesystem::path> BookFolder() { return abfiles::BookFolderPath(); }
 
 std::optional<std::filesystem::path> BookFilePath(const char* name) {
   if (name == nullptr || !IsPlainFileName(name)) return std::nullopt;
-  std::optional<std::filesystem::path> folder = BookFolder();
-  if (!folder) return std::nullopt;
   // The books hold personal data and passwords: the folder is the user's own
   // (made 0700), and one that others can write into or that is a link is
   // refused.
-  if (!win32::EnsureOwnFolder(folder->string(), win32::FolderAccess::kNoOthersWriting)) {
-    return std::nullopt;
-  }
+  std::optional<std::filesystem::path> folder = abfiles::OwnBookFolder();
+  if (!folder) return std::nullopt;
   return *folder / name;
 }
 

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
+#include "common/abfiles/book_folder.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/folders.h"
 #include "platform/win32/private_file.h"
 
 namespace mfd::dirquery {
@@ -58,8 +59,10 @@ LdapLog LdapLog::Start() {
   LdapLog log;
   auto settings = registry::Key::Open(HKEY_CURRENT_USER, kSettingsKey);
   if (!settings || settings.GetDword("EnableLog").value_or(0) != 1) return log;
-  std::filesystem::path path =
-      std::filesystem::path(win32::ProfileFolder()) / "bookview" / "ABVLDAPLog.dat";
+  // In the books' folder, checked as the books are.
+  const std::optional<std::filesystem::path> folder = abfiles::OwnBookFolder();
+  if (!folder) return log;
+  const std::filesystem::path path = *folder / "ABVLDAPLog.dat";
   // A new empty file replaces the last run's log (or a link planted there).
   if (!win32::WritePrivateFile(path.string(), "")) return log;
   log.path_ = path.string();

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/win32/folders.h"
+#include "common/abfiles/book_folder.h"
 #include "platform/win32/private_file.h"
 
 namespace mfd::faxbooksnmp {
@@ -17,12 +17,13 @@ std::string FaxSnmpLogLine(const std::tm& local, const char* call, const char* o
 }
 
 FaxSnmpLog::FaxSnmpLog(bool enabled) {
-  if (!enabled) return;
+  // In the books' folder, checked as the books are.
+  if (!enabled || !abfiles::OwnBookFolder()) return;
   if (auto file = win32::OpenAppendLog(Path())) file_ = std::move(*file);
 }
 
 std::string FaxSnmpLog::Path() {
-  return (std::filesystem::path(win32::ProfileFolder()) / "bookview" / "ABVFaxSNMPLog.dat")
+  return (abfiles::BookFolderPath().value_or(std::filesystem::path()) / "ABVFaxSNMPLog.dat")
       .string();
 }
 

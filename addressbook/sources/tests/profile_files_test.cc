@@ -162,8 +162,10 @@ TEST_F(ProfileFilesTest, TheBookFolderMustBeTheUsersOwnAndClosedToWriters) {
          fs::create_directory_symlink(target_.parent_path(), bookview);
        }, false},
   };
+  const char* const logs[] = {"ABVLDAPLog.dat", "ABVFaxSNMPLog.dat"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    for (const char* log : logs) fs::remove(bookview / log);
     row.make();
     auto path = contactdb::BookFilePath("KVConDB");
     EXPECT_EQ(path.has_value(), row.accepted);
@@ -172,6 +174,14 @@ TEST_F(ProfileFilesTest, TheBookFolderMustBeTheUsersOwnAndClosedToWriters) {
       EXPECT_TRUE(stream.Open(*path, 'w'));
     }
     EXPECT_FALSE(fs::exists(target_.parent_path() / "KVConDB"));
+    // The logs beside the books take the folder on the same terms.
+    dirquery::LdapLog::Start().Call("ldap_init", 0);
+    faxbooksnmp::FaxSnmpLog(true).Write("snmp", " ", 5);
+    for (const char* log : logs) {
+      SCOPED_TRACE(log);
+      EXPECT_EQ(fs::exists(bookview / log), row.accepted);
+      EXPECT_FALSE(fs::exists(target_.parent_path() / log));
+    }
   }
   struct stat info {};
   fs::remove(bookview);
