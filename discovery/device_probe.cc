@@ -1,7 +1,9 @@
 #include "discovery/device_probe.h"
 
+#include <string_view>
 #include <utility>
 
+#include "common/ansitext/ansi_text.h"
 #include "discovery/settings.h"
 #include "platform/snmp/snmp.h"
 #include "platform/win32/ascii.h"
@@ -37,15 +39,24 @@ bool IsException(const Vb& vb) {
          syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
 }
 
+// A device text as rows and lists hold it: at most 259 bytes (their
+// 260-byte buffers), never a double-byte character cut in two.
+constexpr std::size_t kMaxDeviceText = 259;
+
+std::string DeviceText(std::string_view text) {
+  return std::string(
+      ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), text, kMaxDeviceText));
+}
+
 // The octets of an OCTET STRING up to the first NUL, or the printable form
-// of any other value.
+// of any other value; a device text.
 std::string ValueText(const Vb& vb) {
   OctetStr octets;
   if (vb.get_value(octets) == SNMP_CLASS_SUCCESS) {
-    std::string text(reinterpret_cast<const char*>(octets.data()), octets.len());
-    return text.substr(0, text.find('\0'));
+    std::string_view text(reinterpret_cast<const char*>(octets.data()), octets.len());
+    return DeviceText(text.substr(0, text.find('\0')));
   }
-  return vb.get_printable_value();
+  return DeviceText(vb.get_printable_value());
 }
 
 // One SNMP exchange partner: a session, the target and the request. With a
@@ -135,7 +146,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
   if (exchange.GetOne(kControllerName1)) {
     if (std::optional<Vb> name = exchange.GetOne(kSysName)) device.name = ValueText(*name);
     if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
-      device.location = location->get_printable_value();
+      device.location = DeviceText(location->get_printable_value());
     }
     const bool first_family = EqualsIgnoringCase(oid_text, kFirstFamilyOid1) ||
                               EqualsIgnoringCase(oid_text, kFirstFamilyOid2);
@@ -143,7 +154,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
   } else {
     std::optional<Vb> model = exchange.GetOne(kPrivateModel);
     if (!model) return std::nullopt;
-    device.model = model->get_printable_value();
+    device.model = DeviceText(model->get_printable_value());
     if (!EqualsIgnoringCase(*device.model, accepted_model1_) &&
         !EqualsIgnoringCase(*device.model, accepted_model2_)) {
       Trace("DeviceProbe::ProbeLocal: %s is a %s, not a known controller", text.c_str(),
@@ -154,7 +165,7 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
       device.name = ValueText(*name);
     }
     if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
-      device.location = location->get_printable_value();
+      device.location = DeviceText(location->get_printable_value());
     }
   }
   if (exchange.cancelled()) return std::nullopt;
@@ -188,12 +199,12 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
     }
   }
   if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
-    device.location = location->get_printable_value();
+    device.location = DeviceText(location->get_printable_value());
   }
   if (std::optional<Vb> model = exchange.GetOne(kPrivateModel)) {
-    device.model = model->get_printable_value();
+    device.model = DeviceText(model->get_printable_value());
   } else if (std::optional<Vb> object_id = exchange.GetOne(kSysObjectId)) {
-    device.model = object_id->get_printable_value();
+    device.model = DeviceText(object_id->get_printable_value());
   }
   if (exchange.cancelled()) return std::nullopt;
   return device;

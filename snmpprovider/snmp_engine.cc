@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/snmp/snmp.h"
+#include "common/ansitext/ansi_text.h"
 #include "common/mapfile/map_file.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -145,7 +146,9 @@ Variant ConvertAnswer(const Vb& vb, int element_syntax) {
         return Variant(octets.get_printable_hex());
       }
       std::string_view bytes(reinterpret_cast<const char*>(octets.data()), octets.len());
-      bytes = bytes.substr(0, std::min(bytes.find('\0'), kMaxTextBytes));
+      // Never a double-byte character cut in two.
+      bytes = ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(),
+                                         bytes.substr(0, bytes.find('\0')), kMaxTextBytes);
       return BstrFromAnsi(bytes);
     }
     case sNMP_SYNTAX_OID:

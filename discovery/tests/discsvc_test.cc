@@ -223,6 +223,10 @@ TEST_F(DiscsvcTest, NetworkDiscoveryFindsDevicesInAddressOrder) {
   EXPECT_EQ(qv3.Text(EID_DISCDEVICETYPE), "");
   EXPECT_EQ(qv3.Text(EID_DISCMODEL), "qv-3 c550");
   EXPECT_EQ(found[3].Text(EID_DISCMODEL), "1.3.6.1.4.1.59999.1.7.3");  // another vendor
+  // A device text is kept as far as lists and rows hold it (259 bytes).
+  const std::string described = found[2].Text(EID_DISCDEVICENAME2);
+  EXPECT_EQ(described.size(), 259u);
+  EXPECT_EQ(described.rfind("Other controller with a description", 0), 0u);
 
   // Saved: the network devices by their index in the run.
   EXPECT_EQ(ValueNames("\\IP\\LastDiscovered"), (std::vector<std::string>{"0", "1", "2", "3"}));

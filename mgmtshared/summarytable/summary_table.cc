@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/ansitext/ansi_text.h"
 #include "common/docmonsettings/docmon_settings.h"
 #include "platform/win32/module.h"
 #include "platform/win32/trace.h"
@@ -140,8 +141,8 @@ std::optional<std::string> CMvxPrinterSummaryTable::GetText(const std::string& o
   } else {
     text = answer->get_printable_value();
   }
-  if (text.size() > kMaxText) text.resize(kMaxText);
-  return text;
+  // Never a double-byte character cut in two.
+  return std::string(ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), text, kMaxText));
 }
 
 std::optional<std::int32_t> CMvxPrinterSummaryTable::GetInt(const std::string& oid, bool next) {
