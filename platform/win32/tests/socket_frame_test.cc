@@ -30,6 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of the sandbox that the other user can enter and write in.
+fs::path FolderOpenToAll(const char* name) {
+  const fs::path folder = test::SandboxDir() / name;
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  ::chmod(test::SandboxDir().c_str(), 0755);
+  return folder;
+}
+
 // A connection made without this layer's client checks.
 UniqueFd RawConnect(const fs::path& path) {
   UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -171,10 +180,7 @@ TEST(SocketFrameTest, ListenerLifecycleStaleSocketsAndOversizedFrames) {
 TEST(SocketFrameTest, PeersOfAnotherUserAreHungUpOn) {
   auto other = test::MakeOtherUser();
   if (!other) GTEST_SKIP() << "needs root to act as a second user";
-  const fs::path folder = test::SandboxDir() / "open";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::all);
-  ::chmod(test::SandboxDir().c_str(), 0755);
+  const fs::path folder = FolderOpenToAll("open");
   auto listener = UnixListener::Listen(folder.string(), "s.sock");
   ASSERT_TRUE(listener);
   ::chmod(listener->path().c_str(), 0666);  // only the peer check stands in the way
@@ -199,10 +205,7 @@ TEST(SocketFrameTest, PeersOfAnotherUserAreHungUpOn) {
 TEST(SocketFrameTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent) {
   auto other = test::MakeOtherUser();
   if (!other) GTEST_SKIP() << "needs root to act as a second user";
-  const fs::path folder = test::SandboxDir() / "planted";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::all);
-  ::chmod(test::SandboxDir().c_str(), 0755);
+  const fs::path folder = FolderOpenToAll("planted");
   auto served = std::async(std::launch::async,
                            [&] { return ServeOnceAsOtherUser(*other, folder / "p.sock"); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
