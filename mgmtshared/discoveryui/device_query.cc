@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/ansitext/ansi_text.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::discoveryui {
 namespace {
 
 constexpr unsigned long kDefaultTimeOut = 3000;
+constexpr std::size_t kMaxDeviceText = 259;
 
 bool IsException(const Vb& vb) {
   const int syntax = vb.get_syntax();
@@ -56,7 +58,9 @@ std::optional<std::string> DeviceQuery::Request(std::string_view oid, bool next)
       return std::nullopt;
     }
   }
-  return std::string(answer.get_printable_value());
+  return std::string(
+      ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), answer.get_printable_value(),
+                                 kMaxDeviceText));
 }
 
 bool OidAtOrBelow(std::string_view value, std::string_view prefix) {

@@ -30,9 +30,11 @@ class DeviceQuery {
   explicit DeviceQuery(std::string_view address,
                        std::optional<unsigned long> timeout = std::nullopt);
 
-  // The value of a GET (GET-NEXT) as text; nullopt when the row's address
-  // gives no target, the request fails, or the device answers an error or
-  // an exception value. A GET-NEXT answer must lie below `oid`.
+  // The value of a GET (GET-NEXT) as text, at most 259 bytes (the dialogs'
+  // 260-byte buffers; never a double-byte character cut in two); nullopt
+  // when the row's address gives no target, the request fails, or the
+  // device answers an error or an exception value. A GET-NEXT answer must
+  // lie below `oid`.
   std::optional<std::string> Get(std::string_view oid) const;
   std::optional<std::string> GetNext(std::string_view oid) const;
 
