@@ -44,8 +44,7 @@ bool IsException(const Vb& vb) {
 constexpr std::size_t kMaxDeviceText = 259;
 
 std::string DeviceText(std::string_view text) {
-  return std::string(
-      ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), text, kMaxDeviceText));
+  return std::string(ansitext::CutText(ansitext::ProcessCodePage(), text, kMaxDeviceText));
 }
 
 // The octets of an OCTET STRING up to the first NUL, or the printable form

@@ -147,8 +147,8 @@ Variant ConvertAnswer(const Vb& vb, int element_syntax) {
       }
       std::string_view bytes(reinterpret_cast<const char*>(octets.data()), octets.len());
       // Never a double-byte character cut in two.
-      bytes = ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(),
-                                         bytes.substr(0, bytes.find('\0')), kMaxTextBytes);
+      bytes = ansitext::CutText(ansitext::ProcessCodePage(), bytes.substr(0, bytes.find('\0')),
+                                kMaxTextBytes);
       return BstrFromAnsi(bytes);
     }
     case sNMP_SYNTAX_OID:

@@ -74,11 +74,6 @@ std::string_view BoundedText(UINT code_page, const char* text, std::size_t width
   return {text, CutAtBoundary(code_page, text, width, width - 1)};
 }
 
-std::string_view PrefixAtBoundary(UINT code_page, std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return text;
-  return text.substr(0, CutAtBoundary(code_page, text.data(), text.size(), max_bytes));
-}
-
 void CopyTextToField(UINT code_page, char* dest, std::size_t width, const char* text) {
   if (width == 0) return;
   std::memset(dest, 0, width);

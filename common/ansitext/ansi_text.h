@@ -37,10 +37,6 @@ void CopyTextToField(UINT code_page, char* dest, std::size_t width, const char* 
 // Reads the NUL-terminated text of a caller's buffer of at most `width` bytes.
 std::string_view BoundedText(UINT code_page, const char* text, std::size_t width);
 
-// The longest prefix of `text` of at most `max_bytes` bytes that does not
-// split a double-byte character: where an outside text meets a fixed buffer.
-std::string_view PrefixAtBoundary(UINT code_page, std::string_view text, std::size_t max_bytes);
-
 // Lower-cases the ASCII letters of the single-byte characters of `text`.
 void FoldCase(UINT code_page, char* text, std::size_t length);
 std::string FoldedCopy(UINT code_page, std::string_view text);

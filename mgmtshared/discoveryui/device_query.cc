@@ -58,9 +58,8 @@ std::optional<std::string> DeviceQuery::Request(std::string_view oid, bool next)
       return std::nullopt;
     }
   }
-  return std::string(
-      ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), answer.get_printable_value(),
-                                 kMaxDeviceText));
+  return std::string(ansitext::CutText(ansitext::ProcessCodePage(),
+                                       answer.get_printable_value(), kMaxDeviceText));
 }
 
 bool OidAtOrBelow(std::string_view value, std::string_view prefix) {

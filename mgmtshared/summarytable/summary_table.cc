@@ -142,7 +142,7 @@ std::optional<std::string> CMvxPrinterSummaryTable::GetText(const std::string& o
     text = answer->get_printable_value();
   }
   // Never a double-byte character cut in two.
-  return std::string(ansitext::PrefixAtBoundary(ansitext::ProcessCodePage(), text, kMaxText));
+  return std::string(ansitext::CutText(ansitext::ProcessCodePage(), text, kMaxText));
 }
 
 std::optional<std::int32_t> CMvxPrinterSummaryTable::GetInt(const std::string& oid, bool next) {

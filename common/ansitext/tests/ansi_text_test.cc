@@ -9,7 +9,7 @@
 namespace mfd::ansitext {
 namespace {
 
-TEST(PrefixAtBoundary, CutsAtTheLimitButNeverInsideADoubleByteCharacter) {
+TEST(CutText, CutsAtTheLimitButNeverInsideADoubleByteCharacter) {
   const std::string japanese = "ab\x82\xa0" "cd";  // a double-byte character at 2
   struct Row {
     UINT code_page;
@@ -30,7 +30,7 @@ TEST(PrefixAtBoundary, CutsAtTheLimitButNeverInsideADoubleByteCharacter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
-    EXPECT_EQ(PrefixAtBoundary(row.code_page, row.text, row.max_bytes), row.expected);
+    EXPECT_EQ(CutText(row.code_page, row.text, row.max_bytes), row.expected);
   }
 }
 
