@@ -1,9 +1,10 @@
 // GetAddressBook: copies an outside book into its copy in the private
-// database. The device book (text 60) is fetched from the device; the
-// desktop books are not served by this build yet.
+// database: the device book (text 60) from the device, the desktop books
+// (texts 61 and 62) through their bridge libraries.
 
 #include <string>
 
+#include "addressbook/manager/desktop_book_import.h"
 #include "addressbook/manager/device_book_fetch.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/manager_exports.h"
@@ -14,6 +15,8 @@ namespace mfd::bookmgr {
 namespace {
 
 constexpr UINT kDeviceBookText = 60;
+constexpr UINT kMapiBookText = 61;
+constexpr UINT kWabBookText = 62;
 
 }  // namespace
 
@@ -22,6 +25,8 @@ bool GetAddressBook(const char* book_name, int device) {
   if (!language) return false;
   const std::string name = book_name != nullptr ? book_name : "";
   if (name == language.AnsiText(kDeviceBookText)) return FetchDeviceBook(language, device);
+  if (name == language.AnsiText(kMapiBookText)) return ImportMapiBook(language);
+  if (name == language.AnsiText(kWabBookText)) return ImportWabBook(language);
   Trace("GetAddressBook: no import for this book\n");
   return false;
 }

@@ -181,7 +181,8 @@ TEST_F(DeviceBookImportTest, ExchangeFilesIntoTheCopy) {
       ImportEnd groups, contacts;
       int stored;
     };
-    const Result result = RunExport<Result>(
+    // Two hundred stores take a while under the sanitizers on a busy machine.
+    const Result result = mfd::ui::test::RunUi<Result>(
         [&] {
           mfd::bookmgr::Language language;
           DeviceBookImport import(language, DeviceImportOptions{contacts_book, groups_book,
@@ -192,9 +193,12 @@ TEST_F(DeviceBookImportTest, ExchangeFilesIntoTheCopy) {
         },
         [&] {
           if (c.warns) {
-            EXPECT_EQ(AnswerBox(), Text(210));
+            auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(150));
+            ASSERT_TRUE(box.ok());
+            EXPECT_EQ(box->text, Text(210));
           }
-        });
+        },
+        std::chrono::seconds(180));
     EXPECT_EQ(result.groups, c.groups_end);
     EXPECT_EQ(result.contacts, ImportEnd::kDone);
     EXPECT_EQ(result.stored, c.stored);
