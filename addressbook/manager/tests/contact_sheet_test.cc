@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,27 @@ TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
       });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(warning, Text(209));
+}
+
+TEST_F(ContactSheetTest, HelpOpensTheContextOfANewContact) {
+  // The help file lies beside the library (any content; there is no viewer).
+  const std::filesystem::path file =
+      std::filesystem::path(mfd::win32::FindLibrary("bookmgr.dll")).parent_path() / Text(238);
+  if (!std::filesystem::exists(file)) std::ofstream(file) << "help";
+  ClearRecordedHelpCalls();
+  Manager manager;
+  ContactEntry entry{};
+  RunExport<char>([&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+                  [&] {
+                    HWND sheet = WaitForSheet(Text(53));
+                    ASSERT_OK(automation::Click(sheet, IDHELP));
+                    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+                  });
+  const std::vector<HelpCall> calls = RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, file.string());
+  EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, 1000u);
 }
 
 }  // namespace
