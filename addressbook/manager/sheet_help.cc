@@ -5,7 +5,7 @@
 
 #include "addressbook/manager/language.h"
 #include "platform/ui/help.h"
-#include "platform/win32/module.h"
+#include "platform/win32/folders.h"
 
 namespace mfd::bookmgr {
 namespace {
@@ -19,10 +19,8 @@ void ShowSheetHelp(HWND owner, DWORD context) {
   const Language language;
   if (!language) return;
   // Looked up by its full path: the process's current folder is left alone.
-  const std::filesystem::path folder =
-      std::filesystem::path(win32::ModulePathOf(reinterpret_cast<const void*>(&ShowSheetHelp)))
-          .parent_path();
-  const std::filesystem::path file = folder / language.Text(kHelpFileText);
+  const std::filesystem::path file =
+      std::filesystem::path(win32::SystemFolder()) / language.Text(kHelpFileText);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
     language.ShowError(kMsgHelpMissing);

@@ -1,5 +1,5 @@
-// Help of the manager's sheets: the help file (language text 238) beside
-// the library, opened at a context number; without it, message 341.
+// Help of the manager's sheets: the help file (language text 238) of the
+// system folder, opened at a context number; without it, message 341.
 #pragma once
 
 #include "platform/ui/ui_types.h"

@@ -2,6 +2,7 @@
 // through automation with the real contactdb.so and KVLang.so.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/module.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/test_env.h"
 
 namespace bookmgr_test {
 namespace {
@@ -270,25 +272,36 @@ TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
   EXPECT_EQ(warning, Text(209));
 }
 
-TEST_F(ContactSheetTest, HelpOpensTheContextOfANewContact) {
-  // The help file lies beside the library (any content; there is no viewer).
-  const std::filesystem::path file =
-      std::filesystem::path(mfd::win32::FindLibrary("bookmgr.dll")).parent_path() / Text(238);
-  if (!std::filesystem::exists(file)) std::ofstream(file) << "help";
-  ClearRecordedHelpCalls();
+TEST_F(ContactSheetTest, HelpOpensTheContextOfANewContactFromTheSystemFolder) {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "system";
+  std::filesystem::create_directories(folder);
+  ::setenv("SYSTEM_FOLDER", folder.c_str(), 1);
+  const std::filesystem::path file = folder / Text(238);
+  std::filesystem::remove(file);
   Manager manager;
-  ContactEntry entry{};
-  RunExport<char>([&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-                  [&] {
-                    HWND sheet = WaitForSheet(Text(53));
-                    ASSERT_OK(automation::Click(sheet, IDHELP));
-                    ASSERT_OK(automation::Click(sheet, IDCANCEL));
-                  });
+  auto press_help = [&] {
+    ContactEntry entry{};
+    std::string box;
+    RunExport<char>([&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+                    [&] {
+                      HWND sheet = WaitForSheet(Text(53));
+                      ASSERT_OK(automation::Click(sheet, IDHELP));
+                      if (!std::filesystem::exists(file)) box = AnswerBox();
+                      ASSERT_OK(automation::Click(sheet, IDCANCEL));
+                    });
+    return box;
+  };
+  ClearRecordedHelpCalls();
+  EXPECT_EQ(press_help(), Text(341)) << "no help file";
+  EXPECT_TRUE(RecordedHelpCalls().empty());
+  std::ofstream(file) << "help";
+  EXPECT_EQ(press_help(), "");
   const std::vector<HelpCall> calls = RecordedHelpCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].file, file.string());
   EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
   EXPECT_EQ(calls[0].data, 1000u);
+  ::unsetenv("SYSTEM_FOLDER");
 }
 
 }  // namespace
