@@ -61,13 +61,13 @@ std::vector<std::string> PendingRecords() {
 
 class DocMonitorServer : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+  static void TearDownTestSuite() { CoUninitialize(); }
+  void SetUp() override {
     std::string error;
     ASSERT_EQ(mfd::registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
     RegisterServers();
   }
-  static void TearDownTestSuite() { CoUninitialize(); }
 
   static HRESULT Submit(IDispatch* monitor, const char* printer, const std::string& job) {
     return Call(monitor, id::kSubmitDocument,

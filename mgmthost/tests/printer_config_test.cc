@@ -87,14 +87,7 @@ class PrinterConfigServer : public testing::Test {
     }
     ASSERT_TRUE(simulator_->Start(devices)) << simulator_->Log();
     simulator_->ExportAgentPort();  // the server COM starts inherits it
-    // A silent device is given up after 0.3 s a try.
-    auto settings = mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::docmon::DocMonKeyPath(1));
-    ASSERT_EQ(settings.SetDword(mfd::docmon::GetDocMonSettingName(
-                                    mfd::docmon::kSettingSnmpNoConnectTimeout),
-                                30),
-              ERROR_SUCCESS);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    RegisterServers();
   }
   static void TearDownTestSuite() {
     CoUninitialize();
@@ -103,6 +96,14 @@ class PrinterConfigServer : public testing::Test {
   }
 
   void SetUp() override {
+    // A silent device is given up after 0.3 s a try.
+    auto settings = mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::docmon::DocMonKeyPath(1));
+    ASSERT_EQ(settings.SetDword(mfd::docmon::GetDocMonSettingName(
+                                    mfd::docmon::kSettingSnmpNoConnectTimeout),
+                                30),
+              ERROR_SUCCESS);
+    RegisterServers();
+    if (HasFatalFailure()) return;
     event_name_ = "prtcfg_cancel_" + std::to_string(counter_++);
     event_.reset(CreateEvent(nullptr, TRUE, FALSE, event_name_.c_str()));
     ASSERT_TRUE(event_);

@@ -15,8 +15,6 @@
 namespace mfd::mgmthost::test {
 
 void RegisterServers() {
-  static bool registered = false;
-  if (registered) return;
   for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
     mfd::win32::Library library(name);
     ASSERT_TRUE(library) << name;
@@ -27,7 +25,6 @@ void RegisterServers() {
   ServerProcess run(mfd::test::ProgramDir() / "mgmthost", "/RegServer");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
-  registered = true;
 }
 
 mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid) {

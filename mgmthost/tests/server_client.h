@@ -17,7 +17,7 @@
 
 namespace mfd::mgmthost::test {
 
-// Registers the in-process servers and mgmthost (once per test program).
+// Registers the in-process servers and mgmthost into the test's registry.
 void RegisterServers();
 
 // A new object of `clsid` in the shared mgmthost process.

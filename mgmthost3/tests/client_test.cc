@@ -116,6 +116,9 @@ class Mgmthost3Client : public testing::Test {
                                    {"127.0.8.3", mfd::test::SnmpRecordFile("prtcfg_quelt55")}}))
         << simulator_->Log();
     simulator_->ExportAgentPort();  // the server COM starts inherits it
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  }
+  void SetUp() override {
     // A silent device is given up after 0.3 s a try.
     Key settings = Key::Create(HKEY_CURRENT_USER, mfd::docmon::DocMonKeyPath(3));
     ASSERT_EQ(settings.SetDword(mfd::docmon::GetDocMonSettingName(
@@ -127,7 +130,6 @@ class Mgmthost3Client : public testing::Test {
     // The printers table reads the port monitors only once the cache exists.
     ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER, mfd::mgmt::PrinterDiscoveryKeyPath(
                                                    mfd::docmon::FamilyRootKey(3))));
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
     RegisterServers(Program());
   }
   static void TearDownTestSuite() {

@@ -1,6 +1,7 @@
-// Per-process sandbox for tests: every test program starts with a fresh
-// folder that holds its registry, temporary files and home folder, so that
-// tests run in parallel under `ctest -j` without seeing each other.
+// Sandboxes for tests: every test starts with a fresh folder that holds its
+// registry (the user's locale values included), temporary and home folders,
+// and with the locale settings the process started with, so that tests pass
+// in any order and in parallel under `ctest -j` (tests/support/test_main.cc).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 namespace mfd::test {
 
-// The sandbox folder of this test process (created before main's tests run).
+// The sandbox folder of the running test: fresh for every test; the
+// process's own outside tests (in SetUpTestSuite and TearDownTestSuite).
 const std::filesystem::path& SandboxDir();
 
 // A UDP or TCP port on 127.0.0.1 that was free a moment ago.

@@ -69,7 +69,9 @@ class FaxBookFixture : public testing::Test {
     // The manager has made the viewer's key before it calls the reader.
     viewer_ = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey);
     viewer_.SetDword("XJ3030", 1);
-    SetRequestSettings(50, 1, 100);
+    // 3 s a request: a loaded machine slows the simulator, and a request
+    // that timed out is logged; tests of silence set their own.
+    SetRequestSettings(300, 1, 100);
     fs::create_directories(fs::path(win32::ProfileFolder()) / "bookview");
     library_ = win32::Library("faxbooksnmp.dll");
     ASSERT_TRUE(library_) << win32::LastLoadError();
