@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/exchange_lines.h"
 #include "addressbook/manager/imported_names.h"
 #include "addressbook/manager/language.h"
@@ -71,6 +72,9 @@ FileEnd ImportFile(const std::string& path, const std::string& book, int* stored
 // Imports `paths` in order; every one of them is gone afterwards.
 bool ImportFiles(const Language& language, const std::vector<std::string>& paths,
                  const std::string& book) {
+  // Held for the whole import: each store's load of contactdb is then a
+  // reference count.
+  const ContactBook library_hold;
   int stored = 0;
   FileEnd end = FileEnd::kDone;
   for (const std::string& path : paths) {

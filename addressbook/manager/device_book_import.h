@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/sources/contactdb/contactdb.h"
 
@@ -53,6 +54,9 @@ class DeviceBookImport {
   int GroupKey(const std::string& code) const;  // 0 when the code is new
 
   const Language& language_;
+  // Held for the whole import, so that each store's load of contactdb is a
+  // reference count, not a load and unload per record.
+  const ContactBook library_hold_;
   DeviceImportOptions options_;
   std::vector<std::string> group_codes_;
   std::vector<Membership> memberships_;
