@@ -15,6 +15,7 @@
 #include "mgmtshared/printers/discovery_cache.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/activation.h"
+#include "platform/com/com_init.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
@@ -64,21 +65,6 @@ HRESULT PutAddress(VARIANT* out, const std::string& address) {
   return S_OK;
 }
 
-// COM for the length of one call, undone when it was done.
-class ComForCall {
- public:
-  ComForCall() : result_(CoInitialize(nullptr)) {}
-  ~ComForCall() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComForCall(const ComForCall&) = delete;
-  ComForCall& operator=(const ComForCall&) = delete;
-  bool ok() const { return SUCCEEDED(result_); }
-
- private:
-  HRESULT result_;
-};
-
 // Empties the management-interface slot however the call ends.
 class SlotRelease {
  public:
@@ -106,7 +92,7 @@ HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
 
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, TRUE, docmon::kMonitorEventName));
   if (!event) return E_FAIL;
-  const ComForCall com;
+  const mfd::com::ScopedComInit com;
   if (!com.ok()) return S_FALSE;
   const SlotRelease release(mgt_);
   const HRESULT created = CoCreateInstance(

@@ -9,6 +9,7 @@
 #include "mgmtshared/docmon/submission.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
+#include "platform/com/com_init.h"
 #include "platform/com/unknown.h"
 #include "platform/win32/sync.h"
 
@@ -25,32 +26,22 @@ HRESULT CMvxDocMon::SubmitDocument(BSTR bstrPrinterName, BSTR bstrSubmissionID,
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, TRUE, mfd::docmon::kMonitorEventName));
   if (!event) return E_FAIL;  // the document monitor is not running
 
-  if (FAILED(CoInitialize(nullptr))) return S_FALSE;
-  HRESULT hr = S_OK;
-  {
-    // Made as the monitor's partners expect, though nothing here uses it.
-    mfd::com::ComPtr<Imgt> mgt;
-    hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                          IID_Imgt, mgt.PutVoid());
-    if (SUCCEEDED(hr)) hr = Submit(printer, identifier, PrinterFamily);
-  }
-  CoUninitialize();
-  if (hr == S_OK) SetEvent(event.get());
-  return hr;
+  const mfd::com::ScopedComInit com;
+  if (!com.ok()) return S_FALSE;
+  // Made as the monitor's partners expect, though nothing here uses it.
+  mfd::com::ComPtr<Imgt> mgt;
+  const HRESULT created = CoCreateInstance(
+      CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_Imgt, mgt.PutVoid());
+  if (FAILED(created)) return created;
+  return mfd::docmon::HandOffSubmission(event.get(), printer, identifier, AddressOf(printer, PrinterFamily), TestedFamily());
 }
 
-// S_OK once the record is written; S_FALSE when there is no address.
-HRESULT CMvxDocMon::Submit(const std::string& printer, const std::string& identifier,
-                           LONG family) {
+// The printer's address as GetPrinterAddress finds it; empty when none.
+std::string CMvxDocMon::AddressOf(const std::string& printer, LONG family) {
   mfd::com::Variant address;
   mfd::com::Bstr name(printer);
-  if (FAILED(GetPrinterAddress(name.Get(), family, &address)) || address.vt != VT_BSTR) {
-    return S_FALSE;
-  }
-  const std::string text = mfd::com::BstrToUtf8(address.bstrVal);
-  if (text.empty()) return S_FALSE;
-  const HRESULT written = mfd::docmon::WriteSubmission(printer, identifier, text, TestedFamily());
-  return FAILED(written) ? E_FAIL : S_OK;
+  if (FAILED(GetPrinterAddress(name.Get(), family, &address)) || address.vt != VT_BSTR) return {};
+  return mfd::com::BstrToUtf8(address.bstrVal);
 }
 
 HRESULT CMvxDocMon::GetPrinterAddress(BSTR bstrPrinterName, LONG PrinterFamily,

@@ -12,6 +12,8 @@
 //   asked anything.
 #pragma once
 
+#include <string>
+
 #include "mgmthost3/server_object.h"
 
 namespace mfd::mgmthost3 {
@@ -28,7 +30,7 @@ class CMvxDocMon : public ServerObject<CMvxDocMon, IMvxDocMon, kDocMonTable> {
   HRESULT DoNetworkDiscovery() override;
 
  private:
-  HRESULT Submit(const std::string& printer, const std::string& identifier, LONG family);
+  std::string AddressOf(const std::string& printer, LONG family);
 };
 
 }  // namespace mfd::mgmthost3
