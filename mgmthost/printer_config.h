@@ -14,61 +14,38 @@
 //   device has been read (the table holds two devices).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "common/elements/mgtctl_idl.h"
 #include "mgmthost/server_object.h"
-#include "mgmtshared/printerconfig/config_values.h"
-#include "platform/com/unknown.h"
+#include "mgmtshared/printerconfig/printer_config_object.h"
 
 namespace mfd::mgmthost {
 
 class CMvxPrinterConfigZELMARCH
-    : public ServerObject<CMvxPrinterConfigZELMARCH, IMvxPrinterConfigZELMARCH,
-                          kPrinterConfigTable> {
+    : public mgmt::PrinterConfigObject<
+          CMvxPrinterConfigZELMARCH,
+          ServerObject<CMvxPrinterConfigZELMARCH, IMvxPrinterConfigZELMARCH, kPrinterConfigTable>> {
  public:
   CMvxPrinterConfigZELMARCH();
-  ~CMvxPrinterConfigZELMARCH();
 
   HRESULT InitPrinter(BSTR bstrPrinterName, LONG instance, LONG PrinterFamily,
                       BSTR bstrEventName, BSTR bstrPortName, BSTR bstrServerName,
                       LONG dwAttribute) override;
-  HRESULT ExitPrinter() override;
-  HRESULT GetModel(VARIANT* model) override;
-  HRESULT GetModelS(VARIANT* model) override;
-  HRESULT GetPedestal(VARIANT* pedestal) override;
-  HRESULT GetPedestalS(VARIANT* pedestal) override;
-  HRESULT GetFinisherType(VARIANT* finisher) override;
-  HRESULT GetFinisherTypeS(VARIANT* finisher) override;
-  HRESULT GetPunchUnit(VARIANT* punch_unit) override;
-  HRESULT GetPunchUnitS(VARIANT* punch_unit) override;
-  HRESULT GetMediaType(LONG location, VARIANT* media) override;
-  HRESULT GetMediaTypeS(LONG location, VARIANT* media) override;
-  HRESULT GetPaperSize(LONG location, VARIANT* size) override;
-  HRESULT GetPaperSizeS(LONG location, VARIANT* size) override;
-  HRESULT GetUserNameS(VARIANT* name) override;
-  HRESULT GetComputerNameS(VARIANT* name) override;
-  HRESULT IsExternalLCF(VARIANT* bIsExtLCFPresent) override;
-  HRESULT IsInserterPresent(VARIANT* iInserterPresent) override;
   HRESULT GetMemorySize(VARIANT* memSize) override;
   HRESULT IsSNMPSuccess(VARIANT* bSNMP) override;
   HRESULT GetADUState(VARIANT* aduState) override;
   HRESULT GetInputMediaKind(LONG location, VARIANT* kind) override;
 
  private:
+  friend PrinterConfigObject;
   // InitPrinter once the caller's event is open.
   HRESULT ReadConfiguration(LONG instance, LONG family, HANDLE event, BSTR port, BSTR server,
                             LONG attributes);
-  // An input's value at a served location (VT_I4).
-  HRESULT InputValue(LONG location, VARIANT* out, std::int32_t mgmt::InputConfig::*field);
-  // Language text of an input's index, through `text_of` (media or paper).
-  template <typename TextOf>
-  HRESULT InputText(LONG location, VARIANT* out, std::int32_t mgmt::InputConfig::*field,
-                    TextOf text_of);
-  void UninitializeCom();
-
-  mgmt::PrinterConfigValues values_;
-  LONG family_ = 0;
-  mfd::com::ComPtr<Imgt> mgt_;
-  int com_inits_ = 0;  // successful CoInitialize calls of InitPrinter not yet undone
+  // The text of a stored index; the missing-library box when the library
+  // is gone.
+  std::string ConvertedText(mgmt::IndexText text_of, std::int32_t index);
 };
 
 }  // namespace mfd::mgmthost

@@ -3,18 +3,15 @@
 #include <string>
 
 #include "mgmtshared/printerconfig/mgmthost3_tables.h"
-#include "platform/win32/text.h"
+#include "mgmtshared/printerconfig/config_results.h"
+#include "mgmtshared/printerconfig/fill_rules.h"
 
 namespace mfd::mgmthost3 {
 namespace {
 
+using mfd::mgmt::CodeText;
+using mfd::mgmt::FindCode;
 using mfd::mgmt::PrinterConfigValues;
-
-struct CodeText {
-  std::int32_t device;
-  std::int32_t code;
-  UINT text_id;
-};
 
 constexpr CodeText kFinishers[] = {{0, 0, 45}, {31, 1, 46}, {33, 3, 48}};
 constexpr CodeText kOtherFinisher = {-1, 2, 47};
@@ -22,33 +19,6 @@ constexpr CodeText kPedestals[] = {{3, 1, 42}, {4, 2, 43}, {5, 3, 44}};
 constexpr CodeText kOtherPedestal = {-1, 0, 41};
 constexpr CodeText kPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
 constexpr CodeText kOtherPunchUnit = {-1, 0, 45};
-
-template <std::size_t N>
-const CodeText& Find(const CodeText (&rows)[N], const CodeText& other, std::int32_t device) {
-  for (const CodeText& row : rows) {
-    if (row.device == device) return row;
-  }
-  return other;
-}
-
-std::string OptionText(const std::string& utf8) {
-  std::string ansi = mfd::win32::ToAnsi(utf8);
-  if (ansi.size() > kMaxOptionText) ansi.resize(kMaxOptionText);
-  return ansi;
-}
-
-// The second family's model by its description: first match of 65, 55,
-// 45, 80, else 3.
-std::int32_t SecondFamilyModel(const std::string& description) {
-  const struct {
-    const char* part;
-    std::int32_t model;
-  } kModels[] = {{"65", 3}, {"55", 2}, {"45", 1}, {"80", 4}};
-  for (const auto& row : kModels) {
-    if (description.find(row.part) != std::string::npos) return row.model;
-  }
-  return 3;
-}
 
 // Slot `into` takes the device's input at `from`, its paper converted as at
 // `paper_location`.
@@ -68,11 +38,14 @@ void FillConfiguration(const mfd::mgmt::CMvxPrinterSummaryTable& table, int devi
                        std::int32_t family, const mfd::mgmt::TextSource& texts,
                        PrinterConfigValues* values) {
   const mfd::mgmt::DeviceBlock& block = table.devices[device];
-  const auto text_of = [&](const CodeText& row) { return OptionText(texts(row.text_id)); };
+  const mfd::mgmt::ConfigTables& tables = mfd::mgmt::Mgmthost3ConfigTables();
+  const auto text_of = [&](const CodeText& row) {
+    return mfd::mgmt::CodeTextOf(tables, row, texts);
+  };
   const bool third = family == 3, second = family == 2;
 
   if (third) {
-    const CodeText& finisher = Find(kFinishers, kOtherFinisher, block.finisher_code);
+    const CodeText& finisher = FindCode(kFinishers, kOtherFinisher, block.finisher_code);
     values->finisher = finisher.code;
     values->finisher_text = text_of(finisher);
   } else if (second) {
@@ -94,18 +67,18 @@ void FillConfiguration(const mfd::mgmt::CMvxPrinterSummaryTable& table, int devi
   const std::string description = table.GetDeviceDescr(device);
   if (third) {
     values->model = description.find("v-KORALT38") != std::string::npos ? 1 : 2;
-    values->model_text = OptionText(description);
+    values->model_text = mfd::mgmt::OptionText(tables, description);
     values->external_lcf = block.large_capacity_feeder;
     values->inserter = block.inserter;
-    const CodeText& pedestal = Find(kPedestals, kOtherPedestal, block.pedestal_setup);
+    const CodeText& pedestal = FindCode(kPedestals, kOtherPedestal, block.pedestal_setup);
     values->pedestal = pedestal.code;
     values->pedestal_text = text_of(pedestal);
   } else if (second) {
-    values->model = SecondFamilyModel(description);
+    values->model = mfd::mgmt::SecondFamilyModel(description);
   }
 
   if (third || second) {
-    const CodeText& punch = Find(kPunchUnits, kOtherPunchUnit, block.hole_punch_type);
+    const CodeText& punch = FindCode(kPunchUnits, kOtherPunchUnit, block.hole_punch_type);
     values->punch_unit = punch.code;
     if (third) values->punch_text = text_of(punch);
   }

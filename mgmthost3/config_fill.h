@@ -14,9 +14,6 @@
 
 namespace mfd::mgmthost3 {
 
-// Longest option text (bytes of the ANSI code page).
-inline constexpr std::size_t kMaxOptionText = 60;
-
 // Fills `values` from device `device` (0, or 1 for the tandem partner).
 void FillConfiguration(const mfd::mgmt::CMvxPrinterSummaryTable& table, int device,
                        std::int32_t family, const mfd::mgmt::TextSource& texts,

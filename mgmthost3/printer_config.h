@@ -17,51 +17,28 @@
 
 #include <cstdint>
 
-#include "common/elements/mgtctl_idl.h"
+#include <string>
+
 #include "mgmthost3/server_object.h"
-#include "mgmtshared/printerconfig/config_values.h"
-#include "platform/com/unknown.h"
+#include "mgmtshared/printerconfig/printer_config_object.h"
 
 namespace mfd::mgmthost3 {
 
 class CMvxPrinterConfig
-    : public ServerObject<CMvxPrinterConfig, IMvxPrinterConfig, kPrinterConfigTable> {
+    : public mfd::mgmt::PrinterConfigObject<
+          CMvxPrinterConfig, ServerObject<CMvxPrinterConfig, IMvxPrinterConfig, kPrinterConfigTable>> {
  public:
   CMvxPrinterConfig();
-  ~CMvxPrinterConfig();
 
   HRESULT InitPrinter(BSTR bstrPrinterName, LONG instance, LONG PrinterFamily) override;
-  HRESULT ExitPrinter() override;
-  HRESULT GetModel(VARIANT* model) override;
-  HRESULT GetModelS(VARIANT* model) override;
-  HRESULT GetPedestal(VARIANT* pedestal) override;
-  HRESULT GetPedestalS(VARIANT* pedestal) override;
-  HRESULT GetFinisherType(VARIANT* finisher) override;
-  HRESULT GetFinisherTypeS(VARIANT* finisher) override;
-  HRESULT GetPunchUnit(VARIANT* punch_unit) override;
-  HRESULT GetPunchUnitS(VARIANT* punch_unit) override;
-  HRESULT GetMediaType(LONG location, VARIANT* media) override;
-  HRESULT GetMediaTypeS(LONG location, VARIANT* media) override;
-  HRESULT GetPaperSize(LONG location, VARIANT* size) override;
-  HRESULT GetPaperSizeS(LONG location, VARIANT* size) override;
-  HRESULT GetUserNameS(VARIANT* name) override;
-  HRESULT GetComputerNameS(VARIANT* name) override;
-  HRESULT IsExternalLCF(VARIANT* bIsExtLCFPresent) override;
-  HRESULT IsInserterPresent(VARIANT* iInserterPresent) override;
 
  private:
-  // The object's management-interface object, made anew when COM can be
-  // initialised; false when there is none to use.
+  friend PrinterConfigObject;
+  // The object's management-interface object, made anew (the earlier one
+  // and its COM use released) when COM can be initialised.
   HRESULT MakeManagementInterface();
-  void ReleaseManagementInterface();
-  // An input's integer or its language text.
-  HRESULT InputValue(LONG location, VARIANT* out, std::int32_t mfd::mgmt::InputConfig::*field);
-  HRESULT InputText(LONG location, VARIANT* out, bool paper);
-
-  mfd::mgmt::PrinterConfigValues values_;
-  LONG family_ = 0;
-  mfd::com::ComPtr<Imgt> mgt_;
-  int com_inits_ = 0;  // successful CoInitialize calls not yet undone
+  // The text of a stored index; "" without the language library.
+  std::string ConvertedText(mfd::mgmt::IndexText text_of, std::int32_t index);
 };
 
 }  // namespace mfd::mgmthost3

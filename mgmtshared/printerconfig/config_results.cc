@@ -60,9 +60,9 @@ HRESULT FindInput(const PrinterConfigValues& values, long location, const InputC
   return location == kUnservedLocation ? E_NOTIMPL : E_INVALIDARG;
 }
 
-std::string OptionText(const std::string& utf8) {
+std::string OptionText(const ConfigTables& tables, const std::string& utf8) {
   std::string ansi = mfd::win32::ToAnsi(utf8);
-  if (ansi.size() > kMaxOptionText) ansi.resize(kMaxOptionText);
+  if (ansi.size() > tables.max_option_text) ansi.resize(tables.max_option_text);
   return ansi;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "mgmtshared/printerconfig/config_values.h"
+#include "mgmtshared/printerconfig/conversions.h"
 #include "platform/com/variant.h"
 
 namespace mfd::mgmt {
@@ -29,7 +30,7 @@ HRESULT PutName(VARIANT* out, const std::optional<std::string>& name);
 // The input of a served location, or the failure above.
 HRESULT FindInput(const PrinterConfigValues& values, long location, const InputConfig** input);
 
-// UTF-8 -> ANSI bytes cut to kMaxOptionText.
-std::string OptionText(const std::string& utf8);
+// UTF-8 -> ANSI bytes cut to the server's tables.max_option_text.
+std::string OptionText(const ConfigTables& tables, const std::string& utf8);
 
 }  // namespace mfd::mgmt

@@ -14,8 +14,6 @@ namespace mfd::mgmt {
 inline constexpr std::array<int, 7> kConfigLocations = {3, 4, 5, 8, 9, 13, 15};
 // The location the getters answer with E_NOTIMPL.
 inline constexpr int kUnservedLocation = 14;
-// Longest option text (bytes of the ANSI code page).
-inline constexpr std::size_t kMaxOptionText = 59;
 
 struct InputConfig {
   std::int32_t paper = 0;  // driver paper index
@@ -34,7 +32,7 @@ struct PrinterConfigValues {
   std::int32_t inserter = 0;
   std::int32_t snmp_success = 1;
   std::array<InputConfig, kConfigLocations.size()> inputs{};
-  // ANSI bytes, at most kMaxOptionText.
+  // ANSI bytes, at most the server's ConfigTables::max_option_text.
   std::string model_text;
   std::string pedestal_text;
   std::string finisher_text;

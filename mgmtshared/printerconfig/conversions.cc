@@ -56,7 +56,8 @@ const ConfigTables& MgmthostConfigTables() {
                                    .media_texts = kMediaTexts,
                                    .media_text_default = 360,
                                    .paper_texts = kPaperTexts,
-                                   .paper_text_default = 433};
+                                   .paper_text_default = 433,
+                                   .max_option_text = 59};
   return tables;
 }
 

@@ -44,6 +44,9 @@ struct ConfigTables {
   UINT media_text_default;
   std::span<const TextRow> paper_texts;
   UINT paper_text_default;
+  // Longest option text (bytes of the ANSI code page): what the server's
+  // option buffers held without their terminator.
+  std::size_t max_option_text;
 };
 
 const ConfigTables& MgmthostConfigTables();
@@ -54,5 +57,7 @@ std::int32_t ConvertMediaType(const ConfigTables& tables, std::int32_t device_co
 // The texts of a driver media or paper index.
 std::string MediaText(const ConfigTables& tables, std::int32_t index, const TextSource& texts);
 std::string PaperText(const ConfigTables& tables, std::int32_t index, const TextSource& texts);
+using IndexText = std::string (*)(const ConfigTables& tables, std::int32_t index,
+                                  const TextSource& texts);
 
 }  // namespace mfd::mgmt

@@ -5,15 +5,10 @@
 #include <string>
 
 #include "mgmtshared/printerconfig/config_results.h"
+#include "mgmtshared/printerconfig/fill_rules.h"
 
 namespace mfd::mgmt {
 namespace {
-
-struct CodeText {
-  std::int32_t device;
-  std::int32_t code;
-  UINT text_id;  // 0: no text
-};
 
 // Finisher of the extended group by the table's finisher code.
 constexpr CodeText kFinishers[] = {{0, 0, 45},  {2, 5, 47},  {3, 4, 47}, {4, 4, 47},
@@ -30,29 +25,6 @@ constexpr CodeText kOtherPedestal = {-1, 0, 41};
 constexpr CodeText kPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
 constexpr CodeText kOtherPunchUnit = {-1, 0, 45};
 
-template <std::size_t N>
-const CodeText& Find(const CodeText (&rows)[N], const CodeText& other, std::int32_t device) {
-  for (const CodeText& row : rows) {
-    if (row.device == device) return row;
-  }
-  return other;
-}
-
-std::string TextOf(const CodeText& row, const TextSource& texts) {
-  return row.text_id == 0 ? std::string() : OptionText(texts(row.text_id));
-}
-
-// Family code 2's model by its description.
-std::int32_t SecondFamilyModel(const std::string& description) {
-  const struct {
-    const char* part;
-    std::int32_t model;
-  } kModels[] = {{"65", 3}, {"55", 2}, {"45", 1}, {"80", 4}};
-  for (const auto& row : kModels) {
-    if (description.find(row.part) != std::string::npos) return row.model;
-  }
-  return 3;
-}
 
 class Filler {
  public:
@@ -72,9 +44,9 @@ class Filler {
     if (group_ == FamilyGroup::kSecond) {
       values_.finisher = code == 0 ? 0 : code == 21 ? 1 : 2;
     } else if (group_ == FamilyGroup::kExtended) {
-      const CodeText& row = Find(kFinishers, kOtherFinisher, code);
+      const CodeText& row = FindCode(kFinishers, kOtherFinisher, code);
       values_.finisher = row.code;
-      values_.finisher_text = TextOf(row, texts_);
+      values_.finisher_text = CodeTextOf(tables_, row, texts_);
     }
   }
 
@@ -103,7 +75,7 @@ class Filler {
 
   void ExtendedModel(const std::string& description) {
     values_.model = description.find("v-KORALT38") != std::string::npos ? 1 : 2;
-    values_.model_text = OptionText(description);
+    values_.model_text = OptionText(tables_, description);
   }
 
   void Options() {
@@ -113,17 +85,17 @@ class Filler {
   }
 
   void Pedestal() {
-    const CodeText& row = Find(kPedestals, kOtherPedestal, block_.pedestal_setup);
+    const CodeText& row = FindCode(kPedestals, kOtherPedestal, block_.pedestal_setup);
     values_.pedestal = row.code;
     // Family code 15 reports setups 4 and 5 by their own numbers.
     if (family_code_ == 15 && (row.device == 4 || row.device == 5)) values_.pedestal = row.device;
-    values_.pedestal_text = TextOf(row, texts_);
+    values_.pedestal_text = CodeTextOf(tables_, row, texts_);
   }
 
   void PunchUnit(bool with_text) {
-    const CodeText& row = Find(kPunchUnits, kOtherPunchUnit, block_.hole_punch_type);
+    const CodeText& row = FindCode(kPunchUnits, kOtherPunchUnit, block_.hole_punch_type);
     values_.punch_unit = row.code;
-    if (with_text) values_.punch_text = TextOf(row, texts_);
+    if (with_text) values_.punch_text = CodeTextOf(tables_, row, texts_);
   }
 
   FamilyGroup group() const { return group_; }

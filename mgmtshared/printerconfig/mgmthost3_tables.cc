@@ -39,7 +39,8 @@ const ConfigTables& Mgmthost3ConfigTables() {
                                    .media_texts = kMediaTexts,
                                    .media_text_default = 360,
                                    .paper_texts = kPaperTexts,
-                                   .paper_text_default = 433};
+                                   .paper_text_default = 433,
+                                   .max_option_text = 60};
   return tables;
 }
 
