@@ -15,7 +15,7 @@
 #include "mgmtshared/printers/discovery_cache.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/activation.h"
-#include "platform/com/com_init.h"
+#include "platform/com/scoped_init.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
@@ -92,8 +92,8 @@ HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
 
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, TRUE, docmon::kMonitorEventName));
   if (!event) return E_FAIL;
-  const mfd::com::ScopedComInit com;
-  if (!com.ok()) return S_FALSE;
+  const mfd::com::ScopedInit com;
+  if (FAILED(com.result())) return S_FALSE;
   const SlotRelease release(mgt_);
   const HRESULT created = CoCreateInstance(
       CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_Imgt, mgt_.PutVoid());

@@ -9,7 +9,7 @@
 #include "mgmtshared/docmon/submission.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/com/com_init.h"
+#include "platform/com/scoped_init.h"
 #include "platform/com/unknown.h"
 #include "platform/win32/sync.h"
 
@@ -26,8 +26,8 @@ HRESULT CMvxDocMon::SubmitDocument(BSTR bstrPrinterName, BSTR bstrSubmissionID,
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, TRUE, mfd::docmon::kMonitorEventName));
   if (!event) return E_FAIL;  // the document monitor is not running
 
-  const mfd::com::ScopedComInit com;
-  if (!com.ok()) return S_FALSE;
+  const mfd::com::ScopedInit com;
+  if (FAILED(com.result())) return S_FALSE;
   // Made as the monitor's partners expect, though nothing here uses it.
   mfd::com::ComPtr<Imgt> mgt;
   const HRESULT created = CoCreateInstance(

@@ -20,7 +20,7 @@
 #include "mgmtshared/printerconfig/config_results.h"
 #include "mgmtshared/printerconfig/config_values.h"
 #include "mgmtshared/printerconfig/conversions.h"
-#include "platform/com/com_init.h"
+#include "platform/com/scoped_init.h"
 #include "platform/com/unknown.h"
 #include "platform/net/user_names.h"
 #include "platform/win32/text.h"

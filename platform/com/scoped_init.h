@@ -1,12 +1,13 @@
-// COM initialisation for a scope: CoInitialize on construction and the
-// matching CoUninitialize at its end, only when the initialisation
-// succeeded (S_OK or S_FALSE), so every way out stays balanced.
+// COM initialisation held by an object: each successful CoInitialize (S_OK
+// or S_FALSE) is undone exactly once, however the holder ends, so every way
+// out stays balanced.
 #pragma once
 
 #include "platform/com/activation.h"
 
 namespace mfd::com {
 
+// One initialisation for the holder's scope.
 class ScopedInit {
  public:
   ScopedInit() : result_(CoInitialize(nullptr)) {}
@@ -20,6 +21,32 @@ class ScopedInit {
 
  private:
   HRESULT result_;
+};
+
+// The initialisations an object made over several calls, undone together
+// by Release or when the holder goes.
+class ComInitCount {
+ public:
+  ComInitCount() = default;
+  ~ComInitCount() { Release(); }
+  ComInitCount(const ComInitCount&) = delete;
+  ComInitCount& operator=(const ComInitCount&) = delete;
+
+  // CoInitialize on the calling thread; counted when it succeeded.
+  bool Add() {
+    if (FAILED(CoInitialize(nullptr))) return false;
+    ++count_;
+    return true;
+  }
+  void Release() { ReleaseTo(0); }
+  // Undoes all but the last `keep` initialisations.
+  void ReleaseTo(int keep) {
+    for (; count_ > keep; --count_) CoUninitialize();
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
 };
 
 }  // namespace mfd::com
