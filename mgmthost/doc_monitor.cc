@@ -11,7 +11,7 @@
 #include "mgmtshared/docmon/first_address_query.h"
 #include "mgmtshared/docmon/printer_lookup.h"
 #include "mgmtshared/docmon/submission.h"
-#include "mgmtshared/printerconfig/resolve_address.h"
+#include "mgmthost/resolve_address.h"
 #include "mgmtshared/printers/discovery_cache.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/activation.h"

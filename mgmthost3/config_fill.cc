@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mgmtshared/printerconfig/mgmthost3_tables.h"
+#include "mgmthost3/config_tables.h"
 #include "mgmtshared/printerconfig/config_results.h"
 #include "mgmtshared/printerconfig/fill_rules.h"
 

@@ -7,7 +7,7 @@
 #include "mgmthost3/config_fill.h"
 #include "mgmthost3/language.h"
 #include "mgmthost3/server.h"
-#include "mgmtshared/printerconfig/mgmthost3_tables.h"
+#include "mgmthost3/config_tables.h"
 #include "mgmtshared/summarytable/summary_table.h"
 #include "platform/com/bstr.h"
 

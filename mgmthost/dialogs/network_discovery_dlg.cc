@@ -14,7 +14,7 @@
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmthost/dialogs/language_texts.h"
 #include "mgmthost/dialogs/manual_selection.h"
-#include "mgmtshared/discoveryui/control_device.h"
+#include "mgmthost/dialogs/control_device.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/local_network.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "mgmtshared/printerconfig/mgmthost3_tables.h"
 #include "platform/com/bstr.h"
 
 namespace mfd::mgmt {
@@ -54,25 +53,6 @@ TEST(PrinterConfigResults, OptionTextsAreCutToFiftyNineAnsiBytes) {
   EXPECT_EQ(OptionText(MgmthostConfigTables(), std::string(80, 'x')), std::string(59, 'x'));
   EXPECT_EQ(OptionText(MgmthostConfigTables(), "Stra\xC3\x9F" "e"), "Stra\xDF" "e")
       << "UTF-8 to the ANSI page";
-}
-
-// mgmthost's option buffers held 59 bytes and a terminator, mgmthost3's 60.
-TEST(PrinterConfigResults, EachServerCutsOptionTextsWhereItsBuffersEnded) {
-  const struct {
-    const char* server;
-    const ConfigTables& tables;
-    std::size_t limit;
-  } kServers[] = {{"mgmthost", MgmthostConfigTables(), 59},
-                  {"mgmthost3", Mgmthost3ConfigTables(), 60}};
-  for (const auto& row : kServers) {
-    SCOPED_TRACE(row.server);
-    EXPECT_EQ(OptionText(row.tables, std::string(row.limit, 'x')), std::string(row.limit, 'x'));
-    EXPECT_EQ(OptionText(row.tables, std::string(row.limit + 1, 'x')),
-              std::string(row.limit, 'x'));
-    // A two-byte character of the UTF-8 text is one ANSI byte.
-    EXPECT_EQ(OptionText(row.tables, std::string(row.limit - 1, 'x') + "\xC3\x9F"),
-              std::string(row.limit - 1, 'x') + "\xDF");
-  }
 }
 
 TEST(PrinterConfigResults, NamesAreWideAndAMissingOneIsNotImplemented) {

@@ -1,4 +1,4 @@
-#include "mgmtshared/printerconfig/mgmthost3_tables.h"
+#include "mgmthost3/config_tables.h"
 
 namespace mfd::mgmt {
 namespace {

@@ -1,6 +1,6 @@
 // mgmthost's fill of the printer-configuration values from a summary table.
 
-#include "mgmtshared/printerconfig/device_config.h"
+#include "mgmthost/device_config.h"
 
 #include <string>
 

@@ -1,11 +1,12 @@
 // mgmthost3's conversion and text tables: where they part from mgmthost's.
 
-#include "mgmtshared/printerconfig/mgmthost3_tables.h"
+#include "mgmthost3/config_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "mgmtshared/printerconfig/config_results.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::mgmt {
@@ -62,6 +63,16 @@ TEST(Mgmthost3Conversions, TextsOfTheStoredCodes) {
   for (const auto& [index, text] : media) {
     EXPECT_EQ(MediaText(Tables(), index, &Named), text) << index;
   }
+}
+
+// Its option buffers held 60 bytes and a terminator (mgmthost's one byte
+// less).
+TEST(Mgmthost3Conversions, OptionTextsAreCutToSixtyAnsiBytes) {
+  EXPECT_EQ(OptionText(Tables(), std::string(60, 'x')), std::string(60, 'x'));
+  EXPECT_EQ(OptionText(Tables(), std::string(61, 'x')), std::string(60, 'x'));
+  EXPECT_EQ(OptionText(Tables(), std::string(59, 'x') + "\xC3\x9F"),
+            std::string(59, 'x') + "\xDF")
+      << "a two-byte UTF-8 character is one ANSI byte";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mgmtshared/printerconfig/resolve_address.h"
+#include "mgmthost/resolve_address.h"
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmtshared/printers/address_rules.h"

@@ -1,4 +1,4 @@
-#include "mgmtshared/discoveryui/control_device.h"
+#include "mgmthost/dialogs/control_device.h"
 
 #include "common/elements/discovery_ids.h"
 #include "common/elements/mgtctl_idl.h"
