@@ -1,18 +1,23 @@
 // The manager's imports into empty copies: a device exchange-file pair of
 // 2,000 contacts, 200 groups and 4,000 memberships; 2,000 vCards through
-// KVWAB and GetAddressBook; and the decoding of those vCards alone.
+// KVWAB and GetAddressBook; and the decoding of those vCards alone, beside
+// python3-vobject parsing the same file (its own timing of the parse, without
+// the interpreter's start).
 //
 //   build/default/bin/bookmgr_import_bench
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "addressbook/manager/device_book_import.h"
+#include "bench/side_by_side.h"
 #include "addressbook/manager/language.h"
 #include "common/vcard/contact_fields.h"
 #include "common/vcard/vcard_reader.h"
@@ -124,16 +129,64 @@ BENCHMARK(BM_VcardsThroughKvwab)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_VcardDecoding(benchmark::State& state) {
   const std::string text = Vcards();
   for (auto _ : state) {
+    // Timed by hand as the peer's side is, so that both carry one name suffix.
+    const auto start = std::chrono::steady_clock::now();
     int cards = 0;
     for (const auto& card : mfd::vcard::ReadCards(text)) {
       benchmark::DoNotOptimize(mfd::vcard::FieldsFromCard(card));
       ++cards;
     }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (cards != kContacts) state.SkipWithError("cards lost");
   }
 }
-BENCHMARK(BM_VcardDecoding)->Unit(benchmark::kMillisecond);
+
+// The file decoded from its bytes into cards and their values; the script
+// prints the number of cards and the seconds the decoding took.
+constexpr char kVobjectScript[] = R"(
+import sys, time, vobject
+data = open(sys.argv[1], 'rb').read()
+start = time.perf_counter()
+cards = 0
+for card in vobject.readComponents(data.decode('utf-8')):
+    for lines in card.contents.values():
+        for line in lines:
+            line.value
+    cards += 1
+print(cards, time.perf_counter() - start)
+)";
+
+void BM_VobjectDecoding(benchmark::State& state) {
+  UseScratchProfile();
+  const fs::path folder = mfd::win32::ProfileFolder();
+  const fs::path vcf = folder / "decode.vcf";
+  const fs::path script = folder / "decode.py";
+  std::ofstream(vcf, std::ios::binary) << Vcards();
+  std::ofstream(script) << kVobjectScript;
+  // The system's interpreter, where the Debian package puts the module.
+  const std::string command =
+      "/usr/bin/python3 " + script.string() + " " + vcf.string() + " 2>/dev/null";
+  for (auto _ : state) {
+    FILE* output = popen(command.c_str(), "r");
+    int cards = 0;
+    double seconds = 0;
+    const bool read = output != nullptr && std::fscanf(output, "%d %lf", &cards, &seconds) == 2;
+    if (output != nullptr) pclose(output);
+    if (!read || cards != kContacts) {
+      state.SkipWithError("python3-vobject is not installed or lost cards: no comparison");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("vcard_decoding/ours", BM_VcardDecoding)
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("vcard_decoding/vobject", BM_VobjectDecoding)
+      ->Unit(benchmark::kMillisecond)->UseManualTime();
+  return bench::RunSideBySide(argc, argv, 3);
+}
