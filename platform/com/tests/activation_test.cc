@@ -15,6 +15,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -562,27 +563,37 @@ TEST_F(LocalServer, ARuntimeFolderLinkSwappedByAnotherUserNeverReachesHisSocket)
   const fs::path stop = sandbox / "stop-swapping";
   ::setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
 
+  // His side runs in a child forked while this process's other threads may
+  // hold the allocator's lock, so it makes system calls only, on paths
+  // prepared here.
+  std::vector<std::string> his_folders;
+  for (fs::path p = planted.parent_path(); p != shared; p = p.parent_path()) {
+    his_folders.insert(his_folders.begin(), p.string());
+  }
+  const std::string planted_s = planted.string(), link_s = link.string(), stop_s = stop.string();
+  const std::string mine_s = mine.string(), theirs_s = theirs.string();
+  const std::string to_mine = (shared / "to-mine").string(), to_theirs = (shared / "to-theirs").string();
   auto attacker = std::async(std::launch::async, [&] {
     return mfd::test::RunAsOtherUser(*other, [&] {
-      fs::create_directories(planted.parent_path());
-      for (fs::path p = planted.parent_path(); p != shared; p = p.parent_path()) {
-        ::chmod(p.c_str(), 0755);
+      for (const std::string& folder : his_folders) {
+        ::mkdir(folder.c_str(), 0755);
+        ::chmod(folder.c_str(), 0755);
       }
       const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, planted.c_str(), sizeof(address.sun_path) - 1);
+      std::strncpy(address.sun_path, planted_s.c_str(), sizeof(address.sun_path) - 1);
       if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-          ::chmod(planted.c_str(), 0777) != 0 || ::listen(listener, 16) != 0) {
+          ::chmod(planted_s.c_str(), 0777) != 0 || ::listen(listener, 16) != 0) {
         return 2;
       }
-      const fs::path to_mine = shared / "to-mine", to_theirs = shared / "to-theirs";
       bool reached = false;
-      for (bool flip = false; !fs::exists(stop); flip = !flip) {
-        std::error_code ignored;
-        fs::remove(flip ? to_mine : to_theirs, ignored);
-        fs::create_directory_symlink(flip ? mine : theirs, flip ? to_mine : to_theirs, ignored);
-        fs::rename(flip ? to_mine : to_theirs, link, ignored);
+      for (bool flip = false; ::access(stop_s.c_str(), F_OK) != 0; flip = !flip) {
+        const char* swap = flip ? to_mine.c_str() : to_theirs.c_str();
+        ::unlink(swap);
+        if (::symlink(flip ? mine_s.c_str() : theirs_s.c_str(), swap) == 0) {
+          ::rename(swap, link_s.c_str());
+        }
         const int connection = ::accept(listener, nullptr, nullptr);
         if (connection >= 0) {
           char byte;
@@ -595,6 +606,11 @@ TEST_F(LocalServer, ARuntimeFolderLinkSwappedByAnotherUserNeverReachesHisSocket)
       return reached ? 1 : 0;
     });
   });
+  // Whatever ends the test, he stops swapping (the future waits for him).
+  struct StopHim {
+    fs::path file;
+    ~StopHim() { std::ofstream(file) << ""; }
+  } stop_him{stop};
   INT server = 0;
   for (int i = 0; i < 40; ++i) {
     ComPtr<IDispatch> widget;
