@@ -9,6 +9,7 @@
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/manager_exports.h"
 #include "addressbook/manager/message_ids.h"
+#include "platform/ui/cursor.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::bookmgr {
@@ -21,6 +22,7 @@ constexpr UINT kWabBookText = 62;
 }  // namespace
 
 bool GetAddressBook(const char* book_name, int device) {
+  const CWaitCursor wait;  // the whole call, fetch or import
   const Language language;
   if (!language) return false;
   const std::string name = book_name != nullptr ? book_name : "";
