@@ -7,7 +7,6 @@
 namespace mfd::bookmgr {
 namespace {
 
-constexpr UINT kCloseText = 127;
 constexpr DWORD kHelpNewContact = 1000;
 constexpr DWORD kHelpStoredContact = 1002;
 
@@ -24,14 +23,8 @@ CMNGRNewContact::CMNGRNewContact(std::string caption, CWnd* parent, UINT select_
 
 BOOL CMNGRNewContact::OnInitDialog() {
   CPropertySheet::OnInitDialog();
-  const Language language;
-  if (!language) return TRUE;
-  if (TheApp().bookKind != kPrivateBook) {
-    if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
-    SetDlgItemText(IDCANCEL, language.Text(kCloseText));
-  }
+  if (!SetUpSheetButtons(*this, TheApp().bookKind != kPrivateBook)) return TRUE;
   if (TheApp().contactEditMode != 1) sendingOptions.Reset();
-  if (CWnd* help = GetDlgItem(IDHELP)) help->EnableWindow(TRUE);
   return TRUE;
 }
 

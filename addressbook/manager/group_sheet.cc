@@ -1,13 +1,11 @@
 #include "addressbook/manager/group_sheet.h"
 
-#include "addressbook/manager/language.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/sheet_help.h"
 
 namespace mfd::bookmgr {
 namespace {
 
-constexpr UINT kCloseText = 127;
 constexpr DWORD kHelpNewGroup = 1001;
 constexpr DWORD kHelpStoredGroup = 1003;
 
@@ -21,13 +19,7 @@ CMNGRNewGroup::CMNGRNewGroup(std::string caption, CWnd* parent, UINT select_page
 
 BOOL CMNGRNewGroup::OnInitDialog() {
   CPropertySheet::OnInitDialog();
-  const Language language;
-  if (!language) return TRUE;
-  if (TheApp().bookKind != kPrivateBook) {
-    if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
-    SetDlgItemText(IDCANCEL, language.Text(kCloseText));
-  }
-  if (CWnd* help = GetDlgItem(IDHELP)) help->EnableWindow(TRUE);
+  if (!SetUpSheetButtons(*this, TheApp().bookKind != kPrivateBook)) return TRUE;
   return TRUE;
 }
 

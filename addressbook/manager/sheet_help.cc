@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT kHelpFileText = 238;
 constexpr UINT kMsgHelpMissing = 341;
+constexpr UINT kCloseText = 127;
 
 }  // namespace
 
@@ -27,6 +28,17 @@ void ShowSheetHelp(HWND owner, DWORD context) {
     return;
   }
   HtmlHelp(owner, file.string(), HH_HELP_CONTEXT, context);
+}
+
+bool SetUpSheetButtons(CPropertySheet& sheet, bool read_only) {
+  const Language language;
+  if (!language) return false;
+  if (read_only) {
+    if (CWnd* ok = sheet.GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
+    sheet.SetDlgItemText(IDCANCEL, language.Text(kCloseText));
+  }
+  if (CWnd* help = sheet.GetDlgItem(IDHELP)) help->EnableWindow(TRUE);
+  return true;
 }
 
 }  // namespace mfd::bookmgr

@@ -2,10 +2,16 @@
 // system folder, opened at a context number; without it, message 341.
 #pragma once
 
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::bookmgr {
 
 void ShowSheetHelp(HWND owner, DWORD context);
+
+// The buttons of a contact or group sheet once it is made: a book other than
+// the private one is read only (no OK, Cancel reads "Close"), and Help is
+// enabled. False when the language library is missing (nothing changed).
+bool SetUpSheetButtons(CPropertySheet& sheet, bool read_only);
 
 }  // namespace mfd::bookmgr
