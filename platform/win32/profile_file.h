@@ -38,6 +38,7 @@ class ProfileFile {
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::vector<std::string> Sections() const;
+  bool HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
   std::vector<std::string> Keys(std::string_view section) const;
 
   // Sets a key, adding the section at the end and the key at the end of its
