@@ -5,29 +5,17 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
+#include "addressbook/manager/settings_ids.h"
 #include "addressbook/manager/sheet_ids.h"
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/combo_box.h"
-#include "platform/ui/controls/edit.h"
+#include "addressbook/manager/template_styles.h"
 #include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
 
 namespace mfd::bookmgr {
 namespace {
 
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kLabel = kVisible | SS_LEFT;
-constexpr DWORD kEdit = kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kReadOnly = kEdit | ES_READONLY;
-constexpr DWORD kDropList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kDropCombo = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN;
-constexpr DWORD kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroupBox = kVisible | BS_GROUPBOX;
-constexpr DWORD kRadioFirst = kVisible | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON;
-constexpr DWORD kRadio = kVisible | BS_AUTORADIOBUTTON;
-constexpr DWORD kOff = WS_DISABLED;
-constexpr DWORD kPageStyle = WS_CHILD | DS_SETFONT;
+using namespace styles;
 
 const ControlResource kPersonal[] = {
     {.id = 1001, .class_name = "Static", .text = "One-Touch", .x = 4, .y = 4, .cx = 50, .cy = 8, .style = kLabel},
@@ -155,7 +143,15 @@ const BitmapResource kBitmaps[] = {
 
 }  // namespace
 
-std::span<const DialogResource> DialogTable() { return kDialogs; }
+std::span<const DialogResource> DialogTable() {
+  static const std::vector<DialogResource> table = [] {
+    std::vector<DialogResource> all(std::begin(kDialogs), std::end(kDialogs));
+    const std::span<const DialogResource> settings = SettingsDialogs();
+    all.insert(all.end(), settings.begin(), settings.end());
+    return all;
+  }();
+  return table;
+}
 std::span<const BitmapResource> BitmapTable() { return kBitmaps; }
 
 }  // namespace mfd::bookmgr

@@ -56,7 +56,12 @@ MFD_EXPORT bool GetAddressBookFTP(int) {
 
 MFD_EXPORT void GetLDAPServerSettings() { NotAvailable("GetLDAPServerSettings"); }
 
-MFD_EXPORT void GetProtocolSettings() { NotAvailable("GetProtocolSettings"); }
+MFD_EXPORT void GetProtocolSettings() {
+  mfd::Guard("GetProtocolSettings", 0, [] {
+    mfd::bookmgr::GetProtocolSettings();
+    return 0;
+  });
+}
 
 MFD_EXPORT char GetConverterSettings() {
   NotAvailable("GetConverterSettings");

@@ -9,5 +9,6 @@ char AddOrGetContact(ContactEntry* entry, const char* book_name, int group_key, 
 int AddOrGetGroup(const char* book_name, char* group_name, int group_key, int mode);
 void GetDeviceSettings();
 bool GetAddressBook(const char* book_name, int device);
+void GetProtocolSettings();
 
 }  // namespace mfd::bookmgr

@@ -16,19 +16,22 @@ constexpr UINT kCloseText = 127;
 
 }  // namespace
 
-void ShowSheetHelp(HWND owner, DWORD context) {
+HelpOutcome ShowHelp(HWND owner, UINT command, DWORD_PTR data) {
   const Language language;
-  if (!language) return;
+  if (!language) return HelpOutcome::kNoLanguage;
   // Looked up by its full path: the process's current folder is left alone.
   const std::filesystem::path file =
       std::filesystem::path(win32::SystemFolder()) / language.Text(kHelpFileText);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
     language.ShowError(kMsgHelpMissing);
-    return;
+    return HelpOutcome::kFileMissing;
   }
-  HtmlHelp(owner, file.string(), HH_HELP_CONTEXT, context);
+  return HtmlHelp(owner, file.string(), command, data) != nullptr ? HelpOutcome::kOpened
+                                                                  : HelpOutcome::kViewerFailed;
 }
+
+void ShowSheetHelp(HWND owner, DWORD context) { ShowHelp(owner, HH_HELP_CONTEXT, context); }
 
 bool SetUpSheetButtons(CPropertySheet& sheet, bool read_only) {
   const Language language;

@@ -1,5 +1,5 @@
-// Help of the manager's sheets: the help file (language text 238) of the
-// system folder, opened at a context number; without it, message 341.
+// Help of the manager's sheets and dialogs: the help file (language text
+// 238) of the system folder; without it, message 341.
 #pragma once
 
 #include "platform/ui/property_sheet.h"
@@ -7,6 +7,11 @@
 
 namespace mfd::bookmgr {
 
+enum class HelpOutcome { kOpened, kFileMissing, kViewerFailed, kNoLanguage };
+
+// Opens the help file with an HtmlHelp `command` and its `data`.
+HelpOutcome ShowHelp(HWND owner, UINT command, DWORD_PTR data);
+// The help file at a context number.
 void ShowSheetHelp(HWND owner, DWORD context);
 
 // The buttons of a contact or group sheet once it is made: a book other than

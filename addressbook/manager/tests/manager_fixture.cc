@@ -16,6 +16,7 @@ Manager::Manager() : library("bookmgr.dll") {
   add_or_get_contact = library.Get<AddOrGetContactFn>("AddOrGetContact");
   add_or_get_group = library.Get<AddOrGetGroupFn>("AddOrGetGroup");
   get_device_settings = library.Get<GetDeviceSettingsFn>("GetDeviceSettings");
+  get_protocol_settings = library.Get<GetProtocolSettingsFn>("GetProtocolSettings");
 }
 
 std::string Text(UINT id) {

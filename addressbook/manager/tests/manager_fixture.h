@@ -25,6 +25,7 @@ struct Manager {
   AddOrGetContactFn add_or_get_contact = nullptr;
   AddOrGetGroupFn add_or_get_group = nullptr;
   GetDeviceSettingsFn get_device_settings = nullptr;
+  GetProtocolSettingsFn get_protocol_settings = nullptr;
 };
 
 // Text `id` of KVLang (UTF-8), and in the ANSI code page.
