@@ -48,4 +48,13 @@ const char* PartnerFile(std::string_view name) {
   return nullptr;
 }
 
+std::optional<std::string> PartnerFileName(std::string_view name) {
+  if (const char* partner = PartnerFile(name)) return std::string(partner);
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return std::nullopt;
+  const char* partner = PartnerFile(name.substr(0, dot));
+  if (partner == nullptr) return std::nullopt;
+  return std::string(partner) + std::string(name.substr(dot));
+}
+
 }  // namespace mfd::contactdb

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace mfd::contactdb {
@@ -27,5 +28,10 @@ std::optional<std::filesystem::path> BookFilePath(const char* name);
 // The other file of the book that `name` belongs to (contact file <-> group
 // file, case-sensitive), or null for a name outside the ten book files.
 const char* PartnerFile(std::string_view name);
+
+// PartnerFile, and for a book file's name followed by a suffix that starts
+// with "." (a book being written under a temporary name, such as
+// "ImportConDB.new"), the partner's name with the same suffix.
+std::optional<std::string> PartnerFileName(std::string_view name);
 
 }  // namespace mfd::contactdb

@@ -190,10 +190,17 @@ int StoreInFreeSlot(BookStream& stream, ContactRecord* record, int* id) {
   return WriteContact(stream, &header, *id, *record);
 }
 
+// The group file that pairs with `contact_file`, a temporary one included;
+// empty when there is none (no book file has an empty name).
+std::string GroupFileOf(const char* contact_file) {
+  if (contact_file == nullptr) return std::string();
+  return PartnerFileName(contact_file).value_or(std::string());
+}
+
 // Adds `id` to group `key` of `group_file`; leaves that file open for
 // writing. 1, 0, -9, -10, -12.
 int AddToGroup(BookStream& stream, const char* group_file, int key, int id) {
-  if (group_file == nullptr) return kContactDbEnd;
+  if (group_file == nullptr || *group_file == '\0') return kContactDbEnd;
   if (!OpenBookFileWithRetry(stream, group_file, 'r')) return kContactDbEnd;
   BookLock lock;  // held until the record is written back
   if (!LockOpenFile(stream, &lock)) return kContactDbReadFailed;
@@ -451,8 +458,7 @@ MFD_EXPORT int AddNewContact(ContactEntry* entry, int group_key, int mode, const
         if (id != 0) entry->contact_id = id;
         if (written != kContactDbOk || group_key == 0) return written;
         stream.Close();
-        const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
-        return AddToGroup(stream, group_file, group_key, id);
+        return AddToGroup(stream, GroupFileOf(contact_file).c_str(), group_key, id);
       }
       case kAddContactRewrite: {
         if (!IsContactId(entry->contact_id)) return kContactDbWriteFailed;
@@ -466,9 +472,9 @@ MFD_EXPORT int AddNewContact(ContactEntry* entry, int group_key, int mode, const
       case kAddContactToGroup: {
         if (!IsContactId(entry->contact_id)) return kContactDbWriteFailed;
         if (!IsGroupKey(group_key)) return kContactDbReadFailed;
-        const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
         stream.Close();
-        const int added = AddToGroup(stream, group_file, group_key, entry->contact_id);
+        const int added =
+            AddToGroup(stream, GroupFileOf(contact_file).c_str(), group_key, entry->contact_id);
         stream.Close();
         if (added != kContactDbOk) return added;
         if (!OpenBookFile(stream, contact_file, 'w')) return kContactDbEnd;

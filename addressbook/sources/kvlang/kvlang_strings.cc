@@ -194,6 +194,8 @@ const StringResource kStrings[] = {
     {459, "Please choose e-mail addresses, fax numbers or both."},
     {466, "Please enter a first name or a last name."},
     {468, "The furigana must be full-width katakana."},
+    // vCard export: the address would not pass the address check.
+    {900, "The e-mail address was left out of the vCard file: it is not a valid address."},
 };
 
 }  // namespace

@@ -452,6 +452,29 @@ TEST(ContactDbTest, NewBooksFirstGroupsAreCreatedAsTheCallersDoIt) {
   }
 }
 
+// A book written under temporary names (an import that replaces a book only
+// when it ends) pairs its files like the book's own; other names do not.
+TEST(ContactDbTest, TemporaryBookNamesPairTheirFiles) {
+  ASSERT_EQ(CreateGroup("Team", 1, "ImportGrpDB.new"), 1);
+  const int a = StoreNamed("Anna", 0, "ImportConDB.new");
+  ContactEntry member{};
+  member.contact_id = a;
+  OpenBook("ImportConDB.new", 'w');
+  ASSERT_EQ(GetContact(&member), 1);
+  EXPECT_EQ(AddNewContact(&member, 1, kAddContactToGroup, "ImportConDB.new"), 1);
+  Close();
+  EXPECT_EQ(Members(1, "ImportGrpDB.new"), std::vector<int>{a});
+  EXPECT_TRUE(ReadBook("ImportGrpDB").empty());  // the book itself untouched
+
+  for (const char* unpaired : {"ImportConDB.", "Other.new", "ImportConDBx.new"}) {
+    SCOPED_TRACE(unpaired);
+    OpenBook(unpaired, 'w');
+    ContactEntry entry = SimpleEntry("Bert");
+    EXPECT_EQ(AddNewContact(&entry, 1, kAddContactStore, unpaired), kContactDbEnd);
+    Close();
+  }
+}
+
 TEST(ContactDbTest, FullGroupAndFullBookAreReported) {
   ASSERT_EQ(CreateGroup("Big", 1), 1);
   Bytes groups = ReadBook("KVGrpDB");

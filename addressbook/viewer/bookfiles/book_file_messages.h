@@ -1,0 +1,42 @@
+// What the viewer's file imports and exports report: language-string ids of
+// KVLang and whether each is shown as an error or as a warning. The file
+// modules return them in the order they are to be shown; the viewer's
+// commands show them.
+#pragma once
+
+#include <vector>
+
+namespace mfd::bookview {
+
+inline constexpr int kMsgNoMemory = 101;         // an export of contactdb.so is missing
+inline constexpr int kMsgNoProfileFolder = 102;
+inline constexpr int kMsgCsvExtension = 144;     // not a ".csv" file
+inline constexpr int kMsgContactLimit = 209;     // 2,000 contacts, or 400 members of a group
+inline constexpr int kMsgGroupLimit = 210;       // 200 groups
+inline constexpr int kMsgCsvFormat = 235;
+inline constexpr int kMsgPathTooLong = 314;
+inline constexpr int kMsgNoContactDb = 334;
+inline constexpr int kMsgFileAccess = 344;       // a book file or the chosen file
+inline constexpr int kMsgStoreContact = 345;
+inline constexpr int kMsgStoreGroup = 346;
+inline constexpr int kMsgReadContact = 348;
+inline constexpr int kMsgVCardExtension = 383;   // not a ".vcf" file
+inline constexpr int kMsgVCardRead = 384;
+inline constexpr int kMsgVCardWrite = 385;
+inline constexpr int kMsgVCardIncomplete = 387;  // no first name, or no fax and no e-mail
+// The e-mail address was left out of an exported vCard (it would not pass
+// the address check).
+inline constexpr int kMsgVCardEmailLeftOut = 900;
+
+enum class MessageKind { kError, kWarning };
+
+struct BookFileMessage {
+  int id = 0;
+  MessageKind kind = MessageKind::kError;
+
+  bool operator==(const BookFileMessage&) const = default;
+};
+
+using BookFileMessages = std::vector<BookFileMessage>;
+
+}  // namespace mfd::bookview
