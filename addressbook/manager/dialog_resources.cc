@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "addressbook/manager/search_resources.h"
 #include "addressbook/manager/settings_ids.h"
 #include "addressbook/manager/sheet_ids.h"
 #include "addressbook/manager/template_styles.h"
@@ -148,6 +149,8 @@ std::span<const DialogResource> DialogTable() {
     std::vector<DialogResource> all(std::begin(kDialogs), std::end(kDialogs));
     const std::span<const DialogResource> settings = SettingsDialogs();
     all.insert(all.end(), settings.begin(), settings.end());
+    const std::span<const DialogResource> search = SearchDialogTemplates();
+    all.insert(all.end(), search.begin(), search.end());
     return all;
   }();
   return table;

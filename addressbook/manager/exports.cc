@@ -54,7 +54,12 @@ MFD_EXPORT bool GetAddressBookFTP(int) {
   return false;
 }
 
-MFD_EXPORT void GetLDAPServerSettings() { NotAvailable("GetLDAPServerSettings"); }
+MFD_EXPORT void GetLDAPServerSettings() {
+  mfd::Guard("GetLDAPServerSettings", 0, [] {
+    mfd::bookmgr::GetLDAPServerSettings();
+    return 0;
+  });
+}
 
 MFD_EXPORT void GetProtocolSettings() {
   mfd::Guard("GetProtocolSettings", 0, [] {

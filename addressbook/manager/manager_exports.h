@@ -10,5 +10,6 @@ int AddOrGetGroup(const char* book_name, char* group_name, int group_key, int mo
 void GetDeviceSettings();
 bool GetAddressBook(const char* book_name, int device);
 void GetProtocolSettings();
+void GetLDAPServerSettings();
 
 }  // namespace mfd::bookmgr

@@ -17,6 +17,8 @@ Manager::Manager() : library("bookmgr.dll") {
   add_or_get_group = library.Get<AddOrGetGroupFn>("AddOrGetGroup");
   get_device_settings = library.Get<GetDeviceSettingsFn>("GetDeviceSettings");
   get_protocol_settings = library.Get<GetProtocolSettingsFn>("GetProtocolSettings");
+  get_ldap_server_settings = library.Get<GetLDAPServerSettingsFn>("GetLDAPServerSettings");
+  find_contact = library.Get<FindContactFn>("FindContact");
 }
 
 std::string Text(UINT id) {

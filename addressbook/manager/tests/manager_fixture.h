@@ -26,6 +26,8 @@ struct Manager {
   AddOrGetGroupFn add_or_get_group = nullptr;
   GetDeviceSettingsFn get_device_settings = nullptr;
   GetProtocolSettingsFn get_protocol_settings = nullptr;
+  GetLDAPServerSettingsFn get_ldap_server_settings = nullptr;
+  FindContactFn find_contact = nullptr;
 };
 
 // Text `id` of KVLang (UTF-8), and in the ANSI code page.

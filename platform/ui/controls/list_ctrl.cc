@@ -71,6 +71,18 @@ std::string CListCtrl::GetColumnText(int column) const {
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
+  auto* s = StateAs<ListViewState>();
+  if (s != nullptr && width == LVSCW_AUTOSIZE_USEHEADER && column >= 0 &&
+      column < static_cast<int>(s->columns.size())) {
+    width = 12 + 6 * static_cast<int>(s->columns[static_cast<std::size_t>(column)].heading.size());
+    if (column + 1 == static_cast<int>(s->columns.size())) {
+      RECT client{};
+      GetClientRect(&client);
+      int rest = static_cast<int>(client.right - client.left);
+      for (int i = 0; i < column; ++i) rest -= s->columns[static_cast<std::size_t>(i)].width;
+      width = std::max(width, rest);
+    }
+  }
   LVCOLUMN in;
   in.mask = LVCF_WIDTH;
   in.cx = width;
@@ -471,6 +483,22 @@ void CListCtrl::GetWorkAreas(int count, RECT* areas) const {
   for (int i = 0; i < count && i < static_cast<int>(s->work_areas.size()); ++i) {
     areas[i] = s->work_areas[static_cast<std::size_t>(i)];
   }
+}
+
+BOOL CListCtrl::SetBkImage(std::string_view path) {
+  auto* s = StateAs<ListViewState>();
+  if (s == nullptr) return FALSE;
+  if (s->background != path) {
+    s->background = std::string(path);
+    NotifyChanged(WindowChange::kValue);
+    Invalidate();
+  }
+  return TRUE;
+}
+
+std::string CListCtrl::GetBkImage() const {
+  auto* s = StateAs<ListViewState>();
+  return s == nullptr ? std::string() : s->background;
 }
 
 BOOL CListCtrl::SetTextColor(COLORREF color) {

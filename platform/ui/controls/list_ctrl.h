@@ -76,6 +76,10 @@ inline constexpr UINT LVCF_IMAGE = 0x0010;
 inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(-1);  // NOLINT
 
+// SetColumnWidth: the header's text width; for the last column, at least
+// the rest of the client area (as Windows sizes it).
+inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+
 inline constexpr UINT LVM_FIRST = 0x1000;
 inline constexpr UINT LVM_ARRANGE = LVM_FIRST + 22;
 inline constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
@@ -244,6 +248,12 @@ class CListCtrl : public CWnd {
   BOOL SetTextColor(COLORREF color);
   COLORREF GetTextColor() const;
   BOOL SetTextBkColor(COLORREF) { return TRUE; }
+  // A picture file (a BMP) tiled behind the rows (LVM_SETBKIMAGE with
+  // LVBKIF_SOURCE_URL and LVBKIF_STYLE_TILE); an empty path removes it.
+  // The file is read by the rendering backend when it draws; one that
+  // cannot be read leaves the plain background.
+  BOOL SetBkImage(std::string_view path);
+  std::string GetBkImage() const;
   // The colour row `index` was last drawn in; CLR_DEFAULT for an index out
   // of range.
   COLORREF GetItemTextColor(int index) const;

@@ -115,3 +115,18 @@ BOOL CTabCtrl::UserSelect(int index) {
   NotifyParent(&changed, TCN_SELCHANGE);
   return TRUE;
 }
+
+BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
+  constexpr int kMargin = 2;
+  constexpr int kHeight = 20;
+  auto* s = StateAs<TabState>();
+  if (s == nullptr || !s->Valid(index) || rect == nullptr) return FALSE;
+  auto width = [](const std::string& text) { return 12 + 6 * static_cast<int>(text.size()); };
+  int left = kMargin;
+  for (int i = 0; i < index; ++i) left += width(s->tabs[static_cast<std::size_t>(i)].text);
+  rect->left = left;
+  rect->top = kMargin;
+  rect->right = left + width(s->tabs[static_cast<std::size_t>(index)].text);
+  rect->bottom = kMargin + kHeight;
+  return TRUE;
+}

@@ -30,6 +30,10 @@ class CTabCtrl : public CWnd {
   // Answers the previous selection, -1 when none or `index` is invalid.
   int SetCurSel(int index);
   BOOL UserSelect(int index);
+  // Where tab `index` lies in the control's client area: the tabs sit in
+  // one row at the top, 20 pixels high, each as wide as its text needs.
+  // FALSE for an index out of range.
+  BOOL GetItemRect(int index, RECT* rect) const;
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };

@@ -43,6 +43,7 @@ class ListViewState final : public ControlState {
   SIZE icon_spacing{0, 0};  // 0: the default
   std::vector<RECT> work_areas;
   int arrangements = 0;  // LVM_ARRANGE calls
+  std::string background;  // picture file behind the rows, tiled
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 };
