@@ -124,14 +124,18 @@ void ReadShortContact(UINT cp, bool with_furigana, const CsvRecord& r, ContactEn
 
 // Writing.
 
+// A CR LF pair is written as its LF, which the file gets back as CR LF.
 void AppendText(std::string& line, std::string_view value) {
   bool quote = false;
   std::string doubled;
   doubled.reserve(value.size());
-  for (char c : value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     if (c == '"') {
       doubled += "\"\"";
       quote = true;
+    } else if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+      continue;
     } else {
       doubled.push_back(c);
       quote = quote || c == ',' || c == '\r' || c == '\n';

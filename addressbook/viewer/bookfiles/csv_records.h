@@ -12,8 +12,8 @@
 //
 // Writing: a text value has its double quotes doubled and is enclosed in
 // double quotes when it holds a quote, a comma, a CR or an LF (so that a
-// line break never splits the record); Notes have CR LF turned into LF and
-// are always enclosed. Lines end with LF here: the file gets CR LF from
+// line break never splits the record); Notes are always enclosed. A CR LF
+// pair in a value is written as LF, which the file holds as CR LF again. Lines end with LF here: the file gets CR LF from
 // ToCrLfText, as a text-mode stream writes it.
 #pragma once
 
