@@ -30,6 +30,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/mouse_capture.h"
+#include "platform/ui/pointer_position.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_scroll.h"
 #include "platform/ui/wnd.h"
@@ -165,6 +166,16 @@ C* As(CWnd& w) {
   return dynamic_cast<C*>(&w);
 }
 
+// A plain click selects only the clicked row.
+void SelectOnlyRow(CListCtrl& view, int index) {
+  if ((view.GetStyle() & LVS_SINGLESEL) == 0) {
+    for (int i = 0; i < view.GetItemCount(); ++i) {
+      if (i != index && view.GetItemState(i, LVIS_SELECTED) != 0) view.SetItemState(i, 0, LVIS_SELECTED);
+    }
+  }
+  view.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
 Result<void> SelectIn(CWnd& c, int index, bool by_text, const std::string& text) {
   if (auto* combo = As<CComboBox>(c)) {
     if (by_text) index = combo->FindStringExact(-1, text);
@@ -188,13 +199,7 @@ Result<void> SelectIn(CWnd& c, int index, bool by_text, const std::string& text)
   if (auto* view = As<CListCtrl>(c)) {
     if (by_text) index = view->FindItemText(text);
     if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
-    if ((view->GetStyle() & LVS_SINGLESEL) == 0) {
-      // A plain click selects only the clicked row.
-      for (int i = 0; i < view->GetItemCount(); ++i) {
-        if (i != index && view->GetItemState(i, LVIS_SELECTED) != 0) view->SetItemState(i, 0, LVIS_SELECTED);
-      }
-    }
-    view->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SelectOnlyRow(*view, index);
     NMITEMACTIVATE nm;
     nm.iItem = index;
     view->NotifyParent(&nm.hdr, NM_CLICK);
@@ -410,12 +415,7 @@ Result<CWnd*> PointerTarget(CWnd& top, int id) {
 // Where a window's client area lies within its top-level window.
 POINT ClientOrigin(const CWnd& w) {
   POINT origin;
-  for (const CWnd* p = &w; p != nullptr && p->GetParent() != nullptr; p = p->GetParent()) {
-    RECT r;
-    p->GetWindowRect(&r);
-    origin.x += r.left;
-    origin.y += r.top;
-  }
+  w.ClientToScreen(&origin);
   return origin;
 }
 
@@ -425,6 +425,9 @@ thread_local unsigned t_pointer_keys = 0;
 // Sends a mouse message to `target`, or to the capture holder of the
 // thread with the point moved into its client area.
 void SendPointer(CWnd& target, UINT message, POINT at) {
+  POINT screen = at;
+  target.ClientToScreen(&screen);
+  SetPointerPosition(screen);
   CWnd* receiver = &target;
   HWND capture = ::GetCapture();
   if (capture != nullptr && capture != target.m_hWnd) {
@@ -693,19 +696,92 @@ Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout) {
   });
 }
 
+namespace {
+
+// A right click at a client point of a list or tree view, as a person's:
+// the pointer position moves there; a list view takes the focus, selects
+// the row hit when it is not selected yet (a click on empty space clears
+// the selection) and sends NM_RCLICK with the row and point; a tree view
+// changes nothing and sends NM_RCLICK (its parent hit-tests the position).
+Result<void> RightClickIn(CWnd& c, POINT at) {
+  auto* view = As<CListCtrl>(c);
+  auto* tree = As<CTreeCtrl>(c);
+  if (view == nullptr && tree == nullptr) return Invalid("not a list or tree view");
+  RECT client{};
+  c.GetClientRect(&client);
+  if (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom) {
+    return Invalid("point outside the view");
+  }
+  POINT screen = at;
+  c.ClientToScreen(&screen);
+  SetPointerPosition(screen);
+  if (tree != nullptr) {
+    NMHDR nm;
+    tree->NotifyParent(&nm, NM_RCLICK);
+    return {};
+  }
+  view->SetFocus();
+  const int row = view->HitTest(at);
+  if (row >= 0 && view->GetItemState(row, LVIS_SELECTED) == 0) {
+    SelectOnlyRow(*view, row);
+  } else if (row < 0) {
+    for (int i = view->GetNextItem(-1, LVNI_SELECTED); i != -1; i = view->GetNextItem(i, LVNI_SELECTED)) {
+      view->SetItemState(i, 0, LVIS_SELECTED);
+    }
+  }
+  NMITEMACTIVATE nm;
+  nm.iItem = row;
+  nm.ptAction = at;
+  view->NotifyParent(&nm.hdr, NM_RCLICK);
+  return {};
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+}  // namespace
+
 Result<void> RightClickItem(HWND window, int id, int index, Millis timeout) {
   return Act(window, id, timeout, [index](CWnd& c) -> Result<void> {
     auto* view = As<CListCtrl>(c);
     if (view == nullptr) return Invalid("not a list view");
-    if (index >= view->GetItemCount()) return Invalid("no such item");
+    if (index >= view->GetItemCount() || index < -1) return Invalid("no such item");
+    RECT r{};
     if (index >= 0) {
-      auto selected = SelectIn(c, index, false, {});
-      if (!selected.ok()) return selected;
+      view->GetItemRect(index, &r, LVIR_LABEL);
+      return RightClickIn(c, Centre(r));
     }
-    NMITEMACTIVATE nm;
-    nm.iItem = index;
-    view->NotifyParent(&nm.hdr, NM_RCLICK);
-    return {};
+    // Empty space: below the last row.
+    RECT client{};
+    view->GetClientRect(&client);
+    POINT below{client.right / 2, 0};
+    const int count = view->GetItemCount();
+    if (count > 0 && view->GetItemRect(count - 1, &r, LVIR_BOUNDS)) {
+      below.y = r.bottom;
+    } else if (view->GetItemRect(0, &r, LVIR_BOUNDS)) {
+      below.y = r.top;
+    } else {
+      // No rows: the client area below the header, if any.
+      below.y = client.bottom - 1;
+    }
+    if (below.y >= client.bottom) return Invalid("no empty space below the rows");
+    return RightClickIn(c, below);
+  });
+}
+
+Result<void> RightClickAt(HWND window, int id, POINT at, Millis timeout) {
+  return Act(window, id, timeout, [at](CWnd& c) { return RightClickIn(c, at); });
+}
+
+Result<void> RightClickTreeItem(HWND window, int id, const std::vector<std::string>& path,
+                                Millis timeout) {
+  return Act(window, id, timeout, [path](CWnd& c) -> Result<void> {
+    auto* tree = As<CTreeCtrl>(c);
+    if (tree == nullptr) return Invalid("not a tree view");
+    HTREEITEM item = FindPath(*tree, path);
+    if (item == nullptr) return NotFound("no such tree item");
+    RECT r{};
+    if (!tree->GetItemRect(item, &r, TRUE)) return Invalid("tree item not shown");
+    return RightClickIn(c, Centre(r));
   });
 }
 

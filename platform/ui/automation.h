@@ -153,7 +153,19 @@ Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeo
 // Opens a combo box's list as a click on its arrow would (CBN_DROPDOWN).
 Result<void> OpenDropDown(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+// A person's right click on a list view's row (index -1: on empty space
+// below the rows; kInvalidArgument when the rows fill the view): see
+// RightClickAt.
 Result<void> RightClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
+// A person's right click at a client point of a list or tree view. The
+// pointer position (GetMessagePos, pointer_position.h) moves there first. A
+// list view takes the focus, selects the row under the point alone unless
+// it is selected already, or clears the selection on empty space, and sends
+// NM_RCLICK (NMITEMACTIVATE: the row or -1, the point). A tree view changes
+// neither focus nor selection and sends NM_RCLICK (NMHDR), as on Windows;
+// its parent hit-tests the position. kInvalidArgument for a point outside
+// the view.
+Result<void> RightClickAt(HWND window, int id, POINT at, Millis timeout = kDefaultTimeout);
 // List-view check boxes.
 Result<bool> GetItemCheck(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
 Result<void> SetItemCheck(HWND window, int id, int index, bool checked, Millis timeout = kDefaultTimeout);
@@ -170,6 +182,10 @@ Result<void> SelectTreeItem(HWND window, int id, const std::vector<std::string>&
                             Millis timeout = kDefaultTimeout);
 Result<void> ExpandTreeItem(HWND window, int id, const std::vector<std::string>& path, bool expand,
                             Millis timeout = kDefaultTimeout);
+// A right click on the middle of a shown tree item's label (RightClickAt);
+// kInvalidArgument for an item under a collapsed parent.
+Result<void> RightClickTreeItem(HWND window, int id, const std::vector<std::string>& path,
+                                Millis timeout = kDefaultTimeout);
 
 // Spin buttons (+1 up, -1 down), scroll bars (SB_* code), progress bars.
 Result<void> Spin(HWND window, int id, int steps, Millis timeout = kDefaultTimeout);

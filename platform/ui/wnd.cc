@@ -412,6 +412,35 @@ void CWnd::GetClientRect(RECT* rect) const {
   *rect = RECT{0, 0, core_->rect.right - core_->rect.left, core_->rect.bottom - core_->rect.top};
 }
 
+namespace {
+
+POINT ClientOrigin(const CWnd& w) {
+  POINT origin;
+  for (const CWnd* p = &w; p != nullptr && p->GetParent() != nullptr; p = p->GetParent()) {
+    RECT r;
+    p->GetWindowRect(&r);
+    origin.x += r.left;
+    origin.y += r.top;
+  }
+  return origin;
+}
+
+}  // namespace
+
+void CWnd::ScreenToClient(POINT* point) const {
+  if (point == nullptr) return;
+  const POINT origin = ClientOrigin(*this);
+  point->x -= origin.x;
+  point->y -= origin.y;
+}
+
+void CWnd::ClientToScreen(POINT* point) const {
+  if (point == nullptr) return;
+  const POINT origin = ClientOrigin(*this);
+  point->x += origin.x;
+  point->y += origin.y;
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   if (core_ == nullptr) return;
   core_->rect = RECT{x, y, x + width, y + height};

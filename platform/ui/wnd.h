@@ -138,6 +138,10 @@ class CWnd {
   BOOL SetWindowPos(const CWnd* insert_after, int x, int y, int cx, int cy, UINT flags);
   void ScreenToClient(RECT*) const {}
   void ClientToScreen(RECT*) const {}
+  // Points between this window's client area and the screen of the model
+  // (pointer_position.h): a top-level window's client origin is (0, 0).
+  void ScreenToClient(POINT* point) const;
+  void ClientToScreen(POINT* point) const;
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
   // Sends the pending WM_PAINT at once, when there is one.

@@ -358,10 +358,91 @@ BOOL CListCtrl::EnsureVisible(int index, BOOL) {
   return index >= 0 && index < GetItemCount() ? TRUE : FALSE;
 }
 
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kIconWidth = 16;
+
+int HeaderHeight(const CListCtrl& view) {
+  const DWORD style = view.GetStyle();
+  const bool header = (style & LVS_TYPEMASK) == LVS_REPORT && (style & LVS_NOCOLUMNHEADER) == 0;
+  return header ? kRowHeight : 0;
+}
+
+// Right edge of a row's label.
+LONG LabelRight(const CListCtrl& view, const ListViewState& s) {
+  RECT client{};
+  view.GetClientRect(&client);
+  if ((view.GetStyle() & LVS_TYPEMASK) != LVS_REPORT) return client.right;
+  LONG right = 0;
+  for (const auto& column : s.columns) {
+    right += column.width;
+    if ((s.ex_style & LVS_EX_FULLROWSELECT) == 0) break;
+  }
+  return right;
+}
+
+}  // namespace
+
 int CListCtrl::GetCountPerPage() const {
   RECT r{};
   GetClientRect(&r);
-  return std::max(1, static_cast<int>(r.bottom - r.top) / 16);
+  return std::max(1, static_cast<int>(r.bottom - r.top - HeaderHeight(*this)) / kRowHeight);
+}
+
+BOOL CListCtrl::GetItemRect(int index, RECT* rect, UINT code) const {
+  auto* s = StateAs<ListViewState>();
+  if (!Valid(s, index) || rect == nullptr) return FALSE;
+  RECT row;
+  row.top = HeaderHeight(*this) + index * kRowHeight;
+  row.bottom = row.top + kRowHeight;
+  row.right = LabelRight(*this, *s);
+  const bool icon = s->images[LVSIL_SMALL] != nullptr;
+  if (code == LVIR_ICON) row.right = icon ? std::min<LONG>(kIconWidth, row.right) : 0;
+  if (code == LVIR_LABEL && icon) row.left = std::min<LONG>(kIconWidth, row.right);
+  *rect = row;
+  return TRUE;
+}
+
+int CListCtrl::HitTest(POINT point, UINT* flags) const {
+  LVHITTESTINFO info;
+  info.pt = point;
+  const int hit = HitTest(&info);
+  if (flags != nullptr) *flags = info.flags;
+  return hit;
+}
+
+int CListCtrl::HitTest(LVHITTESTINFO* info) const {
+  if (info == nullptr) return -1;
+  info->iItem = -1;
+  info->iSubItem = 0;
+  RECT client{};
+  GetClientRect(&client);
+  const POINT p = info->pt;
+  UINT outside = 0;
+  if (p.x < client.left) outside |= LVHT_TOLEFT;
+  if (p.x >= client.right) outside |= LVHT_TORIGHT;
+  if (p.y < client.top) outside |= LVHT_ABOVE;
+  if (p.y >= client.bottom) outside |= LVHT_BELOW;
+  if (outside != 0) {
+    info->flags = outside;
+    return -1;
+  }
+  info->flags = LVHT_NOWHERE;
+  const int top = HeaderHeight(*this);
+  if (p.y < top) return -1;
+  const int index = (p.y - top) / kRowHeight;
+  RECT icon{}, label{};
+  if (!GetItemRect(index, &icon, LVIR_ICON) || !GetItemRect(index, &label, LVIR_LABEL)) return -1;
+  if (p.x < icon.right) {
+    info->flags = LVHT_ONITEMICON;
+  } else if (p.x >= label.left && p.x < label.right) {
+    info->flags = LVHT_ONITEMLABEL;
+  } else {
+    return -1;
+  }
+  info->iItem = index;
+  return index;
 }
 
 int CListCtrl::FindItemText(std::string_view text, int start) const {
@@ -568,6 +649,12 @@ bool ListViewState::DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM 
       if (auto* view = dynamic_cast<CListCtrl*>(&self)) PaintRows(*view);
       *result = 0;
       return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      NMHDR nm;
+      self.NotifyParent(&nm, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      return false;
+    }
     case LVM_GETHEADER:
       if (header == nullptr || !IsWindow(header)) {
         RECT r{};

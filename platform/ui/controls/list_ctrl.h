@@ -9,7 +9,8 @@
 // LVN_DELETEALLITEMS, and LVN_ITEMCHANGED (NMLISTVIEW with old and new state)
 // for every state change, programmatic or by the user, as on Windows. A user
 // click (automation) also sends NM_CLICK, NM_DBLCLK or NM_RCLICK
-// (NMITEMACTIVATE). Indexes out of range answer -1 or FALSE.
+// (NMITEMACTIVATE). Gaining and losing the focus sends NM_SETFOCUS and
+// NM_KILLFOCUS. Indexes out of range answer -1 or FALSE.
 //
 // Each time the view paints (WM_PAINT, UpdateWindow) it runs the custom-draw
 // cycle with its parent: NM_CUSTOMDRAW at CDDS_PREPAINT and, when the answer
@@ -19,6 +20,14 @@
 // rows and columns make the view paint again. The header is header_ctrl.h's.
 // Icon spacing, work areas and Arrange are kept for the rendering backend
 // (the model places no icons).
+//
+// Geometry of the model (GetItemRect, HitTest, GetCountPerPage): every view
+// lays its rows out top to bottom, 16 pixels each, from the top of the
+// client area, or below a 16-pixel header in report view (none with
+// LVS_NOCOLUMNHEADER); nothing scrolls. A row's label spans the client width,
+// in report view only column 0's width, or every column's with
+// LVS_EX_FULLROWSELECT, as a click beside column 0 hits no row on Windows;
+// with a small image list its first 16 pixels are the icon.
 #pragma once
 
 #include <memory>
@@ -61,6 +70,19 @@ constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 inline constexpr UINT LVNI_ALL = 0x0000;
 inline constexpr UINT LVNI_FOCUSED = 0x0001;
 inline constexpr UINT LVNI_SELECTED = 0x0002;
+inline constexpr UINT LVHT_NOWHERE = 0x0001;
+inline constexpr UINT LVHT_ONITEMICON = 0x0002;
+inline constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT LVHT_ONITEMSTATEICON = 0x0008;
+inline constexpr UINT LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+inline constexpr UINT LVHT_ABOVE = 0x0008;
+inline constexpr UINT LVHT_BELOW = 0x0010;
+inline constexpr UINT LVHT_TORIGHT = 0x0020;
+inline constexpr UINT LVHT_TOLEFT = 0x0040;
+inline constexpr UINT LVIR_BOUNDS = 0;
+inline constexpr UINT LVIR_ICON = 1;
+inline constexpr UINT LVIR_LABEL = 2;
+inline constexpr UINT LVIR_SELECTBOUNDS = 3;
 inline constexpr int LVSIL_NORMAL = 0;
 inline constexpr int LVSIL_SMALL = 1;
 inline constexpr int LVSIL_STATE = 2;
@@ -168,6 +190,13 @@ struct LVCOLUMN {
   int iOrder = 0;
 };
 
+struct LVHITTESTINFO {
+  POINT pt;  // client coordinates
+  UINT flags = 0;
+  int iItem = -1;
+  int iSubItem = 0;
+};
+
 struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;
@@ -216,7 +245,19 @@ class CListCtrl : public CWnd {
   BOOL GetCheck(int index) const;
   BOOL EnsureVisible(int index, BOOL partial_ok);
   int GetTopIndex() const { return 0; }
+  // Rows that fit in the client area below the header (at least 1).
   int GetCountPerPage() const;
+  // The row under a client point, or -1; *flags (when given) gets the
+  // LVHT_* flags: LVHT_ONITEMICON or LVHT_ONITEMLABEL on a row, LVHT_NOWHERE
+  // in the client area beside or below the rows (and on the header),
+  // LVHT_ABOVE, LVHT_BELOW, LVHT_TOLEFT, LVHT_TORIGHT outside it.
+  int HitTest(POINT point, UINT* flags = nullptr) const;
+  // The same with the point in info->pt; fills flags and iItem.
+  int HitTest(LVHITTESTINFO* info) const;
+  // A row's rectangle (client coordinates): LVIR_BOUNDS and
+  // LVIR_SELECTBOUNDS the whole row, LVIR_ICON its icon, LVIR_LABEL its
+  // label. FALSE, with *rect untouched, for a row out of range.
+  BOOL GetItemRect(int index, RECT* rect, UINT code) const;
   BOOL RedrawItems(int, int) { Invalidate(); return TRUE; }
   BOOL Update(int) { Invalidate(); return TRUE; }
   // Arranges the icons (LVM_ARRANGE); counted, the rendering backend

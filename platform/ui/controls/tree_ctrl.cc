@@ -28,6 +28,14 @@ class TreeViewState final : public ControlState {
   TreeItem* selected = nullptr;
   CImageList* images[3] = {nullptr, nullptr, nullptr};
 
+  bool DefaultProc(CWnd& self, UINT message, WPARAM, LPARAM, LRESULT*) override {
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+      NMHDR nm;
+      self.NotifyParent(&nm, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    }
+    return false;
+  }
+
   // Whether `item` is a live item of this tree (handles are checked before use).
   bool Contains(const TreeItem* item) const { return Find(&root, item); }
 
@@ -66,6 +74,38 @@ TVITEM Describe(const TreeItem* item) {
   return tv;
 }
 
+
+constexpr int kRowHeight = 16;
+constexpr int kIndent = 19;
+constexpr int kIconWidth = 16;
+
+// A shown item with its row and depth.
+struct ShownRow {
+  const TreeItem* item = nullptr;
+  int row = 0;
+  int depth = 0;
+};
+
+// Walks the shown items in order until `stop` answers true; the row found,
+// or an empty one.
+template <typename Stop>
+ShownRow FindShown(const TreeItem& root, int first_depth, Stop stop) {
+  int row = 0;
+  ShownRow found;
+  auto walk = [&](auto& self, const TreeItem& parent, int depth) -> bool {
+    for (const auto& child : parent.children) {
+      if (stop(*child, row)) {
+        found = ShownRow{child.get(), row, depth};
+        return true;
+      }
+      ++row;
+      if ((child->state & TVIS_EXPANDED) != 0 && self(self, *child, depth + 1)) return true;
+    }
+    return false;
+  };
+  walk(walk, root, first_depth);
+  return found;
+}
 
 void CountItems(const TreeItem* node, UINT* count) {
   for (const auto& child : node->children) {
@@ -370,6 +410,75 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM h) {
                    [](const auto& a, const auto& b) { return a->text < b->text; });
   NotifyChanged(mfd::ui::WindowChange::kItems);
   return TRUE;
+}
+
+namespace {
+
+// The row and label of a shown item (client coordinates).
+void RowRects(const CTreeCtrl& tree, const TreeViewState& s, const ShownRow& shown, RECT* row,
+              RECT* label) {
+  RECT client{};
+  tree.GetClientRect(&client);
+  *row = RECT{0, shown.row * kRowHeight, client.right, (shown.row + 1) * kRowHeight};
+  *label = *row;
+  label->left = std::min<LONG>(client.right, shown.depth * kIndent +
+                                                 (s.images[TVSIL_NORMAL] != nullptr ? kIconWidth : 0));
+}
+
+int FirstDepth(const CTreeCtrl& tree) { return (tree.GetStyle() & TVS_LINESATROOT) != 0 ? 1 : 0; }
+
+}  // namespace
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM h, RECT* rect, BOOL text_only) const {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || rect == nullptr || !s->Contains(Item(h))) return FALSE;
+  const ShownRow shown =
+      FindShown(s->root, FirstDepth(*this), [&](const TreeItem& item, int) { return &item == Item(h); });
+  if (shown.item == nullptr) return FALSE;
+  RECT row, label;
+  RowRects(*this, *s, shown, &row, &label);
+  *rect = text_only ? label : row;
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const {
+  TVHITTESTINFO info;
+  info.pt = point;
+  HTREEITEM hit = HitTest(&info);
+  if (flags != nullptr) *flags = info.flags;
+  return hit;
+}
+
+HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* info) const {
+  if (info == nullptr) return nullptr;
+  info->hItem = nullptr;
+  RECT client{};
+  GetClientRect(&client);
+  const POINT p = info->pt;
+  UINT outside = 0;
+  if (p.x < client.left) outside |= TVHT_TOLEFT;
+  if (p.x >= client.right) outside |= TVHT_TORIGHT;
+  if (p.y < client.top) outside |= TVHT_ABOVE;
+  if (p.y >= client.bottom) outside |= TVHT_BELOW;
+  info->flags = outside != 0 ? outside : TVHT_NOWHERE;
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || outside != 0) return nullptr;
+  const int wanted = p.y / kRowHeight;
+  const ShownRow shown =
+      FindShown(s->root, FirstDepth(*this), [wanted](const TreeItem&, int row) { return row == wanted; });
+  if (shown.item == nullptr) return nullptr;
+  RECT row, label;
+  RowRects(*this, *s, shown, &row, &label);
+  const LONG indent_right = static_cast<LONG>(shown.depth) * kIndent;
+  if (p.x < indent_right) {
+    const bool button = (GetStyle() & TVS_HASBUTTONS) != 0 && !shown.item->children.empty() &&
+                        p.x >= indent_right - kIndent;
+    info->flags = button ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+  } else {
+    info->flags = p.x < label.left ? TVHT_ONITEMICON : TVHT_ONITEMLABEL;
+  }
+  info->hItem = Handle(shown.item);
+  return info->hItem;
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {

@@ -8,6 +8,14 @@
 // Windows; a user's expand (automation) sends TVN_ITEMEXPANDING (non-zero
 // cancels) and TVN_ITEMEXPANDED. Deleting an item sends TVN_DELETEITEM for it
 // and each descendant. Handles stay valid until their item is deleted.
+// Gaining and losing the focus sends NM_SETFOCUS and NM_KILLFOCUS.
+//
+// Geometry of the model (GetItemRect, HitTest): the shown items (those
+// whose parents are all expanded) lie top to bottom in walk order, 16 pixels
+// each, from the top of the client area; nothing scrolls. An item at depth d
+// (0 for the top level; one more with TVS_LINESATROOT) is indented by 19 * d
+// pixels; with an image list its next 16 pixels are the icon, and its label
+// runs from there to the right edge.
 #pragma once
 
 #include <memory>
@@ -62,6 +70,19 @@ inline constexpr UINT TVIF_STATE = 0x0008;
 inline constexpr UINT TVIF_HANDLE = 0x0010;
 inline constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 
+inline constexpr UINT TVHT_NOWHERE = 0x0001;
+inline constexpr UINT TVHT_ONITEMICON = 0x0002;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+inline constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+inline constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
+inline constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+inline constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
+inline constexpr UINT TVHT_ABOVE = 0x0100;
+inline constexpr UINT TVHT_BELOW = 0x0200;
+inline constexpr UINT TVHT_TORIGHT = 0x0400;
+inline constexpr UINT TVHT_TOLEFT = 0x0800;
+
 inline constexpr UINT TVN_FIRST = 0u - 400u;
 inline constexpr UINT TVN_SELCHANGING = TVN_FIRST - 1;
 inline constexpr UINT TVN_SELCHANGED = TVN_FIRST - 2;
@@ -81,6 +102,12 @@ struct TVITEM {
   int iSelectedImage = 0;
   int cChildren = 0;
   LPARAM lParam = 0;
+};
+
+struct TVHITTESTINFO {
+  POINT pt;  // client coordinates
+  UINT flags = 0;
+  HTREEITEM hItem = nullptr;
 };
 
 struct NMTREEVIEW {
@@ -114,6 +141,18 @@ class CTreeCtrl : public CWnd {
   BOOL SelectItem(HTREEITEM item);
   BOOL Expand(HTREEITEM item, UINT code);
   BOOL EnsureVisible(HTREEITEM item) { return item != nullptr; }
+  // The item whose row holds a client point, or null; *flags (when given)
+  // gets the TVHT_* flags: TVHT_ONITEMINDENT, TVHT_ONITEMBUTTON (the indent
+  // slot next to an item with children, with TVS_HASBUTTONS),
+  // TVHT_ONITEMICON or TVHT_ONITEMLABEL on a row, TVHT_NOWHERE below the
+  // rows, TVHT_ABOVE, TVHT_BELOW, TVHT_TOLEFT, TVHT_TORIGHT outside the
+  // client area.
+  HTREEITEM HitTest(POINT point, UINT* flags = nullptr) const;
+  // The same with the point in info->pt; fills flags and hItem.
+  HTREEITEM HitTest(TVHITTESTINFO* info) const;
+  // A shown item's row (text_only FALSE) or label (TRUE) in client
+  // coordinates. FALSE, with *rect untouched, for an item that is not shown.
+  BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL text_only) const;
 
   std::string GetItemText(HTREEITEM item) const;
   BOOL SetItemText(HTREEITEM item, std::string_view text);

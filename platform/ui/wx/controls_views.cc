@@ -265,6 +265,12 @@ class TreeView final : public Mirror {
         (void)automation::SelectTreeItem(r.top, r.id, path);
       });
     });
+    tree_->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent& e) {
+      if (!e.GetItem().IsOk()) return;
+      Send([path = PathOf(e.GetItem())](const ControlRef& r) {
+        (void)automation::RightClickTreeItem(r.top, r.id, path);
+      });
+    });
     tree_->Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& e) { OnExpand(e, true); });
     tree_->Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& e) { OnExpand(e, false); });
   }

@@ -1,0 +1,32 @@
+// Where the pointer was, in place of GetMessagePos and GetCursorPos.
+//
+// There is no pointer: the position is the point of the last mouse input
+// that automation (automation.h) or a rendering backend delivered on the
+// calling thread, in screen coordinates. The model's screen is the client
+// area of the top-level windows: a top-level window's client origin is (0, 0)
+// and a child's lies at the sum of its and its parents' window positions
+// (CWnd::ClientToScreen). (0, 0) until the first input on the thread.
+//
+// Difference from Windows: GetMessagePos and GetCursorPos answer the same
+// point, per thread (a handler of a sent notification, such as NM_RCLICK,
+// reads the point of the click that caused it).
+#pragma once
+
+#include "platform/ui/ui_types.h"
+
+// MAKELONG(x, y) of the last input's screen point (each coordinate a
+// signed 16-bit value; GET_X_LPARAM / GET_Y_LPARAM take them apart).
+DWORD GetMessagePos();
+// FALSE, with *point untouched, for a null pointer.
+BOOL GetCursorPos(POINT* point);
+
+constexpr int GET_X_LPARAM(std::uintptr_t v) { return static_cast<short>(LOWORD(v)); }
+constexpr int GET_Y_LPARAM(std::uintptr_t v) { return static_cast<short>(HIWORD(v)); }
+
+namespace mfd::ui {
+
+// Records the screen point of the input about to be delivered on the
+// calling thread.
+void SetPointerPosition(POINT screen);
+
+}  // namespace mfd::ui

@@ -1,0 +1,304 @@
+// The pointer over list and tree views: hit tests and item rectangles of the
+// model's geometry, a person's right clicks on rows, nodes and empty space
+// (NM_RCLICK with the pointer position a handler reads back), and the focus
+// notifications of both views.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/pointer_position.h"
+#include "platform/ui/resources.h"
+#include "tests/support/ui_test_support.h"
+
+namespace automation = mfd::ui::automation;
+using mfd::ui::test::RunUi;
+
+namespace {
+
+constexpr UINT kPointerDialog = 4180;
+constexpr UINT kIcons = 4181;
+enum : int { kTree = 4182, kList = 4183 };
+
+const std::vector<std::uint32_t> kIconPixels(2 * 16 * 16, 0x00FFFFFF);
+
+const ControlResource kControls[] = {
+    {.id = kTree, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
+     .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
+    {.id = kList, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
+     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 230, .y = 130, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP},
+};
+const DialogResource kDialogs[] = {{.id = kPointerDialog, .caption = "Pointer", .cx = 280, .cy = 150,
+                                    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .controls = kControls,
+                                    .control_count = std::size(kControls)}};
+
+struct Registration {
+  Registration() {
+    static const BitmapResource bitmaps[] = {{kIcons, 32, 16, kIconPixels.data()}};
+    RegisterResourceTables(kDialogs, {}, bitmaps);
+  }
+};
+const Registration kRegistration;
+
+// A tree "Books" > ("Private" > "Groups", "Device") and a list of three rows
+// with columns 80, 60 and 60 pixels wide; every right click records where
+// the handler's hit test of the pointer position lands.
+class PointerDialog : public CDialog {
+ public:
+  PointerDialog() : CDialog(kPointerDialog) {}
+
+  CTreeCtrl tree;
+  CListCtrl list;
+  CImageList icons;
+  HTREEITEM books = nullptr, private_book = nullptr, groups = nullptr, device = nullptr;
+  std::vector<std::string> tree_hits;  // text of the node hit, "" for none
+  std::vector<int> list_rows;          // iItem of each NM_RCLICK
+  std::vector<int> list_hits;          // the handler's own hit test
+  std::vector<std::string> focus_notices;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kTree, tree);
+    DDX_Control(dx, kList, list);
+  }
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    books = tree.InsertItem("Books");
+    private_book = tree.InsertItem("Private", books);
+    groups = tree.InsertItem("Groups", private_book);
+    device = tree.InsertItem("Device", books);
+    tree.Expand(books, TVE_EXPAND);
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    list.InsertColumn(1, "Fax", LVCFMT_LEFT, 60);
+    list.InsertColumn(2, "Mail", LVCFMT_LEFT, 60);
+    for (const char* row : {"a", "b", "c"}) list.InsertItem(list.GetItemCount(), row);
+    return TRUE;
+  }
+
+  void OnRclickTree(NMHDR*, LRESULT* result) {
+    const DWORD pos = GetMessagePos();
+    POINT at{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    tree.ScreenToClient(&at);
+    HTREEITEM hit = tree.HitTest(at);
+    tree_hits.push_back(hit == nullptr ? "" : tree.GetItemText(hit));
+    *result = 1;
+  }
+
+  void OnRclickList(NMHDR* header, LRESULT*) {
+    list_rows.push_back(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
+    const DWORD pos = GetMessagePos();
+    POINT at{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    list.ScreenToClient(&at);
+    list_hits.push_back(list.HitTest(at));
+  }
+
+  void OnFocus(NMHDR* header, LRESULT*) {
+    const char* view = header->idFrom == kTree ? "tree" : "list";
+    focus_notices.push_back(std::string(view) + (header->code == NM_SETFOCUS ? " set" : " kill"));
+  }
+
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<PointerDialog>(CDialog::GetMessageMap())
+                                      .OnNotify(NM_RCLICK, kTree, &PointerDialog::OnRclickTree)
+                                      .OnNotify(NM_RCLICK, kList, &PointerDialog::OnRclickList)
+                                      .OnNotify(NM_SETFOCUS, kTree, &PointerDialog::OnFocus)
+                                      .OnNotify(NM_KILLFOCUS, kTree, &PointerDialog::OnFocus)
+                                      .OnNotify(NM_SETFOCUS, kList, &PointerDialog::OnFocus)
+                                      .OnNotify(NM_KILLFOCUS, kList, &PointerDialog::OnFocus);
+    return &map;
+  }
+};
+
+void WithPointerDialog(PointerDialog& dlg, const std::function<void(HWND)>& drive) {
+  RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForDialog(kPointerDialog);
+    ASSERT_OK(hwnd);
+    drive(*hwnd);
+    ASSERT_OK(automation::Click(*hwnd, IDCANCEL));
+  });
+}
+
+std::vector<int> SelectedRows(const CListCtrl& list) {
+  std::vector<int> rows;
+  for (int i = list.GetNextItem(-1, LVNI_SELECTED); i != -1; i = list.GetNextItem(i, LVNI_SELECTED)) {
+    rows.push_back(i);
+  }
+  return rows;
+}
+
+TEST(ListHitTest, RowsLieBelowTheHeaderAndOnlyColumnZeroHitsARow) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      RECT client{};
+      dlg.list.GetClientRect(&client);
+      ASSERT_GT(client.bottom, 16 + 3 * 16);
+      ASSERT_GT(client.right, 200);
+      struct Case {
+        POINT at;
+        int row;
+        UINT flags;
+      } cases[] = {
+          {{5, 20}, 0, LVHT_ONITEMLABEL},
+          {{79, 47}, 1, LVHT_ONITEMLABEL},
+          {{40, 48}, 2, LVHT_ONITEMLABEL},
+          {{5, 8}, -1, LVHT_NOWHERE},     // the header
+          {{80, 20}, -1, LVHT_NOWHERE},   // column 1 of a row: no full-row select
+          {{40, 64}, -1, LVHT_NOWHERE},   // below the last row
+          {{-1, 20}, -1, LVHT_TOLEFT},
+          {{client.right, client.bottom}, -1, LVHT_TORIGHT | LVHT_BELOW},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        UINT flags = 0xDEAD;
+        EXPECT_EQ(dlg.list.HitTest(c.at, &flags), c.row);
+        EXPECT_EQ(flags, c.flags);
+      }
+
+      // Full-row select makes every column hit; an image list makes the
+      // first 16 pixels the icon.
+      dlg.list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+      EXPECT_EQ(dlg.list.HitTest(POINT{150, 20}), 0);
+      EXPECT_EQ(dlg.list.HitTest(POINT{200, 20}), -1);  // beyond the last column
+      ASSERT_TRUE(dlg.icons.Create(kIcons, 16, 1, RGB(255, 0, 255)));
+      dlg.list.SetImageList(&dlg.icons, LVSIL_SMALL);
+      UINT flags = 0;
+      EXPECT_EQ(dlg.list.HitTest(POINT{3, 36}, &flags), 1);
+      EXPECT_EQ(flags, LVHT_ONITEMICON);
+
+      LVHITTESTINFO info;
+      info.pt = POINT{20, 52};
+      EXPECT_EQ(dlg.list.HitTest(&info), 2);
+      EXPECT_EQ(info.iItem, 2);
+      EXPECT_EQ(info.flags, LVHT_ONITEMLABEL);
+
+      RECT sentinel{-7, -7, -7, -7};
+      EXPECT_FALSE(dlg.list.GetItemRect(3, &sentinel, LVIR_BOUNDS));
+      EXPECT_EQ(sentinel.left, -7);  // untouched on failure
+      RECT label{};
+      ASSERT_TRUE(dlg.list.GetItemRect(1, &label, LVIR_LABEL));
+      EXPECT_EQ(label.left, 16);
+      EXPECT_EQ(label.top, 32);
+      EXPECT_EQ(label.bottom, 48);
+      EXPECT_EQ(label.right, 200);
+    }));
+  });
+}
+
+TEST(TreeHitTest, ShownItemsStackInWalkOrderWithTheirIndent) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      // Shown: Books (row 0, depth 1 with lines at the root), Private
+      // (row 1, depth 2), Device (row 2); Groups hides under the collapsed
+      // Private.
+      struct Case {
+        POINT at;
+        HTREEITEM item;
+        UINT flags;
+      } cases[] = {
+          {{30, 5}, dlg.books, TVHT_ONITEMLABEL},
+          {{5, 5}, dlg.books, TVHT_ONITEMBUTTON},        // Books has children
+          {{25, 20}, dlg.private_book, TVHT_ONITEMBUTTON},
+          {{5, 20}, dlg.private_book, TVHT_ONITEMINDENT},
+          {{25, 36}, dlg.device, TVHT_ONITEMINDENT},     // no children: no button
+          {{60, 36}, dlg.device, TVHT_ONITEMLABEL},
+          {{60, 48}, nullptr, TVHT_NOWHERE},             // below the rows
+          {{60, -1}, nullptr, TVHT_ABOVE},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        UINT flags = 0xDEAD;
+        EXPECT_EQ(dlg.tree.HitTest(c.at, &flags), c.item);
+        EXPECT_EQ(flags, c.flags);
+      }
+      RECT sentinel{-7, -7, -7, -7};
+      EXPECT_FALSE(dlg.tree.GetItemRect(dlg.groups, &sentinel, TRUE));  // under a collapsed node
+      EXPECT_EQ(sentinel.top, -7);
+      dlg.tree.Expand(dlg.private_book, TVE_EXPAND);
+      RECT label{};
+      ASSERT_TRUE(dlg.tree.GetItemRect(dlg.groups, &label, TRUE));
+      EXPECT_EQ(label.top, 32);
+      EXPECT_EQ(label.left, 3 * 19);
+      EXPECT_EQ(dlg.tree.HitTest(POINT{60, 52}), dlg.device);  // moved down a row
+    }));
+  });
+}
+
+TEST(RightClick, TreeNodesAndEmptySpaceReachTheHandlerThroughThePointerPosition) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::SelectTreeItem(hwnd, kTree, {"Books"}));
+    ASSERT_OK(automation::RightClickTreeItem(hwnd, kTree, {"Books", "Device"}));
+    ASSERT_OK(automation::RightClickTreeItem(hwnd, kTree, {"Books", "Private"}));
+    ASSERT_OK(automation::RightClickAt(hwnd, kTree, POINT{40, 100}));  // empty space
+    EXPECT_EQ(automation::RightClickTreeItem(hwnd, kTree, {"Books", "Private", "Groups"}).error().kind,
+              mfd::ErrorKind::kInvalidArgument);  // hidden under a collapsed node
+    EXPECT_EQ(automation::RightClickTreeItem(hwnd, kTree, {"Books", "Nothing"}).error().kind,
+              mfd::ErrorKind::kNotFound);
+    EXPECT_EQ(automation::RightClickAt(hwnd, kTree, POINT{-1, 5}).error().kind,
+              mfd::ErrorKind::kInvalidArgument);
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      EXPECT_EQ(dlg.tree_hits, (std::vector<std::string>{"Device", "Private", ""}));
+      // A right click leaves the tree's selection alone, as on Windows.
+      EXPECT_EQ(dlg.tree.GetSelectedItem(), dlg.books);
+    }));
+  });
+}
+
+TEST(RightClick, ListRowsSelectAndEmptySpaceClears) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::RightClickItem(hwnd, kList, 1));
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      EXPECT_EQ(SelectedRows(dlg.list), (std::vector<int>{1}));
+      EXPECT_EQ(CWnd::GetFocus(), &dlg.list);
+      // Two rows selected: a right click on one of them keeps both.
+      dlg.list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    }));
+    ASSERT_OK(automation::RightClickItem(hwnd, kList, 2));
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      EXPECT_EQ(SelectedRows(dlg.list), (std::vector<int>{1, 2}));
+    }));
+    ASSERT_OK(automation::RightClickItem(hwnd, kList, 0));
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      EXPECT_EQ(SelectedRows(dlg.list), (std::vector<int>{0}));  // not among them: it alone
+    }));
+    ASSERT_OK(automation::RightClickItem(hwnd, kList, -1));
+    ASSERT_OK(automation::RightClickAt(hwnd, kList, POINT{120, 20}));  // beside column 0
+    EXPECT_EQ(automation::RightClickItem(hwnd, kList, 3).error().kind, mfd::ErrorKind::kInvalidArgument);
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      EXPECT_TRUE(SelectedRows(dlg.list).empty());
+      EXPECT_EQ(dlg.list_rows, (std::vector<int>{1, 2, 0, -1, -1}));
+      EXPECT_EQ(dlg.list_hits, dlg.list_rows);  // the pointer position agrees with the payload
+    }));
+  });
+}
+
+TEST(ViewFocus, BothViewsReportGainingAndLosingTheFocus) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      dlg.GetDlgItem(IDCANCEL)->SetFocus();
+      dlg.focus_notices.clear();
+      dlg.tree.SetFocus();
+      dlg.list.SetFocus();
+      dlg.GetDlgItem(IDCANCEL)->SetFocus();
+      EXPECT_EQ(dlg.focus_notices,
+                (std::vector<std::string>{"tree set", "tree kill", "list set", "list kill"}));
+    }));
+  });
+}
+
+}  // namespace
