@@ -103,6 +103,30 @@ bool EqualsIgnoringCase(UINT code_page, std::string_view a, std::string_view b) 
   return a.size() == b.size() && FoldedCopy(code_page, a) == FoldedCopy(code_page, b);
 }
 
+namespace {
+
+// The character at `pos` as one number, its ASCII letter lower-cased.
+unsigned CharacterValue(std::string_view text, std::size_t pos, std::size_t next) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (next == pos + 2) return (static_cast<unsigned>(lead) << 8) | static_cast<unsigned char>(text[pos + 1]);
+  return lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead;
+}
+
+}  // namespace
+
+int CompareIgnoringCase(UINT code_page, std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const std::size_t next_i = NextBoundary(code_page, a, i), next_j = NextBoundary(code_page, b, j);
+    const unsigned x = CharacterValue(a, i, next_i), y = CharacterValue(b, j, next_j);
+    if (x != y) return x < y ? -1 : 1;
+    i = next_i;
+    j = next_j;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
+}
+
 std::optional<std::size_t> FindAtBoundary(UINT code_page, std::string_view haystack,
                                           std::string_view needle, std::size_t from) {
   for (std::size_t pos = from; pos <= haystack.size();

@@ -45,6 +45,13 @@ std::string FoldedCopy(UINT code_page, std::string_view text);
 // must be equal byte for byte.
 bool EqualsIgnoringCase(UINT code_page, std::string_view a, std::string_view b);
 
+// Orders two texts character by character, as the multibyte runtime's
+// case-insensitive compare does: a single-byte character counts as its
+// byte with ASCII letters lower-cased, a double-byte character as
+// lead * 256 + trail (so it sorts after every single-byte one); a text that
+// is a prefix of the other comes first. Negative, 0 or positive.
+int CompareIgnoringCase(UINT code_page, std::string_view a, std::string_view b);
+
 // First position, on a character boundary, where `needle` occurs in
 // `haystack` at or after `from` (itself a boundary); nullopt when none.
 std::optional<std::size_t> FindAtBoundary(UINT code_page, std::string_view haystack,

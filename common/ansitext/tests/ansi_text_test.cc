@@ -34,5 +34,33 @@ TEST(CutText, CutsAtTheLimitButNeverInsideADoubleByteCharacter) {
   }
 }
 
+TEST(CompareIgnoringCase, SingleByteLettersFoldAndDoubleByteCharactersCompareWhole) {
+  struct Row {
+    UINT code_page;
+    std::string a, b;
+    int sign;
+    const char* reason;
+  } rows[] = {
+      {1252, "berg", "BERG", 0, "ASCII letters fold"},
+      {1252, "Anna", "anne", -1, "first difference decides"},
+      {1252, "Ann", "anna", -1, "a prefix comes first"},
+      {1252, "", "", 0, "both empty"},
+      {1252, "_a", "Za", -1, "letters fold to lower case: '_' (0x5F) sorts before 'z' (0x7A)"},
+      {1252, "\xc4", "\xe4", -1, "only ASCII letters fold"},
+      {932, "\x82\x60", "\x82\x81", -1, "full-width letters are not folded: compared as units"},
+      {932, "\x83\x41", "\x83\x61", -1, "a trail byte that looks like a letter is not folded"},
+      {932, "\x83\x41", "z", 1, "a double-byte character sorts after any single byte"},
+      {932, "\xb1", "\x83\x41", -1, "half-width katakana are single-byte"},
+      {1252, "\x83\x41", "\x83\x61", 0, "a single-byte page folds the second byte"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    const int got = CompareIgnoringCase(row.code_page, row.a, row.b);
+    EXPECT_EQ((got > 0) - (got < 0), row.sign);
+    const int back = CompareIgnoringCase(row.code_page, row.b, row.a);
+    EXPECT_EQ((back > 0) - (back < 0), -row.sign);
+  }
+}
+
 }  // namespace
 }  // namespace mfd::ansitext
