@@ -53,13 +53,15 @@ std::string ComposedName(const ContactFields& fields) {
 
 }  // namespace
 
-std::string WriteCard(const ContactFields& fields) {
+std::string WriteCard(const ContactFields& fields, FormattedName formatted_name) {
   std::string out;
   AppendFolded(out, "BEGIN:VCARD");
   AppendFolded(out, "VERSION:3.0");
+  AppendFolded(out, "FN:" + Escaped(formatted_name == FormattedName::kComposed
+                                        ? ComposedName(fields)
+                                        : fields.display_name));
   AppendFolded(out, "N:" + Escaped(fields.last_name) + ";" + Escaped(fields.first_name) + ";;" +
                         Escaped(fields.prefix) + ";" + Escaped(fields.suffix));
-  AppendFolded(out, "FN:" + Escaped(ComposedName(fields)));
   if (!fields.company_name.empty() || !fields.department_name.empty()) {
     std::string org = "ORG:" + Escaped(fields.company_name);
     if (!fields.department_name.empty()) org += ";" + Escaped(fields.department_name);

@@ -8,10 +8,15 @@
 
 namespace mfd::vcard {
 
-// One card for `fields` (UTF-8): N, FN (the display name, else the first and
-// last names), ORG, TEL;TYPE=FAX,WORK for fax 1, TEL;TYPE=FAX,HOME for fax 2,
+// What FN holds: the display name, else the first and last names; or the
+// display name as it is, empty included (the address viewer's export).
+enum class FormattedName { kComposed, kDisplayName };
+
+// One card for `fields` (UTF-8): FN as the third line, right after VERSION,
+// then N, ORG, TEL;TYPE=FAX,WORK for fax 1, TEL;TYPE=FAX,HOME for fax 2,
 // EMAIL, NOTE; empty optional properties are left out. The one-touch id has
 // no vCard property and is not written.
-std::string WriteCard(const ContactFields& fields);
+std::string WriteCard(const ContactFields& fields,
+                      FormattedName formatted_name = FormattedName::kComposed);
 
 }  // namespace mfd::vcard

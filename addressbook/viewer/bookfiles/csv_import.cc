@@ -1,12 +1,11 @@
 #include "addressbook/viewer/bookfiles/csv_import.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/bookfiles/chosen_file.h"
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/csv_records.h"
 #include "addressbook/viewer/bookfiles/csv_splitter.h"
@@ -192,14 +191,6 @@ class CsvBookWriter {
   bool contact_limit_ = false;
 };
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 int ProgressShift(std::uint64_t length) {
   int shift = 0;
   while (length > kProgressLimit) {
@@ -275,7 +266,7 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
   if (!db.HasOpenClose() || !ImportExports(db).complete()) {
     return Failed(CsvImportEnd::kFailed, Error(kMsgNoMemory));
   }
-  const std::optional<std::string> bytes = ReadWholeFile(csv_file);
+  const std::optional<std::string> bytes = ReadChosenFile(csv_file);
   if (!bytes) return Failed(CsvImportEnd::kFailed, Error(kMsgFileAccess));
   const int shift = ProgressShift(bytes->size());
   if (observer.set_range) observer.set_range(static_cast<std::uint32_t>(bytes->size() >> shift));

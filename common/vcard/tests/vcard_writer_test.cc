@@ -52,7 +52,10 @@ TEST(VcardWriterTest, RoundTripsThroughTheReader) {
 TEST(VcardWriterTest, ComposesFnAndLeavesEmptyPropertiesOut) {
   std::string text = WriteCard({.first_name = "Ann", .last_name = "Lee", .one_touch_id = "12"});
   EXPECT_EQ(text,
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n");
+  // The display name as it is: an empty one gives an empty FN.
+  EXPECT_EQ(WriteCard({.first_name = "Ann", .last_name = "Lee"}, FormattedName::kDisplayName),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n");
 }
 
 }  // namespace

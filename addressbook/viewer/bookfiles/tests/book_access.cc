@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -134,24 +136,69 @@ std::string ReadBytes(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::vector<std::string>> PythonCsvRows(const std::filesystem::path& file) {
-  // Each row as one line of its fields in hex, so that any byte survives.
+namespace {
+
+// Runs `script` on `file` with the system's interpreter (where the Debian
+// packages put their modules); its output, or nullopt when it failed.
+std::optional<std::string> RunPython(const std::string& script, const std::filesystem::path& file,
+                                     std::string* failure) {
   const std::string command =
-      "/usr/bin/python3 -c '"
-      "import csv, sys\n"
-      "with open(sys.argv[1], newline=\"\", encoding=\"latin-1\") as f:\n"
-      "    for row in csv.reader(f, strict=True):\n"
-      "        print(\" \".join(\"x\" + v.encode(\"latin-1\").hex() for v in row))\n"
-      "' '" + file.string() + "' 2>&1";
-  std::vector<std::vector<std::string>> rows;
+      "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>&1";
   FILE* output = popen(command.c_str(), "r");
-  if (output == nullptr) return {{"python3 cannot be started"}};
+  if (output == nullptr) {
+    *failure = "python3 cannot be started";
+    return std::nullopt;
+  }
   std::string text;
   char buffer[4096];
   std::size_t got = 0;
   while ((got = fread(buffer, 1, sizeof buffer, output)) > 0) text.append(buffer, got);
-  if (pclose(output) != 0) return {{text}};
-  std::istringstream lines(text);
+  if (pclose(output) != 0) {
+    *failure = text;
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> PythonVobjectFields(const std::filesystem::path& file) {
+  const std::string script =
+      "import sys, vobject\n"
+      "card = vobject.readOne(open(sys.argv[1], encoding=\"utf-8\", newline=\"\").read())\n"
+      "def out(key, value): print(key.replace(\" \", \"_\"), \"x\" + value.encode().hex())\n"
+      "out(\"fn\", card.fn.value)\n"
+      "n = card.n.value\n"
+      "for k in (\"given\", \"family\", \"prefix\", \"suffix\"): out(k, getattr(n, k))\n"
+      "if hasattr(card, \"org\"): out(\"org\", \";\".join(card.org.value))\n"
+      "if hasattr(card, \"email\"): out(\"email\", card.email.value)\n"
+      "for tel in getattr(card, \"tel_list\", []):\n"
+      "    out(\"tel \" + \",\".join(tel.params.get(\"TYPE\", [])), tel.value)\n";
+  std::string failure;
+  const std::optional<std::string> text = RunPython(script, file, &failure);
+  if (!text) return {{"error", failure}};
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(*text);
+  std::string key, value;
+  while (lines >> key >> value) {
+    std::replace(key.begin(), key.end(), '_', ' ');
+    fields[key] = FromHex(std::string_view(value).substr(1));
+  }
+  return fields;
+}
+
+std::vector<std::vector<std::string>> PythonCsvRows(const std::filesystem::path& file) {
+  // Each row as one line of its fields in hex, so that any byte survives.
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline=\"\", encoding=\"latin-1\") as f:\n"
+      "    for row in csv.reader(f, strict=True):\n"
+      "        print(\" \".join(\"x\" + v.encode(\"latin-1\").hex() for v in row))\n";
+  std::string failure;
+  const std::optional<std::string> text = RunPython(script, file, &failure);
+  if (!text) return {{failure}};
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(*text);
   std::string line;
   while (std::getline(lines, line)) {
     std::vector<std::string> row;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,5 +53,10 @@ std::string ReadBytes(const std::filesystem::path& file);
 // The file read by Python's csv module (RFC 4180, the default dialect):
 // its rows of fields, or one row holding the error text when it fails.
 std::vector<std::vector<std::string>> PythonCsvRows(const std::filesystem::path& file);
+
+// The one card of a vCard file as python3-vobject reads it (UTF-8 values):
+// "fn", "given", "family", "prefix", "suffix", "org", "email" and "tel
+// <TYPES>" for each TEL; {"error": text} when it cannot be read.
+std::map<std::string, std::string> PythonVobjectFields(const std::filesystem::path& file);
 
 }  // namespace mfd::bookview::test

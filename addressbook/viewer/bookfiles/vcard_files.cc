@@ -1,0 +1,153 @@
+#include "addressbook/viewer/bookfiles/vcard_files.h"
+
+#include <optional>
+#include <vector>
+
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/bookfiles/chosen_file.h"
+#include "common/abfiles/book_folder.h"
+#include "common/ansitext/ansi_text.h"
+#include "common/vcard/contact_fields.h"
+#include "common/vcard/vcard_reader.h"
+#include "common/vcard/vcard_writer.h"
+#include "platform/win32/private_file.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+namespace {
+
+BookFileMessage Error(int id) { return {id, MessageKind::kError}; }
+BookFileMessage Warning(int id) { return {id, MessageKind::kWarning}; }
+
+VCardResult Refused(BookFileMessage message) { return {false, {message}}; }
+
+// The fields the viewer exchanges, the others cleared.
+vcard::ContactFields Exchanged(vcard::ContactFields fields) {
+  fields.department_name.clear();
+  fields.notes.clear();
+  fields.one_touch_id.clear();
+  return fields;
+}
+
+template <std::size_t N>
+void SetText(char (&field)[N], const std::string& text) {
+  const std::size_t size = text.size() < N ? text.size() : N - 1;
+  text.copy(field, size);
+  field[size] = '\0';
+}
+
+ContactEntry EntryOf(const vcard::ContactFields& f) {
+  ContactEntry e{};
+  SetText(e.first_name, f.first_name);
+  SetText(e.last_name, f.last_name);
+  SetText(e.company_name, f.company_name);
+  SetText(e.fax_number, f.fax_number);
+  SetText(e.fax_number2, f.fax_number2);
+  SetText(e.email_address, f.email_address);
+  SetText(e.prefix, f.prefix);
+  SetText(e.suffix, f.suffix);
+  SetText(e.display_name, f.display_name);
+  return e;
+}
+
+template <std::size_t N>
+std::string Utf8(UINT code_page, const char (&field)[N]) {
+  return win32::FromCodePage(code_page, ansitext::BoundedText(code_page, field, N))
+      .value_or(std::string());
+}
+
+vcard::ContactFields FieldsOf(UINT cp, const ContactEntry& e) {
+  vcard::ContactFields f;
+  f.first_name = Utf8(cp, e.first_name);
+  f.last_name = Utf8(cp, e.last_name);
+  f.company_name = Utf8(cp, e.company_name);
+  f.fax_number = Utf8(cp, e.fax_number);
+  f.fax_number2 = Utf8(cp, e.fax_number2);
+  f.email_address = Utf8(cp, e.email_address);
+  f.prefix = Utf8(cp, e.prefix);
+  f.suffix = Utf8(cp, e.suffix);
+  f.display_name = Utf8(cp, e.display_name);
+  return f;
+}
+
+bool IsAsciiAlphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Stores `entry` as the only contact of a fresh import book.
+VCardResult StoreAsImportBook(const std::filesystem::path& folder, const BookFileNames& book,
+                              ContactEntry entry) {
+  const contactdb::ContactDbBinding db;
+  if (!db.loaded()) return Refused(Warning(kMsgNoContactDb));
+  const auto add_contact = db.Get<AddNewContactFn>("AddNewContact");
+  if (!db.HasOpenClose() || add_contact == nullptr) return Refused(Error(kMsgNoMemory));
+  ImportBookSwap swap(folder, book);
+  const std::string& contact_file = swap.temporary().contact_file;
+  if (!db.OpenWithRetry(contact_file, 'w')) return Refused(Error(kMsgFileAccess));
+  entry.contact_id = 0;
+  const int stored = add_contact(&entry, 0, kAddContactStore, contact_file.c_str());
+  db.Close();
+  if (stored != kContactDbOk) return Refused(Error(kMsgStoreContact));
+  if (!swap.Commit()) return Refused(Error(kMsgFileAccess));
+  return {true, {}};
+}
+
+}  // namespace
+
+bool PassesVCardEmailCheck(std::string_view address) {
+  const std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == address.size()) return false;
+  if (address.substr(at + 1).find_first_of("!#$%&'*+/?^_`{|}~@") != std::string_view::npos) {
+    return false;
+  }
+  constexpr std::string_view kLocalPunctuation = "-.!#$%&*+/?^_`{|}~";
+  for (char c : address.substr(0, at)) {
+    // Bytes of non-ASCII characters count as letters.
+    const bool letter = IsAsciiAlphanumeric(c) || static_cast<unsigned char>(c) >= 0x80;
+    if (!letter && kLocalPunctuation.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+VCardResult ImportVCardFile(const std::filesystem::path& vcf, const BookFileNames& book) {
+  const std::optional<std::filesystem::path> folder = abfiles::OwnBookFolder();
+  if (!folder) return Refused(Error(kMsgNoProfileFolder));
+  const std::optional<std::string> text = ReadChosenFile(vcf);
+  if (!text) return Refused(Warning(kMsgVCardRead));
+  const std::vector<vcard::Card> cards = vcard::ReadCards(*text);
+  const vcard::ContactFields fields =
+      cards.empty() ? vcard::ContactFields{}
+                    : vcard::ToCodePageFields(Exchanged(vcard::FieldsFromCard(cards.front())),
+                                              ansitext::ProcessCodePage());
+  if (fields.first_name.empty() || (fields.fax_number.empty() && fields.email_address.empty())) {
+    return Refused(Warning(kMsgVCardIncomplete));
+  }
+  return StoreAsImportBook(*folder, book, EntryOf(fields));
+}
+
+VCardResult ExportVCardFile(const std::filesystem::path& target, const std::string& contact_file,
+                            int contact_id) {
+  const contactdb::ContactDbBinding db;
+  if (!db.loaded()) return Refused(Warning(kMsgNoContactDb));
+  const auto get_contact = db.Get<GetContactFn>("GetContact");
+  if (!db.HasOpenClose() || get_contact == nullptr) return Refused(Warning(kMsgNoMemory));
+  if (!db.OpenWithRetry(contact_file, 'r')) return Refused(Warning(kMsgFileAccess));
+  ContactEntry entry{};
+  entry.contact_id = contact_id;
+  const int read = get_contact(&entry);
+  db.Close();
+  if (read != kContactDbOk) return Refused(Warning(kMsgReadContact));
+
+  VCardResult result;
+  vcard::ContactFields fields = FieldsOf(ansitext::ProcessCodePage(), entry);
+  if (!fields.email_address.empty() && !PassesVCardEmailCheck(fields.email_address)) {
+    fields.email_address.clear();
+    result.messages.push_back(Warning(kMsgVCardEmailLeftOut));
+  }
+  const std::string card = vcard::WriteCard(fields, vcard::FormattedName::kDisplayName);
+  if (!win32::WritePrivateFile(target.string(), card)) return Refused(Warning(kMsgVCardWrite));
+  result.done = true;
+  return result;
+}
+
+}  // namespace mfd::bookview
