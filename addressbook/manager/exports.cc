@@ -49,9 +49,9 @@ MFD_EXPORT bool GetAddressBook(const char* book_name, int device) {
                     [&] { return mfd::bookmgr::GetAddressBook(book_name, device); });
 }
 
-MFD_EXPORT bool GetAddressBookFTP(int) {
-  NotAvailable("GetAddressBookFTP");
-  return false;
+MFD_EXPORT bool GetAddressBookFTP(int device) {
+  return mfd::Guard("GetAddressBookFTP", false,
+                    [&] { return mfd::bookmgr::GetAddressBookFTP(device); });
 }
 
 MFD_EXPORT void GetLDAPServerSettings() {

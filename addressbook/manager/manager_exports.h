@@ -11,5 +11,6 @@ void GetDeviceSettings();
 bool GetAddressBook(const char* book_name, int device);
 void GetProtocolSettings();
 void GetLDAPServerSettings();
+bool GetAddressBookFTP(int device);
 
 }  // namespace mfd::bookmgr

@@ -37,5 +37,11 @@ inline constexpr UINT kMsgContactNotStored = 345;
 inline constexpr UINT kMsgGroupNotStored = 346;
 inline constexpr UINT kMsgContactNotRead = 348;
 inline constexpr UINT kMsgMembersNotRead = 349;
+inline constexpr UINT kMsgExportNotStarted = 404;
+inline constexpr UINT kMsgExportNotReady = 405;
+inline constexpr UINT kMsgFtpPasswordRefused = 406;
+inline constexpr UINT kMsgFtpNoLogin = 407;
+inline constexpr UINT kMsgFtpFailed = 408;
+inline constexpr UINT kMsgFtpUnreachable = 409;
 
 }  // namespace mfd::bookmgr

@@ -268,6 +268,16 @@ const StringResource kStrings[] = {
     {453, "E-mail addresses"},
     {454, "Fax numbers"},
     {459, "Please choose e-mail addresses, fax numbers or both."},
+    // Device address book over FTP.
+    {211, "Please choose a device first."},
+    {225, "The device address is not a valid IP address."},
+    {226, "The device does not answer over SNMP."},
+    {404, "The device cannot be asked to export its address book."},
+    {405, "The device did not finish exporting its address book."},
+    {406, "The FTP server refused the password."},
+    {407, "No FTP account could log in."},
+    {408, "The address book could not be fetched over FTP."},
+    {409, "The device's FTP server cannot be reached."},
     {466, "Please enter a first name or a last name."},
     {468, "The furigana must be full-width katakana."},
     // vCard export: the address would not pass the address check.
