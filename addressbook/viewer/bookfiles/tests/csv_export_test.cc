@@ -129,6 +129,40 @@ TEST(CsvExportTest, PrivateBookReadsBackThroughPythonAndTheImport) {
                                       {"Club", 3, "k,ana", {back[2].contact_id}}}));
 }
 
+// What the layout cannot carry back: option values beyond its ranges, the
+// last byte of a 70-byte display name, group names and furigana past 19
+// bytes.
+TEST(CsvExportTest, RoundTripLosses) {
+  ContactEntry entry = Person("Ann", "Lee");
+  Set(entry.display_name, std::string(70, 'd'));
+  entry.attenuation = 2;
+  entry.page_width = 5;
+  ASSERT_EQ(StoreContact(kPrivateContacts, entry), kContactDbOk);
+  const std::string long_name(25, 'g'), long_furigana(25, 'k');
+  const int key = CreateGroup(kPrivateGroups, long_name, long_furigana);
+  ASSERT_EQ(AddMember(kPrivateContacts, entry.contact_id, key), kContactDbOk);
+  ASSERT_EQ(Export({{kPrivateContacts, kPrivateGroups}, 0, {{long_name, key}}}).result.end,
+            CsvExportEnd::kWritten);
+  const Rows rows = PythonCsvRows(Target());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][6], std::string(70, 'd'));  // the file holds them whole
+  EXPECT_EQ(rows[1][15], "2");
+  EXPECT_EQ(rows[1][28], "5");
+
+  std::atomic<bool> no_cancel{false};
+  ASSERT_EQ(ImportCsvFile(Target(), {kImportContacts, kImportGroups}, CsvImportObserver{},
+                          no_cancel).end,
+            CsvImportEnd::kCompleted);
+  const std::vector<ContactEntry> back = Contacts(kImportContacts);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(std::string(back[0].display_name), std::string(69, 'd'));
+  EXPECT_EQ(back[0].attenuation, 0);
+  EXPECT_EQ(back[0].page_width, 0u);
+  EXPECT_EQ(Groups(kImportGroups),
+            (std::vector<StoredGroup>{{std::string(19, 'g'), 1, std::string(19, 'k'),
+                                       {back[0].contact_id}}}));
+}
+
 TEST(CsvExportTest, BookDecidesGroupsAndSubAddressColumn) {
   CsvExportBook book;
   std::vector<int> ids;
