@@ -3,13 +3,16 @@
 // of the chosen size and in one piece per line; both must agree where the
 // pieces cannot matter (no quote at a piece's end), no kept column may pass
 // the field limit or the layout's column count, and a splitter that
-// reported an error is never fed again.
+// reported an error is never fed again. The first line also goes through
+// the layout recognition, whose choice must fit the line.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/csv_splitter.h"
 #include "addressbook/viewer/bookfiles/csv_text_reader.h"
 
@@ -22,6 +25,19 @@ using mfd::bookview::CsvTextReader;
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// A recognised first line ends with its LF; a counted one is digits only.
+void CheckRecognition(std::string_view bytes) {
+  CsvTextReader reader(bytes);
+  std::string line;
+  if (!reader.ReadPiece(mfd::bookview::kCsvFirstLineLimit, line)) return;
+  const std::optional<CsvLayout> layout = mfd::bookview::RecognizeCsvLayout(line);
+  if (!layout) return;
+  Check(line.size() >= 2 && line.back() == '\n');
+  if (*layout == CsvLayout::kCounted) {
+    Check(line.find_first_not_of("0123456789") == line.size() - 1);
+  }
 }
 
 struct Outcome {
@@ -68,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CsvLayout layout = kLayouts[data[0] & 3];
   const std::size_t limit = 1 + (data[0] >> 2);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  CheckRecognition(bytes);
   const Outcome small = SplitAll(layout, bytes, limit);
   const Outcome whole = SplitAll(layout, bytes, 4094);
   if (!small.quote_at_piece_end && !whole.quote_at_piece_end && small.ok && whole.ok) {
