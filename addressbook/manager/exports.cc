@@ -39,9 +39,10 @@ MFD_EXPORT void GetDeviceSettings() {
   });
 }
 
-MFD_EXPORT int FindContact(char, int, FindContactState*) {
-  NotAvailable("FindContact");
-  return 0;
+MFD_EXPORT int FindContact(char ascending, int sort_field, FindContactState* state) {
+  return mfd::Guard("FindContact", 0, [&] {
+    return mfd::bookmgr::FindContact(ascending, sort_field, state);
+  });
 }
 
 MFD_EXPORT bool GetAddressBook(const char* book_name, int device) {

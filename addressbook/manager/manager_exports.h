@@ -12,5 +12,6 @@ bool GetAddressBook(const char* book_name, int device);
 void GetProtocolSettings();
 void GetLDAPServerSettings();
 bool GetAddressBookFTP(int device);
+int FindContact(char ascending, int sort_field, FindContactState* state);
 
 }  // namespace mfd::bookmgr

@@ -10,8 +10,8 @@ inline constexpr UINT kCriteriaPageTemplate = 1002;
 inline constexpr UINT kSimplePageTemplate = 1003;
 
 // Search dialog (1000).
-inline constexpr int kIdSourceLabel = 1069;
-inline constexpr int kIdSource = 1068;
+inline constexpr int kIdDataSourceLabel = 1069;
+inline constexpr int kIdDataSource = 1068;
 inline constexpr int kIdSearchTab = 1070;
 inline constexpr int kIdSearch = 1071;
 inline constexpr int kIdStop = 1072;

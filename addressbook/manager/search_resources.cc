@@ -23,8 +23,8 @@ constexpr DWORD kTab = kVisible | WS_TABSTOP;
 constexpr DWORD kReport = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 
 const ControlResource kSearch[] = {
-    {.id = kIdSourceLabel, .class_name = "Static", .text = "Data source", .x = 6, .y = 8, .cx = 50, .cy = 8, .style = kLabel},
-    {.id = kIdSource, .class_name = "ComboBox", .x = 60, .y = 6, .cx = 180, .cy = 100, .style = kDropList},
+    {.id = kIdDataSourceLabel, .class_name = "Static", .text = "Data source", .x = 6, .y = 8, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdDataSource, .class_name = "ComboBox", .x = 60, .y = 6, .cx = 180, .cy = 100, .style = kDropList},
     {.id = kIdSearchTab, .class_name = "SysTabControl32", .x = 6, .y = 22, .cx = 300, .cy = 112, .style = kTab},
     {.id = kIdSearch, .class_name = "Button", .text = "&Search", .x = 312, .y = 22, .cx = 60, .cy = 14, .style = kPush},
     {.id = kIdStop, .class_name = "Button", .text = "S&top", .x = 312, .y = 40, .cx = 60, .cy = 14, .style = kPush},

@@ -22,6 +22,12 @@ inline constexpr int kLdapTimedOut = -408;
 // process's ANSI code page and writes at most `matches_limit` of them to
 // "ldap_<server>.dat" in the profile folder. The search stops early when the
 // named event "LDAPFindStopEvent" is set.
+// The export's type, for callers that bind it by name.
+using GetLDAPDataFn = int (*)(const char* server, const char* account, const char* password,
+                              const char* search_base, const char* filter, int port, BYTE ssl,
+                              int timeout_minutes, int matches_limit, BYTE secure_password,
+                              const char* character_set);
+
 extern "C" MFD_EXPORT int GetLDAPData(const char* server, const char* account, const char* password,
                            const char* search_base, const char* filter, int port,
                            BYTE ssl, int timeout_minutes, int matches_limit,

@@ -229,6 +229,7 @@ const StringResource kStrings[] = {
     {450, "S&elect"},
     {458, "Some of the selected entries were already selected."},
     {465, "Furigana"},
+    {471, "The search values are too long for a directory search. Please shorten them."},
     // Section name of entry n in the LDAP result file (only %d is replaced).
     {243, "Entry %d"},
     // Progress dialog of the device address-book download.

@@ -1,0 +1,98 @@
+// The search's pure rules: directory filters with their escaping, and the
+// selection-file images a Select writes or raises.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addressbook/manager/ldap_filter.h"
+#include "addressbook/manager/search_selection.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+TEST(LdapFilterTest, SimpleAndCriteriaFilters) {
+  struct Case {
+    const char* name;
+    std::string filter;
+    std::string expected;
+  };
+  using F = FilterField;
+  const std::vector<Case> cases = {
+      {"fax alone, its asterisk escaped", SimpleSearchFilter("", "03*12", ""),
+       "(facsimileTelephoneNumber=*03\\2a12*)"},
+      {"name and e-mail", SimpleSearchFilter("Ann", "", "ann"), "(&(cn=*Ann*)(mail=*ann*))"},
+      {"all three", SimpleSearchFilter("a", "1", "m"),
+       "(&(cn=*a*)(facsimileTelephoneNumber=*1*)(mail=*m*))"},
+      {"nothing", SimpleSearchFilter("", "", ""), ""},
+      {"backslash first, then the asterisk", SimpleSearchFilter("a\\*", "", ""), "(cn=*a\\5c\\2a*)"},
+      {"parentheses cannot close the term", SimpleSearchFilter("x)(objectClass=*", "", ""),
+       "(cn=*x\\29\\28objectClass=\\2a*)"},
+      {"one department criterion, equals", CriteriaFilter(std::vector<FilterCriterion>{{F::kDepartment, "Sales", 3}}),
+       "(&(|(ou=Sales)(department=Sales)))"},
+      {"company then last name",
+       CriteriaFilter(std::vector<FilterCriterion>{{F::kCompany, "A(B", 0}, {F::kLastName, "Sm", 1}}),
+       "(&(|(o=*A\\28B*)(company=*A\\28B*)(companyname=*A\\28B*))(sn=Sm*))"},
+      {"every field, every mode",
+       CriteriaFilter(std::vector<FilterCriterion>{{F::kName, "n", 0}, {F::kFax, "f", 1}, {F::kMail, "m", 2},
+                                                   {F::kFirstName, "g", 3}}),
+       "(&(cn=*n*)(facsimileTelephoneNumber=f*)(mail=*m)(cn=g))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.filter, c.expected);
+  }
+}
+
+TEST(LdapFilterTest, ThreeLongCriteriaFullOfEscapesOutgrowTheRequest) {
+  const std::string value(256, '*');
+  const std::vector<FilterCriterion> criteria(3, {FilterField::kCompany, value, 0});
+  EXPECT_GT(CriteriaFilter(criteria).size(), kMaxFilterLength);
+  const std::vector<FilterCriterion> plain(3, {FilterField::kCompany, std::string(256, 'a'), 0});
+  EXPECT_LE(CriteriaFilter(plain).size(), kMaxFilterLength);
+}
+
+TEST(SelectionImageTest, NewAndRaisedImages) {
+  const DestinationKinds fax{true, false}, mail{false, true}, both{true, true};
+  struct New {
+    DestinationKinds kinds;
+    bool has_fax, has_mail;
+    std::optional<int> image;
+  };
+  const New news[] = {
+      {fax, true, true, 5},  {fax, true, false, 2},  {fax, false, true, std::nullopt},
+      {mail, true, true, 6}, {mail, false, true, 3}, {mail, true, false, std::nullopt},
+      {both, true, true, 7}, {both, true, false, 2}, {both, false, true, 3},
+      {both, false, false, std::nullopt},
+  };
+  for (const New& n : news) {
+    SCOPED_TRACE(testing::Message() << n.kinds.fax << n.kinds.mail << n.has_fax << n.has_mail);
+    EXPECT_EQ(NewEntryImage(n.kinds, n.has_fax, n.has_mail), n.image);
+  }
+  struct Raise {
+    DestinationKinds kinds;
+    bool has_fax, has_mail;
+    int image;
+    std::optional<int> raised;
+  };
+  const Raise raises[] = {
+      {mail, true, true, 5, 7},             // fax picked, now the mail too
+      {mail, true, true, 6, std::nullopt},  // mail already picked
+      {mail, false, true, 3, std::nullopt},
+      {fax, true, true, 6, 7},
+      {fax, true, false, 2, std::nullopt},
+      {fax, true, true, 5, std::nullopt},
+      {both, true, true, 6, 7},
+      {both, true, true, 5, 7},
+      {both, true, true, 7, std::nullopt},  // 7 is always already selected
+      {both, true, false, 2, std::nullopt},
+  };
+  for (const Raise& r : raises) {
+    SCOPED_TRACE(testing::Message() << r.kinds.fax << r.kinds.mail << r.has_fax << r.has_mail << r.image);
+    EXPECT_EQ(RaisedImage(r.kinds, r.has_fax, r.has_mail, r.image), r.raised);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::bookmgr
