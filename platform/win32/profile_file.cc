@@ -30,6 +30,9 @@ bool SameName(std::string_view a, std::string_view b) {
   return EqualsNoCase(Trim(a), Trim(b));
 }
 
+// The form in which SameName names are equal.
+std::string NameKey(std::string_view name) { return LowerAscii(Trim(name)); }
+
 std::string WithoutLineBreaks(std::string_view value) {
   std::string clean;
   clean.reserve(value.size());
@@ -67,10 +70,7 @@ ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {
     if (line.front() == '[') {
       std::string_view name = line.substr(1, line.find(']') - 1);
       current = profile.FindSection(name);
-      if (current == nullptr) {
-        profile.sections_.push_back({std::string(name), {}});
-        current = &profile.sections_.back();
-      }
+      if (current == nullptr) current = profile.AddSection(name);
       continue;
     }
     std::size_t equals = line.find('=');
@@ -87,10 +87,19 @@ ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {
 }
 
 ProfileFile::Section* ProfileFile::FindSection(std::string_view name) {
-  for (Section& section : sections_) {
-    if (SameName(section.name, name)) return &section;
-  }
-  return nullptr;
+  auto found = index_.find(NameKey(name));
+  return found == index_.end() ? nullptr : &sections_[found->second];
+}
+
+ProfileFile::Section* ProfileFile::AddSection(std::string_view name) {
+  sections_.push_back({std::string(name), {}});
+  index_.emplace(NameKey(name), sections_.size() - 1);
+  return &sections_.back();
+}
+
+void ProfileFile::IndexSections() {
+  index_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i) index_.emplace(NameKey(sections_[i].name), i);
 }
 
 const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const {
@@ -129,10 +138,7 @@ Result<void> ProfileFile::Set(std::string_view section, std::string_view key,
     return MakeError(ErrorKind::kInvalidArgument, "bad profile section or key name");
   }
   Section* target = FindSection(section);
-  if (target == nullptr) {
-    sections_.push_back({std::string(section), {}});
-    target = &sections_.back();
-  }
+  if (target == nullptr) target = AddSection(section);
   std::string clean = WithoutLineBreaks(value);
   for (Entry& entry : target->entries) {
     if (SameName(entry.key, key)) {
@@ -151,7 +157,9 @@ void ProfileFile::EraseKey(std::string_view section, std::string_view key) {
 }
 
 void ProfileFile::EraseSection(std::string_view section) {
-  std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+  if (std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); }) != 0) {
+    IndexSections();
+  }
 }
 
 std::string ProfileFile::Text() const {

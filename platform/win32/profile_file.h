@@ -16,6 +16,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,9 +65,14 @@ class ProfileFile {
 
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
+  Section* AddSection(std::string_view name);
+  void IndexSections();
 
   std::string path_;
   std::vector<Section> sections_;
+  // Position of each section by its name as it compares (trimmed, folded):
+  // readers look many names up in files of hundreds of sections.
+  std::unordered_map<std::string, std::size_t> index_;
 };
 
 }  // namespace mfd::win32
