@@ -21,6 +21,7 @@
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/com_servers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -105,6 +106,9 @@ class DiscsvcTest : public testing::Test {
   void TearDown() override {
     library_.reset();
     CoUninitialize();
+    // The service keeps its settings and lists for the process; the next
+    // test starts it afresh.
+    EXPECT_TRUE(mfd::test::UnloadServers({}));
   }
 
   static void Import(const std::string& text) {

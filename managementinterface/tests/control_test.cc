@@ -22,6 +22,7 @@
 #include "platform/ui/control_host.h"
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/com_servers.h"
 
 namespace {
 
@@ -50,7 +51,13 @@ class ControlTest : public ::testing::Test {
     ASSERT_TRUE(mgt_test::RegisterServers());
     ASSERT_TRUE(client_.Create());
   }
-  void TearDown() override { client_.Disconnect(); }
+  void TearDown() override {
+    client_.Disconnect();
+    client_ = {};
+    // The discovery service keeps its settings for the process; the next
+    // test starts the servers afresh, once the work in flight has ended.
+    EXPECT_TRUE(mfd::test::UnloadServers({"mgtctl", "snmpelem"}));
+  }
 
   Imgt* control() { return client_.control.Get(); }
   mgt_test::NotifySink& sink() { return *client_.sink.Get(); }

@@ -52,6 +52,8 @@ struct LoadedLibrary {
   // The process-wide number of its latest activation: a library activated
   // between the two looks of CoFreeUnusedLibraries stays.
   unsigned long long serial = 0;
+  // The process-wide number of its loading.
+  unsigned long long load_number = 0;
 };
 
 struct ProcessState {
@@ -59,6 +61,7 @@ struct ProcessState {
   int initialised_threads = 0;
   DWORD next_cookie = 1;
   unsigned long long activation_serial = 0;
+  unsigned long long loads = 0;
   std::map<DWORD, Registration> classes;
   std::map<std::string, LoadedLibrary> libraries;
   std::map<GUID, DualProxyFactory, bool (*)(const GUID&, const GUID&)> dual_proxies{
@@ -111,6 +114,7 @@ HRESULT InprocClassObject(const CLSID& clsid, REFIID iid, void** object, Activat
       if (module == nullptr) return CO_E_DLLNOTFOUND;
       LoadedLibrary loaded;
       loaded.module = module;
+      loaded.load_number = ++process.loads;
       loaded.can_unload =
           reinterpret_cast<DllCanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
       it = process.libraries.emplace(*path, loaded).first;
@@ -288,6 +292,24 @@ void CoFreeUnusedLibraries() {
     FreeLibrary(it->second.module);
     process.libraries.erase(it);
   }
+}
+
+void CoFreeAllLibraries() {
+  auto& process = mfd::com::Process();
+  std::map<unsigned long long, HMODULE> by_load;
+  {
+    std::lock_guard lock(process.mutex);
+    for (auto it = process.libraries.begin(); it != process.libraries.end();) {
+      if (it->second.activations != 0) {
+        ++it;
+        continue;
+      }
+      by_load.emplace(it->second.load_number, it->second.module);
+      it = process.libraries.erase(it);
+    }
+  }
+  // Outside the lock: a library's unloading releases objects of others.
+  for (const auto& [number, module] : by_load) FreeLibrary(module);
 }
 
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD clsctx, DWORD,

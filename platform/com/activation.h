@@ -1,7 +1,7 @@
 // COM initialisation and activation, in place of CoInitialize(Ex),
 // OleInitialize, CoCreateInstance, CoGetClassObject, CoRegisterClassObject,
-// CoRevokeClassObject, CoFreeUnusedLibraries, CLSIDFromProgID,
-// ProgIDFromCLSID and GetActiveObject.
+// CoRevokeClassObject, CoFreeUnusedLibraries, CoFreeAllLibraries,
+// CLSIDFromProgID, ProgIDFromCLSID and GetActiveObject.
 //
 // Look-up order of CoGetClassObject / CoCreateInstance:
 // 1. a class object this process registered with CoRegisterClassObject
@@ -84,6 +84,13 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* server_info, REFIID
 // two looks (see above) and that no other thread is activating a class of.
 // Waits kUnloadSecondLookMs between the looks when a library may go.
 void CoFreeUnusedLibraries();
+// Unloads every in-process library loaded for activations, whatever its
+// DllCanUnloadNow answers, in the order they were loaded (a client's library
+// before the servers it activated, whose objects its unloading may still
+// release); each goes with its module's state. Only for a process that
+// holds none of their objects and activates nothing meanwhile: tests give
+// every test a fresh start of the servers with it.
+void CoFreeAllLibraries();
 
 // Registers `factory` (an IClassFactory) for `clsid` on the calling thread's
 // apartment. With CLSCTX_LOCAL_SERVER the class is offered to other

@@ -19,6 +19,7 @@
 #include "platform/spooler/device_uri.h"
 #include "platform/spooler/lpoptions.h"
 #include "platform/win32/ascii.h"
+#include "platform/win32/module.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::spooler {
@@ -210,9 +211,20 @@ std::string DefaultQueue(http_t* http, const std::vector<CupsQueue>& queues) {
   return {};
 }
 
+// libcups keeps data per thread whose destructor lives in libcups: once a
+// thread used it, it must stay loaded for the process, even when the
+// library that brought it in goes.
+void KeepCupsLoaded() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    win32::Library(win32::ModulePathOf(reinterpret_cast<const void*>(&cupsServer))).release();
+  });
+}
+
 }  // namespace
 
 CupsQueues ReadCupsQueues() {
+  KeepCupsLoaded();
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + kCupsLimit;
   cupsSetServer(nullptr);  // CUPS_SERVER and client.conf as they are now

@@ -211,6 +211,25 @@ TEST(ServerKit, WorkersAreAskedToStopAndJoinedWhenTheLibraryGoes) {
   CoUninitialize();
 }
 
+// A library that keeps itself loaded (here by a worker, as a service keeps
+// its own objects) goes all the same, with its module, and comes back fresh.
+TEST_F(ServerKitLoaded, FreeAllLibrariesUnloadsWhatWouldStay) {
+  Event finish;  // never set
+  Event stopped;
+  ComPtr<IKitProbe> probe;
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_KitProbe, CLSCTX_INPROC_SERVER, &probe), S_OK);
+  ASSERT_EQ(probe->StartWorker(finish.handle, stopped.handle), S_OK);
+  probe.Reset();
+  CoFreeUnusedLibraries();
+  ASSERT_TRUE(Loaded());
+  CoFreeAllLibraries();
+  EXPECT_FALSE(Loaded());
+  EXPECT_EQ(WaitForSingleObject(stopped.handle, 0), WAIT_OBJECT_0);
+  ASSERT_EQ(mfd::com::CreateInstance(CLSID_KitProbe, CLSCTX_INPROC_SERVER, &probe), S_OK);
+  probe.Reset();
+  EXPECT_TRUE(UnloadsWithin(std::chrono::seconds(10)));
+}
+
 TEST_F(ServerKitLoaded, ExceptionsReachTheCallerAsFailureCodes) {
   ComPtr<IKitProbe> probe;
   ASSERT_EQ(mfd::com::CreateInstance(CLSID_KitProbe, CLSCTX_INPROC_SERVER, &probe), S_OK);
