@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,25 +42,63 @@ TEST(RastcodecExportsTest, AllNineAreBoundByName) {
   dlclose(library);
 }
 
+// A private copy of the library beside the one the program is bound to:
+// its state is what a fresh process finds, whatever earlier tests did.
+class FreshLibrary {
+ public:
+  FreshLibrary() {
+    const std::filesystem::path copy = mfd::test::SandboxDir() / "rastcodec_copy.so";
+    std::filesystem::copy_file(mfd::test::ProgramDir() / "rastcodec.so", copy);
+    handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  ~FreshLibrary() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  FreshLibrary(const FreshLibrary&) = delete;
+  FreshLibrary& operator=(const FreshLibrary&) = delete;
+
+  bool loaded() const { return handle_ != nullptr; }
+  // The export `name`, typed like `function` of the bound library.
+  template <typename Function>
+  Function* Get(Function*, const char* name) const {
+    return reinterpret_cast<Function*>(dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_ = nullptr;
+};
+
 TEST(RastcodecExportsTest, EverythingButFinishNeedsInit) {
+  FreshLibrary fresh;
+  ASSERT_TRUE(fresh.loaded()) << dlerror();
+  auto* init = fresh.Get(&vRastcodecInit, "vRastcodecInit");
+  auto* get_error = fresh.Get(&nGetError, "nGetError");
+  auto* compress = fresh.Get(&nCompress, "nCompress");
+  auto* band_write = fresh.Get(&nCompressBandWrite, "nCompressBandWrite");
+  auto* band_finish = fresh.Get(&nCompressBandFinsh, "nCompressBandFinsh");
+  auto* rect_decode = fresh.Get(&nRectDecode, "nRectDecode");
+  auto* multi_decode = fresh.Get(&nMultiBitRectDecode, "nMultiBitRectDecode");
+  auto* rect_stream = fresh.Get(&nRectDecodeStream, "nRectDecodeStream");
+  auto* multi_stream = fresh.Get(&nMultiBitRectDecodeStream, "nMultiBitRectDecodeStream");
+  ASSERT_NE(init, &vRastcodecInit) << "the copy is a library of its own";
+
   std::uint8_t buffer[64] = {};
   std::uint32_t length = sizeof buffer;
   StStream record{buffer, sizeof buffer, 0};
-  EXPECT_EQ(nGetError(), 0);
-  EXPECT_EQ(nCompress(buffer, 4, buffer, &length, 32), 0);
-  EXPECT_EQ(nGetError(), COMP_ERR_NOT_INIT);
-  EXPECT_EQ(nCompressBandWrite(buffer, 4, buffer, &length, 32, 4), 0);
-  EXPECT_EQ(nRectDecode(buffer, &length, buffer, 4, 32), 0);
-  EXPECT_EQ(nMultiBitRectDecode(buffer, &length, buffer, 4, 32), 0);
-  EXPECT_EQ(nRectDecodeStream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
-  EXPECT_EQ(
-      nMultiBitRectDecodeStream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
-  EXPECT_EQ(nGetError(), COMP_ERR_NOT_INIT);
+  EXPECT_EQ(get_error(), 0);
+  EXPECT_EQ(compress(buffer, 4, buffer, &length, 32), 0);
+  EXPECT_EQ(get_error(), COMP_ERR_NOT_INIT);
+  EXPECT_EQ(band_write(buffer, 4, buffer, &length, 32, 4), 0);
+  EXPECT_EQ(rect_decode(buffer, &length, buffer, 4, 32), 0);
+  EXPECT_EQ(multi_decode(buffer, &length, buffer, 4, 32), 0);
+  EXPECT_EQ(rect_stream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
+  EXPECT_EQ(multi_stream(&record, FeedRead, nullptr, &record, CollectWrite, nullptr, 32), 0);
+  EXPECT_EQ(get_error(), COMP_ERR_NOT_INIT);
   EXPECT_EQ(length, sizeof buffer);
-  EXPECT_EQ(nCompressBandFinsh(buffer, &length), 1);
+  EXPECT_EQ(band_finish(buffer, &length), 1);
   EXPECT_EQ(length, 16u);
-  vRastcodecInit();
-  EXPECT_EQ(nGetError(), 0);
+  init();
+  EXPECT_EQ(get_error(), 0);
 }
 
 TEST(RastcodecExportsTest, WidthLimits) {
