@@ -134,8 +134,8 @@ LayoutResult LayOut(const LayoutInput& in, pclxl::Stream& out) {
 }
 
 Session& Session::Instance() {
-  static Session* session = new Session();  // lives as long as the library
-  return *session;
+  static Session session;  // goes with the library
+  return session;
 }
 
 std::int32_t Session::SetCursor(std::int32_t x, std::int32_t y) {

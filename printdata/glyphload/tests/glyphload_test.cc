@@ -40,7 +40,7 @@ class GlyphloadTest : public ::testing::Test {
     // The ANSI code page is read once per process, before the first
     // conversion; the ANSI and name-cutting cases use Shift-JIS.
     ::setenv("ANSI_CODEPAGE", "932", 1);
-    module_ = dlopen((mfd::test::ProgramDir() / "glyphload.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    module_ = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     download_w_ = Bind<decltype(&FNDLFontDownloadW)>("FNDLFontDownloadW");
     download_a_ = Bind<decltype(&FNDLFontDownloadA)>("FNDLFontDownloadA");
@@ -53,6 +53,18 @@ class GlyphloadTest : public ::testing::Test {
     header.StreamHeader("cover page");
     test::WriteFile(output_, header.bytes());
   }
+
+  // The library goes with the test's fonts and cursor: the next test finds
+  // it as a fresh process does.
+  void TearDown() override {
+    if (module_ == nullptr) return;
+    dlclose(module_);
+    void* still = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr) << "glyphload.so stays loaded";
+    if (still != nullptr) dlclose(still);
+  }
+
+  static std::filesystem::path LibraryPath() { return mfd::test::ProgramDir() / "glyphload.so"; }
 
   template <typename F>
   F Bind(const char* name) {
