@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace contactdb_test {
 namespace {
@@ -169,6 +170,22 @@ void OpenBook(const char* name, char mode) {
   if (Open(name, mode) == 1) return;
   Close();
   ASSERT_EQ(Open(name, mode), 1) << name;
+}
+
+void EndWalks() {
+  Close();
+  OpenBook("KVWalksEnd", 'w');
+  auto entry = std::make_unique<ContactEntry>();
+  auto result = std::make_unique<ContactSearchResult>();
+  PopulateContact(entry.get());
+  RetriveOneTouchId(entry.get());
+  RetrivePublicOneTouchId(entry.get());
+  FindByPerson("", nullptr, nullptr, result.get(), nullptr);
+  FindDetailContact(nullptr, 0, result.get(), nullptr);
+  char name[65] = {};
+  int key = 0;
+  GetGroupName(name, &key);
+  Close();
 }
 
 }  // namespace contactdb_test

@@ -2,6 +2,8 @@
 // the library's own record code, and helpers to read them back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -86,5 +88,17 @@ ContactEntry SimpleEntry(const std::string& first, const std::string& fax = "",
 
 // Opens `name` with the callers' one retry; fails the test when it cannot.
 void OpenBook(const char* name, char mode);
+
+// Ends every walk the library keeps for the process (contacts, one-touch
+// ids, both searches, group names) on an empty book, as a caller reading
+// each to its end does, and closes the book.
+void EndWalks();
+
+// Tests of the exports: the next test's walks start at the first record,
+// whatever this one left behind.
+class BookTest : public testing::Test {
+ protected:
+  void TearDown() override { EndWalks(); }
+};
 
 }  // namespace contactdb_test

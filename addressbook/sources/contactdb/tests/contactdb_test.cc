@@ -66,7 +66,9 @@ std::vector<int> Members(int key, const char* group_file = "KVGrpDB") {
 
 std::uint8_t GroupFlag(int id) { return ReadBook("KVConDB").at(kContactAt(id) + 1285); }
 
-TEST(ContactDbTest, ExportsAreFoundByName) {
+class ContactDbTest : public BookTest {};
+
+TEST_F(ContactDbTest, ExportsAreFoundByName) {
   mfd::win32::Library library("contactdb.dll");
   ASSERT_TRUE(library) << mfd::win32::LastLoadError();
   for (const char* name :
@@ -79,7 +81,7 @@ TEST(ContactDbTest, ExportsAreFoundByName) {
   }
 }
 
-TEST(ContactDbTest, NewBookStoresFirstContactWithIdOneAndExactLayout) {
+TEST_F(ContactDbTest, NewBookStoresFirstContactWithIdOneAndExactLayout) {
   OpenBook("KVConDB", 'w');
   EXPECT_EQ(GetContactCount(), kContactDbEmpty);
   Close();
@@ -145,7 +147,7 @@ TEST(ContactDbTest, NewBookStoresFirstContactWithIdOneAndExactLayout) {
   EXPECT_EQ(std::memcmp(&back, &entry, sizeof(entry)), 0);
 }
 
-TEST(ContactDbTest, StoreRewriteDeleteAndReuse) {
+TEST_F(ContactDbTest, StoreRewriteDeleteAndReuse) {
   EXPECT_EQ(StoreNamed("Anna"), 1);
   EXPECT_EQ(StoreNamed("Bert"), 2);
   EXPECT_EQ(StoreNamed("Carl"), 3);
@@ -199,7 +201,7 @@ TEST(ContactDbTest, StoreRewriteDeleteAndReuse) {
   Close();
 }
 
-TEST(ContactDbTest, OneTouchFlagFollowsTheOneTouchId) {
+TEST_F(ContactDbTest, OneTouchFlagFollowsTheOneTouchId) {
   ContactEntry none = SimpleEntry("None");
   ContactEntry one = SimpleEntry("One");
   std::strcpy(one.one_touch_id, "7");
@@ -210,7 +212,7 @@ TEST(ContactDbTest, OneTouchFlagFollowsTheOneTouchId) {
   EXPECT_EQ(file[kContactAt(2) + 1286], 1);
 }
 
-TEST(ContactDbTest, LongDisplayNameReadsBackWholeAndTerminated) {
+TEST_F(ContactDbTest, LongDisplayNameReadsBackWholeAndTerminated) {
   ContactEntry entry = SimpleEntry("Long");
   std::memset(entry.display_name, 'x', 100);
   entry.display_name[100] = '\0';
@@ -231,7 +233,7 @@ TEST(ContactDbTest, LongDisplayNameReadsBackWholeAndTerminated) {
   EXPECT_EQ(std::string(result.display_name), std::string(100, 'x'));
 }
 
-TEST(ContactDbTest, UnterminatedStoredFieldsAreCutInsideTheirWidth) {
+TEST_F(ContactDbTest, UnterminatedStoredFieldsAreCutInsideTheirWidth) {
   RawContact contact{.id = 1, .first_name = std::string(33, 'F'),
                      .display_name = std::string(101, 'D')};
   Bytes file = ContactFile(1, {contact});
@@ -250,7 +252,7 @@ TEST(ContactDbTest, UnterminatedStoredFieldsAreCutInsideTheirWidth) {
 
 // A book with a gap (id 2 never written), a deleted contact (id 3) and a
 // deleted group (between keys 1 and 3).
-class ContactDbFixtureTest : public testing::Test {
+class ContactDbFixtureTest : public BookTest {
  protected:
   void SetUp() override {
     WriteBook("KVConDB",
@@ -388,7 +390,7 @@ TEST_F(ContactDbFixtureTest, FailedGroupWritesAreReported) {
   }
 }
 
-TEST(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
+TEST_F(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
   OpenBook("KVGrpDB", 'r');
   EXPECT_EQ(RetriveNewGroupKey(), 1);  // empty file
   EXPECT_EQ(GetGroupCount(), kContactDbReadFailed);
@@ -435,7 +437,7 @@ TEST(ContactDbTest, GroupsAreCreatedRenamedAndFilled) {
 // The manager's new group and the viewer's group paste open the group file
 // for reading, the CSV import for writing; all three then take a key and
 // create the group on the same stream.
-TEST(ContactDbTest, NewBooksFirstGroupsAreCreatedAsTheCallersDoIt) {
+TEST_F(ContactDbTest, NewBooksFirstGroupsAreCreatedAsTheCallersDoIt) {
   for (const char mode : {'r', 'w'}) {
     SCOPED_TRACE(mode);
     std::filesystem::remove(BookDir() / "KVGrpDB");  // a fresh profile
@@ -454,7 +456,7 @@ TEST(ContactDbTest, NewBooksFirstGroupsAreCreatedAsTheCallersDoIt) {
 
 // A book written under temporary names (an import that replaces a book only
 // when it ends) pairs its files like the book's own; other names do not.
-TEST(ContactDbTest, TemporaryBookNamesPairTheirFiles) {
+TEST_F(ContactDbTest, TemporaryBookNamesPairTheirFiles) {
   ASSERT_EQ(CreateGroup("Team", 1, "ImportGrpDB.new"), 1);
   const int a = StoreNamed("Anna", 0, "ImportConDB.new");
   ContactEntry member{};
@@ -475,7 +477,7 @@ TEST(ContactDbTest, TemporaryBookNamesPairTheirFiles) {
   }
 }
 
-TEST(ContactDbTest, FullGroupAndFullBookAreReported) {
+TEST_F(ContactDbTest, FullGroupAndFullBookAreReported) {
   ASSERT_EQ(CreateGroup("Big", 1), 1);
   Bytes groups = ReadBook("KVGrpDB");
   for (int place = 0; place < 400; ++place) groups[kGroupAt(1) + 148 + 4 * place] = 9;
@@ -501,7 +503,7 @@ TEST(ContactDbTest, FullGroupAndFullBookAreReported) {
   Close();
 }
 
-TEST(ContactDbTest, GroupPasteCopiesMembersIntoTheDefaultBook) {
+TEST_F(ContactDbTest, GroupPasteCopiesMembersIntoTheDefaultBook) {
   WriteBook("PublicConDB", ContactFile(3, {{.id = 1, .first_name = "P1"},
                                            {.id = 2, .first_name = "P2"},
                                            {.id = 7, .first_name = "P7", .one_touch = "3"}}));
@@ -523,7 +525,7 @@ TEST(ContactDbTest, GroupPasteCopiesMembersIntoTheDefaultBook) {
   EXPECT_EQ(I32(groups, kGroupAt(1) + 140), 1);
 }
 
-TEST(ContactDbTest, GroupPasteIntoANearlyFullBookReportsTheFirstFailure) {
+TEST_F(ContactDbTest, GroupPasteIntoANearlyFullBookReportsTheFirstFailure) {
   WriteBook("PublicConDB", ContactFile(3, {{.id = 1, .first_name = "P1"},
                                            {.id = 2, .first_name = "P2"},
                                            {.id = 3, .first_name = "P3"}}));
@@ -543,7 +545,7 @@ TEST(ContactDbTest, GroupPasteIntoANearlyFullBookReportsTheFirstFailure) {
 
 // A book for the searches: contact 3 is a stale record with used flag 0 in
 // a slot that is free; group 1 holds contact 1.
-class ContactDbSearchTest : public testing::Test {
+class ContactDbSearchTest : public BookTest {
  protected:
   void SetUp() override {
     WriteBook("KVConDB",
@@ -687,7 +689,7 @@ TEST_F(ContactDbSearchTest, SearchByPersonModes) {
   }
 }
 
-TEST(ContactDbTest, OutOfRangeIdsAndKeysTouchNothing) {
+TEST_F(ContactDbTest, OutOfRangeIdsAndKeysTouchNothing) {
   WriteBook("KVConDB", ContactFile(1, {{.id = 1, .first_name = "Anna"}}));
   WriteBook("KVGrpDB", GroupFile(1, {{.key = 1, .name = "G", .members = {1}}}));
   WriteBook("PublicGrpDB", GroupFile(1, {{.key = 1, .name = "P", .members = {1}}}));
@@ -745,7 +747,7 @@ TEST(ContactDbTest, OutOfRangeIdsAndKeysTouchNothing) {
   EXPECT_FALSE(std::filesystem::exists(BookDir().parent_path() / "KVConDB"));
 }
 
-TEST(ContactDbTest, TwoThreadsStoringAtOnceKeepTheBookWhole) {
+TEST_F(ContactDbTest, TwoThreadsStoringAtOnceKeepTheBookWhole) {
   constexpr int kPerThread = 100;
   auto writer = [](char tag) {
     for (int i = 0; i < kPerThread; ++i) {
@@ -783,7 +785,7 @@ TEST(ContactDbTest, TwoThreadsStoringAtOnceKeepTheBookWhole) {
   EXPECT_EQ(names.size(), 2u * kPerThread);  // nobody lost, nobody twice
 }
 
-TEST(ContactDbTest, BookWrittenByOneProcessReadsBackExactlyInAnother) {
+TEST_F(ContactDbTest, BookWrittenByOneProcessReadsBackExactlyInAnother) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -825,7 +827,7 @@ TEST(ContactDbTest, BookWrittenByOneProcessReadsBackExactlyInAnother) {
   EXPECT_EQ(contacts[kContactAt(1) + 1285], 0);
 }
 
-TEST(ContactDbTest, BookFolderIsPrivateAndLongProfilePathsWork) {
+TEST_F(ContactDbTest, BookFolderIsPrivateAndLongProfilePathsWork) {
   const std::string long_home =
       std::string(std::getenv("HOME")) + "/" + std::string(150, 'h');
   std::filesystem::create_directories(long_home);
