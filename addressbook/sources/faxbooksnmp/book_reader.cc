@@ -13,7 +13,7 @@
 #include "addressbook/sources/faxbooksnmp/device_family.h"
 #include "addressbook/sources/faxbooksnmp/device_rows.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
-#include "addressbook/sources/faxbooksnmp/fax_snmp_log.h"
+#include "common/abfiles/fax_snmp_log.h"
 #include "addressbook/sources/faxbooksnmp/reader_settings.h"
 #include "common/abfiles/device_book_files.h"
 #include "common/ansitext/ansi_text.h"
@@ -22,6 +22,8 @@
 
 namespace mfd::faxbooksnmp {
 namespace {
+
+using abfiles::FaxSnmpLog;
 
 constexpr const char kBookTables[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22";
 constexpr const char kContactCount[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.2.1.1";

@@ -18,7 +18,7 @@
 #include "addressbook/sources/dirquery/directory_search.h"
 #include "addressbook/sources/dirquery/ldap_log.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
-#include "addressbook/sources/faxbooksnmp/fax_snmp_log.h"
+#include "common/abfiles/fax_snmp_log.h"
 #include "common/abfiles/device_book_files.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "platform/registry/registry.h"
@@ -90,9 +90,9 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtAFileIsReplacedOrRefusedNeverFollowed) {
        },
        Outcome::kReplaced},
       // Logs are appended to: a link there turns logging off.
-      {"fax SNMP log", [] { return fs::path(faxbooksnmp::FaxSnmpLog::Path()); },
+      {"fax SNMP log", [] { return fs::path(abfiles::FaxSnmpLog::Path()); },
        [] {
-         faxbooksnmp::FaxSnmpLog log(true);
+         abfiles::FaxSnmpLog log(true);
          log.Write("snmp", " ", 5);
          return true;
        },
@@ -176,7 +176,7 @@ TEST_F(ProfileFilesTest, TheBookFolderMustBeTheUsersOwnAndClosedToWriters) {
     EXPECT_FALSE(fs::exists(target_.parent_path() / "KVConDB"));
     // The logs beside the books take the folder on the same terms.
     dirquery::LdapLog::Start().Call("ldap_init", 0);
-    faxbooksnmp::FaxSnmpLog(true).Write("snmp", " ", 5);
+    abfiles::FaxSnmpLog(true).Write("snmp", " ", 5);
     for (const char* log : logs) {
       SCOPED_TRACE(log);
       EXPECT_EQ(fs::exists(bookview / log), row.accepted);

@@ -14,7 +14,6 @@
 #include "addressbook/sources/faxbooksnmp/device_family.h"
 #include "addressbook/sources/faxbooksnmp/device_rows.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
-#include "addressbook/sources/faxbooksnmp/fax_snmp_log.h"
 #include "addressbook/sources/faxbooksnmp/reader_settings.h"
 #include "common/abfiles/device_book_files.h"
 #include "platform/registry/registry.h"
@@ -227,20 +226,6 @@ TEST(DeviceFamilyTest, MatchesWholeArcsUnderTheLinePrefixes) {
     EXPECT_EQ(FamilyOfObjectId(std::string_view(c.object_id)), c.family);
   }
   EXPECT_EQ(FamilyOfObjectId(std::nullopt), kFamilyUnknown);
-}
-
-TEST(FaxSnmpLogTest, LineLayout) {
-  std::tm local{};
-  local.tm_mday = 5;
-  local.tm_mon = 0;
-  local.tm_year = 124;
-  local.tm_hour = 9;
-  local.tm_min = 7;
-  local.tm_sec = 3;
-  EXPECT_EQ(FaxSnmpLogLine(local, "snmp.get", "1.3.6.1", -5),
-            "5-1-2024 \t9:7:3 \tsnmp.get \t1.3.6.1 \tError Code:-5 \n");
-  EXPECT_EQ(FaxSnmpLogLine(local, "snmp", " ", -2),
-            "5-1-2024 \t9:7:3 \tsnmp \t  \tError Code:-2 \n");
 }
 
 TEST(ReaderSettingsTest, DefaultsWrittenBackAndLogSwitch) {
