@@ -1,26 +1,13 @@
 #include "addressbook/manager/resource_scope.h"
 
-#include "platform/win32/module.h"
-
 namespace mfd::bookmgr {
 namespace {
 
-// The library this code lies in.
-HMODULE OwnModule() {
-  static const char marker = 0;
-  HMODULE own = nullptr;
-  GetModuleHandleEx(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      &marker, &own);
-  return own;
-}
+// An object of this library, to find it by.
+const char kMarker = 0;
 
 }  // namespace
 
-ResourceScope::ResourceScope() : previous_(AfxGetResourceHandle()) {
-  AfxSetResourceHandle(OwnModule());
-}
-
-ResourceScope::~ResourceScope() { AfxSetResourceHandle(previous_); }
+ResourceScope::ResourceScope() : own_(&kMarker) {}
 
 }  // namespace mfd::bookmgr

@@ -9,12 +9,9 @@ namespace mfd::bookmgr {
 class ResourceScope {
  public:
   ResourceScope();
-  ~ResourceScope();
-  ResourceScope(const ResourceScope&) = delete;
-  ResourceScope& operator=(const ResourceScope&) = delete;
 
  private:
-  HMODULE previous_;
+  ScopedOwnResources own_;
 };
 
 }  // namespace mfd::bookmgr

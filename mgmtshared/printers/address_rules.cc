@@ -74,11 +74,6 @@ int FromCache(std::string_view port, std::string* out, int family) {
   return HasPortBeenDiscovered(port, out, family) ? kAddressFound : kDeviceNotFound;
 }
 
-// "http://host:631/printers/x": the host.
-std::string_view HttpHost(std::string_view port) {
-  std::string_view rest = port.substr(port.find("//") + 2);
-  return Before(Before(rest, '/'), ':');
-}
 
 int TcpPortAddress(const MonitorPorts& tcp, std::string_view port, std::string* out, int family,
                    const AddressRules& rules) {
@@ -105,7 +100,7 @@ int LocalPortAddress(std::string_view port, std::string* out, int family, HANDLE
 
 int HandleLocalPrinters(std::string_view port, std::string* out, int family, HANDLE cancel,
                         const AddressRules& rules) {
-  if (Contains(port, "http://")) return Found(HttpHost(port), out);
+  if (Contains(port, "http://")) return Found(HttpPortHost(port), out);
   if (Contains(port, "ipp://")) return FromCache(port, out, family);
   const MonitorPorts tcp(kStandardTcpIpMonitor);
   if (Contains(port, "IP_") || tcp.Has(port)) return TcpPortAddress(tcp, port, out, family, rules);
@@ -212,6 +207,12 @@ int IsMfpAddress(std::string_view host, const AddressRules& rules) {
     default:
       return kNotMfpDevice;
   }
+}
+
+std::string_view HttpPortHost(std::string_view port) {
+  std::size_t slashes = port.find("//");
+  std::string_view rest = slashes == std::string_view::npos ? port : port.substr(slashes + 2);
+  return Before(Before(rest, '/'), ':');
 }
 
 std::string GetAddressFromLocalPortName(std::string_view port) {

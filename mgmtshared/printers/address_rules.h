@@ -87,6 +87,11 @@ ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules);
 // SNMP library cannot be started. Shows the wait cursor meanwhile.
 int IsMfpAddress(std::string_view host, const AddressRules& rules = ServerAddressRules());
 
+// The host of an http port or URL: the text after its first "//" (the whole
+// text when there is none), cut at "/", then at ":"
+// ("http://host:631/printers/x" and "http://host/path" give "host").
+std::string_view HttpPortHost(std::string_view port);
+
 // The server part of a "\\server\queue" port: the text between its first
 // two characters and its last "\" (empty when there is none).
 std::string GetAddressFromLocalPortName(std::string_view port);

@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include "platform/win32/module.h"
+
 namespace {
 
 struct Registered {
@@ -119,6 +121,16 @@ HMODULE AfxGetResourceHandle() {
   std::lock_guard lock(r.mu);
   return r.resource_handle;
 }
+
+ScopedOwnResources::ScopedOwnResources(const void* address) : previous_(AfxGetResourceHandle()) {
+  HMODULE own = nullptr;
+  GetModuleHandleEx(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(address), &own);
+  AfxSetResourceHandle(own);
+}
+
+ScopedOwnResources::~ScopedOwnResources() { AfxSetResourceHandle(previous_); }
 
 const DialogResource* FindDialogResource(UINT id, HMODULE module) {
   return Find<DialogResource, MfdDialogTableFn>(id, module, kMfdDialogTableSymbol,

@@ -163,6 +163,21 @@ void RegisterResourceTables(const MoreResourceTables& tables);
 void AfxSetResourceHandle(HMODULE module);
 HMODULE AfxGetResourceHandle();
 
+// Makes the library that holds `address` (any object of that library, such
+// as a static of the caller's own) the resource handle for the object's
+// life, and puts back the handle it found. For libraries whose code runs
+// on their caller's thread while their own dialogs and tables are wanted.
+class ScopedOwnResources {
+ public:
+  explicit ScopedOwnResources(const void* address);
+  ~ScopedOwnResources();
+  ScopedOwnResources(const ScopedOwnResources&) = delete;
+  ScopedOwnResources& operator=(const ScopedOwnResources&) = delete;
+
+ private:
+  HMODULE previous_;
+};
+
 // Null when there is no such resource.
 const DialogResource* FindDialogResource(UINT id, HMODULE module = nullptr);
 const MenuResource* FindMenuResource(UINT id, HMODULE module = nullptr);

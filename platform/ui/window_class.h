@@ -27,6 +27,7 @@ inline constexpr UINT CS_SAVEBITS = 0x0800;
 inline constexpr UINT IDC_ARROW = 32512;
 inline constexpr UINT IDC_IBEAM = 32513;
 inline constexpr UINT IDC_HAND = 32649;
+inline constexpr UINT IDC_SIZEWE = 32644;  // the west-east sizing arrow
 
 struct WNDCLASS {
   UINT style = 0;
@@ -49,7 +50,8 @@ ATOM RegisterClass(const WNDCLASS* window_class);
 // lives until the class is unregistered); FALSE when there is no such class.
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* window_class);
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
-// LoadCursor of the system cursors (IDC_ARROW, IDC_IBEAM, IDC_HAND): a token
+// LoadCursor of the system cursors (IDC_ARROW, IDC_IBEAM, IDC_HAND,
+// IDC_SIZEWE): a token
 // handle (null for any other id).
 HCURSOR LoadCursor(HINSTANCE instance, UINT id);
 

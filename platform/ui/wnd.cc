@@ -514,9 +514,18 @@ CMenu* CWnd::GetMenu() const { return core_ == nullptr ? nullptr : core_->menu; 
 CMenu* CWnd::GetSystemMenu(BOOL revert) {
   if (core_ == nullptr) return nullptr;
   if (revert || core_->system_menu == nullptr) {
-    core_->system_menu = std::make_unique<CMenu>();
-    core_->system_menu->CreatePopupMenu();
-    core_->system_menu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+    auto menu = std::make_unique<CMenu>();
+    menu->CreatePopupMenu();
+    const DWORD style = core_->style;
+    auto offered = [](bool on) { return on ? MF_ENABLED : MF_GRAYED; };
+    menu->AppendMenu(MF_STRING | offered(IsIconic() != FALSE), SC_RESTORE, "&Restore");
+    menu->AppendMenu(MF_STRING, SC_MOVE, "&Move");
+    menu->AppendMenu(MF_STRING | offered((style & WS_THICKFRAME) != 0), SC_SIZE, "&Size");
+    menu->AppendMenu(MF_STRING | offered((style & WS_MINIMIZEBOX) != 0), SC_MINIMIZE, "Mi&nimize");
+    menu->AppendMenu(MF_STRING | offered((style & WS_MAXIMIZEBOX) != 0), SC_MAXIMIZE, "Ma&ximize");
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+    core_->system_menu = std::move(menu);
   }
   return revert ? nullptr : core_->system_menu.get();
 }

@@ -159,7 +159,13 @@ class CWnd {
                     void (*proc)(HWND, UINT, UINT_PTR, DWORD) = nullptr);
   BOOL KillTimer(UINT_PTR id);
 
-  // Menu of a top-level window (not owned) and the system menu.
+  // Menu of a top-level window (not owned) and the system menu. The system
+  // menu is made on first use: Restore, Move, Size, Minimize, Maximize, a
+  // separator and Close, the items the style does not offer greyed (Size
+  // without WS_THICKFRAME, Minimize without WS_MINIMIZEBOX, Maximize without
+  // WS_MAXIMIZEBOX) and Restore greyed while the window is not minimised.
+  // Callers delete, enable and grey items as on Windows; `revert` makes it
+  // anew and answers null.
   BOOL SetMenu(CMenu* menu);
   CMenu* GetMenu() const;
   CMenu* GetSystemMenu(BOOL revert);

@@ -1,0 +1,204 @@
+// CAddressViewerDlg: the viewer's one main window (template 3000), run
+// modally by the entry functions: the tree of books and devices, the list of
+// the chosen node's entries, the splitter between them, tool bar, status bar,
+// menu and accelerators 3006.
+//
+// The class is shared by several files, one per concern: the shell (this
+// header's construction, message map, start-up, Enter and Esc, activation,
+// help, the capability query, the splitter) and the tree, list, command and
+// selection files that fill in the handlers declared here. Handlers whose
+// concern has no file of its own yet live in pending_commands.cc and do
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addressbook/viewer/splitter_bar.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/controls/status_bar_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/win32/module.h"
+
+class CMenu;
+
+namespace mfd::bookview {
+
+class CAddressViewerDlg : public CDialog {
+ public:
+  explicit CAddressViewerDlg(CWnd* parent = nullptr);
+  ~CAddressViewerDlg() override;
+
+  // Moves the tree's right edge and the list's left edge by `delta` pixels.
+  void ResizePanes(int delta);
+  // Puts the splitter back at its stored offset after the bars changed.
+  void RestoreSplitter();
+  // The printer's device address (up to 259 characters) from g_szPrinterName;
+  // false when none can be derived.
+  bool ResolvePrinterAddress(char* address);
+
+  // Tree (built by the tree's file; empty until then).
+  void BuildTree();
+  // Menu and tool bar states for the list's selection.
+  void UpdateMenuState();
+  // The notices the first paint shows in picker mode.
+  void ShowStartNotices();
+
+  // Members, in the order the window's other files rely on.
+  CImageList* m_pTreeImages = nullptr;
+  CImageList* m_pSmallImages = nullptr;
+  CImageList* m_pLargeImages = nullptr;
+  HTREEITEM m_hRootItem = nullptr;
+  HTREEITEM m_hPrivateBookItem = nullptr;
+  HTREEITEM m_hDeviceItem = nullptr;
+  HTREEITEM m_hMapiItem = nullptr;
+  HTREEITEM m_hWabItem = nullptr;
+  HTREEITEM m_hSearchBookItem = nullptr;
+  HTREEITEM m_hImportBookItem = nullptr;
+  CStatusBarCtrl m_wndStatusBar;
+  int m_bToolbarVisible = 1;
+  int m_bStatusBarVisible = 1;
+  std::vector<std::int32_t> m_copiedIds;
+  std::vector<std::int32_t>::iterator m_itPaste;
+  bool m_bGroupCopied = false;
+  bool m_bContactsCopied = false;
+  int m_nCopySourceBook = 0;
+  std::string m_strCopiedGroupName;
+  int m_nCopiedGroupKey = 0;
+  int m_nLastMenuCommand = 0;
+  int m_nCurrentDevice = -1;
+  int m_nFaxSelections = 0;
+  int m_nMailSelections = 0;
+  int m_nPaneTopNoToolbar = 12;
+  int m_nPaneBottomNoStatusBar = 0;
+  RECT m_rcListPlacement{};
+  RECT m_rcTreePlacement{};
+  bool m_bIsNT = true;
+  HACCEL m_hAccel = nullptr;
+  bool m_bContextFromTree = false;
+  bool m_bFaxEnabled = true;
+  bool m_bMailEnabled = true;
+  bool m_bSelectionEnabled = true;
+  bool m_bVCardAvailable = true;
+  bool m_bStartNoticesPending = false;
+  bool m_bBooksHaveContacts = true;
+  CTreeCtrl m_wndTree;
+  CListCtrl m_wndList;
+  CStatic m_wndTopLine;
+  CToolBar m_wndToolBar;
+  CSplitterBar m_wndSplitter;
+  // Selection-file counters: indexes given out so far in this window's life.
+  int m_nSelSections = 0;
+  int m_nGroupSelSections = 0;
+
+  // The work folder (the profile's "bookview"), set by start-up.
+  const std::string& work_folder() const { return work_folder_; }
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  const MessageMap* GetMessageMap() const override;
+
+  // Shell.
+  LRESULT OnMenuSelect(WPARAM wparam, LPARAM lparam);
+  LRESULT OnActivate(WPARAM wparam, LPARAM lparam);
+  void OnPaint();
+  void OnClose();
+  void OnAbout();
+  void OnHelpContents();
+
+  // Tree.
+  void OnTreeSelChanged(NMHDR* header, LRESULT* result);
+  void OnTreeRClick(NMHDR* header, LRESULT* result);
+  void OnTreeKillFocus(NMHDR* header, LRESULT* result);
+  void OnTreeClick(NMHDR* header, LRESULT* result);
+  void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
+  // List.
+  void OnListGetDispInfo(NMHDR* header, LRESULT* result);
+  void OnListDblClk(NMHDR* header, LRESULT* result);
+  void OnListRClick(NMHDR* header, LRESULT* result);
+  void OnListClick(NMHDR* header, LRESULT* result);
+  void OnListKillFocus(NMHDR* header, LRESULT* result);
+  void OnListItemChanged(NMHDR* header, LRESULT* result);
+  void OnListBeginDrag(NMHDR* header, LRESULT* result);
+  void OnToolTipNeedText(NMHDR* header, LRESULT* result);
+  // Contacts and groups.
+  void OnNewContact();
+  void OnNewGroup();
+  void OnProperties();
+  void OnDelete();
+  void OnExit();
+  void OnCopy();
+  void OnPaste();
+  void OnSelectAll();
+  void OnRefresh();
+  // Files.
+  void OnImportCsv();
+  void OnImportVCard();
+  void OnExportCsv();
+  void OnExportVCard();
+  // View.
+  void OnViewToolBar();
+  void OnViewStatusBar();
+  void OnListView(UINT command);
+  void OnSortName();
+  void OnSortFurigana();
+  void OnSortFax();
+  void OnSortEmail();
+  void OnSortAscending();
+  void OnSortDescending();
+  void OnUpdateSortCommand(CCmdUI* ui);
+  void OnUpdateBarCommand(CCmdUI* ui);
+  void OnUpdateListView(CCmdUI* ui);
+  // Tools.
+  void OnFind();
+  void OnLdapSetting();
+  void OnDeviceSetting();
+  void OnProtocolSetting();
+  void OnConverting();
+  // Destinations.
+  void OnSelectFax();
+  void OnSelectMail();
+  void OnSelection();
+  void OnChooseDevice(UINT command);
+  // Drag and drop.
+  LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
+  LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
+
+ private:
+  // Start-up steps (viewer_startup.cc); false when the window must end.
+  bool LocaliseMenu(HMODULE language);
+  void FillDeviceMenu();
+  bool CreateBars();
+  bool CreateImageLists();
+  void AddListColumns(HMODULE language);
+  bool ResetSelectionFiles();
+  void DecideDestinationKinds();
+  void ReadSortOrder();
+  bool CreateSplitter();
+  void ProbeVCard();
+  // Shows error `text_id`, frees what start-up made and ends with 0.
+  void FailStartup(int text_id);
+  void FreeImageLists();
+  // Toolbar button `index` enabled or disabled.
+  void EnableToolButton(int index, bool enable);
+
+  // The menu bar, loaded from the template's menu on first use.
+  CMenu& MainMenu();
+
+  std::string work_folder_;
+  std::unique_ptr<CMenu> menu_;
+};
+
+}  // namespace mfd::bookview

@@ -1,0 +1,207 @@
+#include "addressbook/viewer/splitter_bar.h"
+
+#include <charconv>
+#include <string>
+
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_registry.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/mouse_capture.h"
+#include "platform/ui/text_output.h"
+#include "platform/ui/window_class.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr COLORREF kTrackerColour = RGB(200, 200, 200);
+constexpr COLORREF kBarFill = RGB(200, 220, 220);
+
+// The one cursor all bars share, loaded on first use.
+HCURSOR SizeCursor() {
+  static const HCURSOR cursor = LoadCursor(nullptr, IDC_SIZEWE);
+  return cursor;
+}
+
+int PointX(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
+int PointY(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
+
+}  // namespace
+
+int StoredSplitOffset(int tree_width) {
+  registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, kSplitterKey);
+  if (!key) return 0;
+  std::optional<std::string> text = key.GetString("SplitOffset");
+  if (!text) return 0;
+  int offset = 0;
+  const char* end = text->data() + text->size();
+  auto [last, error] = std::from_chars(text->data(), end, offset);
+  if (error != std::errc() || last == text->data()) return 0;
+  if (offset < -(tree_width / 2) || offset > tree_width / 3) return 0;
+  return offset;
+}
+
+void StoreSplitOffset(int offset) {
+  registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kSplitterKey);
+  if (key) key.SetString("SplitOffset", std::to_string(offset));
+}
+
+BOOL CSplitterBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, int offset) {
+  if (SizeCursor() == nullptr) return FALSE;
+  RECT bar = rect;
+  bar.right = bar.left + kSplitterWidth;
+  if (!CWnd::Create("Static", "", style | SS_NOTIFY, bar, parent, id)) return FALSE;
+  PlaceAt(bar, offset);
+  m_nMinX = m_nMaxX = CentreX();
+  return TRUE;
+}
+
+void CSplitterBar::PlaceAt(const RECT& rect, int offset) {
+  RECT shifted{rect.left + offset, rect.top, rect.left + offset + kSplitterWidth, rect.bottom};
+  MoveWindow(shifted);
+  m_nPlacedOffset = offset;
+  m_nPlacedCentreX = (shifted.left + shifted.right) / 2;
+}
+
+int CSplitterBar::CentreX() const {
+  RECT rect;
+  GetWindowRect(&rect);
+  return (rect.left + rect.right) / 2;
+}
+
+void CSplitterBar::SetRange(int left, int right, int centre, int offset) {
+  if (centre < 0) centre = CentreX() - offset;
+  m_nMinX = centre - left;
+  m_nMaxX = centre + right;
+}
+
+void CSplitterBar::DrawTracker(int x) {
+  RECT rect;
+  GetWindowRect(&rect);
+  HDC screen = GetDC(nullptr);
+  if (screen != nullptr) {
+    HPEN pen = CreatePen(PS_SOLID, 1, kTrackerColour);
+    HGDIOBJ previous = SelectObject(screen, pen);
+    for (int line_x : {x - 1, x + 1}) {
+      MoveToEx(screen, line_x, rect.top, nullptr);
+      LineTo(screen, line_x, rect.bottom);
+    }
+    if (previous != nullptr) SelectObject(screen, previous);
+    DeleteObject(pen);
+    ReleaseDC(nullptr, screen);
+  }
+  last_tracker_x_ = x;
+  ++tracker_draws_;
+}
+
+void CSplitterBar::OnLButtonDown(int) {
+  m_bDragging = true;
+  SetCapture(m_hWnd);
+  m_nTrackX = m_nDragStartX = CentreX();
+  RECT rect;
+  GetWindowRect(&rect);
+  m_nTrackY = rect.top;
+  DrawTracker(m_nTrackX);
+}
+
+void CSplitterBar::OnMouseMove(int x, int y) {
+  if (!m_bDragging) return;
+  DrawTracker(m_nTrackX);
+  RECT rect;
+  GetWindowRect(&rect);
+  int parent_x = rect.left + x;
+  if (parent_x < m_nMinX) parent_x = m_nMinX;
+  if (parent_x > m_nMaxX) parent_x = m_nMaxX;
+  m_nTrackX = parent_x;
+  m_nTrackY = rect.top + y;
+  DrawTracker(m_nTrackX);
+}
+
+void CSplitterBar::OnLButtonUp() {
+  if (!m_bDragging) return;
+  DrawTracker(m_nTrackX);
+  m_bDragging = false;
+  CWnd* owner = GetOwner() != nullptr ? GetOwner() : GetParent();
+  if (owner != nullptr && ::IsWindow(owner->GetSafeHwnd())) {
+    RECT rect;
+    GetWindowRect(&rect);
+    int x = m_nTrackX;
+    MoveWindow(x - kSplitterWidth / 2, rect.top, kSplitterWidth, rect.bottom - rect.top);
+    StoreSplitOffset(m_nPlacedOffset + x - m_nPlacedCentreX);
+    SplitterMovedNotice notice{};
+    notice.header.hwndFrom = m_hWnd;
+    notice.header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    notice.header.code = kSplitterMoved;
+    notice.delta = m_nTrackX - m_nDragStartX;
+    owner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()),
+                       reinterpret_cast<LPARAM>(&notice));
+  }
+  ReleaseCapture();
+}
+
+void CSplitterBar::OnPaint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  if (dc == nullptr) return;
+  HPEN pen = CreatePen(PS_SOLID, 1, kTrackerColour);
+  HBRUSH brush = CreateSolidBrush(kBarFill);
+  if (pen == nullptr || brush == nullptr) {
+    if (pen != nullptr) DeleteObject(pen);
+    if (brush != nullptr) DeleteObject(brush);
+    EndPaint(m_hWnd, &paint);
+    ShowLanguageError(GetParent(), kTextNoMemory);
+    if (auto* dialog = dynamic_cast<CDialog*>(GetParent())) dialog->EndDialog(0);
+    return;
+  }
+  RECT client;
+  GetClientRect(&client);
+  HBRUSH frame = GetSysColorBrush(COLOR_ACTIVEBORDER);
+  FillRect(dc, &client, frame);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  HGDIOBJ old_brush = SelectObject(dc, brush);
+  Rectangle(dc, client.left + 1, client.top + 1, client.right - 1, client.bottom - 1);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  EndPaint(m_hWnd, &paint);
+}
+
+LRESULT CSplitterBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SETCURSOR:
+      if (static_cast<short>(LOWORD(lparam)) == HTCLIENT) {
+        SetCursor(SizeCursor());
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN: {
+      LRESULT result = CStatic::WindowProc(message, wparam, lparam);
+      OnLButtonDown(PointX(lparam));
+      return result;
+    }
+    case WM_MOUSEMOVE:
+      if (m_bDragging) {
+        OnMouseMove(PointX(lparam), PointY(lparam));
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (m_bDragging) {
+        OnLButtonUp();
+        return 0;
+      }
+      break;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    default:
+      break;
+  }
+  return CStatic::WindowProc(message, wparam, lparam);
+}
+
+}  // namespace mfd::bookview

@@ -1,0 +1,127 @@
+// The entry functions as their callers bind them: which calls are refused
+// at once, which run the window, what the window then offers, and the
+// single-instance rule.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookview_test {
+namespace {
+
+constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
+
+struct Call {
+  const char* name;
+  bool new_entry;
+  std::string printer;
+  std::int64_t count;
+  std::string destination;
+  int fax = 0;
+  int mail = 0;
+};
+
+int Invoke(const Viewer& viewer, const Call& call) {
+  if (call.new_entry) {
+    return viewer.open_new(call.printer.c_str(), static_cast<std::int32_t>(call.count),
+                           call.destination.c_str(), call.fax, call.mail);
+  }
+  return viewer.open(call.printer.c_str(), static_cast<std::uint32_t>(call.count),
+                     call.destination.c_str());
+}
+
+TEST(EntryPointsTest, RefusedCallsShowNoWindow) {
+  Viewer viewer;
+  ASSERT_NE(viewer.open, nullptr);
+  ASSERT_NE(viewer.open_new, nullptr);
+  const std::string long_name(260, 'p');  // would be cut to name another printer
+  const Call kCalls[] = {
+      {"401 destinations", false, "Fax", 401, "FaxData"},
+      {"all bits set with a printer", false, "Fax", kAllBits, "FaxData"},
+      {"-1 with a printer", true, "Fax", -1, "FaxData", 1, 1},
+      {"401 with a printer", true, "Fax", 401, "FaxData", 1, 1},
+      {"printer name over 259 bytes", false, long_name, 10, "FaxData"},
+      {"destination path over 259 bytes", true, "Fax", 10, std::string(300, 'd'), 1, 1},
+  };
+  for (const Call& call : kCalls) {
+    SCOPED_TRACE(call.name);
+    EXPECT_EQ(Invoke(viewer, call), -1);
+    EXPECT_TRUE(automation::ListWindows().empty());
+  }
+}
+
+TEST(EntryPointsTest, AcceptedCallsRunTheWindowAndOfferTheirKinds) {
+  Viewer viewer;
+  ASSERT_NE(viewer.open, nullptr);
+  struct Row {
+    Call call;
+    SelectButtons buttons;
+  };
+  // "Fax" is no installed printer: its device cannot be asked, so a call
+  // without permissions of its own offers both kinds.
+  const Row kRows[] = {
+      {{"browse: empty printer, all bits", false, "", kAllBits, ""}, {false, false, false}},
+      {{"picker with 400", false, "Fax", 400, "FaxData"}, {true, true, true}},
+      {{"new, browse with -1", true, "", -1, "", 1, 1}, {false, false, false}},
+      {{"new, fax 2 is no permission", true, "Fax", 5, "FaxData", 2, 1}, {false, true, true}},
+      {{"new, neither kind", true, "Fax", 5, "FaxData", 0, 0}, {false, false, false}},
+      {{"new, fax only", true, "Fax", 0, "FaxData", 1, 0}, {true, false, true}},
+      // The permissions of the call before do not carry over.
+      {{"old entry after a new one", false, "Fax", 400, "FaxData"}, {true, true, true}},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.call.name);
+    ViewerRun run([&] { return Invoke(viewer, row.call); });
+    HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    auto title = automation::GetWindowText(window);
+    ASSERT_OK(title);
+    EXPECT_EQ(*title, Text(259));
+    EXPECT_EQ(ReadSelectButtons(window), row.buttons);
+    ASSERT_OK(automation::Close(window));
+    EXPECT_EQ(run.Result(), 1);
+  }
+}
+
+TEST(EntryPointsTest, EscEndsOnlyAPickerAndEnterNeverCloses) {
+  Viewer viewer;
+  {
+    ViewerRun run([&] { return viewer.open("", kAllBits, ""); });
+    HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_OK(automation::PressKey(window, 0, VK_ESCAPE));
+    ASSERT_OK(automation::PressKey(window, 0, VK_RETURN));
+    EXPECT_TRUE(IsWindow(window)) << "browse mode ignores both";
+    ASSERT_OK(automation::Close(window));
+    EXPECT_EQ(run.Result(), 1);
+  }
+  ViewerRun run([&] { return viewer.open_new("Fax", 3, "FaxData", 1, 1); });
+  HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::PressKey(window, 0, VK_RETURN));
+  EXPECT_TRUE(IsWindow(window));
+  ASSERT_OK(automation::PressKey(window, 0, VK_ESCAPE));
+  ASSERT_OK(automation::WaitForWindowGone(window));
+  EXPECT_EQ(run.Result(), 1);  // cancelled, yet the window ran
+}
+
+TEST(EntryPointsTest, SecondCallBringsTheFirstWindowForward) {
+  Viewer viewer;
+  ViewerRun first([&] { return viewer.open("", kAllBits, ""); });
+  HWND window = first.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ViewerRun second([&] { return viewer.open_new("Fax", 3, "FaxData", 1, 1); });
+  EXPECT_EQ(second.Result(), 1);
+  EXPECT_EQ(GetForegroundWindow(), window);
+  EXPECT_EQ(automation::ListWindows().size(), 1u);
+  ASSERT_OK(automation::Close(window));
+  EXPECT_EQ(first.Result(), 1);
+}
+
+}  // namespace
+}  // namespace bookview_test

@@ -1,0 +1,71 @@
+#include "addressbook/viewer/tests/viewer_fixture.h"
+
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/win32/resource.h"
+
+namespace bookview_test {
+
+Viewer::Viewer() : library("bookview.dll") {
+  open = library.Get<OpenAddressViewerFn>("OpenAddressViewer");
+  open_new = library.Get<OpenAddressViewerNewFn>("OpenAddressViewerNew");
+}
+
+std::string Text(UINT id) {
+  mfd::win32::Library language("KVLang.dll");
+  return mfd::win32::LoadStringText(language.get(), id).value_or("");
+}
+
+ViewerRun::ViewerRun(std::function<int()> call) {
+  std::packaged_task<int()> task(std::move(call));
+  result_ = task.get_future();
+  thread_ = std::thread([this, task = std::move(task)]() mutable {
+    thread_id_.set_value(GetCurrentUiThreadId());
+    task();
+  });
+  ui_thread_ = thread_id_.get_future().get();
+}
+
+ViewerRun::~ViewerRun() {
+  if (!joined_) (void)Result();
+}
+
+HWND ViewerRun::WaitForWindow(std::chrono::milliseconds limit) {
+  auto found = automation::WaitForDialog(kMainTemplate, limit);
+  if (!found.ok()) {
+    ADD_FAILURE() << "no viewer window: " << found.error().message;
+    return nullptr;
+  }
+  return *found;
+}
+
+std::optional<int> ViewerRun::Result(std::chrono::milliseconds limit) {
+  if (joined_) return value_;
+  std::optional<int> result;
+  if (result_.wait_for(limit) == std::future_status::ready) {
+    result = result_.get();
+  } else {
+    ADD_FAILURE() << "the entry function did not return in time";
+    while (result_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      PostThreadMessage(ui_thread_, WM_QUIT, 0, 0);
+    }
+  }
+  thread_.join();
+  joined_ = true;
+  value_ = result;
+  return result;
+}
+
+SelectButtons ReadSelectButtons(HWND window) {
+  SelectButtons buttons;
+  auto read = automation::OnWindowThread(window, [&](CWnd& dialog) {
+    auto* bar = dynamic_cast<CToolBarCtrl*>(dialog.GetDlgItem(kIdToolBar));
+    if (bar == nullptr) return;
+    buttons.fax = bar->IsButtonEnabled(static_cast<int>(kSelectFax));
+    buttons.mail = bar->IsButtonEnabled(static_cast<int>(kSelectMail));
+    buttons.selection = bar->IsButtonEnabled(static_cast<int>(kSelection));
+  });
+  EXPECT_TRUE(read.ok());
+  return buttons;
+}
+
+}  // namespace bookview_test

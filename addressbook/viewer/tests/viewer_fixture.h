@@ -1,0 +1,74 @@
+// The viewer as its callers use it: bookview.so loaded by name, an entry
+// function run on its own UI thread while the test drives the window
+// through automation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
+#include "platform/win32/module.h"
+
+namespace bookview_test {
+
+namespace automation = mfd::ui::automation;
+
+using OpenAddressViewerFn = int (*)(const char*, std::uint32_t, const char*);
+using OpenAddressViewerNewFn = int (*)(const char*, std::int32_t, const char*, int, int);
+
+inline constexpr UINT kMainTemplate = 3000;
+inline constexpr int kIdToolBar = 19879;
+inline constexpr UINT kSelectFax = 32807;
+inline constexpr UINT kSelectMail = 32808;
+inline constexpr UINT kSelection = 32809;
+
+// The viewer's exports.
+struct Viewer {
+  Viewer();
+  mfd::win32::Library library;
+  OpenAddressViewerFn open = nullptr;
+  OpenAddressViewerNewFn open_new = nullptr;
+};
+
+// Text `id` of KVLang (UTF-8).
+std::string Text(UINT id);
+
+// An entry function's call running on a thread of its own (its UI thread).
+class ViewerRun {
+ public:
+  explicit ViewerRun(std::function<int()> call);
+  ~ViewerRun();
+  ViewerRun(const ViewerRun&) = delete;
+  ViewerRun& operator=(const ViewerRun&) = delete;
+
+  // The main window once it shows, or null (the failure is recorded).
+  HWND WaitForWindow(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // The call's result; nullopt when it did not return within `limit` (its
+  // loops are then ended with WM_QUIT and the test fails).
+  std::optional<int> Result(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+ private:
+  std::promise<DWORD> thread_id_;
+  std::future<int> result_;
+  std::thread thread_;
+  DWORD ui_thread_ = 0;
+  bool joined_ = false;
+  std::optional<int> value_;
+};
+
+// Enabled states of the tool bar's Select Fax, Select E-Mail and Selection
+// buttons.
+struct SelectButtons {
+  bool fax = false, mail = false, selection = false;
+  bool operator==(const SelectButtons&) const = default;
+};
+SelectButtons ReadSelectButtons(HWND window);
+
+}  // namespace bookview_test

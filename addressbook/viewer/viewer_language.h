@@ -1,0 +1,38 @@
+// The language library KVLang for the viewer's dialogs: texts by id and the
+// message boxes every viewer dialog shows with them (text 58 is the caption).
+#pragma once
+
+#include <string>
+
+#include "platform/ui/ui_types.h"
+#include "platform/win32/module.h"
+
+class CWnd;
+
+namespace mfd::bookview {
+
+inline constexpr char kLanguageLibrary[] = "KVLang.dll";
+inline constexpr char kFallbackCaption[] = "Corvantis Address Book";
+inline constexpr char kLanguageMissing[] = "Unable to load Language dll";
+
+// The built-in box shown when the language library cannot be loaded.
+void ShowLanguageMissing(CWnd* owner);
+
+// Loads the library, loads text `text_id` and caption `caption_id`, shows
+// the box with `type` owned by `owner` and answers its result; 0 (after the
+// built-in box) when the library cannot be loaded.
+int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type);
+
+// LoadString of `language` into `buffer` (`size` characters, terminator
+// included). Answers LoadString's count; when it is 0, shows "Failed to load
+// the string from the Language Dll", leaves an empty text and answers 1.
+int LoadLanguageString(HMODULE language, int text_id, char* buffer, int size);
+
+// Text `id` of `language` (UTF-8) through LoadLanguageString.
+std::string LanguageText(HMODULE language, int text_id);
+
+// Error and limit boxes: text `id`, caption 58, the error or warning icon.
+int ShowLanguageError(CWnd* owner, int text_id);
+int ShowLanguageWarning(CWnd* owner, int text_id);
+
+}  // namespace mfd::bookview

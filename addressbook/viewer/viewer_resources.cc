@@ -1,0 +1,225 @@
+#include "addressbook/viewer/viewer_resources.h"
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "addressbook/viewer/viewer_ids.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+const ControlResource kMainControls[] = {
+    {.id = kIdTree, .class_name = "SysTreeView32", .x = 8, .y = 28, .cx = 155, .cy = 228,
+     .style = kChild | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+              TVS_SHOWSELALWAYS},
+    {.id = kIdList, .class_name = "SysListView32", .x = 165, .y = 28, .cx = 267, .cy = 228,
+     .style = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    {.id = kIdTopLine, .class_name = "Static", .x = 1, .y = 0, .cx = 436, .cy = 1,
+     .style = kChild | SS_SUNKEN},
+    // A hidden placeholder whose rectangle the splitter takes over.
+    {.id = kIdSplitter, .class_name = "Static", .x = 163, .y = 28, .cx = 2, .cy = 228,
+     .style = WS_CHILD},
+};
+
+const ControlResource kDeletingControls[] = {
+    {.id = kIdDeletingMessage, .class_name = "Static", .text = "Deleting...", .x = 10, .y = 10,
+     .cx = 160, .cy = 20, .style = kChild | SS_LEFT},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 65, .y = 36, .cx = 50,
+     .cy = 14, .style = kChild | WS_TABSTOP},
+};
+
+const ControlResource kAboutControls[] = {
+    {.id = kIdAboutProduct, .class_name = "Static", .text = "Address Book", .x = 10, .y = 70,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutVersion, .class_name = "Static", .text = "Version", .x = 10, .y = 80,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutCopyright, .class_name = "Static", .text = "Copyright", .x = 10, .y = 90,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutRights, .class_name = "Static", .text = "Rights", .x = 10, .y = 100,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutExtra, .class_name = "Static", .text = "", .x = 10, .y = 110,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutNotice, .class_name = "Static", .text = "Notice", .x = 10, .y = 120,
+     .cx = 200, .cy = 24, .style = kChild | SS_LEFT},
+    {.id = kIdAboutVendor, .class_name = "Static", .text = "Vendor", .x = 10, .y = 146,
+     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+    {.id = kIdAboutPicture, .class_name = "Static", .x = 10, .y = 24, .cx = 200, .cy = 40,
+     .style = kChild | SS_ETCHEDFRAME},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 85, .y = 160, .cx = 50, .cy = 14,
+     .style = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+
+const DialogResource kDialogs[] = {
+    {.id = kMainTemplate, .caption = "", .cx = 439, .cy = 271,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8, .menu_id = kMainMenu,
+     .controls = kMainControls, .control_count = std::size(kMainControls)},
+    {.id = kDeletingTemplate, .caption = "Deleting", .cx = 180, .cy = 56,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kDeletingControls, .control_count = std::size(kDeletingControls)},
+    {.id = kAboutTemplate, .caption = "About", .cx = 220, .cy = 180,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kAboutControls, .control_count = std::size(kAboutControls)},
+};
+
+constexpr UINT kPopup = MF_POPUP;
+constexpr UINT kSeparator = MF_SEPARATOR;
+
+const MenuItemResource kMainMenuItems[] = {
+    {0, 0, "&File", kPopup},
+    {1, kCmdNewContact, "New &Contact", 0},
+    {1, kCmdNewGroup, "New &Group", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, kCmdProperties, "P&roperties", 0},
+    {1, kCmdDelete, "&Delete", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, 0, "Upload", kPopup},
+    {2, kCmdFirstDevice, "Empty", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, 0, "&Import", kPopup},
+    {2, kCmdImportCsv, "CSV File", 0},
+    {2, kCmdImportVCard, "vCard File", 0},
+    {1, 0, "&Export", kPopup},
+    {2, kCmdExportCsv, "CSV File", 0},
+    {2, kCmdExportVCard, "vCard File", 0},
+    {1, kCmdExit, "E&xit", 0},
+    {0, 0, "&Edit", kPopup},
+    {1, kCmdCopy, "&Copy", 0},
+    {1, kCmdPaste, "&Paste", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, kCmdSelectAll, "Select &All", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, kCmdFind, "&Find", 0},
+    {0, 0, "&View", kPopup},
+    {1, kCmdViewToolBar, "&Toolbar", 0},
+    {1, kCmdViewStatusBar, "&Status Bar", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, kCmdLargeIcons, "Lar&ge Icons", 0},
+    {1, kCmdSmallIcons, "S&mall Icons", 0},
+    {1, kCmdListStyle, "&List", 0},
+    {1, kCmdDetails, "&Details", 0},
+    {1, 0, nullptr, kSeparator},
+    {1, 0, "Sort &By", kPopup},
+    {2, kCmdSortName, "Name", 0},
+    {2, kCmdSortFurigana, "Furigana", 0},
+    {2, kCmdSortFax, "Fax Number", 0},
+    {2, kCmdSortEmail, "Email Address", 0},
+    {2, 0, nullptr, kSeparator},
+    {2, kCmdSortAscending, "Ascending", 0},
+    {2, kCmdSortDescending, "Descending", 0},
+    {0, 0, "&Tools", kPopup},
+    {1, kCmdLdapSetting, "LDAP Setting", 0},
+    {1, kCmdDeviceSetting, "Device Setting", 0},
+    {1, kCmdConverting, "Converting", 0},
+    {0, 0, "&Help", kPopup},
+    {1, kCmdHelpContents, "Contents and Index", 0},
+    {1, kCmdAbout, "&About", 0},
+};
+
+const MenuResource kMenus[] = {
+    {kMainMenu, kMainMenuItems, std::size(kMainMenuItems)},
+};
+
+const ACCEL kAccelEntries[] = {
+    {FVIRTKEY | FCONTROL, 'A', static_cast<WORD>(kCmdSelectAll)},
+    {FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(kCmdCopy)},
+    {FVIRTKEY | FCONTROL, 'V', static_cast<WORD>(kCmdPaste)},
+    {FVIRTKEY, static_cast<WORD>(VK_DELETE), static_cast<WORD>(kCmdDelete)},
+};
+
+const AcceleratorResource kAcceleratorTables[] = {
+    {kAccelerators, kAccelEntries, std::size(kAccelEntries)},
+};
+
+const UINT kToolBarItems[] = {
+    kCmdNewContact, kCmdNewGroup, kCmdCopy, kCmdPaste, kCmdProperties, kCmdDelete,
+    kCmdFind, kCmdRefresh, kCmdSelectFax, kCmdSelectMail, kCmdSelection,
+};
+
+const ToolBarResource kToolBars[] = {
+    {kToolBar, 21, 17, kToolBarItems, std::size(kToolBarItems)},
+};
+
+constexpr std::uint32_t kMagenta = 0x00FF00FF;
+
+// A strip of `count` images of w x h: each a framed square of its own shade
+// on the masked colour, so that images differ and their mask shows.
+std::vector<std::uint32_t> Strip(int count, int w, int h, std::uint32_t background) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(count * w * h), background);
+  for (int image = 0; image < count; ++image) {
+    std::uint32_t shade = 0x00204080u + static_cast<std::uint32_t>(image) * 0x00141008u;
+    for (int y = 2; y < h - 2; ++y) {
+      for (int x = 2; x < w - 2; ++x) {
+        bool edge = y == 2 || y == h - 3 || x == 2 || x == w - 3;
+        pixels[static_cast<std::size_t>(y * count * w + image * w + x)] = edge ? 0 : shade;
+      }
+    }
+  }
+  return pixels;
+}
+
+struct Pictures {
+  std::vector<std::uint32_t> tool_bar = Strip(11, 21, 17, 0x00C0C0C0);
+  std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta);
+  std::vector<std::uint32_t> small = Strip(8, 32, 16, kMagenta);
+  // The About pictures: pure red is their transparent colour.
+  std::vector<std::uint32_t> about_picture = Strip(1, 64, 32, 0x00FF0000);
+  std::vector<std::uint32_t> about_banner = Strip(1, 120, 16, 0x00FF0000);
+  std::vector<std::uint32_t> book_icon = Strip(1, 16, 16, 0xFF000000);
+  std::vector<std::uint32_t> device_icon = Strip(1, 16, 16, 0xFF000000);
+  std::vector<std::uint32_t> folder_icon = Strip(1, 16, 16, 0xFF000000);
+};
+
+const Pictures& ThePictures() {
+  static const Pictures pictures;
+  return pictures;
+}
+
+const std::array<BitmapResource, 5>& Bitmaps() {
+  static const std::array<BitmapResource, 5> bitmaps{{
+      {kToolBar, 21 * 11, 17, ThePictures().tool_bar.data()},
+      {kLargeListBitmap, 64 * 8, 32, ThePictures().large.data()},
+      {kSmallListBitmap, 32 * 8, 16, ThePictures().small.data()},
+      {kAboutPictureBitmap, 64, 32, ThePictures().about_picture.data()},
+      {kAboutBannerBitmap, 120, 16, ThePictures().about_banner.data()},
+  }};
+  return bitmaps;
+}
+
+const std::array<IconResource, 3>& Icons() {
+  static const std::array<IconResource, 3> icons{{
+      {kBookIcon, 16, 16, ThePictures().book_icon.data()},
+      {kDeviceIcon, 16, 16, ThePictures().device_icon.data()},
+      {kFolderIcon, 16, 16, ThePictures().folder_icon.data()},
+  }};
+  return icons;
+}
+
+// An object of this library, to find it by.
+const char kMarker = 0;
+
+}  // namespace
+
+std::span<const DialogResource> DialogTable() { return kDialogs; }
+std::span<const MenuResource> MenuTable() { return kMenus; }
+std::span<const BitmapResource> BitmapTable() { return Bitmaps(); }
+std::span<const AcceleratorResource> AcceleratorTable() { return kAcceleratorTables; }
+std::span<const ToolBarResource> ToolBarTable() { return kToolBars; }
+std::span<const IconResource> IconTable() { return Icons(); }
+
+ViewerResourceScope::ViewerResourceScope() : own_(&kMarker) {}
+
+}  // namespace mfd::bookview

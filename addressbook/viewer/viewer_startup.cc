@@ -1,0 +1,386 @@
+// The main window's start-up: single instance, work folder, localised menu,
+// device submenu, bars, images and columns, the SNMP log, the selection
+// files and the destination kinds, sort order, splitter, tree.
+
+#include <filesystem>
+#include <optional>
+
+#include "addressbook/sources/contactdb/contactdb.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/capability_query.h"
+#include "addressbook/viewer/printer_address.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_app.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_registry.h"
+#include "common/abfiles/book_folder.h"
+#include "common/abfiles/fax_snmp_log.h"
+#include "common/abfiles/selection_files.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/menu.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr UINT kJapaneseCodePage = 932;
+constexpr int kFilePosition = 0;
+constexpr int kEditPosition = 1;
+constexpr int kViewPosition = 2;
+constexpr int kToolsPosition = 3;
+constexpr int kHelpPosition = 4;
+constexpr int kDeviceMenuPosition = 6;
+constexpr int kImportPosition = 8;
+constexpr int kExportPosition = 9;
+constexpr int kSortByPosition = 8;
+
+// Command items and their texts.
+struct ItemText {
+  UINT command;
+  UINT text;
+};
+constexpr ItemText kItemTexts[] = {
+    {kCmdNewContact, 245},  {kCmdNewGroup, 246},      {kCmdProperties, 247},
+    {kCmdDelete, 248},      {kCmdImportCsv, 377},     {kCmdImportVCard, 378},
+    {kCmdExportCsv, 379},   {kCmdExportVCard, 380},   {kCmdExit, 174},
+    {kCmdCopy, 250},        {kCmdPaste, 251},         {kCmdSelectAll, 178},
+    {kCmdFind, 252},        {kCmdViewToolBar, 180},   {kCmdViewStatusBar, 181},
+    {kCmdLargeIcons, 182},  {kCmdSmallIcons, 183},    {kCmdListStyle, 184},
+    {kCmdDetails, 185},     {kCmdSortName, 253},      {kCmdSortFurigana, 363},
+    {kCmdSortFax, 254},     {kCmdSortEmail, 188},     {kCmdSortAscending, 189},
+    {kCmdSortDescending, 190}, {kCmdLdapSetting, 192}, {kCmdDeviceSetting, 193},
+    {kCmdConverting, 416},  {kCmdHelpContents, 195},  {kCmdAbout, 196},
+};
+
+// Popup captions: the bar's (depth 0) and the File and View submenus'.
+struct PopupText {
+  int top;       // position in the bar
+  int position;  // position in that popup; -1: the bar's item itself
+  UINT text;
+};
+constexpr PopupText kPopupTexts[] = {
+    {kFilePosition, -1, 169},  {kEditPosition, -1, 175},  {kViewPosition, -1, 179},
+    {kToolsPosition, -1, 191}, {kHelpPosition, -1, 194},  {kFilePosition, kDeviceMenuPosition, 249},
+    {kFilePosition, kImportPosition, 172}, {kFilePosition, kExportPosition, 173},
+    {kViewPosition, kSortByPosition, 186},
+};
+
+void SetPopupText(CMenu& bar, const PopupText& popup, const std::string& text) {
+  if (popup.position < 0) {
+    bar.ModifyMenu(popup.top, MF_BYPOSITION | MF_POPUP, 0, text);
+    return;
+  }
+  if (CMenu* sub = bar.GetSubMenu(popup.top)) {
+    sub->ModifyMenu(popup.position, MF_BYPOSITION | MF_POPUP, 0, text);
+  }
+}
+
+// A local book holds contacts when its file exists in the work folder and
+// the contact database counts neither 0 nor -7 in it.
+enum class BookState { kEmpty, kHoldsContacts, kUnreadable, kNoDatabase };
+
+BookState CheckBook(const win32::Library& database, const std::filesystem::path& folder,
+                    const std::string& file) {
+  std::error_code error;
+  if (file.empty() || !std::filesystem::exists(folder / file, error)) return BookState::kEmpty;
+  if (!database) return BookState::kNoDatabase;
+  auto open = database.Get<ContactDbOpenFn>("Open");
+  auto close = database.Get<ContactDbCloseFn>("Close");
+  auto count = database.Get<GetContactCountFn>("GetContactCount");
+  if (open == nullptr || close == nullptr || count == nullptr) return BookState::kNoDatabase;
+  if (open(file.c_str(), 'r') != 1) {
+    close();
+    if (open(file.c_str(), 'r') != 1) return BookState::kUnreadable;
+  }
+  int contacts = count();
+  close();
+  return contacts == 0 || contacts == -7 ? BookState::kEmpty : BookState::kHoldsContacts;
+}
+
+}  // namespace
+
+void CAddressViewerDlg::FailStartup(int text_id) {
+  ShowLanguageError(this, text_id);
+  FreeImageLists();
+  EndDialog(0);
+}
+
+BOOL CAddressViewerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_wndTree.SubclassDlgItem(kIdTree, this);
+  m_wndList.SubclassDlgItem(kIdList, this);
+  m_wndTopLine.SubclassDlgItem(kIdTopLine, this);
+  MainMenu();
+
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    EndDialog(0);
+    return TRUE;
+  }
+  HMODULE texts = language.get();
+  std::string title = LanguageText(texts, kTextWindowTitle);
+  if (HWND other = FindWindow(nullptr, title.c_str()); other != nullptr && other != m_hWnd) {
+    language.reset();
+    EndDialog(0);
+    ::SetForegroundWindow(other);
+    return TRUE;
+  }
+  SetWindowText(title);
+  m_bIsNT = true;
+
+  std::optional<std::filesystem::path> profile_folder = abfiles::BookFolderPath();
+  if (!profile_folder) {
+    FailStartup(kTextNoProfile);
+    return TRUE;
+  }
+  std::optional<std::filesystem::path> folder = abfiles::OwnBookFolder();
+  if (!folder) {
+    FailStartup(kTextNoMemory);
+    return TRUE;
+  }
+  work_folder_ = folder->string();
+
+  LocaliseMenu(texts);
+  FillDeviceMenu();
+  SetWindowText(title);
+  if (!CreateBars() || !CreateImageLists()) {
+    FailStartup(kTextNoMemory);
+    return TRUE;
+  }
+  AddListColumns(texts);
+  (void)abfiles::FaxSnmpLog::Empty();
+
+  if (IsPickerMode()) {
+    if (!ResetSelectionFiles()) return TRUE;
+    DecideDestinationKinds();
+  } else {
+    m_bFaxEnabled = m_bMailEnabled = m_bSelectionEnabled = false;
+    for (int button : {kButtonSelectFax, kButtonSelectMail, kButtonSelection}) {
+      EnableToolButton(button, false);
+    }
+  }
+  ReadSortOrder();
+  if (!CreateSplitter()) {
+    FailStartup(kTextNoMemory);
+    return TRUE;
+  }
+  if (CMenu* system = GetSystemMenu(FALSE)) {
+    system->DeleteMenu(SC_MAXIMIZE, MF_BYCOMMAND);
+    system->DeleteMenu(SC_SIZE, MF_BYCOMMAND);
+  }
+  BuildTree();
+  if (registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey)) {
+    key.SetDword("EnableLog", 1);
+  }
+  ProbeVCard();
+  language.reset();
+  m_bStartNoticesPending = true;
+  return TRUE;
+}
+
+bool CAddressViewerDlg::LocaliseMenu(HMODULE language) {
+  CMenu& bar = MainMenu();
+  for (const PopupText& popup : kPopupTexts) SetPopupText(bar, popup, LanguageText(language, popup.text));
+  for (const ItemText& item : kItemTexts) {
+    if (item.command == kCmdSortFurigana && win32::AnsiCodePage() != kJapaneseCodePage) continue;
+    UINT state = bar.GetMenuState(item.command, MF_BYCOMMAND);
+    if (state == kMenuStateInvalid) continue;
+    bar.ModifyMenu(item.command, MF_BYCOMMAND | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                   item.command, LanguageText(language, item.text));
+  }
+  bar.ModifyMenu(kCmdFirstDevice, MF_BYCOMMAND | MF_GRAYED, kCmdFirstDevice,
+                 LanguageText(language, kTextNoDevice));
+  bar.EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
+  if (win32::AnsiCodePage() != kJapaneseCodePage) bar.DeleteMenu(kCmdSortFurigana, MF_BYCOMMAND);
+  bar.CheckMenuItem(kCmdViewToolBar, MF_BYCOMMAND | MF_CHECKED);
+  bar.CheckMenuItem(kCmdViewStatusBar, MF_BYCOMMAND | MF_CHECKED);
+  bar.CheckMenuItem(kCmdDetails, MF_BYCOMMAND | MF_CHECKED);
+  return true;
+}
+
+// Every registered device gets an item (commands 32841 and up); only the
+// first 64 have a command of the table, so the items beyond are greyed.
+void CAddressViewerDlg::FillDeviceMenu() {
+  CMenu& bar = MainMenu();
+  registry::Key devices = registry::Key::Open(HKEY_CURRENT_USER, kDeviceListKey);
+  std::optional<std::string> first = devices ? devices.GetString("Name0") : std::nullopt;
+  if (!first) return;
+  std::string last_name;
+  if (registry::Key viewer = registry::Key::Open(HKEY_CURRENT_USER, kViewerKey)) {
+    last_name = viewer.GetString("Last RetName").value_or("");
+  }
+  CMenu* file = bar.GetSubMenu(kFilePosition);
+  CMenu* submenu = file != nullptr ? file->GetSubMenu(kDeviceMenuPosition) : nullptr;
+  if (submenu == nullptr) return;
+  int current = 0;
+  std::string name = *first;
+  for (int index = 0;; ++index) {
+    UINT command = kCmdFirstDevice + static_cast<UINT>(index);
+    UINT flags = command <= kCmdLastDevice ? MF_ENABLED : MF_GRAYED;
+    if (index == 0) {
+      submenu->ModifyMenu(0, MF_BYPOSITION | flags, command, name);
+    } else {
+      submenu->AppendMenu(MF_STRING | flags, command, name);
+    }
+    if (name == last_name) current = index;
+    std::optional<std::string> next = devices.GetString("Name" + std::to_string(index + 1));
+    if (!next) break;
+    name = *next;
+  }
+  m_nLastMenuCommand = static_cast<int>(kCmdFirstDevice);
+  m_nCurrentDevice = current;
+  for (int position = 0; position < submenu->GetMenuItemCount(); ++position) {
+    submenu->CheckMenuItem(position, MF_BYPOSITION | (position == current ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+bool CAddressViewerDlg::CreateBars() {
+  RECT toolbar{7, 12, 7 + 500, 12 + 27};
+  if (!m_wndToolBar.Create("ToolbarWindow32", "", WS_CHILD | WS_VISIBLE, toolbar, this,
+                           kIdToolBar) ||
+      !m_wndToolBar.LoadToolBar(kToolBar)) {
+    return false;
+  }
+  m_wndTree.GetWindowRect(&m_rcTreePlacement);
+  m_wndList.GetWindowRect(&m_rcListPlacement);
+  RECT client;
+  GetClientRect(&client);
+  RECT status{m_rcTreePlacement.left, m_rcTreePlacement.bottom + 2, m_rcListPlacement.right,
+              client.bottom - 2};
+  if (!m_wndStatusBar.Create("msctls_statusbar32", "", WS_CHILD | WS_VISIBLE, status, this,
+                             kIdStatusBar)) {
+    return false;
+  }
+  m_nPaneBottomNoStatusBar = client.bottom - 2;
+  m_nPaneTopNoToolbar = 12;
+  int width = status.right - status.left;
+  int edges[2] = {status.right - static_cast<int>(0.4 * width), -1};
+  m_wndStatusBar.SetParts(2, edges);
+  return true;
+}
+
+bool CAddressViewerDlg::CreateImageLists() {
+  m_pTreeImages = new CImageList;
+  if (!m_pTreeImages->Create(16, 16, ILC_MASK, 10, 10)) return false;
+  for (UINT icon : {kBookIcon, kDeviceIcon, kFolderIcon}) {
+    m_pTreeImages->Add(LoadIcon(nullptr, icon));
+  }
+  m_wndTree.SetImageList(m_pTreeImages, TVSIL_NORMAL);
+  m_pSmallImages = new CImageList;
+  m_pLargeImages = new CImageList;
+  if (!m_pSmallImages->Create(kSmallListBitmap, 32, 10, RGB(255, 0, 255)) ||
+      !m_pLargeImages->Create(kLargeListBitmap, 64, 10, RGB(255, 0, 255))) {
+    return false;
+  }
+  m_wndList.SetImageList(m_pSmallImages, LVSIL_SMALL);
+  m_wndList.SetImageList(m_pLargeImages, LVSIL_NORMAL);
+  m_wndList.SetTextBkColor(CLR_NONE);
+  m_wndList.SetTextColor(RGB(0, 0, 0));
+  return true;
+}
+
+void CAddressViewerDlg::AddListColumns(HMODULE language) {
+  m_wndList.InsertColumn(0, LanguageText(language, 67), LVCFMT_LEFT, 153);
+  m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
+  m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+  if (win32::AnsiCodePage() == kJapaneseCodePage) {
+    m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+  }
+}
+
+// Picker mode: both selection files empty, and whether any local book
+// holds contacts. False (the window ended) when the files cannot be made.
+bool CAddressViewerDlg::ResetSelectionFiles() {
+  if (win32::ProfileFolder().empty()) {
+    FailStartup(kTextNoProfile);
+    return false;
+  }
+  if (!abfiles::CreateEmptySelectionFiles().ok()) {
+    FailStartup(kTextSelectionFile);
+    return false;
+  }
+  win32::Library language(kLanguageLibrary);
+  win32::Library database("contactdb.dll");
+  m_bBooksHaveContacts = false;
+  for (UINT text : {148u, 150u, 152u, 154u, 156u, 157u}) {
+    std::string file = win32::ToAnsi(language ? LanguageText(language.get(), static_cast<int>(text)) : "");
+    BookState state = CheckBook(database, work_folder_, file);
+    if (state == BookState::kEmpty) continue;
+    if (state == BookState::kUnreadable) ShowLanguageError(this, kTextSelectionFile);
+    if (state == BookState::kNoDatabase) ShowLanguageError(this, kTextNoContactDb);
+    m_bBooksHaveContacts = true;
+    break;
+  }
+  return true;
+}
+
+void CAddressViewerDlg::DecideDestinationKinds() {
+  DestinationKinds kinds;
+  if (g_bNewEntry) {
+    kinds.fax = g_bFaxAllowed;
+    kinds.mail = g_bMailAllowed;
+    kinds.selection = g_bFaxAllowed || g_bMailAllowed;
+  } else {
+    char address[kPathCapacity] = "";
+    std::optional<std::string> found;
+    if (ResolvePrinterAddress(address)) found = address;
+    CapabilityAnswer answer = QueryDestinationKinds(found);
+    if (answer.snmp_unavailable) ShowLanguageError(this, kTextSnmpUnavailable);
+    kinds = answer.kinds;
+  }
+  m_bFaxEnabled = kinds.fax;
+  m_bMailEnabled = kinds.mail;
+  m_bSelectionEnabled = kinds.selection;
+  EnableToolButton(kButtonSelectFax, kinds.fax);
+  EnableToolButton(kButtonSelectMail, kinds.mail);
+  EnableToolButton(kButtonSelection, kinds.selection);
+}
+
+void CAddressViewerDlg::ReadSortOrder() {
+  CAddressViewerApp& app = TheViewerApp();
+  registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, kSortOrderKey);
+  std::optional<DWORD> field = key ? key.GetDword("SortingField") : std::nullopt;
+  std::optional<DWORD> order = key ? key.GetDword("SortingOrder") : std::nullopt;
+  if (field && order) {
+    DWORD last_field = win32::AnsiCodePage() == kJapaneseCodePage ? kSortByFurigana : kSortByEmail;
+    if (*field > last_field || *order > 1) {
+      app.m_nSortField = kSortByName;
+      app.m_bSortAscending = true;
+    } else {
+      app.m_nSortField = static_cast<int>(*field);
+      app.m_bSortAscending = *order == 1;
+    }
+  }
+  CMenu& bar = MainMenu();
+  bar.CheckMenuItem(kCmdSortAscending, MF_BYCOMMAND | (app.m_bSortAscending ? MF_CHECKED : MF_UNCHECKED));
+  bar.CheckMenuItem(kCmdSortDescending, MF_BYCOMMAND | (app.m_bSortAscending ? MF_UNCHECKED : MF_CHECKED));
+  const UINT keys[] = {kCmdSortName, kCmdSortFax, kCmdSortEmail, kCmdSortFurigana};
+  for (int index = 0; index < 4; ++index) {
+    bar.CheckMenuItem(keys[index], MF_BYCOMMAND | (index == app.m_nSortField ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+bool CAddressViewerDlg::CreateSplitter() {
+  CWnd* placeholder = GetDlgItem(kIdSplitter);
+  if (placeholder == nullptr) return false;
+  RECT rect;
+  placeholder->GetWindowRect(&rect);
+  RECT tree;
+  m_wndTree.GetWindowRect(&tree);
+  int width = tree.right - tree.left;
+  int offset = StoredSplitOffset(width);
+  // The bar takes the hidden placeholder's place and id.
+  if (!m_wndSplitter.Create(WS_CHILD | WS_VISIBLE, rect, this, kIdSplitter, offset)) return false;
+  ResizePanes(offset);
+  m_wndSplitter.SetRange(width / 2, width / 3, -1, offset);
+  return true;
+}
+
+// The vCard codec is this system's own, so it is always there.
+void CAddressViewerDlg::ProbeVCard() { m_bVCardAvailable = true; }
+
+}  // namespace mfd::bookview
