@@ -105,7 +105,8 @@ class Worker {
       return false;
     }
     ListEntries(language, *file, result);
-    if (result <= 0) Box(kMsgNothingFound, MB_ICONINFORMATION);
+    // A search the user stopped ends without a box, "nothing found" included.
+    if (result <= 0 && !StoppedByUser()) Box(kMsgNothingFound, MB_ICONINFORMATION);
     return true;
   }
 
