@@ -997,6 +997,38 @@ Result<void> ChooseContextMenuItem(UINT command, Millis timeout) {
   return WaitForWindowGone(*popup, timeout);
 }
 
+namespace {
+
+void ListMenu(const CMenu& menu, int depth, std::vector<MenuEntry>* out) {
+  for (const CMenu::Item& item : menu.items()) {
+    MenuEntry entry;
+    entry.text = item.text;
+    entry.depth = depth;
+    entry.popup = item.submenu != nullptr;
+    entry.separator = (item.flags & MF_SEPARATOR) != 0;
+    entry.command = entry.popup || entry.separator ? 0 : item.id;
+    entry.enabled = (item.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+    out->push_back(entry);
+    if (item.submenu != nullptr) ListMenu(*item.submenu, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+Result<std::vector<MenuEntry>> ReadContextMenu(Millis timeout) {
+  auto popup = WaitKind(Kind::kPopupMenu, timeout);
+  if (!popup.ok()) return popup.error();
+  using Entries = std::vector<MenuEntry>;
+  return With<Entries>(*popup, false, timeout, [](CWnd& w) -> Result<Entries> {
+    auto* menu = reinterpret_cast<CMenu*>(w.GetProp("menu"));
+    if (menu == nullptr) return NotFound("the menu is gone");
+    if (CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(w.GetProp("owner")))) UpdateMenu(*owner, *menu);
+    Entries entries;
+    ListMenu(*menu, 0, &entries);
+    return entries;
+  });
+}
+
 Result<void> Close(HWND window, Millis timeout) {
   return With<void>(window, true, timeout, [](CWnd& w) -> Result<void> {
     w.PostMessage(WM_CLOSE);

@@ -235,6 +235,19 @@ Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout = kDefaultT
 // or dismisses it with command 0.
 Result<void> ChooseContextMenuItem(UINT command, Millis timeout = kDefaultTimeout);
 
+// The open context menu (waits for it), read after its update handlers
+// ran: every item in order, a popup item's own items right after it one
+// level deeper.
+struct MenuEntry {
+  std::string text;
+  UINT command = 0;  // 0 for popups and separators
+  int depth = 0;
+  bool enabled = false;
+  bool popup = false;
+  bool separator = false;
+};
+Result<std::vector<MenuEntry>> ReadContextMenu(Millis timeout = kDefaultTimeout);
+
 // Closes a window as its close box would (WM_CLOSE).
 Result<void> Close(HWND window, Millis timeout = kDefaultTimeout);
 

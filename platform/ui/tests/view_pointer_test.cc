@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/pointer_position.h"
 #include "platform/ui/resources.h"
 #include "tests/support/ui_test_support.h"
@@ -65,6 +67,8 @@ class PointerDialog : public CDialog {
   std::vector<int> list_rows;          // iItem of each NM_RCLICK
   std::vector<int> list_hits;          // the handler's own hit test
   std::vector<std::string> focus_notices;
+  bool show_menu = false;
+  UINT chosen = 0;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override {
@@ -93,6 +97,17 @@ class PointerDialog : public CDialog {
     HTREEITEM hit = tree.HitTest(at);
     tree_hits.push_back(hit == nullptr ? "" : tree.GetItemText(hit));
     *result = 1;
+    if (!show_menu) return;
+    auto add = std::make_unique<CMenu>();
+    add->CreatePopupMenu();
+    add->AppendMenu(MF_STRING, 100, "Contact");
+    add->AppendMenu(MF_STRING | MF_GRAYED, 101, "Group");
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendPopup(std::move(add), "Add");
+    popup.AppendMenu(MF_SEPARATOR);
+    popup.AppendMenu(MF_STRING | MF_GRAYED, 102, "Copy");
+    chosen = static_cast<UINT>(popup.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, 0, 0, this));
   }
 
   void OnRclickList(NMHDR* header, LRESULT*) {
@@ -254,6 +269,29 @@ TEST(RightClick, TreeNodesAndEmptySpaceReachTheHandlerThroughThePointerPosition)
       // A right click leaves the tree's selection alone, as on Windows.
       EXPECT_EQ(dlg.tree.GetSelectedItem(), dlg.books);
     }));
+  });
+}
+
+TEST(RightClick, TheContextMenuReadsBackWithItsSubmenuAndStates) {
+  PointerDialog dlg;
+  dlg.show_menu = true;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::RightClickTreeItem(hwnd, kTree, {"Books"}));
+    auto menu = automation::ReadContextMenu();
+    ASSERT_OK(menu);
+    ASSERT_EQ(menu->size(), 5u);
+    EXPECT_TRUE((*menu)[0].popup);
+    EXPECT_EQ((*menu)[0].text, "Add");
+    EXPECT_EQ((*menu)[1].depth, 1);
+    EXPECT_EQ((*menu)[1].command, 100u);
+    EXPECT_TRUE((*menu)[1].enabled);
+    EXPECT_FALSE((*menu)[2].enabled);
+    EXPECT_TRUE((*menu)[3].separator);
+    EXPECT_EQ((*menu)[4].text, "Copy");
+    EXPECT_FALSE((*menu)[4].enabled);
+    EXPECT_EQ(automation::ChooseContextMenuItem(102).error().kind, mfd::ErrorKind::kBusy);
+    ASSERT_OK(automation::ChooseContextMenuItem(100));
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) { EXPECT_EQ(dlg.chosen, 100u); }));
   });
 }
 
