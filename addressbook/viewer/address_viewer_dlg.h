@@ -12,11 +12,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/contactlist/command_rules.h"
+#include "addressbook/viewer/contactlist/list_fills.h"
+#include "addressbook/viewer/contactlist/selection_bookkeeping.h"
+#include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/splitter_bar.h"
+#include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -44,10 +52,52 @@ class CAddressViewerDlg : public CDialog {
   // false when none can be derived.
   bool ResolvePrinterAddress(char* address);
 
-  // Tree (built by the tree's file; empty until then).
+  // Tree (viewer_tree.cc): BuildTree is the start-up step, InitTree its
+  // work (fixed nodes, group nodes, the private book selected).
   void BuildTree();
+  void InitTree();
+  // Group nodes of `group_file` under the first child (the groups folder)
+  // of `book`.
+  void AddGroupNodes(const std::string& group_file, HTREEITEM book);
+  // Appends a node with `text` (UTF-8), `image` and item data `data`.
+  HTREEITEM InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image);
+
+  // List (viewer_list.cc). File and book names are ANSI bytes; a fill
+  // answers false after a failure it has shown.
+  bool FillListFromBook(const std::string& contact_file);
+  bool FillListOneTouch(const std::string& contact_file);
+  bool FillListFromGroup(const std::string& group_file, const std::string& contact_file);
+  bool FillListWithGroups(const std::string& group_file, const std::string& book, const std::string& contact_file);
+  // Frees every row's record and deletes every row.
+  void EmptyList();
+  // Sorts the rows by the application object's sort state.
+  void SortList();
+  // The count pane: text `text_id`, the rows and the limit.
+  void ShowCount(UINT text_id, int rows, int limit);
+  // Frees the rows, stores the sort state and ends the window with 0.
+  void SaveSortOrder();
+
+  // Command availability (viewer_commands.cc). Each value: 1 enabled, 0
+  // greyed, any other value leaves the command as it is.
+  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste);
   // Menu and tool bar states for the list's selection.
   void UpdateMenuState();
+  // The context menus' items set and the menu shown at the cursor.
+  void TrackListContextMenu(CMenu& popup, const ContextItems& items);
+  void TrackContextMenu(CMenu& popup, const ContextItems& items);
+
+  // Selection bookkeeping (viewer_selection.cc), picker mode only.
+  bool SelectContacts();
+  bool SelectGroup(int key, int code);
+  int GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file);
+  bool SetGroupSelectionImage(int key, int kinds, const std::string& book);
+  int GetGroupSelectionState(const std::string& book, int key);
+  void UpdateGroupSelection(const std::string& book, int key, int state);
+  void DropBookSelections(const std::string& book);
+  void RemoveContactSelection(int contact_id);
+  void DropEmptiedSelection(const std::string& fax, const std::string& mail, int code, int contact_id);
+  // The bookkeeping's flags (m_bGroupEntryReset and the others) live here.
+  SelectionBookkeeping& Keeping();
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
 
@@ -97,6 +147,16 @@ class CAddressViewerDlg : public CDialog {
   // Selection-file counters: indexes given out so far in this window's life.
   int m_nSelSections = 0;
   int m_nGroupSelSections = 0;
+  // The books' names and files (language texts), read when the tree is built.
+  ViewerBooks m_books;
+  // The records of the list's rows.
+  ListRecords m_listRecords;
+  bool m_bSelectAllRunning = false;
+  // Which pick command runs.
+  bool m_bFaxCommand = false;
+  bool m_bMailCommand = false;
+  // The list's view command (Details at every start).
+  UINT m_nListView = 32788;
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }
@@ -193,6 +253,46 @@ class CAddressViewerDlg : public CDialog {
   void FreeImageLists();
   // Toolbar button `index` enabled or disabled.
   void EnableToolButton(int index, bool enable);
+
+  // Tree and list helpers (viewer_tree.cc, viewer_list.cc, viewer_commands.cc).
+  void ShowColumnsFor(const ViewerNode& node, HMODULE language);
+  bool ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
+                const contactdb::ContactDbBinding& db);
+  bool ShowDeviceNode(const ViewerNode& node, HMODULE language, const win32::Library& manager);
+  void ShowDeviceContents(const ViewerNode& node);
+  bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
+  ListFiller Filler(HMODULE language);
+  bool FillContacts(const std::string& contact_file, bool one_touch);
+  std::optional<abfiles::SelectionFile> LoadSelectionFile(abfiles::SelectionFileKind kind, HMODULE language);
+  std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
+                                            HMODULE language);
+  void SortBy(int field);
+  void ApplyEditValues(const EditValues& values);
+  void SetContextMenuTexts(CMenu& popup, HMODULE language);
+  void ApplyContextItems(CMenu& popup, const ContextItems& items);
+  using SelectionOperation =
+      std::function<Result<void>(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups)>;
+  // Loads both selection files, runs `operation`, saves what changed; shows
+  // the failure (343 for a write) and answers false.
+  bool WithSelectionFiles(const SelectionOperation& operation);
+
+  // The window disabled (and Exit greyed) while a book is fetched.
+  class WindowBusy {
+   public:
+    WindowBusy(CAddressViewerDlg& window, bool grey_exit);
+    ~WindowBusy();
+    WindowBusy(const WindowBusy&) = delete;
+    WindowBusy& operator=(const WindowBusy&) = delete;
+    void End();
+
+   private:
+    void SetExit(bool enable);
+    CAddressViewerDlg& window_;
+    bool grey_exit_;
+    bool ended_ = false;
+  };
+
+  std::unique_ptr<SelectionBookkeeping> m_keeping;
 
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();

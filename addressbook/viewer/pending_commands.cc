@@ -6,34 +6,11 @@
 namespace mfd::bookview {
 
 // Tree.
-void CAddressViewerDlg::BuildTree() {}
-void CAddressViewerDlg::OnTreeSelChanged(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnTreeKillFocus(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnTreeClick(NMHDR*, LRESULT*) {}
 void CAddressViewerDlg::OnTreeBeginDrag(NMHDR*, LRESULT*) {}
 
 // List.
-void CAddressViewerDlg::OnListGetDispInfo(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListDblClk(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListClick(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListItemChanged(NMHDR*, LRESULT*) {}
 void CAddressViewerDlg::OnListBeginDrag(NMHDR*, LRESULT*) {}
-void CAddressViewerDlg::OnListView(UINT) {}
-void CAddressViewerDlg::OnSortName() {}
-void CAddressViewerDlg::OnSortFurigana() {}
-void CAddressViewerDlg::OnSortFax() {}
-void CAddressViewerDlg::OnSortEmail() {}
-void CAddressViewerDlg::OnSortAscending() {}
-void CAddressViewerDlg::OnSortDescending() {}
-void CAddressViewerDlg::OnUpdateSortCommand(CCmdUI*) {}
-void CAddressViewerDlg::OnUpdateListView(CCmdUI*) {}
 
-// Command availability.
-void CAddressViewerDlg::UpdateMenuState() {}
-void CAddressViewerDlg::OnSelectAll() {}
 
 // Contacts and groups.
 void CAddressViewerDlg::OnNewContact() {}
@@ -42,8 +19,9 @@ void CAddressViewerDlg::OnProperties() {}
 void CAddressViewerDlg::OnDelete() {}
 void CAddressViewerDlg::OnCopy() {}
 void CAddressViewerDlg::OnPaste() {}
-// Exit ends the window until its own file saves the window's state first.
-void CAddressViewerDlg::OnExit() { EndDialog(IDCANCEL); }
+// Exit stores the sort state and ends the window until its own file does
+// the rest of Exit first.
+void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
 // Devices.
 void CAddressViewerDlg::OnRefresh() {}

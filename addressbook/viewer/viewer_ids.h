@@ -102,5 +102,17 @@ inline constexpr UINT kTextNoDevice = 307;
 inline constexpr UINT kTextNoContactDb = 334;
 inline constexpr UINT kTextHelpMissing = 341;
 inline constexpr UINT kTextSelectionFile = 344;
+inline constexpr UINT kTextNoManager = 335;
+inline constexpr UINT kTextSettingsFailed = 342;
+inline constexpr UINT kTextSelectionWrite = 343;
+inline constexpr UINT kTextContactCount = 367;
+inline constexpr UINT kTextGroupCount = 368;
+inline constexpr UINT kTextMemberCount = 369;
+inline constexpr UINT kTextExportVCard = 386;
+
+// Context menus of the tree and the list, and the File menu's Export popup.
+inline constexpr UINT kTreeContextMenu = 3009;
+inline constexpr UINT kListContextMenu = 3023;
+inline constexpr UINT kExportPosition = 9;
 
 }  // namespace mfd::bookview

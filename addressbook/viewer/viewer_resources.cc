@@ -129,8 +129,42 @@ const MenuItemResource kMainMenuItems[] = {
     {1, kCmdAbout, "&About", 0},
 };
 
+// The tree's context menu; the list's adds Export to vCard.
+const MenuItemResource kTreeContextItems[] = {
+    {0, 0, "Context", kPopup},
+    {1, 0, "&Add", kPopup},
+    {2, kCmdNewContact, "&Contact", 0},
+    {2, kCmdNewGroup, "&Group", 0},
+    {1, kCmdCopy, "&Copy", 0},
+    {1, kCmdPaste, "&Paste", 0},
+    {1, kCmdProperties, "P&roperties", 0},
+    {1, kCmdDelete, "&Delete", 0},
+    {1, 0, "&Select", kPopup},
+    {2, kCmdSelectFax, "&Fax Number", 0},
+    {2, kCmdSelectMail, "&E Mail", 0},
+    {1, kCmdSelection, "Se&lection", 0},
+};
+
+const MenuItemResource kListContextItems[] = {
+    {0, 0, "Context", kPopup},
+    {1, 0, "&Add", kPopup},
+    {2, kCmdNewContact, "&Contact", 0},
+    {2, kCmdNewGroup, "&Group", 0},
+    {1, kCmdCopy, "&Copy", 0},
+    {1, kCmdPaste, "&Paste", 0},
+    {1, kCmdProperties, "P&roperties", 0},
+    {1, kCmdDelete, "&Delete", 0},
+    {1, 0, "&Select", kPopup},
+    {2, kCmdSelectFax, "&Fax Number", 0},
+    {2, kCmdSelectMail, "&E Mail", 0},
+    {1, kCmdSelection, "Se&lection", 0},
+    {1, kCmdExportVCard, "Export to &vCard", 0},
+};
+
 const MenuResource kMenus[] = {
     {kMainMenu, kMainMenuItems, std::size(kMainMenuItems)},
+    {kTreeContextMenu, kTreeContextItems, std::size(kTreeContextItems)},
+    {kListContextMenu, kListContextItems, std::size(kListContextItems)},
 };
 
 const ACCEL kAccelEntries[] = {

@@ -335,6 +335,21 @@ const StringResource kStrings[] = {
     {380, "&vCard File..."},
     {416, "C&onverting..."},
     {469, "Corvantis"},
+    // The viewer's tree, list and context menus.
+    {49, "&Contact"},
+    {64, "One-Touch"},
+    {65, "Contacts"},
+    {176, "&Copy"},
+    {177, "&Paste"},
+    {187, "&Fax Number"},
+    {197, "Se&lection"},
+    {293, "&Select"},
+    {335, "The address book manager library cannot be loaded."},
+    {367, "Contacts:"},
+    {368, "Groups:"},
+    {369, "Members:"},
+    {370, "&E-Mail"},
+    {386, "Export to &vCard..."},
 };
 
 }  // namespace

@@ -1,0 +1,284 @@
+// The main window's contact list: its fills for the selected node, the
+// pictures from the selection files in picker mode, the display texts, the
+// sort commands and their check marks, the view modes, double click, and
+// the sort state stored when the window ends.
+
+#include <string>
+
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/contactlist/group_pictures.h"
+#include "addressbook/viewer/contactlist/list_fills.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_app.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_nodes.h"
+#include "addressbook/viewer/viewer_registry.h"
+#include "common/abfiles/selection_files.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/menu.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr char kBackgroundPicture[] = "blue_whi.bmp";
+constexpr COLORREF kNoColour = 0xFFFFFFFF;  // CLR_NONE: a transparent text background
+
+ListSortState SortStateOf(const CAddressViewerApp& app) {
+  return ListSortState{app.m_nSortField, app.m_bSortAscending, app.m_bListShowsGroups};
+}
+
+}  // namespace
+
+ListFiller CAddressViewerDlg::Filler(HMODULE language) {
+  CountTexts texts;
+  if (language != nullptr) {
+    texts = CountTexts{LanguageText(language, kTextContactCount), LanguageText(language, kTextGroupCount),
+                       LanguageText(language, kTextMemberCount)};
+  }
+  return ListFiller(m_wndList, &m_wndStatusBar, m_listRecords, win32::AnsiCodePage(), std::move(texts));
+}
+
+void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
+  win32::Library language(kLanguageLibrary);
+  const std::string text = language ? LanguageText(language.get(), static_cast<int>(text_id)) : std::string();
+  Filler(nullptr).ShowCount(text, rows, limit);
+}
+
+void CAddressViewerDlg::EmptyList() { Filler(nullptr).Empty(); }
+
+std::optional<abfiles::SelectionFile> CAddressViewerDlg::LoadSelectionFile(abfiles::SelectionFileKind kind,
+                                                                           HMODULE language) {
+  auto file = abfiles::SelectionFile::Load(kind, LanguageText(language, kTextSectionFormat));
+  if (!file.ok()) {
+    ShowLanguageError(this, kTextSelectionFile);
+    return std::nullopt;
+  }
+  return std::move(file.value());
+}
+
+// The picks of a contact file's rows in picker mode, read once for the fill;
+// nullopt in browse mode, or when the file cannot be read (shown).
+std::optional<ShownContactPicks> CAddressViewerDlg::PicksFor(const std::string& contact_file,
+                                                             std::optional<int> group_key, HMODULE language) {
+  if (!IsPickerMode()) return std::nullopt;
+  auto picks = LoadSelectionFile(abfiles::SelectionFileKind::kContactPicks, language);
+  if (!picks.has_value()) return std::nullopt;
+  return ShownContactPicks::Read(*picks, m_nSelSections, contact_file, group_key);
+}
+
+bool CAddressViewerDlg::FillListFromBook(const std::string& contact_file) {
+  return FillContacts(contact_file, false);
+}
+
+bool CAddressViewerDlg::FillListOneTouch(const std::string& contact_file) {
+  return FillContacts(contact_file, true);
+}
+
+bool CAddressViewerDlg::FillContacts(const std::string& contact_file, bool one_touch) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return false;
+  }
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kTextNoContactDb);
+    return false;
+  }
+  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, std::nullopt, language.get());
+  CWaitCursor wait;
+  ListFiller filler = Filler(language.get());
+  const BookWalks walks(db);
+  const ShownContactPicks* shown = picks.has_value() ? &*picks : nullptr;
+  const int error = one_touch ? filler.FillOneTouch(walks, contact_file, shown, SortStateOf(TheViewerApp()))
+                              : filler.FillFromBook(walks, contact_file, shown, SortStateOf(TheViewerApp()));
+  if (error != kWalkOk) {
+    ShowLanguageError(this, error);
+    return false;
+  }
+  return true;
+}
+
+bool CAddressViewerDlg::FillListFromGroup(const std::string& group_file, const std::string& contact_file) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return false;
+  }
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kTextNoContactDb);
+    return false;
+  }
+  const int key = static_cast<int>(m_wndTree.GetItemData(m_wndTree.GetSelectedItem()));
+  CWaitCursor wait;
+  if (IsPickerMode() && contact_file == m_books.private_book.contact_file) {
+    const int kinds = GetGroupMemberKinds(key, m_books.private_book.group_file, contact_file);
+    SetGroupSelectionImage(key, kinds, m_books.private_book.name);
+  }
+  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language.get());
+  const bool device_book = contact_file == m_books.device_book.contact_file;
+  const int error = Filler(language.get())
+                        .FillFromGroup(BookWalks(db), group_file, contact_file, key, device_book,
+                                       picks.has_value() ? &*picks : nullptr, SortStateOf(TheViewerApp()));
+  if (error != kWalkOk) {
+    ShowLanguageError(this, error);
+    return false;
+  }
+  return true;
+}
+
+bool CAddressViewerDlg::FillListWithGroups(const std::string& group_file, const std::string& book,
+                                           const std::string& contact_file) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return false;
+  }
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kTextNoContactDb);
+    return false;
+  }
+  const BookWalks walks(db);
+  const BookFiles files{book, contact_file, group_file};
+  const bool device_book = contact_file == m_books.device_book.contact_file;
+  CAddressViewerApp& app = TheViewerApp();
+  int error = kWalkOk;
+  if (!IsPickerMode()) {
+    GroupPictures pictures(walks, files, device_book);
+    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
+    if (error == kWalkOk) error = pictures.first_error();
+  } else {
+    auto groups = LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language.get());
+    if (!groups.has_value()) return false;
+    GroupPictures pictures(walks, files, device_book, Keeping(), *groups, m_nGroupSelSections);
+    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
+    if (error == kWalkOk) error = pictures.first_error();
+    if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) error = kTextSelectionWrite;
+  }
+  if (error != kWalkOk) {
+    ShowLanguageError(this, error);
+    return false;
+  }
+  return true;
+}
+
+void CAddressViewerDlg::OnListGetDispInfo(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+  if ((info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr || info->item.cchTextMax <= 0) return;
+  const ViewerNode node = SelectedNode(m_wndTree);
+  const bool contact_rows = node.is_group() || (node.is_book() && node.kind != kNodeRoot) ||
+                            (node.kind >= kNodePrivateContacts && node.kind <= kNodeOneTouch);
+  if (!contact_rows || info->item.lParam == 0) return;
+  const auto* record = reinterpret_cast<const ContactListItem*>(info->item.lParam);
+  const std::optional<std::string> text = ColumnText(win32::AnsiCodePage(), *record, info->item.iSubItem);
+  if (!text.has_value()) return;
+  const std::size_t room = static_cast<std::size_t>(info->item.cchTextMax) - 1;
+  const std::size_t length = std::min(room, text->size());
+  text->copy(info->item.pszText, length);
+  info->item.pszText[length] = '\0';
+}
+
+void CAddressViewerDlg::SortList() {
+  CAddressViewerApp& app = TheViewerApp();
+  app.m_bListShowsGroups = SelectedNode(m_wndTree).is_groups_folder();
+  Filler(nullptr).Sort(SortStateOf(app));
+  app.m_bListShowsGroups = false;
+}
+
+void CAddressViewerDlg::SortBy(int field) {
+  TheViewerApp().m_nSortField = field;
+  SortList();
+}
+
+void CAddressViewerDlg::OnSortName() { SortBy(kSortFieldName); }
+void CAddressViewerDlg::OnSortFax() { SortBy(kSortFieldFax); }
+void CAddressViewerDlg::OnSortEmail() { SortBy(kSortFieldMail); }
+void CAddressViewerDlg::OnSortFurigana() { SortBy(kSortFieldFurigana); }
+
+void CAddressViewerDlg::OnSortAscending() {
+  TheViewerApp().m_bSortAscending = true;
+  SortList();
+}
+
+void CAddressViewerDlg::OnSortDescending() {
+  TheViewerApp().m_bSortAscending = false;
+  SortList();
+}
+
+// The check marks follow the sort state: one key of the four, one order of
+// the two.
+void CAddressViewerDlg::OnUpdateSortCommand(CCmdUI* ui) {
+  const CAddressViewerApp& app = TheViewerApp();
+  bool checked = false;
+  switch (ui->m_nID) {
+    case kCmdSortName: checked = app.m_nSortField == kSortFieldName; break;
+    case kCmdSortFax: checked = app.m_nSortField == kSortFieldFax; break;
+    case kCmdSortEmail: checked = app.m_nSortField == kSortFieldMail; break;
+    case kCmdSortFurigana: checked = app.m_nSortField == kSortFieldFurigana; break;
+    case kCmdSortAscending: checked = app.m_bSortAscending; break;
+    case kCmdSortDescending: checked = !app.m_bSortAscending; break;
+    default: return;
+  }
+  ui->SetCheck(checked ? 1 : 0);
+}
+
+void CAddressViewerDlg::OnListView(UINT command) {
+  UpdateData(TRUE);
+  DWORD style = LVS_REPORT;
+  switch (command) {
+    case kCmdLargeIcons: style = LVS_ICON; break;
+    case kCmdSmallIcons: style = LVS_SMALLICON; break;
+    case kCmdListStyle: style = LVS_LIST; break;
+    default: break;
+  }
+  m_wndList.ModifyStyle(LVS_TYPEMASK, style);
+  m_wndList.SetBkImage(win32::SystemFolder() + "/" + kBackgroundPicture);
+  m_wndList.SetTextBkColor(kNoColour);
+  m_wndList.SetTextColor(RGB(0, 0, 0));
+  if (command == kCmdLargeIcons) m_wndList.SetImageList(m_pLargeImages, LVSIL_NORMAL);
+  m_nListView = command;
+}
+
+void CAddressViewerDlg::OnUpdateListView(CCmdUI* ui) { ui->SetCheck(ui->m_nID == m_nListView ? 1 : 0); }
+
+void CAddressViewerDlg::OnListDblClk(NMHDR*, LRESULT*) {
+  m_wndList.SetFocus();
+  HTREEITEM selected = m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  if (node.is_groups_folder() && row >= 0) {
+    const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+    for (HTREEITEM group = m_wndTree.GetChildItem(selected); group != nullptr;
+         group = m_wndTree.GetNextSiblingItem(group)) {
+      if (record != nullptr && static_cast<int>(m_wndTree.GetItemData(group)) == record->id) {
+        m_wndTree.SelectItem(group);
+        m_wndTree.SetFocus();
+        return;
+      }
+    }
+    return;
+  }
+  if (m_wndList.GetSelectedCount() == 1) OnProperties();
+}
+
+void CAddressViewerDlg::SaveSortOrder() {
+  EmptyList();
+  const CAddressViewerApp& app = TheViewerApp();
+  registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kSortOrderKey);
+  const bool stored = key && key.SetDword("SortingField", static_cast<DWORD>(app.m_nSortField)) == ERROR_SUCCESS &&
+                      key.SetDword("SortingOrder", app.m_bSortAscending ? 1 : 0) == ERROR_SUCCESS;
+  if (!stored) ShowLanguageWarning(this, kTextSettingsFailed);
+  FreeImageLists();
+  EndDialog(0);
+}
+
+}  // namespace mfd::bookview

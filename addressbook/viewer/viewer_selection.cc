@@ -1,0 +1,165 @@
+// The main window's selection bookkeeping: each operation loads both
+// selection files, runs on them in memory and saves what changed, so one
+// operation's steps see each other and a failed write is always reported.
+
+#include <functional>
+#include <string>
+
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/contactlist/book_walks.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_nodes.h"
+#include "common/abfiles/selection_files.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+
+int g_nSelectedContacts = 0;
+
+SelectionBookkeeping& CAddressViewerDlg::Keeping() {
+  if (!m_keeping) {
+    m_keeping = std::make_unique<SelectionBookkeeping>(
+        m_books,
+        PickCounters{&g_nSelectedContacts, &m_nFaxSelections, &m_nMailSelections, &m_nSelSections,
+                     &m_nGroupSelSections},
+        [this](int key, const BookFiles& book) { return GetGroupMemberKinds(key, book.group_file, book.contact_file); });
+  }
+  return *m_keeping;
+}
+
+bool CAddressViewerDlg::WithSelectionFiles(const SelectionOperation& operation) {
+  // Browse mode neither reads nor writes the selection files.
+  if (!IsPickerMode()) return true;
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return false;
+  }
+  if (win32::ProfileFolder().empty()) {
+    ShowLanguageError(this, kTextNoProfile);
+    return false;
+  }
+  const std::string format = LanguageText(language.get(), kTextSectionFormat);
+  auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks, format);
+  auto groups = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kGroupStates, format);
+  if (!picks.ok() || !groups.ok()) {
+    ShowLanguageError(this, kTextSelectionFile);
+    return false;
+  }
+  const std::string picks_before = picks->Text(), groups_before = groups->Text();
+  const Result<void> done = operation(*picks, *groups);
+  // What was written before a failure stays, as key-by-key writes would.
+  bool saved = true;
+  if (picks->Text() != picks_before) saved = picks->Save().ok() && saved;
+  if (groups->Text() != groups_before) saved = groups->Save().ok() && saved;
+  if (!done.ok() || !saved) {
+    ShowLanguageError(this, kTextSelectionWrite);
+    return false;
+  }
+  return true;
+}
+
+int CAddressViewerDlg::GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return kMemberKindsUnreadable;
+  }
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kTextNoContactDb);
+    return kMemberKindsUnreadable;
+  }
+  int error = kWalkOk;
+  const int kinds = BookWalks(db).MemberKinds(group_file, contact_file, key,
+                                              contact_file == m_books.device_book.contact_file, &error);
+  if (error != kWalkOk) ShowLanguageError(this, error);
+  return kinds;
+}
+
+bool CAddressViewerDlg::SetGroupSelectionImage(int key, int kinds, const std::string& book) {
+  bool reset = false;
+  WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) -> Result<void> {
+    auto adjusted = Keeping().SetGroupSelectionImage(groups, key, kinds, book);
+    if (!adjusted.ok()) return adjusted.error();
+    reset = *adjusted;
+    return {};
+  });
+  return reset;
+}
+
+int CAddressViewerDlg::GetGroupSelectionState(const std::string& book, int key) {
+  int state = kGroupNothingToCorrect;
+  WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) -> Result<void> {
+    auto found = Keeping().GetGroupSelectionState(picks, groups, book, key);
+    if (!found.ok()) return found.error();
+    state = *found;
+    return {};
+  });
+  return state;
+}
+
+void CAddressViewerDlg::UpdateGroupSelection(const std::string& book, int key, int state) {
+  WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) {
+    return Keeping().UpdateGroupSelection(groups, book, key, state);
+  });
+}
+
+bool CAddressViewerDlg::SelectGroup(int key, int code) {
+  const BookFiles* book = BookOfNode(m_books, SelectedNode(m_wndTree));
+  if (book == nullptr) return false;
+  return WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) {
+    return Keeping().SelectGroup(groups, book->name, key, code, m_bFaxCommand, m_bMailCommand);
+  });
+}
+
+bool CAddressViewerDlg::SelectContacts() {
+  HTREEITEM selected = m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const BookFiles* book = BookOfNode(m_books, node);
+  if (book == nullptr) return false;
+  PickContext context{book->name, book->contact_file, "", 0};
+  if (node.is_group()) {
+    context.group_name = win32::ToAnsi(m_wndTree.GetItemText(selected));
+    context.group_key = node.group_key;
+  }
+  std::vector<PickedRow> rows;
+  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+    if (record == nullptr) continue;
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    m_wndList.GetItem(&item);
+    rows.push_back({record->id, item.iImage});
+  }
+  return WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+    return Keeping().SelectContacts(picks, groups, context, rows);
+  });
+}
+
+void CAddressViewerDlg::DropBookSelections(const std::string& book) {
+  WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+    return Keeping().DropBookSelections(picks, groups, book);
+  });
+}
+
+void CAddressViewerDlg::RemoveContactSelection(int contact_id) {
+  WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+    return Keeping().RemoveContactSelection(picks, groups, contact_id);
+  });
+}
+
+void CAddressViewerDlg::DropEmptiedSelection(const std::string& fax, const std::string& mail, int code,
+                                             int contact_id) {
+  WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+    return Keeping().DropEmptiedSelection(picks, groups, fax, mail, code, contact_id);
+  });
+}
+
+}  // namespace mfd::bookview

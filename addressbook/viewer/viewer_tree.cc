@@ -1,0 +1,381 @@
+// The main window's tree of books and the current device: the fixed nodes
+// and the group nodes, what selecting a node shows in the list and enables,
+// the device book's fetch through the manager, and the tree's context menu.
+
+#include <filesystem>
+#include <string>
+
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/contactlist/book_walks.h"
+#include "addressbook/viewer/contactlist/list_fills.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_nodes.h"
+#include "addressbook/viewer/viewer_registry.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pointer_position.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr char kManagerLibrary[] = "bookmgr.dll";
+using GetAddressBookFn = bool (*)(const char* book, int device);
+
+bool FileInFolder(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(folder) / name, error);
+}
+
+// Deletes every child of `folder` (the group nodes of a groups folder).
+void DeleteChildren(CTreeCtrl& tree, HTREEITEM folder) {
+  for (HTREEITEM child = tree.GetChildItem(folder); child != nullptr; child = tree.GetChildItem(folder)) {
+    tree.DeleteItem(child);
+  }
+}
+
+// The XJ3030 setting: the device's one-touch folder lists every contact.
+bool OneTouchListsEveryContact() {
+  registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, kViewerKey);
+  return key && key.GetDword("XJ3030").value_or(0) == 1;
+}
+
+}  // namespace
+
+void CAddressViewerDlg::BuildTree() { InitTree(); }
+
+void CAddressViewerDlg::InitTree() {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  m_books = LoadViewerBooks(language.get());
+  auto text = [&](UINT id) { return LanguageText(language.get(), static_cast<int>(id)); };
+  m_hRootItem = InsertTreeItem(TVI_ROOT, kNodeRoot, text(kTextCaption), 0);
+  m_hPrivateBookItem = InsertTreeItem(m_hRootItem, kNodePrivateBook, text(59), 0);
+  m_hDeviceItem = InsertTreeItem(m_hRootItem, kNodeDeviceBook, text(60), 0);
+  m_hMapiItem = InsertTreeItem(m_hRootItem, kNodeMapiBook, text(61), 0);
+  m_hWabItem = InsertTreeItem(m_hRootItem, kNodeWabBook, text(62), 0);
+  m_hSearchBookItem = InsertTreeItem(m_hRootItem, kNodeSearchBook, text(63), 0);
+  m_hImportBookItem = InsertTreeItem(m_hRootItem, kNodeImportBook, text(66), 0);
+  InsertTreeItem(m_hPrivateBookItem, kNodePrivateGroups, text(56), 1);
+  InsertTreeItem(m_hDeviceItem, kNodeDeviceGroups, text(56), 1);
+  InsertTreeItem(m_hImportBookItem, kNodeImportGroups, text(56), 1);
+  InsertTreeItem(m_hPrivateBookItem, kNodePrivateContacts, text(65), 2);
+  InsertTreeItem(m_hMapiItem, kNodeMapiContacts, text(65), 2);
+  InsertTreeItem(m_hWabItem, kNodeWabContacts, text(65), 2);
+  InsertTreeItem(m_hSearchBookItem, kNodeSearchContacts, text(65), 2);
+  InsertTreeItem(m_hImportBookItem, kNodeImportContacts, text(65), 2);
+  InsertTreeItem(m_hDeviceItem, kNodeOneTouch, text(64), 2);
+  AddGroupNodes(m_books.private_book.group_file, m_hPrivateBookItem);
+  m_wndTree.Expand(m_hRootItem, TVE_EXPAND);
+  if (work_folder().empty()) {
+    ShowLanguageError(this, kTextNoProfile);
+    return;
+  }
+  if (FileInFolder(work_folder(), m_books.device_book.group_file)) {
+    AddGroupNodes(m_books.device_book.group_file, m_hDeviceItem);
+  }
+  if (FileInFolder(work_folder(), m_books.import_book.group_file)) {
+    AddGroupNodes(m_books.import_book.group_file, m_hImportBookItem);
+  }
+  m_wndTree.SelectItem(m_hPrivateBookItem);
+}
+
+HTREEITEM CAddressViewerDlg::InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image) {
+  HTREEITEM item = m_wndTree.InsertItem(text, image, image, parent, TVI_LAST);
+  if (item != nullptr) m_wndTree.SetItemData(item, data);
+  return item;
+}
+
+void CAddressViewerDlg::AddGroupNodes(const std::string& group_file, HTREEITEM book) {
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kWalkNoLibrary);
+    return;
+  }
+  std::vector<GroupName> groups;
+  if (int error = BookWalks(db).Groups(group_file, &groups); error != kWalkOk) {
+    ShowLanguageError(this, error);
+    return;
+  }
+  HTREEITEM folder = m_wndTree.GetChildItem(book);
+  if (folder == nullptr) return;
+  for (const GroupName& group : groups) {
+    InsertTreeItem(folder, static_cast<DWORD_PTR>(group.key), win32::FromAnsi(group.name), 1);
+  }
+}
+
+void CAddressViewerDlg::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
+  CMenu* menu = GetMenu();
+  const bool japanese = win32::AnsiCodePage() == 932;
+  auto follow_flags = [this] {
+    EnableToolButton(kButtonSelectFax, m_bFaxEnabled);
+    EnableToolButton(kButtonSelectMail, m_bMailEnabled);
+    EnableToolButton(kButtonSelection, m_bSelectionEnabled);
+  };
+  if (node.is_groups_folder()) {
+    while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
+    if (menu != nullptr) {
+      menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_GRAYED);
+      menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_GRAYED);
+      if (japanese) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_GRAYED);
+    }
+    follow_flags();
+    return;
+  }
+  if (node.is_book()) {
+    EnableToolButton(kButtonSelectFax, false);
+    EnableToolButton(kButtonSelectMail, false);
+    EnableToolButton(kButtonSelection, false);
+  } else {
+    follow_flags();
+  }
+  if (m_wndList.GetColumnCount() == 1) {
+    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
+    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+    if (japanese) {
+      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+      if (menu != nullptr) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_ENABLED);
+    }
+  }
+  if (menu != nullptr) {
+    menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_ENABLED);
+  }
+}
+
+void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* change = reinterpret_cast<const NMTREEVIEW*>(header);
+  CWaitCursor wait;
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  win32::Library manager(kManagerLibrary);
+  if (!manager) {
+    ShowLanguageError(this, kTextNoManager);
+    return;
+  }
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(this, kTextNoContactDb);
+    return;
+  }
+  if (work_folder().empty()) {
+    ShowLanguageError(this, kTextNoProfile);
+    return;
+  }
+  CMenu* menu = GetMenu();
+  if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
+  const ViewerNode node = NodeOf(m_wndTree, change->itemNew.hItem);
+  ShowColumnsFor(node, language.get());
+  if (!db.HasOpenClose()) {
+    ShowLanguageError(this, kWalkNoExport);
+    return;
+  }
+  if (node.kind != kNodeRoot || change->itemOld.hItem != nullptr) EmptyList();
+  if (CMenu* file = menu != nullptr ? menu->GetSubMenu(0) : nullptr) {
+    const bool no_export = node.kind == kNodeRoot || node.in_import_book();
+    file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
+  }
+  const EditValues edit = NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied});
+  EnableEditCommands(edit.new_contact, edit.new_group, edit.properties, edit.remove, edit.copy, edit.paste);
+  if (!ShowNode(node, language.get(), manager, db)) return;
+  if (menu != nullptr) {
+    menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | (m_wndList.GetItemCount() > 0 ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
+bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
+                                 const contactdb::ContactDbBinding& db) {
+  const ViewerBooks& books = m_books;
+  if (node.is_group()) {
+    const BookFiles* book = BookOfNode(books, node);
+    FillListFromGroup(book->group_file, book->contact_file);
+    return true;
+  }
+  switch (node.kind) {
+    case kNodeRoot:
+      m_wndStatusBar.SetText("0/0", 1, 0);
+      return true;
+    case kNodePrivateBook:
+      if (!db.OpenWithRetry(books.private_book.group_file, 'r')) {
+        DeleteChildren(m_wndTree, m_wndTree.GetChildItem(m_hPrivateBookItem));
+      } else {
+        db.Close();
+      }
+      FillListFromBook(books.private_book.contact_file);
+      return true;
+    case kNodePrivateContacts:
+      FillListFromBook(books.private_book.contact_file);
+      return true;
+    case kNodePrivateGroups:
+      FillListWithGroups(books.private_book.group_file, books.private_book.name, books.private_book.contact_file);
+      return true;
+    case kNodeDeviceBook:
+    case kNodeDeviceGroups:
+    case kNodeOneTouch:
+      return ShowDeviceNode(node, language, manager);
+    case kNodeMapiBook:
+    case kNodeMapiContacts:
+      return ShowImportedBook(books.mapi_book, language, manager);
+    case kNodeWabBook:
+    case kNodeWabContacts:
+      return ShowImportedBook(books.wab_book, language, manager);
+    case kNodeSearchBook:
+    case kNodeSearchContacts:
+      if (db.OpenWithRetry(books.search_book.contact_file, 'r')) {
+        db.Close();
+        FillListFromBook(books.search_book.contact_file);
+      }
+      return true;
+    case kNodeImportBook:
+      if (FileInFolder(work_folder(), books.import_book.contact_file)) {
+        FillListFromBook(books.import_book.contact_file);
+      }
+      return true;
+    case kNodeImportContacts:
+      FillListFromBook(books.import_book.contact_file);
+      return true;
+    case kNodeImportGroups:
+      if (FileInFolder(work_folder(), books.import_book.group_file)) {
+        FillListWithGroups(books.import_book.group_file, books.import_book.name, books.import_book.contact_file);
+      } else {
+        ShowCount(kTextGroupCount, 0, kGroupLimit);
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+void CAddressViewerDlg::ShowDeviceContents(const ViewerNode& node) {
+  const BookFiles& device = m_books.device_book;
+  if (node.kind == kNodeDeviceGroups) {
+    FillListWithGroups(device.group_file, device.name, device.contact_file);
+  } else if (node.kind == kNodeOneTouch && !OneTouchListsEveryContact()) {
+    FillListOneTouch(device.contact_file);
+  } else {
+    FillListFromBook(device.contact_file);
+  }
+}
+
+bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const win32::Library& manager) {
+  const BookFiles& device = m_books.device_book;
+  HTREEITEM groups_folder = m_wndTree.GetChildItem(m_hDeviceItem);
+  if (FileInFolder(work_folder(), device.contact_file)) {
+    if (node.kind == kNodeDeviceGroups) {
+      DeleteChildren(m_wndTree, groups_folder);
+      AddGroupNodes(device.group_file, m_hDeviceItem);
+    }
+    ShowDeviceContents(node);
+    return true;
+  }
+  // No copy yet: fetch the current device's book through the manager.
+  DeleteChildren(m_wndTree, groups_folder);
+  m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
+  if (node.kind == kNodeDeviceGroups) {
+    ShowCount(kTextGroupCount, 0, kGroupLimit);
+  } else {
+    ShowCount(kTextContactCount, 0, kContactLimit);
+  }
+  WindowBusy busy(*this, true);
+  auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
+  if (get_address_book == nullptr) {
+    busy.End();
+    ShowLanguageError(this, kWalkNoExport);
+    return false;
+  }
+  const bool fetched = get_address_book(device.name.c_str(), m_nCurrentDevice);
+  if (!fetched) return false;
+  // The copy is new: the one-touch folder follows XJ3030 here as it does on
+  // every later selection, so one node never shows two contents.
+  ShowDeviceContents(node);
+  AddGroupNodes(device.group_file, m_hDeviceItem);
+  return true;
+}
+
+bool CAddressViewerDlg::ShowImportedBook(const BookFiles& book, HMODULE, const win32::Library& manager) {
+  if (FileInFolder(work_folder(), book.contact_file)) {
+    FillListFromBook(book.contact_file);
+    return true;
+  }
+  ShowCount(kTextContactCount, 0, kContactLimit);
+  auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
+  if (get_address_book == nullptr) {
+    ShowLanguageError(this, kWalkNoExport);
+    return false;
+  }
+  bool fetched = false;
+  {
+    WindowBusy busy(*this, false);
+    fetched = get_address_book(book.name.c_str(), 0);
+  }
+  SetForegroundWindow();
+  if (!fetched) return false;
+  FillListFromBook(book.contact_file);
+  return true;
+}
+
+CAddressViewerDlg::WindowBusy::WindowBusy(CAddressViewerDlg& window, bool grey_exit)
+    : window_(window), grey_exit_(grey_exit) {
+  if (grey_exit_) SetExit(false);
+  window_.EnableWindow(FALSE);
+}
+
+CAddressViewerDlg::WindowBusy::~WindowBusy() { End(); }
+
+void CAddressViewerDlg::WindowBusy::End() {
+  if (ended_) return;
+  ended_ = true;
+  if (grey_exit_) SetExit(true);
+  window_.EnableWindow(TRUE);
+}
+
+void CAddressViewerDlg::WindowBusy::SetExit(bool enable) {
+  const UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
+  if (CMenu* menu = window_.GetMenu()) menu->EnableMenuItem(kCmdExit, state);
+  if (CMenu* system = window_.GetSystemMenu(FALSE)) system->EnableMenuItem(SC_CLOSE, state);
+}
+
+void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT* result) {
+  m_bContextFromTree = true;
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  const DWORD position = GetMessagePos();
+  POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+  m_wndTree.ScreenToClient(&at);
+  HTREEITEM hit = m_wndTree.HitTest(at);
+  m_wndTree.SetFocus();
+  CMenu menu;
+  if (!menu.LoadMenu(kTreeContextMenu)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (popup == nullptr || hit == nullptr) return;
+  SetContextMenuTexts(*popup, language.get());
+  m_wndTree.SelectItem(hit);
+  const ContextItems items = TreeContextItems(NodeOf(m_wndTree, hit), Clipboard{m_bContactsCopied, m_bGroupCopied},
+                                              PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled});
+  TrackContextMenu(*popup, items);
+  *result = 1;
+}
+
+void CAddressViewerDlg::OnTreeKillFocus(NMHDR*, LRESULT*) {
+  if (m_wndList.GetSelectedCount() == 0) return;
+  m_wndList.SetFocus();
+  UpdateMenuState();
+}
+
+void CAddressViewerDlg::OnTreeClick(NMHDR*, LRESULT*) { m_bContextFromTree = true; }
+
+}  // namespace mfd::bookview
