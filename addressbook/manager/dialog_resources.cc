@@ -155,6 +155,14 @@ std::span<const DialogResource> DialogTable() {
   }();
   return table;
 }
-std::span<const BitmapResource> BitmapTable() { return kBitmaps; }
+std::span<const BitmapResource> BitmapTable() {
+  static const std::vector<BitmapResource> table = [] {
+    std::vector<BitmapResource> all(std::begin(kBitmaps), std::end(kBitmaps));
+    const std::span<const BitmapResource> settings = SettingsBitmaps();
+    all.insert(all.end(), settings.begin(), settings.end());
+    return all;
+  }();
+  return table;
+}
 
 }  // namespace mfd::bookmgr

@@ -5,6 +5,7 @@
 #include "addressbook/manager/bookmgr.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/manager_exports.h"
+#include "addressbook/manager/settings_ids.h"
 #include "addressbook/manager/sheet_ids.h"
 #include "platform/base/export.h"
 #include "platform/ui/resources.h"
@@ -70,14 +71,20 @@ MFD_EXPORT void GetProtocolSettings() {
 }
 
 MFD_EXPORT char GetConverterSettings() {
-  NotAvailable("GetConverterSettings");
-  return 0;
+  return mfd::Guard("GetConverterSettings", char{0},
+                    [] { return mfd::bookmgr::GetConverterSettings(); });
 }
 
 // The sheets' templates and the member list's images, found through the
 // library's handle.
 MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
   const auto table = mfd::bookmgr::DialogTable();
+  *count = table.size();
+  return table.data();
+}
+
+MFD_EXPORT const AnimationResource* MfdAnimationTable(std::size_t* count) {
+  const auto table = mfd::bookmgr::SettingsAnimations();
   *count = table.size();
   return table.data();
 }

@@ -13,5 +13,6 @@ void GetProtocolSettings();
 void GetLDAPServerSettings();
 bool GetAddressBookFTP(int device);
 int FindContact(char ascending, int sort_field, FindContactState* state);
+char GetConverterSettings();
 
 }  // namespace mfd::bookmgr

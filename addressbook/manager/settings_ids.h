@@ -51,5 +51,7 @@ inline constexpr UINT kConvertAnimationClip = 1013;
 inline constexpr int kIdFileNameEdit = 1152;
 
 std::span<const DialogResource> SettingsDialogs();
+std::span<const BitmapResource> SettingsBitmaps();
+std::span<const AnimationResource> SettingsAnimations();
 
 }  // namespace mfd::bookmgr

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_map.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/win32/resource.h"
 
@@ -136,6 +137,20 @@ void CFileDialog::OnOK() {
     return;
   }
   EndDialog(IDOK);
+}
+
+void CFileDialog::OnTypeSelected() {
+  auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId));
+  if (types == nullptr || types->GetCurSel() < 0) return;
+  m_ofn.nFilterIndex = static_cast<DWORD>(types->GetCurSel() + 1);
+  OnTypeChange();
+}
+
+const MessageMap* CFileDialog::GetMessageMap() const {
+  static const MessageMap map = MessageMapBuilder<CFileDialog>(CDialog::GetMessageMap())
+                                    .OnControl(CBN_SELCHANGE, kFileTypeComboId,
+                                               &CFileDialog::OnTypeSelected);
+  return &map;
 }
 
 std::string CFileDialog::GetFileName() const { return fs::path(path_).filename().string(); }

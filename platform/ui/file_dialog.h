@@ -23,7 +23,9 @@
 // the dialog open and the name is not taken.
 //
 // m_ofn.nFilterIndex (1-based; 0 counts as 1) picks the type shown first and
-// holds the chosen one after OK.
+// holds the chosen one after OK. Picking another type in the list while the
+// dialog runs sets it at once and calls OnTypeChange (the CDN_TYPECHANGE
+// notification).
 #pragma once
 
 #include <optional>
@@ -87,6 +89,9 @@ class CFileDialog : public CDialog {
   // The user's name passed the checks: 0 takes it, non-zero keeps the
   // dialog open.
   virtual BOOL OnFileNameOK() { return FALSE; }
+  // The user picked another file type; filter_index() gives it.
+  virtual void OnTypeChange() {}
+  const MessageMap* GetMessageMap() const override;
 
  private:
   bool open_;
@@ -100,6 +105,7 @@ class CFileDialog : public CDialog {
   bool added_template_ = false;
 
   void AddChildTemplate(const DialogResource& child);
+  void OnTypeSelected();
 };
 
 // The folder dialog: TRUE with `folder` set when the user chose an existing

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/ui/internal/cross_process.h"
 #include "platform/ui/internal/thread_queue.h"
@@ -223,6 +224,26 @@ int RunMessageLoop() {
     }
   }
   return static_cast<int>(msg.wParam);
+}
+
+void mfd::ui::PumpMessagesUntil(const std::function<bool()>& done) {
+  std::optional<int> quit;
+  while (!done()) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = static_cast<int>(msg.wParam);
+        continue;
+      }
+      if (!WalkPreTranslateTree(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+    if (done()) break;
+    WaitMessageTimeout(20);
+  }
+  if (quit) PostQuitMessage(*quit);
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {

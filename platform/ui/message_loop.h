@@ -29,6 +29,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/ui/messages.h"
@@ -70,6 +71,16 @@ BOOL WalkPreTranslateTree(MSG* msg);
 
 // Runs the thread's message loop until WM_QUIT; answers its exit code.
 int RunMessageLoop();
+
+namespace mfd::ui {
+
+// Dispatches the thread's messages (pre-translation included) while work
+// runs elsewhere, until `done` holds; it is asked at least every 20 ms. A
+// WM_QUIT met meanwhile is kept and posted again at the end for the outer
+// loop, so the wait itself always ends by `done`.
+void PumpMessagesUntil(const std::function<bool()>& done);
+
+}  // namespace mfd::ui
 
 // Timers on a window of this thread (or, with a null window, on the thread;
 // the id is then made up and answered).

@@ -44,6 +44,9 @@ struct PROCESS_INFORMATION {
 };
 using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
+// Accepted and ignored: no program here gets a console window.
+inline constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+
 inline constexpr UINT SW_HIDE = 0;
 inline constexpr UINT SW_SHOWNORMAL = 1;
 inline constexpr UINT SW_SHOW = 5;

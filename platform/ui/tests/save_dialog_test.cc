@@ -12,6 +12,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -135,6 +136,43 @@ TEST(SaveDialogTemplate, ChildControlsSitBelowTheStandardOnes) {
     ASSERT_OK(automation::Click(*hwnd, IDCANCEL));
   });
   EXPECT_EQ(dlg.GetPathName(), "");
+}
+
+// Records each type change with the edit's state at that moment, as a save
+// dialog that ties the name to the type would read it.
+class TypeWatchingDialog : public CFileDialog {
+ public:
+  TypeWatchingDialog() : CFileDialog(FALSE, nullptr, "doc", OFN_HIDEREADONLY, kFilter) {}
+  std::vector<int> changes;
+
+ protected:
+  void OnTypeChange() override {
+    changes.push_back(filter_index());
+    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(kFileNameEditId))) {
+      edit->SetReadOnly(filter_index() == 1);
+    }
+  }
+};
+
+TEST(SaveDialogTemplate, PickingAnotherTypeReachesTheDialogAtOnce) {
+  TypeWatchingDialog dlg;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  dlg.SetInitialDir(folder.string());
+  const INT_PTR result = RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog, true});
+    ASSERT_OK(hwnd);
+    ASSERT_OK(automation::Select(*hwnd, kFileTypeComboId, 1));
+    ASSERT_OK(automation::Select(*hwnd, kFileTypeComboId, 0));
+    ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& top) {
+      EXPECT_TRUE(top.GetDlgItem(kFileNameEditId)->GetStyle() & ES_READONLY);
+    }));
+    ASSERT_OK(automation::Select(*hwnd, kFileTypeComboId, 2));
+    ASSERT_OK(automation::SetText(*hwnd, kFileNameEditId, "out"));
+    ASSERT_OK(automation::Click(*hwnd, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.changes, (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(dlg.filter_index(), 3);
 }
 
 }  // namespace
