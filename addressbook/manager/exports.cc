@@ -1,6 +1,5 @@
 // The exports of bookmgr.so, bound by name by the viewer. Each runs behind
-// the boundary guard; those whose dialogs this library does not hold yet
-// answer their failure value and say so on the trace.
+// the boundary guard.
 
 #include "addressbook/manager/bookmgr.h"
 #include "addressbook/manager/manager_app.h"
@@ -10,13 +9,6 @@
 #include "platform/base/export.h"
 #include "platform/ui/resources.h"
 #include "platform/win32/boundary.h"
-#include "platform/win32/trace.h"
-
-namespace {
-
-void NotAvailable(const char* name) { mfd::Trace("%s: not available in this build", name); }
-
-}  // namespace
 
 extern "C" {
 
