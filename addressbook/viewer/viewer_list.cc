@@ -229,6 +229,10 @@ void CAddressViewerDlg::OnUpdateSortCommand(CCmdUI* ui) {
     default: return;
   }
   ui->SetCheck(checked ? 1 : 0);
+  // Greyed keys (a groups list sorts by name only) stay greyed.
+  CMenu* menu = GetMenu();
+  const UINT state = menu != nullptr ? menu->GetMenuState(ui->m_nID, MF_BYCOMMAND) : 0;
+  ui->Enable(state != kMenuStateInvalid && (state & (MF_GRAYED | MF_DISABLED)) == 0);
 }
 
 void CAddressViewerDlg::OnListView(UINT command) {

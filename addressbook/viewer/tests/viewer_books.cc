@@ -1,0 +1,108 @@
+#include "addressbook/viewer/tests/viewer_books.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/text.h"
+
+namespace bookview_test {
+
+namespace {
+
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  ASSERT_LT(text.size(), N);
+  std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+}  // namespace
+
+std::string BookFile(UINT text_id) { return mfd::win32::ToAnsi(Text(text_id)); }
+
+ContactEntry Contact(const std::string& first, const std::string& last, const std::string& fax,
+                     const std::string& mail) {
+  ContactEntry entry{};
+  Put(entry.first_name, first);
+  Put(entry.last_name, last);
+  Put(entry.fax_number, fax);
+  Put(entry.email_address, mail);
+  return entry;
+}
+
+TestBooks::TestBooks() {
+  std::filesystem::create_directories(std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview");
+  EXPECT_TRUE(db_.loaded());
+}
+
+int TestBooks::Store(const std::string& file, ContactEntry entry, int group_key) {
+  auto add = db_.Get<AddNewContactFn>("AddNewContact");
+  EXPECT_TRUE(db_.OpenWithRetry(file, 'w'));
+  const int result = add(&entry, group_key, kAddContactStore, file.c_str());
+  db_.Close();
+  EXPECT_EQ(result, 1);
+  return entry.contact_id;
+}
+
+void TestBooks::StoreGroup(const std::string& group_file, int key, const std::string& name) {
+  auto add = db_.Get<AddNewGroupFn>("AddNewGroup");
+  const char code[8] = {};
+  EXPECT_TRUE(db_.OpenWithRetry(group_file, 'w'));
+  EXPECT_EQ(add(name.c_str(), key, group_file.c_str(), kAddGroupCreate, "", code), 1);
+  db_.Close();
+}
+
+std::vector<ListRow> ReadListRows(HWND window) {
+  std::vector<ListRow> rows;
+  auto read = automation::OnWindowThread(window, [&](CWnd& dialog) {
+    auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
+    if (list == nullptr) return;
+    const int columns = std::max(1, list->GetColumnCount());
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      ListRow row;
+      for (int column = 0; column < columns; ++column) row.columns.push_back(list->GetItemText(i, column));
+      LVITEM item;
+      item.mask = LVIF_IMAGE;
+      item.iItem = i;
+      list->GetItem(&item);
+      row.picture = item.iImage;
+      rows.push_back(row);
+    }
+  });
+  EXPECT_TRUE(read.ok());
+  return rows;
+}
+
+std::vector<std::string> ListNames(HWND window) {
+  std::vector<std::string> names;
+  for (const ListRow& row : ReadListRows(window)) names.push_back(row.columns.at(0));
+  return names;
+}
+
+std::string StatusPane(HWND window, int pane) {
+  auto panes = automation::GetItems(window, kIdStatusBar);
+  EXPECT_TRUE(panes.ok());
+  if (!panes.ok() || pane >= static_cast<int>(panes->size())) return "<none>";
+  return (*panes)[static_cast<std::size_t>(pane)];
+}
+
+bool MenuEnabled(HWND window, UINT command) {
+  auto item = automation::GetMenuItem(window, command);
+  EXPECT_TRUE(item.ok());
+  return item.ok() && item->exists && item->enabled;
+}
+
+std::vector<std::string> TreeLines(HWND window) {
+  std::vector<std::string> lines;
+  auto tree = automation::GetTree(window, kIdTree);
+  EXPECT_TRUE(tree.ok());
+  if (!tree.ok()) return lines;
+  for (const auto& node : *tree) {
+    lines.push_back(std::to_string(node.depth) + " " + node.text + (node.selected ? " *" : ""));
+  }
+  return lines;
+}
+
+}  // namespace bookview_test

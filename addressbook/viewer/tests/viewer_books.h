@@ -1,0 +1,56 @@
+// Books for the viewer's tests, written through contactdb.so's own exports
+// into the profile's book folder, and readers of the viewer's tree, list and
+// menus as a user sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "platform/ui/automation.h"
+
+namespace bookview_test {
+
+namespace automation = mfd::ui::automation;
+
+inline constexpr int kIdTree = 3000;
+inline constexpr int kIdList = 3001;
+inline constexpr int kIdStatusBar = 2121;
+
+// Book file names as KVLang names them (ANSI bytes).
+std::string BookFile(UINT text_id);
+
+// A contact with names and destinations (ANSI bytes).
+ContactEntry Contact(const std::string& first, const std::string& last, const std::string& fax,
+                     const std::string& mail);
+
+class TestBooks {
+ public:
+  TestBooks();
+  // Stores `entry` in contact file `file`, in group `group_key` of its book
+  // when not 0; the new id.
+  int Store(const std::string& file, ContactEntry entry, int group_key = 0);
+  void StoreGroup(const std::string& group_file, int key, const std::string& name);
+
+ private:
+  mfd::contactdb::ContactDbBinding db_;
+};
+
+// The list's rows top to bottom: every column's text and the picture.
+struct ListRow {
+  std::vector<std::string> columns;
+  int picture = -1;
+};
+std::vector<ListRow> ReadListRows(HWND window);
+// Column 0 of each row.
+std::vector<std::string> ListNames(HWND window);
+// Text of status-bar pane `pane`.
+std::string StatusPane(HWND window, int pane);
+// Whether menu command `command` of the main menu is enabled.
+bool MenuEnabled(HWND window, UINT command);
+// The tree as "<depth> <text>" lines with "*" after the selected node.
+std::vector<std::string> TreeLines(HWND window);
+
+}  // namespace bookview_test
