@@ -959,6 +959,30 @@ Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout) {
   });
 }
 
+namespace {
+
+// The submenu of `menu` (or `menu` itself) that holds command `command`.
+CMenu* HolderOf(CMenu& menu, UINT command) {
+  for (const CMenu::Item& item : menu.items()) {
+    if (item.submenu != nullptr) {
+      if (CMenu* holder = HolderOf(*item.submenu, command)) return holder;
+    } else if ((item.flags & MF_SEPARATOR) == 0 && item.id == command) {
+      return &menu;
+    }
+  }
+  return nullptr;
+}
+
+// WM_MENUSELECT for the item, then the notice that the menu closed.
+void SendMenuSelect(CWnd& w, CMenu& holder, const CMenu::Item& item, UINT extra) {
+  UINT flags = (item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) | MF_HILITE | extra;
+  w.SendMessage(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(item.id), static_cast<WORD>(flags)),
+                reinterpret_cast<LPARAM>(holder.GetSafeHmenu()));
+  w.SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+}
+
+}  // namespace
+
 Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout) {
   return With<void>(window, true, timeout, [command](CWnd& w) -> Result<void> {
     if (!EnabledChain(w)) return Busy("the window is disabled");
@@ -966,9 +990,25 @@ Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout) {
     if (menu == nullptr) return NotFound("the window has no menu");
     UpdateMenu(w, *menu);
     const CMenu::Item* item = menu->FindCommand(command);
-    if (item == nullptr) return NotFound("no such menu command");
+    CMenu* holder = HolderOf(*menu, command);
+    if (item == nullptr || holder == nullptr) return NotFound("no such menu command");
     if ((item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return Busy("the menu command is disabled");
+    SendMenuSelect(w, *holder, *item, MF_MOUSESELECT);
     w.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    return {};
+  });
+}
+
+Result<void> HighlightMenuItem(HWND window, UINT command, Millis timeout) {
+  return With<void>(window, true, timeout, [command](CWnd& w) -> Result<void> {
+    if (!EnabledChain(w)) return Busy("the window is disabled");
+    CMenu* menu = w.GetMenu();
+    if (menu == nullptr) return NotFound("the window has no menu");
+    UpdateMenu(w, *menu);
+    const CMenu::Item* item = menu->FindCommand(command);
+    CMenu* holder = HolderOf(*menu, command);
+    if (item == nullptr || holder == nullptr) return NotFound("no such menu command");
+    SendMenuSelect(w, *holder, *item, 0);
     return {};
   });
 }

@@ -230,7 +230,14 @@ struct MenuItemState {
   std::string text;
 };
 Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
+// A click highlights the item first (WM_MENUSELECT with MF_HILITE and the
+// item's state, lParam the submenu holding it), then the menu closes
+// (WM_MENUSELECT with flags 0xFFFF and no menu), then the command comes.
 Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
+// Highlights a menu-bar item as a person's pointer or arrow keys would,
+// without choosing it: WM_MENUSELECT as above (disabled items are
+// highlighted too, as on Windows), then the close notice.
+Result<void> HighlightMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
 // The open context menu (TrackPopupMenu): waits for it and picks a command,
 // or dismisses it with command 0.
 Result<void> ChooseContextMenuItem(UINT command, Millis timeout = kDefaultTimeout);

@@ -50,6 +50,7 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
+    frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
   }
 
   wxWindow* widget() const override { return frame_; }
@@ -187,6 +188,14 @@ class TopWindow final : public Mirror {
     if (index < 0 || static_cast<std::size_t>(index) >= commands_.size()) return;
     const UINT command = commands_[static_cast<std::size_t>(index)];
     Send([command](const ControlRef& r) { (void)automation::ClickMenuItem(r.top, command); });
+  }
+
+  // A person's pointer or arrow keys on an item: the model hears WM_MENUSELECT.
+  void OnMenuHighlight(wxMenuEvent& event) {
+    const int index = event.GetMenuId() - kMenuIdBase;
+    if (index < 0 || static_cast<std::size_t>(index) >= commands_.size()) return;
+    const UINT command = commands_[static_cast<std::size_t>(index)];
+    Send([command](const ControlRef& r) { (void)automation::HighlightMenuItem(r.top, command); });
   }
 
   wxFrame* frame_;
