@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/win32/folders.h"
+#include "platform/java/java_runtime.h"
 #include "platform/win32/process.h"
 #include "platform/win32/shell_execute.h"
 
@@ -21,14 +21,10 @@ std::string ConverterCommandLine(const std::string& java, const ConverterJob& jo
   return line;
 }
 
-std::string ConverterLogPath() {
-  return (std::filesystem::path(win32::ProfileFolder()) / "bookview" / "ErrorLog.log").string();
-}
-
 ConverterEnd RunConverter(const std::string& java, const std::string& command_line) {
   // A log left by an earlier run must not pass for this one's.
   std::error_code ignored;
-  std::filesystem::remove(ConverterLogPath(), ignored);
+  std::filesystem::remove(java::ConverterLogPath(), ignored);
   std::string line = command_line;
   STARTUPINFO startup{};
   startup.cb = sizeof startup;

@@ -25,9 +25,6 @@ inline constexpr std::size_t kConverterCommandLimit = 1023;
 // argument quoted so that it reaches the program whole.
 std::string ConverterCommandLine(const std::string& java, const ConverterJob& job);
 
-// The converter's log: "bookview/ErrorLog.log" in the profile folder.
-std::string ConverterLogPath();
-
 enum class ConverterEnd { kSucceeded, kFailed, kNotStarted };
 
 // Removes the log of an earlier run, starts `command_line` with program

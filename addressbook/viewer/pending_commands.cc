@@ -39,8 +39,6 @@ void CAddressViewerDlg::OnViewStatusBar() {}
 void CAddressViewerDlg::OnUpdateBarCommand(CCmdUI*) {}
 void CAddressViewerDlg::OnLdapSetting() {}
 void CAddressViewerDlg::OnDeviceSetting() {}
-void CAddressViewerDlg::OnProtocolSetting() {}
-void CAddressViewerDlg::OnConverting() {}
 
 // Destinations.
 void CAddressViewerDlg::OnSelectFax() {}

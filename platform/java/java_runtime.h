@@ -17,6 +17,11 @@ inline constexpr char kConverterJar[] = "kvabc.jar";
 // The converter program in the system folder (it may not exist).
 std::string ConverterJarPath();
 
+// The log the converter writes: "bookview/ErrorLog.log" in the profile
+// folder; its first line holds "CONVERSION SUCCESSFUL" after a conversion
+// that succeeded.
+std::string ConverterLogPath();
+
 // The `java` program to run: JAVA_HOME/bin/java when JAVA_HOME is set
 // (whether or not it exists there), else the first executable `java` on
 // PATH. nullopt when there is none.

@@ -71,6 +71,10 @@ std::string ConverterJarPath() {
   return (fs::path(win32::SystemFolder()) / kConverterJar).string();
 }
 
+std::string ConverterLogPath() {
+  return (fs::path(win32::ProfileFolder()) / "bookview" / "ErrorLog.log").string();
+}
+
 std::optional<std::string> JavaProgram() {
   if (auto home = Environment("JAVA_HOME")) return (fs::path(*home) / "bin" / "java").string();
   const std::optional<std::string> path = Environment("PATH");

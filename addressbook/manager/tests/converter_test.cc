@@ -18,6 +18,7 @@
 #include "addressbook/manager/converter_run.h"
 #include "addressbook/manager/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
+#include "platform/java/java_runtime.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/gdi.h"
@@ -82,8 +83,8 @@ class ConverterTest : public ManagerTest {
              << "n=$((n+1)); done\n";
     }
     if (exit_code == 0) {
-      script << "mkdir -p '" << fs::path(ConverterLogPath()).parent_path().string() << "'\n"
-             << "echo 'CONVERSION SUCCESSFUL' > '" << ConverterLogPath() << "'\n";
+      script << "mkdir -p '" << fs::path(mfd::java::ConverterLogPath()).parent_path().string() << "'\n"
+             << "echo 'CONVERSION SUCCESSFUL' > '" << mfd::java::ConverterLogPath() << "'\n";
     }
     script << "exit " << exit_code << "\n";
     script.close();
@@ -279,7 +280,7 @@ TEST_F(ConverterTest, FailuresAreToldAndAnEarlierLogIsRemoved) {
     SCOPED_TRACE(c.what);
     MakeJava(c.exit_code, false);
     if (!c.runtime_present) setenv("JAVA_HOME", (sandbox_ / "no runtime").c_str(), 1);
-    Touch(ConverterLogPath(), "CONVERSION SUCCESSFUL\n");
+    Touch(mfd::java::ConverterLogPath(), "CONVERSION SUCCESSFUL\n");
     std::string shown;
     const char result = Run([&](HWND dialog) {
       ChooseSource(dialog, sandbox_ / "a.abc");
@@ -289,7 +290,7 @@ TEST_F(ConverterTest, FailuresAreToldAndAnEarlierLogIsRemoved) {
     });
     EXPECT_EQ(result, 1) << "the dialog ended with OK";
     EXPECT_EQ(shown, Text(c.message));
-    EXPECT_FALSE(fs::exists(ConverterLogPath()));
+    EXPECT_FALSE(fs::exists(mfd::java::ConverterLogPath()));
     setenv("JAVA_HOME", home_.c_str(), 1);
   }
 }
@@ -316,7 +317,7 @@ TEST_F(ConverterTest, ProgressBoxPlaysWhileTheDialogWaitsDisabled) {
     ASSERT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ReadAll(ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
+  EXPECT_EQ(ReadAll(mfd::java::ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
 }
 
 TEST_F(ConverterTest, PictureStandsOnTheDestinationGroupWithGreenLeftOut) {
