@@ -165,6 +165,8 @@ class FtpImportTest : public ManagerTest {
 };
 
 TEST_F(FtpImportTest, PrimaryAccountFetchesTheLastListedFilesIntoTheCopy) {
+  // Listed last, but a control character makes it no plain name.
+  WriteServed("adrz\x01.csv", "not a book");
   StartDevice({});
   StartServer({{"anna", "secret"}, {"bert", "word"}});
   StoreAccounts({"anna", "secret", "bert", "word"});
