@@ -26,12 +26,6 @@ void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 // Devices.
 void CAddressViewerDlg::OnRefresh() {}
 
-// Files.
-void CAddressViewerDlg::OnImportCsv() {}
-void CAddressViewerDlg::OnImportVCard() {}
-void CAddressViewerDlg::OnExportCsv() {}
-void CAddressViewerDlg::OnExportVCard() {}
-
 // Find, settings and window layout.
 void CAddressViewerDlg::OnFind() {}
 void CAddressViewerDlg::OnViewToolBar() {}

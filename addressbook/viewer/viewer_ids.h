@@ -9,6 +9,8 @@ namespace mfd::bookview {
 inline constexpr UINT kMainTemplate = 3000;
 inline constexpr UINT kDeletingTemplate = 3022;
 inline constexpr UINT kAboutTemplate = 3024;
+inline constexpr UINT kImportingTemplate = 3017;
+inline constexpr UINT kExportingTemplate = 3021;
 
 // Menu, accelerators, tool bar (and its bitmap).
 inline constexpr UINT kMainMenu = 3006;
@@ -42,6 +44,13 @@ inline constexpr int kIdAboutNotice = 3025;
 inline constexpr int kIdAboutVendor = 3028;
 inline constexpr int kIdAboutExtra = 3023;
 inline constexpr int kIdDeletingMessage = 3009;
+// Controls of the CSV import and export boxes.
+inline constexpr int kIdImportingIcon = 3002;
+inline constexpr int kIdImportingText = 3003;
+inline constexpr int kIdImportingProgress = 3004;
+inline constexpr int kIdExportingIcon = 3005;
+inline constexpr int kIdExportingText = 3006;
+inline constexpr int kIdExportingProgress = 3007;
 
 // Commands.
 inline constexpr UINT kCmdNewContact = 32771;

@@ -60,6 +60,28 @@ const ControlResource kAboutControls[] = {
      .style = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
+const ControlResource kImportingControls[] = {
+    {.id = kIdImportingIcon, .class_name = "Static", .x = 10, .y = 10, .cx = 20, .cy = 20,
+     .style = kChild | SS_ICON},
+    {.id = kIdImportingText, .class_name = "Static", .text = "Importing...", .x = 40, .y = 10,
+     .cx = 170, .cy = 32, .style = kChild | SS_LEFT},
+    {.id = kIdImportingProgress, .class_name = "msctls_progress32", .x = 10, .y = 46,
+     .cx = 200, .cy = 10, .style = kChild},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 85, .y = 62, .cx = 50,
+     .cy = 14, .style = kChild | WS_TABSTOP},
+};
+
+const ControlResource kExportingControls[] = {
+    {.id = kIdExportingIcon, .class_name = "Static", .x = 10, .y = 10, .cx = 20, .cy = 20,
+     .style = kChild | SS_ICON},
+    {.id = kIdExportingText, .class_name = "Static", .text = "Exporting...", .x = 40, .y = 10,
+     .cx = 170, .cy = 32, .style = kChild | SS_LEFT},
+    {.id = kIdExportingProgress, .class_name = "msctls_progress32", .x = 10, .y = 46,
+     .cx = 200, .cy = 10, .style = kChild},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 85, .y = 62, .cx = 50,
+     .cy = 14, .style = kChild | WS_TABSTOP},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kMainTemplate, .caption = "", .cx = 439, .cy = 271,
      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
@@ -73,6 +95,14 @@ const DialogResource kDialogs[] = {
      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
      .font_name = "MS Sans Serif", .font_size = 8,
      .controls = kAboutControls, .control_count = std::size(kAboutControls)},
+    {.id = kImportingTemplate, .caption = "Importing", .cx = 220, .cy = 82,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kImportingControls, .control_count = std::size(kImportingControls)},
+    {.id = kExportingTemplate, .caption = "Exporting", .cx = 220, .cy = 82,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kExportingControls, .control_count = std::size(kExportingControls)},
 };
 
 constexpr UINT kPopup = MF_POPUP;

@@ -308,6 +308,21 @@ const StringResource kStrings[] = {
     {467, "Browse..."},
     {466, "Please enter a first name or a last name."},
     {468, "The furigana must be full-width katakana."},
+    // The viewer's file commands: CSV and vCard import and export.
+    {72, "Import"},
+    {73, "Importing the CSV file into the import address book."},
+    {75, "Exporting the address book to a CSV file."},
+    {76, "Export"},
+    {144, "Please choose a file with the extension csv."},
+    {235, "The CSV file is not in a layout the address book can read."},
+    {314, "The path of the file is too long."},
+    {383, "Please choose a file with the extension vcf."},
+    {384, "The vCard file cannot be read."},
+    {385, "The vCard file cannot be written."},
+    {387, "The vCard has no first name, or neither a fax number nor an e-mail address."},
+    {432, "CSV Files"},
+    {433, "All Files"},
+    {436, "vCard Files"},
     // vCard export: the address would not pass the address check.
     {900, "The e-mail address was left out of the vCard file: it is not a valid address."},
     // The viewer's window: caption, menu, columns, boxes and About texts.

@@ -1,0 +1,135 @@
+// The window's file commands as a user runs them: the menu command, the
+// file dialog, the progress box, the messages, and the import book after.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "addressbook/viewer/bookfiles/csv_layout.h"
+#include "addressbook/viewer/bookfiles/tests/book_access.h"
+#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "platform/ui/wnd.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookview_test {
+namespace {
+
+namespace books = mfd::bookview::test;
+
+constexpr UINT kImportCsv = 32835;
+constexpr UINT kImportVCard = 32836;
+constexpr UINT kImportingTemplate = 3017;
+constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
+
+std::vector<std::string> ImportedNames() {
+  std::vector<std::string> names;
+  for (const ContactEntry& entry : books::Contacts(books::kImportContacts)) {
+    names.push_back(entry.first_name);
+  }
+  return names;
+}
+
+void StoreOldImportBook() {
+  ContactEntry old = books::Person("Old", "Book");
+  ASSERT_EQ(books::StoreContact(books::kImportContacts, old), kContactDbOk);
+}
+
+// True once no progress box is left and the window takes input again.
+bool WaitForImportEnd(HWND window) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool box = false;
+    for (const automation::TopLevel& top : automation::ListWindows()) {
+      box = box || top.template_id == kImportingTemplate;
+    }
+    bool enabled = false;
+    const bool asked =
+        automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
+    if (!box && asked && enabled) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class FileCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    run_.emplace([this] { return viewer_.open("", kAllBits, ""); });
+    window_ = run_->WaitForWindow();
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (window_ != nullptr) EXPECT_OK(automation::Close(window_));
+    if (run_) {
+      EXPECT_EQ(run_->Result(), 1);
+    }
+  }
+
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path file = books::BookFolder().parent_path() / name;
+    books::WriteBytes(file, bytes);
+    return file;
+  }
+
+  Viewer viewer_;
+  std::optional<ViewerRun> run_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {
+  StoreOldImportBook();
+  const auto file = Write("book.csv", std::string(mfd::bookview::kCsvShortHeader) +
+                                          "\r\nAnn,Lee,ann@example.com,,,\r\nBob,Kim,,0311,,\r\n");
+  ASSERT_OK(automation::ClickMenuItem(window_, kImportCsv));
+  ASSERT_OK(automation::AnswerFileDialog(file.string()));
+  ASSERT_TRUE(WaitForImportEnd(window_));
+  EXPECT_EQ(ImportedNames(), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+TEST_F(FileCommandsTest, RefusedCsvFilesShowTheirMessageAndKeepTheOldBook) {
+  StoreOldImportBook();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int message;
+  } cases[] = {
+      {"book.CSV", "12345\r\n", 144},  // the extension compares exactly
+      {"book.csv", std::string(mfd::bookview::kCsvFullHeader) + "\r\n", 235},  // no record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = Write(c.name, c.bytes);
+    ASSERT_OK(automation::ClickMenuItem(window_, kImportCsv));
+    ASSERT_OK(automation::AnswerFileDialog(file.string()));
+    auto box = automation::AnswerMessageBox(IDOK);
+    ASSERT_OK(box);
+    EXPECT_EQ(box->text, Text(c.message));
+    ASSERT_TRUE(WaitForImportEnd(window_));
+    EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Old"});
+  }
+}
+
+TEST_F(FileCommandsTest, VCardImport) {
+  StoreOldImportBook();
+  const auto card = Write("card.vcf",
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
+                          "EMAIL:ann@mail-host.example.com\r\nEND:VCARD\r\n");
+  ASSERT_OK(automation::ClickMenuItem(window_, kImportVCard));
+  ASSERT_OK(automation::AnswerFileDialog(card.string()));
+  ASSERT_TRUE(WaitForImportEnd(window_));
+  EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
+
+  const auto no_first_name = Write(
+      "other.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;;;;\r\nEMAIL:a@b.jp\r\nEND:VCARD\r\n");
+  ASSERT_OK(automation::ClickMenuItem(window_, kImportVCard));
+  ASSERT_OK(automation::AnswerFileDialog(no_first_name.string()));
+  auto box = automation::AnswerMessageBox(IDOK);
+  ASSERT_OK(box);
+  EXPECT_EQ(box->text, Text(387));
+  EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
+}
+
+}  // namespace
+}  // namespace bookview_test
