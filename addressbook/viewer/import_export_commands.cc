@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/bookfiles/csv_export.h"
 #include "addressbook/viewer/bookfiles/csv_import.h"
@@ -20,6 +19,7 @@
 #include "addressbook/viewer/viewer_language.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/win32/text.h"
 
 namespace mfd::bookview {
 namespace {
@@ -111,31 +111,24 @@ std::vector<BookGroup> GroupNodes(const CTreeCtrl& tree, HTREEITEM book) {
   if (folder == nullptr) return groups;
   for (HTREEITEM node = tree.GetChildItem(folder); node != nullptr;
        node = tree.GetNextSiblingItem(node)) {
-    groups.push_back({tree.GetItemText(node), static_cast<int>(tree.GetItemData(node))});
+    // The tree shows UTF-8; the file holds the books' ANSI text.
+    groups.push_back({win32::ToAnsi(tree.GetItemText(node)), static_cast<int>(tree.GetItemData(node))});
   }
   return groups;
-}
-
-// Replaces the import book's group nodes by the groups its group file holds.
-void RefillGroupNodes(CTreeCtrl& tree, HTREEITEM book, const std::string& group_file) {
-  const HTREEITEM folder = book != nullptr ? tree.GetChildItem(book) : nullptr;
-  if (folder == nullptr) return;
-  while (HTREEITEM node = tree.GetChildItem(folder)) tree.DeleteItem(node);
-  const contactdb::ContactDbBinding db;
-  const auto group_name = db.Get<GetGroupNameFn>("GetGroupName");
-  if (group_name == nullptr || !db.OpenWithRetry(group_file, 'r')) return;
-  char name[65] = {};
-  int key = 0;
-  while (group_name(name, &key) == kContactDbOk) {
-    const HTREEITEM node = tree.InsertItem(name, 1, 1, folder);
-    tree.SetItemData(node, static_cast<DWORD_PTR>(key));
-  }
-  db.Close();
 }
 
 bool ReplacedTheBook(CsvImportEnd end) {
   return end == CsvImportEnd::kCompleted || end == CsvImportEnd::kCancelled ||
          end == CsvImportEnd::kLimit || end == CsvImportEnd::kEmptyFile;
+}
+
+// The import book's group nodes again, from the book that now stands.
+void RefillImportGroups(CAddressViewerDlg& viewer, const std::string& group_file) {
+  const HTREEITEM book = viewer.m_hImportBookItem;
+  const HTREEITEM folder = book != nullptr ? viewer.m_wndTree.GetChildItem(book) : nullptr;
+  if (folder == nullptr) return;
+  while (HTREEITEM node = viewer.m_wndTree.GetChildItem(folder)) viewer.m_wndTree.DeleteItem(node);
+  viewer.AddGroupNodes(group_file, book);
 }
 
 }  // namespace
@@ -174,7 +167,9 @@ void CAddressViewerDlg::OnImportCsv() {
       },
       [this, names, result] {
         EnableWindow(TRUE);
-        RefillGroupNodes(m_wndTree, m_hImportBookItem, names.group_file);
+        // The picks of the book that was replaced name other contacts now.
+        if (ReplacedTheBook(result->end)) DropBookSelections(m_books.import_book.name);
+        RefillImportGroups(*this, names.group_file);
         const HTREEITEM shown = ReplacedTheBook(result->end) ? m_hImportBookItem : m_hRootItem;
         if (shown != nullptr) m_wndTree.SelectItem(shown);
         ShowMessages(this, result->messages);
@@ -241,7 +236,10 @@ void CAddressViewerDlg::OnImportVCard() {
   CWaitCursor wait;
   const BookFileNames names = ImportBookNames(language.get());
   const VCardResult result = ImportVCardFile(*path, names);
-  RefillGroupNodes(m_wndTree, m_hImportBookItem, names.group_file);
+  if (result.done) {
+    DropBookSelections(m_books.import_book.name);
+    RefillImportGroups(*this, names.group_file);
+  }
   if (result.done && m_hImportBookItem != nullptr) {
     m_wndTree.SelectItem(m_hImportBookItem);
     m_wndTree.SetFocus();
