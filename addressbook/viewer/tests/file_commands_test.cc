@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -20,7 +21,12 @@ namespace books = mfd::bookview::test;
 
 constexpr UINT kImportCsv = 32835;
 constexpr UINT kImportVCard = 32836;
+constexpr UINT kExportCsv = 32837;
+constexpr UINT kExportVCard = 32838;
 constexpr UINT kImportingTemplate = 3017;
+constexpr UINT kExportingTemplate = 3021;
+constexpr int kIdTree = 3000;
+constexpr int kIdList = 3001;
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
 std::vector<std::string> ImportedNames() {
@@ -37,12 +43,12 @@ void StoreOldImportBook() {
 }
 
 // True once no progress box is left and the window takes input again.
-bool WaitForImportEnd(HWND window) {
+bool WaitForTransferEnd(HWND window) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     bool box = false;
     for (const automation::TopLevel& top : automation::ListWindows()) {
-      box = box || top.template_id == kImportingTemplate;
+      box = box || top.template_id == kImportingTemplate || top.template_id == kExportingTemplate;
     }
     bool enabled = false;
     const bool asked =
@@ -55,7 +61,11 @@ bool WaitForImportEnd(HWND window) {
 
 class FileCommandsTest : public testing::Test {
  protected:
+  // The books the window shows at its start are made before it.
+  virtual void MakeBooks() {}
+
   void SetUp() override {
+    MakeBooks();
     run_.emplace([this] { return viewer_.open("", kAllBits, ""); });
     window_ = run_->WaitForWindow();
     ASSERT_NE(window_, nullptr);
@@ -84,7 +94,7 @@ TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {
                                           "\r\nAnn,Lee,ann@example.com,,,\r\nBob,Kim,,0311,,\r\n");
   ASSERT_OK(automation::ClickMenuItem(window_, kImportCsv));
   ASSERT_OK(automation::AnswerFileDialog(file.string()));
-  ASSERT_TRUE(WaitForImportEnd(window_));
+  ASSERT_TRUE(WaitForTransferEnd(window_));
   EXPECT_EQ(ImportedNames(), (std::vector<std::string>{"Ann", "Bob"}));
 }
 
@@ -106,7 +116,7 @@ TEST_F(FileCommandsTest, RefusedCsvFilesShowTheirMessageAndKeepTheOldBook) {
     auto box = automation::AnswerMessageBox(IDOK);
     ASSERT_OK(box);
     EXPECT_EQ(box->text, Text(c.message));
-    ASSERT_TRUE(WaitForImportEnd(window_));
+    ASSERT_TRUE(WaitForTransferEnd(window_));
     EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Old"});
   }
 }
@@ -118,7 +128,7 @@ TEST_F(FileCommandsTest, VCardImport) {
                           "EMAIL:ann@mail-host.example.com\r\nEND:VCARD\r\n");
   ASSERT_OK(automation::ClickMenuItem(window_, kImportVCard));
   ASSERT_OK(automation::AnswerFileDialog(card.string()));
-  ASSERT_TRUE(WaitForImportEnd(window_));
+  ASSERT_TRUE(WaitForTransferEnd(window_));
   EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
 
   const auto no_first_name = Write(
@@ -129,6 +139,54 @@ TEST_F(FileCommandsTest, VCardImport) {
   ASSERT_OK(box);
   EXPECT_EQ(box->text, Text(387));
   EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
+}
+
+// The private book with two contacts and a group of both, shown selected.
+class FileExportTest : public FileCommandsTest {
+ protected:
+  void MakeBooks() override {
+    ContactEntry ann = books::Person("Ann", "Lee", "0311", "ann@mail-host.example.com");
+    std::strcpy(ann.display_name, "Ann Lee");
+    ContactEntry bob = books::Person("Bob", "Kim", "0322");
+    std::strcpy(bob.display_name, "Bob Kim");
+    ASSERT_EQ(books::StoreContact(books::kPrivateContacts, ann), kContactDbOk);
+    ASSERT_EQ(books::StoreContact(books::kPrivateContacts, bob), kContactDbOk);
+    const int team = books::CreateGroup(books::kPrivateGroups, "Team", "kana");
+    ASSERT_EQ(books::AddMember(books::kPrivateContacts, ann.contact_id, team), kContactDbOk);
+    ASSERT_EQ(books::AddMember(books::kPrivateContacts, bob.contact_id, team), kContactDbOk);
+  }
+
+  void SelectPrivateBook() {
+    ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}));
+  }
+};
+
+TEST_F(FileExportTest, CsvExportOfTheSelectedBook) {
+  SelectPrivateBook();
+  const std::filesystem::path file = books::BookFolder().parent_path() / "private.csv";
+  ASSERT_OK(automation::ClickMenuItem(window_, kExportCsv));
+  ASSERT_OK(automation::AnswerFileDialog(file.string()));
+  ASSERT_TRUE(WaitForTransferEnd(window_));
+  const auto rows = books::PythonCsvRows(file);
+  ASSERT_EQ(rows.size(), 5u) << (rows.empty() ? "" : rows[0][0]);
+  EXPECT_EQ(rows[1][3], "Ann");
+  EXPECT_EQ(rows[2][3], "Bob");
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"Team", "1", rows[1][1], "kana"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"Team", "1", rows[2][1], "kana"}));
+}
+
+TEST_F(FileExportTest, VCardExportOfTheSelectedRow) {
+  SelectPrivateBook();
+  auto names = automation::GetRow(window_, kIdList, 0);
+  ASSERT_OK(names);
+  ASSERT_OK(automation::Select(window_, kIdList, 0));
+  const std::filesystem::path file = books::BookFolder().parent_path() / "card.vcf";
+  ASSERT_OK(automation::ClickMenuItem(window_, kExportVCard));
+  ASSERT_OK(automation::AnswerFileDialog(file.string()));
+  ASSERT_TRUE(WaitForTransferEnd(window_));
+  const auto fields = books::PythonVobjectFields(file);
+  ASSERT_EQ(fields.count("error"), 0u) << fields.begin()->second;
+  EXPECT_EQ(fields.at("fn"), (*names)[0]);
 }
 
 }  // namespace
