@@ -189,5 +189,20 @@ TEST_F(FileExportTest, VCardExportOfTheSelectedRow) {
   EXPECT_EQ(fields.at("fn"), (*names)[0]);
 }
 
+TEST_F(FileExportTest, OverlongPathIsRefusedAndAskedAgain) {
+  SelectPrivateBook();
+  const std::string folder = books::BookFolder().parent_path().string() + "/";
+  const std::string too_long = folder + std::string(254 - folder.size() - 4, 'n') + ".csv";
+  ASSERT_EQ(too_long.size(), 254u);
+  ASSERT_OK(automation::ClickMenuItem(window_, kExportCsv));
+  ASSERT_OK(automation::AnswerFileDialog(too_long));
+  auto box = automation::AnswerMessageBox(IDOK);
+  ASSERT_OK(box);
+  EXPECT_EQ(box->text, Text(314));
+  ASSERT_OK(automation::AnswerFileDialog(std::nullopt));  // the dialog again; cancelled
+  ASSERT_TRUE(WaitForTransferEnd(window_));
+  EXPECT_FALSE(std::filesystem::exists(too_long));
+}
+
 }  // namespace
 }  // namespace bookview_test
