@@ -1,5 +1,7 @@
 #include "addressbook/viewer/device_snmp.h"
 
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_registry.h"
 #include "common/abfiles/book_folder.h"
 #include "common/abfiles/fax_snmp_log.h"
@@ -64,7 +66,9 @@ int DeviceGet::Get(const char* oid, Vb& vb) {
   pdu += Vb(Oid(oid));
   int status = snmp_.get(pdu, target_);
   if (status == SNMP_CLASS_SUCCESS && !pdu.get_vb(vb, 0)) status = SNMP_CLASS_INVALID_PDU;
-  if (status != SNMP_CLASS_SUCCESS) LogSnmpFailure("snmp.get", oid, status);
+  if (status != SNMP_CLASS_SUCCESS && !LogSnmpFailure("snmp.get", oid, status)) {
+    ShowLanguageError(nullptr, kTextNoProfile);
+  }
   return status;
 }
 

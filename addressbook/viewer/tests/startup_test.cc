@@ -141,6 +141,16 @@ TEST(StartupTest, FilesAndSettingsStartUpMakes) {
   EXPECT_EQ(ReadAll(Profile() / "TempSel.dat"), "");
   EXPECT_EQ(ReadAll(Profile() / "TempGrpSel.dat"), "");
   EXPECT_EQ(ReadAll(log), "");
+  // A picker's paint takes Minimize and Restore out of the system menu.
+  UINT minimize = 0, restore = 0;
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+    w.Invalidate();
+    w.UpdateWindow();
+    minimize = w.GetSystemMenu(FALSE)->GetMenuState(SC_MINIMIZE, MF_BYCOMMAND);
+    restore = w.GetSystemMenu(FALSE)->GetMenuState(SC_RESTORE, MF_BYCOMMAND);
+  }));
+  EXPECT_EQ(minimize, kMenuStateInvalid);
+  EXPECT_EQ(restore, kMenuStateInvalid);
   ASSERT_OK(automation::PressKey(window, 0, VK_ESCAPE));
   EXPECT_EQ(run.Result(), 1);
 }

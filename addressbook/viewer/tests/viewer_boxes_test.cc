@@ -1,0 +1,91 @@
+// The About dialog and the Deleting box with the viewer's own templates and
+// the language library's texts.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "addressbook/viewer/about_dlg.h"
+#include "addressbook/viewer/deleting_dlg.h"
+#include "addressbook/viewer/viewer_resources.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+#include "tests/support/assert_ok.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::bookview {
+namespace {
+
+namespace automation = ui::automation;
+
+std::string Text(UINT id) {
+  win32::Library language("KVLang.dll");
+  return win32::LoadStringText(language.get(), id).value_or("");
+}
+
+struct Tables {
+  Tables() {
+    RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
+    RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), {}, IconTable()});
+  }
+};
+const Tables kTables;
+
+TEST(ViewerBoxesTest, AboutShowsTheLanguageTexts) {
+  ui::test::RunUi<INT_PTR>(
+      [] {
+        CViewerAboutDlg about;
+        return about.DoModal();
+      },
+      [] {
+        auto window = automation::WaitForDialog(3024);
+        ASSERT_OK(window);
+        EXPECT_EQ(automation::GetWindowText(*window).value(), Text(352));
+        EXPECT_EQ(automation::GetText(*window, 3019).value(), Text(326));
+        EXPECT_EQ(automation::GetText(*window, 3028).value(), Text(469));
+        EXPECT_EQ(automation::GetText(*window, 3025).value(), Text(332) + Text(360));
+        EXPECT_EQ(automation::GetText(*window, IDOK).value(), Text(356));
+        ASSERT_OK(automation::Click(*window, IDOK));
+      });
+}
+
+// Cancel, on the window's thread, sets the flag the worker polls from its
+// own thread, and hides the box.
+TEST(ViewerBoxesTest, DeletingBoxCancelReachesTheWorker) {
+  std::atomic<bool> worker_saw_cancel{false};
+  ui::test::RunUi<int>(
+      [&] {
+        CDeletingDlg dialog;
+        if (!dialog.Create(3022, nullptr)) return 0;
+        dialog.ShowWindow(SW_SHOW);
+        std::thread worker([&] {
+          for (int i = 0; i < 2000 && !dialog.m_bCancel; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          worker_saw_cancel = dialog.m_bCancel.load();
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (dialog.IsWindowVisible() && std::chrono::steady_clock::now() < deadline) {
+          MSG msg;
+          while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        worker.join();
+        dialog.DestroyWindow();
+        return 1;
+      },
+      [&] {
+        auto window = automation::WaitForTitle(Text(71));
+        ASSERT_OK(window);
+        EXPECT_EQ(automation::GetText(*window, 3009).value(), Text(74));
+        EXPECT_EQ(automation::GetText(*window, IDCANCEL).value(), Text(357));
+        ASSERT_OK(automation::Click(*window, IDCANCEL));
+      });
+  EXPECT_TRUE(worker_saw_cancel);
+}
+
+}  // namespace
+}  // namespace mfd::bookview
