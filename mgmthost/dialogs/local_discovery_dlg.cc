@@ -18,6 +18,7 @@
 #include "mgmthost/dialogs/language_texts.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
+#include "mgmthost/dialogs/search_commands.h"
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
@@ -25,7 +26,6 @@
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
@@ -41,15 +41,7 @@ namespace {
 
 constexpr int kMaxRows = 64;
 constexpr int kLinkHeight = 24;
-constexpr UINT_PTR kAnimationTimer = 0x5B01;
-constexpr UINT_PTR kPauseTimer = 0x5B02;
-constexpr UINT_PTR kCollectTimer = 0x5B03;
-constexpr UINT kAnimationMs = 250;
-constexpr UINT kPauseMs = 101;
-constexpr UINT kCollectMs = 3000;
-// The pause dispatches messages until its 101 ms timer fired; this bounds
-// it should the timer never come.
-constexpr std::chrono::milliseconds kPauseLimit{3000};
+constexpr UINT_PTR kFirstTimer = 0x5B01;
 
 bool BecameSelected(const NMLISTVIEW& change) {
   return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
@@ -63,7 +55,9 @@ bool IsKoraltModel(const std::string& model) {
 
 }  // namespace
 
-CDiscoveryLocal::CDiscoveryLocal(CWnd* parent) : CDialog(ids::kLocalDiscoveryDialog, parent) {
+CDiscoveryLocal::CDiscoveryLocal(CWnd* parent)
+    : CDialog(ids::kLocalDiscoveryDialog, parent),
+      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kFirstTimer)) {
   mfd::mgmthost::RegisterDialogResources();
   mfd::mgmthost::RegisterDiscoveryDialogResources();
 }
@@ -104,8 +98,8 @@ BOOL CDiscoveryLocal::OnInitDialog() {
 
   if (mfd::mgmthost::CallerHidesHelp(m_nCaller)) GetDlgItem(ids::kIdHelp)->ShowWindow(SW_HIDE);
   mfd::discoveryui::InsertDeviceColumns(list_, [&](UINT id) { return (*texts)(id); });
-  animation_.Create(*this);
-  list_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+  session_.CreateAnimation();
+  list_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
   network_ = mfd::mgmthost::CheckNetwork(settings_family_);
@@ -170,134 +164,55 @@ void CDiscoveryLocal::SaveLastDiscovered() {
 // --- Search -----------------------------------------------------------------
 
 void CDiscoveryLocal::OnAction() {
-  if (collecting_) return;
-  if ((m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
-      (!settings_.tcpip_search && !settings_.ipx_search)) {
+  if (session_.idle() &&
+      ((m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
+       (!settings_.tcpip_search && !settings_.ipx_search))) {
     list_.DeleteAllItems();
     return;
   }
-  if (!searching_) {
-    StartSearch();
-  } else {
-    CollectSearch();
-  }
+  session_.Press();
 }
 
-void CDiscoveryLocal::StartSearch() {
-  broadcast_idle_ = false;
-  search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
-  const bool ipx = network_.ipx_installed && settings_.ipx_search;
-  if (ipx || (network_.tcpip_installed && settings_.tcpip_search)) search_->Start(ipx);
-  mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
-  BeginSearch();
-  list_.DeleteAllItems();
-  list_.Invalidate();
-  SetTimer(kAnimationTimer, kAnimationMs);
-  SetTimer(kCollectTimer, kCollectMs);
-}
-
-void CDiscoveryLocal::CollectSearch() {
-  collecting_ = true;
-  searching_ = false;
-  KillTimer(kAnimationTimer);
-  KillTimer(kCollectTimer);
-  std::vector<std::string> responders;
-  if (search_) responders = search_->Collect();
-  search_.reset();
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(ids::kIdStart, (*texts)(27));
-  }
-  GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
-  const bool ipx = network_.ipx_installed && settings_.ipx_search;
-  const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
-  for (const std::string& responder : responders) {
-    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, settings_.from, settings_.to)) {
-      continue;
-    }
-    std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(responder, choices);
-    if (!row) continue;
-    mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
-    list_.Invalidate();
-  }
-  collecting_ = false;
-  EndSearch();
-  broadcast_idle_ = true;
-}
-
-void CDiscoveryLocal::BeginSearch() {
-  std::optional<LanguageTexts> texts = LanguageTexts::Load();
-  if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
-    return;
-  }
-  mfd::mgmthost::EnableSystemClose(*this, false);
-  pause_over_ = false;
-  mgt_.select(MI_SELECT_DEVICE, -1);
-  for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
-    GetDlgItem(id)->EnableWindow(FALSE);
-  }
+void CDiscoveryLocal::SearchBegins() {
+  if (!LanguageTexts::Load()) mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+  mfd::mgmthost::ShowSearchBegins(*this, mgt_, 31);
   link_.EnableWindow(FALSE);
   link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
-  SetDlgItemText(ids::kIdStart, (*texts)(26));
-  SetDlgItemText(ids::kIdStatus, (*texts)(31));
   list_.DeleteAllItems();
-  searching_ = true;
-}
-
-void CDiscoveryLocal::EndSearch() {
-  std::optional<LanguageTexts> texts = LanguageTexts::Load();
-  if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
-    return;
-  }
-  KillTimer(kAnimationTimer);
-  SetDlgItemText(ids::kIdStart, (*texts)(27));
-  EnableCommands(false);
-  SetTimer(kPauseTimer, kPauseMs);
-  {
-    CWaitCursor wait;
-    mfd::discoveryui::PumpMessagesUntil([this] { return pause_over_; }, kPauseLimit);
-  }
-  KillTimer(kPauseTimer);
-  EnableCommands(true);
-  searching_ = false;
-  animation_.Reset();
-  mfd::mgmthost::EnableSystemClose(*this, true);
-  GetDlgItem(IDOK)->EnableWindow(list_.GetSelectedCount() > 0);
-  SaveLastDiscovered();
-  for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
-  GotoDlgCtrl(GetDlgItem(ids::kIdStart));
-}
-
-void CDiscoveryLocal::EnableCommands(bool on) {
-  for (int id : {ids::kIdStart, IDOK, IDCANCEL, ids::kIdAdvanced, ids::kIdManual}) {
-    GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
-  }
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(ids::kIdStatus, (*texts)(on ? 33 : 35));
-  }
   list_.Invalidate();
 }
 
-void CDiscoveryLocal::OnTimer(UINT_PTR id) {
-  if (id == kAnimationTimer) {
-    animation_.Advance();
-  } else if (id == kPauseTimer) {
-    pause_over_ = true;
-  } else if (id == kCollectTimer) {
-    OnAction();
-  }
+void CDiscoveryLocal::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
+
+void CDiscoveryLocal::ListResponder(const std::string& address) {
+  const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
+  std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(address, choices);
+  if (!row) return;
+  mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
+  list_.Invalidate();
 }
 
-void CDiscoveryLocal::OnPaint() { animation_.Paint(); }
+void CDiscoveryLocal::EnableSearchCommands(bool on) {
+  mfd::mgmthost::EnableSearchCommands(*this, on, 33);
+  list_.Invalidate();
+}
+
+void CDiscoveryLocal::SearchEnded() {
+  GetDlgItem(IDOK)->EnableWindow(list_.GetSelectedCount() > 0);
+  SaveLastDiscovered();
+  mfd::mgmthost::ShowSearchEnded(*this);
+}
+
+void CDiscoveryLocal::OnTimer(UINT_PTR id) { session_.OnTimer(id); }
+
+void CDiscoveryLocal::OnPaint() { session_.Paint(); }
 
 // --- Control events (the dialog never asks the control to discover) -------
 
 void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                            const VARIANT& data) {
   if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
-    pause_over_ = true;
-    EndSearch();
+    session_.ReportEnd();
     mfd::docmon::SetDocMonSetting(mfd::docmon::kSettingDiscoveryIsVirgin, 0, 1);
     return;
   }
@@ -348,7 +263,7 @@ void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   if (BecameSelected(change)) {
     selected_row_ = change.iItem;
     GetDlgItem(IDOK)->EnableWindow(FALSE);
-    const bool enable = selected_row_ >= 0 && !searching_;
+    const bool enable = selected_row_ >= 0 && !session_.busy();
     link_.EnableWindow(enable ? TRUE : FALSE);
     link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (enable) {
@@ -356,7 +271,7 @@ void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
       ShowLink(mfd::discoveryui::QueryDeviceLink(row.address, row.name));
     }
   }
-  if (broadcast_idle_) GetDlgItem(IDOK)->EnableWindow(TRUE);
+  if (session_.idle()) GetDlgItem(IDOK)->EnableWindow(TRUE);
   *result = 0;
 }
 
@@ -434,7 +349,7 @@ void CDiscoveryLocal::OnHelp() {
 }
 
 void CDiscoveryLocal::OnClose() {
-  if (searching_ || collecting_) return;
+  if (session_.busy()) return;
   Default();
 }
 

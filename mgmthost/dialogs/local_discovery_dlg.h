@@ -23,16 +23,16 @@
 #include <memory>
 #include <string>
 
-#include "mgmthost/dialogs/broadcast_search.h"
+#include "mgmthost/dialogs/broadcast_source.h"
 #include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
-#include "mgmtshared/discoveryui/search_state.h"
+#include "mgmtshared/discoveryui/search_session.h"
 #include "mgmtshared/discoveryui/static_link.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 
-class CDiscoveryLocal : public CDialog {
+class CDiscoveryLocal : public CDialog, private mfd::discoveryui::SearchView {
  public:
   explicit CDiscoveryLocal(CWnd* parent = nullptr);
   ~CDiscoveryLocal() override;
@@ -70,27 +70,23 @@ class CDiscoveryLocal : public CDialog {
   void FillFromViewerList();
   void ReadSearchSettings();
   void SetSearchKindsFromCaller();
-  void StartSearch();
-  void CollectSearch();
-  void BeginSearch();
-  void EndSearch();
-  void EnableCommands(bool on);
   void ShowLink(const std::string& link);
   void SaveLastDiscovered();
+
+  // The search's view.
+  void SearchBegins() override;
+  void SearchCollects() override;
+  void ListResponder(const std::string& address) override;
+  void EnableSearchCommands(bool on) override;
+  void SearchEnded() override;
 
   CListCtrl list_;
   CVolqMI mgt_;
   CStaticLink link_;
-  mfd::discoveryui::SearchAnimation animation_;
   mfd::discoveryui::LastDiscoveredList last_discovered_;
-  std::unique_ptr<mfd::mgmthost::BroadcastSearch> search_;
 
   int settings_family_ = 3;
   int selected_row_ = -1;
-  bool searching_ = false;
-  bool collecting_ = false;
-  bool pause_over_ = false;
-  bool broadcast_idle_ = true;
   bool settings_confirmed_ = false;
   bool initialised_ = false;
 
@@ -98,4 +94,6 @@ class CDiscoveryLocal : public CDialog {
   mfd::mgmthost::SearchSettings settings_;
   bool xj3040_choice_ = false;
   bool jyr_choice_ = false;
+  mfd::mgmthost::BroadcastSource source_{network_, settings_};
+  mfd::discoveryui::SearchSession session_;
 };

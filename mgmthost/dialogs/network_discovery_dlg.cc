@@ -15,6 +15,7 @@
 #include "mgmthost/dialogs/language_texts.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
+#include "mgmthost/dialogs/search_commands.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/local_network.h"
@@ -22,7 +23,6 @@
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
@@ -36,15 +36,7 @@ using mfd::mgmthost::LanguageTexts;
 namespace {
 
 constexpr int kMaxMonitored = 15;
-constexpr UINT_PTR kAnimationTimer = 0x5A01;
-constexpr UINT_PTR kPauseTimer = 0x5A02;
-constexpr UINT_PTR kCollectTimer = 0x5A03;
-constexpr UINT kAnimationMs = 250;
-constexpr UINT kPauseMs = 101;
-constexpr UINT kCollectMs = 3000;
-// The pause dispatches messages until its 101 ms timer fired; this bounds
-// it should the timer never come.
-constexpr std::chrono::milliseconds kPauseLimit{3000};
+constexpr UINT_PTR kFirstTimer = 0x5A01;
 constexpr char kLookUpValues[][9] = {"Address", "Name", "Location", "Model"};
 
 std::string LookUpKeyPath(const std::string& root) { return root + "\\Discovery\\LastLookUp"; }
@@ -63,7 +55,9 @@ bool BecameSelected(const NMLISTVIEW& change) {
 
 }  // namespace
 
-CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent) : CDialog(ids::kNetworkDiscoveryDialog, parent) {
+CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent)
+    : CDialog(ids::kNetworkDiscoveryDialog, parent),
+      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kFirstTimer)) {
   mfd::mgmthost::RegisterDialogResources();
   mfd::mgmthost::RegisterDiscoveryDialogResources();
 }
@@ -108,9 +102,9 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   auto text = [&](UINT id) { return (*texts)(id); };
   mfd::discoveryui::InsertDeviceColumns(monitored_, text);
   mfd::discoveryui::InsertDeviceColumns(discovered_, text);
-  animation_.Create(*this);
-  monitored_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
-  discovered_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+  session_.CreateAnimation();
+  monitored_.SetImageList(&session_.small_images(), LVSIL_SMALL);
+  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   FillMonitoredList();
   network_ = mfd::mgmthost::CheckNetwork(m_nFamily);
@@ -172,55 +166,24 @@ void CMvxDiscoveryDlg::ReadSearchSettings() {
 // --- Search -----------------------------------------------------------------
 
 void CMvxDiscoveryDlg::OnStartDiscovery() {
-  if (collecting_) return;
-  if (m_nSearchMode == mfd::mgmthost::kSearchOff) {
+  if (session_.idle() && m_nSearchMode == mfd::mgmthost::kSearchOff) {
     discovered_.DeleteAllItems();
     return;
   }
-  if (!searching_) {
-    StartSearch();
-  } else {
-    CollectSearch();
-  }
+  session_.Press();
 }
 
-void CMvxDiscoveryDlg::StartSearch() {
-  search_ = std::make_unique<mfd::mgmthost::BroadcastSearch>();
-  const bool ipx = network_.ipx_installed && settings_.ipx_search;
-  if (ipx || (network_.tcpip_installed && settings_.tcpip_search)) search_->Start(ipx);
-  mfd::discoveryui::PumpMessagesFor(std::chrono::milliseconds(500));
+void CMvxDiscoveryDlg::SearchBegins() {
   mode_at_start_ = m_nSearchMode;
-  BeginSearch();
+  mfd::mgmthost::ShowSearchBegins(*this, mgt_,
+                                  mode_at_start_ == mfd::mgmthost::kSearchMaker ? 31 : 91);
   discovered_.DeleteAllItems();
   discovered_.Invalidate();
-  SetTimer(kAnimationTimer, kAnimationMs);
-  SetTimer(kCollectTimer, kCollectMs);
 }
 
-void CMvxDiscoveryDlg::CollectSearch() {
-  collecting_ = true;
-  searching_ = false;
-  KillTimer(kAnimationTimer);
-  KillTimer(kCollectTimer);
-  GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
-  std::vector<std::string> responders;
-  if (search_) responders = search_->Collect();
-  search_.reset();
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(ids::kIdStart, (*texts)(27));
-  }
-  const bool ipx = network_.ipx_installed && settings_.ipx_search;
-  for (const std::string& responder : responders) {
-    if (!ipx && !mfd::discoveryui::IsAddressInRange(responder, settings_.from, settings_.to)) {
-      continue;
-    }
-    Identify(responder);
-  }
-  collecting_ = false;
-  EndSearch();
-}
+void CMvxDiscoveryDlg::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
 
-void CMvxDiscoveryDlg::Identify(const std::string& address) {
+void CMvxDiscoveryDlg::ListResponder(const std::string& address) {
   std::optional<DeviceRow> row =
       mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily);
   if (!row) return;
@@ -228,74 +191,26 @@ void CMvxDiscoveryDlg::Identify(const std::string& address) {
   discovered_.Invalidate();
 }
 
-void CMvxDiscoveryDlg::BeginSearch() {
-  std::optional<LanguageTexts> texts = LanguageTexts::Load();
-  mfd::mgmthost::EnableSystemClose(*this, false);
-  pause_over_ = false;
-  mgt_.select(MI_SELECT_DEVICE, -1);
-  for (int id : {ids::kIdAdvanced, ids::kIdManual, IDOK, IDCANCEL}) {
-    GetDlgItem(id)->EnableWindow(FALSE);
-  }
-  if (texts) {
-    SetDlgItemText(ids::kIdStart, (*texts)(26));
-    SetDlgItemText(ids::kIdStatus,
-                   (*texts)(mode_at_start_ == mfd::mgmthost::kSearchMaker ? 31 : 91));
-  }
-  searching_ = true;
-}
-
-void CMvxDiscoveryDlg::EndSearch() {
-  KillTimer(kAnimationTimer);
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(ids::kIdStart, (*texts)(27));
-  }
-  EnableCommands(false);
-  SetTimer(kPauseTimer, kPauseMs);
-  {
-    CWaitCursor wait;
-    mfd::discoveryui::PumpMessagesUntil([this] { return pause_over_; }, kPauseLimit);
-  }
-  KillTimer(kPauseTimer);
-  GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
-  GetDlgItem(IDOK)->EnableWindow(TRUE);
-  EnableCommands(true);
-  searching_ = false;
-  animation_.Reset();
-  mfd::mgmthost::EnableSystemClose(*this, true);
-  last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
-  for (UINT_PTR timer : {kAnimationTimer, kPauseTimer, kCollectTimer}) KillTimer(timer);
-  GotoDlgCtrl(GetDlgItem(ids::kIdStart));
-}
-
-void CMvxDiscoveryDlg::EnableCommands(bool on) {
-  for (int id : {ids::kIdStart, IDOK, IDCANCEL, ids::kIdAdvanced, ids::kIdManual}) {
-    GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
-  }
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(ids::kIdStatus, (*texts)(on ? 94 : 35));
-  }
+void CMvxDiscoveryDlg::EnableSearchCommands(bool on) {
+  mfd::mgmthost::EnableSearchCommands(*this, on, 94);
   discovered_.Invalidate();
 }
 
-void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) {
-  if (id == kAnimationTimer) {
-    animation_.Advance();
-  } else if (id == kPauseTimer) {
-    pause_over_ = true;
-  } else if (id == kCollectTimer) {
-    OnStartDiscovery();
-  }
+void CMvxDiscoveryDlg::SearchEnded() {
+  last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
+  mfd::mgmthost::ShowSearchEnded(*this);
 }
 
-void CMvxDiscoveryDlg::OnPaint() { animation_.Paint(); }
+void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) { session_.OnTimer(id); }
+
+void CMvxDiscoveryDlg::OnPaint() { session_.Paint(); }
 
 // --- Control events (the dialog never asks the control to discover) -------
 
 void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                             const VARIANT& data) {
   if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
-    pause_over_ = true;
-    EndSearch();
+    session_.ReportEnd();
     mfd::docmon::SetDocMonSetting(mfd::docmon::kSettingDiscoveryIsVirgin, 0, 1);
     return;
   }
@@ -474,7 +389,7 @@ void CMvxDiscoveryDlg::OnHelp() {
 }
 
 void CMvxDiscoveryDlg::OnClose() {
-  if (searching_ || collecting_) return;
+  if (session_.busy()) return;
   Default();
 }
 

@@ -22,16 +22,16 @@
 #include <memory>
 #include <string>
 
-#include "mgmthost/dialogs/broadcast_search.h"
+#include "mgmthost/dialogs/broadcast_source.h"
 #include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
-#include "mgmtshared/discoveryui/search_state.h"
+#include "mgmtshared/discoveryui/search_session.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 
-class CMvxDiscoveryDlg : public CDialog {
+class CMvxDiscoveryDlg : public CDialog, private mfd::discoveryui::SearchView {
  public:
   explicit CMvxDiscoveryDlg(CWnd* parent = nullptr);
   ~CMvxDiscoveryDlg() override;
@@ -68,32 +68,30 @@ class CMvxDiscoveryDlg : public CDialog {
   void MonitoredListChanged();
   void ReadSearchSettings();
   void SaveLookUp();
-  void StartSearch();
-  void CollectSearch();
-  void BeginSearch();
-  void EndSearch();
-  void EnableCommands(bool on);
-  void Identify(const std::string& address);
   std::string FamilyRoot() const;
+
+  // The search's view.
+  void SearchBegins() override;
+  void SearchCollects() override;
+  void ListResponder(const std::string& address) override;
+  void EnableSearchCommands(bool on) override;
+  void SearchEnded() override;
 
   CListCtrl monitored_;
   CListCtrl discovered_;
   CVolqMI mgt_;
   CBitmapButton add_;
   CBitmapButton remove_;
-  mfd::discoveryui::SearchAnimation animation_;
   mfd::discoveryui::LastDiscoveredList last_discovered_;
-  std::unique_ptr<mfd::mgmthost::BroadcastSearch> search_;
 
   int selected_row_ = -1;
   int printer_rows_ = 0;
   int monitored_count_ = 0;
   int mode_at_start_ = 17;
-  bool searching_ = false;
-  bool collecting_ = false;
-  bool pause_over_ = false;
   bool initialised_ = false;
 
   mfd::mgmthost::NetworkState network_;
   mfd::mgmthost::SearchSettings settings_;
+  mfd::mgmthost::BroadcastSource source_{network_, settings_};
+  mfd::discoveryui::SearchSession session_;
 };

@@ -8,7 +8,6 @@
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
 #include "mgmtshared/discoveryui/local_network.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
 namespace mfd::mgmthost {
@@ -57,13 +56,6 @@ void SearchSettings::Save(int family) const {
   docmon::SetDocMonSetting(docmon::kSettingDoIpxDiscovery, ipx_search, family);
   docmon::SetDocMonSettingText(docmon::kSettingRangeFrom, from, family);
   docmon::SetDocMonSettingText(docmon::kSettingRangeTo, to, family);
-}
-
-void EnableSystemClose(CWnd& dialog, bool on) {
-  if (CMenu* menu = dialog.GetSystemMenu(FALSE)) {
-    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  }
-  dialog.DrawMenuBar();
 }
 
 bool HasManualDuplicate(const CListCtrl& list, const std::string& address,

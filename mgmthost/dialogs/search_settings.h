@@ -44,9 +44,6 @@ struct SearchSettings {
   void Save(int family) const;
 };
 
-// Greys or enables the close item of the dialog's system menu.
-void EnableSystemClose(CWnd& dialog, bool on);
-
 // Manual Selection's rule: true when a row of `list` has this address, name
 // and location.
 bool HasManualDuplicate(const CListCtrl& list, const std::string& address,

@@ -19,7 +19,6 @@
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/help.h"
@@ -31,11 +30,7 @@
 namespace mfd::mgmthost3 {
 namespace {
 
-constexpr UINT_PTR kAnimationTimer = 0x5B01;
-constexpr UINT kAnimationMs = 250;
-// The end of a stopped search is awaited while messages are dispatched;
-// this only bounds a control that never reports it.
-constexpr std::chrono::minutes kStopLimit{5};
+constexpr UINT_PTR kFirstTimer = 0x5B01;
 constexpr UINT kTextIdle = 30;
 constexpr UINT kTextOpening = 8;
 constexpr UINT kTextNetWareTooOld = 40;
@@ -56,7 +51,9 @@ bool BecameSelected(const NMLISTVIEW& change) {
 
 }  // namespace
 
-CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent) : CDialog(kNetworkDiscoveryDialog, parent) {
+CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent)
+    : CDialog(kNetworkDiscoveryDialog, parent),
+      session_(*this, *this, *this, discoveryui::ServiceSearchPlan(kFirstTimer)) {
   RegisterDiscoveryResources();
 }
 
@@ -93,8 +90,8 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   for (UINT heading : {24u, 25u, 28u}) {
     discovered_.InsertColumn(column++, (*texts)(heading), LVCFMT_LEFT, width);
   }
-  animation_.Create(*this);
-  discovered_.SetImageList(&animation_.small_images(), LVSIL_SMALL);
+  session_.CreateAnimation();
+  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   const int family = Family();
   CheckInstalledProtocols2(family);
@@ -154,23 +151,12 @@ void CMvxDiscoveryDlg::SaveSearchSettings() {
 // --- Search -----------------------------------------------------------------
 
 void CMvxDiscoveryDlg::OnStartDiscovery() {
-  if (m_nDeviceFilter == 0) {
+  if (session_.idle() && m_nDeviceFilter == 0) {
     discovered_.DeleteAllItems();
     selected_row_ = -1;
     return;
   }
-  if (searching_) {
-    miStopDiscovery();
-    EndSearch();
-    return;
-  }
-  const bool configured = miConfigureSettings();
-  BeginSearch();
-  if (!configured || !miStartDiscovery()) {
-    // No end of a run will be reported.
-    search_complete_ = true;
-    EndSearch();
-  }
+  session_.Press();
 }
 
 bool CMvxDiscoveryDlg::miConfigureSettings() {
@@ -233,14 +219,13 @@ bool CMvxDiscoveryDlg::miStartDiscovery() {
   return SUCCEEDED(hr);
 }
 
-void CMvxDiscoveryDlg::miStopDiscovery() {
+bool CMvxDiscoveryDlg::miStopDiscovery() {
   com::Variant unused;
   // Without an abort no end of the run is reported either.
-  if (FAILED(mgt_.processCommand(MI_COMMAND_ABORT_DISCOVERY, &unused))) search_complete_ = true;
+  return SUCCEEDED(mgt_.processCommand(MI_COMMAND_ABORT_DISCOVERY, &unused));
 }
 
-void CMvxDiscoveryDlg::BeginSearch() {
-  search_complete_ = false;
+void CMvxDiscoveryDlg::SearchBegins() {
   mgt_.select(MI_SELECT_DEVICE, -1);
   for (int id : {kIdAdvanced, IDOK, IDCANCEL}) GetDlgItem(id)->EnableWindow(FALSE);
   ShowLink(false);
@@ -248,43 +233,24 @@ void CMvxDiscoveryDlg::BeginSearch() {
     SetDlgItemText(kIdStart, (*texts)(kTextStop));
     SetDlgItemText(kIdStatus, (*texts)(kTextSearching));
   }
-  SetTimer(kAnimationTimer, kAnimationMs);
   discovered_.DeleteAllItems();
   selected_row_ = -1;
-  searching_ = true;
 }
 
-void CMvxDiscoveryDlg::EndSearch() {
-  KillTimer(kAnimationTimer);
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(kIdStart, (*texts)(kTextStart));
-  }
-  EnableCommands(false);
-  {
-    CWaitCursor wait;
-    ending_ = true;
-    if (!discoveryui::PumpMessagesUntil([this] { return search_complete_; }, kStopLimit)) {
-      Trace("CMvxDiscoveryDlg: the end of the search was not reported");
-    }
-    ending_ = false;
-  }
-  GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
-  EnableCommands(true);
-  GetDlgItem(IDOK)->EnableWindow(RowSelected());
-  searching_ = false;
-  ShowLink(RowSelected());
-  animation_.Reset();
-  SaveLastDiscovered(Family());
-}
-
-void CMvxDiscoveryDlg::EnableCommands(bool on) {
+void CMvxDiscoveryDlg::EnableSearchCommands(bool on) {
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  if (texts && !on) SetDlgItemText(kIdStart, (*texts)(kTextStart));
   for (int id : {kIdStart, IDOK, IDCANCEL, kIdAdvanced}) {
     GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
   }
   ShowLink(on && RowSelected());
-  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) {
-    SetDlgItemText(kIdStatus, (*texts)(on ? kTextChoose : kTextWait));
-  }
+  if (texts) SetDlgItemText(kIdStatus, (*texts)(on ? kTextChoose : kTextWait));
+}
+
+void CMvxDiscoveryDlg::SearchEnded() {
+  GetDlgItem(IDOK)->EnableWindow(RowSelected());
+  ShowLink(RowSelected());
+  SaveLastDiscovered(Family());
 }
 
 void CMvxDiscoveryDlg::SaveLastDiscovered(int family) {
@@ -299,20 +265,16 @@ void CMvxDiscoveryDlg::SaveLastDiscovered(int family) {
   last_discovered_ = {};
 }
 
-void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) {
-  if (id == kAnimationTimer) animation_.Advance();
-}
+void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) { session_.OnTimer(id); }
 
-void CMvxDiscoveryDlg::OnPaint() { animation_.Paint(); }
+void CMvxDiscoveryDlg::OnPaint() { session_.Paint(); }
 
 // --- Control events ---------------------------------------------------------
 
 void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                             const VARIANT& data) {
   if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
-    search_complete_ = true;
-    // Inside EndSearch the pump sees the flag and finishes the search.
-    if (!ending_) EndSearch();
+    session_.ReportEnd();
     docmon::SetDocMonSetting(docmon::kSettingDiscoveryIsVirgin, 0, Family());
     return;
   }
@@ -380,7 +342,7 @@ void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   *result = 0;
   if (!BecameSelected(change)) return;
   selected_row_ = change.iItem;
-  const bool usable = RowSelected() && !searching_;
+  const bool usable = RowSelected() && !session_.busy();
   GetDlgItem(IDOK)->EnableWindow(usable);
   if (usable) ShowLink(true);
 }
@@ -416,7 +378,7 @@ void CMvxDiscoveryDlg::OnHelp() {
 }
 
 void CMvxDiscoveryDlg::OnClose() {
-  if (searching_) return;
+  if (session_.busy()) return;
   Default();
 }
 

@@ -22,14 +22,16 @@
 
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
-#include "mgmtshared/discoveryui/search_state.h"
+#include "mgmtshared/discoveryui/search_session.h"
 #include "mgmtshared/discoveryui/static_link.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 
 namespace mfd::mgmthost3 {
 
-class CMvxDiscoveryDlg : public CDialog {
+class CMvxDiscoveryDlg : public CDialog,
+                         private discoveryui::SearchSource,
+                         private discoveryui::SearchView {
  public:
   explicit CMvxDiscoveryDlg(CWnd* parent = nullptr);
   ~CMvxDiscoveryDlg() override;
@@ -68,12 +70,18 @@ class CMvxDiscoveryDlg : public CDialog {
   // refused a value (a refused range is taken out again).
   bool miConfigureSettings();
   bool miStartDiscovery();
-  void miStopDiscovery();
+  bool miStopDiscovery();
   FoundDevice miGetDevice(int index);
-  void BeginSearch();
-  void EndSearch();
-  void EnableCommands(bool on);
   void SaveLastDiscovered(int family);
+
+  // The search through the control.
+  bool PrepareSearch() override { return miConfigureSettings(); }
+  bool StartSearch() override { return miStartDiscovery(); }
+  bool StopSearch() override { return miStopDiscovery(); }
+  // The search's view.
+  void SearchBegins() override;
+  void EnableSearchCommands(bool on) override;
+  void SearchEnded() override;
   // The hyperlink shows "http://" and the selected row's name, sized to its
   // text and enabled; without `shown`, or when the name is no host name,
   // it is empty, disabled and 0 wide.
@@ -83,14 +91,11 @@ class CMvxDiscoveryDlg : public CDialog {
   CListCtrl discovered_;
   CVolqMI mgt_;
   CStaticLink link_;
-  discoveryui::SearchAnimation animation_;
   discoveryui::LastDiscoveredList last_discovered_;
+  discoveryui::SearchSession session_;
 
   int selected_row_ = -1;
   int link_height_ = 0;
-  bool searching_ = false;
-  bool search_complete_ = false;
-  bool ending_ = false;
   bool initialised_ = false;
 
   int find_xj3030_ = 0;
