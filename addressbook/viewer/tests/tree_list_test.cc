@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -339,6 +341,40 @@ TEST_F(TreeListTest, SortingByEachFieldAndTheOrderStoredAtExit) {
   auto ascending = automation::GetMenuItem(window, kSortAscending);
   ASSERT_OK(ascending);
   EXPECT_FALSE(ascending->checked);
+}
+
+TEST_F(TreeListTest, JapaneseNamesUnderCodePage932) {
+  ::setenv("ANSI_CODEPAGE", "932", 1);
+  struct Restore {
+    ~Restore() { ::unsetenv("ANSI_CODEPAGE"); }
+  } restore;
+  TestBooks books;
+  ContactEntry yamada = Contact("\x91\xbe\x98\x59", "\x8e\x52\x93\x63", "0301", "");  // Taro Yamada
+  std::memcpy(yamada.furigana, "\x83\x84\x83\x7d\x83\x5f", 7);                       // YAMADA in katakana
+  books.Store(BookFile(148), yamada);
+  ContactEntry anna = Contact("Anna", "Berg", "", "anna@example.org");
+  std::memcpy(anna.furigana, "\x83\x41", 3);
+  books.Store(BookFile(148), anna);
+  HWND window = Open(false);
+  ASSERT_NE(window, nullptr);
+  // Last name first; the furigana column shows the reading.
+  const auto rows = ReadListRows(window);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].columns, (std::vector<std::string>{"\xe5\xb1\xb1\xe7\x94\xb0 \xe5\xa4\xaa\xe9\x83\x8e",
+                                                       "0301", "", "\xe3\x83\xa4\xe3\x83\x9e\xe3\x83\x80"}));
+  EXPECT_EQ(rows[0].columns.at(0), "Berg Anna");
+  // Sorting by furigana, descending, is stored and taken at the next start.
+  ASSERT_OK(automation::ClickMenuItem(window, 32830));
+  ASSERT_OK(automation::ClickMenuItem(window, kSortDescending));
+  EXPECT_EQ(ListNames(window).back(), "Berg Anna");
+  ASSERT_OK(automation::ClickMenuItem(window, kExit));
+  EXPECT_EQ(run_->Result(), 1);
+  run_.reset();
+  auto key = mfd::registry::Key::Open(HKEY_CURRENT_USER, kSortOrderKey);
+  EXPECT_EQ(key.GetDword("SortingField"), 3u);
+  window = Open(false);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ListNames(window).back(), "Berg Anna");
 }
 
 }  // namespace
