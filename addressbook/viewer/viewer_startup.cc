@@ -278,6 +278,8 @@ bool CAddressViewerDlg::CreateImageLists() {
   }
   m_wndList.SetImageList(m_pSmallImages, LVSIL_SMALL);
   m_wndList.SetImageList(m_pLargeImages, LVSIL_NORMAL);
+  // The tiled picture of the system folder behind transparent rows.
+  m_wndList.SetBkImage(win32::SystemFolder() + "/blue_whi.bmp");
   m_wndList.SetTextBkColor(CLR_NONE);
   m_wndList.SetTextColor(RGB(0, 0, 0));
   return true;

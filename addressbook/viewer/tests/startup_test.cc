@@ -11,6 +11,7 @@
 
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/help.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -86,6 +87,11 @@ TEST(StartupTest, MenuAndColumnsFollowTheCodePage) {
     if (c.furigana) {
       EXPECT_EQ((*columns)[3].text, Text(239));
     }
+    std::string background;
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+      if (auto* list = dynamic_cast<CListCtrl*>(w.GetDlgItem(kIdList))) background = list->GetBkImage();
+    }));
+    EXPECT_EQ(background, mfd::win32::SystemFolder() + "/blue_whi.bmp");
     // No device registered: one greyed item.
     automation::MenuItemState device = Item(window, kFirstDevice);
     EXPECT_EQ(device.text, Text(307));
