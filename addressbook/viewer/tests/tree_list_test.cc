@@ -13,6 +13,7 @@
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
 
@@ -188,6 +189,13 @@ TEST_F(TreeListTest, EachNodeSetsColumnsButtonsCommandsAndRows) {
     EXPECT_EQ(ListNames(window), row.names);
     EXPECT_EQ(StatusPane(window, 1), row.count);
     EXPECT_EQ(MenuEnabled(window, kSortFax), row.columns > 1);
+    // File > Export (position 9 of the File menu): not for the root or the import book.
+    bool export_enabled = false;
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+      CMenu* file = dialog.GetMenu()->GetSubMenu(0);
+      export_enabled = (file->GetMenuState(9, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+    }));
+    EXPECT_EQ(export_enabled, row.export_enabled);
     EXPECT_EQ(MenuEnabled(window, kSelectAll), !row.names.empty());
   }
 }

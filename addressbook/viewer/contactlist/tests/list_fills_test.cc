@@ -195,5 +195,14 @@ TEST_F(ListFillsTest, PickerGroupPicturesFollowTheirAdjustedEntries) {
   EXPECT_EQ(groups.ReadGroup(0).image, 5);
 }
 
+TEST_F(ListFillsTest, AGroupThatCannotBeReadShowsBothKinds) {
+  StoreGroup(kPrivate, 3, "Sales");
+  BookWalks walks(db_);
+  const BookFiles unreadable{kPrivate.name, "../KVConDB", kPrivate.group_file};  // no book file name
+  GroupPictures pictures(walks, unreadable, false);
+  EXPECT_EQ(pictures(3), 4);
+  EXPECT_EQ(pictures.first_error(), kWalkCannotOpen);
+}
+
 }  // namespace
 }  // namespace mfd::bookview
