@@ -351,6 +351,29 @@ TEST_F(TreeListTest, SortingByEachFieldAndTheOrderStoredAtExit) {
   EXPECT_FALSE(ascending->checked);
 }
 
+TEST_F(TreeListTest, ViewModesAreOneRadioGroupAndKeepTheNode) {
+  BuildBooks();
+  HWND window = Open(false);
+  ASSERT_NE(window, nullptr);
+  struct Mode {
+    UINT command;
+    DWORD style;
+  } const modes[] = {{32785, LVS_ICON}, {32786, LVS_SMALLICON}, {32787, LVS_LIST}, {32788, LVS_REPORT}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.command);
+    ASSERT_OK(automation::ClickMenuItem(window, mode.command));
+    for (const Mode& other : modes) {
+      auto item = automation::GetMenuItem(window, other.command);
+      ASSERT_OK(item);
+      EXPECT_EQ(item->checked, other.command == mode.command);
+    }
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+      EXPECT_EQ(dialog.GetDlgItem(kIdList)->GetStyle() & LVS_TYPEMASK, mode.style);
+    }));
+    EXPECT_EQ(ListNames(window).size(), 4u);  // the private book stays shown
+  }
+}
+
 TEST_F(TreeListTest, JapaneseNamesUnderCodePage932) {
   ::setenv("ANSI_CODEPAGE", "932", 1);
   struct Restore {
