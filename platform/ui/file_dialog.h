@@ -75,6 +75,8 @@ class CFileDialog : public CDialog {
   std::string GetFileTitle() const;
   std::string GetFolderPath() const;
   int filter_index() const { return static_cast<int>(m_ofn.nFilterIndex); }
+  // The file types of the filter: name and pattern ("*.txt"), in order.
+  const std::vector<std::pair<std::string, std::string>>& filters() const { return filters_; }
 
   INT_PTR DoModal() override;
   // Whether a child template's controls joined the dialog (for a rendering

@@ -20,8 +20,29 @@ struct ToolkitChooser::Run {
   bool orphaned = false;  // the chooser went while the dialog ran
 };
 
-ToolkitChooser::ToolkitChooser(Sender send, bool folder, std::string title, std::string initial)
-    : send_(std::move(send)), folder_(folder), title_(std::move(title)), initial_(std::move(initial)) {}
+ToolkitChooser::ToolkitChooser(Sender send, bool folder, std::string title, std::string initial,
+                               FileTypes types, int type)
+    : send_(std::move(send)),
+      folder_(folder),
+      title_(std::move(title)),
+      initial_(std::move(initial)),
+      types_(std::move(types)),
+      type_(type) {}
+
+namespace {
+
+// "name|pattern|name|pattern" for the toolkit; every file without types.
+wxString Wildcard(const ToolkitChooser::FileTypes& types) {
+  if (types.empty()) return "*";
+  std::string wildcard;
+  for (const auto& [name, pattern] : types) {
+    if (!wildcard.empty()) wildcard += '|';
+    wildcard += name + '|' + pattern;
+  }
+  return ToWx(wildcard);
+}
+
+}  // namespace
 
 ToolkitChooser::~ToolkitChooser() {
   if (run_ == nullptr) return;
@@ -40,6 +61,7 @@ void ToolkitChooser::Open() {
     if (run->orphaned || !wxTheApp->IsMainLoopRunning()) return;
     const std::filesystem::path initial(initial_);
     std::string path;
+    int type = type_;
     int answer = wxID_CANCEL;
     if (folder_) {
       wxDirDialog dialog(nullptr, ToWx(title_), ToWx(initial_), wxDD_DEFAULT_STYLE);
@@ -50,11 +72,15 @@ void ToolkitChooser::Open() {
     } else {
       // Save mode takes any name; whether it must exist is the model's rule.
       wxFileDialog dialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
-                          ToWx(initial.filename().string()), "*", wxFD_SAVE);
+                          ToWx(initial.filename().string()), Wildcard(types_), wxFD_SAVE);
+      if (!types_.empty()) dialog.SetFilterIndex(type_);
       run->dialog = &dialog;
       answer = dialog.ShowModal();
       run->dialog = nullptr;
-      if (!run->orphaned && answer == wxID_OK) path = FromWx(dialog.GetPath());
+      if (!run->orphaned && answer == wxID_OK) {
+        path = FromWx(dialog.GetPath());
+        if (!types_.empty()) type = dialog.GetFilterIndex();
+      }
     }
     if (run->orphaned) return;
     run_ = nullptr;
@@ -62,8 +88,18 @@ void ToolkitChooser::Open() {
       send_([](const ControlRef& r) { (void)automation::Click(r.top, IDCANCEL); });
       return;
     }
-    send_([path](const ControlRef& r) {
-      if (automation::SetText(r.top, kFileNameEditId, path).ok()) (void)automation::Click(r.top, IDOK);
+    const bool other_type = type != type_;
+    send_([path, type, other_type](const ControlRef& r) {
+      if (other_type) (void)automation::Select(r.top, kFileTypeComboId, type);
+      bool taken = automation::SetText(r.top, kFileNameEditId, path).ok();
+      if (!taken) {
+        // A read-only name belongs to the chosen type: take the folder only.
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        taken = automation::OnWindowThread(r.top, [folder](CWnd& window) {
+                  if (auto* file = dynamic_cast<CFileDialog*>(&window)) file->SetInitialDir(folder);
+                }).ok();
+      }
+      if (taken) (void)automation::Click(r.top, IDOK);
     });
   });
 }

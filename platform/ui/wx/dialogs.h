@@ -1,7 +1,10 @@
 // The toolkit's own file and folder dialogs in place of the model's (whose
 // window the person never sees). The chosen path goes to the model's dialog
-// as automation answers it: typed into the file-name edit, then OK; a
-// cancel is its Cancel. When the model refuses the path (a file that must
+// as automation answers it: the type the person picked is selected in the
+// model's type list (its dialog hears of the change), the path typed into
+// the file-name edit, then OK; when the type makes that edit read-only the
+// name is the model's own and only the chosen folder is taken. A cancel is
+// its Cancel. When the model refuses the path (a file that must
 // exist, an overwrite the person declines) its dialog stays, and the
 // toolkit's opens again once the model's is enabled again.
 #pragma once
@@ -9,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/wx/input.h"
 
@@ -19,8 +24,12 @@ class ToolkitChooser {
   // Hands an answer to the model's dialog (its mirror's input).
   using Sender = std::function<void(std::function<void(const ControlRef&)>)>;
 
-  // `folder`: a folder dialog; `initial` the path the model's dialog holds.
-  ToolkitChooser(Sender send, bool folder, std::string title, std::string initial);
+  using FileTypes = std::vector<std::pair<std::string, std::string>>;
+
+  // `folder`: a folder dialog; `initial` the path the model's dialog holds;
+  // `types` the file types (name, pattern) with `type` (0-based) chosen.
+  ToolkitChooser(Sender send, bool folder, std::string title, std::string initial,
+                 FileTypes types = {}, int type = 0);
   // Closes a toolkit dialog still open (the model's dialog went first).
   ~ToolkitChooser();
   ToolkitChooser(const ToolkitChooser&) = delete;
@@ -37,6 +46,8 @@ class ToolkitChooser {
   bool folder_;
   std::string title_;
   std::string initial_;
+  FileTypes types_;
+  int type_ = 0;
   std::shared_ptr<Run> run_;  // shared with the running dialog's task
 };
 

@@ -99,7 +99,8 @@ class TopWindow final : public Mirror {
       if ((kind == WindowKind::kFileDialog && !details().added_controls) || kind == WindowKind::kFolderDialog) {
         chooser_ = std::make_unique<ToolkitChooser>(
             [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); },
-            kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath());
+            kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath(),
+            details().file_types, details().file_type);
       }
     }
     if (chooser_ != nullptr) {

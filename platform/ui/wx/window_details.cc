@@ -255,7 +255,11 @@ WindowDetails ReadDetails(CWnd& window) {
   } else if ((window.GetStyle() & WS_CHILD) == 0) {
     ReadToolTips(window, &d);
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
-    if (auto* file = dynamic_cast<CFileDialog*>(&window)) d.added_controls = file->has_child_template();
+    if (auto* file = dynamic_cast<CFileDialog*>(&window)) {
+      d.added_controls = file->has_child_template();
+      d.file_types = file->filters();
+      d.file_type = std::max(file->filter_index(), 1) - 1;
+    }
   }
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);

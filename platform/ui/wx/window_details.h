@@ -71,6 +71,9 @@ struct WindowDetails {
   int frame_ms = 0;                   // animation controls: time between frames
   std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
   bool added_controls = false;        // file dialogs: a child template's controls joined
+  // File dialogs: the types (name, pattern) and the one chosen (0-based).
+  std::vector<std::pair<std::string, std::string>> file_types;
+  int file_type = 0;
   // Top-level windows: the tool tip of each control that has one, and the
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;

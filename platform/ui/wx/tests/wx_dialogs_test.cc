@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -121,6 +123,54 @@ TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
       std::chrono::seconds(30));
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(chosen, typed);
+}
+
+// A save dialog whose first type fixes the name (its edit read-only), as a
+// dialog that writes a file of a fixed name into a chosen folder does.
+class FixedNameDialog : public CFileDialog {
+ public:
+  FixedNameDialog()
+      : CFileDialog(FALSE, "csv", "BACKUP.tbf", OFN_HIDEREADONLY,
+                    "Restore (*.tbf)|*.tbf|CSV (*.csv)|*.csv||") {}
+  std::vector<int> changes;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CFileDialog::OnInitDialog();
+    SendDlgItemMessage(kFileNameEditId, EM_SETREADONLY, TRUE);
+    return TRUE;
+  }
+  void OnTypeChange() override {
+    changes.push_back(filter_index());
+    SendDlgItemMessage(kFileNameEditId, EM_SETREADONLY, filter_index() == 1);
+  }
+};
+
+TEST_F(WxDialogsTest, FileDialogTypesAndAFixedNameReachTheModel) {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "tmp";
+  std::filesystem::create_directories(folder / "chosen");
+  FixedNameDialog dialog;
+  dialog.SetTitle("Save the Backup");
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] { return dialog.DoModal(); },
+      [&] {
+        auto shown = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog});
+        ASSERT_TRUE(shown);
+        // The person picks another folder and types another name; the
+        // first type keeps the model's name and takes the folder.
+        const std::string typed = (folder / "chosen" / "mine.tbf").string();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          KeysTo("Save the Backup", {"ctrl+a"});
+          ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "10", typed}).exit_code, 0);
+          ASSERT_EQ(RunTool({"xdotool", "key", "Return"}).exit_code, 0);
+          if (automation::WaitForWindowGone(*shown, std::chrono::seconds(5)).ok()) break;
+        }
+      },
+      std::chrono::seconds(30));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.GetPathName(), (folder / "chosen" / "BACKUP.tbf").string());
+  EXPECT_TRUE(dialog.changes.empty()) << "the type was kept";
+  EXPECT_EQ(dialog.filter_index(), 1);
 }
 
 TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
