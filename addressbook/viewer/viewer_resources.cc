@@ -159,23 +159,8 @@ const MenuItemResource kMainMenuItems[] = {
     {1, kCmdAbout, "&About", 0},
 };
 
-// The tree's context menu; the list's adds Export to vCard.
-const MenuItemResource kTreeContextItems[] = {
-    {0, 0, "Context", kPopup},
-    {1, 0, "&Add", kPopup},
-    {2, kCmdNewContact, "&Contact", 0},
-    {2, kCmdNewGroup, "&Group", 0},
-    {1, kCmdCopy, "&Copy", 0},
-    {1, kCmdPaste, "&Paste", 0},
-    {1, kCmdProperties, "P&roperties", 0},
-    {1, kCmdDelete, "&Delete", 0},
-    {1, 0, "&Select", kPopup},
-    {2, kCmdSelectFax, "&Fax Number", 0},
-    {2, kCmdSelectMail, "&E Mail", 0},
-    {1, kCmdSelection, "Se&lection", 0},
-};
-
-const MenuItemResource kListContextItems[] = {
+// The context menus: the list's is the tree's with Export to vCard last.
+const MenuItemResource kContextItems[] = {
     {0, 0, "Context", kPopup},
     {1, 0, "&Add", kPopup},
     {2, kCmdNewContact, "&Contact", 0},
@@ -193,8 +178,8 @@ const MenuItemResource kListContextItems[] = {
 
 const MenuResource kMenus[] = {
     {kMainMenu, kMainMenuItems, std::size(kMainMenuItems)},
-    {kTreeContextMenu, kTreeContextItems, std::size(kTreeContextItems)},
-    {kListContextMenu, kListContextItems, std::size(kListContextItems)},
+    {kTreeContextMenu, kContextItems, std::size(kContextItems) - 1},
+    {kListContextMenu, kContextItems, std::size(kContextItems)},
 };
 
 const ACCEL kAccelEntries[] = {

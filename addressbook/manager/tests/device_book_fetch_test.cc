@@ -29,32 +29,11 @@ constexpr char kSettingsKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer U
 constexpr char kContactTimeOid[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.2.3.1.1";
 constexpr char kGroupTimeOid[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22.2.2.3.1.1";
 
-std::vector<unsigned long> OidParts(const std::string& line) {
-  std::vector<unsigned long> parts;
-  std::istringstream in(line.substr(0, line.find('|')));
-  std::string part;
-  while (std::getline(in, part, '.')) parts.push_back(std::stoul(part));
-  return parts;
-}
-
-// The reader's fax_book device with both book change times added, in OID
-// order as snmpsim needs it.
+// The reader's fax_book device with both book change times added.
 fs::path DeviceRecord(const fs::path& folder) {
-  std::ifstream in(mfd::test::SourceDir() /
-                   "addressbook/sources/faxbooksnmp/tests/records/fax_book/public.snmprec");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  lines.push_back(std::string(kContactTimeOid) + "|4|2026-12-14 10:15:00");
-  lines.push_back(std::string(kGroupTimeOid) + "|4|2026-12-13 09:00:00");
-  std::sort(lines.begin(), lines.end(),
-            [](const std::string& a, const std::string& b) { return OidParts(a) < OidParts(b); });
-  fs::create_directories(folder);
-  const fs::path record = folder / "public.snmprec";
-  std::ofstream out(record);
-  for (const std::string& line : lines) out << line << "\n";
-  return record;
+  return mfd::test::SortedRecordCopy(
+      mfd::test::SourceDir() / "addressbook/sources/faxbooksnmp/tests/records/fax_book/public.snmprec", folder,
+      {std::string(kContactTimeOid) + "|4|2026-12-14 10:15:00", std::string(kGroupTimeOid) + "|4|2026-12-13 09:00:00"});
 }
 
 class DeviceBookFetchTest : public ManagerTest {

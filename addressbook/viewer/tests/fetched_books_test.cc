@@ -31,29 +31,10 @@ constexpr char kDeviceListKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Clie
 constexpr char kClientKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client";
 constexpr char kSettingsKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility";
 
-std::vector<unsigned long> OidParts(const std::string& line) {
-  std::vector<unsigned long> parts;
-  std::istringstream in(line.substr(0, line.find('|')));
-  std::string part;
-  while (std::getline(in, part, '.')) parts.push_back(std::stoul(part));
-  return parts;
-}
-
-// The fax-book reader's simulated device, its records in OID order.
+// The fax-book reader's simulated device.
 fs::path DeviceRecord(const fs::path& folder) {
-  std::ifstream in(mfd::test::SourceDir() /
-                   "addressbook/sources/faxbooksnmp/tests/records/fax_book/public.snmprec");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end(),
-            [](const std::string& a, const std::string& b) { return OidParts(a) < OidParts(b); });
-  fs::create_directories(folder);
-  const fs::path record = folder / "public.snmprec";
-  std::ofstream out(record);
-  for (const std::string& line : lines) out << line << "\n";
-  return record;
+  return mfd::test::SortedRecordCopy(
+      mfd::test::SourceDir() / "addressbook/sources/faxbooksnmp/tests/records/fax_book/public.snmprec", folder);
 }
 
 bool WindowEnabled(HWND window) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,34 @@ bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16
 
 fs::path SnmpRecordFile(std::string_view device) {
   return SourceDir() / "tests/peers/snmp/records" / std::string(device) / "public.snmprec";
+}
+
+namespace {
+
+std::vector<unsigned long> OidParts(const std::string& line) {
+  std::vector<unsigned long> parts;
+  std::istringstream in(line.substr(0, line.find('|')));
+  std::string part;
+  while (std::getline(in, part, '.')) parts.push_back(std::stoul(part));
+  return parts;
+}
+
+}  // namespace
+
+fs::path SortedRecordCopy(const fs::path& source, const fs::path& folder, const std::vector<std::string>& extra) {
+  std::ifstream in(source);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  std::sort(lines.begin(), lines.end(),
+            [](const std::string& a, const std::string& b) { return OidParts(a) < OidParts(b); });
+  fs::create_directories(folder);
+  const fs::path record = folder / "public.snmprec";
+  std::ofstream out(record);
+  for (const std::string& line : lines) out << line << "\n";
+  return record;
 }
 
 void SetSnmpAgentPort(std::uint16_t port) {

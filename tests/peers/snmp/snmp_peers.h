@@ -29,6 +29,12 @@ namespace mfd::test {
 // tests/peers/snmp/records/<device>/public.snmprec in the source tree.
 std::filesystem::path SnmpRecordFile(std::string_view device);
 
+// A copy of record file `source` as `folder`/public.snmprec with the
+// `extra` lines (OID|TAG|VALUE) added, every line in OID order as snmpsimd
+// needs it.
+std::filesystem::path SortedRecordCopy(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                       const std::vector<std::string>& extra = {});
+
 // Sets SNMP_AGENT_PORT, the port requests go to when their address has none.
 void SetSnmpAgentPort(std::uint16_t port);
 
