@@ -247,6 +247,19 @@ TEST_F(ConverterTest, WrongFilesAndPairsAreRefusedAtOnce) {
   EXPECT_FALSE(fs::exists(args_)) << "nothing ran";
 }
 
+TEST_F(ConverterTest, PathsTooLongForTheConverterAreRefused) {
+  const fs::path source = sandbox_ / std::string(150, 'd') / (std::string(150, 'f') + ".abc");
+  Touch(source);
+  ASSERT_GT(source.string().size(), 259u);
+  const char result = Run([&](HWND dialog) {
+    ChooseSource(dialog, source);
+    EXPECT_EQ(AnswerBox(), Text(102));
+    EXPECT_EQ(*automation::GetText(dialog, kIdSourcePath), "");
+    ASSERT_OK(automation::Click(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(ConverterTest, OkNeedsBothFiles) {
   Touch(sandbox_ / "a.abc");
   const char result = Run([&](HWND dialog) {
