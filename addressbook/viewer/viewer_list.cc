@@ -281,6 +281,10 @@ void CAddressViewerDlg::SaveSortOrder() {
   const bool stored = key && key.SetDword("SortingField", static_cast<DWORD>(app.m_nSortField)) == ERROR_SUCCESS &&
                       key.SetDword("SortingOrder", app.m_bSortAscending ? 1 : 0) == ERROR_SUCCESS;
   if (!stored) ShowLanguageWarning(this, kTextSettingsFailed);
+  // The views keep no pointer to the image lists that go now.
+  m_wndList.SetImageList(nullptr, LVSIL_SMALL);
+  m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
   FreeImageLists();
   EndDialog(0);
 }
