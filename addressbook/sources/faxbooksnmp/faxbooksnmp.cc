@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,8 +19,6 @@
 namespace mfd::faxbooksnmp {
 namespace {
 
-constexpr UINT kPumpPauseMs = 100;
-
 // The address as the job keeps it: at most 23 characters; longer ones are
 // refused by the walk anyway.
 constexpr std::size_t kAddressCapacity = 23;
@@ -30,30 +27,6 @@ constexpr std::size_t kAddressCapacity = 23;
 // per user, so two walks must not interleave.
 std::mutex g_call_mutex;
 std::atomic<std::thread::id> g_call_thread{};
-
-// Dispatches the calling thread's messages until `done` says stop, pausing
-// up to kPumpPauseMs between rounds. A WM_QUIT met meanwhile is posted
-// again afterwards for the caller's own loop.
-template <typename Done>
-void PumpUntil(Done done) {
-  std::optional<int> quit;
-  while (!done()) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = static_cast<int>(msg.wParam);
-        continue;
-      }
-      if (!WalkPreTranslateTree(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    }
-    if (done()) break;
-    WaitMessageTimeout(kPumpPauseMs);
-  }
-  if (quit) PostQuitMessage(*quit);
-}
 
 int RunWithDialog(std::string address) {
   auto dialog = std::make_unique<CDownloadProgressDlg>();
@@ -72,7 +45,7 @@ int RunWithDialog(std::string address) {
     dialog->DestroyWindow();
     return kOutOfResources;
   }
-  PumpUntil([&] { return ended.load(); });
+  mfd::ui::PumpMessagesUntil([&] { return ended.load(); });
   worker.join();
   dialog->DestroyWindow();
   return result;
@@ -99,7 +72,7 @@ extern "C" int CreateEngineAB(const char* device_address) {
       // A call made from inside the running one's message dispatch cannot
       // wait for it.
       if (g_call_thread.load() == std::this_thread::get_id()) return kOutOfResources;
-      PumpUntil([&] { return lock.try_lock(); });
+      mfd::ui::PumpMessagesUntil([&] { return lock.try_lock(); });
     }
     CallThreadMark mark;
     std::string address;
