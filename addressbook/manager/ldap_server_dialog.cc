@@ -3,6 +3,7 @@
 #include "addressbook/manager/ldap_ids.h"
 #include "addressbook/manager/ldap_server_checks.h"
 #include "addressbook/manager/message_ids.h"
+#include "addressbook/manager/page_keys.h"
 #include "addressbook/manager/page_texts.h"
 #include "addressbook/manager/result_list_style.h"
 #include "addressbook/manager/sheet_help.h"
@@ -220,6 +221,32 @@ void CMNGRLDAPServerListDlg::OnCloseButton() {
 void CMNGRLDAPServerListDlg::OnCancel() { OnCloseButton(); }
 
 void CMNGRLDAPServerListDlg::OnHelp() { ShowSheetHelp(m_hWnd, kHelpContext); }
+
+BOOL CMNGRLDAPServerListDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(msg->hwnd))) return CDialog::PreTranslateMessage(msg);
+  const CTabCtrl* tab = Tab();
+  CWnd* page = tab != nullptr && tab->GetCurSel() == 1 ? static_cast<CWnd*>(optionsPage_.get())
+                                                       : static_cast<CWnd*>(serverPage_.get());
+  if (HandDialogTab(*msg, {GetDlgItem(kIdLdapTab), GetDlgItem(kIdLdapAdd), page})) return TRUE;
+  if (msg->message == WM_SYSKEYDOWN) {
+    const Language language(true);
+    const auto key = static_cast<UINT>(msg->wParam);
+    using Self = CMNGRLDAPServerListDlg;
+    struct Command {
+      UINT text;
+      void (Self::*run)();
+    };
+    static constexpr Command kCommands[] = {
+        {164, &Self::OnAddServer}, {127, &Self::OnCloseButton}, {359, &Self::OnHelp}, {165, &Self::OnDeleteServer}};
+    for (const Command& c : kCommands) {
+      if (!language || GetLanguageMnemonic(language, c.text) != key) continue;
+      const CWnd* remove = GetDlgItem(kIdLdapDelete);
+      if (c.text != 165 || (remove != nullptr && remove->IsWindowEnabled())) (this->*c.run)();
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
 
 const MessageMap* CMNGRLDAPServerListDlg::GetMessageMap() const {
   using Self = CMNGRLDAPServerListDlg;

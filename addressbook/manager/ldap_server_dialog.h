@@ -26,6 +26,8 @@ class CMNGRLDAPServerListDlg : public CDialog {
   std::uint8_t editFlag = 0;         // a listed server is loaded into the pages
   std::uint8_t deletingForEdit = 0;  // the list is being changed: no loading
 
+  BOOL PreTranslateMessage(MSG* msg) override;
+
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}

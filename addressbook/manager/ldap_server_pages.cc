@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "addressbook/manager/ldap_ids.h"
+#include "addressbook/manager/page_keys.h"
 #include "addressbook/manager/page_texts.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
@@ -36,7 +37,29 @@ void RequestClose(CWnd& page) {
   if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
 }
 
+// Tab across to the dialog, the dialog's Alt keys posted to it.
+bool ServerPageKeys(CDialog& page, const MSG& msg) {
+  if (msg.hwnd != page.m_hWnd && !page.IsChild(CWnd::FromHandle(msg.hwnd))) return false;
+  CWnd* tab = page.GetParent();
+  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
+  if (dialog == nullptr) return false;
+  if (HandPageTab(page, msg, {tab, dialog->GetDlgItem(kIdLdapAdd), &page})) return true;
+  if (msg.message != WM_SYSKEYDOWN) return false;
+  const Language language(true);
+  return language && PostToDialog(language, msg, *dialog, kServerDialogMnemonics);
+}
+
 }  // namespace
+
+BOOL CMNGRLDAPServerPage::PreTranslateMessage(MSG* msg) {
+  if (ServerPageKeys(*this, *msg)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CMNGRLDAPOptionsPage::PreTranslateMessage(MSG* msg) {
+  if (ServerPageKeys(*this, *msg)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
 
 CMNGRLDAPServerPage::CMNGRLDAPServerPage() : CDialog(kLdapServerPageTemplate) {}
 

@@ -10,6 +10,10 @@
 
 namespace mfd::bookmgr {
 
+// The texts of the server list dialog's buttons whose Alt keys the pages
+// hand to the dialog.
+inline constexpr UINT kServerDialogMnemonics[] = {164, 127, 359, 165};
+
 class CMNGRLDAPServerPage : public CDialog {
  public:
   CMNGRLDAPServerPage();
@@ -19,6 +23,8 @@ class CMNGRLDAPServerPage : public CDialog {
   void Fill(const LdapServerSettings& settings);
   // Server, logon, account, password, secure password and character set.
   void Read(LdapServerSettings* settings) const;
+
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -40,6 +46,8 @@ class CMNGRLDAPOptionsPage : public CDialog {
   void Fill(const LdapServerSettings& settings);
   // Port, SSL, time-out, matches and search base.
   void Read(LdapServerSettings* settings) const;
+
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;

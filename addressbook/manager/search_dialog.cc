@@ -12,6 +12,7 @@
 #include "addressbook/manager/ldap_server_store.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/message_ids.h"
+#include "addressbook/manager/page_keys.h"
 #include "addressbook/manager/page_texts.h"
 #include "addressbook/manager/result_list_style.h"
 #include "addressbook/manager/search_ids.h"
@@ -697,6 +698,53 @@ void CMNGRSearchDlg::OnSelect() {
 }
 
 void CMNGRSearchDlg::OnHelp() { ShowSheetHelp(m_hWnd, kHelpContext); }
+
+BOOL CMNGRSearchDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->hwnd == m_hWnd || IsChild(CWnd::FromHandle(msg->hwnd))) {
+    const CTabCtrl* tab = Tab();
+    CWnd* page = tab != nullptr && tab->GetCurSel() == 1 ? static_cast<CWnd*>(criteriaPage_.get())
+                                                         : static_cast<CWnd*>(simplePage_.get());
+    if (HandDialogTab(*msg, {GetDlgItem(kIdSearchTab), GetDlgItem(kIdSearch), page})) return TRUE;
+    if (msg->message == WM_SYSKEYDOWN && OnAltKey(static_cast<UINT>(msg->wParam))) return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+bool CMNGRSearchDlg::OnAltKey(UINT key) {
+  const Language language(true);
+  if (!language) return false;
+  auto enabled = [&](int id) {
+    const CWnd* button = GetDlgItem(id);
+    return button != nullptr && button->IsWindowEnabled();
+  };
+  struct Command {
+    UINT text;
+    int button;
+    void (CMNGRSearchDlg::*run)();
+    bool when_enabled;  // else: in any case, but not while a search runs
+  };
+  static constexpr Command kCommands[] = {
+      {126, kIdAddToBook, &CMNGRSearchDlg::OnAddToBook, true},
+      {124, kIdStop, &CMNGRSearchDlg::OnStop, true},
+      {125, kIdNewSearch, &CMNGRSearchDlg::OnNewSearch, true},
+      {450, kIdSelect, &CMNGRSearchDlg::OnSelect, true},
+      {127, kIdCloseSearch, &CMNGRSearchDlg::OnCloseButton, false},
+      {359, IDHELP, &CMNGRSearchDlg::OnHelp, false},
+      {123, kIdSearch, &CMNGRSearchDlg::OnSearch, false},
+  };
+  for (const Command& c : kCommands) {
+    if (GetLanguageMnemonic(language, c.text) != key) continue;
+    const bool acts = c.when_enabled ? enabled(c.button) : (c.text == 359 || searching == 0);
+    if (acts) (this->*c.run)();
+    return true;
+  }
+  if (criteriaPage_ != nullptr && criteriaPage_->m_hWnd != nullptr &&
+      IsMnemonicOf(language, key, kCriteriaMnemonics)) {
+    criteriaPage_->PostMessage(WM_SYSKEYDOWN, key, 0);
+    return true;
+  }
+  return false;
+}
 
 void CMNGRSearchDlg::OnCloseButton() {
   if (searching == 1) return;

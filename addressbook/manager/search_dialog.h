@@ -57,6 +57,8 @@ class CMNGRSearchDlg : public CDialog {
   std::string selectedSourceText;
   std::uint8_t searching = 0;
 
+  BOOL PreTranslateMessage(MSG* msg) override;
+
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}
@@ -90,6 +92,9 @@ class CMNGRSearchDlg : public CDialog {
   void SearchSelectedBook(const Language& language, const std::string& contact_file);
   void StartDirectorySearch(const Language& language, int server);
   std::string DirectoryFilter(const Language& language) const;
+  // An Alt key of the dialog's buttons (or the criteria page's); true when
+  // it is one.
+  bool OnAltKey(UINT key);
   void RestoreButtons();
   void EnableClose(bool enable);
   // Stores the selected directory rows in the search book; false after a

@@ -1,5 +1,6 @@
 #include "addressbook/manager/search_pages.h"
 
+#include "addressbook/manager/page_keys.h"
 #include "addressbook/manager/page_texts.h"
 #include "addressbook/manager/search_ids.h"
 #include "common/ansitext/ansi_text.h"
@@ -48,7 +49,23 @@ void RequestDialogClose(CWnd& page) {
   if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
 }
 
+bool SearchPageKeys(CDialog& page, const MSG& msg) {
+  if (msg.hwnd != page.m_hWnd && !page.IsChild(CWnd::FromHandle(msg.hwnd))) return false;
+  CWnd* tab = page.GetParent();
+  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
+  if (dialog == nullptr) return false;
+  if (HandPageTab(page, msg, {tab, dialog->GetDlgItem(kIdSearch), &page})) return true;
+  if (msg.message != WM_SYSKEYDOWN) return false;
+  const Language language(true);
+  return language && PostToDialog(language, msg, *dialog, kSearchDialogMnemonics);
+}
+
 CMNGRSimpleSearchPage::CMNGRSimpleSearchPage() : CDialog(kSimplePageTemplate) {}
+
+BOOL CMNGRSimpleSearchPage::PreTranslateMessage(MSG* msg) {
+  if (SearchPageKeys(*this, *msg)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
 
 BOOL CMNGRSimpleSearchPage::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -86,6 +103,25 @@ const MessageMap* CMNGRSimpleSearchPage::GetMessageMap() const {
 CMNGRCriteriaPage::CMNGRCriteriaPage() : CDialog(kCriteriaPageTemplate) {}
 
 CMNGRCriteriaPage::~CMNGRCriteriaPage() = default;
+
+BOOL CMNGRCriteriaPage::PreTranslateMessage(MSG* msg) {
+  const bool mine = msg->hwnd == m_hWnd || IsChild(CWnd::FromHandle(msg->hwnd));
+  if (mine && msg->message == WM_SYSKEYDOWN) {
+    const Language language(true);
+    const auto key = static_cast<UINT>(msg->wParam);
+    if (language && key == GetLanguageMnemonic(language, kCriteriaMnemonics[0])) {
+      OnAdd();
+      return TRUE;
+    }
+    if (language && key == GetLanguageMnemonic(language, kCriteriaMnemonics[1])) {
+      const CWnd* remove = GetDlgItem(kIdRemoveCriterion);
+      if (remove != nullptr && remove->IsWindowEnabled()) OnRemove();
+      return TRUE;
+    }
+  }
+  if (SearchPageKeys(*this, *msg)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
 
 BOOL CMNGRCriteriaPage::OnInitDialog() {
   CDialog::OnInitDialog();

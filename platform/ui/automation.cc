@@ -381,18 +381,33 @@ Result<void> PressKey(HWND window, int id, UINT virtual_key, Modifiers modifiers
       return (static_cast<unsigned>(modifiers) & static_cast<unsigned>(m)) != 0;
     };
     ScopedKeysDown keys(held(Modifiers::kShift), held(Modifiers::kControl), held(Modifiers::kAlt));
-    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-      std::optional<ScopedKeyDown> key;
-      if (message == WM_KEYDOWN) key.emplace(static_cast<int>(virtual_key));
+    // With Alt (and without Control) the key is a system key, as on Windows:
+    // WM_SYSKEYDOWN goes through pre-translation first, and only when no
+    // window takes it does its WM_SYSCHAR follow (the dialog manager's "&"
+    // mnemonics), so a window's own Alt handling and the built-in click
+    // never both act.
+    const bool system = held(Modifiers::kAlt) && !held(Modifiers::kControl);
+    const HWND hwnd = target->m_hWnd;
+    auto deliver = [hwnd](UINT message, WPARAM wparam) {
       MSG msg{};
-      msg.hwnd = target->m_hWnd;
+      msg.hwnd = hwnd;
       msg.message = message;
-      msg.wParam = virtual_key;
-      if (!WalkPreTranslateTree(&msg)) {
-        DispatchMessage(&msg);
+      msg.wParam = wparam;
+      if (WalkPreTranslateTree(&msg)) return true;
+      DispatchMessage(&msg);
+      return false;
+    };
+    {
+      ScopedKeyDown key(static_cast<int>(virtual_key));
+      const bool taken = deliver(system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtual_key);
+      const bool character = (virtual_key >= 'A' && virtual_key <= 'Z') ||
+                             (virtual_key >= '0' && virtual_key <= '9');
+      if (system && !taken && character && internal::LookUpWindow(hwnd) != nullptr) {
+        const bool upper = held(Modifiers::kShift) || virtual_key < 'A';
+        deliver(WM_SYSCHAR, upper ? virtual_key : virtual_key - 'A' + 'a');
       }
-      if (internal::LookUpWindow(msg.hwnd) == nullptr) break;
     }
+    if (internal::LookUpWindow(hwnd) != nullptr) deliver(system ? WM_SYSKEYUP : WM_KEYUP, virtual_key);
     return {};
   });
 }

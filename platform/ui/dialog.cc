@@ -228,10 +228,11 @@ DWORD CDialog::GetDefID() const {
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
-  if (msg->message != WM_KEYDOWN) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSCHAR) return FALSE;
   if (msg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(msg->hwnd))) return FALSE;
   // Property pages leave their keys to their sheet.
   if ((GetStyle() & WS_CHILD) != 0) return FALSE;
+  if (msg->message == WM_SYSCHAR) return mfd::ui::internal::HandleDialogChar(*this, *msg) ? TRUE : FALSE;
   return mfd::ui::internal::HandleDialogKey(*this, *msg) ? TRUE : FALSE;
 }
 

@@ -212,4 +212,10 @@ bool HandleDialogKey(CWnd& dialog, const MSG& msg) {
   return HandleMnemonic(dialog, key);
 }
 
+bool HandleDialogChar(CWnd& dialog, const MSG& msg) {
+  const auto c = static_cast<unsigned char>(msg.wParam);
+  if (!std::isalnum(c) || msg.wParam > 0x7F) return false;
+  return HandleMnemonic(dialog, static_cast<UINT>(std::toupper(c)));
+}
+
 }  // namespace mfd::ui::internal

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -288,6 +290,37 @@ TEST_F(LdapServerDialogTest, UnreadableServerIsReportedAndNotLoaded) {
     EXPECT_EQ(AnswerBox(), Text(342));
     EXPECT_EQ(*automation::GetText(dialog, kIdLdapServer), "");
   });
+}
+
+TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
+  using automation::Modifiers;
+  Run([](HWND dialog) {
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapTab), kIdLdapTab) << "the tab control has the focus at start";
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapServer), kIdLdapServer);
+    ASSERT_OK(automation::SetText(dialog, kIdLdapServer, "dir"));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapCharset), kIdLdapCharset) << "the logon fields are disabled";
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapAdd), kIdLdapAdd);
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB, Modifiers::kShift));
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapCharset), kIdLdapCharset);
+    // Alt+A typed on the page adds through the dialog, once.
+    ASSERT_OK(automation::PressKey(dialog, 0, 'A', Modifiers::kAlt));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ListedServers(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ListedServers(dialog).size(), 1u);
+    // Alt+D deletes only while Delete is enabled.
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));
+    EXPECT_EQ(ListedServers(dialog).size(), 1u);
+    ASSERT_OK(automation::Select(dialog, kIdLdapList, 0));
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));
+    EXPECT_TRUE(ListedServers(dialog).empty());
+  });
+  EXPECT_EQ(StoredCount(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,64 @@ TEST_F(SearchDialogTest, SelectOverTheLimitWarnsWithTheExcessAndWritesNothing) {
   EXPECT_EQ(state_.entryCount, 0);
   EXPECT_FALSE(std::filesystem::exists(
       mfd::abfiles::SelectionFilePath(mfd::abfiles::SelectionFileKind::kContactPicks)));
+}
+
+TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
+  Books books;
+  ASSERT_GT(books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org")), 0);
+  using automation::Modifiers;
+  Find(&state_, [](HWND dialog) {
+    ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
+    // Tab from the tab control enters the page; the page's last field hands
+    // on to Search, Shift+Tab comes back, and the page's first goes back to
+    // the tab control.
+    ASSERT_OK(automation::OnWindowThread(dialog, [](CWnd& w) { w.GetDlgItem(kIdSearchTab)->SetFocus(); }));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdName), kIdName);
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdFax), kIdFax);
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+    EXPECT_EQ(WaitForFocus(dialog, kIdSearch), kIdSearch);
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB, Modifiers::kShift));
+    EXPECT_EQ(WaitForFocus(dialog, kIdMail), kIdMail);
+    ASSERT_OK(automation::OnWindowThread(dialog, [](CWnd& w) {
+      for (CWnd* page : w.GetDlgItem(kIdSearchTab)->GetChildren()) {
+        if (CWnd* name = page->GetDlgItem(kIdName)) name->SetFocus();
+      }
+    }));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB, Modifiers::kShift));
+    EXPECT_EQ(WaitForFocus(dialog, kIdSearchTab), kIdSearchTab);
+
+    // Alt+S typed in the page's name edit searches through the dialog.
+    ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
+    ASSERT_OK(automation::PressKey(dialog, kIdName, 'S', Modifiers::kAlt));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Names(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Names(dialog), std::vector<std::string>{"Ann Lee"});
+    // Alt+T (Stop) is disabled: nothing; Alt+N clears.
+    ASSERT_OK(automation::PressKey(dialog, 0, 'T', Modifiers::kAlt));
+    ASSERT_OK(automation::PressKey(dialog, 0, 'N', Modifiers::kAlt));
+    EXPECT_TRUE(Names(dialog).empty());
+    // Alt+D on the criteria page adds the line; pressed in the dialog it is
+    // handed to the page.
+    ASSERT_OK(automation::Select(dialog, kIdSearchTab, 1));
+    ASSERT_OK(automation::SetText(dialog, kIdValue, "x"));
+    ASSERT_OK(automation::PressKey(dialog, kIdValue, 'D', Modifiers::kAlt));
+    EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 1u);
+    ASSERT_OK(automation::SetText(dialog, kIdValue, "y"));
+    ASSERT_OK(automation::PressKey(dialog, kIdSearch, 'D', Modifiers::kAlt));
+    const auto added = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (automation::GetItems(dialog, kIdCriteria)->size() < 2 && std::chrono::steady_clock::now() < added) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 2u);
+    // Alt+C closes.
+    ASSERT_OK(automation::PressKey(dialog, 0, 'C', Modifiers::kAlt));
+    EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(10)));
+  });
 }
 
 }  // namespace

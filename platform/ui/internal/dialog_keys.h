@@ -11,7 +11,8 @@
 //     (DM_GETDEFID; IDOK when none is set), and leaves a multi-line edit box
 //     that wants Return alone;
 //   - Escape sends IDCANCEL;
-//   - Alt+letter, or a plain letter while a button or nothing has focus
+//   - Alt+letter (WM_SYSCHAR, after pre-translation left its WM_SYSKEYDOWN),
+//     or a plain letter while a button or nothing has focus
 //     (other controls take letters as input), reaches the control
 //     whose text marks it with "&": a button is clicked (a radio button
 //     focused and clicked), a label passes focus to the next tab stop.
@@ -29,6 +30,10 @@ void SetInitialFocus(CWnd& dialog, bool default_focus);
 
 // WM_KEYDOWN for a window inside `dialog`; true when the key was used.
 bool HandleDialogKey(CWnd& dialog, const MSG& msg);
+
+// WM_SYSCHAR (Alt and a character) for a window inside `dialog`: the "&"
+// mnemonic of a letter or digit; true when a control carries it.
+bool HandleDialogChar(CWnd& dialog, const MSG& msg);
 
 // Focus to the next (or previous) tab stop after the focused control.
 void MoveTabFocus(CWnd& dialog, bool backwards);

@@ -162,4 +162,42 @@ TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
   }
 }
 
+// Takes Alt+A itself in pre-translation, as a dialog with its own Alt
+// handling does, and records the system keys it sees.
+class CAltKeysDlg : public CKeysDlg {
+ public:
+  CAltKeysDlg() : CKeysDlg(0, 0) {}
+  std::vector<std::string> seen;
+
+ protected:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_SYSKEYDOWN) seen.push_back("down " + std::string(1, static_cast<char>(msg->wParam)));
+    if (msg->message == WM_SYSCHAR) seen.push_back("char " + std::string(1, static_cast<char>(msg->wParam)));
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'A') {
+      clicks.push_back("own A");
+      return TRUE;
+    }
+    return CKeysDlg::PreTranslateMessage(msg);
+  }
+};
+
+TEST(DialogKeys, AltKeysReachPreTranslationBeforeTheMnemonics) {
+  CAltKeysDlg dlg;
+  mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForDialog(kKeysDialog);
+    ASSERT_OK(hwnd);
+    // Taken by the dialog: no WM_SYSCHAR, no click of "&Apply".
+    ASSERT_OK(automation::PressKey(*hwnd, 0, 'A', Modifiers::kAlt));
+    // Left alone: its WM_SYSCHAR clicks "&Check".
+    ASSERT_OK(automation::PressKey(*hwnd, 0, 'C', Modifiers::kAlt));
+    // Control+Alt is no system key.
+    ASSERT_OK(automation::PressKey(*hwnd, 0, 'C',
+                                   static_cast<Modifiers>(static_cast<unsigned>(Modifiers::kAlt) |
+                                                          static_cast<unsigned>(Modifiers::kControl))));
+    ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) { static_cast<CDialog&>(w).EndDialog(IDOK); }));
+  });
+  EXPECT_EQ(dlg.clicks, (std::vector<std::string>{"own A", Click(kCheck, true)}));
+  EXPECT_EQ(dlg.seen, (std::vector<std::string>{"down A", "down C", "char c"}));
+}
+
 }  // namespace

@@ -135,8 +135,8 @@ class TopWindow final : public Mirror {
   // focused push button, the default one, IDCANCEL) and F1 goes to the
   // focused window through the dialog's key filter; so do the keys of the
   // process's accelerator tables, with their modifiers, for the dialog's
-  // TranslateAccelerator. Other keys are the toolkit's (typing, Tab, Space
-  // on a focused button).
+  // TranslateAccelerator, and Alt with a letter or digit. Other keys are the
+  // toolkit's (typing, Tab, Space on a focused button).
   void OnCharHook(wxKeyEvent& event) {
     UINT key = 0;
     switch (event.GetKeyCode()) {
@@ -146,6 +146,7 @@ class TopWindow final : public Mirror {
       case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
       default: key = AcceleratorKey(event); break;
     }
+    if (key == 0) key = AltLetterKey(event);
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
     if (key == 0) {
       event.Skip();
@@ -177,6 +178,16 @@ class TopWindow final : public Mirror {
     }
     if (key == 0) return 0;
     return IsAcceleratorKey(key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
+  }
+
+  // Alt with a letter or digit (without Control): the model's system key,
+  // for the dialog's own Alt handling and its "&" mnemonics; else 0.
+  static UINT AltLetterKey(const wxKeyEvent& event) {
+    if (!event.AltDown() || event.RawControlDown()) return 0;
+    const int code = event.GetKeyCode();
+    if (code >= 'a' && code <= 'z') return static_cast<UINT>(code - 'a' + 'A');
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return static_cast<UINT>(code);
+    return 0;
   }
 
   static bool WantsReturn(wxWindow* focus) {
