@@ -85,11 +85,12 @@ LRESULT CAddressViewerDlg::OnActivate(WPARAM wparam, LPARAM) {
 void CAddressViewerDlg::OnPaint() {
   PAINTSTRUCT paint;
   if (BeginPaint(m_hWnd, &paint) != nullptr) EndPaint(m_hWnd, &paint);
-  if (!IsPickerMode()) return;
+  if (!IsPickerMode() || !IsWindowEnabled()) return;
   if (CMenu* system = GetSystemMenu(FALSE)) {
     system->DeleteMenu(SC_MINIMIZE, MF_BYCOMMAND);
     system->DeleteMenu(SC_RESTORE, MF_BYCOMMAND);
   }
+  ModifyStyle(WS_MINIMIZEBOX, 0);
   if (m_bStartNoticesPending) {
     m_bStartNoticesPending = false;
     ShowStartNotices();
@@ -219,7 +220,7 @@ const MessageMap* CAddressViewerDlg::GetMessageMap() const {
           .OnCommand(kCmdSelection, &Self::OnSelection)
           .OnMessage(WM_LBUTTONUP, &Self::OnLButtonUp)
           .OnMessage(WM_MOUSEMOVE, &Self::OnMouseMove)
-          .OnCommandRange(kCmdFirstDevice, kCmdLastDevice, &Self::OnChooseDevice)
+          .OnCommandRange(kCmdFirstDevice, kCmdLastDevice, &Self::OnUpload)
           .OnNotifyAny(TTN_NEEDTEXT, &Self::OnToolTipNeedText)
           .OnMessage(WM_PAINT, &Self::OnPaint)
           .OnMessage(WM_ACTIVATE, &Self::OnActivate)

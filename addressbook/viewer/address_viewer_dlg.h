@@ -231,7 +231,8 @@ class CAddressViewerDlg : public CDialog {
   void OnSelectFax();
   void OnSelectMail();
   void OnSelection();
-  void OnChooseDevice(UINT command);
+  // The device submenu's items (viewer_device_choice.cc).
+  void OnUpload(UINT command);
   // Drag and drop.
   LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
@@ -251,6 +252,10 @@ class CAddressViewerDlg : public CDialog {
   // Shows error `text_id`, frees what start-up made and ends with 0.
   void FailStartup(int text_id);
   void FreeImageLists();
+  // The device submenu of the File menu, or null.
+  CMenu* DeviceSubmenu();
+  // Deletes the local copy of the device book; false after box 344.
+  bool DiscardDeviceBookCopy();
   // Toolbar button `index` enabled or disabled.
   void EnableToolButton(int index, bool enable);
 

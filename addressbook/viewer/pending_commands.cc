@@ -39,11 +39,9 @@ void CAddressViewerDlg::OnSelectFax() {}
 void CAddressViewerDlg::OnSelectMail() {}
 void CAddressViewerDlg::OnSelection() {}
 
-// Drag and drop, device choice, tool tips, start notices.
-void CAddressViewerDlg::OnChooseDevice(UINT) {}
+// Drag and drop, tool tips.
 void CAddressViewerDlg::OnToolTipNeedText(NMHDR*, LRESULT*) {}
 LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) { return 0; }
 LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) { return 0; }
-void CAddressViewerDlg::ShowStartNotices() {}
 
 }  // namespace mfd::bookview

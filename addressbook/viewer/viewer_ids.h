@@ -119,6 +119,10 @@ inline constexpr UINT kTextGroupCount = 368;
 inline constexpr UINT kTextMemberCount = 369;
 inline constexpr UINT kTextExportVCard = 386;
 
+// The File menu's place in the menu bar and the device submenu's in it.
+inline constexpr int kFilePosition = 0;
+inline constexpr int kDeviceMenuPosition = 6;
+
 // Context menus of the tree and the list, and the File menu's Export popup.
 inline constexpr UINT kTreeContextMenu = 3009;
 inline constexpr UINT kListContextMenu = 3023;

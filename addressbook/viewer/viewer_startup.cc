@@ -27,12 +27,10 @@ namespace mfd::bookview {
 namespace {
 
 constexpr UINT kJapaneseCodePage = 932;
-constexpr int kFilePosition = 0;
 constexpr int kEditPosition = 1;
 constexpr int kViewPosition = 2;
 constexpr int kToolsPosition = 3;
 constexpr int kHelpPosition = 4;
-constexpr int kDeviceMenuPosition = 6;
 constexpr int kImportPosition = 8;
 constexpr int kExportPosition = 9;
 constexpr int kSortByPosition = 8;

@@ -79,6 +79,9 @@ TEST(EntryPointsTest, AcceptedCallsRunTheWindowAndOfferTheirKinds) {
     ViewerRun run([&] { return Invoke(viewer, row.call); });
     HWND window = run.WaitForWindow();
     ASSERT_NE(window, nullptr);
+    if (!row.call.printer.empty()) {
+      ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
+    }
     auto title = automation::GetWindowText(window);
     ASSERT_OK(title);
     EXPECT_EQ(*title, Text(259));
@@ -106,6 +109,7 @@ TEST(EntryPointsTest, EscEndsOnlyAPickerAndEnterNeverCloses) {
   ViewerRun run([&] { return viewer.open_new("Fax", 3, "FaxData", 1, 1); });
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
   ASSERT_OK(automation::PressKey(window, 0, VK_RETURN));
   EXPECT_TRUE(IsWindow(window));
   ASSERT_OK(automation::PressKey(window, 0, VK_ESCAPE));

@@ -144,6 +144,7 @@ TEST(StartupTest, FilesAndSettingsStartUpMakes) {
   ViewerRun run([&] { return viewer.open_new("Fax", 10, "FaxData", 1, 1); });
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
   EXPECT_EQ(ReadAll(Profile() / "TempSel.dat"), "");
   EXPECT_EQ(ReadAll(Profile() / "TempGrpSel.dat"), "");
   EXPECT_EQ(ReadAll(log), "");

@@ -68,4 +68,16 @@ SelectButtons ReadSelectButtons(HWND window) {
   return buttons;
 }
 
+testing::AssertionResult AnswerStartNotices(std::initializer_list<ExpectedNotice> notices) {
+  for (const ExpectedNotice& notice : notices) {
+    auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+    if (!box.ok()) return testing::AssertionFailure() << "no box for text " << notice.text << ": " << box.error().message;
+    const UINT icon = box->type & 0xF0;
+    if (box->text != Text(notice.text) || box->caption != Text(58) || icon != notice.icon) {
+      return testing::AssertionFailure() << "expected text " << notice.text << " icon " << notice.icon << ", got \""
+                                         << box->text << "\" icon " << icon;
+    }
+  }
+  return testing::AssertionSuccess();
+}
 }  // namespace bookview_test

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/win32/module.h"
 
@@ -70,5 +71,15 @@ struct SelectButtons {
   bool operator==(const SelectButtons&) const = default;
 };
 SelectButtons ReadSelectButtons(HWND window);
+
+// Answers the boxes a picker window shows on its first paint, which must
+// carry texts `texts` in this order, caption 58 and `icons` (MB_ICON* each).
+struct ExpectedNotice {
+  UINT text = 0;
+  UINT icon = 0;
+};
+testing::AssertionResult AnswerStartNotices(std::initializer_list<ExpectedNotice> notices);
+// Text 358: no local book holds a contact (the picker start of an empty profile).
+inline constexpr ExpectedNotice kNoContactsNotice{358, MB_ICONINFORMATION};
 
 }  // namespace bookview_test
