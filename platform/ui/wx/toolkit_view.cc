@@ -120,9 +120,12 @@ WidgetView Read(wxWindow* w) {
   v.shown = w->IsShownOnScreen();
   v.enabled = w->IsEnabled();
   v.captured = w->HasCapture();
+  v.focused = wxWindow::FindFocus() == w;
+  if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w))) v.active = top->IsActive();
   v.text = FromWx(w->GetLabel());
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(w)) {
     v.text = FromWx(top->GetTitle());
+    v.top_level = true;
   }
   if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) v.text = FromWx(edit->GetValue());
   if (auto* combo = dynamic_cast<wxComboBox*>(w)) v.text = FromWx(combo->GetValue());

@@ -23,6 +23,9 @@ struct WidgetView {
   bool shown = false;  // shown on the screen (with every parent)
   bool enabled = false;
   bool captured = false;  // holds the pointer
+  bool focused = false;   // has the keyboard focus of its top-level window
+  bool active = false;    // its top-level window is the active one
+  bool top_level = false;  // a window of its own (a frame), not a control
   // Items of lists and combo boxes, list-view rows (first column), tree
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
   // status panes.

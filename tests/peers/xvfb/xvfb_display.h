@@ -51,7 +51,7 @@ ToolRun RunTool(const std::vector<std::string>& argv,
 // The shown X window whose name is exactly `title` (xdotool search), 0 when none
 // appears within `limit`.
 unsigned long FindXWindow(const std::string& title,
-                          std::chrono::milliseconds limit = std::chrono::seconds(5));
+                          std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Asks the window to close as a window manager's close box does (the
 // WM_DELETE_WINDOW protocol; the virtual display has no window manager).

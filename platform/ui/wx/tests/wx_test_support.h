@@ -18,16 +18,22 @@
 #include "platform/ui/ui_backend.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/toolkit_view.h"
+#include "tests/peers/xvfb/desktop_input.h"
+#include "tests/peers/xvfb/window_manager.h"
 #include "tests/peers/xvfb/xvfb_display.h"
 
 namespace mfd::ui::wx::test_support {
 
-// Starts the display before the process's first window; the backend must
-// then be the rendering one.
+// Starts the display, with a window manager on it, before the process's
+// first window; the backend must then be the rendering one. Windows are
+// activated and focused as on a person's desktop (desktop_input.h drives
+// them); a window manager that comes once windows exist would leave later
+// ones unmapped, so every test of a process has it.
 inline void UseVirtualDisplay() {
   static mfd::test::XvfbDisplay display;  // stopped at exit, after the GUI thread
-  static const bool started = display.Start();
-  ASSERT_TRUE(started) << "Xvfb did not start";
+  static mfd::test::WindowManager manager;
+  static const bool started = display.Start() && manager.Start();
+  ASSERT_TRUE(started) << "Xvfb or its window manager did not start";
   ASSERT_EQ(Backend().Name(), "wx");
 }
 
@@ -46,9 +52,15 @@ inline std::map<int, std::pair<HWND, RECT>> Controls(HWND dialog, const std::vec
   return out;
 }
 
+// The widget once shown; a window of its own once the window manager has
+// placed and mapped it (it may move it until then).
 inline WidgetView Shown(HWND hwnd) {
   auto view = WaitForWidget(hwnd, [](const WidgetView& v) { return v.shown; });
   EXPECT_TRUE(view) << "the widget was not shown";
+  if (!view || !view->top_level) return view.value_or(WidgetView{});
+  EXPECT_NE(mfd::test::FindXWindow(view->text, std::chrono::seconds(10)), 0u)
+      << "the window manager did not map " << view->text;
+  view = ViewWidget(hwnd);
   return view.value_or(WidgetView{});
 }
 

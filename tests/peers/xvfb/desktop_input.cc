@@ -1,0 +1,52 @@
+#include "tests/peers/xvfb/desktop_input.h"
+
+#include <thread>
+
+#include "tests/peers/xvfb/xvfb_display.h"
+
+namespace mfd::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Between keys: the toolkit handles each before the next comes, as with a
+// person's typing.
+constexpr char kKeyDelayMs[] = "40";
+
+}  // namespace
+
+bool PressKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv{"xdotool", "key", "--delay", kKeyDelayMs};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return RunTool(argv).exit_code == 0;
+}
+
+bool TypeText(std::string_view text) {
+  return RunTool({"xdotool", "type", "--delay", kKeyDelayMs, std::string(text)}).exit_code == 0;
+}
+
+bool ClickAt(int x, int y, int button) {
+  // By the screen's corner: a synchronous move to where the pointer already
+  // is would wait for ever.
+  return RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(x),
+                  std::to_string(y), "click", std::to_string(button)})
+             .exit_code == 0;
+}
+
+std::string ActiveWindowTitle() {
+  ToolRun run = RunTool({"xdotool", "getactivewindow", "getwindowname"});
+  if (run.exit_code != 0) return {};
+  while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
+  return run.output;
+}
+
+bool WaitUntilActive(const std::string& title, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (ActiveWindowTitle() != title) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace mfd::test
