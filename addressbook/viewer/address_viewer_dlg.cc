@@ -60,6 +60,7 @@ void CAddressViewerDlg::OnClose() { OnExit(); }
 LRESULT CAddressViewerDlg::OnMenuSelect(WPARAM wparam, LPARAM) {
   UINT item = LOWORD(wparam);
   UINT flags = HIWORD(wparam);
+  ShowMenuHelp((flags & MF_POPUP) != 0 ? 0 : item);
   if ((flags & MF_POPUP) == 0 && (flags & MF_SEPARATOR) == 0 && item != 0) {
     m_nLastMenuCommand = static_cast<int>(item);
   }

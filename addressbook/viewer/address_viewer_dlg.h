@@ -252,6 +252,8 @@ class CAddressViewerDlg : public CDialog {
   // Shows error `text_id`, frees what start-up made and ends with 0.
   void FailStartup(int text_id);
   void FreeImageLists();
+  // Pane 0's help for highlighted menu item `item` (viewer_help_texts.cc).
+  void ShowMenuHelp(UINT item);
   // The device submenu of the File menu, or null.
   CMenu* DeviceSubmenu();
   // Deletes the local copy of the device book; false after box 344.

@@ -39,8 +39,7 @@ void CAddressViewerDlg::OnSelectFax() {}
 void CAddressViewerDlg::OnSelectMail() {}
 void CAddressViewerDlg::OnSelection() {}
 
-// Drag and drop, tool tips.
-void CAddressViewerDlg::OnToolTipNeedText(NMHDR*, LRESULT*) {}
+// Drag and drop.
 LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) { return 0; }
 LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) { return 0; }
 

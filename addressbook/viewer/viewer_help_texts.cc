@@ -1,0 +1,50 @@
+// The main window's help texts: the tool bar's tips, and pane 0 of the
+// status bar for a tip or a highlighted menu item (written while the bar is
+// hidden too, so it shows when the bar comes back).
+
+#include <cstring>
+
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/help_texts.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
+#include "platform/ui/menu.h"
+
+namespace mfd::bookview {
+
+void CAddressViewerDlg::OnToolTipNeedText(NMHDR* header, LRESULT*) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+  const std::optional<ToolTipTexts> texts = ToolTipTextsFor(static_cast<UINT>(header->idFrom));
+  if (!texts) {
+    m_wndStatusBar.SetText(" ", 0);
+    return;
+  }
+  const std::string tip = CutToFit(LanguageText(language.get(), texts->tip), sizeof(info->szText));
+  std::memcpy(info->szText, tip.c_str(), tip.size() + 1);
+  m_wndStatusBar.SetText(LanguageText(language.get(), texts->status), 0);
+}
+
+void CAddressViewerDlg::ShowMenuHelp(UINT item) {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  std::string text;
+  if (item >= kCmdFirstDevice && item <= kCmdLastDevice) {
+    CMenu* devices = DeviceSubmenu();
+    std::string name = devices != nullptr ? devices->GetMenuString(item, MF_BYCOMMAND) : std::string();
+    if (name != LanguageText(language.get(), kTextNoDevice)) text = std::move(name);
+  } else if (int id = MenuHelpTextFor(item, m_bVCardAvailable); id != 0) {
+    text = LanguageText(language.get(), id);
+  }
+  m_wndStatusBar.SetText(text, 0);
+}
+
+}  // namespace mfd::bookview
