@@ -108,6 +108,7 @@ void CAddressViewerDlg::FailStartup(int text_id) {
 
 BOOL CAddressViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  SetIcon(LoadIcon(nullptr, kBookIcon), TRUE);
   m_wndTree.SubclassDlgItem(kIdTree, this);
   m_wndList.SubclassDlgItem(kIdList, this);
   m_wndTopLine.SubclassDlgItem(kIdTopLine, this);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/cross_process.h"
@@ -528,6 +529,17 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
     core_->system_menu = std::move(menu);
   }
   return revert ? nullptr : core_->system_menu.get();
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL big) {
+  if (core_ == nullptr) return nullptr;
+  HICON& slot = big ? core_->big_icon : core_->small_icon;
+  return std::exchange(slot, icon);
+}
+
+HICON CWnd::GetIcon(BOOL big) const {
+  if (core_ == nullptr) return nullptr;
+  return big ? core_->big_icon : core_->small_icon;
 }
 
 BOOL CWnd::SetProp(const std::string& name, LPARAM value) {

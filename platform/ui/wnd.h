@@ -171,6 +171,12 @@ class CWnd {
   CMenu* GetSystemMenu(BOOL revert);
   void DrawMenuBar() {}
 
+  // The window's icons (CWnd::SetIcon, WM_SETICON): `big` the caption's and
+  // task switcher's, else the small one. Answers the icon replaced (null at
+  // first); the window does not own them. Headless they are only kept.
+  HICON SetIcon(HICON icon, BOOL big);
+  HICON GetIcon(BOOL big) const;
+
   // Window properties (SetProp/GetProp): small integers by name.
   BOOL SetProp(const std::string& name, LPARAM value);
   LPARAM GetProp(const std::string& name) const;

@@ -92,6 +92,9 @@ TEST(StartupTest, MenuAndColumnsFollowTheCodePage) {
       if (auto* list = dynamic_cast<CListCtrl*>(w.GetDlgItem(kIdList))) background = list->GetBkImage();
     }));
     EXPECT_EQ(background, mfd::win32::SystemFolder() + "/blue_whi.bmp");
+    bool has_icon = false;
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) { has_icon = w.GetIcon(TRUE) != nullptr; }));
+    EXPECT_TRUE(has_icon) << "icon 3043 in the caption";
     // No device registered: one greyed item.
     automation::MenuItemState device = Item(window, kFirstDevice);
     EXPECT_EQ(device.text, Text(307));

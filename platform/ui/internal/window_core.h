@@ -48,6 +48,8 @@ struct WindowCore {
   std::unique_ptr<ControlState> state;
   CMenu* menu = nullptr;
   std::unique_ptr<CMenu> system_menu;
+  HICON big_icon = nullptr;    // WM_SETICON: the caption's icon
+  HICON small_icon = nullptr;
   std::map<std::string, LPARAM> props;
   int invalidations = 0;
   bool destroying = false;

@@ -84,6 +84,19 @@ TEST(SystemMenuTest, ItemsFollowTheStyleAndCanBeDeletedOrGreyed) {
   }
 }
 
+TEST(SystemMenuTest, IconsAreKeptPerSize) {
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, "SystemMenuTest", "Icons", WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+  int big = 0, small = 0;
+  EXPECT_EQ(window.SetIcon(&big, TRUE), nullptr);
+  EXPECT_EQ(window.SetIcon(&small, FALSE), nullptr);
+  EXPECT_EQ(window.GetIcon(TRUE), &big);
+  EXPECT_EQ(window.GetIcon(FALSE), &small);
+  EXPECT_EQ(window.SetIcon(nullptr, TRUE), &big);
+  window.DestroyWindow();
+  EXPECT_EQ(window.GetIcon(FALSE), nullptr);
+}
+
 TEST(SystemMenuTest, SizingCursorIsASystemCursor) {
   EXPECT_NE(LoadCursor(nullptr, IDC_SIZEWE), nullptr);
   EXPECT_NE(LoadCursor(nullptr, IDC_SIZEWE), LoadCursor(nullptr, IDC_ARROW));
