@@ -1,7 +1,7 @@
 // Sandboxes for tests: every test starts with a fresh folder that holds its
 // registry (the user's locale values included), temporary and home folders,
-// and with the locale settings the process started with, so that tests pass
-// in any order and in parallel under `ctest -j` (tests/support/test_main.cc).
+// and with the environment its suite's set-up left, so that tests pass in
+// any order and in parallel under `ctest -j` (tests/support/test_main.cc).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,14 @@
 // main() of every test program: makes a sandbox folder for this process,
 // and in it a fresh one for every test, with the test's registry (the user's
 // locale values, and the folder of the local COM servers it registers, which
-// is kept per registry root), temporary and profile folders; the locale
-// settings of the environment (code page, language, time zone) are put back
-// as the process started. Between tests, where SetUpTestSuite runs, the
-// folders are the process's, so that files a suite makes for its peers stay
-// while its tests run.
+// is kept per registry root), temporary and profile folders. What a test
+// sets in the environment (code page, locale, time zone, the runtime folder,
+// a peer's port) is put back when it ends: as its suite's SetUpTestSuite
+// left it, and after the suite as the process started. Between tests, where
+// SetUpTestSuite runs, the folders are the process's, so that files a suite
+// makes for its peers stay while its tests run.
 //
-// The runtime folder stays the process's: the named objects' shared wake-up
+// The runtime folder is the process's: the named objects' shared wake-up
 // word and the window socket of the process are bound to it once per
 // process. The locale is C unless a test sets another
 // (tests/support/test_locales.h), and no print server is seen unless a test
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,40 +37,40 @@ constexpr const char* kLocaleVariables[] = {
     "LANG",       "LANGUAGE",     "LC_ALL",      "LOCPATH",        "LC_CTYPE",
     "LC_NUMERIC", "LC_TIME",      "LC_COLLATE",  "LC_MONETARY",    "LC_MESSAGES",
     "LC_PAPER",   "LC_NAME",      "LC_ADDRESS",  "LC_TELEPHONE",   "LC_MEASUREMENT",
-    "LC_IDENTIFICATION", "ANSI_CODEPAGE", "TZ"};
+    "LC_IDENTIFICATION"};
 
 // Every test program starts in the C locale, whatever the shell runs in.
 void ResetLocale() {
-  for (const char* name : kLocaleVariables) {
-    if (std::string_view(name) != "ANSI_CODEPAGE" && std::string_view(name) != "TZ") {
-      ::unsetenv(name);
-    }
-  }
+  for (const char* name : kLocaleVariables) ::unsetenv(name);
 }
 
-// The locale settings of the environment as the process started.
-class LocaleVariables {
+// The whole environment at one moment, to be put back later.
+class Environment {
  public:
-  LocaleVariables() {
-    for (const char* name : kLocaleVariables) {
-      const char* value = std::getenv(name);
-      if (value != nullptr) start_[name] = value;
+  static Environment Now() {
+    Environment now;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const std::size_t equals = text.find('=');
+      if (equals == std::string_view::npos) continue;
+      now.values_.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
+    return now;
   }
+
   void Restore() const {
-    for (const char* name : kLocaleVariables) {
-      const auto it = start_.find(name);
-      const char* now = std::getenv(name);
-      if (it == start_.end()) {
-        if (now != nullptr) ::unsetenv(name);
-      } else if (now == nullptr || it->second != now) {
-        ::setenv(name, it->second.c_str(), 1);
-      }
+    const Environment now = Now();
+    for (const auto& [name, value] : now.values_) {
+      if (!values_.contains(name)) ::unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : values_) {
+      const auto it = now.values_.find(name);
+      if (it == now.values_.end() || it->second != value) ::setenv(name.c_str(), value.c_str(), 1);
     }
   }
 
  private:
-  std::map<std::string, std::string> start_;
+  std::map<std::string, std::string> values_;
 };
 
 bool KeepSandbox() { return std::getenv("KEEP_TEST_SANDBOX") != nullptr; }
@@ -120,29 +123,37 @@ std::filesystem::path MakeProcessSandbox() {
   return dir;
 }
 
-// Gives every test a sandbox of its own (removed when it ends) and the
-// locale settings the process started with.
+// Gives every test a sandbox of its own (removed when it ends) and puts the
+// environment back after it: as the suite's set-up left it after each test,
+// as the process started after each suite.
 class FreshSandboxPerTest : public testing::EmptyTestEventListener {
  public:
-  explicit FreshSandboxPerTest(std::filesystem::path process) : process_(std::move(process)) {}
+  explicit FreshSandboxPerTest(std::filesystem::path process)
+      : process_(std::move(process)), process_environment_(Environment::Now()) {}
+
+  void OnTestSuiteStart(const testing::TestSuite&) override { suite_environment_.reset(); }
 
   void OnTestStart(const testing::TestInfo&) override {
+    // The first test of a suite comes right after its SetUpTestSuite.
+    if (!suite_environment_) suite_environment_ = Environment::Now();
     current_ = process_ / ("test." + std::to_string(++count_));
     EnterSandbox(current_);
-    locale_.Restore();
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
-    EnterSandbox(process_);
-    locale_.Restore();
+    suite_environment_->Restore();
+    mfd::test::SetSandboxDir(process_);
     if (!KeepSandbox()) RemoveTree(current_);
   }
+
+  void OnTestSuiteEnd(const testing::TestSuite&) override { process_environment_.Restore(); }
 
  private:
   std::filesystem::path process_;
   std::filesystem::path current_;
   unsigned count_ = 0;
-  LocaleVariables locale_;
+  Environment process_environment_;
+  std::optional<Environment> suite_environment_;
 };
 
 }  // namespace

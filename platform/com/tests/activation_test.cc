@@ -570,7 +570,11 @@ TEST_F(LocalServer, ARuntimeFolderLinkSwappedByAnotherUserNeverReachesHisSocket)
   for (fs::path p = planted.parent_path(); p != shared; p = p.parent_path()) {
     his_folders.insert(his_folders.begin(), p.string());
   }
-  const std::string planted_s = planted.string(), link_s = link.string(), stop_s = stop.string();
+  // His socket is bound by its name inside its folder: the whole path may be
+  // longer than a socket address holds, the sandbox being deep.
+  const std::string planted_dir_s = planted.parent_path().string();
+  const std::string planted_name_s = planted.filename().string();
+  const std::string link_s = link.string(), stop_s = stop.string();
   const std::string mine_s = mine.string(), theirs_s = theirs.string();
   const std::string to_mine = (shared / "to-mine").string(), to_theirs = (shared / "to-theirs").string();
   auto attacker = std::async(std::launch::async, [&] {
@@ -582,9 +586,10 @@ TEST_F(LocalServer, ARuntimeFolderLinkSwappedByAnotherUserNeverReachesHisSocket)
       const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, planted_s.c_str(), sizeof(address.sun_path) - 1);
-      if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-          ::chmod(planted_s.c_str(), 0777) != 0 || ::listen(listener, 16) != 0) {
+      std::strncpy(address.sun_path, planted_name_s.c_str(), sizeof(address.sun_path) - 1);
+      if (::chdir(planted_dir_s.c_str()) != 0 ||
+          ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+          ::chmod(planted_name_s.c_str(), 0777) != 0 || ::listen(listener, 16) != 0) {
         return 2;
       }
       bool reached = false;
