@@ -4,7 +4,8 @@
 // is kept per registry root), temporary and profile folders. What a test
 // sets in the environment (code page, locale, time zone, the runtime folder,
 // a peer's port) is put back when it ends: as its suite's SetUpTestSuite
-// left it, and after the suite as the process started. Between tests, where
+// left it, and after the suite as the program's global set-up left it; the
+// display, which the toolkit connects to once, stays. Between tests, where
 // SetUpTestSuite runs, the folders are the process's, so that files a suite
 // makes for its peers stay while its tests run.
 //
@@ -47,6 +48,10 @@ void ResetLocale() {
 // The whole environment at one moment, to be put back later.
 class Environment {
  public:
+  static bool ProcessWide(std::string_view name) {
+    return name == "DISPLAY" || name == "WAYLAND_DISPLAY";
+  }
+
   static Environment Now() {
     Environment now;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -58,12 +63,15 @@ class Environment {
     return now;
   }
 
+  // Leaves the display alone: the toolkit connects to it once per process,
+  // whichever test started it (tests/peers/xvfb).
   void Restore() const {
     const Environment now = Now();
     for (const auto& [name, value] : now.values_) {
-      if (!values_.contains(name)) ::unsetenv(name.c_str());
+      if (!values_.contains(name) && !ProcessWide(name)) ::unsetenv(name.c_str());
     }
     for (const auto& [name, value] : values_) {
+      if (ProcessWide(name)) continue;
       const auto it = now.values_.find(name);
       if (it == now.values_.end() || it->second != value) ::setenv(name.c_str(), value.c_str(), 1);
     }
@@ -125,11 +133,15 @@ std::filesystem::path MakeProcessSandbox() {
 
 // Gives every test a sandbox of its own (removed when it ends) and puts the
 // environment back after it: as the suite's set-up left it after each test,
-// as the process started after each suite.
+// as the program's global set-up left it after each suite.
 class FreshSandboxPerTest : public testing::EmptyTestEventListener {
  public:
-  explicit FreshSandboxPerTest(std::filesystem::path process)
-      : process_(std::move(process)), process_environment_(Environment::Now()) {}
+  explicit FreshSandboxPerTest(std::filesystem::path process) : process_(std::move(process)) {}
+
+  // After the global environments' set-up.
+  void OnEnvironmentsSetUpEnd(const testing::UnitTest&) override {
+    process_environment_ = Environment::Now();
+  }
 
   void OnTestSuiteStart(const testing::TestSuite&) override { suite_environment_.reset(); }
 
@@ -146,13 +158,15 @@ class FreshSandboxPerTest : public testing::EmptyTestEventListener {
     if (!KeepSandbox()) RemoveTree(current_);
   }
 
-  void OnTestSuiteEnd(const testing::TestSuite&) override { process_environment_.Restore(); }
+  void OnTestSuiteEnd(const testing::TestSuite&) override {
+    if (process_environment_) process_environment_->Restore();
+  }
 
  private:
   std::filesystem::path process_;
   std::filesystem::path current_;
   unsigned count_ = 0;
-  Environment process_environment_;
+  std::optional<Environment> process_environment_;
   std::optional<Environment> suite_environment_;
 };
 
