@@ -12,12 +12,12 @@
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgmthost_idl.h"
-#include "mgmthost/tests/server_client.h"
 #include "mgmtshared/docmon/submission.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/docmon/docmon_standin_peer.h"
+#include "tests/support/mgmthost_client.h"
 
 namespace mfd::mgmthost::test {
 namespace {

@@ -17,13 +17,13 @@
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgmthost_idl.h"
-#include "mgmthost/tests/server_client.h"
 #include "platform/com/bstr.h"
 #include "platform/net/user_names.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui_types.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::mgmthost::test {

@@ -26,8 +26,9 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
-#include "mgmthost/tests/server_process.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ using mfd::registry::Key;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
-using ServerRun = mfd::mgmthost::test::ServerProcess;
+using ServerRun = mfd::test::ProgramProcess;
 
 constexpr char kAppId[] = "{350B98FE-DFDD-46DE-BF99-9311D5E66642}";
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -58,14 +59,7 @@ const ClassKeys kClasses[] = {
 
 fs::path Program() { return mfd::test::ProgramDir() / "mgmthost"; }
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
+using mfd::test::WaitUntil;
 
 // mgmthost processes of this test's registry (servers COM started for us).
 std::vector<pid_t> ServerPids() {

@@ -4,12 +4,12 @@
 
 #include <chrono>
 
-#include "mgmthost/tests/server_process.h"
 #include "platform/com/activation.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/win32/module.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::mgmthost3::test {
@@ -24,7 +24,7 @@ void RegisterServers(const fs::path& program) {
     ASSERT_NE(function, nullptr) << name;
     ASSERT_EQ(function(), S_OK) << name;
   }
-  mfd::mgmthost::test::ServerProcess run(program, "/RegServer");
+  mfd::test::ProgramProcess run(program, "/RegServer");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
 }

@@ -15,7 +15,6 @@
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgmthost3_idl.h"
 #include "common/elements/mgmthost_idl.h"
-#include "mgmthost/tests/server_client.h"
 #include "mgmthost3/tests/client_support.h"
 #include "mgmtshared/printers/discovery_cache.h"
 #include "platform/com/bstr.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "tests/peers/docmon/docmon_standin_peer.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::mgmthost3::test {

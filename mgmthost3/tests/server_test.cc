@@ -12,15 +12,16 @@
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgmthost3_idl.h"
 #include "common/elements/mgmthost_idl.h"
-#include "mgmthost/tests/server_client.h"
-#include "mgmthost/tests/server_process.h"
 #include "mgmthost3/tests/client_support.h"
 #include "mgmtshared/printers/discovery_cache.h"
 #include "platform/com/bstr.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messages.h"
 #include "tests/peers/docmon/docmon_standin_peer.h"
+#include "tests/support/mgmthost_client.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::mgmthost3::test {
 namespace {
@@ -33,7 +34,7 @@ using mfd::com::Variant;
 using mfd::mgmthost::test::Call;
 using mfd::mgmthost::test::NewObject;
 using mfd::mgmthost::test::Ref;
-using mfd::mgmthost::test::WaitUntil;
+using mfd::test::WaitUntil;
 using mfd::registry::Key;
 using std::chrono::seconds;
 
@@ -41,7 +42,7 @@ constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kMissingLibrary[] = "Could not Load Language Library";
 
 void RunToEnd(const fs::path& program, const std::string& arguments) {
-  mfd::mgmthost::test::ServerProcess run(program, arguments);
+  mfd::test::ProgramProcess run(program, arguments);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(seconds(20))) << arguments << " did not end";
 }

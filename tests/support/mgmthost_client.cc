@@ -1,16 +1,16 @@
-#include "mgmthost/tests/server_client.h"
+#include "tests/support/mgmthost_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
-#include "mgmthost/tests/server_process.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/win32/module.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::mgmthost::test {
 
@@ -22,7 +22,7 @@ void RegisterServers() {
     ASSERT_NE(function, nullptr) << name;
     ASSERT_EQ(function(), S_OK) << name;
   }
-  ServerProcess run(mfd::test::ProgramDir() / "mgmthost", "/RegServer");
+  mfd::test::ProgramProcess run(mfd::test::ProgramDir() / "mgmthost", "/RegServer");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
 }
@@ -54,19 +54,10 @@ VARIANT Ref(mfd::com::Variant* value) {
   return ref;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 HWND WaitForWindow(const char* class_name, const char* title) {
   HWND window = nullptr;
-  WaitUntil([&] { return (window = FindWindow(class_name, title)) != nullptr; },
-            std::chrono::seconds(20));
+  mfd::test::WaitUntil([&] { return (window = FindWindow(class_name, title)) != nullptr; },
+                       std::chrono::seconds(20));
   return window;
 }
 

@@ -4,8 +4,6 @@
 // IDispatch by DISPID, as drivers' helpers make them.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +26,6 @@ HRESULT Call(IDispatch* object, DISPID id, std::vector<VARIANT> args);
 
 // A by-reference VARIANT argument pointing at `value`.
 VARIANT Ref(mfd::com::Variant* value);
-
-// Polls `done` every 20 ms for at most `limit`; true once it held.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // Waits (at most 20 s) for a top-level window titled `title` (of class
 // `class_name` unless null) in any of the user's processes; null on time-out.

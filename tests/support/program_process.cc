@@ -1,15 +1,15 @@
-#include "mgmthost/tests/server_process.h"
+#include "tests/support/program_process.h"
 
 #include "platform/win32/process.h"
 
-namespace mfd::mgmthost::test {
+namespace mfd::test {
 
-struct ServerProcess::Handle {
+struct ProgramProcess::Handle {
   PROCESS_INFORMATION info{};
   bool started = false;
 };
 
-ServerProcess::ServerProcess(const std::filesystem::path& program, const std::string& arguments)
+ProgramProcess::ProgramProcess(const std::filesystem::path& program, const std::string& arguments)
     : handle_(std::make_unique<Handle>()) {
   std::string line = "\"" + program.string() + "\" " + arguments;
   STARTUPINFO startup{};
@@ -18,7 +18,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::st
                                    nullptr, &startup, &handle_->info) != FALSE;
 }
 
-ServerProcess::~ServerProcess() {
+ProgramProcess::~ProgramProcess() {
   if (!handle_->started) return;
   if (Running()) {
     TerminateProcess(handle_->info.hProcess, 1);
@@ -27,22 +27,22 @@ ServerProcess::~ServerProcess() {
   CloseHandle(handle_->info.hProcess);
 }
 
-bool ServerProcess::started() const { return handle_->started; }
+bool ProgramProcess::started() const { return handle_->started; }
 
-bool ServerProcess::Running() const {
+bool ProgramProcess::Running() const {
   return handle_->started && WaitForSingleObject(handle_->info.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool ServerProcess::WaitEnded(std::chrono::milliseconds limit) const {
+bool ProgramProcess::WaitEnded(std::chrono::milliseconds limit) const {
   return handle_->started &&
          WaitForSingleObject(handle_->info.hProcess, static_cast<DWORD>(limit.count())) ==
              WAIT_OBJECT_0;
 }
 
-unsigned long ServerProcess::ExitCode() const {
+unsigned long ProgramProcess::ExitCode() const {
   DWORD code = STILL_ACTIVE;
   if (handle_->started) GetExitCodeProcess(handle_->info.hProcess, &code);
   return code;
 }
 
-}  // namespace mfd::mgmthost::test
+}  // namespace mfd::test

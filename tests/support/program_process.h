@@ -1,5 +1,7 @@
-// A mgmthost process started by a test (through platform/win32's
-// CreateProcess), killed when the test is done with it.
+// A program of the build started by a test as its peer (through
+// platform/win32's CreateProcess, as the system starts its own programs),
+// killed when the test is done with it. Programs that are not ours run as
+// tests/peers' PeerProcess.
 #pragma once
 
 #include <chrono>
@@ -7,14 +9,14 @@
 #include <memory>
 #include <string>
 
-namespace mfd::mgmthost::test {
+namespace mfd::test {
 
-class ServerProcess {
+class ProgramProcess {
  public:
-  ServerProcess(const std::filesystem::path& program, const std::string& arguments);
-  ~ServerProcess();
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
+  ProgramProcess(const std::filesystem::path& program, const std::string& arguments);
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
 
   bool started() const;
   bool Running() const;
@@ -28,4 +30,4 @@ class ServerProcess {
   std::unique_ptr<Handle> handle_;
 };
 
-}  // namespace mfd::mgmthost::test
+}  // namespace mfd::test

@@ -16,12 +16,13 @@
 #include <thread>
 
 #include "addressbook/manager/tests/manager_fixture.h"
-#include "mgmthost/tests/server_client.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/messages.h"
 #include "tests/peers/peer_process.h"
+#include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -90,7 +91,7 @@ bool RunDeviceSettings(Manager& manager, const std::function<void()>& driver,
     done = true;
   });
   driver();
-  const bool ended = server::WaitUntil([&] { return done.load(); }, limit);
+  const bool ended = mfd::test::WaitUntil([&] { return done.load(); }, limit);
   if (!ended) ADD_FAILURE() << "GetDeviceSettings did not return";
   call.join();  // the server's dialog closes with its process at the latest
   return ended;

@@ -16,12 +16,12 @@
 #include "common/elements/mgmthost_idl.h"
 #include "driverhelpers/jobwatch/device_config.h"
 #include "driverhelpers/jobwatch/resources.h"
-#include "mgmthost/tests/server_client.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::jobwatch {

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "driverhelpers/jobwatch/job_command.h"
-#include "mgmthost/tests/server_client.h"
-#include "mgmthost/tests/server_process.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shell_execute.h"
 #include "tests/peers/docmon/docmon_standin_peer.h"
+#include "tests/support/mgmthost_client.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::jobwatch {
 namespace {
 
 using namespace std::chrono_literals;
-using mfd::mgmthost::test::ServerProcess;
+using mfd::test::ProgramProcess;
 
 TEST(JobCommandTest, SplitsIntoThreeFieldsOrRefuses) {
   const std::string long_field(260, 'p');
@@ -63,7 +63,7 @@ TEST(JobCommandTest, SplitsIntoThreeFieldsOrRefuses) {
 // Runs "rundll32 <bin>/jobwatch.so,<entry> <text>" and waits for its end.
 void RunHandOff(const std::string& text, const char* entry = "_MvxMonitorJobA@16") {
   const std::string target = (mfd::test::ProgramDir() / "jobwatch.so").string() + "," + entry;
-  ServerProcess run(mfd::test::ProgramDir() / "rundll32",
+  ProgramProcess run(mfd::test::ProgramDir() / "rundll32",
                     mfd::win32::QuoteArgument(target) + " " + mfd::win32::QuoteArgument(text));
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(30s)) << text;

@@ -16,15 +16,16 @@
 #include "common/docmonsettings/docmon_settings.h"
 #include "driverhelpers/jobwatch/registration.h"
 #include "driverhelpers/jobwatch/server_folder.h"
-#include "mgmthost/tests/server_client.h"
-#include "mgmthost/tests/server_process.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/printer_drivers.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shell_execute.h"
+#include "tests/support/mgmthost_client.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::jobwatch {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(PrinterFixture, FolderWithBlanksStaysOneArgument) {
 // Runs "rundll32 <bin>/jobwatch.so,RegisterObject" and waits for its end.
 void RunRegisterObject() {
   const std::string target = (mfd::test::ProgramDir() / "jobwatch.so").string() + ",RegisterObject";
-  mfd::mgmthost::test::ServerProcess run(mfd::test::ProgramDir() / "rundll32",
+  mfd::test::ProgramProcess run(mfd::test::ProgramDir() / "rundll32",
                                          mfd::win32::QuoteArgument(target));
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitEnded(60s));
@@ -266,7 +267,7 @@ TEST_F(PrinterFixture, PnpDiscoveryRunsTheServersDialogWithCode22) {
   ASSERT_EQ(discovery.SetDword("LocalDiscovery", 7), ERROR_SUCCESS);
 
   auto call = std::async(std::launch::async, [&] { return discover(nullptr, printer); });
-  EXPECT_TRUE(mfd::mgmthost::test::WaitUntil(
+  EXPECT_TRUE(mfd::test::WaitUntil(
       [&] { return discovery.GetDword("LocalDiscovery") == 1u; }, 30s))
       << "set while the dialog is open";
   EXPECT_TRUE(mfd::mgmthost::test::Answer("VantglideDocMon Local Discovery", IDCANCEL));

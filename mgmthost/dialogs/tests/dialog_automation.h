@@ -14,10 +14,10 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
-#include "mgmthost/tests/server_process.h"
-#include "platform/ui/cross_process.h"
-#include "tests/support/test_env.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/cross_process.h"
+#include "tests/support/program_process.h"
+#include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost::test {
@@ -98,7 +98,7 @@ inline void Search(HWND hwnd) {
 // CORVANTIS_DocMon_Exit to every window and expects that process to end
 // with exit code 0.
 inline void ExpectDocMonExitEndsTheHost(const std::string& arguments, const std::string& title) {
-  ServerProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", arguments);
+  mfd::test::ProgramProcess host(mfd::test::ProgramDir() / "discovery_dialog_host", arguments);
   ASSERT_TRUE(host.started());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (::FindWindow(nullptr, title.c_str()) == nullptr) {

@@ -30,7 +30,6 @@
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "mgmthost/discovery_runs.h"
-#include "mgmthost/tests/server_process.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/default_printer.h"
@@ -42,6 +41,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/template_check.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 

@@ -26,7 +26,6 @@
 #include "mgmthost/dialogs/tests/dialog_automation.h"
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
-#include "mgmthost/tests/server_process.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
@@ -36,6 +35,7 @@
 #include "platform/ui/message_loop.h"
 #include "tests/peers/cups/cups_server.h"
 #include "tests/peers/snmp/raw_responder.h"
+#include "tests/support/program_process.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
