@@ -80,10 +80,12 @@ inline void ManualAdd(HWND hwnd, const std::string& address, const std::string& 
 }
 
 // Presses Start and waits for the search to begin (Cancel disabled) and to
-// end (Start and Cancel enabled again).
+// end (Start and Cancel enabled again). A search of a thousand silent
+// addresses takes half a minute on an idle machine; a loaded one may take
+// several times that.
 inline void Search(HWND hwnd) {
   ASSERT_OK(mfd::ui::automation::Click(hwnd, discovery::kIdStart));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   while (Enabled(hwnd, IDCANCEL)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
