@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "mgmthost/dialogs/tests/broadcast_lan.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
+#include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
 
 namespace mfd::mgmthost {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using test::BroadcastLan;
+using mfd::test::BroadcastLan;
 using mfd::test::RawResponder;
 using mfd::test::SnmpAnswer;
 

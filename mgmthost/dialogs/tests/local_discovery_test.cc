@@ -25,7 +25,6 @@
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
-#include "mgmthost/dialogs/tests/broadcast_lan.h"
 #include "mgmthost/dialogs/tests/dialog_automation.h"
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
@@ -40,6 +39,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/template_check.h"
+#include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
@@ -52,7 +52,7 @@ namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 namespace ids = discovery;
 using test::AnswerBox;
-using test::BroadcastLan;
+using mfd::test::BroadcastLan;
 using test::Enabled;
 using test::Or;
 using test::Rows;

@@ -22,7 +22,6 @@
 #include "common/elements/discovery_ids.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
-#include "mgmthost/dialogs/tests/broadcast_lan.h"
 #include "mgmthost/dialogs/tests/dialog_automation.h"
 #include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
@@ -34,6 +33,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/message_loop.h"
 #include "tests/peers/cups/cups_server.h"
+#include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/support/program_process.h"
 #include "tests/support/ui_test_support.h"
@@ -44,7 +44,7 @@ namespace {
 namespace automation = mfd::ui::automation;
 namespace ids = discovery;
 using test::AnswerBox;
-using test::BroadcastLan;
+using mfd::test::BroadcastLan;
 using test::Enabled;
 using test::ListRows;
 using test::ManualAdd;

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/snmp/snmp.h"
+#include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
@@ -505,64 +505,24 @@ TEST(SnmpTest, BatchEndsWithItsLastAnswerOrWhenStopped) {
 
 // --- Broadcast ------------------------------------------------------------
 
-int Shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-// Three responders, each in a network namespace of its own behind a bridge
-// in this test's private network namespace, so the broadcast reaches them
-// and their answers carry distinct senders; nothing leaves the test.
+// Three responders behind the bridge of this test's private network
+// (tests/peers/snmp/broadcast_lan.h), so the broadcast reaches them and
+// their answers carry distinct senders; nothing leaves the test.
 class BroadcastTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) {
+    if (!mfd::test::BroadcastLan::Possible()) {
       GTEST_SKIP() << "needs root to create network namespaces";
     }
-    prefix_ = "mfdbc" + std::to_string(::getpid());
-    ASSERT_EQ(Shell("ip link set lo up"), 0);
-    // A bridge without an address of its own takes the lowest address of its
-    // ports, so it would change as ports join; a responder that learnt an
-    // earlier one keeps sending its answers to a port's address, and frames
-    // for that address coming in on another port never reach us. The port
-    // addresses are fixed in the order that shows it (the third lowest, the
-    // first lower than the second), instead of leaving it to chance.
-    ASSERT_EQ(Shell("ip link add br0 address 02:00:0a:e7:00:01 type bridge"), 0);
-    const char* const port_addresses[] = {"02:00:0a:e7:01:02", "02:00:0a:e7:01:03",
-                                          "02:00:0a:e7:01:01"};
-    ASSERT_EQ(Shell("ip addr add 10.231.0.1/24 brd + dev br0 && ip link set br0 up"), 0);
-    port_ = mfd::test::FreeUdpPort();
+    ASSERT_TRUE(lan_.Enter());
     for (int i = 1; i <= 3; ++i) {
-      std::string ns = prefix_ + "_" + std::to_string(i);
-      std::string host_end = "vb" + std::to_string(i) + "a";
-      std::string ns_end = "vb" + std::to_string(i) + "b";
-      std::string address = "10.231.0." + std::to_string(10 + i);
-      ASSERT_EQ(Shell("ip netns add " + ns), 0);
-      namespaces_.push_back(ns);
-      ASSERT_EQ(Shell("ip link add " + host_end + " address " + port_addresses[i - 1] +
-                      " type veth peer name " + ns_end),
-                0);
-      ASSERT_EQ(Shell("ip link set " + ns_end + " netns " + ns), 0);
-      ASSERT_EQ(Shell("ip link set " + host_end + " master br0 up"), 0);
-      ASSERT_EQ(Shell("ip netns exec " + ns + " ip addr add " + address + "/24 brd + dev " + ns_end), 0);
-      ASSERT_EQ(Shell("ip netns exec " + ns + " ip link set " + ns_end + " up"), 0);
-      ASSERT_EQ(Shell("ip netns exec " + ns + " ip link set lo up"), 0);
-      auto sim = std::make_unique<mfd::test::SnmpSimulator>();
-      mfd::test::SimulatorOptions options{{"ip", "netns", "exec", ns}, address, port_};
-      ASSERT_TRUE(sim->Start({{"0.0.0.0", SnmpRecordFile(i == 2 ? "foreign_laser" : "koralt2860")}},
-                             options));
-      responders_.push_back(std::move(sim));
+      ASSERT_TRUE(lan_.AddDevice(10 + i, i == 2 ? "foreign_laser" : "koralt2860"));
     }
+    port_ = lan_.port();
   }
 
-  void TearDown() override {
-    responders_.clear();
-    for (const std::string& ns : namespaces_) Shell("ip netns del " + ns);
-  }
-
-  std::string prefix_;
+  mfd::test::BroadcastLan lan_;
   std::uint16_t port_ = 0;
-  std::vector<std::string> namespaces_;
-  std::vector<std::unique_ptr<mfd::test::SnmpSimulator>> responders_;
 };
 
 TEST_F(BroadcastTest, CollectsEveryAnswerWithItsSender) {

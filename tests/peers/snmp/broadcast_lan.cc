@@ -1,4 +1,4 @@
-#include "mgmthost/dialogs/tests/broadcast_lan.h"
+#include "tests/peers/snmp/broadcast_lan.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "tests/support/test_env.h"
 
-namespace mfd::mgmthost::test {
+namespace mfd::test {
 namespace {
 
 int Shell(const std::string& command) {
@@ -79,4 +79,4 @@ testing::AssertionResult BroadcastLan::AddDevice(int host, const std::string& re
   return testing::AssertionSuccess();
 }
 
-}  // namespace mfd::mgmthost::test
+}  // namespace mfd::test

@@ -14,7 +14,7 @@
 
 #include "tests/peers/snmp/snmp_peers.h"
 
-namespace mfd::mgmthost::test {
+namespace mfd::test {
 
 class BroadcastLan {
  public:
@@ -39,7 +39,7 @@ class BroadcastLan {
   std::uint16_t port_ = 0;
   int next_port_ = 0;
   std::vector<std::string> namespaces_;
-  std::vector<std::unique_ptr<mfd::test::SnmpSimulator>> devices_;
+  std::vector<std::unique_ptr<SnmpSimulator>> devices_;
 };
 
-}  // namespace mfd::mgmthost::test
+}  // namespace mfd::test
