@@ -104,12 +104,10 @@ TEST_F(FaxBookWindowTest, EscapeEndsTheCallAtOnce) {
 }
 
 TEST_F(FaxBookWindowTest, ClickOnCancelEndsTheCallAtOnce) {
-  CancelFromOutside([](unsigned long, const WidgetView& button) {
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(button.x + button.width / 2),
-                       std::to_string(button.y + button.height / 2), "click", "1"})
-                  .exit_code,
-              0);
-  });
+  // By the screen's corner: the pointer may still be on the button from an
+  // earlier test.
+  CancelFromOutside(
+      [](unsigned long, const WidgetView& button) { ui::wx::test_support::ClickAt(button); });
 }
 
 }  // namespace
