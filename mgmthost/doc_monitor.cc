@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/docmonsettings/docmon_settings.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/discovery_runs.h"
 #include "mgmtshared/docmon/first_address_query.h"
 #include "mgmtshared/docmon/printer_lookup.h"
@@ -23,6 +23,7 @@
 #include "platform/win32/sync.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
 namespace {
 
 constexpr UINT kTextCaption = 55;

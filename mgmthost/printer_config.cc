@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/discovery_runs.h"
 #include "mgmthost/server.h"
 #include "mgmtshared/printerconfig/config_results.h"
@@ -18,6 +18,8 @@
 #include "platform/win32/sync.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
+using discoveryui::ShowLanguageLibraryMissing;
 namespace {
 
 using mgmt::InputConfig;

@@ -11,6 +11,7 @@
 #include "platform/ui/message_box.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
 namespace {
 
 using mfd::mgmt::CMvxPrintersTable;

@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
 namespace {
 
 constexpr UINT kOleFailureText = 37;

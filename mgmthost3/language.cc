@@ -3,6 +3,7 @@
 #include "common/docmonsettings/docmon_settings.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
 
 int TestedFamily() { return mfd::docmon::ProbeLanguageDll() ? 3 : 2; }
 

@@ -3,7 +3,7 @@
 // texts (the class its dialogs use) as a text source for the shared code.
 #pragma once
 
-#include "mgmthost3/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/printerconfig/conversions.h"
 
 namespace mfd::mgmthost3 {
@@ -14,6 +14,6 @@ namespace mfd::mgmthost3 {
 int TestedFamily();
 
 // `texts` as a text source (valid while `texts` lives).
-mfd::mgmt::TextSource TextSourceOf(const LanguageTexts& texts);
+mfd::mgmt::TextSource TextSourceOf(const discoveryui::LanguageTexts& texts);
 
 }  // namespace mfd::mgmthost3

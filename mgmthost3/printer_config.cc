@@ -12,6 +12,7 @@
 #include "platform/com/bstr.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
 
 CMvxPrinterConfig::CMvxPrinterConfig() : PrinterConfigObject(&Mgmthost3Module()) {}
 

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "mgmtshared/resourcekit/resource_kit.h"
 #include "printassist/code_dialogs.h"
 #include "printassist/login_dialog.h"
 #include "printassist/schedule_dialog.h"
@@ -18,15 +19,12 @@
 namespace mfd::printassist {
 namespace {
 
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kText = kVisible | SS_LEFT;
-constexpr DWORD kCodeEdit =
-    kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER | ES_PASSWORD;
-constexpr DWORD kEdit = kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kOk = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+using namespace mgmt::resource_kit;
+
+constexpr DWORD kText = kLabel;
+constexpr DWORD kCodeEdit = kEdit | ES_NUMBER | ES_PASSWORD;
+constexpr DWORD kDropList = kVisible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kOk = kDefaultPush;
 
 const ControlResource kDeptCode[] = {
     {.id = kIdDeptCodeMessage, .class_name = "Static", .x = 7, .y = 7, .cx = 226, .cy = 40, .style = kText},
@@ -84,7 +82,7 @@ constexpr ControlResource Row(int kind, int j) {
   const short y = static_cast<short>(kRowTop + j * kRowStep);
   switch (kind) {
     case 0:
-      return {.id = kIdModeCombo + j, .class_name = "ComboBox", .x = 7, .y = y, .cx = 70, .cy = 60, .style = kList};
+      return {.id = kIdModeCombo + j, .class_name = "ComboBox", .x = 7, .y = y, .cx = 70, .cy = 60, .style = kDropList};
     case 1:
       return {.id = kIdPageEdit + j, .class_name = "Edit", .x = 82, .y = y, .cx = 30, .cy = 13, .style = kEdit | ES_NUMBER};
     case 2:
@@ -111,12 +109,12 @@ constexpr std::array<ControlResource, 5 * kVisibleTabRows + 16> TabPrintingContr
   }
   controls[n++] = {.id = kIdRowScroll, .class_name = "ScrollBar", .x = 224, .y = kRowTop, .cx = 10, .cy = kRowStep * kVisibleTabRows - 3, .style = kVisible | SBS_VERT};
   controls[n++] = {.id = -1, .class_name = "Static", .text = "Paper Cassette:", .x = 7, .y = 196, .cx = 80, .cy = 8, .style = kText};
-  controls[n++] = {.id = kIdPaperCombo, .class_name = "ComboBox", .x = 90, .y = 194, .cx = 120, .cy = 60, .style = kList};
+  controls[n++] = {.id = kIdPaperCombo, .class_name = "ComboBox", .x = 90, .y = 194, .cx = 120, .cy = 60, .style = kDropList};
   controls[n++] = {.id = -1, .class_name = "Static", .text = "Tabs per Bank:", .x = 7, .y = 214, .cx = 80, .cy = 8, .style = kText};
   controls[n++] = {.id = kIdTabsPerBank, .class_name = "Edit", .x = 90, .y = 212, .cx = 30, .cy = 13, .style = kEdit | ES_NUMBER};
   controls[n++] = {.id = -1, .class_name = "Static", .text = "Tab Image Shift:", .x = 7, .y = 232, .cx = 80, .cy = 8, .style = kText};
   controls[n++] = {.id = kIdTabShift, .class_name = "Edit", .x = 90, .y = 230, .cx = 50, .cy = 13, .style = kEdit};
-  controls[n++] = {.id = kIdTabShiftUnit, .class_name = "ComboBox", .x = 145, .y = 230, .cx = 50, .cy = 40, .style = kList};
+  controls[n++] = {.id = kIdTabShiftUnit, .class_name = "ComboBox", .x = 145, .y = 230, .cx = 50, .cy = 40, .style = kDropList};
   controls[n++] = {.id = kIdTabShiftRange, .class_name = "Static", .x = 200, .y = 232, .cx = 93, .cy = 8, .style = kText};
   controls[n++] = {.id = IDOK, .class_name = "Button", .text = "OK", .x = 178, .y = 252, .cx = 55, .cy = 14, .style = kOk};
   controls[n++] = {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 238, .y = 252, .cx = 55, .cy = 14, .style = kPush};
@@ -130,13 +128,13 @@ constexpr auto kTabPrinting = TabPrintingControls();
 const ControlResource kPrimaryTab[] = {
     {.id = -1, .class_name = "Static", .text = "Select a tab manufacturer and paper source for your tab print job.", .x = 7, .y = 7, .cx = 246, .cy = 16, .style = kText},
     {.id = -1, .class_name = "Static", .text = "Tab Manufacturer:", .x = 7, .y = 30, .cx = 80, .cy = 8, .style = kText},
-    {.id = kIdStockCombo, .class_name = "ComboBox", .x = 90, .y = 28, .cx = 163, .cy = 80, .style = kList},
+    {.id = kIdStockCombo, .class_name = "ComboBox", .x = 90, .y = 28, .cx = 163, .cy = 80, .style = kDropList},
     {.id = -1, .class_name = "Static", .text = "Paper Cassette:", .x = 7, .y = 48, .cx = 80, .cy = 8, .style = kText},
-    {.id = kIdPaperCombo, .class_name = "ComboBox", .x = 90, .y = 46, .cx = 120, .cy = 60, .style = kList},
+    {.id = kIdPaperCombo, .class_name = "ComboBox", .x = 90, .y = 46, .cx = 120, .cy = 60, .style = kDropList},
     {.id = -1, .class_name = "Static", .text = "Tab paper sheets can be used from Lower Drawer or Bypass Feeder only", .x = 7, .y = 64, .cx = 246, .cy = 16, .style = kText},
     {.id = -1, .class_name = "Static", .text = "Tab Image Shift", .x = 7, .y = 88, .cx = 80, .cy = 8, .style = kText},
     {.id = kIdPrimaryShift, .class_name = "Edit", .x = 90, .y = 86, .cx = 50, .cy = 13, .style = kEdit},
-    {.id = kIdPrimaryShiftUnit, .class_name = "ComboBox", .x = 145, .y = 86, .cx = 50, .cy = 40, .style = kList},
+    {.id = kIdPrimaryShiftUnit, .class_name = "ComboBox", .x = 145, .y = 86, .cx = 50, .cy = 40, .style = kDropList},
     {.id = kIdPrimaryShiftRange, .class_name = "Static", .text = "( 0.0 to 30 mm )", .x = 200, .y = 88, .cx = 60, .cy = 8, .style = kText},
     {.id = IDOK, .class_name = "Button", .text = "OK", .x = 138, .y = 108, .cx = 55, .cy = 14, .style = kOk},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 198, .y = 108, .cx = 55, .cy = 14, .style = kPush},

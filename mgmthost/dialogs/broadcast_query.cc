@@ -1,11 +1,12 @@
 #include "mgmthost/dialogs/broadcast_query.h"
 
 #include "common/docmonsettings/docmon_settings.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "platform/win32/ascii.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
 namespace {
 
 using discoveryui::DeviceQuery;

@@ -18,6 +18,8 @@
 #include "platform/win32/trace.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
+using discoveryui::ShowTextBox;
 namespace {
 
 using discoveryui::DeviceRow;

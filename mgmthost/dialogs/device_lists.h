@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/ui/controls/list_ctrl.h"
 
 namespace mfd::mgmthost {
@@ -30,18 +30,18 @@ void DeleteInstallerSelection();
 // `owner`). `list` is the dialog's device list; `texts` its language
 // library.
 bool WriteForCaller(HWND owner, int caller_code, const CListCtrl& list,
-                    const LanguageTexts& texts);
+                    const discoveryui::LanguageTexts& texts);
 
 // Device kinds of the default-printer check; -1 for unknown.
 inline constexpr int kKindUnknown = -1;
 
 // The kind of device answering at `address`, by its sysObjectID (and, for
 // a PC controller, its controller model against texts 458 and 459).
-int DeviceKindOf(const std::string& address, const LanguageTexts& texts);
+int DeviceKindOf(const std::string& address, const discoveryui::LanguageTexts& texts);
 
 // The kind of a printer driver by its exact name among the language texts
 // that name the drivers; -1 when none matches.
-int ClassifyDriverName(const std::string& driver, const LanguageTexts& texts);
+int ClassifyDriverName(const std::string& driver, const discoveryui::LanguageTexts& texts);
 
 // The printer's driver name from its spooler record, or the printer name
 // itself when it cannot be read or has none.

@@ -4,12 +4,12 @@
 #include <mutex>
 
 #include "mgmthost/dialogs/dialog_ids.h"
-#include "mgmthost/dialogs/resource_kit.h"
+#include "mgmtshared/resourcekit/resource_kit.h"
 
 namespace mfd::mgmthost {
 namespace {
 
-using namespace resource_kit;
+using namespace mgmt::resource_kit;
 
 const ControlResource kManualSelection[] = {
     {.id = kIdIpLabel, .class_name = "Static", .text = "Printer IP Address :", .x = 7, .y = 16, .cx = 62, .cy = 8, .style = kLabel},

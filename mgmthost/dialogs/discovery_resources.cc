@@ -6,13 +6,13 @@
 #include <mutex>
 
 #include "mgmthost/dialogs/discovery_ids.h"
-#include "mgmthost/dialogs/resource_kit.h"
+#include "mgmtshared/resourcekit/resource_kit.h"
 
 namespace mfd::mgmthost {
 namespace {
 
 using namespace discovery;
-using namespace resource_kit;
+using namespace mgmt::resource_kit;
 
 const ControlResource kNetworkDiscovery[] = {
     {.id = kIdMonitoredLabel, .class_name = "Static", .text = "Monitoring Device:", .x = 7, .y = 3, .cx = 317, .cy = 8, .style = kLabel},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mgmthost/dialogs/dialog_ids.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
@@ -15,10 +15,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"
 
-using mfd::mgmthost::LanguageTexts;
+using mfd::discoveryui::LanguageTexts;
 using mfd::mgmthost::RegisterDialogResources;
-using mfd::mgmthost::ShowLanguageLibraryMissing;
-using mfd::mgmthost::ShowTextBox;
+using mfd::discoveryui::ShowLanguageLibraryMissing;
+using mfd::discoveryui::ShowTextBox;
 using mfd::mgmthost::kBitmapChecked;
 using mfd::mgmthost::kBitmapClear;
 using mfd::mgmthost::kBitmapCollapsed;

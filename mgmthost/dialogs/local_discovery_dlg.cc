@@ -15,7 +15,7 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
 #include "mgmthost/dialogs/search_commands.h"
@@ -35,7 +35,7 @@
 
 namespace ids = mfd::mgmthost::discovery;
 using mfd::discoveryui::DeviceRow;
-using mfd::mgmthost::LanguageTexts;
+using mfd::discoveryui::LanguageTexts;
 
 namespace {
 
@@ -86,7 +86,7 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   CDialog::OnInitDialog();
   if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
+    mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
     return TRUE;
   }
   link_.SubclassDlgItem(ids::kIdLink, this);
@@ -174,7 +174,7 @@ void CDiscoveryLocal::OnAction() {
 }
 
 void CDiscoveryLocal::SearchBegins() {
-  if (!LanguageTexts::Load()) mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+  if (!LanguageTexts::Load()) mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
   mfd::mgmthost::ShowSearchBegins(*this, mgt_, 31);
   link_.EnableWindow(FALSE);
   link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
@@ -278,11 +278,11 @@ void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
 void CDiscoveryLocal::OnManualSelection() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
   if (list_.GetItemCount() >= kMaxRows) {
-    mfd::mgmthost::ShowTextBox(m_hWnd, 101, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
+    mfd::discoveryui::ShowTextBox(m_hWnd, 101, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
     return;
   }
   CManualSelection manual(this);
@@ -291,7 +291,7 @@ void CDiscoveryLocal::OnManualSelection() {
   if (manual.DoModal() != IDOK) return;
   if (mfd::mgmthost::HasManualDuplicate(list_, manual.m_Address, manual.m_Name,
                                         manual.m_Location)) {
-    mfd::mgmthost::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
+    mfd::discoveryui::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
     return;
   }
   const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
@@ -303,7 +303,7 @@ void CDiscoveryLocal::OnManualSelection() {
 void CDiscoveryLocal::OnAdvanced() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
   if (network_.netware_too_old) mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);
@@ -329,7 +329,7 @@ void CDiscoveryLocal::OnAdvanced() {
 void CDiscoveryLocal::OnOK() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+    mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
   if (!mfd::mgmthost::WriteForCaller(m_hWnd, m_nCaller, list_, *texts)) return;

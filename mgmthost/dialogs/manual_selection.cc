@@ -7,15 +7,15 @@
 #include <cstdio>
 
 #include "mgmthost/dialogs/dialog_ids.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 
-using mfd::mgmthost::LanguageTexts;
+using mfd::discoveryui::LanguageTexts;
 using mfd::mgmthost::RegisterDialogResources;
-using mfd::mgmthost::ShowLanguageLibraryMissing;
-using mfd::mgmthost::ShowTextBox;
+using mfd::discoveryui::ShowLanguageLibraryMissing;
+using mfd::discoveryui::ShowTextBox;
 using mfd::mgmthost::kIdIpAddress;
 using mfd::mgmthost::kIdIpLabel;
 using mfd::mgmthost::kIdIpxColon;

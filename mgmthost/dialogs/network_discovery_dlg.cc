@@ -12,7 +12,7 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
 #include "mgmthost/dialogs/search_commands.h"
@@ -31,7 +31,7 @@
 
 namespace ids = mfd::mgmthost::discovery;
 using mfd::discoveryui::DeviceRow;
-using mfd::mgmthost::LanguageTexts;
+using mfd::discoveryui::LanguageTexts;
 
 namespace {
 
@@ -83,7 +83,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   CDialog::OnInitDialog();
   if (!texts) {
-    mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
+    mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
     return TRUE;
   }
   const std::string local_title = (*texts)(ids::kTextLocalTitle);
@@ -262,7 +262,7 @@ void CMvxDiscoveryDlg::OnAdd() {
     if (!discovered_.GetCheck(row)) continue;
     const DeviceRow device = mfd::discoveryui::ReadDeviceRow(discovered_, row);
     if (mfd::discoveryui::FindRowByKey(monitored_, mfd::discoveryui::DeviceKey(device)) >= 0) {
-      mfd::mgmthost::ShowTextBox(m_hWnd, 98, 99, MB_ICONSTOP);
+      mfd::discoveryui::ShowTextBox(m_hWnd, 98, 99, MB_ICONSTOP);
       monitored_.SetFocus();
       discovered_.SetCheck(row, FALSE);
       continue;
@@ -273,7 +273,7 @@ void CMvxDiscoveryDlg::OnAdd() {
       ++monitored_count_;
       MonitoredListChanged();
     } else {
-      mfd::mgmthost::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
+      mfd::discoveryui::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
     }
     monitored_.SetFocus();
   }
@@ -292,7 +292,7 @@ void CMvxDiscoveryDlg::OnRemove() {
       printer = device.name == entry->szPrinterShellName;
     }
     if (printer) {
-      mfd::mgmthost::ShowTextBox(m_hWnd, 100, 99, MB_ICONSTOP);
+      mfd::discoveryui::ShowTextBox(m_hWnd, 100, 99, MB_ICONSTOP);
       monitored_.SetFocus();
       monitored_.SetCheck(row, FALSE);
       continue;
@@ -310,7 +310,7 @@ void CMvxDiscoveryDlg::OnRemove() {
 
 void CMvxDiscoveryDlg::OnManualSelection() {
   if (monitored_.GetItemCount() >= kMaxMonitored) {
-    mfd::mgmthost::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
+    mfd::discoveryui::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
     return;
   }
   CManualSelection manual(this);
@@ -319,7 +319,7 @@ void CMvxDiscoveryDlg::OnManualSelection() {
   if (manual.DoModal() != IDOK) return;
   if (mfd::mgmthost::HasManualDuplicate(monitored_, manual.m_Address, manual.m_Name,
                                         manual.m_Location)) {
-    mfd::mgmthost::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
+    mfd::discoveryui::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
     return;
   }
   const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
@@ -335,7 +335,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
   if (network_.netware_too_old) {
     std::optional<LanguageTexts> texts = LanguageTexts::Load();
     if (!texts) {
-      mfd::mgmthost::ShowLanguageLibraryMissing(m_hWnd);
+      mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
       return;
     }
     mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);

@@ -4,10 +4,11 @@
 
 #include "common/elements/mgtctl_idl.h"
 #include "mgmthost/dialogs/discovery_ids.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/ui/menu.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
 namespace {
 
 namespace ids = discovery;

@@ -11,6 +11,7 @@
 #include "platform/ui/message_box.h"
 
 namespace mfd::mgmthost {
+using discoveryui::LanguageTexts;
 
 NetworkState CheckNetwork(int family) {
   NetworkState state;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/ui/controls/list_ctrl.h"
 
 namespace mfd::mgmthost {
@@ -27,7 +27,7 @@ NetworkState CheckNetwork(int family);
 
 // The warning of Advanced... for a NetWare client older than required:
 // text 40 with the installed and required versions, caption 55.
-void WarnNetWareTooOld(HWND owner, const LanguageTexts& texts, const NetworkState& network);
+void WarnNetWareTooOld(HWND owner, const discoveryui::LanguageTexts& texts, const NetworkState& network);
 
 struct SearchSettings {
   bool tcpip_search = false;

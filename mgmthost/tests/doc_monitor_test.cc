@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/docmonsettings/docmon_settings.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/com/bstr.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
@@ -24,6 +24,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
+using discoveryui::SetLanguageLibraryName;
 namespace {
 
 namespace automation = mfd::ui::automation;

@@ -2,28 +2,16 @@
 // discovery dialog: the search animation (139) and the devices' small images
 // (302), drawn by rule in the sizes the dialog cuts them into.
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 
 #include "mgmthost3/dialogs/dialog_ids.h"
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/edit.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/resources.h"
+#include "mgmtshared/resourcekit/resource_kit.h"
 
 namespace mfd::mgmthost3 {
 namespace {
 
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kLabel = kVisible | SS_LEFT;
-constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = kVisible | BS_AUTORADIOBUTTON;
-constexpr DWORD kGroup = kVisible | BS_GROUPBOX;
-constexpr DWORD kEdit = kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+using namespace mgmt::resource_kit;
 
 const ControlResource kNetworkDiscovery[] = {
     {.id = kIdDiscoveredList, .class_name = "SysListView32", .x = 7, .y = 7, .cx = 273, .cy = 118, .style = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
@@ -67,17 +55,8 @@ const DialogResource kDialogs[] = {
      .controls = kDiscoveryCfg, .control_count = std::size(kDiscoveryCfg)},
 };
 
-constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kBlack = 0x000000,
-                        kGreen = 0x00A000, kSilver = 0xC0C0C0, kWhite = 0xFFFFFF;
-
-template <int W, int H, class Pixel>
-constexpr std::array<std::uint32_t, W * H> Picture(Pixel pixel) {
-  std::array<std::uint32_t, W * H> out{};
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) out[y * W + x] = pixel(x, y);
-  }
-  return out;
-}
+constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kGreen = 0x00A000,
+                        kSilver = kFace;
 
 // Seven 31 x 31 frames on the mask colour: five silver bars (frame 1, idle),
 // then frames 2 to 6 each with one bar lit green, left to right.
@@ -116,7 +95,7 @@ const BitmapResource kBitmaps[] = {
 
 void RegisterDiscoveryResources() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterResourceTables(kDialogs, {}, kBitmaps); });
+  RegisterOnce(once, kDialogs, kBitmaps);
 }
 
 }  // namespace mfd::mgmthost3

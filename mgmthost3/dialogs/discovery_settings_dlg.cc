@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "mgmthost3/dialogs/dialog_ids.h"
-#include "mgmthost3/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
@@ -13,6 +13,8 @@
 #include "platform/win32/module.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
+using discoveryui::ShowLanguageLibraryMissing;
 namespace {
 
 constexpr char kNoAddress[] = "0.0.0.0";

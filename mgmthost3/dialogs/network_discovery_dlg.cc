@@ -11,7 +11,7 @@
 #include "mgmthost3/dialogs/device_filter.h"
 #include "mgmthost3/dialogs/dialog_ids.h"
 #include "mgmthost3/dialogs/discovery_settings_dlg.h"
-#include "mgmthost3/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/local_network.h"
@@ -28,6 +28,7 @@
 #include "platform/win32/trace.h"
 
 namespace mfd::mgmthost3 {
+using discoveryui::LanguageTexts;
 namespace {
 
 constexpr UINT_PTR kFirstTimer = 0x5B01;

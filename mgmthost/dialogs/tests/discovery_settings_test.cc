@@ -9,7 +9,7 @@
 
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/help.h"
@@ -17,6 +17,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
+using discoveryui::SetLanguageLibraryName;
 namespace {
 
 namespace automation = mfd::ui::automation;

@@ -1,6 +1,6 @@
-// What the resource tables of the discovery dialogs share: the control and
-// dialog styles of their templates, pictures drawn by rule in the sizes the
-// dialogs expect, and registration once per process.
+// What the resource tables of the device components' dialogs share: the
+// control and dialog styles of their templates, pictures drawn by rule in
+// the sizes the dialogs expect, and registration once per process.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/resources.h"
 
-namespace mfd::mgmthost::resource_kit {
+namespace mfd::mgmt::resource_kit {
 
 inline constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
 inline constexpr DWORD kLabel = kVisible | SS_LEFT;
@@ -74,4 +74,4 @@ inline void RegisterOnce(std::once_flag& once, std::span<const DialogResource> d
   std::call_once(once, [&] { RegisterResourceTables(dialogs, {}, bitmaps); });
 }
 
-}  // namespace mfd::mgmthost::resource_kit
+}  // namespace mfd::mgmt::resource_kit

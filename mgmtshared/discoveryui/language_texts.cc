@@ -1,13 +1,11 @@
-// Language texts of the discovery dialogs.
-
-#include "mgmthost/dialogs/language_texts.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 
 #include <mutex>
 
 #include "platform/ui/message_box.h"
 #include "platform/win32/resource.h"
 
-namespace mfd::mgmthost {
+namespace mfd::discoveryui {
 namespace {
 
 std::mutex& NameLock() {
@@ -28,13 +26,13 @@ std::optional<LanguageTexts> LanguageTexts::Load() {
     std::lock_guard lock(NameLock());
     name = LibraryName();
   }
-  mfd::win32::Library library(name);
+  win32::Library library(name);
   if (!library) return std::nullopt;
   return LanguageTexts(std::move(library));
 }
 
 std::string LanguageTexts::operator()(UINT id) const {
-  return mfd::win32::LoadStringText(library_.get(), id).value_or("");
+  return win32::LoadStringText(library_.get(), id).value_or("");
 }
 
 void SetLanguageLibraryName(std::string name) {
@@ -47,7 +45,7 @@ void ShowLanguageLibraryMissing(HWND owner, UINT type) {
 }
 
 void ShowTextBox(HWND owner, UINT text_id, UINT caption_id, UINT icon) {
-  auto texts = LanguageTexts::Load();
+  std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) {
     ShowLanguageLibraryMissing(owner);
     return;
@@ -56,4 +54,4 @@ void ShowTextBox(HWND owner, UINT text_id, UINT caption_id, UINT icon) {
   MessageBox(owner, text, caption.c_str(), MB_OK | icon);
 }
 
-}  // namespace mfd::mgmthost
+}  // namespace mfd::discoveryui

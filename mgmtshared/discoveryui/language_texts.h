@@ -1,5 +1,6 @@
-// The texts of the discovery dialogs from the language library, loaded for
-// each handler and freed at its end.
+// The texts of the management servers' dialogs from the language library
+// ("KVdmlang.dll"), loaded by each handler that needs them and freed at its
+// end.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/module.h"
 
-namespace mfd::mgmthost {
+namespace mfd::discoveryui {
 
 class LanguageTexts {
  public:
@@ -18,20 +19,20 @@ class LanguageTexts {
   std::string operator()(UINT id) const;
 
  private:
-  explicit LanguageTexts(mfd::win32::Library library) : library_(std::move(library)) {}
-  mfd::win32::Library library_;
+  explicit LanguageTexts(win32::Library library) : library_(std::move(library)) {}
+  win32::Library library_;
 };
 
-// The library the dialogs load ("KVdmlang.dll"); tests point it elsewhere to
-// see the dialogs without it.
+// The library the dialogs load; tests point it elsewhere to see the dialogs
+// without it.
 void SetLanguageLibraryName(std::string name);
 
 // "Could not Load Language Library" with an empty caption; `type` adds to
 // MB_OK (MB_TASKMODAL where a dialog's opening shows it).
 void ShowLanguageLibraryMissing(HWND owner, UINT type = 0);
 
-// An error box (caption text 99) or a warning box (caption text 55) with
-// text `id`; the missing-library box when the library is gone.
+// A box with text `text_id`, caption `caption_id` and `icon`; the
+// missing-library box when the library is gone.
 void ShowTextBox(HWND owner, UINT text_id, UINT caption_id, UINT icon);
 
-}  // namespace mfd::mgmthost
+}  // namespace mfd::discoveryui
