@@ -32,6 +32,8 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/template_check.h"
 #include "tests/peers/cups/cups_server.h"
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
@@ -158,6 +160,18 @@ class NetworkDiscoveryDialog : public testing::Test {
   bool other_title_ = false;
   DialogTemplateBuilder other_template_{7777, Text(104), 100, 50};
 };
+
+TEST(NetworkDiscoveryTemplate, IsSoundAndHoldsTheBoundControls) {
+  RegisterDiscoveryDialogResources();
+  const DialogResource* dialog = FindDialogResource(ids::kNetworkDiscoveryDialog);
+  ASSERT_NE(dialog, nullptr);
+  const int bound[] = {ids::kIdMonitoredList, ids::kIdDiscoveredList, ids::kIdMgtControl,
+                       ids::kIdAdd,           ids::kIdRemove,          ids::kIdStart,
+                       ids::kIdAdvanced,      ids::kIdManual,          ids::kIdStatus,
+                       ids::kIdAnimationFrame, IDOK,                   IDCANCEL,
+                       ids::kIdHelp};
+  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+}
 
 TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsPrintersWithAnAddressThenTheKeptDevices) {
   MakeCache();
