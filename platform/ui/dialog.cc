@@ -105,6 +105,9 @@ INT_PTR CDialog::DoModal() {
   const DialogResource* res = ResolveTemplate();
   if (res == nullptr || m_hWnd != nullptr) return -1;
   CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetTopLevelParent() : nullptr;
+  // Where the owner's focus was, to go back to when this window ends.
+  CWnd* focus = CWnd::GetFocus();
+  const HWND owner_focus = focus != nullptr && owner != nullptr && owner->IsChild(focus) ? focus->m_hWnd : nullptr;
   bool owner_disabled = false;
   if (owner != nullptr && owner->IsWindowEnabled()) {
     owner->EnableWindow(FALSE);
@@ -129,7 +132,10 @@ INT_PTR CDialog::DoModal() {
     ShowWindow(SW_HIDE);
     DestroyWindow();
   }
-  if (owner != nullptr && owner->m_hWnd != nullptr) owner->SetForegroundWindow();
+  if (owner != nullptr && owner->m_hWnd != nullptr) {
+    owner->SetForegroundWindow();
+    if (owner->IsWindowEnabled()) mfd::ui::internal::RestoreFocus(*owner, owner_focus);
+  }
   return result_;
 }
 

@@ -156,6 +156,37 @@ void SetInitialFocus(CWnd& dialog, bool default_focus) {
   if (!stops.empty()) stops.front()->SetFocus();
 }
 
+namespace {
+
+// `control` is a shown, enabled window inside `dialog`, with every window
+// between them shown.
+bool Reachable(const CWnd& dialog, CWnd* control) {
+  if (control == nullptr || !dialog.IsChild(control) || !control->IsWindowEnabled()) return false;
+  for (const CWnd* w = control; w != nullptr && w != &dialog; w = w->GetParent()) {
+    if (!Shown(*w)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area) {
+  if (Reachable(dialog, FocusIn(dialog))) return true;
+  if (CWnd* before = CWnd::FromHandle(saved); Reachable(dialog, before)) {
+    before->SetFocus();
+    return true;
+  }
+  for (CWnd* where : {area, &dialog}) {
+    if (where == nullptr) continue;
+    for (CWnd* stop : TabStops(*where)) {
+      if (!Reachable(dialog, stop)) continue;
+      stop->SetFocus();
+      return true;
+    }
+  }
+  return false;
+}
+
 void MoveTabFocus(CWnd& dialog, bool backwards) {
   CWnd* next = Step(TabStops(dialog), FocusIn(dialog), backwards);
   if (next != nullptr) next->SetFocus();

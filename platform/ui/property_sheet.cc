@@ -3,6 +3,7 @@
 #include "platform/ui/property_sheet.h"
 
 #include "platform/ui/controls/button.h"
+#include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/controls/tab_ctrl.h"
 
@@ -137,6 +138,8 @@ bool CPropertySheet::ShowPage(int index) {
   active_ = index;
   next->ShowWindow(SW_SHOW);
   if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) tabs->SetCurSel(index);
+  // Focus left on the page now hidden goes to the new page.
+  if (IsWindowVisible()) mfd::ui::internal::RestoreFocus(*this, nullptr, next);
   return true;
 }
 

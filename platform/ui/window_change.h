@@ -17,6 +17,7 @@ enum class WindowChange : int {
   kPixels,     // what a window drew on its surface (a window DC released), an image set
   kCaret,      // the caret of the window: made, moved, shown, hidden, destroyed
   kCapture,    // the window took or lost the mouse capture
+  kFocus,      // a top-level window: the focus moved into, within or out of it
 };
 
 }  // namespace mfd::ui

@@ -26,6 +26,20 @@ namespace {
 thread_local HWND t_focus = nullptr;
 std::atomic<HWND> g_foreground{nullptr};
 
+// Tells the top-level windows that held and now hold the focus, which show
+// where it is.
+void NoteFocusMoved(HWND from, HWND to) {
+  CWnd* left = nullptr;
+  if (CWnd* old = CWnd::FromHandle(from)) {
+    left = old->GetTopLevelParent();
+    if (left != nullptr) left->NotifyChanged(WindowChange::kFocus);
+  }
+  if (CWnd* now = CWnd::FromHandle(to)) {
+    CWnd* top = now->GetTopLevelParent();
+    if (top != nullptr && top != left) top->NotifyChanged(WindowChange::kFocus);
+  }
+}
+
 }  // namespace
 
 CWnd::CWnd() = default;
@@ -372,7 +386,10 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     core_->style &= ~WS_DISABLED;
   } else {
     core_->style |= WS_DISABLED;
-    if (t_focus == m_hWnd) t_focus = nullptr;
+    if (t_focus == m_hWnd) {
+      t_focus = nullptr;
+      NoteFocusMoved(m_hWnd, nullptr);
+    }
   }
   NotifyChanged(WindowChange::kEnabled);
   SendMessage(WM_ENABLE, enable ? TRUE : FALSE, 0);
@@ -389,6 +406,7 @@ CWnd* CWnd::SetFocus() {
   if (previous == m_hWnd) return this;
   CWnd* old = previous != nullptr ? FromHandle(previous) : nullptr;
   t_focus = m_hWnd;
+  NoteFocusMoved(previous, m_hWnd);
   if (old != nullptr) old->SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
   SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return old;

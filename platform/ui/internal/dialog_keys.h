@@ -38,4 +38,11 @@ bool HandleDialogChar(CWnd& dialog, const MSG& msg);
 // Focus to the next (or previous) tab stop after the focused control.
 void MoveTabFocus(CWnd& dialog, bool backwards);
 
+// When the focus no longer lies on a shown, enabled control of `dialog`
+// (a modal window it owned has ended, the page it was on was hidden), it
+// goes back to `saved` if that still lies on one, else to the first tab
+// stop of `area` (a page of `dialog`), else of `dialog`. True when
+// a control of `dialog` has the focus afterwards.
+bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area = nullptr);
+
 }  // namespace mfd::ui::internal

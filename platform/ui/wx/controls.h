@@ -37,5 +37,8 @@ std::unique_ptr<Mirror> MakeIpAddressMirror(const WindowInfo& info, wxWindow* pa
 // Hands the model's focus to the control when the toolkit's focus moves to
 // its widget (the dialog manager's Return and mnemonic rules read it).
 void FollowFocus(wxWindow* widget, const ControlRef& ref);
+// True while a focus move of the toolkit has not reached the model yet: the
+// model's focus then is older than the person's (GUI thread).
+bool FocusReportsPending();
 
 }  // namespace mfd::ui::wx

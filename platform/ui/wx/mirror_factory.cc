@@ -4,11 +4,14 @@
 
 #include <wx/window.h>
 
+#include <memory>
+
 #include "platform/ui/automation.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/mirror.h"
 #include "platform/ui/wx/top_window.h"
+#include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -63,15 +66,36 @@ std::unique_ptr<Mirror> MakeMirror(const WindowInfo& info, wxWindow* parent) {
   return MakePlainChild(info, parent, ::strcasecmp(name, kControlSiteClass) == 0);
 }
 
+namespace {
+
+// Focus moves of the toolkit that the model has not taken yet (GUI thread).
+int g_focus_reports = 0;
+
+// Counts one report while it lives: until the model's thread has handled
+// it, or dropped it with its window.
+class FocusReport {
+ public:
+  FocusReport() { ++g_focus_reports; }
+  ~FocusReport() {
+    if (WxBackend* backend = InstalledWxBackend()) backend->RunOnGuiThread([] { --g_focus_reports; });
+  }
+  FocusReport(const FocusReport&) = delete;
+  FocusReport& operator=(const FocusReport&) = delete;
+};
+
+}  // namespace
+
 void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
     event.Skip();
-    PostInput(ref, [](const ControlRef& r) {
+    PostInput(ref, [report = std::make_shared<FocusReport>()](const ControlRef& r) {
       (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
         if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
       });
     });
   });
 }
+
+bool FocusReportsPending() { return g_focus_reports > 0; }
 
 }  // namespace mfd::ui::wx

@@ -15,10 +15,13 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/dialogs.h"
 #include "platform/ui/wx/fonts.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/pixel_panel.h"
+#include "platform/ui/wx/window_mirrors.h"
+#include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -74,6 +77,7 @@ class TopWindow final : public Mirror {
     was_disabled_ = disabled;
     const bool minimized = (now.style & WS_MINIMIZE) != 0;
     if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
+    if (details().focus != previous_details().focus) ShowFocus(details().focus);
   }
 
   // The client panel passes the font on to the controls made later.
@@ -122,6 +126,20 @@ class TopWindow final : public Mirror {
       if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) return FromWx(edit->GetValue());
     }
     return {};
+  }
+
+  // The toolkit's focus goes where the model's is, once the updates handed
+  // over with this one are shown (the control may be enabled by one of
+  // them), unless the person has moved it since.
+  void ShowFocus(HWND focus) {
+    if (focus == nullptr) return;
+    InstalledWxBackend()->RunOnGuiThread([top = hwnd(), focus] {
+      WindowMirrors& mirrors = InstalledWxBackend()->mirrors();
+      Mirror* control = mirrors.Find(focus);
+      if (mirrors.Find(top) == nullptr || control == nullptr || FocusReportsPending()) return;
+      wxWindow* widget = control->widget();
+      if (widget->IsEnabled() && widget->IsShown() && wxWindow::FindFocus() != widget) widget->SetFocus();
+    });
   }
 
   // The close box: WM_CLOSE to the model, which decides.

@@ -260,6 +260,7 @@ WindowDetails ReadDetails(CWnd& window) {
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;
     }
+    if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && window.IsChild(focus)) d.focus = focus->m_hWnd;
   }
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);

@@ -78,6 +78,7 @@ struct WindowDetails {
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;
   std::vector<MenuEntry> menu;
+  HWND focus = nullptr;  // the model's focused window inside it, if any
   // What the window shows as an image (one at most): a self-drawn window's
   // surface, a static's bitmap or icon, a button's bitmap.
   ImageStrip pixels;

@@ -1,0 +1,232 @@
+// Keyboard focus under a window manager, driven as a person does: after a
+// message box, a child dialog, work that disabled the focused control and a
+// wizard's page change, Return and Escape work at once (no Tab, no click
+// first) and the control the model has focused holds the toolkit's focus.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+using mfd::test::PressKeys;
+using mfd::test::WaitUntilActive;
+
+constexpr char kTitle[] = "Focus Owner";
+constexpr UINT kOwnerTemplate = 4600, kChildTemplate = 4601, kFirstPage = 4602;
+constexpr int kEdit = 601, kAsk = 602, kChild = 603, kWork = 604, kPageEdit = 610;
+constexpr UINT_PTR kWorkTimer = 1;
+
+const DialogResource* ChildTemplate() {
+  static DialogTemplateBuilder b = [] {
+    DialogTemplateBuilder child(kChildTemplate, "Focus Child", 120, 50);
+    child.Add(IDOK, "Button", "OK", 10, 30, 45, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", 65, 30, 45, 14, WS_VISIBLE | WS_TABSTOP);
+    return child;
+  }();
+  return b.get();
+}
+
+// An edit box, buttons that open a message box, a child dialog or start
+// work (its own button and the edit box disabled for a moment, then the
+// focus put on the edit box), and OK (the default) and Cancel.
+class OwnerDialog : public CDialog {
+ public:
+  explicit OwnerDialog(const DialogResource* res) : CDialog(res) {}
+  std::atomic<int> boxes{0}, children{0}, works{0};
+
+ protected:
+  void OnAsk() {
+    MessageBox(m_hWnd, "Go on?", "Focus Question", MB_OKCANCEL);
+    ++boxes;
+  }
+  void OnChild() {
+    CDialog child(ChildTemplate(), this);
+    child.DoModal();
+    ++children;
+  }
+  void OnWork() {
+    GetDlgItem(kWork)->EnableWindow(FALSE);
+    GetDlgItem(kEdit)->EnableWindow(FALSE);
+    SetTimer(kWorkTimer, 300, nullptr);
+  }
+  void OnTimer(UINT_PTR) {
+    KillTimer(kWorkTimer);
+    GetDlgItem(kWork)->EnableWindow(TRUE);
+    GetDlgItem(kEdit)->EnableWindow(TRUE);
+    GotoDlgCtrl(GetDlgItem(kEdit));
+    ++works;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<OwnerDialog>(CDialog::GetMessageMap())
+                                      .OnCommand(kAsk, &OwnerDialog::OnAsk)
+                                      .OnCommand(kChild, &OwnerDialog::OnChild)
+                                      .OnCommand(kWork, &OwnerDialog::OnWork)
+                                      .OnTimer(&OwnerDialog::OnTimer);
+    return &map;
+  }
+};
+
+const DialogResource* OwnerTemplate() {
+  static DialogTemplateBuilder b = [] {
+    DialogTemplateBuilder owner(kOwnerTemplate, kTitle, 200, 90);
+    owner.Add(kEdit, "Edit", "", 7, 7, 100, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+        .Add(kAsk, "Button", "Ask", 7, 30, 50, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(kChild, "Button", "Child", 62, 30, 50, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(kWork, "Button", "Work", 117, 30, 50, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(IDOK, "Button", "OK", 90, 69, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", 143, 69, 50, 14, WS_VISIBLE | WS_TABSTOP);
+    return owner;
+  }();
+  return b.get();
+}
+
+// The model has focused `control` of `dialog`, and its widget holds the
+// focus of the active window.
+void ExpectFocusShown(HWND dialog, HWND control) {
+  auto focused = [&] {
+    bool on = false;
+    EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd&) {
+      on = CWnd::GetFocus() != nullptr && CWnd::GetFocus()->m_hWnd == control;
+    }).ok());
+    return on;
+  };
+  EXPECT_TRUE(Eventually(focused)) << "the model's focus is elsewhere";
+  EXPECT_TRUE(WaitForWidget(control, [](const WidgetView& v) { return v.focused && v.active; }))
+      << "the focused control's widget has no keyboard focus";
+}
+
+void ExpectFocusShown(HWND dialog, int id) { ExpectFocusShown(dialog, Controls(dialog, {id})[id].first); }
+
+struct FocusCase {
+  const char* name;
+  int button;  // what the person clicks first
+  // What the person does in the window that comes (none: nothing comes).
+  const char* window;
+  const char* answer_key;
+  int focused_after;  // the control the focus comes back to
+  const char* key;    // pressed in the owner then
+  INT_PTR result;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+
+class WxFocusTest : public testing::TestWithParam<FocusCase> {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+};
+
+TEST_P(WxFocusTest, ReturnAndEscapeWorkAtOnce) {
+  const FocusCase& c = GetParam();
+  std::atomic<OwnerDialog*> shown{nullptr};
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] {
+        OwnerDialog d(OwnerTemplate());
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kOwnerTemplate);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(kTitle));
+        ExpectFocusShown(*dialog, kEdit);  // the first tab stop
+        ClickAt(Shown(Controls(*dialog, {c.button})[c.button].first));
+        if (c.window != nullptr) {
+          ASSERT_TRUE(WaitUntilActive(c.window));
+          ASSERT_TRUE(PressKeys({c.answer_key}));
+          ASSERT_TRUE(WaitUntilActive(kTitle));
+        }
+        ASSERT_TRUE(Eventually([&] {
+          OwnerDialog* d = shown.load();
+          return d->boxes + d->children + d->works == 1;
+        }));
+        ExpectFocusShown(*dialog, c.focused_after);
+        ASSERT_TRUE(PressKeys({c.key}));
+      },
+      std::chrono::seconds(20));
+  EXPECT_EQ(result, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WxFocusTest,
+    testing::Values(FocusCase{"AfterMessageBox", kAsk, "Focus Question", "Return", kAsk, "Escape", IDCANCEL},
+                    FocusCase{"AfterChildDialog", kChild, "Focus Child", "Escape", kChild, "Escape", IDCANCEL},
+                    // The work put the focus on the edit box: Return is the default button's.
+                    FocusCase{"AfterWork", kWork, nullptr, nullptr, kEdit, "Return", IDOK}),
+    [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+// A wizard's page with one edit box.
+class EditPage : public CPropertyPage {
+ public:
+  explicit EditPage(UINT id, DWORD buttons) : CPropertyPage(id), buttons_(buttons) {}
+
+ protected:
+  BOOL OnSetActive() override {
+    GetSheet()->SetWizardButtons(buttons_);
+    return TRUE;
+  }
+
+ private:
+  DWORD buttons_;
+};
+
+const ControlResource kPageControls[] = {
+    {.id = kPageEdit, .class_name = "Edit", .x = 4, .y = 4, .cx = 80, .cy = 12, .style = WS_VISIBLE | WS_TABSTOP},
+};
+const DialogResource kPages[] = {
+    {.id = kFirstPage, .caption = "First", .cx = 200, .cy = 120, .style = WS_CHILD,
+     .controls = kPageControls, .control_count = 1},
+    {.id = kFirstPage + 1, .caption = "Second", .cx = 200, .cy = 120, .style = WS_CHILD,
+     .controls = kPageControls, .control_count = 1},
+};
+struct Registration {
+  Registration() { RegisterResourceTables(kPages); }
+};
+const Registration kRegistration;
+
+// Return on the first page (Next, the default) goes to the second, whose
+// edit box then has the focus, and Escape cancels at once.
+TEST(WxWizardFocusTest, PageChangeFocusesTheNewPage) {
+  UseVirtualDisplay();
+  EditPage first(kFirstPage, PSWIZB_NEXT), second(kFirstPage + 1, PSWIZB_BACK | PSWIZB_NEXT);
+  CPropertySheet sheet("Focus Wizard");
+  sheet.SetWizardMode();
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  const INT_PTR result = test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Focus Wizard");
+    ASSERT_TRUE(hwnd);
+    ASSERT_TRUE(WaitUntilActive("Focus Wizard"));
+    auto field = [&](EditPage& page) {
+      HWND edit = nullptr;
+      EXPECT_TRUE(automation::OnWindowThread(*hwnd, [&](CWnd&) {
+        edit = page.m_hWnd != nullptr ? page.GetDlgItem(kPageEdit)->m_hWnd : nullptr;
+      }).ok());
+      return edit;
+    };
+    ExpectFocusShown(*hwnd, field(first));
+    ASSERT_TRUE(PressKeys({"Return"}));
+    ASSERT_TRUE(Eventually([&] { return field(second) != nullptr; }));
+    ExpectFocusShown(*hwnd, field(second));
+    ASSERT_TRUE(PressKeys({"Escape"}));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx
