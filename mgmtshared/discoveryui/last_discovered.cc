@@ -1,5 +1,6 @@
 #include "mgmtshared/discoveryui/last_discovered.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/win32/ascii.h"
@@ -20,13 +21,46 @@ void LastDiscoveredList::Load(const std::string& key_path) {
   }
 }
 
+namespace {
+
+bool RemoveAllValues(const registry::Key& key) {
+  for (const std::string& name : key.ValueNames()) {
+    if (key.DeleteValue(name) != ERROR_SUCCESS) return false;
+  }
+  return true;
+}
+
+// What AddLastDiscoveredValue does record by record on an emptied key,
+// with the stored values kept in memory: asking the registry for every
+// earlier name made saving a full list quadratic in registry reads.
+void StoreIntoEmptyKey(const registry::Key& key, const std::vector<LastDiscoveredRecord>& records) {
+  std::vector<std::string> stored;
+  for (const LastDiscoveredRecord& record : records) {
+    const bool known = std::any_of(stored.begin(), stored.end(), [&](const std::string& s) {
+      return win32::EqualsNoCase(s, record.address);
+    });
+    if (known) continue;
+    const bool full = stored.size() == static_cast<std::size_t>(kLastDiscoveredNames);
+    const std::size_t slot = full ? stored.size() - 1 : stored.size();
+    if (key.SetString(std::to_string(slot), record.address) != ERROR_SUCCESS) continue;
+    if (full) {
+      stored.back() = record.address;
+    } else {
+      stored.push_back(record.address);
+    }
+  }
+}
+
+}  // namespace
+
 void LastDiscoveredList::Save(const std::string& key_path) {
   registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, key_path, KEY_ALL_ACCESS);
   if (key) {
-    for (const std::string& name : key.ValueNames()) {
-      if (key.DeleteValue(name) != ERROR_SUCCESS) break;
+    if (RemoveAllValues(key)) {
+      StoreIntoEmptyKey(key, records_);
+    } else {
+      for (const LastDiscoveredRecord& record : records_) AddLastDiscoveredValue(key, record.address);
     }
-    for (const LastDiscoveredRecord& record : records_) AddLastDiscoveredValue(key, record.address);
   }
   records_.clear();
 }

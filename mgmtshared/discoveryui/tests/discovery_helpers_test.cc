@@ -152,6 +152,22 @@ TEST_F(LastDiscoveredTest, SaveReplacesTheValuesOnceEachAndEmptiesTheList) {
   EXPECT_EQ(StoredValues(path_), (std::vector<std::string>{"10.0.0.9"}));
 }
 
+TEST_F(LastDiscoveredTest, SavingMoreAddressesThanNamesKeepsTheRuleOfAddingOneByOne) {
+  Key::Create(HKEY_CURRENT_USER, path_);
+  LastDiscoveredList list;
+  for (int n = 0; n < kLastDiscoveredNames + 2; ++n) {
+    list.Append("10.2." + std::to_string(n / 256) + "." + std::to_string(n % 256));
+  }
+  list.Append("10.2.0.5");  // already stored under "5"
+  list.Append("10.3.0.1");
+  list.Save(path_);
+  const std::vector<std::string> stored = StoredValues(path_);
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(kLastDiscoveredNames));
+  EXPECT_EQ(stored[5], "10.2.0.5");
+  EXPECT_EQ(stored[kLastDiscoveredNames - 2], "10.2.4.2");
+  EXPECT_EQ(stored.back(), "10.3.0.1") << "past the last name, each new address overwrites it";
+}
+
 TEST_F(LastDiscoveredTest, SaveWithoutTheKeyMakesNothing) {
   LastDiscoveredList list;
   list.Append("10.0.0.7");
