@@ -52,12 +52,10 @@ BOOL CMNGRLDAPServerListDlg::OnInitDialog() {
 
   serverPage_ = std::make_unique<CMNGRLDAPServerPage>();
   optionsPage_ = std::make_unique<CMNGRLDAPOptionsPage>();
-  tab->InsertItem(0, language.Text(kServerTabText));
-  tab->InsertItem(1, language.Text(kOptionsTabText));
-  for (CDialog* page : {static_cast<CDialog*>(serverPage_.get()), static_cast<CDialog*>(optionsPage_.get())}) {
-    page->Create(page->template_id(), tab);
-    PlaceTabPage(*tab, *page, kPageHeight);
-  }
+  AddTabPages(*tab,
+              {{language.Text(kServerTabText), serverPage_.get()},
+               {language.Text(kOptionsTabText), optionsPage_.get()}},
+              kPageHeight);
   ShowPage(0);
 
   images_ = std::make_unique<CImageList>();

@@ -138,12 +138,10 @@ BOOL CMNGRSearchDlg::OnInitDialog() {
 
   simplePage_ = std::make_unique<CMNGRSimpleSearchPage>();
   criteriaPage_ = std::make_unique<CMNGRCriteriaPage>();
-  tab->InsertItem(0, language.Text(kSimpleTabText));
-  tab->InsertItem(1, language.Text(kCriteriaTabText));
-  for (CDialog* page : {static_cast<CDialog*>(simplePage_.get()), static_cast<CDialog*>(criteriaPage_.get())}) {
-    page->Create(page->template_id(), tab);
-    PlaceTabPage(*tab, *page, kPageHeight);
-  }
+  AddTabPages(*tab,
+              {{language.Text(kSimpleTabText), simplePage_.get()},
+               {language.Text(kCriteriaTabText), criteriaPage_.get()}},
+              kPageHeight);
   SwitchTabPage(simplePage_.get(), criteriaPage_.get());
   tab->SetCurSel(0);
 

@@ -12,6 +12,16 @@ void PlaceTabPage(CTabCtrl& tab, CWnd& page, double height_ratio) {
   page.MoveWindow(item.left + 1, item.bottom + 1, width, height);
 }
 
+void AddTabPages(CTabCtrl& tab, std::initializer_list<std::pair<std::string, CDialog*>> pages,
+                 double height_ratio) {
+  int index = 0;
+  for (const auto& [text, page] : pages) tab.InsertItem(index++, text);
+  for (const auto& [text, page] : pages) {
+    page->Create(page->template_id(), &tab);
+    PlaceTabPage(tab, *page, height_ratio);
+  }
+}
+
 void SwitchTabPage(CWnd* shown, CWnd* hidden) {
   if (hidden != nullptr && hidden->m_hWnd != nullptr) hidden->ShowWindow(SW_HIDE);
   if (shown != nullptr && shown->m_hWnd != nullptr) shown->ShowWindow(SW_SHOW);
