@@ -6,6 +6,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/ip_address_ctrl.h"
 #include "platform/ui/controls/list_box.h"
@@ -117,6 +118,12 @@ void ReadValues(CWnd& c, ShownState* s) {
   } else if (auto* clip = As<CAnimateCtrl>(c)) {
     s->values = {static_cast<int>(clip->clip()), clip->IsPlaying() ? 1 : 0, static_cast<int>(clip->first_frame()),
                  static_cast<int>(clip->last_frame()), clip->repeat()};
+  } else if (auto* edit = As<CEdit>(c)) {
+    // The caret or selection, and the limit: a backend keeps both on screen.
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    s->selection = {start, end};
+    s->values = {static_cast<int>(edit->GetLimitText())};
   } else if (auto* ip = As<CIPAddressCtrl>(c)) {
     BYTE f[4] = {};
     const int filled = ip->GetAddress(f[0], f[1], f[2], f[3]);

@@ -22,9 +22,11 @@ struct ShownState {
   // Items of lists (every column of a list-view row), combo boxes, tabs,
   // tree nodes (depth, text, expanded), tool bar buttons, status bar panes.
   std::vector<std::string> items;
-  std::vector<int> selection;  // selected item indexes (tree: walk order)
+  std::vector<int> selection;  // selected item indexes (tree: walk order); an edit
+                               // box's selection (start, end; the caret when equal)
   std::vector<int> checks;     // a button's check, each list-view row's check
-  std::vector<int> values;     // ranges and positions, date-time, IP fields
+  std::vector<int> values;     // ranges and positions, date-time, IP fields, an
+                               // edit box's limit
 
   bool operator==(const ShownState&) const = default;
 };

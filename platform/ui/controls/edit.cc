@@ -71,12 +71,14 @@ class EditState final : public ControlState {
         return true;
       case EM_LIMITTEXT:
         limit = wparam == 0 ? 0x7FFFFFFE : static_cast<UINT>(wparam);
+        self.NotifyChanged(mfd::ui::WindowChange::kValue);
         *result = 0;
         return true;
       case EM_GETLIMITTEXT:
         *result = limit;
         return true;
       case EM_SETSEL: {
+        const std::size_t old_start = sel_start, old_end = sel_end;
         std::size_t length = Utf8Length(text);
         auto start = static_cast<LONG_PTR>(static_cast<int>(wparam));
         auto end = static_cast<LONG_PTR>(static_cast<int>(lparam));
@@ -87,6 +89,7 @@ class EditState final : public ControlState {
           sel_start = std::min<std::size_t>(static_cast<std::size_t>(std::min(start, end)), length);
           sel_end = std::min<std::size_t>(static_cast<std::size_t>(std::max(start, end)), length);
         }
+        if (sel_start != old_start || sel_end != old_end) self.NotifyChanged(mfd::ui::WindowChange::kSelection);
         *result = 0;
         return true;
       }

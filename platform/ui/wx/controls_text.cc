@@ -7,6 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/static_ctrl.h"
@@ -93,23 +96,54 @@ class Edit final : public Mirror {
   }
   wxWindow* widget() const override { return edit_; }
 
+  // Focus the model gave keeps the model's selection (the toolkit selects
+  // everything when it gives an entry the focus).
+  void FocusShown() override { ShowSelection(shown()); }
+
  protected:
   // What the person typed stays until the model has seen it.
-  void ShowText(const std::string& text, bool) override {
+  void ShowText(const std::string& text, bool resync) override {
     if (InputPending()) return;
     const wxString shown = ToWx(text);
-    if (edit_->GetValue() != shown) edit_->ChangeValue(shown);
+    if (edit_->GetValue() == shown) return;
+    const long caret = edit_->GetInsertionPoint();
+    edit_->ChangeValue(shown);
+    text_replaced_ = true;
+    // The model changed what the person typed (digits only, a case, a cut):
+    // the caret stays where they were typing rather than going to the start.
+    if (resync) edit_->SetInsertionPoint(std::min(caret, edit_->GetLastPosition()));
   }
 
-  void ShowState(const ShownState& now, const ShownState& before, bool) override {
+  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
     if (((now.style ^ before.style) & ES_READONLY) != 0) {
       edit_->SetEditable((now.style & ES_READONLY) == 0);
     }
+    if (now.values != before.values) ShowLimit(now);
+    // A selection or caret the program set shows; the person's own is left
+    // as it is while their typing is under way or was just handled.
+    const bool replaced = std::exchange(text_replaced_, false);
+    if (!resync && !InputPending() && (replaced || now.selection != before.selection)) ShowSelection(now);
   }
 
  private:
+  // The toolkit refuses a key past the model's limit itself, so the caret
+  // and what follows stay where they are.
+  void ShowLimit(const ShownState& now) {
+    if (multi_line_ || now.values.empty()) return;
+    constexpr int kToolkitMost = 65535;
+    const int limit = now.values.front();
+    edit_->SetMaxLength(limit > 0 && limit < kToolkitMost ? static_cast<unsigned long>(limit) : 0);
+  }
+
+  void ShowSelection(const ShownState& now) {
+    if (now.selection.size() != 2) return;
+    const long last = edit_->GetLastPosition();
+    edit_->SetSelection(std::min<long>(now.selection[0], last), std::min<long>(now.selection[1], last));
+  }
+
   wxTextCtrl* edit_;
   bool multi_line_ = false;
+  bool text_replaced_ = false;
 };
 
 }  // namespace

@@ -45,6 +45,8 @@ class Mirror {
   virtual void DestroyWidget();
 
   void Update(const WindowUpdate& update);
+  // The model's focus was given to the widget.
+  virtual void FocusShown() {}
 
  protected:
   // What differs from `before`; `resync` after the person's input was

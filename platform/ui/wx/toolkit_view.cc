@@ -127,7 +127,12 @@ WidgetView Read(wxWindow* w) {
     v.text = FromWx(top->GetTitle());
     v.top_level = true;
   }
-  if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) v.text = FromWx(edit->GetValue());
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+    v.text = FromWx(edit->GetValue());
+    long from = 0, to = 0;
+    edit->GetSelection(&from, &to);
+    v.text_from = static_cast<int>(from), v.text_to = static_cast<int>(to);
+  }
   if (auto* combo = dynamic_cast<wxComboBox*>(w)) v.text = FromWx(combo->GetValue());
   if (auto* items = dynamic_cast<wxItemContainer*>(w)) {
     for (unsigned i = 0; i < items->GetCount(); ++i) v.items.push_back(FromWx(items->GetString(i)));

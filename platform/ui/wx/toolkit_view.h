@@ -26,6 +26,7 @@ struct WidgetView {
   bool focused = false;   // has the keyboard focus of its top-level window
   bool active = false;    // its top-level window is the active one
   bool top_level = false;  // a window of its own (a frame), not a control
+  int text_from = 0, text_to = 0;  // an edit box's selection (equal: the caret)
   // Items of lists and combo boxes, list-view rows (first column), tree
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
   // status panes.

@@ -138,7 +138,9 @@ class TopWindow final : public Mirror {
       Mirror* control = mirrors.Find(focus);
       if (mirrors.Find(top) == nullptr || control == nullptr || FocusReportsPending()) return;
       wxWindow* widget = control->widget();
-      if (widget->IsEnabled() && widget->IsShown() && wxWindow::FindFocus() != widget) widget->SetFocus();
+      if (!widget->IsEnabled() || !widget->IsShown() || wxWindow::FindFocus() == widget) return;
+      widget->SetFocus();
+      control->FocusShown();
     });
   }
 
