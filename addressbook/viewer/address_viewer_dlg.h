@@ -39,6 +39,8 @@ class CMenu;
 
 namespace mfd::bookview {
 
+struct DeleteOutcome;
+
 class CAddressViewerDlg : public CDialog {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
@@ -100,6 +102,19 @@ class CAddressViewerDlg : public CDialog {
   SelectionBookkeeping& Keeping();
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
+
+  // Internal clipboard (viewer_clipboard.cc), also run by drops. Copy: the
+  // selected rows' contacts, or the selected group node when the tree has
+  // the focus or no row is selected.
+  void CopySelectionToClipboard();
+  // Selects `node` (its list is shown) and pastes the clipboard there.
+  void PasteClipboardInto(HTREEITEM node);
+  // Empties the clipboard; Paste becomes unavailable.
+  void EmptyClipboard();
+  // Selects the root and then `node`, which refills the list.
+  void RefreshNode(HTREEITEM node);
+  // The end of a deletion on the window's thread (delete_command.cc).
+  void EndDeletion(const DeleteOutcome& outcome);
 
   // Members, in the order the window's other files rely on.
   CImageList* m_pTreeImages = nullptr;
@@ -260,6 +275,25 @@ class CAddressViewerDlg : public CDialog {
   bool DiscardDeviceBookCopy();
   // Toolbar button `index` enabled or disabled.
   void EnableToolButton(int index, bool enable);
+
+  // Groups-folder redirection (groups_redirection.cc): while a groups
+  // folder is selected, `command` runs on the group of the first selected
+  // row (selected, with the tree focused); false when there is none.
+  enum class AfterRedirect { kStayOnGroup, kReselectRow, kRefreshFolder };
+  bool RedirectToGroup(void (CAddressViewerDlg::*command)(), AfterRedirect after);
+  // The private groups folder (1008).
+  HTREEITEM PrivateGroupsFolder() const;
+  // A contact row added by a command, at the top of the list.
+  void InsertAddedContactRow(const ContactEntry& entry);
+  // The paste's two kinds (viewer_clipboard.cc).
+  void PasteGroup(const contactdb::ContactDbBinding& db);
+  void PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry);
+  // The properties of the selected row's contact, or of the selected group.
+  void ShowContactProperties(const win32::Library& manager);
+  void ShowGroupProperties(const win32::Library& manager);
+  // Delete's two kinds (delete_command.cc).
+  void DeleteSelectedGroup(const contactdb::ContactDbBinding& db);
+  void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
 
   // Tree and list helpers (viewer_tree.cc, viewer_list.cc, viewer_commands.cc).
   void ShowColumnsFor(const ViewerNode& node, HMODULE language);

@@ -17,8 +17,6 @@ void CAddressViewerDlg::OnNewContact() {}
 void CAddressViewerDlg::OnNewGroup() {}
 void CAddressViewerDlg::OnProperties() {}
 void CAddressViewerDlg::OnDelete() {}
-void CAddressViewerDlg::OnCopy() {}
-void CAddressViewerDlg::OnPaste() {}
 // Exit stores the sort state and ends the window until its own file does
 // the rest of Exit first.
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }

@@ -119,6 +119,20 @@ inline constexpr UINT kTextGroupCount = 368;
 inline constexpr UINT kTextMemberCount = 369;
 inline constexpr UINT kTextExportVCard = 386;
 
+// Texts of the contact and group commands.
+inline constexpr UINT kTextAskDeleteGroup = 142;
+inline constexpr UINT kTextAskDeleteContacts = 143;
+inline constexpr UINT kTextDeleteCaption = 145;
+inline constexpr UINT kTextDeleteProgress = 168;  // a format of two integers: done, total
+inline constexpr UINT kTextBookFull = 209;        // 2000 contacts, or 400 members
+inline constexpr UINT kTextGroupsFull = 210;
+inline constexpr UINT kTextBookNotOpened = 344;
+inline constexpr UINT kTextContactNotStored = 345;
+inline constexpr UINT kTextGroupNotStored = 346;
+inline constexpr UINT kTextContactNotRead = 348;
+inline constexpr UINT kTextGroupNotRead = 349;
+inline constexpr UINT kTextNotDeleted = 350;
+
 // The File menu's place in the menu bar and the device submenu's in it.
 inline constexpr int kFilePosition = 0;
 inline constexpr int kDeviceMenuPosition = 6;

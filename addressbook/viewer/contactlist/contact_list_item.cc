@@ -73,6 +73,20 @@ void FillContactRow(UINT code_page, ContactEntry& entry, ContactListItem* row) {
   row->id = entry.contact_id;
 }
 
+void FillAddedContactRow(UINT code_page, const ContactEntry& entry, ContactListItem* row) {
+  std::string name(FieldText(code_page, entry.display_name));
+  if (name.empty()) {
+    const std::string_view first = FieldText(code_page, entry.first_name);
+    const std::string_view last = FieldText(code_page, entry.last_name);
+    name.append(code_page == 932 ? last : first).append(" ").append(code_page == 932 ? first : last);
+  }
+  SetField(code_page, row->name, name);
+  SetField(code_page, row->fax, FieldText(code_page, entry.fax_number));
+  SetField(code_page, row->mail, FieldText(code_page, entry.email_address));
+  SetField(code_page, row->furigana, FieldText(code_page, entry.furigana));
+  row->id = entry.contact_id;
+}
+
 void FillGroupRow(UINT code_page, std::string_view name, int key, ContactListItem* row) {
   SetField(code_page, row->name, name);
   row->id = key;

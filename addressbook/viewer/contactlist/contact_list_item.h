@@ -45,6 +45,10 @@ int MembershipCode(std::int32_t kind, int plain);
 
 // Fills a zeroed row from a contact (composing its display name first).
 void FillContactRow(UINT code_page, ContactEntry& entry, ContactListItem* row);
+// Fills a zeroed row from a contact that a command stored: its display
+// name, or else the first and the last name (on code page 932 last name
+// first) with one space between and neither prefix nor suffix.
+void FillAddedContactRow(UINT code_page, const ContactEntry& entry, ContactListItem* row);
 // Fills a zeroed row from a group.
 void FillGroupRow(UINT code_page, std::string_view name, int key, ContactListItem* row);
 

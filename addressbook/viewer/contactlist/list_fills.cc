@@ -58,6 +58,12 @@ int ListFiller::AddContactRow(ContactEntry& entry, int picture) {
   return list_.GetItemCount();
 }
 
+void ListFiller::InsertAddedContact(const ContactEntry& entry) {
+  ContactListItem* record = records_.Add();
+  FillAddedContactRow(code_page_, entry, record);
+  list_.InsertCallbackItem(0, reinterpret_cast<LPARAM>(record), PlainCode(code_page_, entry));
+}
+
 int ListFiller::FillFromBook(const BookWalks& walks, const std::string& contact_file,
                              const ShownContactPicks* picks, const ListSortState& sort) {
   int rows = 0;

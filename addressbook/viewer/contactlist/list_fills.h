@@ -78,6 +78,10 @@ class ListFiller {
   int FillWithGroups(const BookWalks& walks, const std::string& group_file,
                      const std::function<int(int key)>& picture, const ListSortState& sort);
 
+  // A contact a command stored, as a new row at the top with its plain
+  // picture (FillAddedContactRow).
+  void InsertAddedContact(const ContactEntry& entry);
+
   // Sorts the rows by `sort`.
   void Sort(const ListSortState& sort);
   // The count pane: "<text> <rows>/<limit>".

@@ -1,5 +1,6 @@
 #include "addressbook/viewer/tests/viewer_books.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -52,6 +53,56 @@ void TestBooks::StoreGroup(const std::string& group_file, int key, const std::st
   EXPECT_TRUE(db_.OpenWithRetry(group_file, 'w'));
   EXPECT_EQ(add(name.c_str(), key, group_file.c_str(), kAddGroupCreate, "", code), 1);
   db_.Close();
+}
+
+int TestBooks::Count(const std::string& file) {
+  auto count = db_.Get<GetContactCountFn>("GetContactCount");
+  EXPECT_TRUE(db_.OpenWithRetry(file, 'r'));
+  const int n = count();
+  db_.Close();
+  return n == kContactDbEmpty ? 0 : n;
+}
+
+ContactEntry TestBooks::Read(const std::string& file, int id) {
+  auto get = db_.Get<GetContactFn>("GetContact");
+  ContactEntry entry{};
+  entry.contact_id = id;
+  EXPECT_TRUE(db_.OpenWithRetry(file, 'r'));
+  get(&entry);
+  db_.Close();
+  ContactEntry nothing{};
+  nothing.contact_id = id;
+  if (std::memcmp(&entry, &nothing, sizeof entry) == 0) entry.contact_id = 0;
+  return entry;
+}
+
+std::vector<int> TestBooks::Members(const std::string& group_file, int key) {
+  std::vector<int> ids;
+  if (!HasGroup(group_file, key)) return ids;
+  auto members = db_.Get<GetNextContactFn>("GetNextContact");
+  std::vector<int> places(400, 0);
+  char furigana[65] = {};
+  int code[2] = {};
+  EXPECT_TRUE(db_.OpenWithRetry(group_file, 'r'));
+  EXPECT_EQ(members(key, places.data(), furigana, code), 1);
+  db_.Close();
+  for (int id : places) {
+    if (id != 0) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+bool TestBooks::HasGroup(const std::string& group_file, int key) {
+  auto name = db_.Get<GetGroupNameFn>("GetGroupName");
+  if (!db_.OpenWithRetry(group_file, 'r')) return false;
+  bool found = false;
+  char text[65];
+  int walked = 0;
+  // The walk ends with 0 and starts over at the next call.
+  while (name(text, &walked) == 1) found = found || walked == key;
+  db_.Close();
+  return found;
 }
 
 std::vector<ListRow> ReadListRows(HWND window) {

@@ -33,6 +33,15 @@ class TestBooks {
   // when not 0; the new id.
   int Store(const std::string& file, ContactEntry entry, int group_key = 0);
   void StoreGroup(const std::string& group_file, int key, const std::string& name);
+  // Contacts of `file` (0 for an empty or missing book).
+  int Count(const std::string& file);
+  // The stored contact `id` of `file` (contact id 0 when there is none).
+  ContactEntry Read(const std::string& file, int id);
+  // Member ids of group `key` of `group_file`, ascending; empty when the
+  // group does not exist.
+  std::vector<int> Members(const std::string& group_file, int key);
+  // Whether group `key` of `group_file` exists.
+  bool HasGroup(const std::string& group_file, int key);
 
  private:
   mfd::contactdb::ContactDbBinding db_;

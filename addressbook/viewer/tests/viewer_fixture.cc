@@ -55,6 +55,20 @@ std::optional<int> ViewerRun::Result(std::chrono::milliseconds limit) {
   return result;
 }
 
+ViewerWindow::ViewerWindow(bool picker) {
+  run_ = std::make_unique<ViewerRun>([this, picker] {
+    return picker ? viewer_.open_new("Fax", 400, "FaxData", 1, 1) : viewer_.open("", 0xFFFFFFFFu, "");
+  });
+  window_ = run_->WaitForWindow();
+}
+
+ViewerWindow::~ViewerWindow() {
+  if (window_ != nullptr && IsWindow(window_)) {
+    EXPECT_TRUE(automation::ClickMenuItem(window_, 32783).ok()) << "Exit";
+  }
+  EXPECT_EQ(run_->Result(), 1);
+}
+
 SelectButtons ReadSelectButtons(HWND window) {
   SelectButtons buttons;
   auto read = automation::OnWindowThread(window, [&](CWnd& dialog) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,6 +63,24 @@ class ViewerRun {
   DWORD ui_thread_ = 0;
   bool joined_ = false;
   std::optional<int> value_;
+};
+
+// A viewer window for one test: OpenAddressViewer (browse mode) or
+// OpenAddressViewerNew for a printer (picker mode, limit 400) on a thread
+// of its own; at the end Exit closes it and the entry must have returned 1.
+class ViewerWindow {
+ public:
+  explicit ViewerWindow(bool picker);
+  ~ViewerWindow();
+  ViewerWindow(const ViewerWindow&) = delete;
+  ViewerWindow& operator=(const ViewerWindow&) = delete;
+  // The main window, or null when it did not show.
+  HWND get() const { return window_; }
+
+ private:
+  Viewer viewer_;
+  std::unique_ptr<ViewerRun> run_;
+  HWND window_ = nullptr;
 };
 
 // Enabled states of the tool bar's Select Fax, Select E-Mail and Selection
