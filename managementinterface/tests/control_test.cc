@@ -23,6 +23,7 @@
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/com_servers.h"
+#include "tests/support/server_registration.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ constexpr int kPrinterStatus = 1066;
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mgt_test::RegisterServers());
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     ASSERT_TRUE(client_.Create());
   }
   void TearDown() override {
@@ -101,7 +102,7 @@ class ControlTest : public ::testing::Test {
 };
 
 TEST(MgtModuleTest, ClassObjectRegistrationAndUnload) {
-  ASSERT_TRUE(mgt_test::RegisterServers());
+  ASSERT_TRUE(mfd::test::RegisterHostedServers());
   mfd::win32::Library library("mgtctl");
   ASSERT_TRUE(library);
   auto get_class = library.Get<DllGetClassObjectFunction>("DllGetClassObject");

@@ -4,7 +4,6 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/win32/module.h"
 
 namespace mgt_test {
 
@@ -44,20 +43,6 @@ bool NotifySink::WaitFor(const std::function<bool(const std::vector<Notification
                          std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [&] { return done(events_); });
-}
-
-::testing::AssertionResult RegisterServers() {
-  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
-    mfd::win32::Library library(name);
-    if (!library) return ::testing::AssertionFailure() << "cannot load " << name;
-    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-    if (function == nullptr) return ::testing::AssertionFailure() << name << " has no export";
-    const HRESULT hr = function();
-    if (FAILED(hr)) {
-      return ::testing::AssertionFailure() << name << " registration failed: " << std::hex << hr;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult Client::Create() {

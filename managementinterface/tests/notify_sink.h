@@ -44,9 +44,6 @@ class NotifySink : public mfd::com::DispatchSink {
   std::vector<Notification> events_;
 };
 
-// Registers snmpelem, discsvc and mgtctl (DllRegisterServer of each).
-::testing::AssertionResult RegisterServers();
-
 // A control made by class id with a connected sink.
 struct Client {
   mfd::com::ComPtr<Imgt> control;

@@ -4,30 +4,15 @@
 
 #include <chrono>
 
-#include "platform/com/activation.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
-#include "platform/win32/module.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::mgmthost3::test {
 
 namespace fs = std::filesystem;
-
-void RegisterServers(const fs::path& program) {
-  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
-    mfd::win32::Library library(name);
-    ASSERT_TRUE(library) << name;
-    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-    ASSERT_NE(function, nullptr) << name;
-    ASSERT_EQ(function(), S_OK) << name;
-  }
-  mfd::test::ProgramProcess run(program, "/RegServer");
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
-}
 
 fs::path Program() { return mfd::test::ProgramDir() / "mgmthost3"; }
 

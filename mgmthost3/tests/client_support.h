@@ -1,7 +1,6 @@
-// What the cross-process tests of mgmthost3 share: the servers it hosts in
-// process and the program registered into the test's own registry, copies
-// of the program beside another language library, and a user who answers
-// the server's boxes.
+// What the cross-process tests of mgmthost3 share: copies of the program
+// beside another language library, and a user who answers the server's
+// boxes.
 #pragma once
 
 #include <atomic>
@@ -15,9 +14,6 @@
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost3::test {
-
-// Registers snmpelem, discsvc and mgtctl, then `program` with "/RegServer".
-void RegisterServers(const std::filesystem::path& program);
 
 // The program of the build.
 std::filesystem::path Program();

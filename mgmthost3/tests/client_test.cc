@@ -36,6 +36,7 @@ using mfd::com::Variant;
 using mfd::mgmthost::test::Call;
 using mfd::mgmthost::test::NewObject;
 using mfd::mgmthost::test::Ref;
+using mfd::mgmthost::test::RegisterServers;
 using mfd::registry::Key;
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55

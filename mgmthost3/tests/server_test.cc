@@ -34,6 +34,7 @@ using mfd::com::Variant;
 using mfd::mgmthost::test::Call;
 using mfd::mgmthost::test::NewObject;
 using mfd::mgmthost::test::Ref;
+using mfd::mgmthost::test::RegisterServers;
 using mfd::test::WaitUntil;
 using mfd::registry::Key;
 using std::chrono::seconds;

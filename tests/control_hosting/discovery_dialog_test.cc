@@ -30,15 +30,19 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/message_loop.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/wait.h"
 
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 using namespace std::chrono_literals;
 
 namespace {
+
+using mfd::test::WaitUntil;
 
 constexpr UINT kDiscoveryDialog = 140;
 constexpr int kDeviceList = 1022;
@@ -52,21 +56,10 @@ constexpr UINT_PTR kWatchdogTimer = 0x7D0;
 constexpr UINT kWatchdogMs = 30000;
 constexpr int kWatchdogEnd = 0x7D0;  // DoModal's answer when the watchdog ended it
 
-const char* const kServers[] = {"snmpelem", "discsvc", "mgtctl"};
 // The servers that unload once the dialog has released the control. discsvc
 // stays: its module keeps the device and settings lists it made on first
 // use, and their elements count as live objects of the module.
 const char* const kUnloadable[] = {"snmpelem", "mgtctl"};
-
-// Polls `done` every 20 ms for at most `limit`; true once it held.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 std::string Text(const VARIANT& value) {
   mfd::com::Variant text;
@@ -355,14 +348,7 @@ void FinishSearch(HWND hwnd, std::vector<std::vector<std::string>>* rows, int ch
 class HostedMgtDialog : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kServers) {
-      SCOPED_TRACE(name);
-      mfd::win32::Library library(name);
-      ASSERT_TRUE(library) << mfd::win32::LastLoadError();
-      auto reg = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-      ASSERT_NE(reg, nullptr);
-      ASSERT_EQ(reg(), S_OK);
-    }
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     ASSERT_EQ(Loaded(kUnloadable), std::vector<std::string>{}) << "registration keeps them loaded";
     // The simulated devices answer "public"; the site's community is a setting.
     mfd::registry::Key::Create(HKEY_LOCAL_MACHINE, mfd::elements::kSnmpSettingsKey)

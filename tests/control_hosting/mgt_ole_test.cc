@@ -29,26 +29,18 @@
 #include "platform/ui/windowed_control.h"
 #include "platform/win32/module.h"
 #include "platform/win32/version.h"
+#include "tests/support/server_registration.h"
+#include "tests/support/wait.h"
 
 namespace {
 
 using mfd::com::ComPtr;
+using mfd::test::WaitUntil;
 using namespace std::chrono_literals;
 
 constexpr DWORD kMgtMiscStatus = 132497;
 constexpr UINT kMgtId = 15008;
 constexpr UINT kDialogId = 141;
-
-const char* const kServers[] = {"snmpelem", "discsvc", "mgtctl"};
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // Records IPropertyNotifySink calls.
 class PropertySink : public mfd::com::Object<PropertySink, IPropertyNotifySink> {
@@ -61,14 +53,7 @@ class MgtOleControl : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    for (const char* name : kServers) {
-      SCOPED_TRACE(name);
-      mfd::win32::Library library(name);
-      ASSERT_TRUE(library) << mfd::win32::LastLoadError();
-      auto reg = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-      ASSERT_NE(reg, nullptr);
-      ASSERT_EQ(reg(), S_OK);
-    }
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     mgtctl_ = mfd::win32::Library("mgtctl");
     ASSERT_TRUE(mgtctl_);
   }

@@ -7,25 +7,19 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
-#include "platform/win32/module.h"
 #include "tests/support/program_process.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
 namespace mfd::mgmthost::test {
 
-void RegisterServers() {
-  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
-    mfd::win32::Library library(name);
-    ASSERT_TRUE(library) << name;
-    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-    ASSERT_NE(function, nullptr) << name;
-    ASSERT_EQ(function(), S_OK) << name;
-  }
-  mfd::test::ProgramProcess run(mfd::test::ProgramDir() / "mgmthost", "/RegServer");
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.WaitEnded(std::chrono::seconds(20)));
+void RegisterServers(const std::filesystem::path& program) {
+  ASSERT_TRUE(mfd::test::RegisterHostedServers());
+  ASSERT_TRUE(mfd::test::RegisterLocalServer(program));
 }
+
+std::filesystem::path MgmthostProgram() { return mfd::test::ProgramDir() / "mgmthost"; }
 
 mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid) {
   mfd::com::ComPtr<IDispatch> object;

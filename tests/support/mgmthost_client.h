@@ -4,6 +4,7 @@
 // IDispatch by DISPID, as drivers' helpers make them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@
 
 namespace mfd::mgmthost::test {
 
-// Registers the in-process servers and mgmthost into the test's registry.
-void RegisterServers();
+// The mgmthost program of the build.
+std::filesystem::path MgmthostProgram();
+
+// Registers the in-process servers and `program` (a build of mgmthost or
+// of its successor) into the test's registry.
+void RegisterServers(const std::filesystem::path& program = MgmthostProgram());
 
 // A new object of `clsid` in the shared mgmthost process.
 mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid);

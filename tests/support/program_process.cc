@@ -45,4 +45,15 @@ unsigned long ProgramProcess::ExitCode() const {
   return code;
 }
 
+testing::AssertionResult RegisterLocalServer(const std::filesystem::path& program,
+                                             std::chrono::milliseconds limit) {
+  ProgramProcess run(program, "/RegServer");
+  if (!run.started()) return testing::AssertionFailure() << program << " did not start";
+  if (!run.WaitEnded(limit)) {
+    return testing::AssertionFailure() << program << " /RegServer did not end within "
+                                       << limit.count() << " ms";
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace mfd::test

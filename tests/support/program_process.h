@@ -4,6 +4,8 @@
 // tests/peers' PeerProcess.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -29,5 +31,11 @@ class ProgramProcess {
   struct Handle;
   std::unique_ptr<Handle> handle_;
 };
+
+// Registers a local server of the build into the test's registry: runs
+// `program /RegServer` and waits for it to end.
+testing::AssertionResult RegisterLocalServer(
+    const std::filesystem::path& program,
+    std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace mfd::test

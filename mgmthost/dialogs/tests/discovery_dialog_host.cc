@@ -5,17 +5,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 #include "mgmthost/dialogs/network_discovery_dlg.h"
-#include "mgmthost/dialogs/tests/hosted_control.h"
 #include "platform/com/activation.h"
+#include "tests/support/server_registration.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  std::string error;
-  if (!mfd::mgmthost::test::RegisterHostedControl(&error)) return 2;
+  if (!mfd::test::RegisterHostedServers()) return 2;
   CoInitialize(nullptr);
   int result = 2;
   if (std::strcmp(argv[1], "network") == 0) {

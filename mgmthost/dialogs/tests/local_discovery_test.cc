@@ -26,9 +26,9 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/tests/dialog_automation.h"
-#include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "mgmthost/discovery_runs.h"
+#include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/default_printer.h"
@@ -42,6 +42,7 @@
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/program_process.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
@@ -146,8 +147,8 @@ struct Outcome {
 class LocalDiscoveryDialog : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     std::string error;
-    ASSERT_TRUE(test::RegisterHostedControl(&error)) << error;
     ASSERT_EQ(registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
   }
 

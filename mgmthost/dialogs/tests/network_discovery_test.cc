@@ -23,9 +23,9 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/tests/dialog_automation.h"
-#include "mgmthost/dialogs/tests/hosted_control.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
+#include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
@@ -38,6 +38,7 @@
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/support/program_process.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -98,8 +99,7 @@ struct Outcome {
 class NetworkDiscoveryDialog : public testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(test::RegisterHostedControl(&error)) << error;
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     std::string reg_error;
     ASSERT_EQ(registry::ImportRegText(kPrintersReg, &reg_error), ERROR_SUCCESS) << reg_error;
   }

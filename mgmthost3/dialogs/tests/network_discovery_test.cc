@@ -28,6 +28,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost3 {
@@ -134,12 +135,7 @@ class Mgmthost3NetworkDiscovery : public testing::Test {
     if (!net::PrimaryIpv4Interface()) {
       GTEST_SKIP() << "no network interface: TCP/IP counts as not installed";
     }
-    for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
-      win32::Library library(name);
-      auto reg = library ? library.Get<DllRegisterServerFunction>("DllRegisterServer") : nullptr;
-      ASSERT_NE(reg, nullptr) << name << ": " << win32::LastLoadError();
-      ASSERT_EQ(reg(), S_OK) << name;
-    }
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
     registry::Key::Create(HKEY_LOCAL_MACHINE, elements::kSnmpSettingsKey)
         .SetString(elements::kReadCommunityValue, "public");
     // The service's probe time-out per try, in hundredths of a second.

@@ -14,6 +14,7 @@
 #include "platform/com/activation.h"
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::mgmt {
@@ -335,13 +336,7 @@ TEST_F(SummaryTableTest, Mgmthost3FinisherModels) {
 
 TEST_F(SummaryTableTest, SetAddressSelectsDeviceZeroOfTheControl) {
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  for (const char* name : {"snmpelem", "discsvc", "mgtctl"}) {
-    mfd::win32::Library library(name);
-    ASSERT_TRUE(library) << name;
-    auto function = library.Get<DllRegisterServerFunction>("DllRegisterServer");
-    ASSERT_NE(function, nullptr);
-    ASSERT_EQ(function(), S_OK) << name;
-  }
+  ASSERT_TRUE(mfd::test::RegisterHostedServers());
   {
     mfd::com::ComPtr<Imgt> mgt;
     ASSERT_EQ(CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
