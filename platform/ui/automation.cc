@@ -11,6 +11,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/internal/control_factory.h"
+#include "platform/ui/internal/list_view_state.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/keyboard.h"
@@ -167,14 +168,7 @@ C* As(CWnd& w) {
 }
 
 // A plain click selects only the clicked row.
-void SelectOnlyRow(CListCtrl& view, int index) {
-  if ((view.GetStyle() & LVS_SINGLESEL) == 0) {
-    for (int i = 0; i < view.GetItemCount(); ++i) {
-      if (i != index && view.GetItemState(i, LVIS_SELECTED) != 0) view.SetItemState(i, 0, LVIS_SELECTED);
-    }
-  }
-  view.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
+using internal::SelectOnlyRow;
 
 Result<void> SelectIn(CWnd& c, int index, bool by_text, const std::string& text) {
   if (auto* combo = As<CComboBox>(c)) {
@@ -442,7 +436,7 @@ thread_local unsigned t_pointer_keys = 0;
 void SendPointer(CWnd& target, UINT message, POINT at) {
   POINT screen = at;
   target.ClientToScreen(&screen);
-  SetPointerPosition(screen);
+  SetPointerPosition(screen, target.m_hWnd);
   CWnd* receiver = &target;
   HWND capture = ::GetCapture();
   if (capture != nullptr && capture != target.m_hWnd) {
@@ -729,7 +723,7 @@ Result<void> RightClickIn(CWnd& c, POINT at) {
   }
   POINT screen = at;
   c.ClientToScreen(&screen);
-  SetPointerPosition(screen);
+  SetPointerPosition(screen, c.m_hWnd);
   if (tree != nullptr) {
     NMHDR nm;
     tree->NotifyParent(&nm, NM_RCLICK);
@@ -798,6 +792,48 @@ Result<void> RightClickTreeItem(HWND window, int id, const std::vector<std::stri
     if (!tree->GetItemRect(item, &r, TRUE)) return Invalid("tree item not shown");
     return RightClickIn(c, Centre(r));
   });
+}
+
+namespace {
+
+// A person's drag: a press at `from` in control `id`, a move out of the
+// drag rectangle there, a move to `to` in control `to_id`, the release.
+Result<void> DragFrom(HWND window, int id, POINT from, int to_id, POINT to, Millis timeout) {
+  constexpr LONG kPastDragDistance = 8;
+  auto step = PointerPress(window, id, from, Modifiers::kNone, timeout);
+  if (step.ok()) step = PointerMove(window, id, POINT{from.x + kPastDragDistance, from.y}, timeout);
+  if (step.ok()) step = PointerMove(window, to_id, to, timeout);
+  if (step.ok()) step = PointerRelease(window, to_id, to, timeout);
+  return step;
+}
+
+}  // namespace
+
+Result<void> DragListRow(HWND window, int id, int row, int to_id, POINT to, Millis timeout) {
+  auto from = Read<POINT>(window, id, timeout, [row](CWnd& c) -> Result<POINT> {
+    auto* view = As<CListCtrl>(c);
+    if (view == nullptr) return Invalid("not a list view");
+    RECT r{};
+    if (!view->GetItemRect(row, &r, LVIR_LABEL)) return Invalid("no such row");
+    return Centre(r);
+  });
+  if (!from.ok()) return from.error();
+  return DragFrom(window, id, *from, to_id, to, timeout);
+}
+
+Result<void> DragTreeItem(HWND window, int id, const std::vector<std::string>& path, int to_id, POINT to,
+                          Millis timeout) {
+  auto from = Read<POINT>(window, id, timeout, [path](CWnd& c) -> Result<POINT> {
+    auto* tree = As<CTreeCtrl>(c);
+    if (tree == nullptr) return Invalid("not a tree view");
+    HTREEITEM item = FindPath(*tree, path);
+    if (item == nullptr) return NotFound("no such tree item");
+    RECT r{};
+    if (!tree->GetItemRect(item, &r, TRUE)) return Invalid("tree item not shown");
+    return Centre(r);
+  });
+  if (!from.ok()) return from.error();
+  return DragFrom(window, id, *from, to_id, to, timeout);
 }
 
 Result<bool> GetItemCheck(HWND window, int id, int index, Millis timeout) {

@@ -187,6 +187,19 @@ Result<void> ExpandTreeItem(HWND window, int id, const std::vector<std::string>&
 Result<void> RightClickTreeItem(HWND window, int id, const std::vector<std::string>& path,
                                 Millis timeout = kDefaultTimeout);
 
+// A person's drag with the left button: a press on the middle of a list
+// view's row label (DragListRow) or of a shown tree item's label
+// (DragTreeItem), a move 8 pixels right within the view (out of the drag
+// rectangle: LVN_BEGINDRAG or TVN_BEGINDRAG), a move to client point `to` of
+// control `to_id` (0: the window itself) and the release there, each one of
+// the pointer actions above (a press on a selected row keeps a multiple
+// selection, so every selected row is dragged). Stops at the first step
+// that fails; kInvalidArgument for a row out of range or an item not shown.
+Result<void> DragListRow(HWND window, int id, int row, int to_id, POINT to,
+                         Millis timeout = kDefaultTimeout);
+Result<void> DragTreeItem(HWND window, int id, const std::vector<std::string>& path, int to_id,
+                          POINT to, Millis timeout = kDefaultTimeout);
+
 // Spin buttons (+1 up, -1 down), scroll bars (SB_* code), progress bars.
 Result<void> Spin(HWND window, int id, int steps, Millis timeout = kDefaultTimeout);
 Result<int> GetPosition(HWND window, int id, Millis timeout = kDefaultTimeout);

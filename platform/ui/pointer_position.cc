@@ -2,9 +2,30 @@
 
 #include "platform/ui/pointer_position.h"
 
+#include "platform/ui/wnd.h"
+
 namespace {
 
 thread_local POINT t_position;
+thread_local HWND t_top_level = nullptr;  // of the last input's window
+
+bool Holds(const CWnd& w, POINT screen) {
+  POINT origin{};
+  w.ClientToScreen(&origin);
+  RECT client{};
+  w.GetClientRect(&client);
+  return screen.x >= origin.x && screen.y >= origin.y && screen.x < origin.x + client.right &&
+         screen.y < origin.y + client.bottom;
+}
+
+CWnd* Deepest(CWnd& w, POINT screen) {
+  for (CWnd* child : w.GetChildren()) {
+    if (child->IsWindowVisible() && child->IsWindowEnabled() && Holds(*child, screen)) {
+      return Deepest(*child, screen);
+    }
+  }
+  return &w;
+}
 
 }  // namespace
 
@@ -18,8 +39,17 @@ BOOL GetCursorPos(POINT* point) {
   return TRUE;
 }
 
+HWND WindowFromPoint(POINT screen) {
+  CWnd* top = CWnd::FromHandle(t_top_level);
+  if (top == nullptr || !top->IsWindowVisible() || !Holds(*top, screen)) return nullptr;
+  return Deepest(*top, screen)->m_hWnd;
+}
+
 namespace mfd::ui {
 
-void SetPointerPosition(POINT screen) { t_position = screen; }
+void SetPointerPosition(POINT screen, HWND window) {
+  t_position = screen;
+  if (CWnd* w = CWnd::FromHandle(window)) t_top_level = w->GetTopLevelParent()->m_hWnd;
+}
 
 }  // namespace mfd::ui

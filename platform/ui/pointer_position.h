@@ -20,13 +20,21 @@ DWORD GetMessagePos();
 // FALSE, with *point untouched, for a null pointer.
 BOOL GetCursorPos(POINT* point);
 
+// The window under a screen point: the deepest visible and enabled window
+// holding it within the top-level window that the calling thread's last
+// mouse input went to (the model's screen is one top-level window's client
+// area at a time); among overlapping siblings the first child. Null outside
+// that window's client area or before any input.
+HWND WindowFromPoint(POINT screen);
+
 constexpr int GET_X_LPARAM(std::uintptr_t v) { return static_cast<short>(LOWORD(v)); }
 constexpr int GET_Y_LPARAM(std::uintptr_t v) { return static_cast<short>(HIWORD(v)); }
 
 namespace mfd::ui {
 
 // Records the screen point of the input about to be delivered on the
-// calling thread.
-void SetPointerPosition(POINT screen);
+// calling thread, and the window it goes to (WindowFromPoint searches that
+// window's top-level window; null keeps the last one).
+void SetPointerPosition(POINT screen, HWND window = nullptr);
 
 }  // namespace mfd::ui

@@ -67,7 +67,7 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE) {
 }
 
 HCURSOR LoadCursor(HINSTANCE, UINT id) {
-  return id == IDC_ARROW || id == IDC_IBEAM || id == IDC_HAND || id == IDC_SIZEWE
+  return id == IDC_ARROW || id == IDC_IBEAM || id == IDC_HAND || id == IDC_SIZEWE || id == IDC_NO
              ? reinterpret_cast<HCURSOR>(std::uintptr_t{id})
              : nullptr;
 }

@@ -28,6 +28,7 @@ inline constexpr UINT IDC_ARROW = 32512;
 inline constexpr UINT IDC_IBEAM = 32513;
 inline constexpr UINT IDC_HAND = 32649;
 inline constexpr UINT IDC_SIZEWE = 32644;  // the west-east sizing arrow
+inline constexpr UINT IDC_NO = 32648;      // the slashed circle: no drop here
 
 struct WNDCLASS {
   UINT style = 0;
@@ -51,7 +52,7 @@ ATOM RegisterClass(const WNDCLASS* window_class);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* window_class);
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
 // LoadCursor of the system cursors (IDC_ARROW, IDC_IBEAM, IDC_HAND,
-// IDC_SIZEWE): a token
+// IDC_SIZEWE, IDC_NO): a token
 // handle (null for any other id).
 HCURSOR LoadCursor(HINSTANCE instance, UINT id);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/resources.h"
@@ -17,6 +18,8 @@ inline constexpr UINT ILC_COLOR8 = 0x0008;
 inline constexpr UINT ILC_COLOR24 = 0x0018;
 inline constexpr UINT ILC_COLOR32 = 0x0020;
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+
+class CWnd;
 
 class CBitmap {
  public:
@@ -67,9 +70,44 @@ class CImageList {
   const std::vector<std::vector<std::uint32_t>>& images() const { return images_; }
   HANDLE m_hImageList = nullptr;
 
+  // Drag pictures (ImageList_BeginDrag and its kin), one drag at a time in
+  // the process as on one screen. BeginDrag copies image `image` with its
+  // hot spot (the point of the image that follows the pointer) and replaces
+  // any drag under way; FALSE for an image out of range. DragEnter shows it
+  // at a point of `lock`'s client area (null: of the screen), DragMove moves
+  // it, DragShowNolock hides or shows it, DragLeave hides it, EndDrag ends
+  // the drag. Without a drag under way they answer FALSE. The model keeps
+  // the picture and where it is (mfd::ui::CurrentDragPicture); the
+  // rendering backend does not draw it.
+  BOOL BeginDrag(int image, POINT hot_spot);
+  static BOOL DragEnter(CWnd* lock, POINT point);
+  static BOOL DragMove(POINT point);
+  static BOOL DragLeave(CWnd* lock);
+  static BOOL DragShowNolock(BOOL show);
+  static void EndDrag();
+
  private:
   int cx_ = 0;
   int cy_ = 0;
   COLORREF mask_ = CLR_NONE;
   std::vector<std::vector<std::uint32_t>> images_;
 };
+
+namespace mfd::ui {
+
+// The drag picture under way (CImageList::BeginDrag), as a backend or a
+// test reads it.
+struct DragPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
+  COLORREF mask = CLR_NONE;
+  POINT hot_spot{};
+  HWND lock = nullptr;  // DragEnter's window; null: the screen
+  POINT position{};     // the last DragEnter or DragMove point
+  bool entered = false;  // between DragEnter and DragLeave
+  bool shown = false;    // entered and not hidden by DragShowNolock
+};
+std::optional<DragPicture> CurrentDragPicture();
+
+}  // namespace mfd::ui

@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/pointer_position.h"
 
 using mfd::ui::internal::ListItem;
 using mfd::ui::internal::ListViewState;
@@ -655,6 +656,15 @@ bool ListViewState::DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM 
       self.NotifyParent(&nm, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return false;
     }
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (auto* view = dynamic_cast<CListCtrl*>(&self)) {
+        const auto where = static_cast<std::uintptr_t>(lparam);
+        ListPointer(*view, message, wparam, POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)});
+      }
+      *result = 0;
+      return true;
     case LVM_GETHEADER:
       if (header == nullptr || !IsWindow(header)) {
         RECT r{};

@@ -258,6 +258,12 @@ class CListCtrl : public CWnd {
   // LVIR_SELECTBOUNDS the whole row, LVIR_ICON its icon, LVIR_LABEL its
   // label. FALSE, with *rect untouched, for a row out of range.
   BOOL GetItemRect(int index, RECT* rect, UINT code) const;
+  // A new image list (the caller deletes it) holding one picture of row
+  // `index` as wide and high as the row (LVIR_BOUNDS): its small icon at the
+  // left on white (the label's text is the backend's to draw); *up_left
+  // (when given) gets the row's top-left client point. Null for a row out
+  // of range.
+  CImageList* CreateDragImage(int index, POINT* up_left);
   BOOL RedrawItems(int, int) { Invalidate(); return TRUE; }
   BOOL Update(int) { Invalidate(); return TRUE; }
   // Arranges the icons (LVM_ARRANGE); counted, the rendering backend

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "platform/ui/controls/image_list.h"
+#include "platform/ui/internal/item_press.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/ui/pointer_position.h"
 
 namespace mfd::ui::internal {
 namespace {
+
+void TreePointer(CTreeCtrl& tree, UINT message, WPARAM keys, POINT at);
 
 struct TreeItem {
   std::string text;
@@ -28,10 +32,20 @@ class TreeViewState final : public ControlState {
   TreeItem* selected = nullptr;
   CImageList* images[3] = {nullptr, nullptr, nullptr};
 
-  bool DefaultProc(CWnd& self, UINT message, WPARAM, LPARAM, LRESULT*) override {
+  ItemPress press;  // of the left button, on item press_item
+  HTREEITEM press_item = nullptr;
+
+  bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override {
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
       NMHDR nm;
       self.NotifyParent(&nm, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP) {
+      auto* tree = dynamic_cast<CTreeCtrl*>(&self);
+      const auto where = static_cast<std::uintptr_t>(lparam);
+      if (tree != nullptr) TreePointer(*tree, message, wparam, POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)});
+      *result = 0;
+      return true;
     }
     return false;
   }
@@ -494,3 +508,65 @@ CImageList* CTreeCtrl::GetImageList(int kind) const {
   if (s == nullptr || kind < 0 || kind > 2) return nullptr;
   return s->images[kind];
 }
+
+// A person's left button on the tree: a press on an item's button expands
+// or collapses it; a press on an item waits: a move with the button held
+// out of the drag rectangle sends TVN_BEGINDRAG (the selection stays, as
+// on Windows), a release selects the item (TVC_BYMOUSE) and sends NM_CLICK.
+namespace mfd::ui::internal {
+namespace {
+
+TreeViewState* TreeState(CTreeCtrl& tree) { return dynamic_cast<TreeViewState*>(tree.control_state()); }
+
+// The pressed item when it still exists.
+HTREEITEM PressedItem(const TreeViewState& s) {
+  return s.Contains(Item(s.press_item)) ? s.press_item : nullptr;
+}
+
+void TreePress(CTreeCtrl& tree, POINT at) {
+  UINT flags = 0;
+  HTREEITEM hit = tree.HitTest(at, &flags);
+  if (hit != nullptr && (flags & TVHT_ONITEMBUTTON) != 0) {
+    tree.UserExpand(hit, TVE_TOGGLE);
+    return;
+  }
+  tree.SetFocus();
+  TreeViewState* s = TreeState(tree);
+  if (s == nullptr || hit == nullptr || (flags & TVHT_ONITEM) == 0) return;
+  s->press_item = hit;
+  s->press.Start(at);
+}
+
+void TreeMove(CTreeCtrl& tree, WPARAM keys, POINT at) {
+  TreeViewState* s = TreeState(tree);
+  if (s == nullptr || !s->press.BecomesDrag(at, keys)) return;
+  HTREEITEM item = PressedItem(*s);
+  if (item == nullptr || (tree.GetStyle() & TVS_DISABLEDRAGDROP) != 0) return;
+  NMTREEVIEW nm;
+  nm.action = TVC_BYMOUSE;
+  nm.itemNew = Describe(Item(item));
+  nm.ptDrag = s->press.at;
+  tree.NotifyParent(&nm.hdr, TVN_BEGINDRAG);
+}
+
+void TreeRelease(CTreeCtrl& tree) {
+  TreeViewState* s = TreeState(tree);
+  if (s == nullptr || !s->press.EndsAsClick()) return;
+  HTREEITEM item = PressedItem(*s);
+  if (item == nullptr) return;
+  tree.SetProp("tv_action", TVC_BYMOUSE);
+  tree.SelectItem(item);
+  if (tree.m_hWnd == nullptr) return;
+  tree.SetProp("tv_action", TVC_UNKNOWN);
+  NMHDR nm;
+  tree.NotifyParent(&nm, NM_CLICK);
+}
+
+void TreePointer(CTreeCtrl& tree, UINT message, WPARAM keys, POINT at) {
+  if (message == WM_LBUTTONDOWN) TreePress(tree, at);
+  if (message == WM_MOUSEMOVE) TreeMove(tree, keys, at);
+  if (message == WM_LBUTTONUP) TreeRelease(tree);
+}
+
+}  // namespace
+}  // namespace mfd::ui::internal

@@ -154,6 +154,11 @@ class CTreeCtrl : public CWnd {
   // coordinates. FALSE, with *rect untouched, for an item that is not shown.
   BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL text_only) const;
 
+  // A new image list (the caller deletes it) holding one picture of a
+  // shown item from its icon to the right edge, the icon on white; null
+  // for an item that is not shown.
+  CImageList* CreateDragImage(HTREEITEM item);
+
   std::string GetItemText(HTREEITEM item) const;
   BOOL SetItemText(HTREEITEM item, std::string_view text);
   DWORD_PTR GetItemData(HTREEITEM item) const;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/internal/item_press.h"
 #include "platform/ui/internal/window_core.h"
 
 class CImageList;
@@ -44,9 +45,18 @@ class ListViewState final : public ControlState {
   std::vector<RECT> work_areas;
   int arrangements = 0;  // LVM_ARRANGE calls
   std::string background;  // picture file behind the rows, tiled
+  ItemPress press;         // of the left button, on row press_row
+  int press_row = -1;
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 };
+
+// A person's left button over the view (WM_LBUTTONDOWN, WM_MOUSEMOVE,
+// WM_LBUTTONUP at a client point, MK_* keys): list_pointer.cc.
+void ListPointer(CListCtrl& view, UINT message, WPARAM keys, POINT at);
+
+// A plain click's selection: row `index` alone, selected and focused.
+void SelectOnlyRow(CListCtrl& view, int index);
 
 // Tells the backend that the columns changed: the list's and its header's.
 void ColumnsChanged(CWnd& list);
