@@ -21,6 +21,7 @@
 #include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/command_rules.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
+#include "addressbook/viewer/contactlist/pick_rules.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/splitter_bar.h"
@@ -172,6 +173,12 @@ class CAddressViewerDlg : public CDialog {
   bool m_bMailCommand = false;
   // The list's view command (Details at every start).
   UINT m_nListView = 32788;
+  // The pick commands' passes (destination_picks.cc).
+  bool m_bLastPickDone = true;
+  bool m_bNoNewPicks = false;
+  bool m_bDropPicks = false;
+  bool m_bWholeGroupPass = false;
+  bool m_bGroupRowsPass = false;
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }
@@ -314,8 +321,35 @@ class CAddressViewerDlg : public CDialog {
   using SelectionOperation =
       std::function<Result<void>(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups)>;
   // Loads both selection files, runs `operation`, saves what changed; shows
-  // the failure (343 for a write) and answers false.
+  // the failure (343 for a write) and answers false. While a command holds
+  // the files, runs on the held copy instead.
   bool WithSelectionFiles(const SelectionOperation& operation);
+  // Both selection files kept in memory for one command: the bookkeeping
+  // and the list fills read and change this copy, saved once at the end
+  // (each save rewrites and syncs a whole file). Hold answers false when a
+  // command already holds them (or they cannot be read); Release saves what
+  // changed and answers false after showing text 343.
+  struct HeldSelectionFiles {
+    abfiles::SelectionFile picks;
+    abfiles::SelectionFile groups;
+    std::string picks_loaded;
+    std::string groups_loaded;
+  };
+  bool HoldSelectionFiles();
+  bool ReleaseSelectionFiles();
+  std::optional<HeldSelectionFiles> m_heldFiles;
+
+  // Pick commands (destination_picks.cc): one pass of Select Fax Number or
+  // Select E-Mail on the selected node; the group passes run it again.
+  void PickCommand(PickKind kind);
+  bool PickGroupRows(PickKind kind, HTREEITEM folder);
+  bool PickWholeGroup(PickKind kind, const ViewerNode& node);
+  bool PickRows(PickKind kind);
+  void EndPick();
+  // The entries of `book` in TempGrpSel.dat by group key (the first of each).
+  std::vector<std::pair<int, GroupEntry>> GroupEntries(const std::string& book);
+  // Selects the root, then `item` again, so that the list is filled anew.
+  void RefillList(HTREEITEM item);
 
   // The window disabled (and Exit greyed) while a book is fetched.
   class WindowBusy {

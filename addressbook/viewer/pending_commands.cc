@@ -32,11 +32,6 @@ void CAddressViewerDlg::OnUpdateBarCommand(CCmdUI*) {}
 void CAddressViewerDlg::OnLdapSetting() {}
 void CAddressViewerDlg::OnDeviceSetting() {}
 
-// Destinations.
-void CAddressViewerDlg::OnSelectFax() {}
-void CAddressViewerDlg::OnSelectMail() {}
-void CAddressViewerDlg::OnSelection() {}
-
 // Drag and drop.
 LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) { return 0; }
 LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) { return 0; }

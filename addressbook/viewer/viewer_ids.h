@@ -11,6 +11,7 @@ inline constexpr UINT kDeletingTemplate = 3022;
 inline constexpr UINT kAboutTemplate = 3024;
 inline constexpr UINT kImportingTemplate = 3017;
 inline constexpr UINT kExportingTemplate = 3021;
+inline constexpr UINT kDestinationsTemplate = 3033;
 
 // Menu, accelerators, tool bar (and its bitmap).
 inline constexpr UINT kMainMenu = 3006;
@@ -51,6 +52,12 @@ inline constexpr int kIdImportingProgress = 3004;
 inline constexpr int kIdExportingIcon = 3005;
 inline constexpr int kIdExportingText = 3006;
 inline constexpr int kIdExportingProgress = 3007;
+
+// Controls of the Destinations dialog.
+inline constexpr int kIdDestinationsText = 3017;
+inline constexpr int kIdDestinationsList = 3015;
+inline constexpr int kIdDestinationsRemove = 3016;
+inline constexpr int kIdDestinationsHelp = 9;
 
 // Commands.
 inline constexpr UINT kCmdNewContact = 32771;
@@ -118,6 +125,7 @@ inline constexpr UINT kTextContactCount = 367;
 inline constexpr UINT kTextGroupCount = 368;
 inline constexpr UINT kTextMemberCount = 369;
 inline constexpr UINT kTextExportVCard = 386;
+inline constexpr UINT kTextDestinationListFailed = 910;
 
 // Texts of the contact and group commands.
 inline constexpr UINT kTextAskDeleteGroup = 142;

@@ -54,6 +54,9 @@ void CAddressViewerDlg::EmptyList() { Filler(nullptr).Empty(); }
 
 std::optional<abfiles::SelectionFile> CAddressViewerDlg::LoadSelectionFile(abfiles::SelectionFileKind kind,
                                                                            HMODULE language) {
+  if (m_heldFiles.has_value()) {
+    return kind == abfiles::SelectionFileKind::kContactPicks ? m_heldFiles->picks : m_heldFiles->groups;
+  }
   auto file = abfiles::SelectionFile::Load(kind, LanguageText(language, kTextSectionFormat));
   if (!file.ok()) {
     ShowLanguageError(this, kTextSelectionFile);
@@ -153,6 +156,10 @@ bool CAddressViewerDlg::FillListWithGroups(const std::string& group_file, const 
   int error = kWalkOk;
   if (!IsPickerMode()) {
     GroupPictures pictures(walks, files, device_book);
+    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
+    if (error == kWalkOk) error = pictures.first_error();
+  } else if (m_heldFiles.has_value()) {
+    GroupPictures pictures(walks, files, device_book, Keeping(), m_heldFiles->groups, m_nGroupSelSections);
     error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
     if (error == kWalkOk) error = pictures.first_error();
   } else {

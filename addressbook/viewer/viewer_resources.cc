@@ -82,6 +82,21 @@ const ControlResource kExportingControls[] = {
      .cy = 14, .style = kChild | WS_TABSTOP},
 };
 
+const ControlResource kDestinationsControls[] = {
+    {.id = kIdDestinationsText, .class_name = "Static", .text = "Destinations", .x = 7, .y = 7, .cx = 420,
+     .cy = 10, .style = kChild | SS_LEFT},
+    {.id = kIdDestinationsList, .class_name = "SysListView32", .x = 7, .y = 20, .cx = 420, .cy = 150,
+     .style = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    {.id = kIdDestinationsRemove, .class_name = "Button", .text = "Remove", .x = 7, .y = 178, .cx = 50,
+     .cy = 14, .style = kChild | WS_TABSTOP | WS_DISABLED},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 263, .y = 178, .cx = 50, .cy = 14,
+     .style = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 320, .y = 178, .cx = 50, .cy = 14,
+     .style = kChild | WS_TABSTOP},
+    {.id = kIdDestinationsHelp, .class_name = "Button", .text = "Help", .x = 377, .y = 178, .cx = 50,
+     .cy = 14, .style = kChild | WS_TABSTOP},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kMainTemplate, .caption = "", .cx = 439, .cy = 271,
      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
@@ -103,6 +118,10 @@ const DialogResource kDialogs[] = {
      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
      .font_name = "MS Sans Serif", .font_size = 8,
      .controls = kExportingControls, .control_count = std::size(kExportingControls)},
+    {.id = kDestinationsTemplate, .caption = "Destinations", .cx = 434, .cy = 199,
+     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+     .font_name = "MS Sans Serif", .font_size = 8,
+     .controls = kDestinationsControls, .control_count = std::size(kDestinationsControls)},
 };
 
 constexpr UINT kPopup = MF_POPUP;

@@ -34,6 +34,11 @@ SelectionBookkeeping& CAddressViewerDlg::Keeping() {
 bool CAddressViewerDlg::WithSelectionFiles(const SelectionOperation& operation) {
   // Browse mode neither reads nor writes the selection files.
   if (!IsPickerMode()) return true;
+  if (m_heldFiles.has_value()) {
+    if (operation(m_heldFiles->picks, m_heldFiles->groups).ok()) return true;
+    ShowLanguageError(this, kTextSelectionWrite);
+    return false;
+  }
   win32::Library language(kLanguageLibrary);
   if (!language) {
     ShowLanguageMissing(this);
@@ -61,6 +66,32 @@ bool CAddressViewerDlg::WithSelectionFiles(const SelectionOperation& operation) 
     return false;
   }
   return true;
+}
+
+bool CAddressViewerDlg::HoldSelectionFiles() {
+  if (!IsPickerMode() || m_heldFiles.has_value()) return false;
+  win32::Library language(kLanguageLibrary);
+  if (!language || win32::ProfileFolder().empty()) return false;
+  const std::string format = LanguageText(language.get(), kTextSectionFormat);
+  auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks, format);
+  auto groups = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kGroupStates, format);
+  // Unreadable files: each operation loads and reports them itself.
+  if (!picks.ok() || !groups.ok()) return false;
+  std::string picks_text = picks->Text(), groups_text = groups->Text();
+  m_heldFiles.emplace(HeldSelectionFiles{std::move(picks.value()), std::move(groups.value()), std::move(picks_text),
+                                         std::move(groups_text)});
+  return true;
+}
+
+bool CAddressViewerDlg::ReleaseSelectionFiles() {
+  if (!m_heldFiles.has_value()) return true;
+  HeldSelectionFiles held = std::move(*m_heldFiles);
+  m_heldFiles.reset();
+  bool saved = true;
+  if (held.picks.Text() != held.picks_loaded) saved = held.picks.Save().ok() && saved;
+  if (held.groups.Text() != held.groups_loaded) saved = held.groups.Save().ok() && saved;
+  if (!saved) ShowLanguageError(this, kTextSelectionWrite);
+  return saved;
 }
 
 int CAddressViewerDlg::GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file) {

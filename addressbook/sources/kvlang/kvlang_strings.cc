@@ -325,6 +325,11 @@ const StringResource kStrings[] = {
     {436, "vCard Files"},
     // vCard export: the address would not pass the address check.
     {900, "The e-mail address was left out of the vCard file: it is not a valid address."},
+    // The Destinations dialog.
+    {237, "One-Touch"},
+    {244, "These destinations are handed to the fax. Remove the ones you do not want."},
+    {351, "Destinations"},
+    {910, "The destination list cannot be written. The destinations stay selected."},
     // The viewer's window: caption, menu, columns, boxes and About texts.
     {71, "Deleting"},
     {74, "Deleting the selected entries..."},

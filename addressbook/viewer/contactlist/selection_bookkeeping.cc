@@ -3,6 +3,7 @@
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "common/ansitext/ansi_text.h"
@@ -276,10 +277,10 @@ Result<void> SelectionBookkeeping::SelectContacts(SelectionFile& picks, Selectio
     return noted.end();
   };
 
-  std::optional<int> previous_id;
+  // A contact listed twice, even apart, has one entry.
+  std::unordered_set<int> written;
   for (const PickedRow& row : rows) {
-    if (previous_id == row.contact_id) continue;
-    previous_id = row.contact_id;
+    if (!written.insert(row.contact_id).second) continue;
     auto match = first_match(row.contact_id);
     if (!abfiles::IsPickedCode(row.code)) {
       if (match == noted.end()) continue;

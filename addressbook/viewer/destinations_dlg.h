@@ -1,0 +1,50 @@
+// The Destinations dialog (template 3033) of the picker-mode window: lists
+// every valid pick of TempSel.dat with its details, lets the user remove
+// some (the selection files follow at once), and on OK writes the
+// destination list file for the caller, then deletes both selection files.
+// When the list file cannot be written the dialog stays and the picks stay.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "addressbook/viewer/destination_lines.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/dialog.h"
+
+namespace mfd::bookview {
+
+class CAddressViewerDlg;
+
+class CDestinationsDlg : public CDialog {
+ public:
+  // `viewer` owns the dialog; its pick counters and section counters are
+  // read, and lowered by Remove.
+  explicit CDestinationsDlg(CAddressViewerDlg& viewer);
+  ~CDestinationsDlg() override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  const MessageMap* GetMessageMap() const override;
+
+  void OnRemove();
+  void OnHelp();
+  void OnListSelectionChanged(NMHDR* header, LRESULT* result);
+
+ private:
+  void SetTexts(HMODULE language);
+  void FillList();
+  // Removes the line of entry `section` from the lines, the counters and
+  // the selection files (in memory).
+  void RemovePick(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups, int section);
+
+  CAddressViewerDlg& viewer_;
+  CListCtrl list_;
+  std::unique_ptr<CImageList> images_;
+  std::vector<DestinationLine> lines_;  // in entry order
+};
+
+}  // namespace mfd::bookview
