@@ -20,6 +20,7 @@
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/images.h"
 #include "platform/ui/wx/row_source.h"
+#include "platform/ui/wx/tiled_background.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -101,6 +102,10 @@ class ListView final : public Mirror {
     list_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& e) { OnChecked(e, true); });
     list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& e) { OnChecked(e, false); });
     list_->Bind(wxEVT_LIST_COL_CLICK, &ListView::OnColumnClick, this);
+    // The rows are drawn by the list's scrolled window, below its header.
+    background_ = std::make_unique<TiledBackground>(list_->GetTargetWindow(), [list = list_] {
+      return list->CalcScrolledPosition(wxPoint(0, 0));
+    });
   }
   wxWindow* widget() const override { return list_; }
 
@@ -124,6 +129,7 @@ class ListView final : public Mirror {
     const bool rows_changed = now.items != before.items || d.images != previous_details().images ||
                               now.checks != before.checks || now.values != before.values || !shown_once_;
     if (rows_changed) ShowRows(now, d);
+    if (d.background != previous_details().background || !shown_once_) background_->Show(d.background);
     if (!InputPending() && (resync || rows_changed || now.selection != before.selection)) {
       ShowSelection(now.selection);
     }
@@ -228,6 +234,7 @@ class ListView final : public Mirror {
   RowSource* list_;
   std::vector<std::string> lines_;  // the rows shown, as the model's items
   std::unique_ptr<wxImageList> images_;
+  std::unique_ptr<TiledBackground> background_;
   bool report_ = false;
   bool sort_header_ = true;
   bool shown_once_ = false;

@@ -47,6 +47,7 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
     if (auto* header = dynamic_cast<CHeaderCtrl*>(child)) d->header_images = ReadImages(header->GetImageList());
   }
   d->ex_style = view.GetExtendedStyle();
+  d->background = view.GetBkImage();
   const bool report = (view.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
   const CImageList* images = view.GetImageList(report ? LVSIL_SMALL : LVSIL_NORMAL);
   if (images == nullptr) images = view.GetImageList(report ? LVSIL_NORMAL : LVSIL_SMALL);

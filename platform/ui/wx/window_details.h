@@ -68,6 +68,7 @@ struct WindowDetails {
   ImageStrip image_list;              // list views: small images; trees: normal; tool bars;
                                       // animation controls: the clip's frames
   ImageStrip header_images;           // list views: the header's image list
+  std::string background;             // list views: the picture file tiled behind the rows
   int frame_ms = 0;                   // animation controls: time between frames
   std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
   bool added_controls = false;        // file dialogs: a child template's controls joined

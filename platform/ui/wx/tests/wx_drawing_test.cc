@@ -1,17 +1,23 @@
 // What the rendering backend draws from the model: self-drawn windows,
-// static bitmaps and icons, bitmap buttons (read back from the virtual
-// display's screen), and texts in the dialog's font.
+// static bitmaps and icons, bitmap buttons, a list view's background picture
+// (read back from the virtual display's screen), and texts in the dialog's
+// font.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/dib/dib.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
@@ -23,6 +29,7 @@
 #include "platform/ui/text_output.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
@@ -322,6 +329,146 @@ TEST_F(WxDrawingTest, TextsAreAsWideAsTheModelMeasuresThem) {
           ASSERT_TRUE(v);
           // Within 3 %: the toolkit places glyphs at fractions of a pixel.
           EXPECT_NEAR(v->text_width, model.cx, std::max<LONG>(2, model.cx * 3 / 100)) << text;
+        }
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      });
+}
+
+
+// A 24-bit bitmap file of `width` x `height` pixels whose colour at (x, y),
+// counted from the top, is `color(x, y)`.
+void WriteBitmapFile(const std::filesystem::path& path, int width, int height,
+                     const std::function<std::uint32_t(int, int)>& color) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;  // rows from the bottom
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = static_cast<DWORD>(stride * height);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + info.biSizeImage;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row(static_cast<std::size_t>(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = color(x, y);
+      row[static_cast<std::size_t>(x) * 3] = static_cast<char>(rgb & 0xFF);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(rgb >> 16);
+    }
+    out.write(row.data(), stride);
+  }
+}
+
+constexpr UINT kListTemplate = 4402;
+constexpr int kList = 421;
+constexpr int kTile = 16, kSide = 2 * kTile;
+
+// How many pixels of `seen` (a square `side` pixels wide whose top left is
+// `at` from the tiles' origin) differ from `tile`'s colours repeated.
+int TileMismatches(const std::vector<std::uint32_t>& seen, int side, POINT at, int tile,
+                   const std::function<std::uint32_t(int, int)>& color) {
+  int mismatches = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int tx = ((at.x + x) % tile + tile) % tile, ty = ((at.y + y) % tile + tile) % tile;
+      if (seen[static_cast<std::size_t>(y) * side + x] != color(tx, ty)) ++mismatches;
+    }
+  }
+  return mismatches;
+}
+
+// A list view's background picture is tiled behind its rows from their top
+// left, the rows' texts drawn over it. Without a picture, or with a file
+// that holds none, the plain background shows.
+TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
+  UseVirtualDisplay();
+  // Quadrants: red, green above; blue, yellow below.
+  const auto quadrant = [](int x, int y) {
+    return y < kTile / 2 ? (x < kTile / 2 ? kRed : kGreen) : (x < kTile / 2 ? kBlue : kYellow);
+  };
+  const std::string picture = (mfd::test::SandboxDir() / "tiles.bmp").string();
+  const std::string not_a_picture = (mfd::test::SandboxDir() / "notes.bmp").string();
+  WriteBitmapFile(picture, kTile, kTile, quadrant);
+  std::ofstream(not_a_picture) << "BM and then no picture";
+
+  DialogTemplateBuilder b(kListTemplate, "Background", 200, 120);
+  b.Add(kList, "SysListView32", "", 7, 7, 180, 90, WS_VISIBLE | WS_BORDER | LVS_REPORT)
+      .Add(IDCANCEL, "Button", "Cancel", 137, 101, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  test::RunUi<INT_PTR>(
+      [&] {
+        CDialog d(res);
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kListTemplate);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        const HWND list = Controls(*dialog, {kList})[kList].first;
+        ASSERT_TRUE(automation::OnWindowThread(*dialog, [](CWnd& w) {
+          auto* view = static_cast<CListCtrl*>(w.GetDlgItem(kList));
+          view->InsertColumn(0, "Name", LVCFMT_LEFT, 150);
+          view->InsertItem(0, "WWWWWWWWWWWW");
+        }).ok());
+        auto v = WaitForWidget(list, [](const WidgetView& w) { return w.value == 1 && w.row_height > 0; });
+        ASSERT_TRUE(v);
+        // Where the rows begin on the screen; a square of two tiles each
+        // way below the row, and the row itself.
+        const POINT rows{v->x, v->y + v->first_row_y};
+        const POINT block{rows.x + 5, rows.y + v->row_height + 3};
+        const auto tiled = [&](const std::vector<std::uint32_t>& seen, POINT from) {
+          int fewest = kSide * kSide;  // within two pixels of the rows' top left
+          for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+              fewest = std::min(fewest, TileMismatches(seen, kSide, {from.x - rows.x + dx, from.y - rows.y + dy},
+                                                       kTile, quadrant));
+            }
+          }
+          return fewest;
+        };
+        const auto plain = [](const std::vector<std::uint32_t>& seen) {
+          return !seen.empty() && std::none_of(seen.begin(), seen.end(), [](std::uint32_t c) {
+            return c == kRed || c == kGreen || c == kBlue || c == kYellow;
+          });
+        };
+        struct Step {
+          const char* what;
+          std::string path;
+          bool shown;
+        } steps[] = {
+            {"a picture", picture, true},
+            {"none", "", false},
+            {"a file that holds no picture", not_a_picture, false},
+            {"the picture again", picture, true},
+        };
+        for (const Step& step : steps) {
+          SCOPED_TRACE(step.what);
+          ASSERT_TRUE(automation::OnWindowThread(*dialog, [&](CWnd& w) {
+            static_cast<CListCtrl*>(w.GetDlgItem(kList))->SetBkImage(step.path);
+          }).ok());
+          std::vector<std::uint32_t> seen;
+          const auto read = [&] { return seen = ScreenPixels(block.x, block.y, kSide, kSide); };
+          if (step.shown) {
+            EXPECT_TRUE(Eventually([&] { return !read().empty() && tiled(seen, block) == 0; }))
+                << tiled(seen, block) << " pixels differ from the tiles";
+            // Behind the row: its text over the tiles, no plain cell.
+            const std::vector<std::uint32_t> row = ScreenPixels(rows.x + 2, rows.y + 2, kSide, kSide);
+            ASSERT_FALSE(row.empty());
+            const auto tile_pixels = std::count_if(row.begin(), row.end(), [](std::uint32_t c) {
+              return c == kRed || c == kGreen || c == kBlue || c == kYellow;
+            });
+            EXPECT_GT(tile_pixels, kSide * kSide / 3);
+            EXPECT_LT(tile_pixels, kSide * kSide) << "the row's text is drawn over the picture";
+          } else {
+            EXPECT_TRUE(Eventually([&] { return plain(read()); }));
+          }
         }
         ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
       });
