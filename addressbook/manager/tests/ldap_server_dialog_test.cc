@@ -323,5 +323,9 @@ TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
   EXPECT_EQ(StoredCount(), 0u);
 }
 
+TEST_F(LdapServerDialogTest, HelpOpensContext1005ByTheFullPath) {
+  ExpectHelpByFullPath([&](const std::function<void(HWND)>& press) { Run(press); }, 1005);
+}
+
 }  // namespace
 }  // namespace bookmgr_test

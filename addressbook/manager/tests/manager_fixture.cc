@@ -1,14 +1,20 @@
 #include "addressbook/manager/tests/manager_fixture.h"
 
+#include <stdlib.h>
+
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/test_env.h"
 
 namespace bookmgr_test {
 
@@ -144,6 +150,75 @@ std::string AnswerBox() {
   auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
   EXPECT_TRUE(box.ok()) << "no message box";
   return box.ok() ? box->text : std::string();
+}
+
+HelpFolders::HelpFolders()
+    : before_(std::filesystem::current_path()),
+      system_(mfd::test::SandboxDir() / "system"),
+      current_(mfd::test::SandboxDir() / "elsewhere") {
+  std::filesystem::create_directories(system_);
+  std::filesystem::create_directories(current_);
+  ::setenv("SYSTEM_FOLDER", system_.c_str(), 1);
+  std::ofstream(current_ / Text(238)) << "not this one";
+  std::filesystem::current_path(current_);
+}
+
+HelpFolders::~HelpFolders() {
+  std::filesystem::current_path(before_);
+  ::unsetenv("SYSTEM_FOLDER");
+}
+
+std::filesystem::path HelpFolders::SystemHelpFile() const { return system_ / Text(238); }
+
+void HelpFolders::PutSystemHelpFile(bool present) const {
+  if (present) {
+    std::ofstream(SystemHelpFile()) << "help";
+  } else {
+    std::filesystem::remove(SystemHelpFile());
+  }
+}
+
+void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND)>&)>& run,
+                          DWORD context) {
+  const HelpFolders folders;
+  const std::string help_text = Text(359);
+  const std::size_t amp = help_text.find('&');
+  ASSERT_TRUE(amp != std::string::npos && amp + 1 < help_text.size()) << "Help has no mnemonic";
+  const char mnemonic = static_cast<char>(std::toupper(static_cast<unsigned char>(help_text[amp + 1])));
+  struct Press {
+    const char* how;
+    std::function<void(HWND)> press;
+  } presses[] = {
+      {"the button", [](HWND dialog) { ASSERT_OK(automation::Click(dialog, IDHELP)); }},
+      {"its Alt key",
+       [&](HWND dialog) { ASSERT_OK(automation::PressKey(dialog, 0, mnemonic, automation::Modifiers::kAlt)); }},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.how);
+    folders.PutSystemHelpFile(false);
+    ClearRecordedHelpCalls();
+    run([&](HWND dialog) {
+      p.press(dialog);
+      EXPECT_EQ(AnswerBox(), Text(341)) << "the file of the current folder was taken";
+    });
+    EXPECT_TRUE(RecordedHelpCalls().empty());
+    EXPECT_EQ(std::filesystem::current_path(), folders.current());
+
+    folders.PutSystemHelpFile(true);
+    run([&](HWND dialog) {
+      p.press(dialog);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (RecordedHelpCalls().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    const std::vector<HelpCall> calls = RecordedHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].file, folders.SystemHelpFile().string());
+    EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(calls[0].data, context);
+    EXPECT_EQ(std::filesystem::current_path(), folders.current());
+  }
 }
 
 }  // namespace bookmgr_test

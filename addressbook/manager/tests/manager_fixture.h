@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "addressbook/manager/bookmgr.h"
 #include "platform/ui/automation.h"
@@ -79,6 +81,36 @@ int WaitForFocus(HWND window, int wanted);
 
 // Answers the next message box with OK and gives its text.
 std::string AnswerBox();
+
+// The places of the help file (text 238) for a test of Help: a system
+// folder (SYSTEM_FOLDER) without it, and as the current folder while this
+// lives, another folder that holds a file of that name, which Help must not
+// take.
+class HelpFolders {
+ public:
+  HelpFolders();
+  ~HelpFolders();
+  HelpFolders(const HelpFolders&) = delete;
+  HelpFolders& operator=(const HelpFolders&) = delete;
+
+  // The help file in the system folder: put there, or taken away.
+  std::filesystem::path SystemHelpFile() const;
+  void PutSystemHelpFile(bool present) const;
+  const std::filesystem::path& current() const { return current_; }
+
+ private:
+  std::filesystem::path before_;
+  std::filesystem::path system_;
+  std::filesystem::path current_;
+};
+
+// Presses a dialog's Help (the button, then its Alt key) with the help file
+// only in the current folder, then in the system folder: message 341 and
+// no help the first time, the system folder's file opened by its full path
+// at context `context` the second, and the current folder never changed.
+// `run` shows the dialog, hands it to its argument and closes it.
+void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND)>&)>& run,
+                          DWORD context);
 
 }  // namespace bookmgr_test
 

@@ -466,5 +466,9 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
   });
 }
 
+TEST_F(SearchDialogTest, HelpOpensContext1004ByTheFullPath) {
+  ExpectHelpByFullPath([&](const std::function<void(HWND)>& press) { Find(&state_, press); }, 1004);
+}
+
 }  // namespace
 }  // namespace bookmgr_test
