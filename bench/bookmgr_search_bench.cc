@@ -1,7 +1,19 @@
-// The search dialog's book search over a private book of 2,000 contacts
-// that all match, from the search to the sorted rows (the list's own
-// insertion left out): FindDetailContact walked through contactdb.so, one
-// row per contact, sorted by name with the dialog's compare function.
+// The search dialog's two searches.
+//
+// book_search: a private book of 2,000 contacts that all match, from the
+// search to the sorted rows (the list's own insertion left out):
+// FindDetailContact walked through contactdb.so, one row per contact,
+// sorted by name with the dialog's compare function.
+//
+// ldap1000: a directory of 1,000 people in the slapd peer on loopback,
+// searched with the simple page's filter for a name every entry holds.
+//   ours: what the dialog's worker does: GetLDAPData of dirquery.so
+//     (connect, bind, search, convert, write the result file), then the
+//     file read entry by entry, every field the rows take, and deleted.
+//     dirquery.so stays loaded between searches.
+//   ldapsearch: the OpenLDAP client with the same server, account, base and
+//     filter, its LDIF read to the end from a pipe; a process of its own
+//     each time, so its start-up is counted.
 //
 //   build/default/bin/bookmgr_search_bench
 
@@ -10,15 +22,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "addressbook/manager/book_search.h"
 #include "addressbook/manager/language.h"
+#include "addressbook/manager/ldap_filter.h"
 #include "addressbook/sources/contactdb/contactdb.h"
+#include "addressbook/sources/dirquery/dirquery.h"
+#include "bench/side_by_side.h"
+#include "common/abfiles/ldap_result_file.h"
+#include "common/abfiles/selection_files.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
+#include "platform/win32/profile_file.h"
+#include "tests/peers/ldap/slapd_server.h"
 
 namespace {
 
@@ -82,8 +102,107 @@ void BM_BookSearchEveryContact(benchmark::State& state) {
   }
   state.counters["rows"] = kContacts;
 }
-BENCHMARK(BM_BookSearchEveryContact)->Unit(benchmark::kMillisecond);
+
+constexpr int kPeople = 1000;
+constexpr char kServer[] = "127.0.0.1";
+
+// 1,000 people under ou=people, each with the fields the rows show.
+std::string People() {
+  std::string ldif = "dn: ou=people,dc=example,dc=com\nobjectClass: organizationalUnit\nou: people\n";
+  for (int i = 0; i < kPeople; ++i) {
+    const std::string n = std::to_string(i);
+    ldif += "\ndn: cn=Person " + n + ",ou=people,dc=example,dc=com\nobjectClass: inetOrgPerson\n" +
+            "cn: Person " + n + "\ngivenName: Person\nsn: Number " + n + "\no: Example Trading\n" +
+            "ou: Sales\nmail: person" + n + "@example.com\nfacsimileTelephoneNumber: +81 3 5555 " + n +
+            "\n";
+  }
+  return ldif;
+}
+
+// The peer, started at the first use and stopped at exit.
+const mfd::test::SlapdServer& Directory() {
+  static const mfd::test::SlapdServer server(People(), /*with_tls=*/false);
+  return server;
+}
+
+// The filter the simple page builds for the name "Person".
+const std::string& PeopleFilter() {
+  static const std::string filter = SimpleSearchFilter("Person", "", "");
+  return filter;
+}
+
+// Reads the result file as the worker does: every entry's fields.
+int ReadResultFile(const Language& language, int count) {
+  const std::string path = mfd::abfiles::LdapResultFilePath(kServer);
+  auto file = mfd::win32::ProfileFile::Load(path);
+  fs::remove(path);
+  if (!file.ok()) return -1;
+  const std::string format = language.Text(243);
+  int read = 0;
+  for (int i = 1; i <= count; ++i) {
+    const std::string section = mfd::abfiles::SelectionSectionName(format, i);
+    std::size_t bytes = 0;
+    for (UINT key = 1; key <= 12; ++key) bytes += file->Get(section, language.Text(key)).value_or("").size();
+    if (bytes > 0) ++read;
+  }
+  return read;
+}
+
+void BM_DirectorySearchOurs(benchmark::State& state) {
+  UseScratchProfile();
+  const mfd::test::SlapdServer& server = Directory();
+  const Language language(true);
+  const mfd::win32::Library dirquery("dirquery.dll");
+  const auto get = dirquery.Get<GetLDAPDataFn>("GetLDAPData");
+  if (!server.running() || !language || get == nullptr) {
+    state.SkipWithError("slapd, the language library or dirquery.so is missing");
+    return;
+  }
+  for (auto _ : state) {
+    const int found = get(kServer, mfd::test::SlapdServer::kRootDn, mfd::test::SlapdServer::kRootPassword,
+                          mfd::test::SlapdServer::kSuffix, PeopleFilter().c_str(), server.port(), 0, 1,
+                          2 * kPeople, 0, "UTF-8");
+    if (found != kPeople || ReadResultFile(language, found) != kPeople) {
+      state.SkipWithError(("not every entry was found: " + std::to_string(found)).c_str());
+      break;
+    }
+  }
+  state.counters["entries"] = kPeople;
+}
+
+void BM_DirectorySearchLdapsearch(benchmark::State& state) {
+  const mfd::test::SlapdServer& server = Directory();
+  if (!server.running()) {
+    state.SkipWithError("slapd is missing");
+    return;
+  }
+  const std::string command = std::string("ldapsearch -x -LLL -z 0 -H ldap://") + kServer + ":" +
+                              std::to_string(server.port()) + " -D '" + mfd::test::SlapdServer::kRootDn +
+                              "' -w '" + mfd::test::SlapdServer::kRootPassword + "' -b '" +
+                              mfd::test::SlapdServer::kSuffix + "' '" + PeopleFilter() + "' 2>/dev/null";
+  for (auto _ : state) {
+    FILE* output = popen(command.c_str(), "r");
+    int entries = 0;
+    char line[512];
+    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+      if (std::strncmp(line, "dn: ", 4) == 0) ++entries;
+    }
+    const int status = output != nullptr ? pclose(output) : -1;
+    if (status != 0 || entries != kPeople) {
+      state.SkipWithError("ldapsearch is not installed or lost entries: no comparison");
+      break;
+    }
+  }
+  state.counters["entries"] = kPeople;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("book_search/ours", BM_BookSearchEveryContact)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ldap1000/ours", BM_DirectorySearchOurs)
+      ->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("ldap1000/ldapsearch", BM_DirectorySearchLdapsearch)
+      ->Unit(benchmark::kMillisecond)->UseRealTime();
+  return bench::RunSideBySide(argc, argv, 3);
+}

@@ -1,7 +1,9 @@
-# The search dialog's book search: a 2,000-contact book searched through
-# FindDetailContact with every contact matching, and the rows sorted.
+# The search dialog's searches: a 2,000-contact book searched through
+# FindDetailContact with every contact matching, and the rows sorted; 1,000
+# entries of the slapd peer searched through dirquery beside ldapsearch.
 mfd_bench(bookmgr_search_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/bookmgr_search_bench.cc
-  LIBS bookmgr_core platform_registry platform_win32)
+  LIBS bookmgr_core platform_registry platform_win32 ldap_peer)
 if(TARGET bookmgr_search_bench)
-  add_dependencies(bookmgr_search_bench bookmgr contactdb KVLang)
+  # Bound by name at run time, as the manager and its worker bind them.
+  add_dependencies(bookmgr_search_bench bookmgr contactdb dirquery KVLang)
 endif()
