@@ -294,6 +294,23 @@ TEST_F(WxDrawingTest, SelfDrawnWindowTakesKeysAndDoubleClicks) {
   });
 }
 
+// Shows a plain dialog of `res` (template `id`), hands it to `driver` once
+// shown, then cancels it.
+void WithPlainDialog(const DialogResource* res, UINT id, const std::function<void(HWND)>& driver) {
+  test::RunUi<INT_PTR>(
+      [&] {
+        CDialog d(res);
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(id);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        driver(*dialog);
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      });
+}
+
 // Widgets draw their texts in the dialog's font, as wide as the model
 // measures them, so texts fit the rectangles the template gives them.
 TEST_F(WxDrawingTest, TextsAreAsWideAsTheModelMeasuresThem) {
@@ -304,36 +321,25 @@ TEST_F(WxDrawingTest, TextsAreAsWideAsTheModelMeasuresThem) {
       .Add(kCheck, "Button", "Search the whole network", 7, 20, 150, 10, WS_VISIBLE | BS_AUTOCHECKBOX)
       .Add(kEdit, "Edit", "192.168.100.200", 7, 34, 100, 12, WS_VISIBLE | WS_BORDER)
       .Add(IDCANCEL, "Button", "Cancel", 143, 59, 50, 14, WS_VISIBLE | WS_TABSTOP);
-  const DialogResource* res = b.get();
-  test::RunUi<INT_PTR>(
-      [&] {
-        CDialog d(res);
-        return d.DoModal();
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(kFontsTemplate);
-        ASSERT_TRUE(dialog);
-        Shown(*dialog);
-        for (const auto& [id, control] : Controls(*dialog, {kLabel, kCheck, kEdit, IDCANCEL})) {
-          SCOPED_TRACE("control " + std::to_string(id));
-          SIZE model{};
-          std::string text;
-          ASSERT_TRUE(automation::OnWindowThread(*dialog, [&, hwnd = control.first](CWnd&) {
-            text = CWnd::FromHandle(hwnd)->GetWindowText();
-            HDC dc = CreateCompatibleDC(nullptr);
-            SelectObject(dc, GetWindowFont(hwnd));
-            GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &model);
-            DeleteDC(dc);
-          }).ok());
-          auto v = WaitForWidget(control.first, [&](const WidgetView& w) { return w.text == text; });
-          ASSERT_TRUE(v);
-          // Within 3 %: the toolkit places glyphs at fractions of a pixel.
-          EXPECT_NEAR(v->text_width, model.cx, std::max<LONG>(2, model.cx * 3 / 100)) << text;
-        }
-        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
-      });
+  WithPlainDialog(b.get(), kFontsTemplate, [](HWND dialog) {
+    for (const auto& [id, control] : Controls(dialog, {kLabel, kCheck, kEdit, IDCANCEL})) {
+      SCOPED_TRACE("control " + std::to_string(id));
+      SIZE model{};
+      std::string text;
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&, hwnd = control.first](CWnd&) {
+        text = CWnd::FromHandle(hwnd)->GetWindowText();
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, GetWindowFont(hwnd));
+        GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &model);
+        DeleteDC(dc);
+      }).ok());
+      auto v = WaitForWidget(control.first, [&](const WidgetView& w) { return w.text == text; });
+      ASSERT_TRUE(v);
+      // Within 3 %: the toolkit places glyphs at fractions of a pixel.
+      EXPECT_NEAR(v->text_width, model.cx, std::max<LONG>(2, model.cx * 3 / 100)) << text;
+    }
+  });
 }
-
 
 // A 24-bit bitmap file of `width` x `height` pixels whose colour at (x, y),
 // counted from the top, is `color(x, y)`.
@@ -401,77 +407,67 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
   DialogTemplateBuilder b(kListTemplate, "Background", 200, 120);
   b.Add(kList, "SysListView32", "", 7, 7, 180, 90, WS_VISIBLE | WS_BORDER | LVS_REPORT)
       .Add(IDCANCEL, "Button", "Cancel", 137, 101, 50, 14, WS_VISIBLE | WS_TABSTOP);
-  const DialogResource* res = b.get();
-  test::RunUi<INT_PTR>(
-      [&] {
-        CDialog d(res);
-        return d.DoModal();
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(kListTemplate);
-        ASSERT_TRUE(dialog);
-        Shown(*dialog);
-        const HWND list = Controls(*dialog, {kList})[kList].first;
-        ASSERT_TRUE(automation::OnWindowThread(*dialog, [](CWnd& w) {
-          auto* view = static_cast<CListCtrl*>(w.GetDlgItem(kList));
-          view->InsertColumn(0, "Name", LVCFMT_LEFT, 150);
-          view->InsertItem(0, "WWWWWWWWWWWW");
-        }).ok());
-        auto v = WaitForWidget(list, [](const WidgetView& w) { return w.value == 1 && w.row_height > 0; });
-        ASSERT_TRUE(v);
-        // Where the rows begin on the screen; a square of two tiles each
-        // way below the row, and the row itself.
-        const POINT rows{v->x, v->y + v->first_row_y};
-        const POINT block{rows.x + 5, rows.y + v->row_height + 3};
-        const auto tiled = [&](const std::vector<std::uint32_t>& seen, POINT from) {
-          int fewest = kSide * kSide;  // within two pixels of the rows' top left
-          for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx) {
-              fewest = std::min(fewest, TileMismatches(seen, kSide, {from.x - rows.x + dx, from.y - rows.y + dy},
-                                                       kTile, quadrant));
-            }
-          }
-          return fewest;
-        };
-        const auto plain = [](const std::vector<std::uint32_t>& seen) {
-          return !seen.empty() && std::none_of(seen.begin(), seen.end(), [](std::uint32_t c) {
-            return c == kRed || c == kGreen || c == kBlue || c == kYellow;
-          });
-        };
-        struct Step {
-          const char* what;
-          std::string path;
-          bool shown;
-        } steps[] = {
-            {"a picture", picture, true},
-            {"none", "", false},
-            {"a file that holds no picture", not_a_picture, false},
-            {"the picture again", picture, true},
-        };
-        for (const Step& step : steps) {
-          SCOPED_TRACE(step.what);
-          ASSERT_TRUE(automation::OnWindowThread(*dialog, [&](CWnd& w) {
-            static_cast<CListCtrl*>(w.GetDlgItem(kList))->SetBkImage(step.path);
-          }).ok());
-          std::vector<std::uint32_t> seen;
-          const auto read = [&] { return seen = ScreenPixels(block.x, block.y, kSide, kSide); };
-          if (step.shown) {
-            EXPECT_TRUE(Eventually([&] { return !read().empty() && tiled(seen, block) == 0; }))
-                << tiled(seen, block) << " pixels differ from the tiles";
-            // Behind the row: its text over the tiles, no plain cell.
-            const std::vector<std::uint32_t> row = ScreenPixels(rows.x + 2, rows.y + 2, kSide, kSide);
-            ASSERT_FALSE(row.empty());
-            const auto tile_pixels = std::count_if(row.begin(), row.end(), [](std::uint32_t c) {
-              return c == kRed || c == kGreen || c == kBlue || c == kYellow;
-            });
-            EXPECT_GT(tile_pixels, kSide * kSide / 3);
-            EXPECT_LT(tile_pixels, kSide * kSide) << "the row's text is drawn over the picture";
-          } else {
-            EXPECT_TRUE(Eventually([&] { return plain(read()); }));
-          }
+  WithPlainDialog(b.get(), kListTemplate, [&](HWND dialog) {
+    const HWND list = Controls(dialog, {kList})[kList].first;
+    ASSERT_TRUE(automation::OnWindowThread(dialog, [](CWnd& w) {
+      auto* view = static_cast<CListCtrl*>(w.GetDlgItem(kList));
+      view->InsertColumn(0, "Name", LVCFMT_LEFT, 150);
+      view->InsertItem(0, "WWWWWWWWWWWW");
+    }).ok());
+    auto v = WaitForWidget(list, [](const WidgetView& w) { return w.value == 1 && w.row_height > 0; });
+    ASSERT_TRUE(v);
+    // Where the rows begin on the screen; a square of two tiles each
+    // way below the row, and the row itself.
+    const POINT rows{v->x, v->y + v->first_row_y};
+    const POINT block{rows.x + 5, rows.y + v->row_height + 3};
+    const auto tiled = [&](const std::vector<std::uint32_t>& seen, POINT from) {
+      int fewest = kSide * kSide;  // within two pixels of the rows' top left
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          fewest = std::min(fewest, TileMismatches(seen, kSide, {from.x - rows.x + dx, from.y - rows.y + dy},
+                                                   kTile, quadrant));
         }
-        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      }
+      return fewest;
+    };
+    const auto plain = [](const std::vector<std::uint32_t>& seen) {
+      return !seen.empty() && std::none_of(seen.begin(), seen.end(), [](std::uint32_t c) {
+        return c == kRed || c == kGreen || c == kBlue || c == kYellow;
       });
+    };
+    struct Step {
+      const char* what;
+      std::string path;
+      bool shown;
+    } steps[] = {
+        {"a picture", picture, true},
+        {"none", "", false},
+        {"a file that holds no picture", not_a_picture, false},
+        {"the picture again", picture, true},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+        static_cast<CListCtrl*>(w.GetDlgItem(kList))->SetBkImage(step.path);
+      }).ok());
+      std::vector<std::uint32_t> seen;
+      const auto read = [&] { return seen = ScreenPixels(block.x, block.y, kSide, kSide); };
+      if (step.shown) {
+        EXPECT_TRUE(Eventually([&] { return !read().empty() && tiled(seen, block) == 0; }))
+            << tiled(seen, block) << " pixels differ from the tiles";
+        // Behind the row: its text over the tiles, no plain cell.
+        const std::vector<std::uint32_t> row = ScreenPixels(rows.x + 2, rows.y + 2, kSide, kSide);
+        ASSERT_FALSE(row.empty());
+        const auto tile_pixels = std::count_if(row.begin(), row.end(), [](std::uint32_t c) {
+          return c == kRed || c == kGreen || c == kBlue || c == kYellow;
+        });
+        EXPECT_GT(tile_pixels, kSide * kSide / 3);
+        EXPECT_LT(tile_pixels, kSide * kSide) << "the row's text is drawn over the picture";
+      } else {
+        EXPECT_TRUE(Eventually([&] { return plain(read()); }));
+      }
+    }
+  });
 }
 
 }  // namespace
