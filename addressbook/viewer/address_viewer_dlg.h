@@ -179,6 +179,13 @@ class CAddressViewerDlg : public CDialog {
   bool m_bDropPicks = false;
   bool m_bWholeGroupPass = false;
   bool m_bGroupRowsPass = false;
+  // Drag state (viewer_drag_drop.cc): rows or a group node dragged, the
+  // rows being groups, the row the drag started at, the drag picture.
+  bool m_bListDrag = false;
+  bool m_bTreeDrag = false;
+  bool m_bDragGroups = false;
+  int m_nDragItem = -1;
+  std::unique_ptr<CImageList> m_pDragImages;
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }

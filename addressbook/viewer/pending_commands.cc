@@ -5,13 +5,6 @@
 
 namespace mfd::bookview {
 
-// Tree.
-void CAddressViewerDlg::OnTreeBeginDrag(NMHDR*, LRESULT*) {}
-
-// List.
-void CAddressViewerDlg::OnListBeginDrag(NMHDR*, LRESULT*) {}
-
-
 // Contacts and groups.
 void CAddressViewerDlg::OnNewContact() {}
 void CAddressViewerDlg::OnNewGroup() {}
@@ -31,9 +24,5 @@ void CAddressViewerDlg::OnViewStatusBar() {}
 void CAddressViewerDlg::OnUpdateBarCommand(CCmdUI*) {}
 void CAddressViewerDlg::OnLdapSetting() {}
 void CAddressViewerDlg::OnDeviceSetting() {}
-
-// Drag and drop.
-LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) { return 0; }
-LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) { return 0; }
 
 }  // namespace mfd::bookview

@@ -21,6 +21,7 @@ inline constexpr UINT kToolBar = 3006;
 // Bitmaps and icons.
 inline constexpr UINT kLargeListBitmap = 3025;
 inline constexpr UINT kSmallListBitmap = 3040;
+inline constexpr UINT kSeveralRowsBitmap = 3041;  // the drag picture of several rows
 inline constexpr UINT kAboutPictureBitmap = 3049;
 inline constexpr UINT kAboutBannerBitmap = 3050;
 inline constexpr UINT kBookIcon = 3043;

@@ -239,6 +239,15 @@ std::vector<std::uint32_t> Strip(int count, int w, int h, std::uint32_t backgrou
   return pixels;
 }
 
+// The drag picture of several rows: two framed cards of their own colour.
+std::vector<std::uint32_t> SeveralRows() {
+  std::vector<std::uint32_t> pixels = Strip(1, 32, 16, 0x00FFFFFF);
+  for (int y = 5; y < 11; ++y) {
+    for (int x = 6; x < 26; ++x) pixels[static_cast<std::size_t>(y * 32 + x)] = 0x00E0A020;
+  }
+  return pixels;
+}
+
 struct Pictures {
   std::vector<std::uint32_t> tool_bar = Strip(11, 21, 17, 0x00C0C0C0);
   std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta);
@@ -246,6 +255,7 @@ struct Pictures {
   // The About pictures: pure red is their transparent colour.
   std::vector<std::uint32_t> about_picture = Strip(1, 64, 32, 0x00FF0000);
   std::vector<std::uint32_t> about_banner = Strip(1, 120, 16, 0x00FF0000);
+  std::vector<std::uint32_t> several_rows = SeveralRows();
   std::vector<std::uint32_t> book_icon = Strip(1, 16, 16, 0xFF000000);
   std::vector<std::uint32_t> device_icon = Strip(1, 16, 16, 0xFF000000);
   std::vector<std::uint32_t> folder_icon = Strip(1, 16, 16, 0xFF000000);
@@ -256,13 +266,14 @@ const Pictures& ThePictures() {
   return pictures;
 }
 
-const std::array<BitmapResource, 5>& Bitmaps() {
-  static const std::array<BitmapResource, 5> bitmaps{{
+const std::array<BitmapResource, 6>& Bitmaps() {
+  static const std::array<BitmapResource, 6> bitmaps{{
       {kToolBar, 21 * 11, 17, ThePictures().tool_bar.data()},
       {kLargeListBitmap, 64 * 8, 32, ThePictures().large.data()},
       {kSmallListBitmap, 32 * 8, 16, ThePictures().small.data()},
       {kAboutPictureBitmap, 64, 32, ThePictures().about_picture.data()},
       {kAboutBannerBitmap, 120, 16, ThePictures().about_banner.data()},
+      {kSeveralRowsBitmap, 32, 16, ThePictures().several_rows.data()},
   }};
   return bitmaps;
 }

@@ -1,0 +1,149 @@
+// Dragging rows of the list, or a group node of the tree, onto the tree: a
+// drop copies the contacts or the group into the private book through the
+// internal clipboard (Copy, then Paste on the node under the pointer);
+// nothing is ever moved. The window holds the mouse while a drag lasts.
+
+#include <algorithm>
+
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_nodes.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/mouse_capture.h"
+#include "platform/ui/pointer_position.h"
+#include "platform/ui/window_class.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr POINT kRowsHotSpot{-8, -8};
+constexpr POINT kGroupHotSpot{10, 10};
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+POINT PointerOnScreen() {
+  POINT at{};
+  GetCursorPos(&at);
+  return at;
+}
+
+// The tree control under a screen point, or null.
+CTreeCtrl* TreeUnder(POINT screen) { return dynamic_cast<CTreeCtrl*>(CWnd::FromHandle(WindowFromPoint(screen))); }
+
+// Picture 0 shows bitmap 3041 (white beyond it where the row is wider).
+void ShowSeveralRows(CImageList& picture) {
+  CBitmap rows;
+  if (!rows.LoadBitmap(kSeveralRowsBitmap)) return;
+  int cx = 0, cy = 0;
+  picture.GetSize(&cx, &cy);
+  const Bitmap& source = rows.bitmap();
+  Bitmap padded{std::max(cx, source.width), std::max(cy, source.height), {}};
+  padded.pixels.assign(static_cast<std::size_t>(padded.width) * static_cast<std::size_t>(padded.height), kWhite);
+  for (int y = 0; y < source.height; ++y) {
+    std::copy_n(source.pixels.begin() + static_cast<std::ptrdiff_t>(y) * source.width, source.width,
+                padded.pixels.begin() + static_cast<std::ptrdiff_t>(y) * padded.width);
+  }
+  picture.Replace(0, padded);
+}
+
+// Where dragged entries may be pasted: groups on the private book and its
+// groups folder; contacts there too, on its contacts folder and its groups.
+bool AcceptsDrop(const ViewerNode& node, bool groups) {
+  if (node.kind == kNodePrivateBook || node.kind == kNodePrivateGroups) return true;
+  if (groups) return false;
+  return node.kind == kNodePrivateContacts || (node.is_group() && node.groups_folder == kNodePrivateGroups);
+}
+
+// The node of the window's tree under a screen point; null for empty space
+// and the root.
+HTREEITEM NodeUnder(const CTreeCtrl& tree, POINT screen) {
+  POINT at = screen;
+  tree.ScreenToClient(&at);
+  const HTREEITEM node = tree.HitTest(at);
+  return node == tree.GetRootItem() ? nullptr : node;
+}
+
+}  // namespace
+
+void CAddressViewerDlg::OnListBeginDrag(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (!win32::Library(kLanguageLibrary)) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  const auto* start = reinterpret_cast<const NMLISTVIEW*>(header);
+  m_nDragItem = start->iItem;
+  m_pDragImages.reset(m_wndList.CreateDragImage(m_nDragItem, nullptr));
+  if (!m_pDragImages) return;
+  if (m_wndList.GetSelectedCount() > 1) ShowSeveralRows(*m_pDragImages);
+  m_pDragImages->BeginDrag(0, kRowsHotSpot);
+  CImageList::DragEnter(nullptr, start->ptAction);  // over the whole screen
+  m_bListDrag = true;
+  m_bDragGroups = SelectedNode(m_wndTree).is_groups_folder();
+  ::SetCapture(m_hWnd);
+}
+
+void CAddressViewerDlg::OnTreeBeginDrag(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (!win32::Library(kLanguageLibrary)) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  const auto* start = reinterpret_cast<const NMTREEVIEW*>(header);
+  const HTREEITEM node = start->itemNew.hItem;
+  m_wndTree.SelectItem(node);
+  // Only a group node is dragged, and only when its selection held.
+  if (m_wndTree.GetSelectedItem() != node || !NodeOf(m_wndTree, node).is_group()) return;
+  m_pDragImages.reset(m_wndTree.CreateDragImage(node));
+  if (!m_pDragImages) return;
+  m_pDragImages->BeginDrag(0, kGroupHotSpot);
+  CImageList::DragEnter(nullptr, start->ptDrag);
+  m_bTreeDrag = true;
+  ::SetCapture(m_hWnd);
+}
+
+LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) {
+  if (m_bListDrag || m_bTreeDrag) {
+    const POINT at = PointerOnScreen();
+    CImageList::DragMove(at);
+    CImageList::DragShowNolock(FALSE);
+    ::SetCursor(LoadCursor(nullptr, TreeUnder(at) != nullptr ? IDC_ARROW : IDC_NO));
+    CImageList::DragShowNolock(TRUE);
+  }
+  return Default();
+}
+
+LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) {
+  const bool rows = m_bListDrag, group = m_bTreeDrag;
+  const bool groups = m_bDragGroups;
+  if (rows || group) {
+    m_bListDrag = m_bTreeDrag = m_bDragGroups = false;
+    ::ReleaseCapture();
+    CImageList::EndDrag();
+    m_pDragImages.reset();
+  }
+  const POINT at = PointerOnScreen();
+  if ((rows || group) && TreeUnder(at) != nullptr) {
+    // Rows are copied from the list (a group node from the tree, where the
+    // press put the focus).
+    if (rows) m_wndList.SetFocus();
+    CopySelectionToClipboard();
+    const HTREEITEM node = NodeUnder(m_wndTree, at);
+    if (node != nullptr) {
+      m_wndTree.SetFocus();
+      if (AcceptsDrop(NodeOf(m_wndTree, node), group || groups)) {
+        if (m_wndTree.GetSelectedItem() != node) m_wndTree.SelectItem(node);
+        PasteClipboardInto(node);
+        if (m_wndList.GetItemCount() > 0) {
+          if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
+        }
+      }
+    }
+  }
+  RedrawWindow();
+  UpdateWindow();
+  return Default();
+}
+
+}  // namespace mfd::bookview
