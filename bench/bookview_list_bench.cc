@@ -24,6 +24,7 @@
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
+#include "bench/viewer_scratch.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
@@ -45,20 +46,7 @@ constexpr int kStatus = 2121;
 
 const BookFiles kPrivate{"Private Address Book", "KVConDB", "KVGrpDB"};
 
-void Scratch() {
-  static const bool made = [] {
-    char pattern[] = "/tmp/bookview-list-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    setenv("HOME", pattern, 1);
-    unsetenv("USERPROFILE");
-    setenv("UI_BACKEND", "headless", 1);
-    setenv("REGISTRY_ROOT", (std::string(pattern) + "/registry").c_str(), 1);
-    std::atexit([] { fs::remove_all(getenv("HOME")); });
-    fs::create_directories(fs::path(pattern) / "bookview");
-    return true;
-  }();
-  (void)made;
-}
+void Scratch() { bench::MakeViewerScratch(); }
 
 // 2,000 contacts, each with a fax number and every second with an e-mail
 // address; contact i is a member of group (i - 1) / 10 + 1.

@@ -22,6 +22,7 @@
 #include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_resources.h"
+#include "bench/viewer_scratch.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
@@ -49,14 +50,7 @@ T Must(mfd::Result<T> result) {
 
 void Scratch() {
   static const bool made = [] {
-    char pattern[] = "/tmp/bookview-picks-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    setenv("HOME", pattern, 1);
-    unsetenv("USERPROFILE");
-    setenv("UI_BACKEND", "headless", 1);
-    setenv("REGISTRY_ROOT", (std::string(pattern) + "/registry").c_str(), 1);
-    std::atexit([] { fs::remove_all(getenv("HOME")); });
-    fs::create_directories(fs::path(pattern) / "bookview");
+    bench::MakeViewerScratch();
     using namespace mfd::bookview;
     RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
     RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), {}, IconTable()});
