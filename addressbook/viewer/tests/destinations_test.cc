@@ -288,6 +288,7 @@ TEST_F(DestinationsTest, AnUnwritableListFileKeepsTheDialogAndThePicks) {
   ASSERT_OK(rows);
   EXPECT_EQ(rows->size(), 1u);
   ASSERT_OK(automation::Click(dialog, IDCANCEL));
+  ASSERT_OK(automation::WaitForWindowGone(dialog));
   ASSERT_OK(automation::ClickMenuItem(window_, kExit));
   EXPECT_EQ(run_->Result(), 1);
 }
