@@ -197,29 +197,35 @@ TEST_F(ViewerDragTest, OneRowIsTakenOnlyByThePrivateBookItsContactsAndItsGroups)
 
   // One row: its own picture, not bitmap 3041.
   DragRowOver(window, 2, kIdTree, NodePoint(window, Path({})));
-  const Pointer pointer = ReadPointer(window);
-  ASSERT_TRUE(pointer.picture);
-  EXPECT_FALSE(ShowsSeveralRows(*pointer.picture));
+  const Pointer one_row = ReadPointer(window);
+  ASSERT_TRUE(one_row.picture);
+  EXPECT_FALSE(ShowsSeveralRows(*one_row.picture));
   ASSERT_OK(automation::PointerRelease(window, kIdTree, NodePoint(window, Path({}))));
 
+  // Over the tree the arrow shows even where a drop is refused.
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), no = LoadCursor(nullptr, IDC_NO);
   struct Target {
     const char* what;
     int control;
     POINT at;
+    HCURSOR cursor;
   } refused[] = {
-      {"the root", kIdTree, NodePoint(window, Path({}))},
-      {"the device book", kIdTree, NodePoint(window, Path({Text(60)}))},
-      {"the device book's groups folder", kIdTree, NodePoint(window, Path({Text(60), Text(56)}))},
-      {"another book", kIdTree, NodePoint(window, Path({Text(61)}))},
-      {"empty tree space", kIdTree, BelowTheNodes(window)},
-      {"the list", kIdList, POINT{5, 5}},
+      {"the root", kIdTree, NodePoint(window, Path({})), arrow},
+      {"the device book", kIdTree, NodePoint(window, Path({Text(60)})), arrow},
+      {"the device book's groups folder", kIdTree, NodePoint(window, Path({Text(60), Text(56)})), arrow},
+      {"another book", kIdTree, NodePoint(window, Path({Text(61)})), arrow},
+      {"empty tree space", kIdTree, BelowTheNodes(window), arrow},
+      {"the list", kIdList, POINT{5, 5}, no},
+      {"the status bar", kIdStatusBar, POINT{2, 2}, no},
   };
   for (const Target& target : refused) {
     SCOPED_TRACE(target.what);
     ASSERT_OK(automation::DragListRow(window, kIdList, 2, target.control, target.at));
     EXPECT_EQ(books_.Count(BookFile(148)), 0);
     EXPECT_EQ(SelectedNode(window), Text(60)) << "the selection stays";
-    EXPECT_FALSE(ReadPointer(window).captured);
+    const Pointer pointer = ReadPointer(window);
+    EXPECT_FALSE(pointer.captured);
+    EXPECT_EQ(pointer.cursor, target.cursor) << "as the last move over the target set it";
   }
 
   // Max Ode (row 2) joins the private group as a new private contact, then
