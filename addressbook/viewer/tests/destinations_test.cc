@@ -20,6 +20,7 @@
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "common/abfiles/selection_files.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
@@ -233,9 +234,24 @@ TEST_F(DestinationsTest, TwoFaxesAndAnAddressReachTheListFile) {
 TEST_F(DestinationsTest, RemovingEveryLineWritesTwoZeroCounts) {
   ASSERT_NE(Open(list_file_), nullptr);
   ASSERT_TRUE(Pick(Utf8(kSatoSan), kSelectFax));
+  // Yamada's fax and e-mail: one line standing for both.
+  ASSERT_TRUE(Pick(Utf8(std::string(kYamada) + " " + kTaro), kSelectFax));
   ASSERT_TRUE(Pick(Utf8(std::string(kYamada) + " " + kTaro), kSelectMail));
   HWND dialog = OpenDestinations();
   ASSERT_NE(dialog, nullptr);
+  std::vector<int> pictures;
+  ASSERT_OK(automation::OnWindowThread(dialog, [&](CWnd& window) {
+    auto* lines = dynamic_cast<CListCtrl*>(window.GetDlgItem(kIdLines));
+    for (int row = 0; row < lines->GetItemCount(); ++row) {
+      LVITEM item;
+      item.mask = LVIF_IMAGE;
+      item.iItem = row;
+      item.iSubItem = 0;
+      lines->GetItem(&item);
+      pictures.push_back(item.iImage);
+    }
+  }));
+  EXPECT_EQ(pictures, (std::vector<int>{7, 2}));
   ASSERT_OK(automation::Select(dialog, kIdLines, 0));
   ASSERT_OK(automation::Click(dialog, kIdRemove));
   EXPECT_EQ(ValidPicks(), 1);
