@@ -420,16 +420,19 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
     // way below the row, and the row itself.
     const POINT rows{v->x, v->y + v->first_row_y};
     const POINT block{rows.x + 5, rows.y + v->row_height + 3};
-    const auto tiled = [&](const std::vector<std::uint32_t>& seen, POINT from) {
-      int fewest = kSide * kSide;  // within two pixels of the rows' top left
+    // Pixels of `seen`, read at `from`, that differ from tiles laid from
+    // the rows' top left at `origin` (within two pixels).
+    const auto untiled = [&](const std::vector<std::uint32_t>& seen, POINT from, POINT origin) {
+      int fewest = kSide * kSide;
       for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-          fewest = std::min(fewest, TileMismatches(seen, kSide, {from.x - rows.x + dx, from.y - rows.y + dy},
+          fewest = std::min(fewest, TileMismatches(seen, kSide, {from.x - origin.x + dx, from.y - origin.y + dy},
                                                    kTile, quadrant));
         }
       }
       return fewest;
     };
+    const auto tiled = [&](const std::vector<std::uint32_t>& seen, POINT from) { return untiled(seen, from, rows); };
     const auto plain = [](const std::vector<std::uint32_t>& seen) {
       return !seen.empty() && std::none_of(seen.begin(), seen.end(), [](std::uint32_t c) {
         return c == kRed || c == kGreen || c == kBlue || c == kYellow;
@@ -467,6 +470,30 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
         EXPECT_TRUE(Eventually([&] { return plain(read()); }));
       }
     }
+
+    // Scrolled by a person's wheel, the tiles move with the rows.
+    ASSERT_TRUE(automation::OnWindowThread(dialog, [](CWnd& w) {
+      auto* view = static_cast<CListCtrl*>(w.GetDlgItem(kList));
+      for (int row = 1; row <= 40; ++row) view->InsertItem(row, "r");
+    }).ok());
+    ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 41; }));
+    const std::string wheel_x = std::to_string(v->x + v->width / 2), wheel_y = std::to_string(v->y + v->height / 2);
+    int row0 = v->first_row_y;
+    // Scrolled until the rows moved by other than a whole number of tiles.
+    for (int clicks = 0; clicks < 6 && (v->first_row_y - row0) % kTile == 0; ++clicks) {
+      ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", wheel_x, wheel_y, "click", "5"}).exit_code, 0);
+      auto moved = WaitForWidget(list, [&](const WidgetView& w) { return w.first_row_y < row0; });
+      ASSERT_TRUE(moved) << "the wheel did not scroll the list";
+      row0 = moved->first_row_y;
+    }
+    ASSERT_NE((v->first_row_y - row0) % kTile, 0);
+    const POINT scrolled{v->x, v->y + row0};
+    const POINT shown{v->x + 60, v->y + v->first_row_y + 4};  // right of the rows' texts
+    std::vector<std::uint32_t> seen;
+    EXPECT_TRUE(Eventually([&] {
+      seen = ScreenPixels(shown.x, shown.y, kSide, kSide);
+      return !seen.empty() && untiled(seen, shown, scrolled) == 0;
+    })) << (seen.empty() ? -1 : untiled(seen, shown, scrolled)) << " pixels differ from the scrolled tiles";
   });
 }
 
