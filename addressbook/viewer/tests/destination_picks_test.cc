@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
@@ -258,9 +260,18 @@ TEST_F(DestinationPicksTest, AWholeGroupIsPickedAndDroppedFromTheTree) {
   EXPECT_EQ(entry->image, 2);
   EXPECT_EQ(entry->fax_selected, 1);
   EXPECT_EQ(entry->mail_selected, 0);
-  // Again: every member's pick goes and the group is no longer picked.
+  // Again, from the tree's context menu while a member row is selected:
+  // the command takes the whole group, every member's pick goes and the
+  // group is no longer picked.
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, sales));
-  ASSERT_TRUE(Pick(kSelectFax));
+  ASSERT_TRUE(SelectRows({1}));
+  ASSERT_OK(automation::RightClickTreeItem(window_, kIdTree, sales));
+  ASSERT_OK(automation::ChooseContextMenuItem(kSelectFax));
+  // The menu's command comes after the menu closed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadCounters() != Counters{0, 0, 0} && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_EQ(Pictures(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ReadCounters(), (Counters{0, 0, 0}));
   EXPECT_EQ(ValidPicks(), 0);
