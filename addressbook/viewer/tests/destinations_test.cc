@@ -39,6 +39,7 @@ constexpr char kSato[] = "\x8d\xb2\x93\xa1", kHanako[] = "\x89\xd4\x8e\x71";    
 constexpr char kSuzuki[] = "\x97\xe9\x96\xd8", kJiro[] = "\x8e\x9f\x98\x59";    // 鈴木 次郎
 constexpr char kSatoSan[] = "\x8d\xb2\x93\xa1\x82\xb3\x82\xf1";                 // 佐藤さん
 constexpr char kSuzukiKana[] = "\x83\x58\x83\x59\x83\x4c";                      // スズキ
+constexpr char kSales[] = "\x89\x63\x8b\xc6";                                  // 営業
 
 std::string Utf8(const std::string& cp932) { return *mfd::win32::FromCodePage(932, cp932); }
 
@@ -135,7 +136,8 @@ class DestinationsTest : public testing::Test {
     books.Store(BookFile(148), sato);
     ContactEntry suzuki = Contact(kJiro, kSuzuki, "", "jiro@example.jp");
     Put(suzuki.furigana, kSuzukiKana);
-    books.Store(BookFile(148), suzuki);
+    books.StoreGroup(BookFile(149), 2, kSales);
+    books.Store(BookFile(148), suzuki, 2);
     list_file_ = mfd::test::SandboxDir() / "FaxData";
   }
   void TearDown() override { ::unsetenv("ANSI_CODEPAGE"); }
@@ -147,9 +149,13 @@ class DestinationsTest : public testing::Test {
     return window_;
   }
 
-  // Picks `command` for the contact shown as `name` in the private contacts.
-  testing::AssertionResult Pick(const std::string& name, UINT command) {
-    auto selected = automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59), Text(65)});
+  // Picks `command` for the contact shown as `name` in the private contacts
+  // folder, or in the list of the private group `group`.
+  testing::AssertionResult Pick(const std::string& name, UINT command, const std::string& group = "") {
+    const std::vector<std::string> folder = group.empty()
+                                                ? std::vector<std::string>{Text(58), Text(59), Text(65)}
+                                                : std::vector<std::string>{Text(58), Text(59), Text(56), group};
+    auto selected = automation::SelectTreeItem(window_, kIdTree, folder);
     if (!selected.ok()) return testing::AssertionFailure() << selected.error().message;
     const std::vector<std::string> names = ListNames(window_);
     const auto row = std::find(names.begin(), names.end(), name);
@@ -177,7 +183,7 @@ TEST_F(DestinationsTest, TwoFaxesAndAnAddressReachTheListFile) {
   ASSERT_NE(Open(list_file_), nullptr);
   ASSERT_TRUE(Pick(Utf8(kSatoSan), kSelectFax));
   ASSERT_TRUE(Pick(Utf8(std::string(kYamada) + " " + kTaro), kSelectFax));
-  ASSERT_TRUE(Pick(Utf8(std::string(kSuzuki) + " " + kJiro), kSelectMail));
+  ASSERT_TRUE(Pick(Utf8(std::string(kSuzuki) + " " + kJiro), kSelectMail, Utf8(kSales)));
   HWND dialog = OpenDestinations();
   ASSERT_NE(dialog, nullptr);
   auto caption = automation::GetWindowText(dialog);
@@ -188,7 +194,7 @@ TEST_F(DestinationsTest, TwoFaxesAndAnAddressReachTheListFile) {
   EXPECT_FALSE(*remove_enabled);
   // The last pick first: name, one-touch id, group, fax number, e-mail.
   const std::vector<std::vector<std::string>> lines = {
-      {Utf8(std::string(kSuzuki) + " " + kJiro), "", "", "", "jiro@example.jp"},
+      {Utf8(std::string(kSuzuki) + " " + kJiro), "", Utf8(kSales), "", "jiro@example.jp"},
       {Utf8(std::string(kYamada) + " " + kTaro), "7", "", "0311112222", "taro@example.jp"},
       {Utf8(kSatoSan), "", "", "0322223333", ""},
   };
@@ -213,7 +219,7 @@ TEST_F(DestinationsTest, TwoFaxesAndAnAddressReachTheListFile) {
   EXPECT_EQ(mail["display"], "");  // the stored display name, none
   EXPECT_EQ(mail["mail"], "jiro@example.jp");
   EXPECT_EQ(mail["furigana"], Utf8(kSuzukiKana));
-  EXPECT_EQ(mail["group"], "");
+  EXPECT_EQ(mail["group"], Utf8(kSales));  // picked in the group's list
   EXPECT_EQ(mail["use"], "0");
   // Fax records in pick order: Sato, then Yamada.
   auto sato = ReadRecord(bytes.substr(8 + kMailRecord, kFaxRecord), kFaxFields);
