@@ -285,8 +285,24 @@ class CAddressViewerDlg : public CDialog {
   void ShowMenuHelp(UINT item);
   // The device submenu of the File menu, or null.
   CMenu* DeviceSubmenu();
-  // Deletes the local copy of the device book; false after box 344.
-  bool DiscardDeviceBookCopy();
+  // Deletes the local copy of `book` (its files in the work folder); false
+  // after box 344.
+  bool DiscardBookCopy(const BookFiles& book);
+  // The copy, the tree's device group nodes and the device book's picks;
+  // false (nothing else done) after box 344.
+  bool ForgetDeviceBook();
+  // The device submenu (device_menu.cc): an item per name of `names`, the
+  // current device the one named `last_name` (the later of two when
+  // `later_match`, else the earlier; the first when none).
+  void ListDeviceItems(const std::vector<std::string>& names, const std::string& last_name, bool later_match);
+  void RebuildDeviceMenu(HMODULE language);
+  // Refresh (refresh_command.cc): the device book's re-reach and the other
+  // books' re-reading.
+  void ReachDevice();
+  void RereadGroupBook(HTREEITEM book, const std::string& group_file);
+  void DropImportedCopy(const BookFiles& book, HTREEITEM node);
+  // Both panes and the splitter placed for the bars' visibility.
+  void PlacePanes();
   // Toolbar button `index` enabled or disabled.
   void EnableToolButton(int index, bool enable);
 

@@ -14,15 +14,5 @@ void CAddressViewerDlg::OnDelete() {}
 // the rest of Exit first.
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
-// Devices.
-void CAddressViewerDlg::OnRefresh() {}
-
-// Find, settings and window layout.
-void CAddressViewerDlg::OnFind() {}
-void CAddressViewerDlg::OnViewToolBar() {}
-void CAddressViewerDlg::OnViewStatusBar() {}
-void CAddressViewerDlg::OnUpdateBarCommand(CCmdUI*) {}
-void CAddressViewerDlg::OnLdapSetting() {}
-void CAddressViewerDlg::OnDeviceSetting() {}
 
 }  // namespace mfd::bookview

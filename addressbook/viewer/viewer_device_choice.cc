@@ -1,6 +1,7 @@
 // The current device chosen from the File menu's device submenu: the local
-// copy of the old device's book goes, and the next selection of the device
-// node fetches the new device's book.
+// copy of the old device's book goes, with the tree's group nodes and the
+// picks made in it, and the next selection of the device node fetches the
+// new device's book.
 
 #include <filesystem>
 #include <string>
@@ -37,13 +38,24 @@ CMenu* CAddressViewerDlg::DeviceSubmenu() {
   return file != nullptr ? file->GetSubMenu(kDeviceMenuPosition) : nullptr;
 }
 
-bool CAddressViewerDlg::DiscardDeviceBookCopy() {
-  const BookFiles& device = m_books.device_book;
-  if (RemoveIfPresent(work_folder(), device.contact_file) && RemoveIfPresent(work_folder(), device.group_file)) {
+bool CAddressViewerDlg::DiscardBookCopy(const BookFiles& book) {
+  if (RemoveIfPresent(work_folder(), book.contact_file) && RemoveIfPresent(work_folder(), book.group_file)) {
     return true;
   }
   ShowLanguageError(this, kTextSelectionFile);
   return false;
+}
+
+bool CAddressViewerDlg::ForgetDeviceBook() {
+  if (!DiscardBookCopy(m_books.device_book)) return false;
+  if (ShowsDeviceBook(SelectedNode(m_wndTree))) {
+    EmptyList();
+    m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
+    m_wndTree.SelectItem(m_hRootItem);
+  }
+  DeleteGroupNodes(m_wndTree, m_hDeviceItem);
+  DropBookSelections(m_books.device_book.name);
+  return true;
 }
 
 // The command names the device, whichever item was highlighted last. The old
@@ -57,24 +69,13 @@ void CAddressViewerDlg::OnUpload(UINT command) {
   }
   const int chosen = static_cast<int>(command - kCmdFirstDevice);
   if (chosen == m_nCurrentDevice) return;
-  if (!DiscardDeviceBookCopy()) return;
+  if (!ForgetDeviceBook()) return;
   m_nCurrentDevice = chosen;
   if (CMenu* submenu = DeviceSubmenu()) {
     for (int position = 0; position < submenu->GetMenuItemCount(); ++position) {
       submenu->CheckMenuItem(position, MF_BYPOSITION | (position == chosen ? MF_CHECKED : MF_UNCHECKED));
     }
   }
-  if (ShowsDeviceBook(SelectedNode(m_wndTree))) {
-    EmptyList();
-    m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
-    m_wndTree.SelectItem(m_hRootItem);
-  }
-  if (HTREEITEM folder = m_wndTree.GetChildItem(m_hDeviceItem)) {
-    for (HTREEITEM group = m_wndTree.GetChildItem(folder); group != nullptr; group = m_wndTree.GetChildItem(folder)) {
-      m_wndTree.DeleteItem(group);
-    }
-  }
-  DropBookSelections(m_books.device_book.name);
 }
 
 }  // namespace mfd::bookview

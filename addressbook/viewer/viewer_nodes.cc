@@ -31,6 +31,14 @@ ViewerNode NodeOf(const CTreeCtrl& tree, HTREEITEM item) {
 
 ViewerNode SelectedNode(const CTreeCtrl& tree) { return NodeOf(tree, tree.GetSelectedItem()); }
 
+void DeleteGroupNodes(CTreeCtrl& tree, HTREEITEM book) {
+  const HTREEITEM folder = tree.GetChildItem(book);
+  if (folder == nullptr) return;
+  for (HTREEITEM group = tree.GetChildItem(folder); group != nullptr; group = tree.GetChildItem(folder)) {
+    tree.DeleteItem(group);
+  }
+}
+
 const BookFiles* BookOfNode(const ViewerBooks& books, const ViewerNode& node) {
   const int kind = node.is_group() ? node.groups_folder : node.kind;
   switch (kind) {

@@ -23,6 +23,9 @@ ViewerNode NodeOf(const CTreeCtrl& tree, HTREEITEM item);
 // The selected node; the root when nothing is selected.
 ViewerNode SelectedNode(const CTreeCtrl& tree);
 
+// Deletes the group nodes under `book`'s groups folder (its first child).
+void DeleteGroupNodes(CTreeCtrl& tree, HTREEITEM book);
+
 // The book a node belongs to, or null for the root.
 const BookFiles* BookOfNode(const ViewerBooks& books, const ViewerNode& node);
 

@@ -201,42 +201,6 @@ bool CAddressViewerDlg::LocaliseMenu(HMODULE language) {
   return true;
 }
 
-// Every registered device gets an item (commands 32841 and up); only the
-// first 64 have a command of the table, so the items beyond are greyed.
-void CAddressViewerDlg::FillDeviceMenu() {
-  CMenu& bar = MainMenu();
-  registry::Key devices = registry::Key::Open(HKEY_CURRENT_USER, kDeviceListKey);
-  std::optional<std::string> first = devices ? devices.GetString("Name0") : std::nullopt;
-  if (!first) return;
-  std::string last_name;
-  if (registry::Key viewer = registry::Key::Open(HKEY_CURRENT_USER, kViewerKey)) {
-    last_name = viewer.GetString("Last RetName").value_or("");
-  }
-  CMenu* file = bar.GetSubMenu(kFilePosition);
-  CMenu* submenu = file != nullptr ? file->GetSubMenu(kDeviceMenuPosition) : nullptr;
-  if (submenu == nullptr) return;
-  int current = 0;
-  std::string name = *first;
-  for (int index = 0;; ++index) {
-    UINT command = kCmdFirstDevice + static_cast<UINT>(index);
-    UINT flags = command <= kCmdLastDevice ? MF_ENABLED : MF_GRAYED;
-    if (index == 0) {
-      submenu->ModifyMenu(0, MF_BYPOSITION | flags, command, name);
-    } else {
-      submenu->AppendMenu(MF_STRING | flags, command, name);
-    }
-    if (name == last_name) current = index;
-    std::optional<std::string> next = devices.GetString("Name" + std::to_string(index + 1));
-    if (!next) break;
-    name = *next;
-  }
-  m_nLastMenuCommand = static_cast<int>(kCmdFirstDevice);
-  m_nCurrentDevice = current;
-  for (int position = 0; position < submenu->GetMenuItemCount(); ++position) {
-    submenu->CheckMenuItem(position, MF_BYPOSITION | (position == current ? MF_CHECKED : MF_UNCHECKED));
-  }
-}
-
 bool CAddressViewerDlg::CreateBars() {
   RECT toolbar{7, 12, 7 + 500, 12 + 27};
   if (!m_wndToolBar.Create("ToolbarWindow32", "", WS_CHILD | WS_VISIBLE, toolbar, this,

@@ -17,25 +17,7 @@ namespace {
 
 constexpr char kSplitterKey[] =
     "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility\\SplitterOffset";
-constexpr int kIdTree = 3000;
-constexpr int kIdList = 3001;
 constexpr int kIdSplitter = 3027;
-
-struct Panes {
-  RECT tree{}, list{}, bar{};
-};
-
-Panes ReadPanes(HWND window) {
-  Panes panes;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
-    w.GetDlgItem(kIdTree)->GetWindowRect(&panes.tree);
-    w.GetDlgItem(kIdList)->GetWindowRect(&panes.list);
-    for (CWnd* child : w.GetChildren()) {
-      if (child->GetDlgCtrlID() == kIdSplitter && child->IsWindowVisible()) child->GetWindowRect(&panes.bar);
-    }
-  }));
-  return panes;
-}
 
 std::string StoredOffset() {
   mfd::registry::Key key = mfd::registry::Key::Open(HKEY_CURRENT_USER, kSplitterKey);

@@ -69,6 +69,23 @@ ViewerWindow::~ViewerWindow() {
   EXPECT_EQ(run_->Result(), 1);
 }
 
+Panes ReadPanes(HWND window) {
+  constexpr int kIdTree = 3000;
+  constexpr int kIdList = 3001;
+  constexpr int kIdSplitter = 3027;
+  Panes panes;
+  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& w) {
+                w.GetDlgItem(kIdTree)->GetWindowRect(&panes.tree);
+                w.GetDlgItem(kIdList)->GetWindowRect(&panes.list);
+                for (CWnd* child : w.GetChildren()) {
+                  if (child->GetDlgCtrlID() == kIdSplitter && child->IsWindowVisible()) {
+                    child->GetWindowRect(&panes.bar);
+                  }
+                }
+              }).ok());
+  return panes;
+}
+
 SelectButtons ReadSelectButtons(HWND window) {
   SelectButtons buttons;
   auto read = automation::OnWindowThread(window, [&](CWnd& dialog) {

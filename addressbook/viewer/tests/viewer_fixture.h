@@ -83,6 +83,13 @@ class ViewerWindow {
   HWND window_ = nullptr;
 };
 
+// The panes and the splitter bar (the visible control 3027; the template's
+// placeholder of that id stays hidden), in the window's client coordinates.
+struct Panes {
+  RECT tree{}, list{}, bar{};
+};
+Panes ReadPanes(HWND window);
+
 // Enabled states of the tool bar's Select Fax, Select E-Mail and Selection
 // buttons.
 struct SelectButtons {

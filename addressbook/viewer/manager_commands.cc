@@ -1,0 +1,111 @@
+// Find, LDAP Setting and Device Setting: each runs one of the manager's
+// dialogs (bookmgr.so, loaded for the call) and then brings the window up
+// to date: the search book or the Destinations dialog after Find, the
+// device submenu after Device Setting.
+
+#include <optional>
+
+#include "addressbook/manager/bookmgr.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/device_list.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_app.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "platform/win32/module.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr char kManager[] = "bookmgr.dll";
+constexpr UINT kTextBadExport = 102;
+
+// What the search dialog ended with.
+constexpr int kAddedToSearchBook = 1;
+constexpr int kPickedDestinations = 2;
+
+// `name` of the manager, loaded for `call`; false after box 335 or 102.
+template <typename Fn, typename Call>
+bool WithManagerExport(CWnd* owner, const char* name, Call call) {
+  const win32::Library manager(kManager);
+  if (!manager) {
+    ShowLanguageError(owner, kTextNoManager);
+    return false;
+  }
+  const auto function = manager.Get<Fn>(name);
+  if (function == nullptr) {
+    ShowLanguageError(owner, kTextBadExport);
+    return false;
+  }
+  call(function);
+  return true;
+}
+
+}  // namespace
+
+void CAddressViewerDlg::OnFind() {
+  const win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  FindContactState state{};
+  state.entryCount = m_nSelSections;
+  state.faxAllowed = m_bFaxEnabled ? 1 : 0;
+  state.mailAllowed = m_bMailEnabled ? 1 : 0;
+  state.maxDestinations = g_nMaxDestinations;
+  state.selectedCount = g_nSelectedContacts;
+  state.faxCount = m_nFaxSelections;
+  state.mailCount = m_nMailSelections;
+  int outcome = 0;
+  const CAddressViewerApp& app = TheViewerApp();
+  const bool called = WithManagerExport<FindContactFn>(this, "FindContact", [&](FindContactFn find) {
+    outcome = find(app.m_bSortAscending ? 1 : 0, app.m_nSortField, &state);
+  });
+  if (!called) return;
+  m_nSelSections = state.entryCount;
+  g_nSelectedContacts = state.selectedCount;
+  m_nFaxSelections = state.faxCount;
+  m_nMailSelections = state.mailCount;
+  if (outcome == kAddedToSearchBook) {
+    m_wndTree.SelectItem(m_hRootItem);
+    m_wndTree.SelectItem(m_hSearchBookItem);
+  } else if (outcome == kPickedDestinations) {
+    m_wndTree.SelectItem(m_hRootItem);
+    OnSelection();
+  }
+}
+
+void CAddressViewerDlg::OnLdapSetting() {
+  const win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  WithManagerExport<GetLDAPServerSettingsFn>(this, "GetLDAPServerSettings",
+                                             [](GetLDAPServerSettingsFn settings) { settings(); });
+}
+
+// The window hides while the management server's discovery dialog runs.
+// When the current index then names another device (or the same name at
+// another address), the old device's copy and picks go, as when the user
+// chooses another device.
+void CAddressViewerDlg::OnDeviceSetting() {
+  const win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  const std::optional<RegisteredDevice> before = ReadRegisteredDevice(m_nCurrentDevice);
+  const bool called = WithManagerExport<GetDeviceSettingsFn>(this, "GetDeviceSettings", [&](GetDeviceSettingsFn settings) {
+    ShowWindow(SW_HIDE);
+    settings();
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+  });
+  if (!called) return;
+  RebuildDeviceMenu(language.get());
+  if (ReadRegisteredDevice(m_nCurrentDevice) != before) ForgetDeviceBook();
+}
+
+}  // namespace mfd::bookview
