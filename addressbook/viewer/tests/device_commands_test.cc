@@ -161,9 +161,7 @@ class DeviceCommandsTest : public testing::Test {
   testing::AssertionResult PickJo() {
     auto picked = PickFaxesBySearch(window_, kSearchDeviceBook, "Jo", 1);
     if (!picked) return picked;
-    if (HWND destinations = WaitForDestinations(std::chrono::seconds(2))) {
-      if (!automation::Click(destinations, IDCANCEL).ok()) return testing::AssertionFailure() << "Destinations stayed";
-    }
+    if (auto cancelled = CancelDestinations(window_); !cancelled) return cancelled;
     if (PicksOfBook(60) != 1) return testing::AssertionFailure() << PicksOfBook(60) << " device picks";
     return testing::AssertionSuccess();
   }

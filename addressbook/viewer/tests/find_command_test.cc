@@ -89,12 +89,9 @@ TEST_F(FindCommandTest, PicksMadeInTheSearchGoToTheSelectionAndTheirCountsComeBa
   ASSERT_NE(window_, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}));
   ASSERT_TRUE(PickFaxesBySearch(window_, kSearchPrivateBook, "e", 2));
-  if (HWND destinations = WaitForDestinations(std::chrono::seconds(2))) {
-    EXPECT_EQ(SelectedTreeLine(window_), "0 " + Text(58) + " *") << "the root, while Selection runs";
-    ASSERT_OK(automation::Click(destinations, IDCANCEL));
-  } else {
-    EXPECT_EQ(SelectedTreeLine(window_), "0 " + Text(58) + " *");
-  }
+  // Selection runs at once: its Destinations dialog over the root.
+  EXPECT_EQ(SelectedTreeLine(window_), "0 " + Text(58) + " *");
+  ASSERT_TRUE(CancelDestinations(window_));
   EXPECT_EQ(PicksOfBook(59), 2u);
   // The window handed the picks' count back to the next search: the same
   // two are already picked, so nothing is added.
@@ -106,12 +103,8 @@ TEST_F(FindCommandTest, PicksMadeInTheSearchGoToTheSelectionAndTheirCountsComeBa
   auto told = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
   ASSERT_OK(told);
   EXPECT_EQ(told->text, Text(kTextAlreadyPicked));
-  if (!automation::WaitForWindowGone(dialog, std::chrono::milliseconds(500)).ok()) {
-    ASSERT_OK(automation::Click(dialog, ids::kIdCloseSearch));
-  }
-  if (HWND destinations = WaitForDestinations(std::chrono::seconds(2))) {
-    ASSERT_OK(automation::Click(destinations, IDCANCEL));
-  }
+  ASSERT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
+  ASSERT_TRUE(CancelDestinations(window_));
   EXPECT_EQ(PicksOfBook(59), 2u);
 }
 

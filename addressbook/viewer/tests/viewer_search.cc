@@ -84,9 +84,22 @@ testing::AssertionResult PickFaxesBySearch(HWND window, int source, const std::s
   return testing::AssertionSuccess();
 }
 
-HWND WaitForDestinations(std::chrono::milliseconds limit) {
-  auto found = automation::WaitForDialog(kDestinationsTemplate, limit);
-  return found.ok() ? *found : nullptr;
+testing::AssertionResult CancelDestinations(HWND window) {
+  auto found = automation::WaitForDialog(kDestinationsTemplate, std::chrono::seconds(20));
+  if (!found.ok()) return testing::AssertionFailure() << "no Destinations dialog: " << found.error().message;
+  if (!automation::Click(*found, IDCANCEL).ok() ||
+      !automation::WaitForWindowGone(*found, std::chrono::seconds(20)).ok()) {
+    return testing::AssertionFailure() << "the Destinations dialog stayed";
+  }
+  const bool back = mfd::test::WaitUntil(
+      [&] {
+        bool enabled = false;
+        return automation::OnWindowThread(window, [&](CWnd& w) { enabled = w.IsWindowEnabled() != FALSE; }).ok() &&
+               enabled;
+      },
+      std::chrono::seconds(20));
+  if (!back) return testing::AssertionFailure() << "the viewer stayed disabled";
+  return testing::AssertionSuccess();
 }
 
 std::size_t PicksOfBook(UINT book_text) {

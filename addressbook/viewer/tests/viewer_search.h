@@ -35,8 +35,9 @@ testing::AssertionResult SelectForFax(HWND dialog);
 // to the caller.
 testing::AssertionResult PickFaxesBySearch(HWND window, int source, const std::string& name, std::size_t rows);
 
-// The Destinations dialog (3033) when it comes within `limit`, else null.
-HWND WaitForDestinations(std::chrono::milliseconds limit);
+// Waits for the Destinations dialog (3033) that picks open, cancels it and
+// waits until the viewer `window` takes input again.
+testing::AssertionResult CancelDestinations(HWND window);
 
 // Contact picks of book `book_text` (a KVLang text id) in TempSel.dat.
 std::size_t PicksOfBook(UINT book_text);
