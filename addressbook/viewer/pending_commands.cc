@@ -14,5 +14,4 @@ void CAddressViewerDlg::OnDelete() {}
 // the rest of Exit first.
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
-
 }  // namespace mfd::bookview
