@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -166,13 +167,23 @@ class DeviceCommandsTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  // Runs `command` while the server's discovery dialog is answered with
-  // `button`; waits until the window is back.
-  testing::AssertionResult RunWithDiscovery(UINT command, int button) {
+    // Runs `command` while the server's discovery dialog is answered with
+  // `button` (after `meanwhile` ran while it was open); then answers the
+  // box `box_text` when not 0 and waits until the window is back.
+  testing::AssertionResult RunWithDiscovery(UINT command, int button, const std::function<void()>& meanwhile = {},
+                                            UINT box_text = 0) {
     if (!PostMessage(window_, WM_COMMAND, command, 0)) return testing::AssertionFailure() << "not posted";
-    if (!server::Answer(Text(kDiscoveryTitle).c_str(), button)) {
+    HWND discovery = server::WaitForWindow(nullptr, Text(kDiscoveryTitle).c_str());
+    if (discovery == nullptr) {
       auto box = automation::WaitForMessageBox(std::chrono::milliseconds(100));
       return testing::AssertionFailure() << "no discovery dialog" << (box.ok() ? ", a box: " + box->text : "");
+    }
+    if (meanwhile) meanwhile();
+    if (!server::Press(discovery, button)) return testing::AssertionFailure() << "the dialog was not answered";
+    if (box_text != 0) {
+      auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(30));
+      if (!box.ok()) return testing::AssertionFailure() << "no box " << box_text;
+      if (box->text != Text(box_text)) return testing::AssertionFailure() << "the box says " << box->text;
     }
     if (!mfd::test::WaitUntil([&] { return WindowEnabled(window_) && WindowShown(window_); },
                               std::chrono::seconds(30))) {
@@ -227,6 +238,26 @@ TEST_F(DeviceCommandsTest, DeviceSettingRebuildsTheSubmenuAndDropsTheCopyOfAnoth
     EXPECT_EQ(Marks(window_, 3), c.marks);
     EXPECT_EQ(CopyThere(), c.copy_kept);
     EXPECT_EQ(PicksOfBook(60), c.copy_kept ? 1u : 0u);
+  }
+  // The list changes while the dialog is open: without name 0 (name 1
+  // stays) or without the key, only the grey item is left; the key's loss is
+  // told.
+  struct Gone {
+    const char* what;
+    std::function<void()> meanwhile;
+    UINT box_text;
+  } const gone[] = {
+      {"name 0 gone", [] { Key::Open(HKEY_CURRENT_USER, kDeviceList, KEY_WRITE).DeleteValue("Name0"); }, 0},
+      {"the key gone", [] { Key::Create(HKEY_CURRENT_USER, kClientKey).DeleteTree("Address Book Viewer"); }, 211},
+  };
+  for (const Gone& c : gone) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunWithDiscovery(kDeviceSetting, IDCANCEL, c.meanwhile, c.box_text));
+    EXPECT_EQ(DeviceItems(window_), std::vector<std::string>{Text(307)});
+    auto item = automation::GetMenuItem(window_, kFirstDevice);
+    ASSERT_OK(item);
+    EXPECT_FALSE(item->enabled);
+    EXPECT_FALSE(item->checked);
   }
 }
 
