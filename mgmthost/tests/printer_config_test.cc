@@ -23,6 +23,7 @@
 #include "platform/ui/ui_types.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
 
@@ -319,7 +320,7 @@ TEST_F(PrinterConfigServer, CancelWhileTheQuestionIsOpen) {
   for (int answer : {IDYES, IDNO}) {
     SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
     std::thread user([&] {
-      HWND box = WaitForWindow("#32770", kQuestionCaption);
+      HWND box = mfd::test::WaitForBox(kQuestionCaption);
       ASSERT_NE(box, nullptr);
       SetEvent(event_.get());
       Press(box, answer);
@@ -333,7 +334,7 @@ TEST_F(PrinterConfigServer, CancelWhileTheQuestionIsOpen) {
 
 TEST_F(PrinterConfigServer, QuestionAnsweredNoFailsAndNothingIsCached) {
   ComPtr<IDispatch> config = NewObject(CLSID_MvxPrinterConfigZELMARCH);
-  std::thread user([] { EXPECT_TRUE(Answer(kQuestionCaption, IDNO)); });
+  std::thread user([] { EXPECT_TRUE(mfd::test::AnswerBox(kQuestionCaption, IDNO)); });
   EXPECT_EQ(Init(config.Get(), "NOWHERE", 3, 0, kLocalPrinter), E_FAIL);
   user.join();
   auto cache = mfd::registry::Key::Open(
@@ -372,7 +373,7 @@ TEST_F(PrinterConfigServer, AnotherClientIsServedWhileAQuestionIsOpen) {
     CoUninitialize();
     return hr;
   });
-  HWND box = WaitForWindow("#32770", kQuestionCaption);
+  HWND box = mfd::test::WaitForBox(kQuestionCaption);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Text(waiting_client.Get(), id::kGetModelS), "v-KORALT3860 PCL6");
   ASSERT_EQ(Init(waiting_client.Get(), Port(kQuelt), 3), S_OK) << "a whole InitPrinter too";

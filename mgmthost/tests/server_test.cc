@@ -301,7 +301,7 @@ TEST_F(MgmthostServer, WithoutItsLanguageLibraryNothingIsRegisteredAndItEnds) {
   std::set<HWND> boxes;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        if (HWND box = FindWindow("#32770", ""); box != nullptr) {
+        if (HWND box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, ""); box != nullptr) {
           boxes.insert(box);
           PostMessage(box, WM_COMMAND, IDOK, 0);
         }

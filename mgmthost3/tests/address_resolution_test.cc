@@ -133,11 +133,11 @@ class AddressResolution : public testing::Test {
                          std::optional<std::string> choice, std::string* address,
                          bool* dialog_ran = nullptr) {
     std::atomic<bool> done{false};
-    // The wait window has the question's title too: the user presses
-    // whatever holds it until the call is over.
+    // The wait window has the question's title too: the user answers the
+    // message box of that title whenever one shows, until the call is over.
     std::thread user([&done, answer] {
       while (!done) {
-        if (HWND box = FindWindow(nullptr, kQuestionCaption)) {
+        if (HWND box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, kQuestionCaption)) {
           PostMessage(box, WM_COMMAND, answer, 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -35,10 +35,11 @@ fs::path ProgramCopy(const std::string& folder_name,
   return folder / "mgmthost3";
 }
 
-User::User(std::string title, int command) : title_(std::move(title)), command_(command) {
+User::User(mfd::ui::WindowKind kind, std::string title, int command)
+    : kind_(kind), title_(std::move(title)), command_(command) {
   thread_ = std::thread([this] {
     while (!done_) {
-      if (HWND window = FindWindow(nullptr, title_.c_str())) {
+      if (HWND window = FindWindowOfKind(kind_, title_.c_str())) {
         {
           std::lock_guard lock(mu_);
           seen_.insert(window);

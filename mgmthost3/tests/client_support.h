@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_kind.h"
 
 namespace mfd::mgmthost3::test {
 
@@ -23,17 +24,18 @@ std::filesystem::path Program();
 std::filesystem::path ProgramCopy(const std::string& folder,
                                   std::optional<std::string> language_library);
 
-// While it lives, presses `command` on every top-level window titled
-// `title` (any process) every 20 ms; counts the windows it saw.
+// While it lives, presses `command` every 20 ms on every top-level window
+// of kind `kind` titled `title` (any process); counts the windows it saw.
 class User {
  public:
-  User(std::string title, int command);
+  User(mfd::ui::WindowKind kind, std::string title, int command);
   ~User();
   User(const User&) = delete;
   User& operator=(const User&) = delete;
   std::size_t WindowsSeen();
 
  private:
+  mfd::ui::WindowKind kind_;
   std::string title_;
   int command_;
   std::atomic<bool> done_{false};

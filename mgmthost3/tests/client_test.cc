@@ -37,6 +37,7 @@ using mfd::mgmthost::test::Call;
 using mfd::mgmthost::test::NewObject;
 using mfd::mgmthost::test::Ref;
 using mfd::mgmthost::test::RegisterServers;
+using mfd::ui::WindowKind;
 using mfd::registry::Key;
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55
@@ -261,7 +262,7 @@ TEST_F(Mgmthost3Client, EachObjectKeepsItsOwnConfiguration) {
 }
 
 TEST_F(Mgmthost3Client, KnownAddressesAreReturnedAndCachedWithoutAQuestion) {
-  mfd::mgmthost3::test::User user(kQuestionCaption, IDNO);  // would fail a question
+  mfd::mgmthost3::test::User user(WindowKind::kMessageBox, kQuestionCaption, IDNO);  // would fail a question
   std::string address;
   ASSERT_EQ(Address("Qv3 Single", &address), S_OK);
   EXPECT_EQ(address, "127.0.8.2");
@@ -285,21 +286,21 @@ TEST_F(Mgmthost3Client, KnownAddressesAreReturnedAndCachedWithoutAQuestion) {
 TEST_F(Mgmthost3Client, UnknownAddressesAskTheUser) {
   std::string address;
   {
-    mfd::mgmthost3::test::User user(kQuestionCaption, IDNO);
+    mfd::mgmthost3::test::User user(WindowKind::kMessageBox, kQuestionCaption, IDNO);
     EXPECT_EQ(Address("Foreign Tcp", &address), E_FAIL) << "another driver has no address";
     EXPECT_GE(user.WindowsSeen(), 1u);
   }
   mfd::test::DocMonStandIn monitor;
   ASSERT_TRUE(monitor.Start());
   {
-    mfd::mgmthost3::test::User user(kQuestionCaption, IDNO);
+    mfd::mgmthost3::test::User user(WindowKind::kMessageBox, kQuestionCaption, IDNO);
     EXPECT_EQ(Submit("Qv3 Parallel", "job-3"), S_FALSE) << "nothing recorded";
   }
   EXPECT_FALSE(Key::Open(HKEY_CURRENT_USER, "Software\\Corvantis Vesk\\Submissions"));
   {
     // Yes: the discovery dialog, cancelled.
-    mfd::mgmthost3::test::User user(kQuestionCaption, IDYES);
-    mfd::mgmthost3::test::User searcher(kDiscoveryCaption, IDCANCEL);
+    mfd::mgmthost3::test::User user(WindowKind::kMessageBox, kQuestionCaption, IDYES);
+    mfd::mgmthost3::test::User searcher(WindowKind::kDialog, kDiscoveryCaption, IDCANCEL);
     EXPECT_EQ(Address("Qv3 Parallel", &address), E_FAIL);
     EXPECT_GE(searcher.WindowsSeen(), 1u);
   }

@@ -35,6 +35,7 @@ using mfd::mgmthost::test::Call;
 using mfd::mgmthost::test::NewObject;
 using mfd::mgmthost::test::Ref;
 using mfd::mgmthost::test::RegisterServers;
+using mfd::ui::WindowKind;
 using mfd::test::WaitUntil;
 using mfd::registry::Key;
 using std::chrono::seconds;
@@ -87,7 +88,7 @@ TEST(Mgmthost3Server, RegServerAndUnregServerWriteAndRemoveExactlyTheirKeys) {
 
 TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
   const fs::path program = ProgramCopy("nolanguage", std::nullopt);
-  User user("", IDOK);  // the missing-library boxes have an empty caption
+  User user(WindowKind::kMessageBox, "", IDOK);  // the missing-library boxes have an empty caption
   RunToEnd(program, "/RegServer");
   EXPECT_EQ(user.WindowsSeen(), 2u) << "the two start-up family tests each say so";
   RegisterServers(program);
@@ -108,7 +109,7 @@ TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
               S_OK);
     EXPECT_EQ(paper.vt, VT_BSTR);
     EXPECT_EQ(SysStringByteLen(paper.bstrVal), 0u) << "no text without the library";
-    User searcher("Vandrix XJ Discovery", IDCANCEL);
+    User searcher(WindowKind::kDialog, "Vandrix XJ Discovery", IDCANCEL);
     EXPECT_EQ(Call(monitor.Get(), docmon::kDoNetworkDiscovery, {}), S_OK);
     EXPECT_GE(searcher.WindowsSeen(), 1u) << "the network discovery dialog, cancelled";
   }

@@ -74,9 +74,11 @@ bool OnOwnThread(HWND hwnd, std::function<void(CWnd&)> fn) {
   return automation::OnWindowThread(hwnd, std::move(fn), std::chrono::milliseconds(2000)).ok();
 }
 
-HWND FindLocal(const std::string* class_name, const std::string* title) {
+HWND FindLocal(const std::string* class_name, const std::string* title,
+               std::optional<WindowKind> kind = std::nullopt) {
   for (const TopLevelInfo& info : TopLevelWindows()) {
     if (info.kind == WindowKind::kPopupMenu) continue;
+    if (kind && info.kind != *kind) continue;
     if (title != nullptr && info.title != *title) continue;
     if (class_name != nullptr && info.class_name != *class_name) continue;
     return info.hwnd;
@@ -119,7 +121,9 @@ WireReply Handle(const WireRequest& request) {
     }
     case WireOp::kFind: {
       const std::string* class_name = request.name.empty() ? nullptr : &request.name;
-      HWND found = FindLocal(class_name, &request.text);
+      std::optional<WindowKind> kind;
+      if (request.wparam != 0) kind = static_cast<WindowKind>(request.wparam - 1);
+      HWND found = FindLocal(class_name, &request.text, kind);
       if (found != nullptr) {
         reply.status = 0;
         reply.hwnd = reinterpret_cast<std::uintptr_t>(found);
@@ -327,11 +331,13 @@ bool SetForegroundRemote(HWND hwnd) {
   return reply && reply->status == 0;
 }
 
-HWND FindRemoteWindow(const std::string* class_name, const std::string* title) {
+HWND FindRemoteWindow(const std::string* class_name, const std::string* title,
+                      std::optional<WindowKind> kind) {
   WireRequest request;
   request.op = WireOp::kFind;
   if (class_name != nullptr) request.name = *class_name;
   if (title != nullptr) request.text = *title;
+  if (kind) request.wparam = static_cast<std::uint64_t>(*kind) + 1;
   for (DWORD pid : OtherProcesses()) {
     auto reply = Call(pid, request, 2000);
     if (reply && reply->status == 0) return RemoteHandle(pid, reply->hwnd);
@@ -394,4 +400,11 @@ HWND FindWindow(const char* class_name, const char* title) {
   if (HWND local = mfd::ui::internal::FindLocal(cls_ptr, title_ptr)) return local;
   if (title_ptr == nullptr) return nullptr;
   return mfd::ui::internal::FindRemoteWindow(cls_ptr, title_ptr);
+}
+
+HWND FindWindowOfKind(mfd::ui::WindowKind kind, const char* title) {
+  if (title == nullptr) return nullptr;
+  const std::string text = title;
+  if (HWND local = mfd::ui::internal::FindLocal(nullptr, &text, kind)) return local;
+  return mfd::ui::internal::FindRemoteWindow(nullptr, &text, kind);
 }

@@ -18,11 +18,17 @@
 #pragma once
 
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_kind.h"
 
 // The first top-level window with this exact title (and class, when
 // `class_name` is not null), looked up in this process first, then in the
 // user's other UI processes; null when none. A null title matches any title.
 HWND FindWindow(const char* class_name, const char* title);
+
+// FindWindow narrowed to one kind of top-level window (a message box, a
+// dialog...): it tells apart the windows of a program that share a title,
+// such as a question box and a wait window. Null when none.
+HWND FindWindowOfKind(mfd::ui::WindowKind kind, const char* title);
 
 // Calls `callback` for every top-level window of the user's UI processes,
 // this process's first, until it answers FALSE (EnumWindows then answers

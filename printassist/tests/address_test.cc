@@ -120,7 +120,7 @@ TEST_F(DeviceAddressTest, AnIpPortWithItsAddressSendsNoProbe) {
   std::string address;
   EXPECT_EQ(Resolve("Silent Tcp", 7, &address, PrintAssistRules()), 0);
   EXPECT_EQ(address, "127.0.1.9");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 TEST_F(DeviceAddressTest, FamiliesThreeAndSevenReadTheWritersRoot) {

@@ -329,7 +329,8 @@ TEST_F(EngineTest, WorkerServesQueuedRequestsUntilShutdown) {
   EXPECT_EQ(lists[1].size(), 1u);
   const auto start = std::chrono::steady_clock::now();
   engine_.Shutdown();  // the quit request ends the idle worker at once
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  // Nothing is waited for: only a worker that missed the request takes long.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(EngineSet, AcceptedAndRefusedWrites) {

@@ -27,11 +27,13 @@
 #include "platform/win32/folders.h"
 #include "tests/peers/ldap/slapd_server.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/message_boxes.h"
 
 namespace bookmgr_test {
 namespace {
 
 using namespace mfd::bookmgr;
+using mfd::test::BoxShown;
 using mfd::test::SlapdServer;
 using Clock = std::chrono::steady_clock;
 
@@ -102,13 +104,6 @@ void Configure(const Directory& d) {
 }
 
 bool ResultFileLeft() { return std::filesystem::exists(mfd::abfiles::LdapResultFilePath(kServer)); }
-
-bool BoxShown() {
-  for (const auto& window : automation::ListWindows()) {
-    if (window.kind == automation::Kind::kMessageBox) return true;
-  }
-  return false;
-}
 
 // Waits until the running search has ended (Search usable again).
 testing::AssertionResult WaitForSearchEnd(HWND dialog) {

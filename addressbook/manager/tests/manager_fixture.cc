@@ -146,12 +146,6 @@ int WaitForFocus(HWND window, int wanted) {
   return focused;
 }
 
-std::string AnswerBox() {
-  auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
-  EXPECT_TRUE(box.ok()) << "no message box";
-  return box.ok() ? box->text : std::string();
-}
-
 HelpFolders::HelpFolders()
     : before_(std::filesystem::current_path()),
       system_(mfd::test::SandboxDir() / "system"),

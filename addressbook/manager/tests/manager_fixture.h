@@ -15,6 +15,7 @@
 #include "addressbook/manager/bookmgr.h"
 #include "platform/ui/automation.h"
 #include "platform/win32/module.h"
+#include "tests/support/message_boxes.h"
 
 namespace bookmgr_test {
 
@@ -79,8 +80,8 @@ HWND WaitForSheet(const std::string& title);
 // until it is `wanted` or 5 s passed.
 int WaitForFocus(HWND window, int wanted);
 
-// Answers the next message box with OK and gives its text.
-std::string AnswerBox();
+// Answers the next message box (OK unless told) and gives its text.
+using mfd::test::AnswerBox;
 
 // The places of the help file (text 238) for a test of Help: a system
 // folder (SYSTEM_FOLDER) without it, and as the current folder while this

@@ -16,12 +16,14 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/message_loop.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_env.h"
 
 namespace bookview_test {
 namespace {
 
 namespace fs = std::filesystem;
+using mfd::test::AnswerBox;
 
 constexpr UINT kProtocolCommand = 32839;
 constexpr UINT kConvertingCommand = 32840;
@@ -57,12 +59,6 @@ class ProtocolCommandsTest : public testing::Test {
     driver();
     ASSERT_OK(automation::Close(window));
     EXPECT_EQ(run.Result(), 1);
-  }
-
-  static std::string AnswerBox() {
-    auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
-    EXPECT_TRUE(box.ok()) << "no message box";
-    return box.ok() ? box->text : std::string();
   }
 
   // Clicks `id` once the dialog is enabled again (a chooser it opened has

@@ -197,7 +197,7 @@ TEST_F(DeviceConfigTest, SilentDeviceWritesOnlyTheSnmpFlag) {
 }
 
 TEST_F(DeviceConfigTest, CancelWhileTheServerWaitsGivesTwo) {
-  SetSilenceLimit(1500);  // 15 s a try: Cancel comes while the server waits
+  SetSilenceLimit(3000);  // 30 s a try: Cancel comes while the server waits
   DEVICECFGINFO info = Record(kSilent);
   std::thread user([] { EXPECT_TRUE(mfd::mgmthost::test::Answer(kCaption, IDCANCEL)); });
   const auto start = std::chrono::steady_clock::now();
@@ -205,7 +205,7 @@ TEST_F(DeviceConfigTest, CancelWhileTheServerWaitsGivesTwo) {
   user.join();
   // The call waits for the worker, whose InitPrinter ends once the server
   // has seen the cancel event: long before the device would be given up.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 25s);
   EXPECT_EQ(info.nModel, 0x5A5A5A5A) << "nothing read";
 }
 

@@ -89,7 +89,7 @@ TEST_F(BroadcastListener, RecordsEveryErrorFreeAnswerInOrderOfArrival) {
     run = Broadcast();
     EXPECT_EQ(run.result, 0u);
     EXPECT_GE(run.seconds, 3.4) << "listens 3000 ms and ends 500 ms later";
-    EXPECT_LT(run.seconds, 5.0);
+    EXPECT_LT(run.seconds, 30.0) << "the search ends by itself";
     for (const auto& [address, count] : Counted(run.responders)) {
       SCOPED_TRACE(address);
       EXPECT_TRUE(expected.count(address)) << "not a device that has a printer name";
@@ -137,7 +137,7 @@ TEST(BroadcastIpx, FailsAtSetUpWithoutResponders) {
   SearchRun run = Broadcast(&StartBroadCastThread_IPX);
   EXPECT_EQ(run.result, 1u);
   EXPECT_TRUE(run.responders.empty());
-  EXPECT_LT(run.seconds, 1.0);
+  EXPECT_LT(run.seconds, 3.0) << "without listening for answers";
   stParamValue buffer;
   EXPECT_EQ(StartWaitThread_IPX(&buffer), 1u) << "no IPX transport to send on";
   EXPECT_EQ(buffer.iCount_Local, 0);

@@ -1,6 +1,6 @@
 // Automation steps the discovery dialog tests share: reading a device
-// list, answering message boxes, typing a device into Manual Selection and
-// running one search to its end.
+// list, typing a device into Manual Selection and running one search to
+// its end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,12 +40,6 @@ inline Rows ListRows(HWND hwnd, int id) {
 
 inline bool Enabled(HWND hwnd, int id) {
   return Or(mfd::ui::automation::IsEnabled(hwnd, id), false);
-}
-
-// Waits for the message box and answers it; its text, or "<no box>".
-inline std::string AnswerBox(int button = IDOK) {
-  auto box = mfd::ui::automation::AnswerMessageBox(button);
-  return box.ok() ? box->text : "<no box>";
 }
 
 // Types a dotted address into an IP address control as a user does: a

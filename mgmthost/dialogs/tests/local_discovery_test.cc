@@ -41,6 +41,7 @@
 #include "platform/ui/template_check.h"
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
@@ -52,7 +53,7 @@ namespace {
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 namespace ids = discovery;
-using test::AnswerBox;
+using mfd::test::AnswerBox;
 using mfd::test::BroadcastLan;
 using test::Enabled;
 using test::Or;

@@ -37,6 +37,7 @@
 #include "tests/peers/cups/cups_server.h"
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
@@ -46,7 +47,7 @@ namespace {
 
 namespace automation = mfd::ui::automation;
 namespace ids = discovery;
-using test::AnswerBox;
+using mfd::test::AnswerBox;
 using mfd::test::BroadcastLan;
 using test::Enabled;
 using test::ListRows;

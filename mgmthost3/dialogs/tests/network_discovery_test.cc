@@ -30,6 +30,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace mfd::mgmthost3 {
 namespace {
@@ -37,6 +38,7 @@ namespace {
 namespace automation = mfd::ui::automation;
 using namespace std::chrono_literals;
 using Addresses = std::set<std::string>;
+using mfd::test::WaitUntil;
 
 // The family test finds text 931 in the language library: the third family.
 constexpr char kRoot[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client";
@@ -53,15 +55,6 @@ std::filesystem::path Record(const std::string& device) {
     return std::filesystem::path(MGMTHOST3_TEST_RECORDS) / device / "public.snmprec";
   }
   return test::SnmpRecordFile(device);
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 bool TextIs(HWND hwnd, int id, const std::string& text) {

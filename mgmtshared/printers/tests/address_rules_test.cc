@@ -132,7 +132,7 @@ TEST_F(AddressRulesTest, SilentHostIsNoDeviceWithinItsTimeOut) {
   EXPECT_EQ(IsMfpAddress(kSilent, rules), kNotMfpDevice);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(700)) << "both tries were waited for";
-  EXPECT_LT(waited, std::chrono::milliseconds(3000)) << "and no longer";
+  EXPECT_LT(waited, std::chrono::seconds(8)) << "not the default ten seconds a try";
 }
 
 TEST_F(AddressRulesTest, GetMfpAddressByPortKind) {

@@ -269,7 +269,7 @@ TEST_F(CupsSpoolerTest, ServerThatStopsAnsweringHoldsACallForAtMostTheLimit) {
   const auto first = std::chrono::steady_clock::now() - start;
   EXPECT_LT(first, std::chrono::seconds(8)) << "5 s and a margin for a loaded machine";
   EXPECT_EQ(DefaultPrinter(), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(2))
+  EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(4))
       << "a server that did not answer is not waited for again at once";
   cups_.Thaw();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_kind.h"
 
 namespace mfd::ui::internal {
 
@@ -25,8 +26,9 @@ std::optional<LRESULT> SendToRemote(HWND hwnd, UINT message, WPARAM wparam,
                                     LPARAM lparam, UINT timeout_ms);
 bool SetForegroundRemote(HWND hwnd);
 // The first top-level window of another process with this exact title
-// (and class, when given); null when none.
-HWND FindRemoteWindow(const std::string* class_name, const std::string* title);
+// (and class and kind, when given); null when none.
+HWND FindRemoteWindow(const std::string* class_name, const std::string* title,
+                      std::optional<WindowKind> kind = std::nullopt);
 // The top-level windows of the user's other UI processes, process by
 // process.
 std::vector<HWND> RemoteTopLevelWindows();

@@ -14,7 +14,8 @@ namespace mfd::ui::internal {
 enum class WireOp : std::uint32_t {
   kPost = 1,        // post `message` to `hwnd` (0xFFFF: every top-level window)
   kSend = 2,        // send and answer the result
-  kFind = 3,        // first top-level window with title `text` (and class `name`)
+  kFind = 3,        // first top-level window with title `text` (and class `name`;
+                    // and of WindowKind `wparam - 1` when `wparam` is not 0)
   kForeground = 4,  // SetForegroundWindow(hwnd)
   kEnum = 5,        // the top-level window at index `wparam` (status 1 past the end)
   kShow = 6,        // ShowWindow(hwnd, wparam); result: visible before

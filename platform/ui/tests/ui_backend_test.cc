@@ -16,25 +16,17 @@
 #include "platform/ui/message_loop.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RecordingBackend;
 using mfd::ui::test::RunUi;
+using mfd::test::WaitUntil;
 
 namespace {
 
 constexpr UINT kPing = WM_APP + 7;
 constexpr int kField = 5;
-
-// Polls `done` until it holds or five seconds pass.
-bool Within5s(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 TEST(UiBackend, APostFromAnotherThreadWakesASleepingLoopThroughWake) {
   RecordingBackend* backend = RecordingBackend::Installed();
@@ -50,7 +42,8 @@ TEST(UiBackend, APostFromAnotherThreadWakesASleepingLoopThroughWake) {
         return msg.wParam;
       },
       [&] {
-        ASSERT_TRUE(Within5s([&] { return ui_thread != 0 && backend->IsWaiting(ui_thread); }));
+        ASSERT_TRUE(WaitUntil([&] { return ui_thread != 0 && backend->IsWaiting(ui_thread); },
+                              std::chrono::seconds(20)));
         ASSERT_TRUE(PostThreadMessage(ui_thread, kPing, 42, 0));
       });
   EXPECT_EQ(got, 42u);
@@ -88,10 +81,12 @@ TEST(UiBackend, AChangeWithoutANoticeIsFound) {
       w.GetDlgItem(kField)->core()->text = "sneaky";
     }));
     std::vector<std::string> found;
-    EXPECT_TRUE(Within5s([&] {
-      for (std::string& f : backend->TakeUnannounced()) found.push_back(std::move(f));
-      return !found.empty();
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (std::string& f : backend->TakeUnannounced()) found.push_back(std::move(f));
+          return !found.empty();
+        },
+        std::chrono::seconds(20)));
     EXPECT_EQ(found, (std::vector<std::string>{
                          "Edit 5 \"sneaky\": text changed without a change notice"}));
     ASSERT_OK(automation::Close(*hwnd));

@@ -10,6 +10,9 @@
 //   ui_test_peer minimized TITLE  shows a minimised window titled TITLE that
 //                                 answers the registered message
 //                                 "MFD_PEER_PROBE" with 9998, until closed
+//   ui_test_peer question TITLE   shows a window titled TITLE and a Yes/No
+//                                 message box with that caption; prints
+//                                 "answer N" (the box's answer) and ends
 
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/guid.h"
 #include "platform/ui/cross_process.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
 
@@ -74,6 +78,18 @@ int ShowWindowOf(const std::string& mode, const char* title) {
   return RunMessageLoop();
 }
 
+int AskBesideAWindow(const char* title) {
+  PeerWindow window;
+  const RECT rect{0, 0, 200, 100};
+  if (!window.CreateEx(0, "PeerWindow", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, rect, nullptr, 0)) {
+    return 1;
+  }
+  const int answer = MessageBox(nullptr, "Go on?", title, MB_YESNO);
+  std::printf("answer %d\n", answer);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +100,7 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   if (command == "hang" || command == "minimized") return ShowWindowOf(command, argv[2]);
+  if (command == "question") return AskBesideAWindow(argv[2]);
   if (command == "broadcast") {
     UINT message = RegisterWindowMessage(argv[2]);
     return PostMessage(HWND_BROADCAST, message, 0, 0) ? 0 : 1;

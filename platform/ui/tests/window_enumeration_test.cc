@@ -1,13 +1,16 @@
 // Top-level windows across the user's UI processes: EnumWindows lists this
 // process's and a second process's windows, a send to a process that never
 // pumps gives up at its time-out, and a minimised window of another process
-// is found by a probe message and restored.
+// is found by a probe message and restored; a message box is told apart
+// from a window with its caption by its kind.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "platform/ui/wnd.h"
 #include "tests/peers/peer_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -105,6 +109,31 @@ TEST(WindowEnumeration, AMinimisedWindowOfAnotherProcessIsFoundAndRestored) {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (peer.Running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(peer.Running());
+}
+
+TEST(WindowEnumeration, AMessageBoxOfAnotherProcessIsFoundByKindBesideAWindowWithItsCaption) {
+  mfd::test::PeerProcess peer;
+  const auto log = std::filesystem::temp_directory_path() / "peer-question.log";
+  ASSERT_TRUE(peer.Start({(mfd::test::ProgramDir() / "ui_test_peer").string(), "question",
+                          "Shared Caption"},
+                         log));
+  HWND box = nullptr;
+  ASSERT_TRUE(mfd::test::WaitUntil(
+      [&] { return (box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, "Shared Caption")) != nullptr; },
+      std::chrono::seconds(20)))
+      << "the peer's message box did not appear";
+  HWND window = FindWindowOfKind(mfd::ui::WindowKind::kWindow, "Shared Caption");
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window, box);
+  EXPECT_EQ(FindWindowOfKind(mfd::ui::WindowKind::kDialog, "Shared Caption"), nullptr);
+  EXPECT_EQ(FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, "Other Caption"), nullptr);
+
+  ASSERT_TRUE(PostMessage(box, WM_COMMAND, IDNO, 0));
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return !peer.Running(); }, std::chrono::seconds(20)));
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "answer " + std::to_string(IDNO) + "\n");
 }
 
 }  // namespace

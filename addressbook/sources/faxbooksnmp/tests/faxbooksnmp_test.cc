@@ -154,10 +154,11 @@ TEST_F(FaxBookTest, RefusedAddressesAndFailuresBeforeTheWalk) {
 
 TEST_F(FaxBookTest, CountThatTimesOutIsBusy) {
   StartDevice("fax_book_count_stalls");
-  SetRequestSettings(20, 5, 100);  // counts are not retried
+  // Counts are not retried: thirty retries would take some fifteen seconds.
+  SetRequestSettings(20, 30, 100);
   auto start = Clock::now();
   EXPECT_EQ(Call(kDevice), kDeviceBusy);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
   EXPECT_FALSE(ContactFile());
   EXPECT_NE(Log().value_or("").find("Error Code:-5 \n"), std::string::npos);
 }

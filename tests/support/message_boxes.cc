@@ -1,0 +1,43 @@
+#include "tests/support/message_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/cross_process.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "tests/support/wait.h"
+
+namespace mfd::test {
+
+namespace automation = mfd::ui::automation;
+
+std::string AnswerBox(int button, std::chrono::milliseconds limit) {
+  auto box = automation::AnswerMessageBox(button, limit);
+  if (!box.ok()) {
+    ADD_FAILURE() << "no message box was answered: " << box.error().message;
+    return std::string();
+  }
+  return box->text;
+}
+
+bool BoxShown() {
+  for (const automation::TopLevel& window : automation::ListWindows()) {
+    if (window.kind == automation::Kind::kMessageBox) return true;
+  }
+  return false;
+}
+
+HWND WaitForBox(const char* caption, std::chrono::milliseconds limit) {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, caption)) != nullptr; },
+            limit);
+  return box;
+}
+
+bool AnswerBox(const char* caption, int button, std::chrono::milliseconds limit) {
+  HWND box = WaitForBox(caption, limit);
+  return box != nullptr && PostMessage(box, WM_COMMAND, button, 0) != FALSE;
+}
+
+}  // namespace mfd::test

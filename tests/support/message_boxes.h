@@ -1,0 +1,31 @@
+// Answering message boxes as the test's user: the boxes of the test's own
+// process through automation, and those of a program the test runs (a
+// local server's question) across processes, found by kind and caption,
+// never by a caption alone that another window of theirs may share.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/ui/ui_types.h"
+
+namespace mfd::test {
+
+// Waits at most `limit` for a message box of this process, presses
+// `button` and answers the box's text; the test fails, and "" comes back,
+// when no box came or it did not close.
+std::string AnswerBox(int button = IDOK,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Whether a message box of this process is showing.
+bool BoxShown();
+
+// The message box captioned `caption` in any of the user's UI processes,
+// waited for at most `limit`; null when none came.
+HWND WaitForBox(const char* caption, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// WaitForBox, then `button` pressed on the box; false when no box came.
+bool AnswerBox(const char* caption, int button,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+}  // namespace mfd::test
