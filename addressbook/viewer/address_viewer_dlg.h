@@ -6,9 +6,7 @@
 // The class is shared by several files, one per concern: the shell (this
 // header's construction, message map, start-up, Enter and Esc, activation,
 // help, the capability query, the splitter) and the tree, list, command and
-// selection files that fill in the handlers declared here. Handlers whose
-// concern has no file of its own yet live in pending_commands.cc and do
-// nothing.
+// selection files that fill in the handlers declared here.
 #pragma once
 
 #include <cstdint>

@@ -153,6 +153,7 @@ const StringResource kStrings[] = {
     {346, "The group cannot be stored."},
     {348, "The contact cannot be read."},
     {349, "The group's members cannot be read."},
+    {350, "The entries cannot be deleted."},
     // Address search dialog, its pages, and the LDAP search and server
     // settings ("&" marks a button's Alt key).
     {77, "Please enter a name, a fax number or an e-mail address."},
@@ -333,6 +334,10 @@ const StringResource kStrings[] = {
     // The viewer's window: caption, menu, columns, boxes and About texts.
     {71, "Deleting"},
     {74, "Deleting the selected entries..."},
+    {142, "Delete the selected group? Its contacts stay in the address book."},
+    {143, "Delete the selected contacts?"},
+    {145, "Delete"},
+    {168, "%d of %d deleted..."},
     {169, "&File"},
     {172, "&Import"},
     {173, "&Export"},

@@ -12,6 +12,7 @@
 // report their failure to the caller.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -127,6 +128,15 @@ class SelectionBookkeeping {
   // destinations no longer fit the code its row had.
   Result<void> DropEmptiedSelection(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups,
                                     std::string_view fax, std::string_view mail, int code, int contact_id);
+  // Before contacts `ids` of `book` are deleted: drops their valid picks
+  // (the counters lowered once per entry) and refreshes the private groups
+  // the picks were made in (deleted_picks.cc).
+  Result<void> DropDeletedContacts(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups,
+                                   std::string_view book, std::span<const std::int32_t> ids);
+  // After private group `key` was deleted: its entry shows no pick (code
+  // 4, both flags 0) and the private book's picks made in it no longer
+  // name it (group key 0, group name a single space).
+  Result<void> ForgetDeletedGroup(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups, int key);
 
  private:
   // GetGroupSelectionState and, when it is not 0, UpdateGroupSelection;

@@ -1,20 +1,33 @@
 // The viewer's contact and group commands as a user meets them, over books
 // the tests build through contactdb.so: Copy and Paste with the internal
-// clipboard and the books' limits.
+// clipboard and the books' limits, New Contact and New Group through the
+// manager's sheets, Delete with its worker and the Deleting box.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "addressbook/manager/sheet_ids.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/wnd.h"
+#include "platform/win32/file_lock.h"
+#include "platform/win32/folders.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
 
+constexpr UINT kNewContact = 32771, kNewGroup = 32772, kDelete = 32774;
 constexpr UINT kPaste = 32778, kCopy = 32780, kSelectAll = 32781;
 
 std::vector<std::string> Path(std::initializer_list<std::string> below_root) {
@@ -43,9 +56,50 @@ void CopyAllOf(HWND window, const std::vector<std::string>& path) {
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
 }
 
-void StoreMany(TestBooks& books, int count) {
-  for (int i = 0; i < count; ++i) books.Store(BookFile(148), Contact("P" + std::to_string(i), "Q", "1", ""));
+void StoreMany(TestBooks& books, int count, int group_key = 0) {
+  auto make = [](int i) { return Contact("P" + std::to_string(i), "Q", "1", ""); };
+  if (group_key == 0) {
+    books.StoreMany(BookFile(148), count, make);
+    return;
+  }
+  for (int i = 0; i < count; ++i) books.Store(BookFile(148), make(i), group_key);
 }
+
+// Selects rows `rows` of the list alone and gives the list the focus, as
+// clicks with Ctrl would.
+void SelectRows(HWND window, std::initializer_list<int> rows) {
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+    auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
+    ASSERT_NE(list, nullptr);
+    list->SetFocus();
+    for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, 0, LVIS_SELECTED);
+    for (int row : rows) list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }));
+}
+
+bool WindowEnabled(HWND window) {
+  bool enabled = false;
+  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& dialog) { enabled = dialog.IsWindowEnabled(); }).ok());
+  return enabled;
+}
+
+// Runs Delete and answers its question with Yes; the question must be text
+// `question`.
+void DeleteAnsweringYes(HWND window, UINT question) {
+  ASSERT_OK(automation::ClickMenuItem(window, kDelete));
+  auto box = automation::AnswerMessageBox(IDYES, std::chrono::seconds(20));
+  ASSERT_OK(box);
+  EXPECT_EQ(box->text, Text(question));
+  EXPECT_EQ(box->caption, Text(145));
+  EXPECT_EQ(box->type & 0xF0, static_cast<UINT>(MB_ICONQUESTION));
+}
+
+// Waits until the main window is enabled again (the delete worker ended).
+void WaitForWorker(HWND window) {
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return WindowEnabled(window); }, std::chrono::seconds(60)));
+}
+
+std::string BookPath(UINT text_id) { return mfd::win32::ProfileFolder() + "/bookview/" + BookFile(text_id); }
 
 TEST(ViewerClipboardTest, PrivateContactsJoinAGroupOnceAndPasteAsNewCopiesIntoTheBook) {
   TestBooks books;
@@ -115,8 +169,8 @@ TEST(ViewerClipboardTest, ContactsPastedUpToTheBooksLimit) {
   CopyAllOf(window, Path({Text(61)}));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
   ExpectBox(window, kPaste, 209, MB_ICONWARNING);
+  EXPECT_EQ(StatusPane(window, 1), Text(367) + " 2000/2000");  // the command has ended
   EXPECT_EQ(books.Count(BookFile(148)), 2000) << "one pasted before the limit";
-  EXPECT_EQ(StatusPane(window, 1), Text(367) + " 2000/2000");
 }
 
 TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
@@ -131,6 +185,7 @@ TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
   ExpectBox(window, kPaste, 209, MB_ICONWARNING);
+  EXPECT_EQ(TreeLines(window).size(), 17u) << "no group node added";
   EXPECT_EQ(books.Count(BookFile(148)), 1998);
   EXPECT_FALSE(books.HasGroup(BookFile(149), 2));
 }
@@ -163,6 +218,219 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
   ExpectBox(window, kPaste, 210, MB_ICONWARNING);
+}
+
+// New Contact through the manager's sheet: the row at the top and the count
+// of the book or the group.
+TEST(ViewerNewEntriesTest, NewContactShowsItsRowAndTheCount) {
+  TestBooks books;
+  books.StoreGroup(BookFile(149), 2, "Club");
+  struct Row {
+    const char* what;
+    int add_before;  // contacts stored before the viewer opens
+    std::vector<std::string> node;
+    std::string count;
+  } rows[] = {
+      {"an empty book", 0, Path({Text(59)}), Text(367) + " 1/2000"},
+      {"a group", 0, PrivateGroup("Club"), Text(369) + " 1/400"},
+      {"a book of 1999", 1997, Path({Text(59)}), Text(367) + " 2000/2000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    StoreMany(books, row.add_before);
+    ViewerWindow viewer(false);
+    HWND window = viewer.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, row.node));
+    ASSERT_OK(automation::ClickMenuItem(window, kNewContact));
+    automation::WindowQuery query;
+    query.title = Text(53);
+    query.kind = automation::Kind::kPropertySheet;
+    auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+    ASSERT_OK(sheet);
+    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName1, "Zoe"));
+    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName2, "Alm"));
+    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdFax1, "0501"));
+    ASSERT_OK(automation::Click(*sheet, IDOK));
+    ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
+    const auto names = ListNames(window);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Zoe Alm"), names.end());
+    EXPECT_EQ(StatusPane(window, 1), row.count);
+  }
+  EXPECT_EQ(books.Members(BookFile(149), 2).size(), 1u);
+}
+
+TEST(ViewerNewEntriesTest, NoSheetForAFullBookOrGroup) {
+  TestBooks books;
+  books.StoreGroup(BookFile(149), 2, "Full");
+  StoreMany(books, 400, 2);
+  struct Row {
+    const char* what;
+    int add_before;
+    std::vector<std::string> node;
+  } rows[] = {
+      {"a group of 400", 0, PrivateGroup("Full")},
+      {"a book of 2000", 1600, Path({Text(59)})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    StoreMany(books, row.add_before);
+    ViewerWindow viewer(false);
+    HWND window = viewer.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, row.node));
+    ExpectBox(window, kNewContact, 209, MB_ICONWARNING);
+  }
+}
+
+TEST(ViewerNewEntriesTest, NewGroupAppendsItsNode) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::ClickMenuItem(window, kNewGroup));
+  automation::WindowQuery query;
+  query.title = Text(56);
+  query.kind = automation::Kind::kPropertySheet;
+  auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+  ASSERT_OK(sheet);
+  ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdGroupName, "Friends"));
+  ASSERT_OK(automation::Click(*sheet, IDOK));
+  ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
+  // Read on the window's thread first: the command has ended then, and
+  // the books may be opened here without sharing the library's stream.
+  EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Friends"}));
+  const auto lines = TreeLines(window);
+  TestBooks books;
+  EXPECT_TRUE(books.HasGroup(BookFile(149), 1));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(56) + " *"), lines.end()) << "the groups folder shown";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Friends"), lines.end());
+}
+
+class ViewerDeleteTest : public testing::Test {
+ protected:
+  // Anna, Bert, Carl, Dora and Emil; group 3 "Sales" holds Anna, Bert and
+  // Carl, group 4 "Team" Carl and Emil.
+  void SetUp() override {
+    books_.StoreGroup(BookFile(149), 3, "Sales");
+    books_.StoreGroup(BookFile(149), 4, "Team");
+    ids_.push_back(books_.Store(BookFile(148), Contact("Anna", "A", "01", ""), 3));
+    ids_.push_back(books_.Store(BookFile(148), Contact("Bert", "B", "02", ""), 3));
+    ids_.push_back(books_.Store(BookFile(148), Contact("Carl", "C", "03", ""), 3));
+    ids_.push_back(books_.Store(BookFile(148), Contact("Dora", "D", "04", ""), 4));
+    ids_.push_back(books_.Store(BookFile(148), Contact("Emil", "E", "05", ""), 4));
+    // Carl joins Team too; Dora leaves it (stored there only to be in a group file).
+    ContactEntry carl{};
+    carl.contact_id = ids_[2];
+    mfd::contactdb::ContactDbBinding db;
+    auto add = db.Get<AddNewContactFn>("AddNewContact");
+    auto remove = db.Get<DeleteContactFn>("DeleteContact");
+    ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
+    carl = books_.Read(BookFile(148), ids_[2]);
+    EXPECT_EQ(add(&carl, 4, kAddContactToGroup, BookFile(148).c_str()), 1);
+    db.Close();
+    ASSERT_TRUE(db.OpenWithRetry(BookFile(149), 'w'));
+    remove(4, ids_[3]);
+    db.Close();
+    ASSERT_EQ(books_.Members(BookFile(149), 4), (std::vector<int>{ids_[2], ids_[4]}));
+  }
+
+  TestBooks books_;
+  std::vector<int> ids_;
+};
+
+TEST_F(ViewerDeleteTest, ContactsGoFromTheBookAndFromEveryGroup) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  SelectRows(window, {0, 2, 4});
+  ASSERT_OK(automation::ClickMenuItem(window, kCopy));
+  DeleteAnsweringYes(window, 143);
+  WaitForWorker(window);
+  EXPECT_EQ(books_.Count(BookFile(148)), 2);
+  EXPECT_EQ(books_.Read(BookFile(148), ids_[2]).contact_id, 0);
+  EXPECT_EQ(books_.Members(BookFile(149), 3), (std::vector<int>{ids_[1]}));
+  EXPECT_TRUE(books_.Members(BookFile(149), 4).empty());
+  EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Bert B", "Dora D"}));
+  EXPECT_EQ(StatusPane(window, 1), Text(367) + " 2/2000");
+  EXPECT_FALSE(MenuEnabled(window, kPaste)) << "the clipboard was emptied";
+}
+
+TEST_F(ViewerDeleteTest, MembersLeaveOnlyTheirGroup) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
+  SelectRows(window, {0, 2});
+  DeleteAnsweringYes(window, 143);
+  WaitForWorker(window);
+  EXPECT_EQ(books_.Members(BookFile(149), 3), (std::vector<int>{ids_[1]}));
+  EXPECT_EQ(books_.Members(BookFile(149), 4), (std::vector<int>{ids_[2], ids_[4]}));
+  EXPECT_EQ(books_.Count(BookFile(148)), 5);
+  EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Bert B"}));
+}
+
+// Cancel hides the box at once; the worker finishes the id at hand (held
+// here by a lock on the group file) and stops, and only then is the main
+// window usable again.
+TEST_F(ViewerDeleteTest, CancelStopsAfterTheIdAtHandAndTheWindowWaitsForTheWorker) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::ClickMenuItem(window, kSelectAll));
+  std::optional<mfd::win32::FileLock> hold;
+  {
+    auto lock = mfd::win32::FileLock::Exclusive(BookPath(149));
+    ASSERT_OK(lock);
+    hold.emplace(std::move(*lock));
+  }
+  DeleteAnsweringYes(window, 143);
+  auto box = automation::WaitForTitle(Text(71), std::chrono::seconds(20));
+  ASSERT_OK(box);
+  EXPECT_EQ(*automation::GetText(*box, 3009), Text(74));
+  EXPECT_FALSE(WindowEnabled(window));
+  ASSERT_OK(automation::Click(*box, IDCANCEL));
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return !IsWindowVisible(*box); }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(WindowEnabled(window)) << "the worker still runs";
+  hold.reset();
+  WaitForWorker(window);
+  EXPECT_EQ(books_.Count(BookFile(148)), 4);
+  EXPECT_EQ(books_.Read(BookFile(148), ids_[0]).contact_id, 0) << "the lowest id went first";
+  EXPECT_EQ(books_.Members(BookFile(149), 3), (std::vector<int>{ids_[1], ids_[2]}));
+  EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Bert B", "Carl C", "Dora D", "Emil E"}));
+}
+
+TEST_F(ViewerDeleteTest, APrivateGroupGoesAndItsMembersStay) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
+  ASSERT_OK(automation::OnWindowThread(window, [](CWnd& dialog) { dialog.GetDlgItem(kIdTree)->SetFocus(); }));
+  DeleteAnsweringYes(window, 142);
+  const auto lines = TreeLines(window);  // the command has ended
+  EXPECT_FALSE(books_.HasGroup(BookFile(149), 3));
+  EXPECT_TRUE(books_.HasGroup(BookFile(149), 4));
+  EXPECT_EQ(books_.Count(BookFile(148)), 5);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "3 Sales"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Team"), lines.end());
+}
+
+// A group the library could not delete keeps its node.
+TEST_F(ViewerDeleteTest, AGroupThatCannotBeDeletedIsKept) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
+  ASSERT_OK(automation::OnWindowThread(window, [](CWnd& dialog) { dialog.GetDlgItem(kIdTree)->SetFocus(); }));
+  std::filesystem::resize_file(BookPath(149), 0);
+  ASSERT_OK(automation::ClickMenuItem(window, kDelete));
+  ASSERT_OK(automation::AnswerMessageBox(IDYES, std::chrono::seconds(20)));
+  auto error = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+  ASSERT_OK(error);
+  EXPECT_EQ(error->text, Text(350));
+  EXPECT_EQ(error->type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+  const auto lines = TreeLines(window);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Sales *"), lines.end());
 }
 
 }  // namespace

@@ -55,6 +55,16 @@ void TestBooks::StoreGroup(const std::string& group_file, int key, const std::st
   db_.Close();
 }
 
+void TestBooks::StoreMany(const std::string& file, int count, const std::function<ContactEntry(int)>& make) {
+  auto add = db_.Get<AddNewContactFn>("AddNewContact");
+  ASSERT_TRUE(db_.OpenWithRetry(file, 'w'));
+  for (int i = 0; i < count; ++i) {
+    ContactEntry entry = make(i);
+    EXPECT_EQ(add(&entry, 0, kAddContactStore, file.c_str()), 1);
+  }
+  db_.Close();
+}
+
 int TestBooks::Count(const std::string& file) {
   auto count = db_.Get<GetContactCountFn>("GetContactCount");
   EXPECT_TRUE(db_.OpenWithRetry(file, 'r'));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class TestBooks {
   // when not 0; the new id.
   int Store(const std::string& file, ContactEntry entry, int group_key = 0);
   void StoreGroup(const std::string& group_file, int key, const std::string& name);
+  // Stores `count` contacts made by `make(i)` (i from 0) in contact file
+  // `file` through one Open.
+  void StoreMany(const std::string& file, int count, const std::function<ContactEntry(int)>& make);
   // Contacts of `file` (0 for an empty or missing book).
   int Count(const std::string& file);
   // The stored contact `id` of `file` (contact id 0 when there is none).

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "addressbook/viewer/about_dlg.h"
+#include "addressbook/viewer/delete_worker.h"
 #include "addressbook/viewer/deleting_dlg.h"
 #include "addressbook/viewer/viewer_resources.h"
 #include "platform/ui/automation.h"
@@ -85,6 +86,26 @@ TEST(ViewerBoxesTest, DeletingBoxCancelReachesTheWorker) {
         ASSERT_OK(automation::Click(*window, IDCANCEL));
       });
   EXPECT_TRUE(worker_saw_cancel);
+}
+
+// The progress text's format is a language text: only its first two
+// integer conversions take numbers, nothing else in it is interpreted.
+TEST(ViewerBoxesTest, DeletingProgressTextTakesTwoNumbers) {
+  const struct {
+    const char* format;
+    const char* text;
+  } rows[] = {
+      {"%d of %d deleted...", "2 of 7 deleted..."},
+      {"%i/%u", "2/7"},
+      {"%d%% of %d", "2% of 7"},
+      {"%d, %d, %d and %s", "2, 7, %d and %s"},  // a third conversion has no number
+      {"deleted", "deleted"},
+      {"%", "%"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    EXPECT_EQ(ProgressText(row.format, 2, 7), row.text);
+  }
 }
 
 }  // namespace

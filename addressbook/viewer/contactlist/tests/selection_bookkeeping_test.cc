@@ -392,5 +392,60 @@ TEST(DropEmptiedSelection, AContactWhoseDestinationsChangedLosesItsPicks) {
   }
 }
 
+// Contacts about to be deleted lose their valid picks of that book, each
+// entry lowering the counters once; the group they were picked in is
+// refreshed.
+TEST(DropDeletedContacts, DropsTheBooksValidPicksOfTheIds) {
+  Fixture f;
+  f.AddGroup({kPrivate, 3, 3, 0, 0});    // mail picked through Anna's group pick
+  f.AddPick(PrivatePick(1, 2));          // 0: Anna, fax, from the book's list
+  f.AddPick(PrivatePick(1, 3, 3));       // 1: Anna, e-mail, in group 3
+  f.AddPick(PrivatePick(2, 7));          // 2: Bert, not deleted
+  f.AddPick({1, "Search Book", 2, "", 0, "Search.dat", 0});  // 3: another book's id 1
+  f.AddPick(PrivatePick(5, 2, 0, 1));    // 4: being removed already
+  f.selected = 4;
+  f.fax = 3;
+  f.mail = 2;
+  f.keeping.m_bGroupEntryReset = true;
+  const std::int32_t ids[] = {5, 1, 9};
+  ASSERT_TRUE(f.keeping.DropDeletedContacts(f.picks, f.groups, kPrivate, ids).ok());
+  f.SaveAndReload();
+  EXPECT_FALSE(f.picks.HasEntry(0));
+  EXPECT_FALSE(f.picks.HasEntry(1));
+  EXPECT_TRUE(f.picks.HasEntry(2));
+  EXPECT_TRUE(f.picks.HasEntry(3));
+  EXPECT_TRUE(f.picks.HasEntry(4));
+  EXPECT_EQ(f.selected, 2);
+  EXPECT_EQ(f.fax, 2);
+  EXPECT_EQ(f.mail, 1);
+  EXPECT_EQ(f.contact_sections, 5) << "indexes are never given out again";
+  EXPECT_FALSE(abfiles::IsPickedCode(f.groups.ReadGroup(0).image)) << "the group holds no pick now";
+  EXPECT_FALSE(f.keeping.m_bGroupEntryReset);
+}
+
+TEST(ForgetDeletedGroup, ResetsItsEntryAndMovesItsPicksOutOfIt) {
+  Fixture f;
+  f.AddGroup({kDevice, 3, 2, 1, 0});
+  f.AddGroup({kPrivate, 3, 5, 1, 0});
+  f.AddGroup({kPrivate, 3, 6, 0, 1});  // a later entry of the key stays
+  f.AddPick(PrivatePick(1, 2, 3));
+  f.AddPick(PrivatePick(2, 2, 4));
+  f.AddPick({1, kDevice, 2, "Sales", 3, "Device.dat", 0});
+  ASSERT_TRUE(f.keeping.ForgetDeletedGroup(f.picks, f.groups, 3).ok());
+  f.SaveAndReload();
+  const GroupState reset = f.groups.ReadGroup(1);
+  EXPECT_EQ(reset.image, 4);
+  EXPECT_EQ(reset.fax_selected, 0);
+  EXPECT_EQ(reset.mail_selected, 0);
+  EXPECT_EQ(f.groups.ReadGroup(0).image, 2);
+  EXPECT_EQ(f.groups.ReadGroup(2).image, 6);
+  const ContactPick moved = f.picks.ReadContact(0);
+  EXPECT_EQ(moved.group_key, 0);
+  EXPECT_EQ(moved.group_name.find_first_not_of(' '), std::string::npos) << "a blank name";
+  EXPECT_EQ(moved.image, 2) << "still picked";
+  EXPECT_EQ(f.picks.ReadContact(1).group_key, 4);
+  EXPECT_EQ(f.picks.ReadContact(2).group_key, 3);
+}
+
 }  // namespace
 }  // namespace mfd::bookview

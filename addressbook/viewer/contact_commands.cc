@@ -1,0 +1,235 @@
+// New Contact, New Group, Properties and Exit: the first three run the
+// manager's contact and group sheets through bookmgr.so, which stores what
+// the user confirms; the window then shows the new or changed entry.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "addressbook/manager/bookmgr.h"
+#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/book_room.h"
+#include "addressbook/viewer/contactlist/contact_list_item.h"
+#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_nodes.h"
+#include "common/ansitext/ansi_text.h"
+#include "platform/win32/text.h"
+
+namespace mfd::bookview {
+namespace {
+
+constexpr char kManagerLibrary[] = "bookmgr.dll";
+constexpr std::size_t kGroupNameSize = 65;
+
+using GroupNameBuffer = std::array<char, kGroupNameSize>;
+
+GroupNameBuffer NameBuffer(const std::string& utf8) {
+  GroupNameBuffer name{};
+  const std::string ansi = win32::ToAnsi(utf8);
+  ansitext::CopyTextToField(ansitext::ProcessCodePage(), name.data(), name.size(), ansi.c_str());
+  return name;
+}
+
+std::string ShownName(const GroupNameBuffer& name) {
+  return win32::FromAnsi(ansitext::BoundedText(ansitext::ProcessCodePage(), name.data(), name.size()));
+}
+
+bool IsPrivateGroup(const ViewerNode& node) { return node.is_group() && node.groups_folder == kNodePrivateGroups; }
+
+}  // namespace
+
+void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
+
+void CAddressViewerDlg::OnNewContact() {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    UpdateMenuState();
+    return;
+  }
+  const ViewerNode node = SelectedNode(m_wndTree);
+  std::optional<int> count;
+  {
+    const contactdb::ContactDbBinding db;
+    if (!db.loaded()) {
+      ShowLanguageError(this, kTextNoContactDb);
+      UpdateMenuState();
+      return;
+    }
+    if (!db.HasOpenClose()) {
+      ShowLanguageError(this, kTextContactNotStored);
+      UpdateMenuState();
+      return;
+    }
+    count = ContactsBeforeAdding(this, db, m_books.private_book.contact_file);
+    if (count.has_value() && IsPrivateGroup(node)) {
+      count = MembersBeforeAdding(this, db, m_books.private_book.group_file, node.group_key);
+    }
+  }
+  if (!count.has_value()) {
+    UpdateMenuState();
+    return;
+  }
+  const win32::Library manager(kManagerLibrary);
+  if (!manager) {
+    ShowLanguageError(this, kTextNoManager);
+    UpdateMenuState();
+    return;
+  }
+  const auto add_or_get_contact = manager.Get<AddOrGetContactFn>("AddOrGetContact");
+  if (add_or_get_contact == nullptr) {
+    ShowLanguageError(this, kTextContactNotStored);
+    UpdateMenuState();
+    return;
+  }
+  if (node.is_groups_folder()) {
+    RedirectToGroup(&CAddressViewerDlg::OnNewContact, AfterRedirect::kStayOnGroup);
+    UpdateMenuState();
+    return;
+  }
+  const bool into_book = node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts;
+  if (into_book || IsPrivateGroup(node)) {
+    auto entry = std::make_unique<ContactEntry>();
+    const int key = into_book ? 0 : node.group_key;
+    if (add_or_get_contact(entry.get(), m_books.private_book.name.c_str(), key, 0) == 1) {
+      InsertAddedContactRow(*entry);
+      if (into_book) {
+        ShowCount(kTextContactCount, *count + 1, kContactLimit);
+      } else {
+        ShowCount(kTextMemberCount, *count + 1, kMemberLimit);
+      }
+    }
+    SortList();
+  }
+  UpdateMenuState();
+}
+
+void CAddressViewerDlg::OnNewGroup() {
+  const ViewerNode node = SelectedNode(m_wndTree);
+  if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    return;
+  }
+  const win32::Library manager(kManagerLibrary);
+  if (!manager) {
+    ShowLanguageError(this, kTextNoManager);
+    return;
+  }
+  const auto add_or_get_group = manager.Get<AddOrGetGroupFn>("AddOrGetGroup");
+  if (add_or_get_group == nullptr) {
+    ShowLanguageError(this, kTextGroupNotStored);
+    return;
+  }
+  GroupNameBuffer name{};
+  const int key = add_or_get_group(m_books.private_book.name.c_str(), name.data(), 0, 0);
+  if (key <= 0) return;
+  const HTREEITEM folder = PrivateGroupsFolder();
+  InsertTreeItem(folder, static_cast<DWORD_PTR>(key), ShownName(name), 1);
+  RefreshNode(folder);
+}
+
+void CAddressViewerDlg::OnProperties() {
+  win32::Library language(kLanguageLibrary);
+  if (!language) {
+    ShowLanguageMissing(this);
+    UpdateMenuState();
+    return;
+  }
+  const win32::Library manager(kManagerLibrary);
+  if (!manager) {
+    ShowLanguageError(this, kTextNoManager);
+    UpdateMenuState();
+    return;
+  }
+  if (SelectedNode(m_wndTree).is_groups_folder()) {
+    RedirectToGroup(&CAddressViewerDlg::OnProperties, AfterRedirect::kReselectRow);
+  } else if (m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &m_wndList) {
+    ShowContactProperties(manager);
+  } else if (m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree) {
+    ShowGroupProperties(manager);
+  }
+  UpdateMenuState();
+}
+
+void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
+  const int rows_before = m_wndList.GetItemCount();
+  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+  if (record == nullptr) return;
+  LVITEM item;
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  m_wndList.GetItem(&item);
+  const int picture = item.iImage;
+  auto entry = std::make_unique<ContactEntry>();
+  entry->contact_id = record->id;
+  const auto add_or_get_contact = manager.Get<AddOrGetContactFn>("AddOrGetContact");
+  if (add_or_get_contact == nullptr) {
+    ShowLanguageError(this, kTextContactNotRead);
+    return;
+  }
+  // The book's name and the group key by the node the row was shown for.
+  const HTREEITEM selected = m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(m_wndTree, selected);
+  HTREEITEM book_node = nullptr;
+  int key = 0;
+  if (node.is_group()) {
+    book_node = m_wndTree.GetParentItem(m_wndTree.GetParentItem(selected));
+    key = node.group_key;
+  } else if (node.is_book() && node.kind != kNodeRoot) {
+    book_node = selected;
+  } else if (node.kind >= kNodePrivateContacts && node.kind <= kNodeOneTouch) {
+    book_node = m_wndTree.GetParentItem(selected);
+  }
+  if (book_node == nullptr) return;
+  const std::string book = win32::ToAnsi(m_wndTree.GetItemText(book_node));
+  add_or_get_contact(entry.get(), book.c_str(), key, 1);
+  if (book == m_books.private_book.name && IsPickerMode()) {
+    const UINT code_page = ansitext::ProcessCodePage();
+    DropEmptiedSelection(std::string(ansitext::BoundedText(code_page, entry->fax_number, sizeof entry->fax_number)),
+                         std::string(ansitext::BoundedText(code_page, entry->email_address,
+                                                           sizeof entry->email_address)),
+                         picture, entry->contact_id);
+  }
+  if (node.is_group() || node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts) {
+    RefreshNode(selected);
+    m_wndList.SetFocus();
+    const int rows = std::min(rows_before, m_wndList.GetItemCount());
+    for (int at = 0; at < rows; ++at) {
+      const auto* shown = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(at));
+      if (shown != nullptr && shown->id == entry->contact_id) {
+        m_wndList.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
+        break;
+      }
+    }
+  } else if (node.is_book()) {
+    EnableEditCommands(0, 0, 1, node.kind == kNodeSearchBook ? 1 : 0, 1, 0);
+  } else {
+    EnableEditCommands(0, 0, 0, 0, 0, 0);
+  }
+}
+
+void CAddressViewerDlg::ShowGroupProperties(const win32::Library& manager) {
+  const HTREEITEM selected = m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(m_wndTree, selected);
+  if (!node.is_group()) return;
+  const auto add_or_get_group = manager.Get<AddOrGetGroupFn>("AddOrGetGroup");
+  if (add_or_get_group == nullptr) {
+    ShowLanguageError(this, kTextGroupNotRead);
+    return;
+  }
+  const HTREEITEM book_node = m_wndTree.GetParentItem(m_wndTree.GetParentItem(selected));
+  const std::string book = win32::ToAnsi(m_wndTree.GetItemText(book_node));
+  GroupNameBuffer name = NameBuffer(m_wndTree.GetItemText(selected));
+  const int result = add_or_get_group(book.c_str(), name.data(), node.group_key, 1);
+  // The sheet may have renamed a private group; other books' groups are shown only.
+  if (IsPrivateGroup(node) && result > 0) m_wndTree.SetItemText(selected, ShownName(name));
+}
+
+}  // namespace mfd::bookview
