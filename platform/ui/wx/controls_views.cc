@@ -5,13 +5,15 @@
 // LVN_ITEMCHANGED, TVN_SELCHANGED, ... as the model sends them) or, for a
 // column header, HDN_ITEMCLICK and LVN_COLUMNCLICK; the widgets then show the
 // model's state: rows in the colours custom draw gave them, header items with
-// their alignment and image.
+// their alignment and image. A drag out of either view is the model's own
+// (view_drag.h).
 
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/wx/images.h"
 #include "platform/ui/wx/row_source.h"
 #include "platform/ui/wx/tiled_background.h"
+#include "platform/ui/wx/view_drag.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -106,6 +109,13 @@ class ListView final : public Mirror {
     background_ = std::make_unique<TiledBackground>(list_->GetTargetWindow(), [list = list_] {
       return list->CalcScrolledPosition(wxPoint(0, 0));
     });
+    drag_ = std::make_unique<ViewDrag>(
+        list_->GetTargetWindow(), ref().top, [this](ModelAction action) { Send(std::move(action)); },
+        [this](wxPoint at) -> ModelAction {
+          int flags = 0;
+          const long row = list_->HitTest(at, flags);
+          return row >= 0 ? PressListRow(static_cast<int>(row)) : nullptr;
+        });
   }
   wxWindow* widget() const override { return list_; }
 
@@ -235,6 +245,7 @@ class ListView final : public Mirror {
   std::vector<std::string> lines_;  // the rows shown, as the model's items
   std::unique_ptr<wxImageList> images_;
   std::unique_ptr<TiledBackground> background_;
+  std::unique_ptr<ViewDrag> drag_;
   bool report_ = false;
   bool sort_header_ = true;
   bool shown_once_ = false;
@@ -280,6 +291,15 @@ class TreeView final : public Mirror {
     });
     tree_->Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& e) { OnExpand(e, true); });
     tree_->Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& e) { OnExpand(e, false); });
+    drag_ = std::make_unique<ViewDrag>(
+        tree_, ref().top, [this](ModelAction action) { Send(std::move(action)); },
+        [this](wxPoint at) -> ModelAction {
+          int flags = 0;
+          const wxTreeItemId item = tree_->HitTest(at, flags);
+          if (!item.IsOk() || (flags & wxTREE_HITTEST_ONITEM) == 0) return nullptr;
+          const auto node = std::find(nodes_.begin(), nodes_.end(), item);
+          return node != nodes_.end() ? PressTreeNode(static_cast<int>(node - nodes_.begin())) : nullptr;
+        });
   }
   wxWindow* widget() const override { return tree_; }
 
@@ -349,6 +369,7 @@ class TreeView final : public Mirror {
   wxTreeCtrl* tree_;
   std::unique_ptr<wxImageList> images_;
   std::vector<wxTreeItemId> nodes_;  // walk order
+  std::unique_ptr<ViewDrag> drag_;
   bool shown_once_ = false;
   bool applying_ = false;
 };

@@ -56,13 +56,18 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
   }
 }
 
-void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, WidgetView* v) {
+void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, const wxRect& screen, WidgetView* v) {
   wxTreeItemIdValue cookie;
   for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
        item = tree.GetNextChild(parent, cookie)) {
     if (tree.GetSelection() == item) v->selection = static_cast<int>(v->items.size());
     v->items.push_back(FromWx(tree.GetItemText(item)));
-    ReadTree(tree, item, v);
+    wxRect label;
+    const bool shown = tree.IsVisible(item) && tree.GetBoundingRect(item, label, true);
+    const wxPoint middle = tree.ClientToScreen(label.GetPosition() + label.GetSize() / 2);
+    v->item_x.push_back(shown ? middle.x - screen.x : -1);
+    v->item_y.push_back(shown ? middle.y - screen.y : -1);
+    ReadTree(tree, item, screen, v);
   }
 }
 
@@ -83,7 +88,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
     ReadList(*list, screen, v);
   } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
-    if (tree->GetRootItem().IsOk()) ReadTree(*tree, tree->GetRootItem(), v);
+    if (tree->GetRootItem().IsOk()) ReadTree(*tree, tree->GetRootItem(), screen, v);
   } else if (auto* book = dynamic_cast<wxNotebook*>(w)) {
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) v->items.push_back(FromWx(book->GetPageText(i)));
     v->selection = book->GetSelection();
@@ -162,7 +167,13 @@ std::optional<WidgetView> ViewWidget(HWND hwnd, std::chrono::milliseconds timeou
   std::future<std::optional<WidgetView>> view = answer->get_future();
   backend->RunOnGuiThread([backend, hwnd, answer] {
     Mirror* mirror = backend->mirrors().Find(hwnd);
-    answer->set_value(mirror != nullptr ? std::optional(Read(mirror->widget())) : std::nullopt);
+    if (mirror == nullptr) {
+      answer->set_value(std::nullopt);
+      return;
+    }
+    WidgetView view = Read(mirror->widget());
+    view.captured = view.captured || mirror->client()->HasCapture();
+    answer->set_value(view);
   });
   if (view.wait_for(timeout) != std::future_status::ready) return std::nullopt;
   return view.get();

@@ -22,7 +22,7 @@ struct WidgetView {
   int text_width = 0;  // of `text` in the widget's font, in pixels
   bool shown = false;  // shown on the screen (with every parent)
   bool enabled = false;
-  bool captured = false;  // holds the pointer
+  bool captured = false;  // holds the pointer (a top-level window: its client area)
   bool focused = false;   // has the keyboard focus of its top-level window
   bool active = false;    // its top-level window is the active one
   bool top_level = false;  // a window of its own (a frame), not a control
@@ -31,7 +31,10 @@ struct WidgetView {
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
   // status panes.
   std::vector<std::string> items;
-  std::vector<int> item_x;  // tabs: the middle of each across the widget
+  // Tabs and tree nodes: the middle of each across the widget; tree nodes:
+  // down it too (-1 for a node not shown).
+  std::vector<int> item_x;
+  std::vector<int> item_y;
   int selection = -1;  // first selected item
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
                   // an animation playing (1) or not (0)

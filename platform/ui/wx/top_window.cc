@@ -11,6 +11,8 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
 #include "platform/ui/accelerators.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/internal/window_table.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/wx/fonts.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/pixel_panel.h"
+#include "platform/ui/wx/view_drag.h"
 #include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
 
@@ -54,6 +57,12 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
+    // While the model's window holds the mouse capture (a drag it runs),
+    // the client area holds the pointer, and its moves and the release go
+    // to the model wherever the pointer is.
+    client_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    client_->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnCapturedPointer(e, WM_MOUSEMOVE); });
+    client_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { OnCapturedPointer(e, WM_LBUTTONUP); });
   }
 
   wxWindow* widget() const override { return frame_; }
@@ -78,6 +87,8 @@ class TopWindow final : public Mirror {
     const bool minimized = (now.style & WS_MINIMIZE) != 0;
     if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
     if (details().focus != previous_details().focus) ShowFocus(details().focus);
+    if (details().captured && !client_->HasCapture() && frame_->IsShown()) TakePointer();
+    if (!details().captured && client_->HasCapture()) client_->ReleaseMouse();
   }
 
   // The client panel passes the font on to the controls made later.
@@ -116,6 +127,7 @@ class TopWindow final : public Mirror {
 
   void DestroyWidget() override {
     chooser_.reset();
+    if (client_->HasCapture()) client_->ReleaseMouse();
     Mirror::DestroyWidget();
   }
 
@@ -142,6 +154,20 @@ class TopWindow final : public Mirror {
       widget->SetFocus();
       control->FocusShown();
     });
+  }
+
+  // A view of the window holding the pointer for a drag it began hands it
+  // over (the toolkit would give it back on release, after the drop).
+  void TakePointer() {
+    wxWindow* holder = wxWindow::GetCapture();
+    if (holder != nullptr && wxGetTopLevelParent(holder) == frame_) holder->ReleaseMouse();
+    client_->CaptureMouse();
+  }
+
+  void OnCapturedPointer(wxMouseEvent& e, UINT message) {
+    e.Skip();
+    if (!client_->HasCapture()) return;
+    if (ModelAction action = TopLevelPointer(hwnd(), client_, e.GetPosition(), message)) Send(std::move(action));
   }
 
   // The close box: WM_CLOSE to the model, which decides.

@@ -1,0 +1,249 @@
+// A person's drag out of a list or tree view on the screen: the model's
+// view starts the drag itself (LVN_BEGINDRAG, TVN_BEGINDRAG), the dialog
+// that takes the capture gets the moves and the release where the pointer
+// is, in its client coordinates, and the toolkit's window holds the pointer
+// while the model's does.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/mouse_capture.h"
+#include "platform/ui/pointer_position.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+
+constexpr UINT kTemplateId = 4260;
+constexpr int kView = 201, kTree = 202, kTarget = 203;
+
+// What the dialog saw of a drag, read from the test's thread.
+struct DragSeen {
+  std::string began;  // "row N" or the dragged node's text
+  int moves = 0;
+  POINT last_move{-1, -1};
+  HWND last_over = nullptr;  // the window under the pointer at the last move
+  bool released = false;
+  POINT release_at{-1, -1};
+  HWND dropped_on = nullptr;
+};
+
+class DragDialog : public CDialog {
+ public:
+  explicit DragDialog(const DialogResource* res) : CDialog(res) {}
+
+  DragSeen Seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    seen_ = DragSeen{};
+  }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* view = static_cast<CListCtrl*>(GetDlgItem(kView));
+    view->InsertColumn(0, "Name", LVCFMT_LEFT, 90);
+    for (int row = 0; row < 4; ++row) view->InsertItem(row, "contact " + std::to_string(row));
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    HTREEITEM books = tree->InsertItem("Books");
+    tree->InsertItem("Device", books);
+    tree->InsertItem("Personal", books);
+    tree->Expand(books, TVE_EXPAND);
+    static_cast<CListBox*>(GetDlgItem(kTarget))->AddString("drop here");
+    return TRUE;
+  }
+
+  void OnListDrag(NMHDR* header, LRESULT*) {
+    Begin("row " + std::to_string(reinterpret_cast<NMLISTVIEW*>(header)->iItem));
+  }
+  void OnTreeDrag(NMHDR* header, LRESULT*) {
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    Begin(tree->GetItemText(reinterpret_cast<NMTREEVIEW*>(header)->itemNew.hItem));
+  }
+  void Begin(const std::string& what) {
+    {
+      std::lock_guard lock(mutex_);
+      seen_.began = what;
+    }
+    ::SetCapture(m_hWnd);
+  }
+
+  // The window under the pointer, as a drop handler finds it.
+  static HWND Under() {
+    POINT screen{};
+    GetCursorPos(&screen);
+    return WindowFromPoint(screen);
+  }
+
+  LRESULT OnMove(WPARAM, LPARAM at) {
+    if (::GetCapture() != m_hWnd) return 0;
+    const HWND over = Under();
+    ::SetCursor(::LoadCursor(nullptr, over == GetDlgItem(kTarget)->m_hWnd ? IDC_ARROW : IDC_NO));
+    std::lock_guard lock(mutex_);
+    ++seen_.moves;
+    seen_.last_move = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    seen_.last_over = over;
+    return 0;
+  }
+  LRESULT OnRelease(WPARAM, LPARAM at) {
+    if (::GetCapture() != m_hWnd) return 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen_.released = true;
+      seen_.release_at = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+      seen_.dropped_on = Under();
+    }
+    ::ReleaseCapture();
+    return 0;
+  }
+
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<DragDialog>(CDialog::GetMessageMap())
+                                      .OnNotify(LVN_BEGINDRAG, kView, &DragDialog::OnListDrag)
+                                      .OnNotify(TVN_BEGINDRAG, kTree, &DragDialog::OnTreeDrag)
+                                      .OnMessage(WM_MOUSEMOVE, &DragDialog::OnMove)
+                                      .OnMessage(WM_LBUTTONUP, &DragDialog::OnRelease);
+    return &map;
+  }
+
+ private:
+  std::mutex mutex_;
+  DragSeen seen_;
+};
+
+DialogTemplateBuilder MakeTemplate() {
+  DialogTemplateBuilder b(kTemplateId, "Drag Rows", 220, 130);
+  b.Add(kView, "SysListView32", "", 7, 7, 100, 70, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS)
+      .Add(kTree, "SysTreeView32", "", 115, 7, 95, 70,
+           WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS)
+      .Add(kTarget, "ListBox", "", 7, 85, 100, 30, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(IDCANCEL, "Button", "Cancel", 160, 100, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  return b;
+}
+
+int Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return mfd::test::RunTool(args).exit_code;
+}
+
+// Where a person presses to drag an item of a control, on the screen.
+struct ItemPlace {
+  const char* name;
+  int control;
+  std::string expected_begin;
+  std::function<POINT(HWND)> where;
+};
+
+POINT ListRow(HWND view, int row) {
+  auto rows = WaitForWidget(view, [](const WidgetView& w) { return w.row_height > 0; });
+  if (!rows) return POINT{-1, -1};
+  return POINT{rows->x + 30, rows->y + rows->first_row_y + rows->row_height * row + rows->row_height / 2};
+}
+
+POINT TreeNode(HWND tree, const std::string& text) {
+  auto nodes = WaitForWidget(tree, [&](const WidgetView& w) {
+    for (std::size_t i = 0; i < w.items.size() && i < w.item_y.size(); ++i) {
+      if (w.items[i] == text && w.item_y[i] >= 0) return true;
+    }
+    return false;
+  });
+  if (!nodes) return POINT{-1, -1};
+  for (std::size_t i = 0; i < nodes->items.size(); ++i) {
+    if (nodes->items[i] == text) return POINT{nodes->x + nodes->item_x[i], nodes->y + nodes->item_y[i]};
+  }
+  return POINT{-1, -1};
+}
+
+class WxDragTest : public testing::Test {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+
+  void WithDialog(const std::function<void(HWND, DragDialog&)>& driver) {
+    DialogTemplateBuilder b = MakeTemplate();
+    const DialogResource* res = b.get();
+    std::atomic<DragDialog*> shown{nullptr};
+    test::RunUi<INT_PTR>(
+        [&] {
+          DragDialog d(res);
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kTemplateId);
+          ASSERT_TRUE(dialog);
+          Shown(*dialog);
+          driver(*dialog, *shown.load());
+          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+        });
+  }
+};
+
+// Pressed on an item, moved a little within its view, then onto another
+// control and released there: the view begins the drag, the dialog holding
+// the capture gets the moves and the release at the pointer, in its client
+// coordinates, with the control under the pointer found there.
+TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
+  const ItemPlace cases[] = {
+      {"list row", kView, "row 2", [](HWND view) { return ListRow(view, 2); }},
+      {"tree node", kTree, "Personal", [](HWND tree) { return TreeNode(tree, "Personal"); }},
+  };
+  WithDialog([&](HWND dialog, DragDialog& shown) {
+    auto controls = Controls(dialog, {kView, kTree, kTarget});
+    const WidgetView top = Shown(dialog);
+    const WidgetView target = Shown(controls[kTarget].first);
+    for (const ItemPlace& c : cases) {
+      SCOPED_TRACE(c.name);
+      shown.Forget();
+      Shown(controls[c.control].first);
+      const POINT from = c.where(controls[c.control].first);
+      ASSERT_GE(from.x, 0) << "where the item lies";
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+                         std::to_string(from.y), "mousedown", "1"}),
+                0);
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);
+      EXPECT_TRUE(Eventually([&] { return shown.Seen().began == c.expected_begin; }))
+          << "began: " << shown.Seen().began;
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return w.captured; }))
+          << "the window holds the pointer while the dialog holds the capture";
+
+      const POINT drop{target.x + target.width / 2, target.y + target.height / 2};
+      const POINT in_dialog{drop.x - top.client_x, drop.y - top.client_y};
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(drop.x), std::to_string(drop.y)}), 0);
+      EXPECT_TRUE(Eventually([&] {
+        const DragSeen seen = shown.Seen();
+        return seen.last_move.x == in_dialog.x && seen.last_move.y == in_dialog.y;
+      })) << "last move at " << shown.Seen().last_move.x << "," << shown.Seen().last_move.y;
+      EXPECT_EQ(shown.Seen().last_over, controls[kTarget].first);
+      ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+      EXPECT_TRUE(Eventually([&] { return shown.Seen().released; }));
+      const DragSeen seen = shown.Seen();
+      EXPECT_GE(seen.moves, 2);
+      EXPECT_EQ(seen.release_at.x, in_dialog.x);
+      EXPECT_EQ(seen.release_at.y, in_dialog.y);
+      EXPECT_EQ(seen.dropped_on, controls[kTarget].first);
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }))
+          << "the pointer is let go with the capture";
+    }
+  });
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx
