@@ -43,6 +43,9 @@ inline constexpr int kSettingRangeTo = 101;
 inline constexpr int kSettingJobActionExpiration = 102;
 inline constexpr int kSettingSnmpRetries = 104;
 inline constexpr int kSettingSnmpNoConnectTimeout = 105;
+// The NetWare client version the family requires (this platform counts as NT).
+inline constexpr int kSettingNetwareMajorNT = 107;
+inline constexpr int kSettingNetwareMinorNT = 108;
 
 // Registry root of a device family below HKEY_CURRENT_USER: 1 and 2 have
 // their own, every other value shares the third family's.

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "mgmthost/dialogs/broadcast_search.h"
-#include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/search_session.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 
 namespace mfd::mgmthost {
 
 class BroadcastSource : public discoveryui::SearchSource {
  public:
   // Reads the dialog's network state and settings at each search.
-  BroadcastSource(const NetworkState& network, const SearchSettings& settings)
+  BroadcastSource(const discoveryui::NetworkState& network,
+                  const discoveryui::SearchSettings& settings)
       : network_(network), settings_(settings) {}
 
   // Starts the broadcast (when a protocol is installed and chosen); the
@@ -28,8 +29,8 @@ class BroadcastSource : public discoveryui::SearchSource {
  private:
   bool ipx() const { return network_.ipx_installed && settings_.ipx_search; }
 
-  const NetworkState& network_;
-  const SearchSettings& settings_;
+  const discoveryui::NetworkState& network_;
+  const discoveryui::SearchSettings& settings_;
   std::unique_ptr<BroadcastSearch> search_;
 };
 

@@ -1,6 +1,7 @@
 // Template, control, bitmap and help ids of the discovery dialogs.
 #pragma once
 
+#include "mgmtshared/discoveryui/network_group_ids.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost {
@@ -28,12 +29,12 @@ inline constexpr int kIdNetworkGroup = 210;
 inline constexpr int kIdFromLabel = 211;
 inline constexpr int kIdToLabel = 212;
 inline constexpr int kIdDevicesButton = 204;
-inline constexpr int kIdTcpIpSearch = 303;
-inline constexpr int kIdLocalSubnet = 308;
-inline constexpr int kIdSpecifyRange = 311;
-inline constexpr int kIdFrom = 316;
-inline constexpr int kIdTo = 320;
-inline constexpr int kIdIpxSearch = 321;
+using discoveryui::kIdTcpIpSearch;
+using discoveryui::kIdLocalSubnet;
+using discoveryui::kIdSpecifyRange;
+using discoveryui::kIdFrom;
+using discoveryui::kIdTo;
+using discoveryui::kIdIpxSearch;
 inline constexpr int kIdFindAllDevices = 605;
 inline constexpr int kIdKindList = 10001;
 

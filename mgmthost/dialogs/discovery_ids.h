@@ -2,6 +2,7 @@
 // local discovery dialogs (templates 140 and 15010).
 #pragma once
 
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost {
@@ -42,12 +43,11 @@ inline constexpr UINT kBitmapRemove = 407;
 inline constexpr UINT kTextNetworkTitle = 102;
 inline constexpr UINT kTextLocalTitle = 104;
 
-// Document-monitor settings: required NetWare client version.
-inline constexpr int kSettingNetwareMajorNT = 107;
-inline constexpr int kSettingNetwareMinorNT = 108;
+// The search settings: every opening starts from the local subnet, though
+// the choice is stored.
+inline constexpr discoveryui::SearchSettingKeys kSearchKeys{.reads_use_local_subnet = false};
 
-// Help.
-inline constexpr char kHelpFile[] = "KVDM.chm";
+// Help contexts.
 inline constexpr DWORD kHelpNetworkDiscovery = 1000;
 inline constexpr DWORD kHelpLocalDiscovery = 1002;
 

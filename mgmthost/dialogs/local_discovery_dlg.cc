@@ -5,7 +5,6 @@
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgtctl_idl.h"
@@ -22,16 +21,14 @@
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/text_metrics.h"
 #include "platform/win32/ascii.h"
-#include "platform/win32/module.h"
 
 namespace ids = mfd::mgmthost::discovery;
 using mfd::discoveryui::DeviceRow;
@@ -69,7 +66,7 @@ void CDiscoveryLocal::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, ids::kIdDiscoveredList, list_);
   DDX_Control(dx, ids::kIdMgtControl, mgt_);
   if (!dx->m_bSaveAndValidate || !initialised_) return;
-  settings_.Save(settings_family_);
+  settings_.Save(settings_family_, ids::kSearchKeys);
   const int row = list_.GetNextItem(-1, LVNI_SELECTED);
   if (row >= 0) {
     m_strAddress = list_.GetItemText(row, 1);
@@ -102,7 +99,7 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   list_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
-  network_ = mfd::mgmthost::CheckNetwork(settings_family_);
+  network_ = mfd::discoveryui::CheckNetwork(settings_family_);
   if (mfd::mgmthost::CallerWithoutIpx(m_nCaller)) network_.ipx_installed = false;
 
   ReadSearchSettings();
@@ -145,7 +142,7 @@ void CDiscoveryLocal::SetSearchKindsFromCaller() {
 }
 
 void CDiscoveryLocal::ReadSearchSettings() {
-  settings_.Read(settings_family_, network_);
+  settings_.Read(settings_family_, network_, ids::kSearchKeys);
   SetSearchKindsFromCaller();
   if (std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller)) {
     last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(*root));
@@ -242,20 +239,8 @@ void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
 // --- The list and its link ----------------------------------------------------
 
 void CDiscoveryLocal::ShowLink(const std::string& link) {
-  int width = 0;
-  if (!link.empty()) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(link_.m_hWnd));
-    SIZE size{};
-    GetTextExtentPoint32(dc, link.c_str(), static_cast<int>(link.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    width = size.cx;
-  }
-  link_.SetWindowPos(nullptr, 0, 0, width, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
-  link_.SetWindowText(link);
   // A name or address unfit for a link gives none.
-  link_.EnableWindow(link.empty() ? FALSE : TRUE);
+  link_.ShowSized(link, kLinkHeight);
 }
 
 void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
@@ -306,7 +291,7 @@ void CDiscoveryLocal::OnAdvanced() {
     mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
-  if (network_.netware_too_old) mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);
+  if (network_.netware_too_old) mfd::discoveryui::WarnNetWareTooOld(m_hWnd, *texts, network_);
   if (!settings_confirmed_) SetSearchKindsFromCaller();
   CLocalDiscoveryCfgDlg dlg(settings_.tcpip_search, settings_.ipx_search,
                             network_.tcpip_installed, network_.ipx_installed, xj3040_choice_,
@@ -343,9 +328,7 @@ void CDiscoveryLocal::OnCancel() {
 }
 
 void CDiscoveryLocal::OnHelp() {
-  const std::string file =
-      (std::filesystem::path(mfd::win32::ProgramFolder()) / ids::kHelpFile).string();
-  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, ids::kHelpLocalDiscovery);
+  mfd::discoveryui::ShowDiscoveryHelp(m_hWnd, ids::kHelpLocalDiscovery);
 }
 
 void CDiscoveryLocal::OnClose() {

@@ -24,10 +24,10 @@
 #include <string>
 
 #include "mgmthost/dialogs/broadcast_source.h"
-#include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "mgmtshared/discoveryui/search_session.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "mgmtshared/discoveryui/static_link.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -90,8 +90,8 @@ class CDiscoveryLocal : public CDialog, private mfd::discoveryui::SearchView {
   bool settings_confirmed_ = false;
   bool initialised_ = false;
 
-  mfd::mgmthost::NetworkState network_;
-  mfd::mgmthost::SearchSettings settings_;
+  mfd::discoveryui::NetworkState network_;
+  mfd::discoveryui::SearchSettings settings_;
   bool xj3040_choice_ = false;
   bool jyr_choice_ = false;
   mfd::mgmthost::BroadcastSource source_{network_, settings_};

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/data_exchange.h"
@@ -151,3 +152,17 @@ void CManualSelection::OnOK() {
   m_Location = location_entry_;
   EndDialog(IDOK);
 }
+
+namespace mfd::mgmthost {
+
+bool HasManualDuplicate(const CListCtrl& list, const std::string& address,
+                        const std::string& name, const std::string& location) {
+  const std::string key = address + "::" + name + "::" + location;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    const discoveryui::DeviceRow device = discoveryui::ReadDeviceRow(list, row);
+    if (device.address + "::" + device.name + "::" + device.location == key) return true;
+  }
+  return false;
+}
+
+}  // namespace mfd::mgmthost

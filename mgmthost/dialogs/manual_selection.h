@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mgmtshared/discoveryui/ip_address_ctrl.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 
 class CManualSelection : public CDialog {
@@ -40,3 +41,12 @@ class CManualSelection : public CDialog {
   std::string ipx_node_;
   CMvxIPAddressCtrl ip_address_;
 };
+
+namespace mfd::mgmthost {
+
+// Manual Selection's rule for the dialogs that take its device: true when a
+// row of `list` has this address, name and location.
+bool HasManualDuplicate(const CListCtrl& list, const std::string& address,
+                        const std::string& name, const std::string& location);
+
+}  // namespace mfd::mgmthost

@@ -4,7 +4,6 @@
 #include "mgmthost/dialogs/network_discovery_dlg.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgtctl_idl.h"
@@ -18,15 +17,14 @@
 #include "mgmthost/dialogs/search_commands.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
-#include "platform/win32/module.h"
 #include "platform/win32/trace.h"
 
 namespace ids = mfd::mgmthost::discovery;
@@ -71,7 +69,7 @@ void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, ids::kIdMonitoredList, monitored_);
   DDX_Control(dx, ids::kIdDiscoveredList, discovered_);
   DDX_Control(dx, ids::kIdMgtControl, mgt_);
-  if (dx->m_bSaveAndValidate && initialised_) settings_.Save(m_nFamily);
+  if (dx->m_bSaveAndValidate && initialised_) settings_.Save(m_nFamily, ids::kSearchKeys);
 }
 
 BOOL CMvxDiscoveryDlg::PreTranslateMessage(MSG* msg) {
@@ -107,7 +105,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   FillMonitoredList();
-  network_ = mfd::mgmthost::CheckNetwork(m_nFamily);
+  network_ = mfd::discoveryui::CheckNetwork(m_nFamily);
 
   SetWindowText((*texts)(ids::kTextNetworkTitle));
   const struct {
@@ -159,7 +157,7 @@ void CMvxDiscoveryDlg::FillMonitoredList() {
 }
 
 void CMvxDiscoveryDlg::ReadSearchSettings() {
-  settings_.Read(m_nFamily, network_);
+  settings_.Read(m_nFamily, network_, ids::kSearchKeys);
   last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
 }
 
@@ -338,7 +336,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
       mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
       return;
     }
-    mfd::mgmthost::WarnNetWareTooOld(m_hWnd, *texts, network_);
+    mfd::discoveryui::WarnNetWareTooOld(m_hWnd, *texts, network_);
   }
   CMvxDiscoveryCfgDlg dlg(settings_.tcpip_search, settings_.ipx_search, network_.tcpip_installed,
                           network_.ipx_installed, 0, settings_.use_local_subnet,
@@ -383,9 +381,7 @@ void CMvxDiscoveryDlg::OnOK() {
 void CMvxDiscoveryDlg::OnCancel() { CDialog::OnCancel(); }
 
 void CMvxDiscoveryDlg::OnHelp() {
-  const std::string file =
-      (std::filesystem::path(mfd::win32::ProgramFolder()) / ids::kHelpFile).string();
-  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, ids::kHelpNetworkDiscovery);
+  mfd::discoveryui::ShowDiscoveryHelp(m_hWnd, ids::kHelpNetworkDiscovery);
 }
 
 void CMvxDiscoveryDlg::OnClose() {

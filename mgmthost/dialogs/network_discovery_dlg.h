@@ -23,10 +23,10 @@
 #include <string>
 
 #include "mgmthost/dialogs/broadcast_source.h"
-#include "mgmthost/dialogs/search_settings.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "mgmtshared/discoveryui/search_session.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -90,8 +90,8 @@ class CMvxDiscoveryDlg : public CDialog, private mfd::discoveryui::SearchView {
   int mode_at_start_ = 17;
   bool initialised_ = false;
 
-  mfd::mgmthost::NetworkState network_;
-  mfd::mgmthost::SearchSettings settings_;
+  mfd::discoveryui::NetworkState network_;
+  mfd::discoveryui::SearchSettings settings_;
   mfd::mgmthost::BroadcastSource source_{network_, settings_};
   mfd::discoveryui::SearchSession session_;
 };

@@ -1,8 +1,9 @@
-// Template, control, bitmap, text, setting and help ids of mgmthost3's
+// Template, control, bitmap, text and help ids of mgmthost3's
 // discovery dialogs: the network discovery dialog (140) and its settings
 // dialog (305).
 #pragma once
 
+#include "mgmtshared/discoveryui/network_group_ids.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost3 {
@@ -26,12 +27,12 @@ inline constexpr int kIdDiscoveredList = 1022;
 inline constexpr int kIdMgtControl = 15008;
 
 // Dialog 305.
-inline constexpr int kIdTcpIpSearch = 303;
-inline constexpr int kIdLocalSubnet = 308;
-inline constexpr int kIdSpecifyRange = 311;
-inline constexpr int kIdFrom = 316;
-inline constexpr int kIdTo = 320;
-inline constexpr int kIdIpxSearch = 321;
+using discoveryui::kIdTcpIpSearch;
+using discoveryui::kIdLocalSubnet;
+using discoveryui::kIdSpecifyRange;
+using discoveryui::kIdFrom;
+using discoveryui::kIdTo;
+using discoveryui::kIdIpxSearch;
 inline constexpr int kIdFindXj3030 = 601;
 inline constexpr int kIdFindQv2 = 602;
 inline constexpr int kIdFindXj3040 = 603;
@@ -45,19 +46,13 @@ inline constexpr UINT kBitmapAnimation = 139;
 inline constexpr UINT kBitmapSmallImages = 302;
 
 // Language texts.
-inline constexpr UINT kTextWarningCaption = 55;
 inline constexpr UINT kTextStart = 27;
 inline constexpr UINT kTextStop = 26;
 inline constexpr UINT kTextSearching = 31;
 inline constexpr UINT kTextChoose = 33;
 inline constexpr UINT kTextWait = 35;
 
-// Document-monitor settings: the required NetWare client version.
-inline constexpr int kSettingNetwareMajorNT = 107;
-inline constexpr int kSettingNetwareMinorNT = 108;
-
 // Help contexts in "KVDM.chm".
-inline constexpr char kHelpFile[] = "KVDM.chm";
 inline constexpr DWORD kHelpNetworkDiscovery = 1000;
 inline constexpr DWORD kHelpNetworkSettings = 1001;
 

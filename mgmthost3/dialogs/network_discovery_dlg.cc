@@ -1,8 +1,6 @@
 #include "mgmthost3/dialogs/network_discovery_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "common/docmonsettings/docmon_settings.h"
@@ -14,17 +12,14 @@
 #include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/data_exchange.h"
-#include "platform/ui/gdi.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/text_metrics.h"
-#include "platform/win32/module.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::mgmthost3 {
@@ -34,7 +29,6 @@ namespace {
 constexpr UINT_PTR kFirstTimer = 0x5B01;
 constexpr UINT kTextIdle = 30;
 constexpr UINT kTextOpening = 8;
-constexpr UINT kTextNetWareTooOld = 40;
 
 // The family of the family test, asked anew at every use.
 int Family() { return docmon::ProbeLanguageDll() ? 3 : 2; }
@@ -65,7 +59,7 @@ void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kIdDiscoveredList, discovered_);
   DDX_Control(dx, kIdMgtControl, mgt_);
   if (!dx->m_bSaveAndValidate || !initialised_) return;
-  SaveSearchSettings();
+  settings_.Save(Family(), {});
   m_SelectedAddress = RowSelected() ? discovered_.GetItemText(selected_row_, 1) : std::string();
 }
 
@@ -95,58 +89,17 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   const int family = Family();
-  CheckInstalledProtocols2(family);
+  network_ = discoveryui::CheckNetwork(family);
   ReadSearchSettings(family);
   initialised_ = true;
   return TRUE;
 }
 
-void CMvxDiscoveryDlg::CheckInstalledProtocols2(int family) {
-  // This platform counts as NT.
-  required_major_ = docmon::GetDocMonSetting(kSettingNetwareMajorNT, family);
-  required_minor_ = docmon::GetDocMonSetting(kSettingNetwareMinorNT, family);
-  const discoveryui::TcpIpState tcpip = discoveryui::CheckTcpIp();
-  tcpip_installed_ = tcpip.installed;
-  local_address_ = tcpip.local_address;
-  subnet_mask_ = tcpip.subnet_mask;
-  const discoveryui::NetWareState netware =
-      discoveryui::CheckNetWareClient(required_major_, required_minor_);
-  ipx_installed_ = netware.ipx_installed;
-  netware_too_old_ = netware.too_old;
-  installed_major_ = netware.major;
-  installed_minor_ = netware.minor;
-}
-
 void CMvxDiscoveryDlg::ReadSearchSettings(int family) {
-  using docmon::GetDocMonSetting;
-  if (tcpip_installed_) {
-    use_local_subnet_ = GetDocMonSetting(docmon::kSettingDoIpDiscoveryUseSubnet, family) != 0;
-    tcpip_search_ = GetDocMonSetting(docmon::kSettingDoIpDiscovery, family) != 0;
-  } else {
-    tcpip_search_ = false;
-    use_local_subnet_ = true;
-  }
-  ipx_search_ = ipx_installed_ && GetDocMonSetting(docmon::kSettingDoIpxDiscovery, family) != 0;
+  settings_.Read(family, network_, {});
   find_xj3030_ = 0;
   find_qv2_ = 0;
-  // The range is read back from the key it is saved to.
-  from_ = docmon::GetDocMonString(docmon::kSettingRangeFrom, family);
-  to_ = docmon::GetDocMonString(docmon::kSettingRangeTo, family);
-  if ((tcpip_search_ && use_local_subnet_) || !discoveryui::ParseIpv4(from_) ||
-      !discoveryui::ParseIpv4(to_)) {
-    // The mask's network and broadcast addresses.
-    discoveryui::GetSubnetRange(subnet_mask_, local_address_, &from_, &to_);
-  }
   last_discovered_.Load(discoveryui::LastDiscoveredKeyPath(docmon::FamilyRootKey(family)));
-}
-
-void CMvxDiscoveryDlg::SaveSearchSettings() {
-  const int family = Family();
-  docmon::SetDocMonSetting(docmon::kSettingDoIpDiscoveryUseSubnet, use_local_subnet_, family);
-  docmon::SetDocMonSetting(docmon::kSettingDoIpDiscovery, tcpip_search_, family);
-  docmon::SetDocMonSetting(docmon::kSettingDoIpxDiscovery, ipx_search_, family);
-  docmon::SetDocMonSettingText(docmon::kSettingRangeFrom, from_, family);
-  docmon::SetDocMonSettingText(docmon::kSettingRangeTo, to_, family);
 }
 
 // --- Search -----------------------------------------------------------------
@@ -161,12 +114,12 @@ void CMvxDiscoveryDlg::OnStartDiscovery() {
 }
 
 bool CMvxDiscoveryDlg::miConfigureSettings() {
-  com::Variant tcpip(static_cast<LONG>(tcpip_search_ ? 1 : 0));
+  com::Variant tcpip(static_cast<LONG>(settings_.tcpip_search ? 1 : 0));
   if (FAILED(mgt_.setElement(EID_DISCIPENABLED, 0, &tcpip))) {
     Trace("CMvxDiscoveryDlg: TCP/IP search refused");
     return false;
   }
-  if (tcpip_search_) {
+  if (settings_.tcpip_search) {
     // The service drops an entry set to an empty text, and a set past the
     // end of its list appends: blanking entry 0 as often as it has entries
     // empties the list, and the entries below go in in order.
@@ -187,8 +140,8 @@ bool CMvxDiscoveryDlg::miConfigureSettings() {
     for (int i = 0; i <= n; ++i) {
       std::string entry;
       if (i == n) {
-        entry = from_ + "::" + to_;
-      } else if (discoveryui::IsAddressInRange(records[i].address, from_, to_)) {
+        entry = settings_.from + "::" + settings_.to;
+      } else if (discoveryui::IsAddressInRange(records[i].address, settings_.from, settings_.to)) {
         entry = records[i].address + "::" + records[i].address;
       } else {
         continue;
@@ -205,7 +158,7 @@ bool CMvxDiscoveryDlg::miConfigureSettings() {
       ++listed;
     }
   }
-  com::Variant ipx(static_cast<LONG>(ipx_search_ ? 1 : 0));
+  com::Variant ipx(static_cast<LONG>(settings_.ipx_search ? 1 : 0));
   if (FAILED(mgt_.setElement(EID_DISCIPXENABLED, 0, &ipx))) {
     Trace("CMvxDiscoveryDlg: IPX search refused");
     return false;
@@ -325,17 +278,7 @@ void CMvxDiscoveryDlg::ShowLink(bool shown) {
       shown ? discoveryui::DeviceLink(discovered_.GetItemText(selected_row_, 1),
                                       discovered_.GetItemText(selected_row_, 0), std::nullopt)
             : std::string();
-  link_.SetWindowText(text);
-  link_.EnableWindow(text.empty() ? FALSE : TRUE);
-  SIZE size{0, 0};
-  if (!text.empty()) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ui::GetWindowFont(link_.GetSafeHwnd()));
-    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-  }
-  link_.SetWindowPos(nullptr, 0, 0, size.cx, link_height_, SWP_NOMOVE | SWP_NOZORDER);
+  link_.ShowSized(text, link_height_);
 }
 
 void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
@@ -351,32 +294,25 @@ void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
 void CMvxDiscoveryDlg::OnAdvanced() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) return;
-  if (netware_too_old_) {
-    char text[512];
-    std::snprintf(text, sizeof text, (*texts)(kTextNetWareTooOld).c_str(), installed_major_,
-                  installed_minor_, required_major_, required_minor_);
-    MessageBox(m_hWnd, text, (*texts)(kTextWarningCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
-  }
-  CMvxDiscoveryCfgDlg settings(tcpip_search_, ipx_search_, tcpip_installed_, ipx_installed_,
-                               find_xj3030_, find_qv2_, find_xj3040_, use_local_subnet_,
-                               subnet_mask_, local_address_, from_, to_, this);
+  if (network_.netware_too_old) discoveryui::WarnNetWareTooOld(m_hWnd, *texts, network_);
+  CMvxDiscoveryCfgDlg settings(settings_.tcpip_search, settings_.ipx_search,
+                               network_.tcpip_installed, network_.ipx_installed, find_xj3030_,
+                               find_qv2_, find_xj3040_, settings_.use_local_subnet,
+                               network_.subnet_mask, network_.local_address, settings_.from,
+                               settings_.to, this);
   if (settings.DoModal() != IDOK) return;
-  tcpip_search_ = settings.m_bTcpIpSearch != 0;
-  ipx_search_ = settings.m_bIpxSearch != 0;
+  settings_.tcpip_search = settings.m_bTcpIpSearch != 0;
+  settings_.ipx_search = settings.m_bIpxSearch != 0;
   find_xj3030_ = settings.m_bFindXj3030;
   find_qv2_ = settings.m_bFindQv2;
   find_xj3040_ = settings.m_bFindXj3040;
-  use_local_subnet_ = settings.m_bUseLocalSubnet != 0;
-  from_ = settings.m_From;
-  to_ = settings.m_To;
+  settings_.use_local_subnet = settings.m_bUseLocalSubnet != 0;
+  settings_.from = settings.m_From;
+  settings_.to = settings.m_To;
   m_nDeviceFilter = FilterFromFlags(find_xj3030_ != 0, find_qv2_ != 0, find_xj3040_ != 0);
 }
 
-void CMvxDiscoveryDlg::OnHelp() {
-  const std::string file =
-      (std::filesystem::path(win32::ProgramFolder()) / kHelpFile).string();
-  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, kHelpNetworkDiscovery);
-}
+void CMvxDiscoveryDlg::OnHelp() { discoveryui::ShowDiscoveryHelp(m_hWnd, kHelpNetworkDiscovery); }
 
 void CMvxDiscoveryDlg::OnClose() {
   if (session_.busy()) return;

@@ -23,6 +23,7 @@
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "mgmtshared/discoveryui/search_session.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "mgmtshared/discoveryui/static_link.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -63,9 +64,7 @@ class CMvxDiscoveryDlg : public CDialog,
   void OnMgtInterfaceNotify(int code, int sub_code, int device, int tandem, int element_id,
                             int instance, const VARIANT& data);
 
-  void CheckInstalledProtocols2(int family);
   void ReadSearchSettings(int family);
-  void SaveSearchSettings();
   // Writes the search into the discovery service; false when the control
   // refused a value (a refused range is taken out again).
   bool miConfigureSettings();
@@ -101,18 +100,8 @@ class CMvxDiscoveryDlg : public CDialog,
   int find_xj3030_ = 0;
   int find_qv2_ = 0;
   int find_xj3040_ = 1;
-  bool tcpip_search_ = false;
-  bool ipx_search_ = false;
-  bool use_local_subnet_ = true;
-  bool tcpip_installed_ = false;
-  bool ipx_installed_ = false;
-  bool netware_too_old_ = false;
-  int required_major_ = 0, required_minor_ = 0;
-  int installed_major_ = 0, installed_minor_ = 0;
-  std::string from_;
-  std::string to_;
-  std::string subnet_mask_ = "0.0.0.0";
-  std::string local_address_;
+  discoveryui::NetworkState network_;
+  discoveryui::SearchSettings settings_;
 };
 
 }  // namespace mfd::mgmthost3

@@ -39,6 +39,20 @@ CStaticLink::~CStaticLink() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
+void CStaticLink::ShowSized(const std::string& text, int height) {
+  SIZE size{0, 0};
+  if (!text.empty()) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(m_hWnd));
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+  }
+  SetWindowPos(nullptr, 0, 0, size.cx, height, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowText(text);
+  EnableWindow(text.empty() ? FALSE : TRUE);
+}
+
 void CStaticLink::PostNcDestroy() {
   if (delete_on_destroy_) delete this;
 }

@@ -41,6 +41,10 @@ class CStaticLink : public CStatic {
   CHyperlink m_link;
   COLORREF m_color = kUnvisited;
 
+  // Shows `text` sized to its width in the control's font and `height`
+  // high, enabled when there is a text (empty: 0 wide and disabled).
+  void ShowSized(const std::string& text, int height);
+
  protected:
   const MessageMap* GetMessageMap() const override;
   void PostNcDestroy() override;

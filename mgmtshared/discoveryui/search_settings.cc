@@ -1,0 +1,64 @@
+#include "mgmtshared/discoveryui/search_settings.h"
+
+#include <cstdio>
+
+#include "mgmtshared/discoveryui/ipv4_range.h"
+#include "mgmtshared/discoveryui/local_network.h"
+#include "platform/ui/message_box.h"
+
+namespace mfd::discoveryui {
+namespace {
+
+constexpr UINT kTextNetWareTooOld = 40;
+constexpr UINT kTextWarningCaption = 55;
+
+}  // namespace
+
+NetworkState CheckNetwork(int family) {
+  NetworkState state;
+  state.required_major = docmon::GetDocMonSetting(docmon::kSettingNetwareMajorNT, family);
+  state.required_minor = docmon::GetDocMonSetting(docmon::kSettingNetwareMinorNT, family);
+  const TcpIpState tcpip = CheckTcpIp();
+  state.tcpip_installed = tcpip.installed;
+  state.local_address = tcpip.local_address;
+  state.subnet_mask = tcpip.subnet_mask;
+  const NetWareState netware = CheckNetWareClient(state.required_major, state.required_minor);
+  state.ipx_installed = netware.ipx_installed;
+  state.netware_too_old = netware.too_old;
+  state.installed_major = netware.major;
+  state.installed_minor = netware.minor;
+  return state;
+}
+
+void WarnNetWareTooOld(HWND owner, const LanguageTexts& texts, const NetworkState& network) {
+  char text[512];
+  std::snprintf(text, sizeof text, texts(kTextNetWareTooOld).c_str(), network.installed_major,
+                network.installed_minor, network.required_major, network.required_minor);
+  MessageBox(owner, text, texts(kTextWarningCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SearchSettings::Read(int family, const NetworkState& network,
+                          const SearchSettingKeys& keys) {
+  use_local_subnet = true;
+  if (network.tcpip_installed && keys.reads_use_local_subnet) {
+    use_local_subnet = docmon::GetDocMonSetting(keys.use_local_subnet, family) != 0;
+  }
+  tcpip_search =
+      network.tcpip_installed && docmon::GetDocMonSetting(keys.tcpip_search, family) != 0;
+  ipx_search = network.ipx_installed && docmon::GetDocMonSetting(keys.ipx_search, family) != 0;
+  from = docmon::GetDocMonString(keys.range_from, family);
+  to = docmon::GetDocMonString(keys.range_to, family);
+  if ((tcpip_search && use_local_subnet) || !ParseIpv4(from) || !ParseIpv4(to)) {
+    GetSubnetRange(network.subnet_mask, network.local_address, &from, &to);
+  }
+}
+
+void SearchSettings::Save(int family, const SearchSettingKeys& keys) const {
+  docmon::SetDocMonSetting(keys.use_local_subnet, use_local_subnet, family);
+  docmon::SetDocMonSetting(keys.tcpip_search, tcpip_search, family);
+  docmon::SetDocMonSetting(keys.ipx_search, ipx_search, family);
+  docmon::SetDocMonSettingText(keys.range_from, from, family);
+  docmon::SetDocMonSettingText(keys.range_to, to, family);
+}
+
+}  // namespace mfd::discoveryui
