@@ -4,83 +4,68 @@
 #include "mgmthost/classes.h"
 
 #include "mgmthost/server.h"
+#include "mgmtshared/printerconfig/config_dispatch.h"
 
 namespace mfd::mgmthost {
 namespace {
 
-using mfd::com::DispatchMember;
-using mfd::com::Method;
+using mfd::mgmt::HelpedMethod;
 namespace docmon = mvx_docmon_dispid;
 namespace config = mvx_config_dispid;
+using Config = IMvxPrinterConfigZELMARCH;
 
-template <auto Fn>
-DispatchMember Helped(const char* name, DISPID id) {
-  return Method<Fn>(name, id).Help((std::string("method ") + name).c_str());
+// The shared members, then this server's own.
+std::vector<mfd::com::DispatchMember> PrinterConfigMembers() {
+  std::vector<mfd::com::DispatchMember> members = mfd::mgmt::PrinterConfigMembers<Config>();
+  members.insert(
+      members.end(),
+      {HelpedMethod<&Config::GetMemorySize>("GetMemorySize", config::kGetMemorySize),
+       HelpedMethod<&Config::IsSNMPSuccess>("IsSNMPSuccess", config::kIsSNMPSuccess),
+       HelpedMethod<&Config::GetADUState>("GetADUState", config::kGetADUState),
+       HelpedMethod<&Config::GetInputMediaKind>("GetInputMediaKind", config::kGetInputMediaKind)});
+  return members;
 }
 
 }  // namespace
 
 const mfd::com::DispatchTable kDocMonZelmarchTable(
     IID_IMvxDocMonZELMARCH, "IMvxDocMonZELMARCH",
-    {Helped<&IMvxDocMonZELMARCH::SubmitDocument>("SubmitDocument", docmon::kSubmitDocument),
-     Helped<&IMvxDocMonZELMARCH::GetPrinterAddress>("GetPrinterAddress",
-                                                    docmon::kGetPrinterAddress),
-     Helped<&IMvxDocMonZELMARCH::DoNetworkDiscovery>("DoNetworkDiscovery",
-                                                     docmon::kDoNetworkDiscovery),
-     Helped<&IMvxDocMonZELMARCH::DoNetworkDiscoveryZELMARCH>("DoNetworkDiscoveryZELMARCH",
-                                                             docmon::kDoNetworkDiscoveryDialog)},
+    {HelpedMethod<&IMvxDocMonZELMARCH::SubmitDocument>("SubmitDocument", docmon::kSubmitDocument),
+     HelpedMethod<&IMvxDocMonZELMARCH::GetPrinterAddress>("GetPrinterAddress",
+                                                          docmon::kGetPrinterAddress),
+     HelpedMethod<&IMvxDocMonZELMARCH::DoNetworkDiscovery>("DoNetworkDiscovery",
+                                                           docmon::kDoNetworkDiscovery),
+     HelpedMethod<&IMvxDocMonZELMARCH::DoNetworkDiscoveryZELMARCH>(
+         "DoNetworkDiscoveryZELMARCH", docmon::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonZELMARCH Interface");
 
 const mfd::com::DispatchTable kDocMonQueltTable(
     IID_IMvxDocMonQuelt, "IMvxDocMonQuelt",
-    {Helped<&IMvxDocMonQuelt::SubmitDocumentQuelt>("SubmitDocumentQuelt",
-                                                   docmon::kSubmitDocument),
-     Helped<&IMvxDocMonQuelt::GetPrinterAddressQuelt>("GetPrinterAddressQuelt",
-                                                      docmon::kGetPrinterAddress),
-     Helped<&IMvxDocMonQuelt::DoNetworkDiscoveryQuelt>("DoNetworkDiscoveryQuelt",
-                                                       docmon::kDoNetworkDiscovery),
-     Helped<&IMvxDocMonQuelt::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
-                                                     docmon::kDoNetworkDiscoveryDialog)},
+    {HelpedMethod<&IMvxDocMonQuelt::SubmitDocumentQuelt>("SubmitDocumentQuelt",
+                                                         docmon::kSubmitDocument),
+     HelpedMethod<&IMvxDocMonQuelt::GetPrinterAddressQuelt>("GetPrinterAddressQuelt",
+                                                            docmon::kGetPrinterAddress),
+     HelpedMethod<&IMvxDocMonQuelt::DoNetworkDiscoveryQuelt>("DoNetworkDiscoveryQuelt",
+                                                             docmon::kDoNetworkDiscovery),
+     HelpedMethod<&IMvxDocMonQuelt::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
+                                                           docmon::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonQuelt Interface");
 
 const mfd::com::DispatchTable kDocMonJyrTable(
     IID_IMvxDocMonJyr, "IMvxDocMonJyr",
-    {Helped<&IMvxDocMonJyr::SubmitDocumentJyr>("SubmitDocumentJyr", docmon::kSubmitDocument),
-     Helped<&IMvxDocMonJyr::GetPrinterAddressJyr>("GetPrinterAddressJyr",
-                                                  docmon::kGetPrinterAddress),
-     Helped<&IMvxDocMonJyr::DoNetworkDiscoveryJyr>("DoNetworkDiscoveryJyr",
-                                                   docmon::kDoNetworkDiscovery),
-     Helped<&IMvxDocMonJyr::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
-                                                   docmon::kDoNetworkDiscoveryDialog)},
+    {HelpedMethod<&IMvxDocMonJyr::SubmitDocumentJyr>("SubmitDocumentJyr", docmon::kSubmitDocument),
+     HelpedMethod<&IMvxDocMonJyr::GetPrinterAddressJyr>("GetPrinterAddressJyr",
+                                                        docmon::kGetPrinterAddress),
+     HelpedMethod<&IMvxDocMonJyr::DoNetworkDiscoveryJyr>("DoNetworkDiscoveryJyr",
+                                                         docmon::kDoNetworkDiscovery),
+     HelpedMethod<&IMvxDocMonJyr::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
+                                                         docmon::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonJyr Interface");
 
-using Config = IMvxPrinterConfigZELMARCH;
-const mfd::com::DispatchTable kPrinterConfigTable(
-    IID_IMvxPrinterConfigZELMARCH, "IMvxPrinterConfigZELMARCH",
-    {Helped<&Config::InitPrinter>("InitPrinter", config::kInitPrinter),
-     Method<&Config::ExitPrinter>("ExitPrinter", config::kExitPrinter),
-     Helped<&Config::GetModel>("GetModel", config::kGetModel),
-     Helped<&Config::GetModelS>("GetModelS", config::kGetModelS),
-     Helped<&Config::GetPedestal>("GetPedestal", config::kGetPedestal),
-     Helped<&Config::GetPedestalS>("GetPedestalS", config::kGetPedestalS),
-     Helped<&Config::GetFinisherType>("GetFinisherType", config::kGetFinisherType),
-     Helped<&Config::GetFinisherTypeS>("GetFinisherTypeS", config::kGetFinisherTypeS),
-     Helped<&Config::GetPunchUnit>("GetPunchUnit", config::kGetPunchUnit),
-     Helped<&Config::GetPunchUnitS>("GetPunchUnitS", config::kGetPunchUnitS),
-     Helped<&Config::GetMediaType>("GetMediaType", config::kGetMediaType),
-     Helped<&Config::GetMediaTypeS>("GetMediaTypeS", config::kGetMediaTypeS),
-     Helped<&Config::GetPaperSize>("GetPaperSize", config::kGetPaperSize),
-     Helped<&Config::GetPaperSizeS>("GetPaperSizeS", config::kGetPaperSizeS),
-     Helped<&Config::GetUserNameS>("GetUserNameS", config::kGetUserNameS).WithResult(),
-     Helped<&Config::GetComputerNameS>("GetComputerNameS", config::kGetComputerNameS)
-         .WithResult(),
-     Helped<&Config::IsExternalLCF>("IsExternalLCF", config::kIsExternalLCF),
-     Helped<&Config::IsInserterPresent>("IsInserterPresent", config::kIsInserterPresent),
-     Helped<&Config::GetMemorySize>("GetMemorySize", config::kGetMemorySize),
-     Helped<&Config::IsSNMPSuccess>("IsSNMPSuccess", config::kIsSNMPSuccess),
-     Helped<&Config::GetADUState>("GetADUState", config::kGetADUState),
-     Helped<&Config::GetInputMediaKind>("GetInputMediaKind", config::kGetInputMediaKind)},
-    "IMvxPrinterConfigZELMARCH Interface");
+const mfd::com::DispatchTable kPrinterConfigTable(IID_IMvxPrinterConfigZELMARCH,
+                                                  "IMvxPrinterConfigZELMARCH",
+                                                  PrinterConfigMembers(),
+                                                  "IMvxPrinterConfigZELMARCH Interface");
 
 CMvxDocMonZELMARCH::CMvxDocMonZELMARCH() : Object(&MgmthostModule()) {}
 CMvxDocMonQuelt::CMvxDocMonQuelt() : Object(&MgmthostModule()) {}

@@ -10,7 +10,7 @@
 #include "mgmthost/server.h"
 #include "mgmtshared/printerconfig/config_results.h"
 #include "mgmtshared/printerconfig/conversions.h"
-#include "mgmthost/device_config.h"
+#include "mgmthost/config_tables.h"
 #include "mgmthost/resolve_address.h"
 #include "mgmtshared/summarytable/summary_table.h"
 #include "platform/com/bstr.h"
@@ -94,8 +94,8 @@ HRESULT CMvxPrinterConfigZELMARCH::ReadConfiguration(LONG instance, LONG family,
   values_.snmp_success = 1;
   if (instance == 1 && !table.tandem) return E_FAIL;
   if (instance != 0 && instance != 1) return E_INVALIDARG;
-  if (!mgmt::FillFromSummaryTable(table, instance, family, mgmt::MgmthostConfigTables(), text_of,
-                                  cancelled, &values_)) {
+  if (!mgmt::FillFromSummaryTable(table, instance, family, mgmt::MgmthostConfigTables(),
+                                  mgmt::MgmthostFillRules(), text_of, cancelled, &values_)) {
     return E_FAIL;
   }
   return S_OK;

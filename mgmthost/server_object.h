@@ -1,11 +1,9 @@
-// The base of mgmthost's creatable classes: dual (IDispatch from the class's
-// table in classes.cc), ISupportErrorInfo for its own interface, may be
-// aggregated, locks the server module while it lives.
+// The tables of mgmthost's creatable classes (classes.cc) and their base
+// (mgmtshared/servermodule/server_object.h).
 #pragma once
 
 #include "common/elements/mgmthost_idl.h"
-#include "platform/com/dispatch.h"
-#include "platform/com/object.h"
+#include "mgmtshared/servermodule/server_object.h"
 
 namespace mfd::mgmthost {
 
@@ -14,8 +12,6 @@ extern const mfd::com::DispatchTable kDocMonQueltTable;
 extern const mfd::com::DispatchTable kDocMonJyrTable;
 extern const mfd::com::DispatchTable kPrinterConfigTable;
 
-template <typename Derived, typename I, const mfd::com::DispatchTable& kTable>
-using ServerObject = mfd::com::Object<Derived, mfd::com::DispatchImpl<I, kTable>,
-                                      mfd::com::SupportErrorInfoImpl<I>>;
+using mfd::mgmt::ServerObject;
 
 }  // namespace mfd::mgmthost

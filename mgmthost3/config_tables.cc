@@ -30,6 +30,12 @@ constexpr TextRow kPaperTexts[] = {
     {19, 367, ""},  {20, 368, ""}, {21, 369, "-R"}, {22, 369, ""}, {23, 370, ""},
 };
 
+// The fill rules: the third family read in full.
+constexpr std::int32_t kFullFamilies[] = {3};
+constexpr CodeText kFinishers[] = {{0, 0, 45}, {31, 1, 46}, {33, 3, 48}};
+constexpr CodeText kPedestals[] = {{3, 1, 42}, {4, 2, 43}, {5, 3, 44}};
+constexpr CodeText kPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
+
 }  // namespace
 
 const ConfigTables& Mgmthost3ConfigTables() {
@@ -42,6 +48,19 @@ const ConfigTables& Mgmthost3ConfigTables() {
                                    .paper_text_default = 433,
                                    .max_option_text = 60};
   return tables;
+}
+
+const FillRules& Mgmthost3FillRules() {
+  static const FillRules rules{.full_families = kFullFamilies,
+                               .finishers = kFinishers,
+                               .other_finisher = {-1, 2, 47},
+                               .pedestals = kPedestals,
+                               .other_pedestal = {-1, 0, 41},
+                               .punch_units = kPunchUnits,
+                               .other_punch_unit = {-1, 0, 45},
+                               .paper_location_of_15 = 13,  // as the location-13 input
+                               .own_pedestal_numbers_family = 0};
+  return rules;
 }
 
 }  // namespace mfd::mgmt

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "mgmthost3/address_resolution.h"
-#include "mgmthost3/config_fill.h"
 #include "mgmthost3/language.h"
 #include "mgmthost3/server.h"
 #include "mgmthost3/config_tables.h"
@@ -44,7 +43,9 @@ HRESULT CMvxPrinterConfig::InitPrinter(BSTR bstrPrinterName, LONG instance,
   if (FAILED(table.snmppUpdateTable())) return S_FALSE;  // the values stay as they were
   if (instance == 1 && !table.tandem) return E_FAIL;
   if (instance != 0 && instance != 1) return E_INVALIDARG;
-  FillConfiguration(table, instance, PrinterFamily, TextSourceOf(*texts), &values_);
+  mfd::mgmt::FillFromSummaryTable(table, instance, PrinterFamily, mfd::mgmt::Mgmthost3ConfigTables(),
+                                  mfd::mgmt::Mgmthost3FillRules(), TextSourceOf(*texts),
+                                  [] { return false; }, &values_);
   return S_OK;
 }
 

@@ -19,11 +19,10 @@ constexpr UINT kTextWarningCaption = 55;
 }  // namespace
 
 CDiscoverySettingsDlg::CDiscoverySettingsDlg(UINT template_id, const NetworkGroupLayout& layout,
-                                             int tcpip_search, int ipx_search,
-                                             int tcpip_installed, int ipx_installed,
-                                             int use_local_subnet, std::string subnet_mask,
-                                             std::string local_address, std::string from,
-                                             std::string to, CWnd* parent)
+                                             int tcpip_search, int ipx_search, int tcpip_installed,
+                                             int ipx_installed, int use_local_subnet,
+                                             std::string subnet_mask, std::string local_address,
+                                             std::string from, std::string to, CWnd* parent)
     : CDialog(template_id, parent),
       m_bTcpIpSearch(tcpip_search),
       m_bIpxSearch(ipx_search),
@@ -103,10 +102,15 @@ void CDiscoverySettingsDlg::InitNetworkGroup(const LanguageTexts& texts, bool ip
   from_.SubclassDlgItem(kIdFrom, this);
   to_.SubclassDlgItem(kIdTo, this);
   if (m_bTcpIpSearch && m_bUseLocalSubnet) OnSearchLocalSubnet();
-  const std::pair<int, UINT> labels[] = {
-      {kIdIpxSearch, 78},        {kIdTcpIpSearch, 9},     {kIdLocalSubnet, 10},
-      {kIdSpecifyRange, 11},     {layout_.from_label, 12}, {layout_.to_label, 13},
-      {IDOK, 7},                 {IDCANCEL, 6},           {IDHELP, 5}};
+  const std::pair<int, UINT> labels[] = {{kIdIpxSearch, 78},
+                                         {kIdTcpIpSearch, 9},
+                                         {kIdLocalSubnet, 10},
+                                         {kIdSpecifyRange, 11},
+                                         {layout_.from_label, 12},
+                                         {layout_.to_label, 13},
+                                         {IDOK, 7},
+                                         {IDCANCEL, 6},
+                                         {IDHELP, 5}};
   for (const auto& [id, text] : labels) SetDlgItemText(id, texts(text));
   OnTcpIpSearch();
   OnIpxSearch();
@@ -118,8 +122,8 @@ void CDiscoverySettingsDlg::OnSearchLocalSubnet() {
   if (!tcpip_installed_) return;
   // The mask's network and broadcast addresses (a mask of 0.0.0.0 gives
   // every address).
-  const Ipv4Range range = LocalSubnetRange(ParseIpv4(subnet_mask_).value_or(0),
-                                           ParseIpv4(local_address_).value_or(0));
+  const Ipv4Range range =
+      LocalSubnetRange(ParseIpv4(subnet_mask_).value_or(0), ParseIpv4(local_address_).value_or(0));
   from_.SetAddress(range.from);
   to_.SetAddress(range.to);
 }

@@ -1,30 +1,57 @@
-// What the servers' fill rules share: rows that turn a device code into a
-// driver code and its language text, and the second family's model rule.
-// Each server keeps its own rows beside its conversion tables.
+// The fill of a printer-configuration object's values from a read printer
+// summary table, driven by each server's rules as data (FillRules, kept
+// beside its conversion tables): finisher, inputs, model, options, pedestal
+// and punch unit.
+//
+// The family code chooses what is set: a code of the rules' full families
+// everything with its texts; 2 the codes of the second family's own
+// finisher and model rules without texts; any other code the inputs alone.
+// Values a family does not set keep what the object held.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "mgmtshared/printerconfig/config_values.h"
 #include "mgmtshared/printerconfig/conversions.h"
+#include "mgmtshared/summarytable/summary_table.h"
 
 namespace mfd::mgmt {
 
-// A device code's driver code and language text (0: no text), the rows of
-// the servers' fill rules.
+// A device code's driver code and language text (0: no text).
 struct CodeText {
   std::int32_t device;
   std::int32_t code;
   UINT text_id;
 };
-// The row of `device`, else `other`.
-const CodeText& FindCode(std::span<const CodeText> rows, const CodeText& other,
-                         std::int32_t device);
-// The row's text cut as an option text; "" for a row without one.
-std::string CodeTextOf(const ConfigTables& tables, const CodeText& row, const TextSource& texts);
-// The second family's model by its description: first match of 65, 55,
-// 45, 80, else 3.
-std::int32_t SecondFamilyModel(const std::string& description);
+
+struct FillRules {
+  std::span<const std::int32_t> full_families;
+  // Rows by the device's code, and the row of any other code.
+  std::span<const CodeText> finishers;
+  CodeText other_finisher;
+  std::span<const CodeText> pedestals;
+  CodeText other_pedestal;
+  std::span<const CodeText> punch_units;
+  CodeText other_punch_unit;
+  // The location whose paper column converts input 15's paper.
+  int paper_location_of_15;
+  // A family code whose pedestal setups 4 and 5 are reported by their own
+  // numbers (0: none).
+  std::int32_t own_pedestal_numbers_family;
+};
+
+// Polled between the steps; true stops the fill.
+using CancelCheck = std::function<bool()>;
+
+// Fills `values` from device `device` (0, or 1 for the tandem partner) of
+// `table`. False when `cancelled` said so (the values then hold what the
+// steps before it set).
+bool FillFromSummaryTable(const CMvxPrinterSummaryTable& table, int device,
+                          std::int32_t family_code, const ConfigTables& tables,
+                          const FillRules& rules, const TextSource& texts,
+                          const CancelCheck& cancelled, PrinterConfigValues* values);
 
 }  // namespace mfd::mgmt
