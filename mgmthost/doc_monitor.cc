@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,8 @@
 #include "platform/com/activation.h"
 #include "platform/com/scoped_init.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/wnd.h"
@@ -34,6 +37,25 @@ constexpr int kSearchMakersDevices = 17;  // the network dialog's search mode
 // The caller that reads the local dialog's answer itself leaves
 // LocalDiscovery alone.
 constexpr int kAddressCaller = 3;
+
+// Template 15009 of this server: the caption and the centred text control
+// take language texts.
+constexpr int kWaitText = 213;
+
+const ControlResource kWaitControls[] = {
+    {.id = -1, .class_name = "Button", .x = 6, .y = 0, .cx = 186, .cy = 31,
+     .style = WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+    {.id = kWaitText, .class_name = "Static", .text = "Locating printer address. Please wait.",
+     .x = 17, .y = 15, .cx = 169, .cy = 8, .style = WS_CHILD | WS_VISIBLE | SS_CENTER},
+};
+
+const DialogResource kWaitDialog = {
+    .id = 15009, .caption = "VantglideDocMon", .cx = 199, .cy = 38,
+    .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+    .font_name = "MS Sans Serif", .font_size = 8, .controls = kWaitControls,
+    .control_count = std::size(kWaitControls)};
+
+const docmon::WaitTemplate kWait{&kWaitDialog, kWaitText, true};
 
 // A cached value of a share of at most this length is a dotted address,
 // which did not resolve and so does not count.
@@ -144,7 +166,7 @@ HRESULT DocMonitor::GetPrinterAddress(BSTR printer_name, VARIANT* address) {
 
   std::optional<docmon::CMvxFirstAddressQuery> wait;
   if (docmon::IsFirstDiscover(printer, family_)) {
-    wait.emplace(docmon::MgmthostWaitTemplate(), text_of);
+    wait.emplace(kWait, text_of);
     if (!wait->Show()) return S_FALSE;
   }
   const std::string root = docmon::FamilyRootKey(family_);

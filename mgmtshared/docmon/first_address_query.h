@@ -20,9 +20,6 @@ struct WaitTemplate {
   bool sets_caption;  // the caption takes language text 55 too
 };
 
-// mgmthost's template 15009: caption and text control 213, centred text.
-const WaitTemplate& MgmthostWaitTemplate();
-
 class CMvxFirstAddressQuery : public CDialog {
  public:
   CMvxFirstAddressQuery(const WaitTemplate& wait, mfd::mgmt::TextSource texts);
