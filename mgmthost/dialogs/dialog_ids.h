@@ -1,14 +1,14 @@
 // Template, control, bitmap and help ids of the discovery dialogs.
 #pragma once
 
-#include "mgmtshared/discoveryui/network_group_ids.h"
+#include "mgmtshared/discoveryui/dialog_ids.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost {
 
 // Templates.
 inline constexpr UINT kManualSelectionDialog = 102;
-inline constexpr UINT kDiscoveryCfgDialog = 305;
+using discoveryui::kDiscoveryCfgDialog;
 inline constexpr UINT kLocalDiscoveryCfgDialog = 15011;
 
 // Manual selection (102).
@@ -46,7 +46,7 @@ inline constexpr UINT kBitmapPartly = 210;
 inline constexpr UINT kBitmapClear = 211;
 
 // Help contexts in "KVDM.chm".
-inline constexpr DWORD kHelpNetworkSettings = 1001;
+using discoveryui::kHelpNetworkSettings;
 inline constexpr DWORD kHelpLocalSettings = 1003;
 
 // Language texts.

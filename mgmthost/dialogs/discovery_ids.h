@@ -2,6 +2,7 @@
 // local discovery dialogs (templates 140 and 15010).
 #pragma once
 
+#include "mgmtshared/discoveryui/dialog_ids.h"
 #include "mgmtshared/discoveryui/search_settings.h"
 #include "platform/ui/ui_types.h"
 
@@ -13,29 +14,29 @@ void RegisterDiscoveryDialogResources();
 
 namespace discovery {
 
-inline constexpr UINT kNetworkDiscoveryDialog = 140;
+using discoveryui::kNetworkDiscoveryDialog;
 inline constexpr UINT kLocalDiscoveryDialog = 15010;
 
 // Controls.
-inline constexpr int kIdAdvanced = 3;
+using discoveryui::kIdAdvanced;
 inline constexpr int kIdManual = 4;
-inline constexpr int kIdHelp = 9;
+using discoveryui::kIdHelp;
 inline constexpr int kIdStatus = 208;
 inline constexpr int kIdDeviceInfoLabel = 217;
-inline constexpr int kIdStart = 301;
-inline constexpr int kIdAnimationFrame = 307;
-inline constexpr int kIdLink = 600;
+using discoveryui::kIdStart;
+using discoveryui::kIdAnimationFrame;
+using discoveryui::kIdLink;
 inline constexpr int kIdMonitoredList = 603;
 inline constexpr int kIdAdd = 604;
 inline constexpr int kIdRemove = 605;
 inline constexpr int kIdMonitoredLabel = 607;
 inline constexpr int kIdDiscoveredLabel = 608;
-inline constexpr int kIdDiscoveredList = 1022;
-inline constexpr int kIdMgtControl = 15008;
+using discoveryui::kIdDiscoveredList;
+using discoveryui::kIdMgtControl;
 
 // Bitmaps.
-inline constexpr UINT kBitmapAnimation = 139;
-inline constexpr UINT kBitmapSmallImages = 302;
+using discoveryui::kBitmapAnimation;
+using discoveryui::kBitmapSmallImages;
 inline constexpr UINT kBitmapAdd = 406;
 inline constexpr UINT kBitmapRemove = 407;
 
@@ -48,11 +49,10 @@ inline constexpr UINT kTextLocalTitle = 104;
 inline constexpr discoveryui::SearchSettingKeys kSearchKeys{.reads_use_local_subnet = false};
 
 // Help contexts.
-inline constexpr DWORD kHelpNetworkDiscovery = 1000;
+using discoveryui::kHelpNetworkDiscovery;
 inline constexpr DWORD kHelpLocalDiscovery = 1002;
 
-// The management-interface control's class.
-inline constexpr char kMgtClassId[] = "{08495DB3-2375-436B-9800-D25B7D046587}";
+using discoveryui::kMgtClassId;
 
 }  // namespace discovery
 }  // namespace mfd::mgmthost

@@ -3,7 +3,7 @@
 // dialog (305).
 #pragma once
 
-#include "mgmtshared/discoveryui/network_group_ids.h"
+#include "mgmtshared/discoveryui/dialog_ids.h"
 #include "platform/ui/ui_types.h"
 
 namespace mfd::mgmthost3 {
@@ -13,18 +13,18 @@ namespace mfd::mgmthost3 {
 void RegisterDiscoveryResources();
 
 // Templates.
-inline constexpr UINT kNetworkDiscoveryDialog = 140;
-inline constexpr UINT kDiscoveryCfgDialog = 305;
+using discoveryui::kNetworkDiscoveryDialog;
+using discoveryui::kDiscoveryCfgDialog;
 
 // Dialog 140.
-inline constexpr int kIdAdvanced = 3;
-inline constexpr int kIdHelp = 9;
-inline constexpr int kIdStart = 301;
-inline constexpr int kIdAnimationFrame = 307;
+using discoveryui::kIdAdvanced;
+using discoveryui::kIdHelp;
+using discoveryui::kIdStart;
+using discoveryui::kIdAnimationFrame;
 inline constexpr int kIdStatus = 317;
-inline constexpr int kIdLink = 600;
-inline constexpr int kIdDiscoveredList = 1022;
-inline constexpr int kIdMgtControl = 15008;
+using discoveryui::kIdLink;
+using discoveryui::kIdDiscoveredList;
+using discoveryui::kIdMgtControl;
 
 // Dialog 305.
 using discoveryui::kIdTcpIpSearch;
@@ -42,8 +42,8 @@ inline constexpr int kIdFromLabel = 606;
 inline constexpr int kIdToLabel = 607;
 
 // Bitmaps.
-inline constexpr UINT kBitmapAnimation = 139;
-inline constexpr UINT kBitmapSmallImages = 302;
+using discoveryui::kBitmapAnimation;
+using discoveryui::kBitmapSmallImages;
 
 // Language texts.
 inline constexpr UINT kTextStart = 27;
@@ -53,10 +53,9 @@ inline constexpr UINT kTextChoose = 33;
 inline constexpr UINT kTextWait = 35;
 
 // Help contexts in "KVDM.chm".
-inline constexpr DWORD kHelpNetworkDiscovery = 1000;
-inline constexpr DWORD kHelpNetworkSettings = 1001;
+using discoveryui::kHelpNetworkDiscovery;
+using discoveryui::kHelpNetworkSettings;
 
-// The management-interface control's class.
-inline constexpr char kMgtClassId[] = "{08495DB3-2375-436b-9800-D25B7D046587}";
+using discoveryui::kMgtClassId;
 
 }  // namespace mfd::mgmthost3

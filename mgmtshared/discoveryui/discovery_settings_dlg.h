@@ -11,7 +11,7 @@
 
 #include "mgmtshared/discoveryui/ip_address_ctrl.h"
 #include "mgmtshared/discoveryui/language_texts.h"
-#include "mgmtshared/discoveryui/network_group_ids.h"
+#include "mgmtshared/discoveryui/dialog_ids.h"
 #include "platform/ui/dialog.h"
 
 namespace mfd::discoveryui {

@@ -17,14 +17,14 @@ constexpr int kLastFrame = 6;
 
 BOOL SearchAnimation::Create(CWnd& dialog) {
   dialog_ = &dialog;
-  if (CWnd* frame = dialog.GetDlgItem(kAnimationFrameControl)) {
+  if (CWnd* frame = dialog.GetDlgItem(kIdAnimationFrame)) {
     RECT rect{};
     frame->GetWindowRect(&rect);
     dialog.ScreenToClient(&rect);
     origin_ = {rect.left, rect.top};
   }
-  const BOOL frames = frames_.Create(kAnimationBitmap, kFrameSize, 7, RGB(255, 0, 255));
-  const BOOL small = small_.Create(kSmallImagesBitmap, kSmallSize, 4, RGB(0, 128, 128));
+  const BOOL frames = frames_.Create(kBitmapAnimation, kFrameSize, 7, RGB(255, 0, 255));
+  const BOOL small = small_.Create(kBitmapSmallImages, kSmallSize, 4, RGB(0, 128, 128));
   return frames && small;
 }
 

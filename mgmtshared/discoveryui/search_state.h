@@ -8,14 +8,12 @@
 #include <chrono>
 #include <functional>
 
+#include "mgmtshared/discoveryui/dialog_ids.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::discoveryui {
 
-inline constexpr UINT kAnimationBitmap = 139;  // 217 x 31: seven 31 x 31 frames
-inline constexpr UINT kSmallImagesBitmap = 302;  // 64 x 16: four 16 x 16 images
-inline constexpr int kAnimationFrameControl = 307;
 
 class SearchAnimation {
  public:

@@ -1,7 +1,7 @@
 // The conversions of the printer-configuration classes: a device's paper
 // and media codes into the driver's indexes, and those indexes into
-// language texts. Each server gives its own tables as data
-// (MgmthostConfigTables() here; mgmthost3 adds its own).
+// language texts. Each server gives its own tables as data (its
+// config_tables.h).
 #pragma once
 
 #include <cstdint>
@@ -48,8 +48,6 @@ struct ConfigTables {
   // option buffers held without their terminator.
   std::size_t max_option_text;
 };
-
-const ConfigTables& MgmthostConfigTables();
 
 std::int32_t ConvertPaperSize(const ConfigTables& tables, std::int32_t device_code,
                               int location);

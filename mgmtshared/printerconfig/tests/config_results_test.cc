@@ -49,12 +49,6 @@ TEST(PrinterConfigResults, OptionTextsAreTheirAnsiBytes) {
   VariantClear(&out);
 }
 
-TEST(PrinterConfigResults, OptionTextsAreCutToFiftyNineAnsiBytes) {
-  EXPECT_EQ(OptionText(MgmthostConfigTables(), std::string(80, 'x')), std::string(59, 'x'));
-  EXPECT_EQ(OptionText(MgmthostConfigTables(), "Stra\xC3\x9F" "e"), "Stra\xDF" "e")
-      << "UTF-8 to the ANSI page";
-}
-
 TEST(PrinterConfigResults, NamesAreWideAndAMissingOneIsNotImplemented) {
   VARIANT out;
   VariantInit(&out);

@@ -1,12 +1,14 @@
 // mgmthost's conversion tables: device paper and media codes to driver
-// indexes (the paper default by the user's language), indexes to texts.
+// indexes (the paper default by the user's language), indexes to texts,
+// and its option texts' length.
 
-#include "mgmtshared/printerconfig/conversions.h"
+#include "mgmthost/config_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "mgmtshared/printerconfig/config_results.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::mgmt {
@@ -93,6 +95,12 @@ TEST(PrinterConfigConversions, TextsOfTheDriverIndexes) {
   for (const auto& [index, id] : paper) {
     EXPECT_EQ(PaperText(Tables(), index, texts), "t" + std::to_string(id)) << index;
   }
+}
+
+TEST(PrinterConfigResults, OptionTextsAreCutToFiftyNineAnsiBytes) {
+  EXPECT_EQ(OptionText(MgmthostConfigTables(), std::string(80, 'x')), std::string(59, 'x'));
+  EXPECT_EQ(OptionText(MgmthostConfigTables(), "Stra\xC3\x9F" "e"), "Stra\xDF" "e")
+      << "UTF-8 to the ANSI page";
 }
 
 }  // namespace
