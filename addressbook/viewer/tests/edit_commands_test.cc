@@ -27,7 +27,7 @@
 namespace bookview_test {
 namespace {
 
-constexpr UINT kNewContact = 32771, kNewGroup = 32772, kDelete = 32774;
+constexpr UINT kNewContact = 32771, kNewGroup = 32772, kProperties = 32773, kDelete = 32774;
 constexpr UINT kPaste = 32778, kCopy = 32780, kSelectAll = 32781;
 
 std::vector<std::string> Path(std::initializer_list<std::string> below_root) {
@@ -431,6 +431,35 @@ TEST_F(ViewerDeleteTest, AGroupThatCannotBeDeletedIsKept) {
   EXPECT_EQ(error->type & 0xF0, static_cast<UINT>(MB_ICONERROR));
   const auto lines = TreeLines(window);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Sales *"), lines.end());
+}
+
+// Properties from the groups folder's list runs on the row's group; the
+// name changed in the sheet renames the node, and the folder's row is
+// selected again.
+TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
+  TestBooks books;
+  books.StoreGroup(BookFile(149), 2, "Club");
+  books.StoreGroup(BookFile(149), 3, "Sales");
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(56)})));
+  ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Club", "Sales"}));
+  SelectRows(window, {1});
+  ASSERT_OK(automation::ClickMenuItem(window, kProperties));
+  automation::WindowQuery query;
+  query.title = Text(54);
+  query.kind = automation::Kind::kPropertySheet;
+  auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+  ASSERT_OK(sheet);
+  EXPECT_EQ(*automation::GetText(*sheet, mfd::bookmgr::kIdGroupName), "Sales");
+  ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdGroupName, "Buyers"));
+  ASSERT_OK(automation::Click(*sheet, IDOK));
+  ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
+  const auto lines = TreeLines(window);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Buyers"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(56) + " *"), lines.end()) << "the folder again";
+  EXPECT_EQ(*automation::GetSelection(window, kIdList), 1);
 }
 
 }  // namespace
