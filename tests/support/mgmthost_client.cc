@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "tests/support/deadline.h"
 #include "tests/support/program_process.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
@@ -22,6 +24,7 @@ void RegisterServers(const std::filesystem::path& program) {
 std::filesystem::path MgmthostProgram() { return mfd::test::ProgramDir() / "mgmthost"; }
 
 mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid) {
+  mfd::test::CallDeadline deadline("a new object of the local server");
   mfd::com::ComPtr<IDispatch> object;
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                              object.PutVoid()),
@@ -30,6 +33,7 @@ mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid) {
 }
 
 HRESULT Call(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
+  mfd::test::CallDeadline deadline("the call of DISPID " + std::to_string(id));
   EXCEPINFO excep{};
   HRESULT hr = mfd::com::InvokeHelper(object, id, DISPATCH_METHOD, std::move(args), nullptr,
                                       &excep);

@@ -23,7 +23,9 @@ std::filesystem::path MgmthostProgram();
 // of its successor) into the test's registry.
 void RegisterServers(const std::filesystem::path& program = MgmthostProgram());
 
-// A new object of `clsid` in the shared mgmthost process.
+// A new object of `clsid` in the shared mgmthost process. This and Call
+// end the test program with a message when the server leaves them
+// unanswered (tests/support/deadline.h).
 mfd::com::ComPtr<IDispatch> NewObject(const CLSID& clsid);
 
 // The HRESULT the method answered (the scode of a dispatch exception).

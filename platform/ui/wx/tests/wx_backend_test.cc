@@ -152,10 +152,10 @@ TEST_F(WxBackendTest, DialogShowsTheModelAtTheTemplatesSize) {
     }
     EXPECT_EQ(ViewWidget(controls[kProgress].first)->range, 200);
 
-    // Kept for people to look at, never compared byte for byte.
-    const fs::path shots = mfd::test::ProgramDir() / "screenshots";
-    fs::create_directories(shots);
-    EXPECT_EQ(RunTool({"import", "-window", "root", (shots / "basic_controls.png").string()}).exit_code, 0);
+    // For people to look at (KEEP_TEST_SANDBOX keeps it), never compared
+    // byte for byte.
+    const fs::path shot = mfd::test::SandboxDir() / "basic_controls.png";
+    EXPECT_EQ(RunTool({"import", "-window", "root", shot.string()}).exit_code, 0);
 
     ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
