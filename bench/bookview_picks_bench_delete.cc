@@ -20,6 +20,7 @@
 #include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/delete_worker.h"
+#include "bench/viewer_scratch.h"
 #include "common/abfiles/selection_files.h"
 
 namespace {
@@ -38,23 +39,36 @@ const BookFiles kPrivate{"Private Address Book", "KVConDB", "KVGrpDB"};
 
 fs::path BookFolder() { return fs::path(getenv("HOME")) / "bookview"; }
 
-void Scratch() {
-  static const bool made = [] {
-    char pattern[] = "/tmp/bookview-delete-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    setenv("HOME", pattern, 1);
-    unsetenv("USERPROFILE");
-    setenv("UI_BACKEND", "headless", 1);
-    setenv("REGISTRY_ROOT", (std::string(pattern) + "/registry").c_str(), 1);
-    std::atexit([] { fs::remove_all(getenv("HOME")); });
-    fs::create_directories(fs::path(pattern) / "bookview");
-    return true;
-  }();
-  (void)made;
-}
+// The program's other cases keep their own books and picks in the same
+// profile: they are put aside while this one runs and come back after it.
+class SetAside {
+ public:
+  SetAside() {
+    for (const fs::path& path : Paths()) {
+      std::error_code ignored;
+      fs::rename(path, Aside(path), ignored);
+    }
+  }
+  ~SetAside() {
+    for (const fs::path& path : Paths()) {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+      fs::rename(Aside(path), path, ignored);
+    }
+  }
+  SetAside(const SetAside&) = delete;
+  SetAside& operator=(const SetAside&) = delete;
 
-// The full book, built once and kept beside the book folder; each round
-// starts from a copy of it.
+ private:
+  static std::vector<fs::path> Paths() {
+    return {BookFolder() / kPrivate.contact_file, BookFolder() / kPrivate.group_file,
+            mfd::abfiles::SelectionFilePath(SelectionFileKind::kContactPicks),
+            mfd::abfiles::SelectionFilePath(SelectionFileKind::kGroupStates)};
+  }
+  static fs::path Aside(const fs::path& path) { return path.string() + ".aside"; }
+};
+
+// The full book, kept beside it; each round starts from a copy.
 void BuildBook(const mfd::contactdb::ContactDbBinding& db) {
   auto add_group = db.Get<AddNewGroupFn>("AddNewGroup");
   auto add_contact = db.Get<AddNewContactFn>("AddNewContact");
@@ -104,11 +118,11 @@ int CountContacts(const mfd::contactdb::ContactDbBinding& db) {
 }
 
 void BM_DeleteFullBook(benchmark::State& state) {
-  Scratch();
+  bench::MakeViewerScratch();
+  const SetAside others;
   const mfd::contactdb::ContactDbBinding db;
   if (!db.loaded()) std::abort();
-  static const bool built = (BuildBook(db), true);
-  (void)built;
+  BuildBook(db);
   const ViewerBooks books{kPrivate, {}, {}, {}, {}, {}};
   for (auto _ : state) {
     state.PauseTiming();

@@ -99,6 +99,14 @@ void WaitForWorker(HWND window) {
   EXPECT_TRUE(mfd::test::WaitUntil([&] { return WindowEnabled(window); }, std::chrono::seconds(60)));
 }
 
+// The manager's property sheet titled with text `title`.
+mfd::Result<HWND> WaitForSheet(UINT title) {
+  automation::WindowQuery query;
+  query.title = Text(title);
+  query.kind = automation::Kind::kPropertySheet;
+  return automation::WaitForWindow(query, std::chrono::seconds(20));
+}
+
 std::string BookPath(UINT text_id) { return mfd::win32::ProfileFolder() + "/bookview/" + BookFile(text_id); }
 
 TEST(ViewerClipboardTest, PrivateContactsJoinAGroupOnceAndPasteAsNewCopiesIntoTheBook) {
@@ -243,10 +251,7 @@ TEST(ViewerNewEntriesTest, NewContactShowsItsRowAndTheCount) {
     ASSERT_NE(window, nullptr);
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, row.node));
     ASSERT_OK(automation::ClickMenuItem(window, kNewContact));
-    automation::WindowQuery query;
-    query.title = Text(53);
-    query.kind = automation::Kind::kPropertySheet;
-    auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+    auto sheet = WaitForSheet(53);
     ASSERT_OK(sheet);
     ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName1, "Zoe"));
     ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName2, "Alm"));
@@ -288,10 +293,7 @@ TEST(ViewerNewEntriesTest, NewGroupAppendsItsNode) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::ClickMenuItem(window, kNewGroup));
-  automation::WindowQuery query;
-  query.title = Text(56);
-  query.kind = automation::Kind::kPropertySheet;
-  auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+  auto sheet = WaitForSheet(56);
   ASSERT_OK(sheet);
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdGroupName, "Friends"));
   ASSERT_OK(automation::Click(*sheet, IDOK));
@@ -447,10 +449,7 @@ TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
   ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Club", "Sales"}));
   SelectRows(window, {1});
   ASSERT_OK(automation::ClickMenuItem(window, kProperties));
-  automation::WindowQuery query;
-  query.title = Text(54);
-  query.kind = automation::Kind::kPropertySheet;
-  auto sheet = automation::WaitForWindow(query, std::chrono::seconds(20));
+  auto sheet = WaitForSheet(54);
   ASSERT_OK(sheet);
   EXPECT_EQ(*automation::GetText(*sheet, mfd::bookmgr::kIdGroupName), "Sales");
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdGroupName, "Buyers"));
