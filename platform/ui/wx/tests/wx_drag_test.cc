@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -152,24 +153,13 @@ struct ItemPlace {
   std::function<POINT(HWND)> where;
 };
 
-POINT ListRow(HWND view, int row) {
-  auto rows = WaitForWidget(view, [](const WidgetView& w) { return w.row_height > 0; });
-  if (!rows) return POINT{-1, -1};
-  return POINT{rows->x + 30, rows->y + rows->first_row_y + rows->row_height * row + rows->row_height / 2};
-}
-
+// The first node of the tree with `text`.
 POINT TreeNode(HWND tree, const std::string& text) {
-  auto nodes = WaitForWidget(tree, [&](const WidgetView& w) {
-    for (std::size_t i = 0; i < w.items.size() && i < w.item_y.size(); ++i) {
-      if (w.items[i] == text && w.item_y[i] >= 0) return true;
-    }
-    return false;
-  });
+  auto nodes = WaitForWidget(tree, [](const WidgetView& w) { return !w.items.empty(); });
   if (!nodes) return POINT{-1, -1};
-  for (std::size_t i = 0; i < nodes->items.size(); ++i) {
-    if (nodes->items[i] == text) return POINT{nodes->x + nodes->item_x[i], nodes->y + nodes->item_y[i]};
-  }
-  return POINT{-1, -1};
+  const auto node = std::find(nodes->items.begin(), nodes->items.end(), text);
+  if (node == nodes->items.end()) return POINT{-1, -1};
+  return ScreenPointOfNode(tree, static_cast<int>(node - nodes->items.begin()));
 }
 
 class WxDragTest : public testing::Test {
@@ -202,7 +192,7 @@ class WxDragTest : public testing::Test {
 // coordinates, with the control under the pointer found there.
 TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
   const ItemPlace cases[] = {
-      {"list row", kView, "row 2", [](HWND view) { return ListRow(view, 2); }},
+      {"list row", kView, "row 2", [](HWND view) { return ScreenPointOfRow(view, 2); }},
       {"tree node", kTree, "Personal", [](HWND tree) { return TreeNode(tree, "Personal"); }},
   };
   WithDialog([&](HWND dialog, DragDialog& shown) {
