@@ -1,0 +1,168 @@
+// The scheduled-time dialog in a real window (the rendering backend on a
+// virtual display, under a window manager), used as a person does: Tab to
+// the time, type its digits, Return or Escape, and the caller's buffers
+// read back.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "driverhelpers/whenbox/resources.h"
+#include "driverhelpers/whenbox/whenbox.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/win32/module.h"
+#include "platform/win32/system_time.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
+
+namespace mfd::whenbox {
+namespace {
+
+namespace automation = mfd::ui::automation;
+using mfd::test::PressKeys;
+using mfd::test::TypeText;
+using mfd::test::WaitUntilActive;
+
+constexpr auto kLimit = std::chrono::seconds(20);
+
+class WhenboxWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ui::wx::test_support::UseVirtualDisplay();
+    if (HasFatalFailure()) return;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    // 5 March 2026, 13:04:30 (local time is UTC here).
+    const auto now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours{13} +
+                     std::chrono::minutes{4} + std::chrono::seconds{30};
+    win32::SetClock([now] { return now; });
+    ASSERT_TRUE(library_) << win32::LastLoadError();
+    fax_ = library_.Get<PFN_whenboxPick>("_whenboxFax@8");
+    ASSERT_NE(fax_, nullptr);
+  }
+  void TearDown() override {
+    win32::SetClock({});
+    ::unsetenv("TZ");
+    ::tzset();
+  }
+
+  // Runs the fax picker with `person` at the keyboard once the dialog is the
+  // active window.
+  int Pick(const std::function<void(HWND)>& person) {
+    display_.assign(WHENBOX_DISPLAY_SIZE, u'd');
+    display_[0] = u'\0';
+    machine_.assign(WHENBOX_MACHINE_SIZE, u'm');
+    return ui::test::RunUi<int>([&] { return fax_(display_.data(), machine_.data()); },
+                                [&] {
+                                  auto dialog = automation::WaitForDialog(kDateTimeDialog);
+                                  ASSERT_TRUE(dialog);
+                                  const auto top = ui::wx::test_support::Shown(*dialog);
+                                  ASSERT_TRUE(WaitUntilActive(top.text)) << top.text;
+                                  person(*dialog);
+                                },
+                                kLimit);
+  }
+
+  std::u16string Display() const { return std::u16string(display_.data()); }
+  std::u16string Machine() const { return std::u16string(machine_.data(), WHENBOX_MACHINE_SIZE - 1); }
+
+  win32::Library library_{"whenbox.dll"};
+  PFN_whenboxPick fax_ = nullptr;
+  std::u16string display_;
+  std::u16string machine_;
+};
+
+// The time picker's hour and minute in the model.
+std::string ModelTime(HWND dialog) {
+  std::string shown;
+  (void)automation::OnWindowThread(dialog, [&](CWnd& wnd) {
+    SYSTEMTIME t{};
+    static_cast<CDateTimeCtrl*>(wnd.GetDlgItem(kIdTimePicker))->GetTime(&t);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u", t.wHour, t.wMinute);
+    shown = text;
+  });
+  return shown;
+}
+
+// Types the digits of `hhmm` into the focused time field and waits until
+// the model holds them.
+void TypeTime(HWND dialog, const std::string& hhmm) {
+  ASSERT_TRUE(TypeText(hhmm));
+  const std::string expected = hhmm.substr(0, 2) + ":" + hhmm.substr(2, 2);
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return ModelTime(dialog) == expected; }, kLimit))
+      << "typed " << hhmm << ", the model holds " << ModelTime(dialog);
+}
+
+TEST_F(WhenboxWindowTest, TypedTimeIsWhatTheCallerGets) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> keys;  // after Tab and the typed time
+    int result;
+    const char16_t* display;
+    const char16_t* machine;
+  };
+  const Row rows[] = {
+      {"Return presses OK", {"Return"}, IDOK, u"3/5/2026 3:30 PM", u"20260305 1530"},
+      {"Escape cancels", {"Escape"}, IDCANCEL, u"", u"mmmmmmmmmmmmm"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const int result = Pick([&](HWND dialog) {
+      ASSERT_TRUE(PressKeys({"Tab"}));  // from the date to the time
+      TypeTime(dialog, "1530");
+      ASSERT_TRUE(PressKeys(row.keys));
+    });
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(Display(), row.display);
+    EXPECT_EQ(Machine(), row.machine);
+  }
+}
+
+// After the warning a person either types the time again (clicking its
+// hours: the field typed last is still the current one) or gives up.
+TEST_F(WhenboxWindowTest, EarlierTimeIsWarnedAndTheDialogStays) {
+  struct Row {
+    const char* why;
+    bool again;
+    int result;
+    const char16_t* display;
+    const char16_t* machine;
+  };
+  const Row rows[] = {
+      {"typed again", true, IDOK, u"3/5/2026 2:00 PM", u"20260305 1400"},
+      {"Escape after the warning", false, IDCANCEL, u"", u"mmmmmmmmmmmmm"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const int result = Pick([&](HWND dialog) {
+      ASSERT_TRUE(PressKeys({"Tab"}));
+      TypeTime(dialog, "1200");
+      ASSERT_TRUE(PressKeys({"Return"}));
+      ASSERT_TRUE(WaitUntilActive("Erreur", kLimit)) << "no warning on the screen";
+      ASSERT_TRUE(PressKeys({"Return"}));
+      const auto top = ui::wx::test_support::Shown(dialog);
+      ASSERT_TRUE(WaitUntilActive(top.text, kLimit)) << "the dialog is not active again";
+      if (row.again) {
+        const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
+        ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(time), 6);
+        TypeTime(dialog, "1400");
+        ASSERT_TRUE(PressKeys({"Return"}));
+      } else {
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      }
+    });
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(Display(), row.display);
+    EXPECT_EQ(Machine(), row.machine);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::whenbox
