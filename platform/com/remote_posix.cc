@@ -21,6 +21,7 @@
 // connection broken; later calls fail with RPC_E_DISCONNECTED.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,8 @@ enum Op : std::uint8_t {
 
 const HRESULT kServerUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 constexpr HRESULT CO_E_SERVER_STOPPING = MAKE_HRESULT_CODE(0x80004028);
+// How long a started server's exec may take to report a failure.
+constexpr int kExecReportMs = 2000;
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -783,12 +786,21 @@ bool StartServer(const std::vector<std::string>& words) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  // The pipe closes on exec, unless a child that another thread forked
+  // meanwhile holds its write end too, maybe for its whole life: after a
+  // while the start counts as done, and the connection attempts decide.
+  pollfd report_ready{report[0], POLLIN, 0};
+  int polled;
+  while ((polled = ::poll(&report_ready, 1, kExecReportMs)) < 0 && errno == EINTR) {
+  }
   int error = 0;
-  ssize_t n;
-  while ((n = ::read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
+  ssize_t n = 0;
+  if (polled > 0) {
+    while ((n = ::read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
+    }
   }
   ::close(report[0]);
-  return n == 0;  // the pipe closed on exec
+  return n == 0;  // no exec error came
 }
 
 HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>* out) {
