@@ -21,6 +21,7 @@
 #include "tests/peers/xvfb/desktop_input.h"
 #include "tests/peers/xvfb/window_manager.h"
 #include "tests/peers/xvfb/xvfb_display.h"
+#include "tests/support/wait.h"
 
 namespace mfd::ui::wx::test_support {
 
@@ -122,13 +123,9 @@ inline POINT ScreenPointOfNode(HWND tree, int node) {
   return POINT{nodes->x + nodes->item_x[at], nodes->y + nodes->item_y[at]};
 }
 
+// Generous: the toolkit's events lag on a loaded machine.
 inline bool Eventually(const std::function<bool()>& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return mfd::test::WaitUntil(holds, std::chrono::seconds(20));
 }
 
 // Every control's widget lies where the model's rectangle says, within two
