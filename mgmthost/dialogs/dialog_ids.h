@@ -6,9 +6,11 @@
 
 namespace mfd::mgmthost {
 
+// The templates, controls, bitmaps and help contexts both servers share.
+using namespace discoveryui::dialog_ids;
+
 // Templates.
 inline constexpr UINT kManualSelectionDialog = 102;
-using discoveryui::kDiscoveryCfgDialog;
 inline constexpr UINT kLocalDiscoveryCfgDialog = 15011;
 
 // Manual selection (102).
@@ -29,12 +31,6 @@ inline constexpr int kIdNetworkGroup = 210;
 inline constexpr int kIdFromLabel = 211;
 inline constexpr int kIdToLabel = 212;
 inline constexpr int kIdDevicesButton = 204;
-using discoveryui::kIdTcpIpSearch;
-using discoveryui::kIdLocalSubnet;
-using discoveryui::kIdSpecifyRange;
-using discoveryui::kIdFrom;
-using discoveryui::kIdTo;
-using discoveryui::kIdIpxSearch;
 inline constexpr int kIdFindAllDevices = 605;
 inline constexpr int kIdKindList = 10001;
 
@@ -46,7 +42,6 @@ inline constexpr UINT kBitmapPartly = 210;
 inline constexpr UINT kBitmapClear = 211;
 
 // Help contexts in "KVDM.chm".
-using discoveryui::kHelpNetworkSettings;
 inline constexpr DWORD kHelpLocalSettings = 1003;
 
 // Language texts.

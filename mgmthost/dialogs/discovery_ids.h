@@ -14,29 +14,22 @@ void RegisterDiscoveryDialogResources();
 
 namespace discovery {
 
-using discoveryui::kNetworkDiscoveryDialog;
+// The templates, controls, bitmaps and help contexts both servers share.
+using namespace discoveryui::dialog_ids;
+
 inline constexpr UINT kLocalDiscoveryDialog = 15010;
 
 // Controls.
-using discoveryui::kIdAdvanced;
 inline constexpr int kIdManual = 4;
-using discoveryui::kIdHelp;
 inline constexpr int kIdStatus = 208;
 inline constexpr int kIdDeviceInfoLabel = 217;
-using discoveryui::kIdStart;
-using discoveryui::kIdAnimationFrame;
-using discoveryui::kIdLink;
 inline constexpr int kIdMonitoredList = 603;
 inline constexpr int kIdAdd = 604;
 inline constexpr int kIdRemove = 605;
 inline constexpr int kIdMonitoredLabel = 607;
 inline constexpr int kIdDiscoveredLabel = 608;
-using discoveryui::kIdDiscoveredList;
-using discoveryui::kIdMgtControl;
 
 // Bitmaps.
-using discoveryui::kBitmapAnimation;
-using discoveryui::kBitmapSmallImages;
 inline constexpr UINT kBitmapAdd = 406;
 inline constexpr UINT kBitmapRemove = 407;
 
@@ -49,10 +42,7 @@ inline constexpr UINT kTextLocalTitle = 104;
 inline constexpr discoveryui::SearchSettingKeys kSearchKeys{.reads_use_local_subnet = false};
 
 // Help contexts.
-using discoveryui::kHelpNetworkDiscovery;
 inline constexpr DWORD kHelpLocalDiscovery = 1002;
-
-using discoveryui::kMgtClassId;
 
 }  // namespace discovery
 }  // namespace mfd::mgmthost

@@ -207,17 +207,10 @@ void CMvxDiscoveryDlg::OnPaint() { session_.Paint(); }
 
 void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                             const VARIANT& data) {
-  if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
-    session_.ReportEnd();
-    mfd::docmon::SetDocMonSetting(mfd::docmon::kSettingDiscoveryIsVirgin, 0, 1);
-    return;
-  }
-  if (code != MI_NOTIFY_ADDED_DEVICE) return;
-  mfd::com::Variant number;
-  const int value =
-      SUCCEEDED(VariantChangeType(&number, &data, 0, VT_I4)) ? number.lVal : 0;
-  const mfd::discoveryui::ControlDevice device =
-      mfd::discoveryui::ReadControlDevice(mgt_, static_cast<signed char>(value & 0xFF));
+  const std::optional<mfd::discoveryui::ControlDevice> notice =
+      mfd::mgmthost::TakeControlNotice(mgt_, session_, code, data);
+  if (!notice) return;
+  const mfd::discoveryui::ControlDevice& device = *notice;
   const DeviceRow& row = device.row;
   bool add = m_nSearchMode != mfd::mgmthost::kSearchMaker;
   if (!add) {

@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "common/elements/mgtctl_idl.h"
+#include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmtshared/discoveryui/language_texts.h"
+#include "platform/com/variant.h"
 #include "platform/ui/menu.h"
 
 namespace mfd::mgmthost {
@@ -58,6 +60,20 @@ void EnableSearchCommands(CDialog& dialog, bool on, UINT idle_status) {
 void ShowSearchEnded(CDialog& dialog) {
   EnableSystemClose(dialog, true);
   dialog.GotoDlgCtrl(dialog.GetDlgItem(ids::kIdStart));
+}
+
+std::optional<discoveryui::ControlDevice> TakeControlNotice(CVolqMI& mgt,
+                                                            discoveryui::SearchSession& session,
+                                                            int code, const VARIANT& data) {
+  if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
+    session.ReportEnd();
+    docmon::SetDocMonSetting(docmon::kSettingDiscoveryIsVirgin, 0, 1);
+    return std::nullopt;
+  }
+  if (code != MI_NOTIFY_ADDED_DEVICE) return std::nullopt;
+  com::Variant number;
+  const int value = SUCCEEDED(VariantChangeType(&number, &data, 0, VT_I4)) ? number.lVal : 0;
+  return discoveryui::ReadControlDevice(mgt, static_cast<signed char>(value & 0xFF));
 }
 
 }  // namespace mfd::mgmthost

@@ -3,7 +3,11 @@
 // Cancel, the status text and the system menu's close item.
 #pragma once
 
+#include <optional>
+
+#include "mgmthost/dialogs/control_device.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
+#include "mgmtshared/discoveryui/search_session.h"
 #include "platform/ui/dialog.h"
 
 namespace mfd::mgmthost {
@@ -25,5 +29,13 @@ void EnableSearchCommands(CDialog& dialog, bool on, UINT idle_status);
 
 // The search is over: the close item back, the focus on Start.
 void ShowSearchEnded(CDialog& dialog);
+
+// A notification of the hosted control: the end of a discovery is reported
+// to `session` (and the first family's discovery no longer counts as never
+// run); an added device is read from the control by the low byte of its
+// number. Nothing for any other notification.
+std::optional<discoveryui::ControlDevice> TakeControlNotice(CVolqMI& mgt,
+                                                            discoveryui::SearchSession& session,
+                                                            int code, const VARIANT& data);
 
 }  // namespace mfd::mgmthost

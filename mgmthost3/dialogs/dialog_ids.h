@@ -12,27 +12,13 @@ namespace mfd::mgmthost3 {
 // tables (once per process); the dialogs' constructors call it.
 void RegisterDiscoveryResources();
 
-// Templates.
-using discoveryui::kNetworkDiscoveryDialog;
-using discoveryui::kDiscoveryCfgDialog;
+// The templates, controls, bitmaps and help contexts both servers share.
+using namespace discoveryui::dialog_ids;
 
 // Dialog 140.
-using discoveryui::kIdAdvanced;
-using discoveryui::kIdHelp;
-using discoveryui::kIdStart;
-using discoveryui::kIdAnimationFrame;
 inline constexpr int kIdStatus = 317;
-using discoveryui::kIdLink;
-using discoveryui::kIdDiscoveredList;
-using discoveryui::kIdMgtControl;
 
 // Dialog 305.
-using discoveryui::kIdTcpIpSearch;
-using discoveryui::kIdLocalSubnet;
-using discoveryui::kIdSpecifyRange;
-using discoveryui::kIdFrom;
-using discoveryui::kIdTo;
-using discoveryui::kIdIpxSearch;
 inline constexpr int kIdFindXj3030 = 601;
 inline constexpr int kIdFindQv2 = 602;
 inline constexpr int kIdFindXj3040 = 603;
@@ -41,21 +27,11 @@ inline constexpr int kIdNetworkGroup = 605;
 inline constexpr int kIdFromLabel = 606;
 inline constexpr int kIdToLabel = 607;
 
-// Bitmaps.
-using discoveryui::kBitmapAnimation;
-using discoveryui::kBitmapSmallImages;
-
 // Language texts.
 inline constexpr UINT kTextStart = 27;
 inline constexpr UINT kTextStop = 26;
 inline constexpr UINT kTextSearching = 31;
 inline constexpr UINT kTextChoose = 33;
 inline constexpr UINT kTextWait = 35;
-
-// Help contexts in "KVDM.chm".
-using discoveryui::kHelpNetworkDiscovery;
-using discoveryui::kHelpNetworkSettings;
-
-using discoveryui::kMgtClassId;
 
 }  // namespace mfd::mgmthost3

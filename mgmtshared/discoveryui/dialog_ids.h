@@ -1,12 +1,13 @@
 // Ids alike in both servers' discovery dialogs: the templates of the
 // network discovery dialog and its settings dialog, the controls, bitmaps
 // and help contexts they share, and the hosted control's class. Each
-// server's dialog ids bring them in.
+// server's dialog ids bring them in (using namespace discoveryui::dialog_ids).
 #pragma once
 
 #include "platform/ui/ui_types.h"
 
 namespace mfd::discoveryui {
+inline namespace dialog_ids {
 
 inline constexpr UINT kNetworkDiscoveryDialog = 140;
 inline constexpr UINT kDiscoveryCfgDialog = 305;
@@ -40,4 +41,5 @@ inline constexpr DWORD kHelpNetworkSettings = 1001;
 // The management-interface control's class.
 inline constexpr char kMgtClassId[] = "{08495DB3-2375-436B-9800-D25B7D046587}";
 
+}  // namespace dialog_ids
 }  // namespace mfd::discoveryui
