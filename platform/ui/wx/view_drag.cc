@@ -2,6 +2,8 @@
 
 #include <wx/cursor.h>
 #include <wx/event.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/internal/item_press.h"
+#include "platform/ui/pointer_position.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
@@ -59,6 +62,55 @@ HTREEITEM NodeAt(const CTreeCtrl& tree, HTREEITEM first, int* left) {
     if (HTREEITEM found = NodeAt(tree, tree.GetChildItem(item), left)) return found;
   }
   return nullptr;
+}
+
+// The toolkit's rows and nodes are taller than the model's: over a list or
+// tree view, a point stands for the item under it (its row, or its node in
+// walk order), -1 elsewhere.
+int TreeNodeIndex(const wxTreeCtrl& tree, wxTreeItemId parent, wxTreeItemId wanted, int* seen) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+    if (item == wanted) return *seen;
+    ++*seen;
+    if (const int found = TreeNodeIndex(tree, item, wanted, seen); found >= 0) return found;
+  }
+  return -1;
+}
+
+int ItemUnder(wxPoint screen) {
+  wxWindow* under = wxFindWindowAtPoint(screen);
+  if (under == nullptr) return -1;
+  int flags = 0;
+  if (auto* tree = dynamic_cast<wxTreeCtrl*>(under)) {
+    const wxTreeItemId item = tree->HitTest(tree->ScreenToClient(screen), flags);
+    if (!item.IsOk() || (flags & wxTREE_HITTEST_ONITEM) == 0 || !tree->GetRootItem().IsOk()) return -1;
+    int seen = 0;
+    return TreeNodeIndex(*tree, tree->GetRootItem(), item, &seen);
+  }
+  if (auto* list = dynamic_cast<wxListCtrl*>(under->GetParent())) {
+    return static_cast<int>(list->HitTest(under->ScreenToClient(screen), flags));
+  }
+  return -1;
+}
+
+// The point of the model's top-level window that stands for `raw` there
+// (the middle of item `item`'s label when a list or tree view lies under it).
+POINT ModelPoint(POINT raw, int item) {
+  if (item < 0) return raw;
+  CWnd* view = CWnd::FromHandle(WindowFromPoint(raw));
+  RECT label{};
+  bool found = false;
+  if (auto* list = dynamic_cast<CListCtrl*>(view)) {
+    found = list->GetItemRect(item, &label, LVIR_LABEL) != FALSE;
+  } else if (auto* tree = dynamic_cast<CTreeCtrl*>(view)) {
+    int left = item;
+    HTREEITEM node = NodeAt(*tree, tree->GetRootItem(), &left);
+    found = node != nullptr && tree->GetItemRect(node, &label, TRUE) != FALSE;
+  }
+  if (!found) return raw;
+  POINT middle{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  view->ClientToScreen(&middle);  // the model's screen: the top-level window's client area
+  return middle;
 }
 
 }  // namespace
@@ -135,16 +187,18 @@ ModelAction PressTreeNode(int node) {
 ModelAction TopLevelPointer(HWND top, wxWindow* window, wxPoint at, UINT message) {
   Mirror* mirror = InstalledWxBackend()->mirrors().Find(top);
   if (mirror == nullptr) return nullptr;
-  const wxPoint client = mirror->client()->ScreenToClient(window->ClientToScreen(at));
-  const POINT point{client.x, client.y};
+  const wxPoint screen = window->ClientToScreen(at);
+  const wxPoint client = mirror->client()->ScreenToClient(screen);
+  const POINT raw{client.x, client.y};
+  const int item = ItemUnder(screen);
   if (message == WM_LBUTTONUP) {
-    return [point](const ControlRef& r) {
-      (void)automation::PointerRelease(r.top, 0, point);
+    return [raw, item](const ControlRef& r) {
+      (void)automation::PointerRelease(r.top, 0, ModelPoint(raw, item));
       PostCursor(r.top, false, false);
     };
   }
-  return [point](const ControlRef& r) {
-    (void)automation::PointerMove(r.top, 0, point);
+  return [raw, item](const ControlRef& r) {
+    (void)automation::PointerMove(r.top, 0, ModelPoint(raw, item));
     PostCursor(r.top, true, ::GetCursor() == ::LoadCursor(nullptr, IDC_NO));
   };
 }

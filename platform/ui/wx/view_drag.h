@@ -7,7 +7,9 @@
 // automation's drags. Until the release, the pointer's moves and the
 // release then reach the model as WM_MOUSEMOVE and WM_LBUTTONUP in the
 // client coordinates of the top-level window (the model's screen), which
-// automation hands to the window holding the mouse capture.
+// automation hands to the window holding the mouse capture. Over a list or
+// tree view the point given is the middle of the model's item that lies
+// under the pointer on the screen, as the toolkit's rows are taller.
 #pragma once
 
 #include <functional>

@@ -42,6 +42,7 @@ struct DragSeen {
   bool released = false;
   POINT release_at{-1, -1};
   HWND dropped_on = nullptr;
+  std::string dropped_node;  // the tree's node under the release, if any
 };
 
 class DragDialog : public CDialog {
@@ -67,6 +68,8 @@ class DragDialog : public CDialog {
     HTREEITEM books = tree->InsertItem("Books");
     tree->InsertItem("Device", books);
     tree->InsertItem("Personal", books);
+    tree->InsertItem("Groups");
+    tree->InsertItem("Search Results");
     tree->Expand(books, TVE_EXPAND);
     static_cast<CListBox*>(GetDlgItem(kTarget))->AddString("drop here");
     return TRUE;
@@ -94,6 +97,15 @@ class DragDialog : public CDialog {
     return WindowFromPoint(screen);
   }
 
+  std::string NodeUnder() {
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    POINT at{};
+    GetCursorPos(&at);
+    tree->ScreenToClient(&at);
+    HTREEITEM node = tree->HitTest(at);
+    return node != nullptr ? tree->GetItemText(node) : std::string();
+  }
+
   LRESULT OnMove(WPARAM, LPARAM at) {
     if (::GetCapture() != m_hWnd) return 0;
     const HWND over = Under();
@@ -111,6 +123,7 @@ class DragDialog : public CDialog {
       seen_.released = true;
       seen_.release_at = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
       seen_.dropped_on = Under();
+      seen_.dropped_node = NodeUnder();
     }
     ::ReleaseCapture();
     return 0;
@@ -231,6 +244,40 @@ TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
       EXPECT_EQ(seen.dropped_on, controls[kTarget].first);
       EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }))
           << "the pointer is let go with the capture";
+    }
+  });
+}
+
+// The toolkit's nodes are taller than the model's: a drop on a node shown
+// on the screen is a drop on that node in the model, however far down.
+TEST_F(WxDragTest, RowDroppedOnATreeNodeLandsOnThatNodeInTheModel) {
+  WithDialog([&](HWND dialog, DragDialog& shown) {
+    auto controls = Controls(dialog, {kView, kTree});
+    const HWND view = controls[kView].first, tree = controls[kTree].first;
+    Shown(view);
+    Shown(tree);
+    // Each from another row: a second press where the last one was would be
+    // the second of a double-click.
+    const struct {
+      int row;
+      const char* node;
+    } drops[] = {{1, "Device"}, {2, "Groups"}, {3, "Search Results"}};
+    for (const auto& [row, node] : drops) {
+      SCOPED_TRACE(node);
+      shown.Forget();
+      const POINT from = ScreenPointOfRow(view, row), to = TreeNode(tree, node);
+      ASSERT_GE(from.x, 0);
+      ASSERT_GE(to.x, 0) << "the node is shown";
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+                         std::to_string(from.y), "mousedown", "1"}),
+                0);
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);
+      ASSERT_TRUE(Eventually([&, row = row] { return shown.Seen().began == "row " + std::to_string(row); }));
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"}), 0);
+      EXPECT_TRUE(Eventually([&] { return shown.Seen().released; }));
+      EXPECT_EQ(shown.Seen().dropped_on, tree);
+      EXPECT_EQ(shown.Seen().dropped_node, node);
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }));
     }
   });
 }
