@@ -55,13 +55,20 @@ UniqueFd RawConnect(const fs::path& path) {
 // connection and reports with its exit status whether anything arrived on
 // it (1), nothing did (0), or no client came in time (3).
 int ServeOnceAsOtherUser(const test::OtherUser& user, const fs::path& path) {
+  // The socket listens under a name of its own before it is renamed into
+  // place: a client that sees the file finds it listening.
+  const std::string folder = path.parent_path().string();
+  const std::string name = path.filename().string();
+  const std::string staged = name + ".new";
   return test::RunAsOtherUser(user, [&] {
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(path.c_str(), 0777) != 0 || ::listen(socket.get(), 4) != 0) {
+    std::strncpy(address.sun_path, staged.c_str(), sizeof(address.sun_path) - 1);
+    if (::chdir(folder.c_str()) != 0 ||
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(staged.c_str(), 0777) != 0 || ::listen(socket.get(), 4) != 0 ||
+        ::rename(staged.c_str(), name.c_str()) != 0) {
       return 4;
     }
     pollfd ready{socket.get(), POLLIN, 0};
