@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ui/caret.h"
 #include "platform/ui/keyboard.h"
@@ -306,6 +307,9 @@ void CMvxIPAddressCtrl::SelectField(int field, int anchor, int caret) {
 }
 
 LRESULT CMvxIPAddressCtrl::OnKeyDown(WPARAM key, LPARAM) {
+  for (UINT moving : {VK_BACK, VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END}) {
+    if (key == moving) advanced_into_ = -1;
+  }
   const bool control = GetKeyState(VK_CONTROL) < 0;
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const Snapshot before = Take();
@@ -397,8 +401,13 @@ void CMvxIPAddressCtrl::MoveKey(UINT key) {
 
 LRESULT CMvxIPAddressCtrl::OnChar(WPARAM ch, LPARAM) {
   if (ch == VK_BACK) return 0;
+  const bool just_advanced = std::exchange(advanced_into_, -1) == field_;
   if (ch == ' ' || ch == '.') {
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) {
+    // The separator after a field's third digit: the move to the next
+    // field was made already, so a dotted address types in as written.
+    const bool back = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+    if (just_advanced && !back && anchor_ == Len(field_) && caret_ == 0) return 0;
+    if (back) {
       if (field_ > 0) SelectField(field_ - 1, 0, Len(field_ - 1));
     } else if (field_ < kFields - 1) {
       SelectField(field_ + 1, Len(field_ + 1), 0);
@@ -428,6 +437,7 @@ LRESULT CMvxIPAddressCtrl::OnChar(WPARAM ch, LPARAM) {
       MessageBeep(MB_OK);
     } else if (anchor_ >= kMaxDigits && field_ != kFields - 1) {
       SelectField(field_ + 1, Len(field_ + 1), 0);
+      advanced_into_ = field_;
     }
   } else {
     MessageBeep(MB_OK);
@@ -446,6 +456,7 @@ LRESULT CMvxIPAddressCtrl::OnChar(WPARAM ch, LPARAM) {
 
 LRESULT CMvxIPAddressCtrl::OnLButtonDown(WPARAM, LPARAM point) {
   Default();
+  advanced_into_ = -1;
   if (!HasFocus()) SetFocus();  // the edit control's own default takes the focus
   int field = 0, index = 0;
   HitTest(PointX(point), &field, &index);
@@ -483,6 +494,7 @@ LRESULT CMvxIPAddressCtrl::OnLButtonUp(WPARAM, LPARAM point) {
 
 LRESULT CMvxIPAddressCtrl::OnLButtonDblClk(WPARAM, LPARAM point) {
   Default();
+  advanced_into_ = -1;
   int field = 0, index = 0;
   HitTest(PointX(point), &field, &index);
   SelectField(field, Len(field), 0);

@@ -119,6 +119,7 @@ class CMvxIPAddressCtrl : public CEdit {
   int field_ = 0;
   int anchor_ = 0;
   int caret_ = 0;
+  int advanced_into_ = -1;  // the field a third digit moved to, until another key
   std::array<BYTE, 4> lower_{0, 0, 0, 0};
   std::array<BYTE, 4> upper_{255, 255, 255, 255};
   std::array<std::string, 4> texts_;

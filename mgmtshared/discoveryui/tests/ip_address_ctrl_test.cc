@@ -137,6 +137,12 @@ TEST(IPAddressCtrl, KeysFollowTheFieldRules) {
       {"a letter only beeps", "1.2.3.4", {Type("x")}, {"1", "2", "3", "4"}, 0, 1, 0, 1, 0},
       {"a digit replaces the selection", "10.20.30.40", {Type(" 7")}, {"10", "7", "30", "40"}, 1,
        1, 1, 0, 1},
+      // The dot after a third digit was taken for a move past the field the
+      // digit had moved to, so "192.168.7.10" became 192.1.168.255.
+      {"a dotted address types in as written", "10.20.30.40", {Type("192.168.7.10")},
+       {"192", "168", "7", "10"}, 3, 2, 2, 0, 9},
+      {"a second dot after an advance moves on", "10.20.30.40", {Type("192..")},
+       {"192", "20", "30", "40"}, 2, 2, 0, 0, 3},
   };
   WithHost([&](HWND hwnd, CHostDlg& dlg) {
     for (const KeyCase& c : cases) {
