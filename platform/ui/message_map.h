@@ -43,6 +43,11 @@ class MessageMap {
 
   const MessageMap* base() const { return base_; }
   void Add(Entry entry) { entries_.push_back(std::move(entry)); }
+  // Notes a message an entry takes by number (OnMessage).
+  void NoteMessage(UINT message) { messages_.push_back(message); }
+  // Whether this table or a base table has an entry for `message` by number:
+  // a window whose object handles WM_PAINT draws itself.
+  bool Handles(UINT message) const;
 
   // Tries this table, then the base tables. Returns false when no entry
   // matched; `*result` is then untouched.
@@ -52,6 +57,7 @@ class MessageMap {
  private:
   const MessageMap* base_;
   std::vector<Entry> entries_;
+  std::vector<UINT> messages_;
 };
 
 // Builds the table of class T (the class that declares the handlers).
@@ -127,6 +133,7 @@ class MessageMapBuilder {
   // Any message by number (WM_CLOSE, WM_PAINT, WM_USER + n, ...).
   MessageMapBuilder& OnMessage(UINT message,
                                LRESULT (T::*handler)(WPARAM, LPARAM)) {
+    map_.NoteMessage(message);
     return Add([=](T& t, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
       if (m != message) return false;
       *r = (t.*handler)(w, l);
@@ -135,6 +142,7 @@ class MessageMapBuilder {
   }
   // A message without arguments or result (OnClose, OnDestroy, OnPaint).
   MessageMapBuilder& OnMessage(UINT message, void (T::*handler)()) {
+    map_.NoteMessage(message);
     return Add([=](T& t, UINT m, WPARAM, LPARAM, LRESULT* r) {
       if (m != message) return false;
       (t.*handler)();

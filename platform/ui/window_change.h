@@ -18,6 +18,8 @@ enum class WindowChange : int {
   kCaret,      // the caret of the window: made, moved, shown, hidden, destroyed
   kCapture,    // the window took or lost the mouse capture
   kFocus,      // a top-level window: the focus moved into, within or out of it
+  kTakenOver,  // another object took the window over (SubclassDlgItem); it may draw
+               // and take input itself
 };
 
 }  // namespace mfd::ui

@@ -2,6 +2,7 @@
 
 #include "platform/ui/wnd.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -162,6 +163,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     mfd::ui::internal::RebindWindow(m_hWnd, this);
     slot.wnd = this;
     std::unique_ptr<CWnd> framework_object = std::move(slot.owned);
+    NotifyChanged(WindowChange::kTakenOver);
     return TRUE;
   }
   return FALSE;
@@ -728,6 +730,13 @@ bool MessageMap::Dispatch(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam
         return true;
       }
     }
+  }
+  return false;
+}
+
+bool MessageMap::Handles(UINT message) const {
+  for (const MessageMap* map = this; map != nullptr; map = map->base_) {
+    if (std::find(map->messages_.begin(), map->messages_.end(), message) != map->messages_.end()) return true;
   }
   return false;
 }

@@ -57,6 +57,10 @@ std::unique_ptr<Mirror> MakeMirror(const WindowInfo& info, wxWindow* parent) {
     if (::strcasecmp(name, hidden) == 0) return nullptr;
   }
   if (parent == nullptr) return MakeTopWindow(info);
+  // A control whose object paints it shows what it paints, with its frame.
+  if (info.paints_itself) {
+    return MakePlainChild(info, parent, (info.shown.style & WS_BORDER) != 0 || (info.ex_style & WS_EX_CLIENTEDGE) != 0);
+  }
   for (const Kind& kind : kKinds) {
     if (::strcasecmp(kind.class_name, name) != 0) continue;
     std::unique_ptr<Mirror> mirror = kind.make(info, parent);

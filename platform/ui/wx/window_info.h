@@ -18,6 +18,9 @@ struct WindowInfo {
   std::string class_name;
   int id = 0;
   DWORD ex_style = 0;
+  // Its object paints it (handles WM_PAINT), whatever its class: shown as
+  // what it draws, taking input itself.
+  bool paints_itself = false;
   ShownState shown;
   WindowDetails details;
 };

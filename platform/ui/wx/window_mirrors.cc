@@ -37,6 +37,18 @@ void WindowMirrors::Create(const WindowInfo& info) {
   mirrors_[info.hwnd] = std::move(mirror);
 }
 
+void WindowMirrors::Replace(const WindowInfo& info) {
+  Mirror* old = Find(info.hwnd);
+  Mirror* parent = info.parent != nullptr ? Find(info.parent) : nullptr;
+  if (old == nullptr || parent == nullptr) return;
+  std::unique_ptr<Mirror> mirror = MakeMirror(info, parent->client());
+  if (mirror == nullptr) return;
+  mirror->widget()->MoveAfterInTabOrder(old->widget());
+  old->DestroyWidget();
+  mirror->Update(WindowUpdate{info.hwnd, info.shown, info.details, 0});
+  mirrors_[info.hwnd] = std::move(mirror);
+}
+
 void WindowMirrors::Update(const WindowUpdate& update) {
   Mirror* mirror = Find(update.hwnd);
   if (mirror == nullptr) return;

@@ -22,6 +22,9 @@ class WindowMirrors {
   // A child whose parent has no mirror gets none either.
   void Create(const WindowInfo& info);
   void Update(const WindowUpdate& update);
+  // Shows the window by a new mirror (a control taken over by an object
+  // that draws it), in the old one's place in the tab order.
+  void Replace(const WindowInfo& info);
   void Destroy(HWND hwnd);
   Mirror* Find(HWND hwnd) const;
 

@@ -60,7 +60,7 @@ void WxBackend::Flush() {
   }
 }
 
-void WxBackend::WindowCreated(CWnd& window) {
+WindowInfo WxBackend::ReadInfo(CWnd& window) {
   WindowInfo info;
   info.hwnd = window.m_hWnd;
   const bool child = (window.GetStyle() & WS_CHILD) != 0;
@@ -73,6 +73,13 @@ void WxBackend::WindowCreated(CWnd& window) {
   info.ex_style = window.GetExStyle();
   info.shown = ReadShownState(window);
   info.details = ReadDetails(window);
+  const MessageMap* map = window.GetMessageMap();
+  info.paints_itself = map != nullptr && map->Handles(WM_PAINT);
+  return info;
+}
+
+void WxBackend::WindowCreated(CWnd& window) {
+  WindowInfo info = ReadInfo(window);
   if (info.class_name == kPopupMenuClass) OpenContextMenuSoon(info.hwnd);
   gui_.Post([this, info = std::move(info)] { mirrors_->Create(info); });
 }
@@ -91,7 +98,14 @@ void WxBackend::OpenContextMenuSoon(HWND popup) {
   });
 }
 
-void WxBackend::WindowChanged(CWnd& window, WindowChange) {
+void WxBackend::WindowChanged(CWnd& window, WindowChange change) {
+  if (change == WindowChange::kTakenOver) {
+    // A control taken over by an object that draws it is shown as that
+    // drawing; one that only filters its messages stays the toolkit's.
+    WindowInfo info = ReadInfo(window);
+    if (info.paints_itself) gui_.Post([this, info = std::move(info)] { mirrors_->Replace(info); });
+    return;
+  }
   if (MarkChanged(window.m_hWnd)) FlushSoon();
   if (MarksOlderThan(kMarkAge)) Flush();
 }

@@ -16,6 +16,7 @@
 
 #include "platform/ui/ui_backend.h"
 #include "platform/ui/wx/gui_thread.h"
+#include "platform/ui/wx/window_info.h"
 
 namespace mfd::ui::wx {
 
@@ -55,6 +56,8 @@ class WxBackend final : public UiBackend {
   // After the first mark: a flush once the thread pumps again.
   void FlushSoon();
   void OpenContextMenuSoon(HWND popup);
+  // What the GUI thread needs of a window, read on its thread.
+  WindowInfo ReadInfo(CWnd& window);
 
   GuiThread gui_;
   std::unique_ptr<WindowMirrors> mirrors_;  // made and destroyed on the GUI thread

@@ -134,4 +134,29 @@ bool SendCloseRequest(unsigned long window) {
   return sent != 0;
 }
 
+std::vector<std::uint32_t> ReadScreen(int x, int y, int width, int height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr || width <= 0 || height <= 0) {
+    if (display != nullptr) XCloseDisplay(display);
+    return {};
+  }
+  std::vector<std::uint32_t> pixels;
+  // Off the screen's edges the server refuses the whole read.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
+      }
+    }
+    XDestroyImage(image);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return pixels;
+}
+
 }  // namespace mfd::test

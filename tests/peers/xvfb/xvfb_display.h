@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ ToolRun RunTool(const std::vector<std::string>& argv,
 // appears within `limit`.
 unsigned long FindXWindow(const std::string& title,
                           std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The colours (0xRRGGBB) of the screen's pixels in a rectangle, rows from
+// the top; empty when it could not be read (off the screen).
+std::vector<std::uint32_t> ReadScreen(int x, int y, int width, int height);
 
 // Asks the window to close as a window manager's close box does (the
 // WM_DELETE_WINDOW protocol; the virtual display has no window manager).

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -79,27 +78,7 @@ inline void ClickAt(const WidgetView& v, int dx = -1, int dy = -1) {
 // The colours (0xRRGGBB) of the screen's pixels in a rectangle, rows from
 // the top; empty when the screen could not be read.
 inline std::vector<std::uint32_t> ScreenPixels(int x, int y, int width, int height) {
-  const mfd::test::ToolRun run =
-      mfd::test::RunTool({"import", "-window", "root", "-crop",
-                          std::to_string(width) + "x" + std::to_string(height) + "+" +
-                              std::to_string(x) + "+" + std::to_string(y),
-                          "-depth", "8", "txt:-"});
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  std::size_t read = 0;
-  std::size_t at = 0;
-  while (run.exit_code == 0 && at < run.output.size()) {
-    std::size_t end = run.output.find('\n', at);
-    if (end == std::string::npos) end = run.output.size();
-    const std::string line = run.output.substr(at, end - at);
-    at = end + 1;
-    int px = 0, py = 0, r = 0, g = 0, b = 0;
-    if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &px, &py, &r, &g, &b) != 5) continue;
-    if (px < 0 || py < 0 || px >= width || py >= height) continue;
-    pixels[static_cast<std::size_t>(py) * width + px] =
-        (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
-    ++read;
-  }
-  return read == pixels.size() ? pixels : std::vector<std::uint32_t>{};
+  return mfd::test::ReadScreen(x, y, width, height);
 }
 
 inline std::uint32_t ScreenPixel(int x, int y) {
