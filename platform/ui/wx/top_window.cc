@@ -35,7 +35,10 @@ long FrameStyle(DWORD style) {
   long out = wxCLIP_CHILDREN;
   if ((style & WS_CAPTION) == WS_CAPTION) out |= wxCAPTION;
   if ((style & WS_SYSMENU) != 0) out |= wxSYSTEM_MENU | wxCLOSE_BOX;
-  if ((style & WS_THICKFRAME) != 0) out |= wxRESIZE_BORDER;
+  // A frame the toolkit marks fixed takes its natural width once a menu bar
+  // is in it (the bar's width); a fixed model window is held at its size by
+  // size hints instead.
+  out |= wxRESIZE_BORDER;
   if ((style & WS_CAPTION) == 0) out |= wxBORDER_SIMPLE;
   return out;
 }
@@ -101,7 +104,13 @@ class TopWindow final : public Mirror {
 
   void Place(const RECT& rect) override {
     frame_->SetPosition(wxPoint(rect.left, rect.top));
+    const bool fixed = (shown().style & WS_THICKFRAME) == 0;
+    if (fixed) frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
     frame_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
+    if (fixed) {
+      const wxSize size = frame_->GetSize();
+      frame_->SetSizeHints(size, size);
+    }
   }
 
   // A file or folder dialog of the model shows as the toolkit's own, unless
