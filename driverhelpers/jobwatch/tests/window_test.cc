@@ -1,0 +1,116 @@
+// The progress dialog in a real window (the rendering backend on a virtual
+// display, under a window manager) while a real mgmthost waits on a silent
+// device: a person cancels it with a key or the mouse, and the caller hears
+// that it was cancelled, nothing read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/docmonsettings/docmon_settings.h"
+#include "common/elements/mgmthost_idl.h"
+#include "driverhelpers/jobwatch/device_config.h"
+#include "driverhelpers/jobwatch/resources.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/win32/module.h"
+#include "tests/support/mgmthost_client.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::jobwatch {
+namespace {
+
+namespace automation = mfd::ui::automation;
+using namespace std::chrono_literals;
+
+constexpr char kSilent[] = "127.0.8.9";
+constexpr char kPrinter[] = "P 127.0.8.9";
+constexpr char kCaption[] = "Corvantis KM-6130/4120";
+
+using GetConfig = int (*)(DEVICECFGINFO*, HANDLE);
+
+class JobwatchWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ui::wx::test_support::UseVirtualDisplay();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    mfd::mgmthost::test::RegisterServers();
+    const auto printer = mfd::registry::Key::Create(
+        HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kPrintersKey) + "\\" + kPrinter);
+    printer.SetString("Port", std::string("IP_") + kSilent);
+    const auto port = mfd::registry::Key::Create(
+        HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kMonitorsKey) +
+                                "\\Standard TCP/IP Port\\Ports\\IP_" + kSilent);
+    port.SetString("IPAddress", kSilent);
+    // 10 s a try: the person's cancel comes while the server waits.
+    const auto settings = mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::docmon::DocMonKeyPath(1));
+    ASSERT_EQ(settings.SetDword(mfd::docmon::GetDocMonSettingName(mfd::docmon::kSettingSnmpNoConnectTimeout),
+                                1000),
+              ERROR_SUCCESS);
+    library_ = mfd::win32::Library("jobwatch.dll");
+    get_config_ = library_.Get<GetConfig>("GetQV3DeviceCfg");
+    ASSERT_NE(get_config_, nullptr);
+    ASSERT_TRUE(OpenPrinter(const_cast<char*>(kPrinter), &printer_, nullptr));
+  }
+  void TearDown() override {
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    CoUninitialize();
+  }
+
+  mfd::win32::Library library_;
+  GetConfig get_config_ = nullptr;
+  HANDLE printer_ = nullptr;
+};
+
+// What the person does: keys (none: Cancel clicked with the mouse).
+struct CancelCase {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class JobwatchCancelTest : public JobwatchWindowTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(JobwatchCancelTest, PersonCancelsWhileTheDeviceIsSilent) {
+  DEVICECFGINFO info;
+  std::memset(&info, 0x5A, sizeof info);
+  std::snprintf(info.szPrinterName, sizeof info.szPrinterName, "%s", kPrinter);
+  info.nInstance = 0;
+  info.nPrinterFamily = 3;
+  const int result = ui::test::RunUi<int>(
+      [&] { return get_config_(&info, printer_); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kRetrievalDialog, 20s);
+        ASSERT_TRUE(dialog);
+        const auto top = ui::wx::test_support::Shown(*dialog);
+        EXPECT_EQ(top.text, kCaption);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(top.text, 20s)) << top.text;
+        if (GetParam().keys.empty()) {
+          const HWND cancel = ui::wx::test_support::Controls(*dialog, {IDCANCEL})[IDCANCEL].first;
+          ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(cancel));
+        } else {
+          ASSERT_TRUE(mfd::test::PressKeys(GetParam().keys));
+        }
+      },
+      45s);
+  EXPECT_EQ(result, kConfigCancelled);
+  EXPECT_EQ(info.nModel, 0x5A5A5A5A) << "nothing read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Person, JobwatchCancelTest,
+                         testing::Values(CancelCase{"Escape", {"Escape"}}, CancelCase{"CancelClicked", {}},
+                                         // The focused Cancel is the button Return and Space press.
+                                         CancelCase{"Return", {"Return"}}, CancelCase{"Space", {"space"}}),
+                         [](const testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace mfd::jobwatch
