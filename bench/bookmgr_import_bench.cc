@@ -17,6 +17,7 @@
 #include <string>
 
 #include "addressbook/manager/device_book_import.h"
+#include "bench/scratch_profile.h"
 #include "bench/side_by_side.h"
 #include "addressbook/manager/language.h"
 #include "common/vcard/contact_fields.h"
@@ -31,19 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kContacts = 2000;
 constexpr int kGroups = 200;
-
-void UseScratchProfile() {
-  static const bool done = [] {
-    char pattern[] = "/tmp/bookmgr-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    setenv("HOME", pattern, 1);
-    setenv("REGISTRY_ROOT", (std::string(pattern) + "/registry").c_str(), 1);
-    std::atexit([] { fs::remove_all(getenv("HOME")); });
-    unsetenv("USERPROFILE");
-    return true;
-  }();
-  (void)done;
-}
 
 void ClearBooks() { fs::remove_all(fs::path(mfd::win32::ProfileFolder()) / "bookview"); }
 
@@ -83,7 +71,7 @@ std::string Vcards() {
 }
 
 void BM_DeviceExchangePair(benchmark::State& state) {
-  UseScratchProfile();
+  bench::MakeScratchProfile();
   const std::string contacts = DeviceContacts();
   const std::string groups = DeviceGroups();
   const fs::path folder = mfd::win32::ProfileFolder();
@@ -106,7 +94,7 @@ void BM_DeviceExchangePair(benchmark::State& state) {
 BENCHMARK(BM_DeviceExchangePair)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_VcardsThroughKvwab(benchmark::State& state) {
-  UseScratchProfile();
+  bench::MakeScratchProfile();
   const fs::path vcf = fs::path(mfd::win32::ProfileFolder()) / "book.vcf";
   std::ofstream(vcf, std::ios::binary) << Vcards();
   mfd::registry::Key::Create(HKEY_CURRENT_USER,
@@ -158,7 +146,7 @@ print(cards, time.perf_counter() - start)
 )";
 
 void BM_VobjectDecoding(benchmark::State& state) {
-  UseScratchProfile();
+  bench::MakeScratchProfile();
   const fs::path folder = mfd::win32::ProfileFolder();
   const fs::path vcf = folder / "decode.vcf";
   const fs::path script = folder / "decode.py";

@@ -37,6 +37,7 @@
 #include "common/abfiles/selection_files.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
+#include "bench/scratch_profile.h"
 #include "platform/win32/profile_file.h"
 #include "tests/peers/ldap/slapd_server.h"
 
@@ -46,19 +47,6 @@ namespace fs = std::filesystem;
 using namespace mfd::bookmgr;
 
 constexpr int kContacts = 2000;
-
-void UseScratchProfile() {
-  static const bool done = [] {
-    char pattern[] = "/tmp/bookmgr-search-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    setenv("HOME", pattern, 1);
-    setenv("REGISTRY_ROOT", (std::string(pattern) + "/registry").c_str(), 1);
-    std::atexit([] { fs::remove_all(getenv("HOME")); });
-    unsetenv("USERPROFILE");
-    return true;
-  }();
-  (void)done;
-}
 
 // The private book with 2,000 contacts named "Person <n>" in mixed order.
 bool FillBook() {
@@ -81,7 +69,7 @@ bool FillBook() {
 }
 
 void BM_BookSearchEveryContact(benchmark::State& state) {
-  UseScratchProfile();
+  bench::MakeScratchProfile();
   if (!FillBook()) {
     state.SkipWithError("the book could not be filled");
     return;
@@ -149,7 +137,7 @@ int ReadResultFile(const Language& language, int count) {
 }
 
 void BM_DirectorySearchOurs(benchmark::State& state) {
-  UseScratchProfile();
+  bench::MakeScratchProfile();
   const mfd::test::SlapdServer& server = Directory();
   const Language language(true);
   const mfd::win32::Library dirquery("dirquery.dll");

@@ -24,7 +24,7 @@
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
-#include "bench/viewer_scratch.h"
+#include "bench/scratch_profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
@@ -46,7 +46,7 @@ constexpr int kStatus = 2121;
 
 const BookFiles kPrivate{"Private Address Book", "KVConDB", "KVGrpDB"};
 
-void Scratch() { bench::MakeViewerScratch(); }
+void Scratch() { bench::MakeScratchProfile(); }
 
 // 2,000 contacts, each with a fax number and every second with an e-mail
 // address; contact i is a member of group (i - 1) / 10 + 1.

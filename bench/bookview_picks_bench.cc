@@ -22,7 +22,7 @@
 #include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_resources.h"
-#include "bench/viewer_scratch.h"
+#include "bench/scratch_profile.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
@@ -50,7 +50,7 @@ T Must(mfd::Result<T> result) {
 
 void Scratch() {
   static const bool made = [] {
-    bench::MakeViewerScratch();
+    bench::MakeScratchProfile();
     using namespace mfd::bookview;
     RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
     RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), {}, IconTable()});

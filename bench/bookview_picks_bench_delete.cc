@@ -20,7 +20,7 @@
 #include "addressbook/sources/contactdb/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/delete_worker.h"
-#include "bench/viewer_scratch.h"
+#include "bench/scratch_profile.h"
 #include "common/abfiles/selection_files.h"
 
 namespace {
@@ -118,7 +118,7 @@ int CountContacts(const mfd::contactdb::ContactDbBinding& db) {
 }
 
 void BM_DeleteFullBook(benchmark::State& state) {
-  bench::MakeViewerScratch();
+  bench::MakeScratchProfile();
   const SetAside others;
   const mfd::contactdb::ContactDbBinding db;
   if (!db.loaded()) std::abort();

@@ -1,5 +1,5 @@
-// A scratch profile for the address viewer's benchmarks: a new temporary
-// HOME (with its "bookview" book folder) holding the registry, the headless
+// A scratch profile for the address-book benchmarks: a new temporary HOME
+// (with its "bookview" book folder) holding the registry, the headless
 // dialog framework, everything removed when the program ends. Made once per
 // program, on the first call.
 #pragma once
@@ -12,9 +12,9 @@
 
 namespace bench {
 
-inline void MakeViewerScratch() {
+inline void MakeScratchProfile() {
   static const bool made = [] {
-    char pattern[] = "/tmp/bookview-bench.XXXXXX";
+    char pattern[] = "/tmp/addressbook-bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     setenv("HOME", pattern, 1);
     unsetenv("USERPROFILE");
