@@ -754,9 +754,14 @@ MFD_EXPORT int PopulateContact(ContactEntry* entry) {
       db.populate_slot = 0;
       return kContactDbEmpty;
     }
-    db.populate_slot = id;
     ContactRecord record;
-    if (ReadContactRecord(db.stream, id, &record) != Read::kOk) return kContactDbReadFailed;
+    if (ReadContactRecord(db.stream, id, &record) != Read::kOk) {
+      // A walk cut short starts over, or the next book's walk would skip
+      // its first contacts.
+      db.populate_slot = 0;
+      return kContactDbReadFailed;
+    }
+    db.populate_slot = id;
     record.ToEntry(ProcessCodePage(), id, entry);
     return id;
   });

@@ -286,6 +286,20 @@ TEST_F(ContactDbFixtureTest, WalksSkipGapsAndDeletedRecords) {
   for (int id; (id = PopulateContact(&entry)) > 0;) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<int>{1, 4, 5}));
 
+  // A record that cannot be read ends the walk; the next walk starts over.
+  const Bytes intact = ReadBook("KVConDB");
+  Close();
+  WriteBook("KVConDB", Bytes(intact.begin(), intact.begin() + kContactAt(2)));
+  OpenBook("KVConDB", 'r');
+  EXPECT_EQ(PopulateContact(&entry), 1);
+  EXPECT_EQ(PopulateContact(&entry), kContactDbReadFailed);
+  Close();
+  WriteBook("KVConDB", intact);
+  OpenBook("KVConDB", 'r');
+  ids.clear();
+  for (int id; (id = PopulateContact(&entry)) > 0;) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 4, 5}));
+
   std::vector<std::string> no_group, with_one_touch;
   while (RetriveOneTouchId(&entry) == 1) no_group.push_back(entry.first_name);
   Close();
