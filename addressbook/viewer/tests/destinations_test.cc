@@ -149,21 +149,8 @@ class DestinationsTest : public testing::Test {
     return window_;
   }
 
-  // Picks `command` for the contact shown as `name` in the private contacts
-  // folder, or in the list of the private group `group`.
   testing::AssertionResult Pick(const std::string& name, UINT command, const std::string& group = "") {
-    const std::vector<std::string> folder = group.empty()
-                                                ? std::vector<std::string>{Text(58), Text(59), Text(65)}
-                                                : std::vector<std::string>{Text(58), Text(59), Text(56), group};
-    auto selected = automation::SelectTreeItem(window_, kIdTree, folder);
-    if (!selected.ok()) return testing::AssertionFailure() << selected.error().message;
-    const std::vector<std::string> names = ListNames(window_);
-    const auto row = std::find(names.begin(), names.end(), name);
-    if (row == names.end()) return testing::AssertionFailure() << "no row " << name;
-    auto clicked = automation::Select(window_, kIdList, static_cast<int>(row - names.begin()));
-    if (clicked.ok()) clicked = automation::ClickToolButton(window_, kIdToolBar, command);
-    if (!clicked.ok()) return testing::AssertionFailure() << clicked.error().message;
-    return testing::AssertionSuccess();
+    return bookview_test::Pick(window_, name, command, group);
   }
 
   HWND OpenDestinations() {

@@ -142,6 +142,25 @@ std::vector<std::string> ListNames(HWND window) {
   return names;
 }
 
+testing::AssertionResult Pick(HWND window, const std::string& name, UINT command, const std::string& group) {
+  const std::vector<std::string> folder = group.empty()
+                                              ? std::vector<std::string>{Text(58), Text(59), Text(65)}
+                                              : std::vector<std::string>{Text(58), Text(59), Text(56), group};
+  auto selected = automation::SelectTreeItem(window, kIdTree, folder);
+  if (!selected.ok()) return testing::AssertionFailure() << selected.error().message;
+  const std::vector<std::string> names = ListNames(window);
+  const auto row = std::find(names.begin(), names.end(), name);
+  if (row == names.end()) {
+    auto failure = testing::AssertionFailure() << "no row " << name << " among:";
+    for (const std::string& shown : names) failure << " \"" << shown << '"';
+    return failure;
+  }
+  auto clicked = automation::Select(window, kIdList, static_cast<int>(row - names.begin()));
+  if (clicked.ok()) clicked = automation::ClickToolButton(window, kIdToolBar, command);
+  if (!clicked.ok()) return testing::AssertionFailure() << clicked.error().message;
+  return testing::AssertionSuccess();
+}
+
 std::string StatusPane(HWND window, int pane) {
   auto panes = automation::GetItems(window, kIdStatusBar);
   EXPECT_TRUE(panes.ok());

@@ -59,6 +59,9 @@ struct ListRow {
 std::vector<ListRow> ReadListRows(HWND window);
 // Column 0 of each row.
 std::vector<std::string> ListNames(HWND window);
+// Clicks toolbar command `command` for the contact shown as `name` in the
+// private contacts folder, or in the list of the private group `group`.
+testing::AssertionResult Pick(HWND window, const std::string& name, UINT command, const std::string& group = "");
 // Text of status-bar pane `pane`.
 std::string StatusPane(HWND window, int pane);
 // Whether menu command `command` of the main menu is enabled.
