@@ -35,6 +35,11 @@ class TabStrip final : public Mirror {
     });
   }
   wxWindow* widget() const override { return tabs_; }
+  // The pages a dialog puts on a tab control are its children; inside the
+  // toolkit's notebook its own page panels would cover them, so they go
+  // beside the notebook, over it.
+  wxWindow* client() const override { return tabs_->GetParent(); }
+  wxPoint ChildOrigin() const override { return tabs_->GetPosition(); }
 
  protected:
   void ShowText(const std::string&, bool) override {}

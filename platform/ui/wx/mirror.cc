@@ -27,7 +27,8 @@ void Mirror::Update(const WindowUpdate& update) {
   ShowState(now, before, resync);
   if (first_ || now.left != before.left || now.top != before.top || now.right != before.right ||
       now.bottom != before.bottom) {
-    Place(RECT{now.left, now.top, now.right, now.bottom});
+    Place(RECT{now.left + origin_.x, now.top + origin_.y, now.right + origin_.x,
+               now.bottom + origin_.y});
   }
   const bool enabled = (now.style & WS_DISABLED) == 0;
   if (first_ || ((now.style ^ before.style) & WS_DISABLED) != 0) widget()->Enable(enabled);

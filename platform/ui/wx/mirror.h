@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "platform/ui/wx/input.h"
@@ -39,8 +40,11 @@ class Mirror {
   bool PixelsChanged() const { return details_.pixels != previous_details_.pixels; }
 
   virtual wxWindow* widget() const = 0;
-  // Where the window's children go.
+  // Where the window's children go, and where in client() the model's
+  // origin of those children lies.
   virtual wxWindow* client() const { return widget(); }
+  virtual wxPoint ChildOrigin() const { return wxPoint(0, 0); }
+  void SetOrigin(const wxPoint& origin) { origin_ = origin; }
   // Takes the widget away (the mirror is going).
   virtual void DestroyWidget();
 
@@ -71,6 +75,7 @@ class Mirror {
   ShownState shown_;
   WindowDetails details_;
   WindowDetails previous_details_;
+  wxPoint origin_{0, 0};
   bool first_ = true;
   std::uint64_t input_sent_ = 0;
   std::uint64_t input_done_ = 0;

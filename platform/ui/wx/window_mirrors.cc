@@ -26,13 +26,15 @@ WindowMirrors::~WindowMirrors() {
 
 void WindowMirrors::Create(const WindowInfo& info) {
   wxWindow* parent = nullptr;
+  Mirror* parent_mirror = nullptr;
   if (info.parent != nullptr) {
-    Mirror* parent_mirror = Find(info.parent);
+    parent_mirror = Find(info.parent);
     if (parent_mirror == nullptr) return;
     parent = parent_mirror->client();
   }
   std::unique_ptr<Mirror> mirror = MakeMirror(info, parent);
   if (mirror == nullptr) return;
+  if (parent_mirror != nullptr) mirror->SetOrigin(parent_mirror->ChildOrigin());
   mirror->Update(WindowUpdate{info.hwnd, info.shown, info.details, 0});
   mirrors_[info.hwnd] = std::move(mirror);
 }
@@ -43,6 +45,7 @@ void WindowMirrors::Replace(const WindowInfo& info) {
   if (old == nullptr || parent == nullptr) return;
   std::unique_ptr<Mirror> mirror = MakeMirror(info, parent->client());
   if (mirror == nullptr) return;
+  mirror->SetOrigin(parent->ChildOrigin());
   mirror->widget()->MoveAfterInTabOrder(old->widget());
   old->DestroyWidget();
   mirror->Update(WindowUpdate{info.hwnd, info.shown, info.details, 0});
