@@ -103,7 +103,17 @@ void CDestinationsDlg::FillList() {
 
 void CDestinationsDlg::OnListSelectionChanged(NMHDR*, LRESULT* result) {
   *result = 0;
-  if (CWnd* remove = GetDlgItem(kIdDestinationsRemove)) remove->EnableWindow(list_.GetSelectedCount() > 0);
+  EnableRemove();
+}
+
+void CDestinationsDlg::EnableRemove() {
+  CWnd* remove = GetDlgItem(kIdDestinationsRemove);
+  if (remove == nullptr) return;
+  const bool selected = list_.GetSelectedCount() > 0;
+  // A disabled button would take the focus with it (to no window, so Return
+  // pressed nothing): it moves on to the next tab stop first, OK.
+  if (!selected && GetFocus() == remove) NextDlgCtrl();
+  remove->EnableWindow(selected);
 }
 
 void CDestinationsDlg::RemovePick(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups, int section) {
@@ -146,7 +156,7 @@ void CDestinationsDlg::OnRemove() {
   for (int row : rows) RemovePick(*picks, *groups, static_cast<int>(list_.GetItemData(row)));
   const bool saved = picks->Save().ok() & groups->Save().ok();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) list_.DeleteItem(*row);
-  if (CWnd* remove = GetDlgItem(kIdDestinationsRemove)) remove->EnableWindow(list_.GetSelectedCount() > 0);
+  EnableRemove();
   if (!saved) ShowLanguageError(this, kTextSelectionWrite);
 }
 

@@ -37,6 +37,8 @@ class CDestinationsDlg : public CDialog {
  private:
   void SetTexts(HMODULE language);
   void FillList();
+  // Remove is usable while a line is selected.
+  void EnableRemove();
   // Removes the line of entry `section` from the lines, the counters and
   // the selection files (in memory).
   void RemovePick(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups, int section);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/dialog.h"
 
+#include <cstdint>
+
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/control_site.h"
@@ -220,12 +222,12 @@ BOOL CDialog::UpdateData(BOOL save_and_validate) {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
-  if (control != nullptr) control->SetFocus();
+  if (control != nullptr) SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->m_hWnd), TRUE);
 }
 
-void CDialog::NextDlgCtrl() { mfd::ui::internal::MoveTabFocus(*this, false); }
+void CDialog::NextDlgCtrl() { SendMessage(WM_NEXTDLGCTL, 0, FALSE); }
 
-void CDialog::PrevDlgCtrl() { mfd::ui::internal::MoveTabFocus(*this, true); }
+void CDialog::PrevDlgCtrl() { SendMessage(WM_NEXTDLGCTL, 1, FALSE); }
 
 void CDialog::SetDefID(UINT id) { default_id_ = id; }
 
@@ -251,6 +253,15 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case DM_SETDEFID:
       default_id_ = static_cast<UINT>(wparam);
       return TRUE;
+    case WM_NEXTDLGCTL:
+      // LOWORD(lparam) set: wparam is the control to focus; else the next
+      // tab stop (wparam 0) or the previous one.
+      if (LOWORD(static_cast<std::uintptr_t>(lparam)) != 0) {
+        if (CWnd* control = CWnd::FromHandle(reinterpret_cast<HWND>(wparam))) control->SetFocus();
+      } else {
+        mfd::ui::internal::MoveTabFocus(*this, wparam != 0);
+      }
+      return 0;
     case WM_CLOSE: {
       CWnd* cancel = GetDlgItem(IDCANCEL);
       if (cancel != nullptr && !cancel->IsWindowEnabled()) {

@@ -1,13 +1,15 @@
-// The Destinations dialog on the screen, as a person uses it with the mouse
-// (the rendering backend on a virtual display, the pointer moved by
-// xdotool): a line clicked and removed, then OK; the caller gets 1 and the
-// destination list file holds the lines left.
+// The Destinations dialog on the screen, as a person uses it (the rendering
+// backend on a virtual display, the pointer and keys driven by xdotool): a
+// line removed with the mouse or the keys, then OK; the caller gets 1 and
+// the destination list file holds the lines left.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
@@ -21,6 +23,9 @@ namespace bookview_test {
 namespace {
 
 using namespace mfd::ui::wx::test_support;  // NOLINT: the backend tests' helpers
+using mfd::test::PressKeys;
+using mfd::test::WaitUntilActive;
+using mfd::ui::wx::WaitForWidget;
 
 constexpr UINT kDestinationsDialog = 3033;
 constexpr int kIdLines = 3015, kIdRemove = 3016;
@@ -48,54 +53,63 @@ bool Enabled(HWND dialog, int id) {
   return enabled.ok() && *enabled;
 }
 
+// The viewer in picker mode with the picks made and the Destinations
+// dialog open; the list file is read back once the entry has returned.
 class DestinationsScreenTest : public testing::Test {
  protected:
   void SetUp() override { UseVirtualDisplay(); }
 
+  // Picks `picks` (a name and its pick command each) and opens the dialog.
+  void OpenWith(const std::vector<std::pair<std::string, UINT>>& picks) {
+    run_.emplace([this, path = list_file_.string()] { return viewer_.open_new("Fax", 400, path.c_str(), 1, 1); });
+    window_ = run_->WaitForWindow();
+    ASSERT_NE(window_, nullptr);
+    Shown(window_);
+    for (const auto& [name, command] : picks) ASSERT_TRUE(Pick(window_, name, command));
+    ASSERT_OK(automation::ClickToolButton(window_, kIdToolBar, kSelection));
+    auto dialog = automation::WaitForDialog(kDestinationsDialog);
+    ASSERT_OK(dialog);
+    dialog_ = *dialog;
+    ASSERT_TRUE(WaitUntilActive(Shown(dialog_).text));
+    controls_ = Controls(dialog_, {kIdLines, kIdRemove, IDOK});
+    ASSERT_EQ(controls_.size(), 3u);
+    Shown(controls_.at(kIdLines).first);
+  }
+
+  HWND Control(int id) const { return controls_.at(id).first; }
+
+  // A failed step leaves the viewer open: Exit lets the entry return.
+  void TearDown() override {
+    if (window_ != nullptr && IsWindow(window_)) (void)automation::ClickMenuItem(window_, kExit);
+  }
+
   TestBooks books_;
+  const std::filesystem::path list_file_ = mfd::test::SandboxDir() / "FaxData";
+  Viewer viewer_;
+  std::optional<ViewerRun> run_;
+  HWND window_ = nullptr;
+  HWND dialog_ = nullptr;
+  std::map<int, std::pair<HWND, RECT>> controls_;
 };
 
 TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
   books_.Store(BookFile(148), Contact("Jo", "Fox", "0311", ""));
   books_.Store(BookFile(148), Contact("Lu", "Hay", "0312", ""));
   books_.Store(BookFile(148), Contact("Al", "Kim", "", "al@example.com"));
-  const std::filesystem::path list_file = mfd::test::SandboxDir() / "FaxData";
-  Viewer viewer;
-  ViewerRun run([&viewer, path = list_file.string()] { return viewer.open_new("Fax", 400, path.c_str(), 1, 1); });
-  HWND window = run.WaitForWindow();
-  ASSERT_NE(window, nullptr);
-  // A failed step leaves the viewer open: Exit lets the entry return.
-  struct CloseLeftOpen {
-    HWND window;
-    ~CloseLeftOpen() {
-      if (IsWindow(window)) (void)automation::ClickMenuItem(window, kExit);
-    }
-  } close_left_open{window};
-  Shown(window);
-  ASSERT_TRUE(Pick(window, "Jo Fox", kSelectFax));
-  ASSERT_TRUE(Pick(window, "Lu Hay", kSelectFax));
-  ASSERT_TRUE(Pick(window, "Al Kim", kSelectMail));
-  ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kSelection));
-  auto dialog = automation::WaitForDialog(kDestinationsDialog);
-  ASSERT_OK(dialog);
-  Shown(*dialog);
+  ASSERT_NO_FATAL_FAILURE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}, {"Al Kim", kSelectMail}}));
   // The last pick on top.
-  ASSERT_EQ(LineNames(*dialog), (std::vector<std::string>{"Al Kim", "Lu Hay", "Jo Fox"}));
-  const auto controls = Controls(*dialog, {kIdLines, kIdRemove, IDOK});
-  ASSERT_EQ(controls.size(), 3u);
-  const HWND lines = controls.at(kIdLines).first;
-  Shown(lines);
+  ASSERT_EQ(LineNames(dialog_), (std::vector<std::string>{"Al Kim", "Lu Hay", "Jo Fox"}));
 
-  ClickPoint(ScreenPointOfRow(lines, 1));
-  ASSERT_TRUE(Eventually([&] { return Enabled(*dialog, kIdRemove); })) << "a clicked line enables Remove";
-  ClickAt(Shown(controls.at(kIdRemove).first));
-  ASSERT_TRUE(Eventually([&] { return LineNames(*dialog).size() == 2; })) << "Remove takes the line away";
-  EXPECT_EQ(LineNames(*dialog), (std::vector<std::string>{"Al Kim", "Jo Fox"}));
-  EXPECT_FALSE(Enabled(*dialog, kIdRemove)) << "no line is selected any more";
+  ClickPoint(ScreenPointOfRow(Control(kIdLines), 1));
+  ASSERT_TRUE(Eventually([&] { return Enabled(dialog_, kIdRemove); })) << "a clicked line enables Remove";
+  ClickAt(Shown(Control(kIdRemove)));
+  ASSERT_TRUE(Eventually([&] { return LineNames(dialog_).size() == 2; })) << "Remove takes the line away";
+  EXPECT_EQ(LineNames(dialog_), (std::vector<std::string>{"Al Kim", "Jo Fox"}));
+  EXPECT_FALSE(Enabled(dialog_, kIdRemove)) << "no line is selected any more";
 
-  ClickAt(Shown(controls.at(IDOK).first));
-  EXPECT_EQ(run.Result(std::chrono::seconds(60)), 1);
-  auto list = mfd::abfiles::ReadDestinationListFile(list_file.string());
+  ClickAt(Shown(Control(IDOK)));
+  EXPECT_EQ(run_->Result(std::chrono::seconds(60)), 1);
+  auto list = mfd::abfiles::ReadDestinationListFile(list_file_.string());
   ASSERT_OK(list);
   ASSERT_EQ(list->email.size(), 1u);
   EXPECT_EQ(list->email[0].last_name, "Kim");
@@ -103,6 +117,35 @@ TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
   ASSERT_EQ(list->fax.size(), 1u);
   EXPECT_EQ(list->fax[0].last_name, "Fox");
   EXPECT_EQ(list->fax[0].fax_number, "0311");
+}
+
+bool Focused(HWND control) {
+  return WaitForWidget(control, [](const mfd::ui::wx::WidgetView& v) { return v.focused; }).has_value();
+}
+
+TEST_F(DestinationsScreenTest, AfterTheLastLineIsRemovedByKeysReturnPressesOk) {
+  books_.Store(BookFile(148), Contact("Jo", "Fox", "0311", ""));
+  books_.Store(BookFile(148), Contact("Lu", "Hay", "0312", ""));
+  ASSERT_NO_FATAL_FAILURE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}}));
+  ASSERT_EQ(LineNames(dialog_), (std::vector<std::string>{"Lu Hay", "Jo Fox"}));
+  ASSERT_TRUE(Focused(Control(kIdLines))) << "the list, the first tab stop, has no focus";
+  // The last line selected, Remove reached and pressed, all by keys.
+  ASSERT_TRUE(PressKeys({"End"}));
+  ASSERT_TRUE(Eventually([&] { return Enabled(dialog_, kIdRemove); })) << "a selected line enables Remove";
+  ASSERT_TRUE(PressKeys({"Tab"}));
+  ASSERT_TRUE(Focused(Control(kIdRemove))) << "Tab did not reach Remove";
+  ASSERT_TRUE(PressKeys({"space"}));
+  ASSERT_TRUE(Eventually([&] { return LineNames(dialog_).size() == 1; })) << "Remove takes the line away";
+  EXPECT_EQ(LineNames(dialog_), (std::vector<std::string>{"Lu Hay"}));
+  // Remove, now disabled, hands the focus on to OK, which Return presses.
+  ASSERT_TRUE(Focused(Control(IDOK))) << "OK did not get the focus";
+  ASSERT_TRUE(PressKeys({"Return"}));
+  EXPECT_EQ(run_->Result(std::chrono::seconds(60)), 1);
+  auto list = mfd::abfiles::ReadDestinationListFile(list_file_.string());
+  ASSERT_OK(list);
+  EXPECT_TRUE(list->email.empty());
+  ASSERT_EQ(list->fax.size(), 1u);
+  EXPECT_EQ(list->fax[0].last_name, "Hay");
 }
 
 }  // namespace

@@ -263,6 +263,37 @@ TEST_F(DestinationsTest, RemovingEveryLineWritesTwoZeroCounts) {
   EXPECT_FALSE(SelectionFilesExist());
 }
 
+// The id of the control holding the focus in `dialog` (0 for none).
+int FocusedId(HWND dialog) {
+  int id = -1;
+  EXPECT_OK(automation::OnWindowThread(dialog, [&](CWnd& window) {
+    CWnd* focus = CWnd::GetFocus();
+    id = focus != nullptr && window.IsChild(focus) ? focus->GetDlgCtrlID() : 0;
+  }));
+  return id;
+}
+
+TEST_F(DestinationsTest, ReturnPressesOkOnceTheFocusedRemoveIsDisabled) {
+  ASSERT_NE(Open(list_file_), nullptr);
+  ASSERT_TRUE(Pick(Utf8(kSatoSan), kSelectFax));
+  HWND dialog = OpenDestinations();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FocusedId(dialog), kIdLines);
+  ASSERT_OK(automation::Select(dialog, kIdLines, 0));
+  ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
+  ASSERT_EQ(FocusedId(dialog), kIdRemove);
+  ASSERT_OK(automation::PressKey(dialog, 0, VK_SPACE));
+  auto rows = automation::GetItems(dialog, kIdLines);
+  ASSERT_OK(rows);
+  EXPECT_TRUE(rows->empty());
+  // Remove, disabled with no line left, handed the focus on to OK.
+  EXPECT_EQ(FocusedId(dialog), IDOK);
+  ASSERT_OK(automation::PressKey(dialog, 0, VK_RETURN));
+  EXPECT_EQ(run_->Result(), 1);
+  EXPECT_EQ(ReadFile(list_file_), std::string(8, '\0'));
+  EXPECT_FALSE(SelectionFilesExist());
+}
+
 TEST_F(DestinationsTest, CancelKeepsThePicks) {
   ASSERT_NE(Open(list_file_), nullptr);
   ASSERT_TRUE(Pick(Utf8(kSatoSan), kSelectFax));

@@ -162,6 +162,38 @@ TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
   }
 }
 
+TEST(DialogKeys, NextDialogControlMovesTheFocus) {
+  struct Case {
+    const char* what;
+    int to_control;  // 0: the next (or previous) tab stop
+    bool previous;
+    int focus_after;
+  } cases[] = {
+      {"the next tab stop", 0, false, kRadio1},
+      {"the previous tab stop", 0, true, kName},
+      {"a named control", IDCANCEL, false, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKeysDlg dlg(kCheck, 0);
+    int focus_after = 0;
+    mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForDialog(kKeysDialog);
+      ASSERT_OK(hwnd);
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd& w) {
+        if (c.to_control != 0) {
+          w.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(w.GetDlgItem(c.to_control)->m_hWnd), TRUE);
+        } else {
+          w.SendMessage(WM_NEXTDLGCTL, c.previous ? 1 : 0, FALSE);
+        }
+      }));
+      focus_after = FocusedId(*hwnd);
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) { static_cast<CDialog&>(w).EndDialog(IDOK); }));
+    });
+    EXPECT_EQ(focus_after, c.focus_after);
+  }
+}
+
 // Takes Alt+A itself in pre-translation, as a dialog with its own Alt
 // handling does, and records the system keys it sees.
 class CAltKeysDlg : public CKeysDlg {
