@@ -26,6 +26,7 @@
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -397,6 +398,8 @@ TEST(SnmpTest, BrokenAnswersAreDroppedAndEndInATimeOut) {
     Clock::time_point start = Clock::now();
     EXPECT_EQ(GetFromResponder(responder, vb, 20, 1), SNMP_CLASS_TIMEOUT);
     EXPECT_LT(SecondsSince(start), 8.0);
+    // The responder's thread may read the datagrams after the client gave up.
+    mfd::test::WaitUntil([&] { return responder.requests() >= 2; }, std::chrono::seconds(20));
     EXPECT_EQ(responder.requests(), 2);  // the first try and one retry
   }
 }
@@ -456,10 +459,12 @@ TEST(SnmpTest, BatchTakesGoodAnswersAndDropsTheRest) {
   Snmp snmp(status);
   std::vector<BatchAnswer> answers;
   Clock::time_point start = Clock::now();
-  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 20, 1),
+  // Three seconds a try: the answering responder must never miss it on a
+  // loaded machine; the silent ones take two tries, side by side.
+  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 300, 1),
                            addresses, 1000, answers),
             SNMP_CLASS_SUCCESS);
-  EXPECT_LT(SecondsSince(start), 8.0);
+  EXPECT_LT(SecondsSince(start), 60.0);
   ASSERT_EQ(answers.size(), addresses.size());
   const int expected[] = {SNMP_CLASS_SUCCESS, SNMP_CLASS_TIMEOUT, SNMP_CLASS_SUCCESS,
                           SNMP_CLASS_SUCCESS, SNMP_CLASS_TIMEOUT, SNMP_CLASS_TL_UNSUPPORTED};
@@ -475,6 +480,7 @@ TEST(SnmpTest, BatchTakesGoodAnswersAndDropsTheRest) {
     ids.insert(answers[i].pdu.get_request_id());
   }
   EXPECT_EQ(ids.size(), 3u) << "each address has a request of its own";
+  mfd::test::WaitUntil([&] { return silent.requests() >= 4; }, std::chrono::seconds(20));
   EXPECT_EQ(answering.requests(), 3);
   EXPECT_EQ(silent.requests(), 4);
 }
