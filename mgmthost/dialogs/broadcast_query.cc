@@ -46,8 +46,9 @@ void ReadModelAndLocation(const DeviceQuery& query, DeviceRow* row) {
 }  // namespace
 
 std::optional<DeviceRow> IdentifyNetworkResponder(const std::string& address, int mode_at_start,
-                                                  int family) {
-  const DeviceQuery query(address, discoveryui::FamilyTimeOut(docmon::FamilyRootKey(family)));
+                                                  int family, const std::function<bool()>& stop) {
+  const DeviceQuery query(address, discoveryui::FamilyTimeOut(docmon::FamilyRootKey(family)),
+                          stop);
   std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
   if (!object_id) return std::nullopt;
   const bool old_kind = IsController(*object_id) || IsOldLine(*object_id);
@@ -75,10 +76,15 @@ std::optional<std::string> CallerFamilyRoot(int caller_code) {
   return std::nullopt;
 }
 
+unsigned long CallerTimeOut(int caller_code) {
+  const std::optional<std::string> root = CallerFamilyRoot(caller_code);
+  return root ? discoveryui::FamilyTimeOut(*root) : discoveryui::kDefaultTimeOut;
+}
+
 std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
-                                                const LocalChoices& choices) {
-  const std::optional<std::string> root = CallerFamilyRoot(choices.caller_code);
-  const DeviceQuery query(address, root ? discoveryui::FamilyTimeOut(*root) : 3000);
+                                                const LocalChoices& choices,
+                                                const std::function<bool()>& stop) {
+  const DeviceQuery query(address, CallerTimeOut(choices.caller_code), stop);
   std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
   if (!object_id) return std::nullopt;
 

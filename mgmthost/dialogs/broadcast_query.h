@@ -1,9 +1,12 @@
 // Identification of the responders of a broadcast search (BroadCastQuery):
 // a few SNMP GETs decide whether a responder is listed and read its row.
-// Both run on the dialog's thread and block it for the requests; the SNMP
-// time-out is the family root's "TimeOut" (default 3000 hundredths).
+// Both run on the dialog's thread; the SNMP time-out is the family root's
+// "TimeOut" (default 3000 hundredths). `stop` goes to every request
+// (DeviceQuery): the dialog's messages are dispatched while they wait, and
+// once it holds the responder is given up (nullopt).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,13 +26,16 @@ inline constexpr int kSearchMaker = 17;  // DISCOVER_VANDRIX
 // sysName; model by GET-NEXT of hrDeviceDescr; location from the private
 // MIB. Nullopt when the responder is not listed (no sysObjectID answer, or
 // another maker's device in mode 17).
-std::optional<discoveryui::DeviceRow> IdentifyNetworkResponder(const std::string& address,
-                                                               int mode_at_start, int family);
+std::optional<discoveryui::DeviceRow> IdentifyNetworkResponder(
+    const std::string& address, int mode_at_start, int family,
+    const std::function<bool()>& stop = {});
 
 // The family root of a local-dialog caller code for "TimeOut": codes 0-5
 // the first family, 6-14 and 21 the second, 15-20, 22 and 23 the third;
 // nullopt for any other code (the default time-out applies).
 std::optional<std::string> CallerFamilyRoot(int caller_code);
+// The "TimeOut" of that family root; the default one without a root.
+unsigned long CallerTimeOut(int caller_code);
 
 struct LocalChoices {
   int caller_code = 0;
@@ -44,7 +50,8 @@ struct LocalChoices {
 // choice, named from the ".1" OID; for caller code 17 a device that is not
 // Jyr must have a fax (value other than 4). Every other responder, and an
 // XJ-3040 candidate when the language library is missing, gives nullopt.
-std::optional<discoveryui::DeviceRow> IdentifyLocalResponder(const std::string& address,
-                                                             const LocalChoices& choices);
+std::optional<discoveryui::DeviceRow> IdentifyLocalResponder(
+    const std::string& address, const LocalChoices& choices,
+    const std::function<bool()>& stop = {});
 
 }  // namespace mfd::mgmthost

@@ -181,12 +181,17 @@ void CDiscoveryLocal::SearchBegins() {
 
 void CDiscoveryLocal::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
 
-void CDiscoveryLocal::ListResponder(const std::string& address) {
+void CDiscoveryLocal::ListResponder(const std::string& address,
+                                    const std::function<bool()>& stop) {
   const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
-  std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(address, choices);
+  std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(address, choices, stop);
   if (!row) return;
   mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
   list_.Invalidate();
+}
+
+std::chrono::milliseconds CDiscoveryLocal::IdentificationLimit() const {
+  return mfd::discoveryui::IdentificationLimit(mfd::mgmthost::CallerTimeOut(m_nCaller));
 }
 
 void CDiscoveryLocal::EnableSearchCommands(bool on) {
@@ -315,6 +320,7 @@ void CDiscoveryLocal::OnOK() {
 }
 
 void CDiscoveryLocal::OnCancel() {
+  session_.Cancel();
   // Every caller's cancel withdraws an installer's selection.
   mfd::mgmthost::DeleteInstallerSelection();
   CDialog::OnCancel();

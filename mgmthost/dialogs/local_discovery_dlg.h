@@ -76,7 +76,8 @@ class CDiscoveryLocal : public CDialog, private mfd::discoveryui::SearchView {
   // The search's view.
   void SearchBegins() override;
   void SearchCollects() override;
-  void ListResponder(const std::string& address) override;
+  void ListResponder(const std::string& address, const std::function<bool()>& stop) override;
+  std::chrono::milliseconds IdentificationLimit() const override;
   void EnableSearchCommands(bool on) override;
   void SearchEnded() override;
 

@@ -181,12 +181,18 @@ void CMvxDiscoveryDlg::SearchBegins() {
 
 void CMvxDiscoveryDlg::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
 
-void CMvxDiscoveryDlg::ListResponder(const std::string& address) {
+void CMvxDiscoveryDlg::ListResponder(const std::string& address,
+                                     const std::function<bool()>& stop) {
   std::optional<DeviceRow> row =
-      mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily);
+      mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily, stop);
   if (!row) return;
   mfd::discoveryui::AddDiscoveredDevice(discovered_, *row, 0, last_discovered_);
   discovered_.Invalidate();
+}
+
+std::chrono::milliseconds CMvxDiscoveryDlg::IdentificationLimit() const {
+  return mfd::discoveryui::IdentificationLimit(
+      mfd::discoveryui::FamilyTimeOut(FamilyRoot()));
 }
 
 void CMvxDiscoveryDlg::EnableSearchCommands(bool on) {
@@ -371,7 +377,10 @@ void CMvxDiscoveryDlg::OnOK() {
   CDialog::OnOK();
 }
 
-void CMvxDiscoveryDlg::OnCancel() { CDialog::OnCancel(); }
+void CMvxDiscoveryDlg::OnCancel() {
+  session_.Cancel();
+  CDialog::OnCancel();
+}
 
 void CMvxDiscoveryDlg::OnHelp() {
   mfd::discoveryui::ShowDiscoveryHelp(m_hWnd, ids::kHelpNetworkDiscovery);

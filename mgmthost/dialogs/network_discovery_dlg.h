@@ -9,8 +9,8 @@
 // modally: IDOK after OK, IDCANCEL after Cancel, the close box or a
 // self-close at opening (when the local discovery dialog is open). It hosts
 // the management-interface control (15008) for its events but never asks it
-// to discover. A search keeps the dialog's messages flowing while it waits;
-// identification blocks it for the SNMP requests.
+// to discover. A search keeps the dialog's messages flowing while it waits,
+// also while it identifies the responders (Cancel then ends it).
 //
 // Registry (HKEY_CURRENT_USER, family root): QV-DocMon search settings (read
 // at opening, written at OK under an existing key only), LastLookUp under
@@ -73,7 +73,8 @@ class CMvxDiscoveryDlg : public CDialog, private mfd::discoveryui::SearchView {
   // The search's view.
   void SearchBegins() override;
   void SearchCollects() override;
-  void ListResponder(const std::string& address) override;
+  void ListResponder(const std::string& address, const std::function<bool()>& stop) override;
+  std::chrono::milliseconds IdentificationLimit() const override;
   void EnableSearchCommands(bool on) override;
   void SearchEnded() override;
 

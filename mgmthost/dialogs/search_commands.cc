@@ -46,6 +46,7 @@ void ShowSearchBegins(CDialog& dialog, CVolqMI& mgt, UINT status) {
 
 void ShowSearchCollects(CDialog& dialog) {
   dialog.GetDlgItem(ids::kIdStart)->EnableWindow(FALSE);
+  dialog.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
   SetText(dialog, ids::kIdStart, kTextStart);
 }
 

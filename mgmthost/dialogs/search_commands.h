@@ -20,7 +20,8 @@ void EnableSystemClose(CWnd& dialog, bool on);
 // `status`.
 void ShowSearchBegins(CDialog& dialog, CVolqMI& mgt, UINT status);
 
-// The responders are collected: Start off with text 27.
+// The responders are collected and identified: Start off with text 27,
+// Cancel on (it ends the identification and the dialog).
 void ShowSearchCollects(CDialog& dialog);
 
 // The end's wait begins (Start with text 27 and every command off, status

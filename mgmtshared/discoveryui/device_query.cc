@@ -1,6 +1,7 @@
 #include "mgmtshared/discoveryui/device_query.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/ansitext/ansi_text.h"
 #include "platform/registry/registry.h"
@@ -8,8 +9,9 @@
 namespace mfd::discoveryui {
 namespace {
 
-constexpr unsigned long kDefaultTimeOut = 3000;
 constexpr std::size_t kMaxDeviceText = 259;
+constexpr int kSilentDevicesAllowed = 4;
+constexpr std::chrono::milliseconds kLeastIdentificationLimit{10000};
 
 bool IsException(const Vb& vb) {
   const int syntax = vb.get_syntax();
@@ -19,7 +21,9 @@ bool IsException(const Vb& vb) {
 
 }  // namespace
 
-DeviceQuery::DeviceQuery(std::string_view address, std::optional<unsigned long> timeout) {
+DeviceQuery::DeviceQuery(std::string_view address, std::optional<unsigned long> timeout,
+                         std::function<bool()> stop)
+    : stop_(std::move(stop)) {
   const std::string text(address);
   if (text.size() <= 15) {
     target_.set_address(IpAddress(text.c_str()));
@@ -40,12 +44,13 @@ std::optional<std::string> DeviceQuery::GetNext(std::string_view oid) const {
 std::optional<std::string> DeviceQuery::Request(std::string_view oid, bool next) const {
   const Oid requested(std::string(oid).c_str());
   if (!target_.valid() || !requested.valid()) return std::nullopt;
+  if (stop_ && stop_()) return std::nullopt;
   int status = SNMP_CLASS_SUCCESS;
   Snmp snmp(status);
   if (status != SNMP_CLASS_SUCCESS) return std::nullopt;
   Pdu pdu;
   pdu += Vb(requested);
-  status = next ? snmp.get_next(pdu, target_) : snmp.get(pdu, target_);
+  status = next ? snmp.get_next(pdu, target_, stop_) : snmp.get(pdu, target_, stop_);
   Vb answer;
   if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0 || !pdu.get_vb(answer, 0) ||
       IsException(answer)) {
@@ -73,6 +78,12 @@ unsigned long FamilyTimeOut(std::string_view family_root) {
   registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, family_root, KEY_QUERY_VALUE);
   if (!key) return kDefaultTimeOut;
   return key.GetDword("TimeOut").value_or(kDefaultTimeOut);
+}
+
+std::chrono::milliseconds IdentificationLimit(unsigned long timeout) {
+  const long long tries = CTarget().get_retry() + 1;
+  const std::chrono::milliseconds full_wait{10LL * static_cast<long long>(timeout) * tries};
+  return std::max(kSilentDevicesAllowed * full_wait, kLeastIdentificationLimit);
 }
 
 }  // namespace mfd::discoveryui

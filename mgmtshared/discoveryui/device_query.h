@@ -3,6 +3,8 @@
 // no address above), with the SNMP layer's default community and retries.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +29,11 @@ inline constexpr char kLinuxControllerOid[] = "1.3.6.1.4.1.8072.3.2.10";
 class DeviceQuery {
  public:
   // `timeout` in hundredths of a second; none: the layer's default.
+  // `stop`, when given, is asked before each request and while it waits
+  // (at least every 50 ms); once it holds, requests fail at once.
   explicit DeviceQuery(std::string_view address,
-                       std::optional<unsigned long> timeout = std::nullopt);
+                       std::optional<unsigned long> timeout = std::nullopt,
+                       std::function<bool()> stop = {});
 
   // The value of a GET (GET-NEXT) as text, at most 259 bytes (the dialogs'
   // 260-byte buffers; never a double-byte character cut in two); nullopt
@@ -42,6 +47,7 @@ class DeviceQuery {
   std::optional<std::string> Request(std::string_view oid, bool next) const;
 
   CTarget target_;
+  std::function<bool()> stop_;
 };
 
 // True when the dotted OID `value` equals `prefix` or lies below it (whole
@@ -51,7 +57,18 @@ bool OidAtOrBelow(std::string_view value, std::string_view prefix);
 std::string MakerLine(int arc);
 
 // The SNMP time-out of a family root's DWORD "TimeOut" (HKEY_CURRENT_USER),
-// 3000 when the key or value is missing; given to targets unchanged.
+// kDefaultTimeOut when the key or value is missing; given to targets
+// unchanged.
+inline constexpr unsigned long kDefaultTimeOut = 3000;
 unsigned long FamilyTimeOut(std::string_view family_root);
+
+// How long the identification of one search's responders may take as a
+// whole, for requests with `timeout` (hundredths of a second) and the
+// layer's default retries: four devices that answered the broadcast and
+// then stay silent, each asked in full (time-out x tries), and at least
+// 10 s. Devices that answer are identified in milliseconds, so hundreds of
+// them fit; a responder that stopped answering costs one full wait, and a
+// longer run of them is cut off here.
+std::chrono::milliseconds IdentificationLimit(unsigned long timeout);
 
 }  // namespace mfd::discoveryui

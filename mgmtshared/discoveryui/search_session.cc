@@ -1,5 +1,8 @@
 #include "mgmtshared/discoveryui/search_session.h"
 
+#include <set>
+
+#include "mgmtshared/discoveryui/device_query.h"
 #include "platform/ui/cursor.h"
 #include "platform/win32/trace.h"
 
@@ -20,6 +23,10 @@ SearchPlan BroadcastSearchPlan(UINT_PTR first_timer) {
 
 SearchPlan ServiceSearchPlan(UINT_PTR first_timer) {
   return SearchPlan{.first_timer = first_timer, .end_limit = std::chrono::minutes(5)};
+}
+
+std::chrono::milliseconds SearchView::IdentificationLimit() const {
+  return discoveryui::IdentificationLimit(kDefaultTimeOut);
 }
 
 SearchSession::SearchSession(CWnd& dialog, SearchSource& source, SearchView& view,
@@ -44,6 +51,10 @@ void SearchSession::ReportEnd() {
   if (phase_ == Phase::kSearching) End();
 }
 
+void SearchSession::Cancel() {
+  if (busy()) cancelled_ = true;
+}
+
 bool SearchSession::OnTimer(UINT_PTR id) {
   if (id == animation_timer()) {
     animation_.Advance();
@@ -60,6 +71,7 @@ bool SearchSession::OnTimer(UINT_PTR id) {
 void SearchSession::Start() {
   phase_ = Phase::kStarting;
   end_reported_ = false;
+  cancelled_ = false;
   const bool ready = source_.PrepareSearch();
   if (plan_.start_pause.count() > 0) PumpMessagesFor(plan_.start_pause);
   view_.SearchBegins();
@@ -78,8 +90,26 @@ void SearchSession::Collect() {
   dialog_.KillTimer(animation_timer());
   dialog_.KillTimer(collect_timer());
   view_.SearchCollects();
-  for (const std::string& responder : source_.CollectResponders()) view_.ListResponder(responder);
+  Identify(source_.CollectResponders());
   End();
+}
+
+void SearchSession::Identify(const std::vector<std::string>& responders) {
+  const auto deadline = std::chrono::steady_clock::now() + view_.IdentificationLimit();
+  bool quit = false;
+  const std::function<bool()> stop = [&] {
+    quit = quit || !DispatchQueuedMessages();
+    return quit || cancelled_ || std::chrono::steady_clock::now() >= deadline;
+  };
+  // A device may answer the broadcast many times: each address once.
+  std::set<std::string> identified;
+  for (const std::string& responder : responders) {
+    if (stop()) {
+      Trace("SearchSession: identification ended early (cancelled, limit or quit)");
+      return;
+    }
+    if (identified.insert(responder).second) view_.ListResponder(responder, stop);
+  }
 }
 
 void SearchSession::End() {

@@ -8,7 +8,11 @@
 //
 // Two plans use it. A broadcast search: the source sends and listens from
 // Start on; after the collection time or a second Start its responders are
-// collected and the view lists them one by one; the end is a short pause.
+// collected and the view identifies each distinct address once, in order,
+// on the dialog's thread; the end is a short pause. The identification is
+// bounded as a whole by the view's IdentificationLimit and ends early on
+// Cancel; while it waits for a device the dialog's messages are dispatched,
+// so the dialog keeps painting and answering.
 // A service search: the source asks a discovery service to search (the
 // view lists what the service reports while it runs); a second Start asks
 // it to stop; the end waits for the service's report that the run ended.
@@ -22,11 +26,14 @@
 //  - ReportEnd (the service's end of a run) ends a search that is
 //    searching; while it collects or ends it only marks the end, which the
 //    end's wait then sees; idle it does nothing.
+//  - Cancel (the dialog's Cancel while busy) gives the identification up,
+//    also inside a request; the search then ends as usual.
 //  - busy() holds from Start until the end is over: the dialog ignores its
 //    close box meanwhile.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,7 +70,13 @@ class SearchView {
   // The responders are about to be collected: Start off.
   virtual void SearchCollects() {}
   // Identifies one collected responder and lists it when it is wanted.
-  virtual void ListResponder(const std::string& /*address*/) {}
+  // `stop` is for the identification's requests (DeviceQuery): asked while
+  // they wait, it dispatches the dialog's messages and holds once the
+  // identification is to end (Cancel, the limit, WM_QUIT).
+  virtual void ListResponder(const std::string& /*address*/,
+                             const std::function<bool()>& /*stop*/) {}
+  // How long the identification of the collected responders may take.
+  virtual std::chrono::milliseconds IdentificationLimit() const;
   // The end's wait begins (false) or is over (true): the commands and the
   // status text.
   virtual void EnableSearchCommands(bool on) = 0;
@@ -113,6 +126,8 @@ class SearchSession {
   void Press();
   // The service reported the end of a run.
   void ReportEnd();
+  // The dialog's Cancel; nothing when idle.
+  void Cancel();
   // The dialog's WM_TIMER; false for a timer that is not the session's.
   bool OnTimer(UINT_PTR id);
   // The dialog's WM_PAINT.
@@ -127,6 +142,7 @@ class SearchSession {
 
   void Start();
   void Collect();
+  void Identify(const std::vector<std::string>& responders);
   void End();
   void KillTimers();
 
@@ -137,6 +153,7 @@ class SearchSession {
   SearchAnimation animation_;
   Phase phase_ = Phase::kIdle;
   bool end_reported_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace mfd::discoveryui

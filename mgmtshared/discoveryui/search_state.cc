@@ -80,4 +80,19 @@ void PumpMessagesFor(std::chrono::milliseconds duration) {
   PumpMessagesUntil([] { return false; }, duration);
 }
 
+bool DispatchQueuedMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    if (!WalkPreTranslateTree(&msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return true;
+}
+
 }  // namespace mfd::discoveryui

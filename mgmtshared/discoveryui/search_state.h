@@ -53,4 +53,10 @@ bool WaitPumpingMessages(HANDLE handle, std::chrono::milliseconds limit);
 // Dispatches messages for `duration` (the pauses of a search).
 void PumpMessagesFor(std::chrono::milliseconds duration);
 
+// Dispatches the messages queued now, without waiting, with the dialogs'
+// pre-translation (Escape and Enter keep their meaning), for work that
+// polls on the dialog's thread. False when a WM_QUIT was met: it is posted
+// again for the outer loop and the work should end.
+bool DispatchQueuedMessages();
+
 }  // namespace mfd::discoveryui

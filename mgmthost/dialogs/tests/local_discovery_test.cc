@@ -2,14 +2,17 @@
 // registered management-interface control, driven through automation:
 // opening by caller code, what OK and Cancel leave for each caller, the
 // selected row's link, Manual Selection, the search switches, searches
-// over a private network of simulated devices (root only), and the end of
-// a process showing it for caller code 18 on CORVANTIS_DocMon_Exit.
+// over a private network of simulated devices (root only), responders that
+// stop answering and Cancel while they are identified (root only), and the
+// end of a process showing it for caller code 18 on CORVANTIS_DocMon_Exit.
 // Devices typed in by Manual Selection are simulated on loopback.
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,13 +42,16 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/template_check.h"
+#include "mgmtshared/discoveryui/device_query.h"
 #include "tests/peers/snmp/broadcast_lan.h"
+#include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace mfd::mgmthost {
 namespace {
@@ -613,6 +619,104 @@ TEST_F(LocalDiscoveryDialog, SearchListsJyrDevicesAndKeepsEachFoundAddressOnce) 
   EXPECT_EQ(stored.GetString("0"), "10.8.0.0");
   EXPECT_EQ(stored.GetString("1026"), "10.8.4.2");
   EXPECT_EQ(stored.GetString("1027"), "10.231.0.13");
+}
+
+// --- Responders that stop answering (root only) -----------------------------
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A responder in the test's namespace that answers the first request it
+// gets (the search's broadcast) `repeats` times and then stays silent, as
+// a device that stops answering does.
+std::unique_ptr<mfd::test::RawResponder> AnswersTheBroadcastOnly(std::uint16_t port, int repeats) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  auto responder = std::make_unique<mfd::test::RawResponder>(
+      [answered, repeats](long id) {
+        std::vector<std::string> answers;
+        if (answered->exchange(true)) return answers;
+        const std::string answer =
+            mfd::test::SnmpAnswer("public", id, "PRINTER", 0, "1.3.6.1.2.1.43.5.1.1.16.1");
+        answers.assign(repeats, answer);
+        return answers;
+      },
+      "0.0.0.0", port);
+  responder->set_pace(std::chrono::microseconds(200));
+  return responder;
+}
+
+TEST_F(LocalDiscoveryDialog, IdentifiesEachResponderOnceAndNoLongerThanItsLimit) {
+  if (!BroadcastLan::Possible()) GTEST_SKIP() << "needs root to make network namespaces";
+  ASSERT_TRUE(lan_.Enter());
+  // Sixty hosts answer the broadcast four times each in a row, then stay
+  // silent: asked in full they would take two minutes at 1 s a try.
+  std::vector<std::string> hosts, senders;
+  for (int host = 100; host < 160; ++host) {
+    ASSERT_TRUE(lan_.AddLocalAddress(host));
+    hosts.push_back(BroadcastLan::Address(host));
+    senders.insert(senders.end(), 4, hosts.back());
+  }
+  auto responder = AnswersTheBroadcastOnly(lan_.port(), static_cast<int>(senders.size()));
+  ASSERT_TRUE(responder->bound());
+  responder->set_sources(senders);
+  Key::Create(HKEY_CURRENT_USER, kRoot3).SetDword("TimeOut", 100);
+  Key::Create(HKEY_CURRENT_USER, kSettings3).SetDword("DoIpDiscovery", 1);
+  const double limit =
+      std::chrono::duration<double>(mfd::discoveryui::IdentificationLimit(100)).count();
+
+  double seconds = 0;
+  Outcome outcome = Run(16, [&](HWND hwnd) {
+    const Clock::time_point start = Clock::now();
+    Search(hwnd);
+    seconds = SecondsSince(start);
+    EXPECT_TRUE(ListRows(hwnd).empty());
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+  EXPECT_EQ(outcome.answer, IDCANCEL);
+  int asked = 0;
+  for (const std::string& host : hosts) {
+    SCOPED_TRACE(host);
+    const int requests = responder->requests_to(host);
+    EXPECT_LE(requests, 2) << "one identification: a GET and its one retry";
+    if (requests > 0) ++asked;
+  }
+  EXPECT_GE(asked, 1);
+  EXPECT_LE(asked, 6) << "each costs 2 s, and the identification ends after " << limit << " s";
+  EXPECT_GE(seconds, limit) << "the identification ran to its limit";
+  EXPECT_LT(seconds, 6 * limit) << "the limit bounds the search";
+}
+
+TEST_F(LocalDiscoveryDialog, CancelWhileAResponderIsIdentifiedEndsTheDialogPromptly) {
+  if (!BroadcastLan::Possible()) GTEST_SKIP() << "needs root to make network namespaces";
+  ASSERT_TRUE(lan_.Enter());
+  // The default time-out: the silent responder's first request alone
+  // would take a minute.
+  Key::Create(HKEY_CURRENT_USER, kRoot3).SetDword("TimeOut", 3000);
+  Key::Create(HKEY_CURRENT_USER, kSettings3).SetDword("DoIpDiscovery", 1);
+  const std::string host = BroadcastLan::Address(1);
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Cancel clicked");
+    auto responder = AnswersTheBroadcastOnly(lan_.port(), 260);
+    ASSERT_TRUE(responder->bound());
+    double seconds = 0;
+    Outcome outcome = Run(16, [&](HWND hwnd) {
+      ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
+      ASSERT_TRUE(mfd::test::WaitUntil([&] { return responder->requests_to(host) > 0; },
+                                       std::chrono::seconds(30)))
+          << "the responder is never asked";
+      const Clock::time_point start = Clock::now();
+      ASSERT_OK(escape ? automation::PressKey(hwnd, 0, VK_ESCAPE)
+                       : automation::Click(hwnd, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(hwnd, std::chrono::seconds(30)));
+      seconds = SecondsSince(start);
+    });
+    EXPECT_EQ(outcome.answer, IDCANCEL);
+    EXPECT_LT(seconds, 15.0) << "the request to the silent responder is given up";
+    EXPECT_EQ(responder->requests_to(host), 1) << "its 260 answers give one request, not retried";
+  }
 }
 
 // --- The document monitor's end ----------------------------------------------

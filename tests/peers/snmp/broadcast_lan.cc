@@ -79,4 +79,8 @@ testing::AssertionResult BroadcastLan::AddDevice(int host, const std::string& re
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult BroadcastLan::AddLocalAddress(int host) {
+  return Run("ip addr add " + Address(host) + "/24 dev br0");
+}
+
 }  // namespace mfd::test

@@ -30,6 +30,9 @@ class BroadcastLan {
   // A simulated device serving tests/peers/snmp/records/<record> at
   // 10.231.0.<host>.
   testing::AssertionResult AddDevice(int host, const std::string& record);
+  // 10.231.0.<host> as a further address of the test's own namespace (on
+  // the bridge), for a RawResponder there to answer from.
+  testing::AssertionResult AddLocalAddress(int host);
 
   std::uint16_t port() const { return port_; }
   static std::string Address(int host) { return "10.231.0." + std::to_string(host); }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace mfd::test {
@@ -109,6 +110,8 @@ RawResponder::RawResponder(Builder make_answers, const std::string& address, std
   bound.sin_port = htons(port);
   inet_pton(AF_INET, address.c_str(), &bound.sin_addr);
   socklen_t length = sizeof bound;
+  const int on = 1;
+  if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
   if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0 &&
       ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
     port_ = ntohs(bound.sin_port);
@@ -122,6 +125,69 @@ RawResponder::~RawResponder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void RawResponder::set_sources(std::vector<std::string> sources) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sources_ = std::move(sources);
+}
+
+int RawResponder::requests_to(const std::string& address) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = requests_to_.find(address);
+  return found == requests_to_.end() ? 0 : found->second;
+}
+
+namespace {
+
+// Receives one datagram with its sender and the address it was sent to.
+ssize_t ReceiveWithDestination(int fd, char* buffer, std::size_t size, sockaddr_in& from,
+                               std::string& destination) {
+  iovec data{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr message{};
+  message.msg_name = &from;
+  message.msg_namelen = sizeof from;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd, &message, 0);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); n > 0 && c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+    in_pktinfo info{};
+    std::memcpy(&info, CMSG_DATA(c), sizeof info);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
+    destination = text;
+  }
+  return n;
+}
+
+// Sends one datagram to `to`, from local address `source` when it is given.
+void SendFrom(int fd, const std::string& datagram, const sockaddr_in& to,
+              const std::string& source) {
+  iovec data{const_cast<char*>(datagram.data()), datagram.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr message{};
+  message.msg_name = const_cast<sockaddr_in*>(&to);
+  message.msg_namelen = sizeof to;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  if (!source.empty()) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    inet_pton(AF_INET, source.c_str(), &info.ipi_spec_dst);
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  }
+  ::sendmsg(fd, &message, 0);
+}
+
+}  // namespace
+
 void RawResponder::Serve() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!stop_ && port_ != 0 && std::chrono::steady_clock::now() < deadline) {
@@ -129,15 +195,20 @@ void RawResponder::Serve() {
     if (::poll(&wait, 1, 50) != 1) continue;
     char buffer[2048];
     sockaddr_in from{};
-    socklen_t from_length = sizeof from;
-    ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                           &from_length);
+    std::string destination;
+    const ssize_t n = ReceiveWithDestination(fd_, buffer, sizeof buffer, from, destination);
     if (n <= 0) continue;
+    std::vector<std::string> sources;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++requests_to_[destination];
+      sources = sources_;
+    }
     ++requests_;
+    std::size_t sent = 0;
     for (const std::string& answer : make_answers_(SnmpRequestId(std::string(buffer, n)))) {
       if (pace_.load().count() > 0) std::this_thread::sleep_for(pace_.load());
-      ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-               from_length);
+      SendFrom(fd_, answer, from, sources.empty() ? std::string() : sources[sent++ % sources.size()]);
     }
   }
 }

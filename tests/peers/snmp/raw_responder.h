@@ -2,7 +2,9 @@
 // broken, foreign, repeated or flooding answers. It answers every datagram
 // that reaches its socket with the datagrams its callback builds from the
 // request's id, until destroyed (at most 60 s). Bind it to 0.0.0.0 to
-// receive broadcasts sent from the same network namespace.
+// receive broadcasts sent from the same network namespace; with sources it
+// answers from several local addresses, so one responder stands for
+// several devices, and it counts the requests each address was sent.
 //
 //   mfd::test::RawResponder twice([](long id) {
 //     std::string answer = mfd::test::SnmpAnswer("public", id, "KORALT");
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,10 +51,17 @@ class RawResponder {
   // Waits this long between the datagrams of one request's answers, so a
   // flood does not overrun the receiver's socket buffer.
   void set_pace(std::chrono::microseconds pace) { pace_ = pace; }
+  // Sends the answers to each request from these local addresses (dotted
+  // IPv4, each present on an interface) in turn; empty (the default): from
+  // the address the request came to.
+  void set_sources(std::vector<std::string> sources);
 
   bool bound() const { return port_ != 0; }
   std::uint16_t port() const { return port_; }
   int requests() const { return requests_; }
+  // The requests that were sent to `address` (a broadcast counts under
+  // 255.255.255.255).
+  int requests_to(const std::string& address) const;
 
  private:
   void Serve();
@@ -61,6 +72,9 @@ class RawResponder {
   std::atomic<std::chrono::microseconds> pace_{std::chrono::microseconds(0)};
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> sources_;
+  std::map<std::string, int> requests_to_;
   std::thread thread_;
 };
 
