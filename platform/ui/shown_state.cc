@@ -115,6 +115,8 @@ void ReadValues(CWnd& c, ShownState* s) {
     SYSTEMTIME t;
     const DWORD got = date->GetTime(&t);
     s->values = {static_cast<int>(got), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    // The picture and the time markers the value is shown with.
+    s->items = {date->ShownPicture(), date->TimeMarker(false), date->TimeMarker(true)};
   } else if (auto* clip = As<CAnimateCtrl>(c)) {
     s->values = {static_cast<int>(clip->clip()), clip->IsPlaying() ? 1 : 0, static_cast<int>(clip->first_frame()),
                  static_cast<int>(clip->last_frame()), clip->repeat()};

@@ -1,18 +1,26 @@
-// The code dialogs in real windows (the rendering backend on a virtual
-// display, under a window manager), typed into as a person does: keys past
-// a code's limit are refused where the caret is, the dialog's change
-// checks see what the box shows, and the caller gets what was typed.
+// The code and schedule dialogs in real windows (the rendering backend on a
+// virtual display, under a window manager), typed into and clicked as a
+// person does: keys past a code's limit are refused where the caret is, the
+// dialog's change checks see what the box shows, the date's calendar closes
+// without closing the dialog, and the caller gets what was typed.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "printassist/code_dialogs.h"
+#include "platform/win32/system_time.h"
 #include "printassist/printassist.h"
+#include "printassist/schedule_dialog.h"
 #include "printassist/tests/library_fixture.h"
 #include "printassist/tests/ui_driver.h"
 
@@ -118,6 +126,133 @@ TEST_F(WindowTest, DinKeepsDigitsAndItsLimit) {
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(din, c.code);
   }
+}
+
+constexpr auto kScreenLimit = std::chrono::seconds(20);
+
+// The schedule dialog at 5 March 2026, 09:04:30 (local time is UTC here).
+class ScheduleWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const auto now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours{9} +
+                     std::chrono::minutes{4} + std::chrono::seconds{30};
+    win32::SetClock([now] { return now; });
+    schedule_ = Get<PFN_ScheduleDateTime>("_ScheduleDateTime@12");
+  }
+  void TearDown() override {
+    win32::SetClock({});
+    ::unsetenv("TZ");
+    ::tzset();
+  }
+
+  // Runs the dialog (a month's range) with `person` at the keyboard and
+  // mouse once it is the active window; the caller's display text.
+  std::string Schedule(int expected, const std::function<void(HWND dialog, HWND date, HWND time)>& person) {
+    char display[PRINTASSIST_DISPLAY_TIME_SIZE] = {};
+    char seconds[PRINTASSIST_SECONDS_TIME_SIZE] = {};
+    const int result = test::RunWithUi([&] { return schedule_(display, seconds, 1); }, [&] {
+      auto dialog = automation::WaitForDialog(kScheduleDialog);
+      ASSERT_TRUE(dialog);
+      const WidgetView top = ui::wx::test_support::Shown(*dialog);
+      ASSERT_TRUE(WaitUntilActive(top.text, kScreenLimit)) << top.text;
+      auto controls = ui::wx::test_support::Controls(*dialog, {kIdScheduleDate, kIdScheduleTime});
+      person(*dialog, controls[kIdScheduleDate].first, controls[kIdScheduleTime].first);
+    });
+    EXPECT_EQ(result, expected);
+    return display;
+  }
+
+  PFN_ScheduleDateTime schedule_ = nullptr;
+};
+
+// The date the model holds, "YYYY-MM-DD".
+std::string ModelDate(HWND dialog) {
+  std::string date;
+  (void)automation::OnWindowThread(dialog, [&](CWnd& wnd) {
+    SYSTEMTIME t{};
+    static_cast<CDateTimeCtrl*>(wnd.GetDlgItem(kIdScheduleDate))->GetTime(&t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay);
+    date = text;
+  });
+  return date;
+}
+
+// Opens the date's calendar with a click on its drop-down button.
+WidgetView OpenCalendar(HWND date) {
+  const WidgetView picker = ui::wx::test_support::Shown(date);
+  ui::wx::test_support::ClickAt(picker, picker.width - 8);
+  auto open = WaitForWidget(date, [](const WidgetView& v) { return v.value == 1 && v.popup_height > 0; },
+                            kScreenLimit);
+  EXPECT_TRUE(open) << "the calendar did not open";
+  return open.value_or(WidgetView{});
+}
+
+// Tabs to the time, types it and waits until the field shows `shown`.
+void TypeTime(HWND time, const std::string& typed, const std::string& shown) {
+  ASSERT_TRUE(PressKeys({"Tab"}));
+  ASSERT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.focused; }, kScreenLimit))
+      << "the time has no focus";
+  ASSERT_TRUE(TypeText(typed));
+  EXPECT_TRUE(WaitForWidget(time, [&](const WidgetView& v) { return v.text == shown; }, kScreenLimit))
+      << "typed " << typed << ", the field shows " << ui::wx::ViewWidget(time)->text;
+}
+
+// The month view's third week lies under this point of the open calendar:
+// always days of the month shown, all after the 5th in March 2026.
+void ClickThirdWeek(const WidgetView& calendar) {
+  ASSERT_TRUE(mfd::test::ClickAt(calendar.popup_x + calendar.popup_width / 2,
+                                 calendar.popup_y + calendar.popup_height * 11 / 20));
+}
+
+TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
+  struct Row {
+    const char* why;
+    bool click_a_day;  // else Escape
+  };
+  const Row rows[] = {{"Escape", false}, {"a day clicked", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string chosen;
+    const std::string display = Schedule(1, [&](HWND dialog, HWND date, HWND time) {
+      const WidgetView calendar = OpenCalendar(date);
+      if (row.click_a_day) {
+        ClickThirdWeek(calendar);
+      } else {
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      }
+      auto closed = WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; }, kScreenLimit);
+      ASSERT_TRUE(closed) << "the calendar stayed open";
+      chosen = closed->text;
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return ModelDate(dialog) == chosen; }, kScreenLimit))
+          << "the field shows " << chosen << ", the model holds " << ModelDate(dialog);
+      if (row.click_a_day) {
+        EXPECT_GT(chosen, "2026-03-05");
+        EXPECT_LT(chosen, "2026-03-23");
+      } else {
+        EXPECT_EQ(chosen, "2026-03-05");
+      }
+      // The dialog is still there to take the time and Return.
+      TypeTime(time, "0103p", "1:03 PM");
+      ASSERT_TRUE(PressKeys({"Return"}));
+    });
+    ASSERT_EQ(chosen.size(), 10u);
+    EXPECT_EQ(display, "3/" + std::to_string(std::stoi(chosen.substr(8))) + "/2026 1:03 PM");
+  }
+}
+
+TEST_F(ScheduleWindowTest, TimeShowsWhatTheCallerGets) {
+  const std::string display = Schedule(1, [&](HWND, HWND, HWND time) {
+    EXPECT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.text == "9:04 AM"; }, kScreenLimit))
+        << "the field shows " << ui::wx::ViewWidget(time)->text;
+    TypeTime(time, "0245p", "2:45 PM");
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(display, "3/5/2026 2:45 PM");
 }
 
 }  // namespace

@@ -125,19 +125,38 @@ TEST_F(WhenboxWindowTest, TypedTimeIsWhatTheCallerGets) {
   }
 }
 
-// After the warning a person either types the time again (clicking its
-// hours: the field typed last is still the current one) or gives up.
+// The field shows the time as the caller gets it, hours and minutes with
+// the marker, whatever a person types.
+TEST_F(WhenboxWindowTest, TimeShowsAsTheCallerGetsIt) {
+  const int result = Pick([&](HWND dialog) {
+    const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
+    EXPECT_TRUE(ui::wx::WaitForWidget(time, [](const auto& v) { return v.text == "1:04 PM"; }, kLimit))
+        << "the field shows " << ui::wx::ViewWidget(time)->text;
+    ASSERT_TRUE(PressKeys({"Tab"}));
+    TypeTime(dialog, "1530");
+    EXPECT_TRUE(ui::wx::WaitForWidget(time, [](const auto& v) { return v.text == "3:30 PM"; }, kLimit))
+        << "the field shows " << ui::wx::ViewWidget(time)->text;
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Display(), u"3/5/2026 3:30 PM");
+}
+
+// After the warning the time has the focus with its hours current: a
+// person types the time again at once, clicks its hours first, or gives up.
 TEST_F(WhenboxWindowTest, EarlierTimeIsWarnedAndTheDialogStays) {
+  enum class Again { kNo, kAtOnce, kClickingTheHours };
   struct Row {
     const char* why;
-    bool again;
+    Again again;
     int result;
     const char16_t* display;
     const char16_t* machine;
   };
   const Row rows[] = {
-      {"typed again", true, IDOK, u"3/5/2026 2:00 PM", u"20260305 1400"},
-      {"Escape after the warning", false, IDCANCEL, u"", u"mmmmmmmmmmmmm"},
+      {"typed again at once", Again::kAtOnce, IDOK, u"3/5/2026 2:00 PM", u"20260305 1400"},
+      {"typed again after a click", Again::kClickingTheHours, IDOK, u"3/5/2026 2:00 PM", u"20260305 1400"},
+      {"Escape after the warning", Again::kNo, IDCANCEL, u"", u"mmmmmmmmmmmmm"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -149,14 +168,18 @@ TEST_F(WhenboxWindowTest, EarlierTimeIsWarnedAndTheDialogStays) {
       ASSERT_TRUE(PressKeys({"Return"}));
       const auto top = ui::wx::test_support::Shown(dialog);
       ASSERT_TRUE(WaitUntilActive(top.text, kLimit)) << "the dialog is not active again";
-      if (row.again) {
-        const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
-        ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(time), 6);
-        TypeTime(dialog, "1400");
-        ASSERT_TRUE(PressKeys({"Return"}));
-      } else {
+      const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
+      if (row.again == Again::kNo) {
         ASSERT_TRUE(PressKeys({"Escape"}));
+        return;
       }
+      if (row.again == Again::kClickingTheHours) ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(time), 4);
+      // "12:00 PM": the hours are the first two characters.
+      EXPECT_TRUE(ui::wx::WaitForWidget(
+          time, [](const auto& v) { return v.focused && v.text_from == 0 && v.text_to == 2; }, kLimit))
+          << "the hours are not current";
+      TypeTime(dialog, "1400");
+      ASSERT_TRUE(PressKeys({"Return"}));
     });
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(Display(), row.display);

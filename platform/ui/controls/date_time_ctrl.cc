@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/locale/locale.h"
 #include "platform/ui/internal/window_core.h"
 
 namespace mfd::ui::internal {
@@ -69,6 +70,12 @@ std::string Format(const SYSTEMTIME& t, DWORD style) {
 void Show(CWnd& self, const DateTimeState& s) {
   self.core()->text = s.has_value ? Format(s.value, self.GetStyle()) : std::string();
   self.NotifyChanged(mfd::ui::WindowChange::kValue);
+}
+
+std::string UserLocaleText(LCTYPE type) {
+  char text[80] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, type, text, sizeof text) == 0) return {};
+  return text;
 }
 
 SYSTEMTIME Today() {
@@ -138,12 +145,25 @@ BOOL CDateTimeCtrl::SetFormat(std::string_view format) {
   auto* s = StateAs<DateTimeState>();
   if (s == nullptr) return FALSE;
   s->format = std::string(format);
+  NotifyChanged(mfd::ui::WindowChange::kValue);
   return TRUE;
 }
 
 std::string CDateTimeCtrl::GetFormat() const {
   auto* s = StateAs<DateTimeState>();
   return s == nullptr ? std::string() : s->format;
+}
+
+std::string CDateTimeCtrl::ShownPicture() const {
+  std::string picture = GetFormat();
+  if (!picture.empty()) return picture;
+  const DWORD style = GetStyle();
+  if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) return UserLocaleText(LOCALE_STIMEFORMAT);
+  return UserLocaleText((style & DTS_LONGDATEFORMAT) != 0 ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE);
+}
+
+std::string CDateTimeCtrl::TimeMarker(bool afternoon) const {
+  return UserLocaleText(afternoon ? LOCALE_S2359 : LOCALE_S1159);
 }
 
 BOOL CDateTimeCtrl::UserSetText(std::string_view text) {

@@ -2,8 +2,8 @@
 // CDateTimeCtrl: a date (DTS_SHORTDATEFORMAT, DTS_LONGDATEFORMAT) or a time
 // with up-down arrows (DTS_TIMEFORMAT | DTS_UPDOWN), optionally with "no
 // value" (DTS_SHOWNONE). The window text is the value as "YYYY-MM-DD" or
-// "HH:MM:SS" (empty for no value); a custom format (SetFormat) is kept for a
-// rendering backend. A value outside the range set with SetRange is refused.
+// "HH:MM:SS" (empty for no value); a backend shows it after ShownPicture,
+// with the user's time markers (date_time_fields.h edits it). A value outside the range set with SetRange is refused.
 // A user's change (automation::SetText) sends DTN_DATETIMECHANGE; SetTime
 // does not. SYSTEMTIME comes from the base types (platform/win32/types.h).
 #pragma once
@@ -49,6 +49,11 @@ class CDateTimeCtrl : public CWnd {
   DWORD GetRange(SYSTEMTIME* min_time, SYSTEMTIME* max_time) const;
   BOOL SetFormat(std::string_view format);
   std::string GetFormat() const;
+  // The picture the control shows its value in: the custom format, else
+  // the user's time or short or long date picture for its style.
+  std::string ShownPicture() const;
+  // The user's morning or afternoon marker ("AM", "PM").
+  std::string TimeMarker(bool afternoon) const;
   // A user's entry: "YYYY-MM-DD", "HH:MM:SS" or both separated by a space;
   // "" for no value. Keeps the parts the text does not give.
   BOOL UserSetText(std::string_view text);

@@ -1,13 +1,14 @@
 #include "platform/ui/wx/toolkit_view.h"
 
 #include <wx/checkbox.h>
+#include <wx/calctrl.h>
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolbar.h>
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
-#include <wx/timectrl.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 #include <wx/combobox.h>
@@ -83,6 +84,17 @@ void ReadTabPlaces(wxNotebook& book, WidgetView* v) {
   for (std::size_t i = 0; i < first.size(); ++i) v->item_x.push_back(first[i] < 0 ? -1 : (first[i] + last[i]) / 2);
 }
 
+// A date picker's drop-down calendar: value 1 and where it lies while open.
+void ReadCalendar(wxDatePickerCtrl& date, WidgetView* v) {
+  for (wxWindow* child : date.GetChildren()) {
+    auto* combo = dynamic_cast<wxComboCtrl*>(child);
+    if (combo == nullptr || !combo->IsPopupShown() || date.GetCalendar() == nullptr) continue;
+    v->value = 1;
+    const wxRect popup = date.GetCalendar()->GetScreenRect();
+    v->popup_x = popup.x, v->popup_y = popup.y, v->popup_width = popup.width, v->popup_height = popup.height;
+  }
+}
+
 // Kinds whose state is not a label, a value or a list of items.
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
@@ -99,8 +111,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     v->value = bar->GetThumbPosition();
   } else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(w)) {
     v->text = date->GetValue().IsValid() ? FromWx(date->GetValue().FormatISODate()) : std::string();
-  } else if (auto* time = dynamic_cast<wxTimePickerCtrl*>(w)) {
-    v->text = FromWx(time->GetValue().FormatISOTime());
+    ReadCalendar(*date, v);
   } else if (auto* tools = dynamic_cast<wxToolBar*>(w)) {
     for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);

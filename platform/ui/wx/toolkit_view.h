@@ -37,7 +37,8 @@ struct WidgetView {
   std::vector<int> item_y;
   int selection = -1;  // first selected item
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
-                  // an animation playing (1) or not (0)
+                  // an animation playing (1) or not (0), a date picker's calendar open (1)
+  int popup_x = 0, popup_y = 0, popup_width = 0, popup_height = 0;  // an open calendar, on the screen
   int range = 0;  // gauge range
   std::vector<int> checks;  // list-view rows' check boxes (the first 100)
   std::vector<std::uint32_t> row_colours;  // list-view rows' text colours, 0xRRGGBB (the first 100)
