@@ -212,25 +212,25 @@ void ClickThirdWeek(const WidgetView& calendar) {
 TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
   struct Row {
     const char* why;
-    bool click_a_day;  // else Escape
+    const char* key;  // closes the calendar; none: a day is clicked
   };
-  const Row rows[] = {{"Escape", false}, {"a day clicked", true}};
+  const Row rows[] = {{"Escape", "Escape"}, {"Return", "Return"}, {"a day clicked", nullptr}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     std::string chosen;
     const std::string display = Schedule(1, [&](HWND dialog, HWND date, HWND time) {
       const WidgetView calendar = OpenCalendar(date);
-      if (row.click_a_day) {
+      if (row.key == nullptr) {
         ClickThirdWeek(calendar);
       } else {
-        ASSERT_TRUE(PressKeys({"Escape"}));
+        ASSERT_TRUE(PressKeys({row.key}));
       }
       auto closed = WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; }, kScreenLimit);
       ASSERT_TRUE(closed) << "the calendar stayed open";
       chosen = closed->text;
       EXPECT_TRUE(mfd::test::WaitUntil([&] { return ModelDate(dialog) == chosen; }, kScreenLimit))
           << "the field shows " << chosen << ", the model holds " << ModelDate(dialog);
-      if (row.click_a_day) {
+      if (row.key == nullptr) {
         EXPECT_GT(chosen, "2026-03-05");
         EXPECT_LT(chosen, "2026-03-23");
       } else {

@@ -56,10 +56,13 @@ class DatePicker final : public Mirror {
     picker_ = new wxDatePickerCtrl(parent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                    wxDP_DROPDOWN | wxDP_SHOWCENTURY | none);
     picker_->Bind(wxEVT_DATE_CHANGED, &DatePicker::OnChanged, this);
-    // Escape with the calendar open closes the calendar, not the dialog.
+    // Escape or Return with the calendar open closes the calendar (keeping
+    // the day it shows), not the dialog.
     picker_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      const int key = e.GetKeyCode();
+      const bool closing = key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
       wxComboCtrl* combo = Combo();
-      if (e.GetKeyCode() != WXK_ESCAPE || combo == nullptr || !combo->IsPopupShown()) return e.Skip();
+      if (!closing || combo == nullptr || !combo->IsPopupShown()) return e.Skip();
       combo->Dismiss();
     });
     // A day clicked is the choice: the calendar closes (the toolkit's
