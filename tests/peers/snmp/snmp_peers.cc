@@ -64,6 +64,10 @@ std::string ProbeRequest(const std::string& community, int request_id) {
 bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16_t port,
                         PeerProcess& process, const std::string& probe_address = {}) {
   std::size_t answered = 0;
+  // snmpsimd indexes every data file before it answers: on a loaded machine
+  // that takes about a second per device.
+  const std::chrono::milliseconds limit =
+      kPeerStartLimit + std::chrono::seconds(1) * static_cast<int>(devices.size());
   return process.WaitUntilReady([&] {
     while (answered < devices.size()) {
       const SimulatedDevice& device = devices[answered];
@@ -72,7 +76,7 @@ bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16
       ++answered;
     }
     return true;
-  });
+  }, limit);
 }
 
 }  // namespace
