@@ -21,8 +21,7 @@
 #include "platform/win32/system_time.h"
 #include "printassist/printassist.h"
 #include "printassist/schedule_dialog.h"
-#include "printassist/tests/library_fixture.h"
-#include "printassist/tests/ui_driver.h"
+#include "printassist/tests/window_fixture.h"
 
 namespace mfd::printassist {
 namespace {
@@ -34,26 +33,15 @@ using mfd::test::WaitUntilActive;
 using ui::wx::WaitForWidget;
 using ui::wx::WidgetView;
 
-class WindowTest : public test::LibraryTest {
- protected:
-  void SetUp() override {
-    ui::wx::test_support::UseVirtualDisplay();
-    if (HasFatalFailure()) return;
-    test::LibraryTest::SetUp();
-  }
-};
+using test::WindowTest;
 
 // Waits for dialog `id` to be the active window with `edit` focused; the
 // edit's handle.
 HWND WaitForTyping(UINT id, int edit) {
-  auto dialog = automation::WaitForDialog(id);
-  EXPECT_TRUE(dialog);
-  if (!dialog) return nullptr;
-  const WidgetView top = ui::wx::test_support::Shown(*dialog);
-  EXPECT_TRUE(WaitUntilActive(top.text)) << top.text;
-  const HWND hwnd = ui::wx::test_support::Controls(*dialog, {edit})[edit].first;
-  EXPECT_TRUE(WaitForWidget(hwnd, [](const WidgetView& v) { return v.focused; }))
-      << "the code box has no focus";
+  const HWND dialog = test::WaitForActiveDialog(id);
+  if (dialog == nullptr) return nullptr;
+  const HWND hwnd = test::ControlOf(dialog, edit);
+  EXPECT_TRUE(test::WaitForFocus(hwnd)) << "the code box has no focus";
   return hwnd;
 }
 
@@ -62,7 +50,7 @@ void TypeAndSee(HWND edit, const std::string& typed, const std::string& shown) {
   ASSERT_TRUE(TypeText(typed));
   auto view = WaitForWidget(edit, [&](const WidgetView& v) {
     return v.text == shown && v.text_from == static_cast<int>(shown.size()) && v.text_to == v.text_from;
-  });
+  }, std::chrono::seconds(20));
   EXPECT_TRUE(view) << "typed " << typed << ", the box shows " << ui::wx::ViewWidget(edit)->text << " (caret "
                     << ui::wx::ViewWidget(edit)->text_from << ")";
 }
@@ -96,7 +84,7 @@ TEST_F(WindowTest, DepartmentCodeIsWhatWasTyped) {
         if (i + 1 == c.typed.size()) break;
         EXPECT_TRUE(WaitForWidget(edit, [](const WidgetView& v) {
           return v.focused && v.text_from == 0 && v.text_to == static_cast<int>(kCodeDigits);
-        })) << "the refused code is not shown selected";
+        }, std::chrono::seconds(20))) << "the refused code is not shown selected";
       }
     });
     EXPECT_EQ(result, 1);

@@ -2,8 +2,11 @@
 // (LBN_SELCHANGE, CBN_SELCHANGE as the model sends them); the widget then
 // shows the model's selection.
 
+#include <optional>
+
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
 #include <wx/listbox.h>
 
 #include "platform/ui/automation.h"
@@ -92,14 +95,19 @@ class ComboBox final : public Mirror {
   }
 
  protected:
+  // The toolkit reports the program's own changes of the items or the
+  // selection as typed text; they are not the person's.
   void ShowText(const std::string& text, bool) override {
     if (combo_ == nullptr || InputPending()) return;
+    const wxEventBlocker quiet(combo_, wxEVT_TEXT);
     const wxString shown = ToWx(text);
     if (combo_->GetValue() != shown) combo_->ChangeValue(shown);
   }
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
     const bool items_changed = now.items != before.items;
+    std::optional<wxEventBlocker> quiet;
+    if (combo_ != nullptr) quiet.emplace(combo_, wxEVT_TEXT);
     if (items_changed) items_->Set(ToWxItems(now.items));
     if (InputPending() || (!resync && !items_changed && now.selection == before.selection)) return;
     const int selected = FirstSelected(now);
