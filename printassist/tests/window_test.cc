@@ -233,14 +233,39 @@ TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
   }
 }
 
+// Typed or stepped with the field's arrows, the time shows as the caller
+// gets it: hours and minutes with the marker.
 TEST_F(ScheduleWindowTest, TimeShowsWhatTheCallerGets) {
-  const std::string display = Schedule(1, [&](HWND, HWND, HWND time) {
-    EXPECT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.text == "9:04 AM"; }, kScreenLimit))
-        << "the field shows " << ui::wx::ViewWidget(time)->text;
-    TypeTime(time, "0245p", "2:45 PM");
-    ASSERT_TRUE(PressKeys({"Return"}));
-  });
-  EXPECT_EQ(display, "3/5/2026 2:45 PM");
+  struct Row {
+    const char* why;
+    const char* typed;  // else the up arrow is clicked twice
+    const char* shown;
+    const char* display;
+  };
+  const Row rows[] = {
+      {"typed", "0245p", "2:45 PM", "3/5/2026 2:45 PM"},
+      {"the up arrow clicked twice", nullptr, "11:04 AM", "3/5/2026 11:04 AM"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string display = Schedule(1, [&](HWND, HWND, HWND time) {
+      EXPECT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.text == "9:04 AM"; }, kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(time)->text;
+      if (row.typed != nullptr) {
+        TypeTime(time, row.typed, row.shown);
+      } else {
+        const WidgetView field = ui::wx::test_support::Shown(time);
+        for (const char* step : {"10:04 AM", "11:04 AM"}) {
+          ui::wx::test_support::ClickAt(field, field.width + 8, field.height / 4);
+          EXPECT_TRUE(WaitForWidget(time, [&](const WidgetView& v) { return v.focused && v.text == step; },
+                                    kScreenLimit))
+              << "the field shows " << ui::wx::ViewWidget(time)->text;
+        }
+      }
+      ASSERT_TRUE(PressKeys({"Return"}));
+    });
+    EXPECT_EQ(display, row.display);
+  }
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/eventfilter.h>
+#include <wx/dcclient.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -134,6 +138,45 @@ class DatePicker final : public Mirror {
   bool month_turned_ = false;
 };
 
+// The up-down arrows beside a time field: a click steps the field's
+// current part. They never take the focus (the field keeps it).
+class StepArrows final : public wxWindow {
+ public:
+  static constexpr int kWidth = 16;
+
+  StepArrows(wxWindow* parent, std::function<void(int)> step)
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidth, -1), wxBORDER_NONE), step_(std::move(step)) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &StepArrows::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { step_(e.GetY() < GetClientSize().y / 2 ? 1 : -1); });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { step_(e.GetY() < GetClientSize().y / 2 ? 1 : -1); });
+  }
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    const int half = size.y / 2;
+    wxRendererNative& renderer = wxRendererNative::Get();
+    const int flags = IsEnabled() ? 0 : static_cast<int>(wxCONTROL_DISABLED);
+    renderer.DrawPushButton(this, dc, wxRect(0, 0, size.x, half), flags);
+    renderer.DrawPushButton(this, dc, wxRect(0, half, size.x, size.y - half), flags);
+    const wxColour ink = wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+    dc.SetPen(wxPen(ink));
+    dc.SetBrush(wxBrush(ink));
+    const int mid = size.x / 2, tip = std::max(2, std::min(4, half / 3));
+    const wxPoint up[] = {{mid - tip, half / 2 + tip / 2}, {mid + tip, half / 2 + tip / 2}, {mid, half / 2 - tip / 2}};
+    const int low = half + (size.y - half) / 2;
+    const wxPoint down[] = {{mid - tip, low - tip / 2}, {mid + tip, low - tip / 2}, {mid, low + tip / 2}};
+    dc.DrawPolygon(3, up);
+    dc.DrawPolygon(3, down);
+  }
+
+  std::function<void(int)> step_;
+};
+
 // Time pickers: a box showing the value after the model's picture, edited
 // part by part as the control does it (the current part selected).
 // values as a date picker's; items: {picture, morning marker, afternoon
@@ -161,8 +204,27 @@ class TimeField final : public Mirror {
         ShowFields();
       });
     });
+    if ((info.shown.style & DTS_UPDOWN) != 0) {
+      arrows_ = new StepArrows(parent, [this](int delta) {
+        // A click on the arrows of a field without the focus steps its
+        // first part and gives it the focus, as a click on its text does.
+        if (wxWindow::FindFocus() != edit_) {
+          fields_.SelectFirst();
+          clicked_ = true;
+          edit_->SetFocus();
+          edit_->CallAfter([this] { clicked_ = false; });
+        }
+        const bool changed = fields_.Step(delta);
+        ShowFields();
+        if (changed) SendValue();
+      });
+    }
   }
   wxWindow* widget() const override { return edit_; }
+  void DestroyWidget() override {
+    if (arrows_ != nullptr) arrows_->Destroy();
+    Mirror::DestroyWidget();
+  }
   void FocusShown() override {
     fields_.SelectFirst();
     ShowFields();
@@ -171,7 +233,21 @@ class TimeField final : public Mirror {
  protected:
   void ShowText(const std::string&, bool) override {}
 
+  void Place(const RECT& rect) override {
+    const int arrows = arrows_ != nullptr ? StepArrows::kWidth : 0;
+    const int width = std::max(0, static_cast<int>(rect.right - rect.left) - arrows);
+    const int height = rect.bottom - rect.top;
+    edit_->SetSize(rect.left, rect.top, width, height);
+    if (arrows_ != nullptr) arrows_->SetSize(rect.left + width, rect.top, arrows, height);
+  }
+
+  void ShowVisible(bool visible) override {
+    edit_->Show(visible);
+    if (arrows_ != nullptr) arrows_->Show(visible);
+  }
+
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (arrows_ != nullptr) arrows_->Enable((now.style & WS_DISABLED) == 0);
     if (now.values.size() < 7 || now.items.size() < 3) return;
     const bool new_picture = now.items != picture_;
     if (new_picture) {
@@ -239,6 +315,7 @@ class TimeField final : public Mirror {
   }
 
   wxTextCtrl* edit_;
+  StepArrows* arrows_ = nullptr;
   bool clicked_ = false;  // a click's part is still to be picked
   std::vector<std::string> picture_;
   DateTimeFields fields_{"", "", ""};
