@@ -17,8 +17,8 @@
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
-#include "printassist/code_dialogs.h"
 #include "platform/win32/system_time.h"
+#include "printassist/code_dialogs.h"
 #include "printassist/printassist.h"
 #include "printassist/schedule_dialog.h"
 #include "printassist/tests/window_fixture.h"
@@ -29,7 +29,6 @@ namespace {
 namespace automation = mfd::ui::automation;
 using mfd::test::PressKeys;
 using mfd::test::TypeText;
-using mfd::test::WaitUntilActive;
 using ui::wx::WaitForWidget;
 using ui::wx::WidgetView;
 
@@ -142,13 +141,10 @@ class ScheduleWindowTest : public WindowTest {
   std::string Schedule(int expected, const std::function<void(HWND dialog, HWND date, HWND time)>& person) {
     char display[PRINTASSIST_DISPLAY_TIME_SIZE] = {};
     char seconds[PRINTASSIST_SECONDS_TIME_SIZE] = {};
-    const int result = test::RunWithUi([&] { return schedule_(display, seconds, 1); }, [&] {
-      auto dialog = automation::WaitForDialog(kScheduleDialog);
-      ASSERT_TRUE(dialog);
-      const WidgetView top = ui::wx::test_support::Shown(*dialog);
-      ASSERT_TRUE(WaitUntilActive(top.text, kScreenLimit)) << top.text;
-      auto controls = ui::wx::test_support::Controls(*dialog, {kIdScheduleDate, kIdScheduleTime});
-      person(*dialog, controls[kIdScheduleDate].first, controls[kIdScheduleTime].first);
+    const int result = test::RunOnScreen([&] { return schedule_(display, seconds, 1); }, [&] {
+      const HWND dialog = test::WaitForActiveDialog(kScheduleDialog);
+      ASSERT_NE(dialog, nullptr);
+      person(dialog, test::ControlOf(dialog, kIdScheduleDate), test::ControlOf(dialog, kIdScheduleTime));
     });
     EXPECT_EQ(result, expected);
     return display;
@@ -183,8 +179,7 @@ WidgetView OpenCalendar(HWND date) {
 // Tabs to the time, types it and waits until the field shows `shown`.
 void TypeTime(HWND time, const std::string& typed, const std::string& shown) {
   ASSERT_TRUE(PressKeys({"Tab"}));
-  ASSERT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.focused; }, kScreenLimit))
-      << "the time has no focus";
+  ASSERT_TRUE(test::WaitForFocus(time)) << "the time has no focus";
   ASSERT_TRUE(TypeText(typed));
   EXPECT_TRUE(WaitForWidget(time, [&](const WidgetView& v) { return v.text == shown; }, kScreenLimit))
       << "typed " << typed << ", the field shows " << ui::wx::ViewWidget(time)->text;
