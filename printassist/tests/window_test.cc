@@ -263,5 +263,27 @@ TEST_F(ScheduleWindowTest, TimeShowsWhatTheCallerGets) {
   }
 }
 
+// A time already past is refused with a message; back in the dialog the
+// field shows now with its hours current, so the time is typed again at
+// once.
+TEST_F(ScheduleWindowTest, ElapsedTimeIsRefusedAndTypedAgain) {
+  const std::string display = Schedule(1, [&](HWND, HWND, HWND time) {
+    TypeTime(time, "0900a", "9:00 AM");
+    ASSERT_TRUE(PressKeys({"Return"}));
+    EXPECT_EQ(test::AnswerMessageOnScreen("VANDRIX v-KORALT620-940"), "Scheduled time has already elapsed.");
+    // "9:04 AM": the hour is the first character.
+    const auto hours_current = [](const WidgetView& v) {
+      return v.focused && v.text == "9:04 AM" && v.text_from == 0 && v.text_to == 1;
+    };
+    EXPECT_TRUE(WaitForWidget(time, hours_current, kScreenLimit))
+        << "the field shows " << ui::wx::ViewWidget(time)->text << " from " << ui::wx::ViewWidget(time)->text_from;
+    ASSERT_TRUE(TypeText("1015a"));
+    EXPECT_TRUE(WaitForWidget(time, [](const WidgetView& v) { return v.text == "10:15 AM"; }, kScreenLimit))
+        << "the field shows " << ui::wx::ViewWidget(time)->text;
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(display, "3/5/2026 10:15 AM");
+}
+
 }  // namespace
 }  // namespace mfd::printassist
