@@ -1,18 +1,26 @@
-// Manual Selection and the discovery settings in real windows (the
-// rendering backend on a virtual display, under a window manager), typed
-// into as a person does: the IP address controls draw themselves and take
-// the keys, the IPX entries keep their limits, and the caller gets what was
-// typed.
+// The discovery dialogs in real windows (the rendering backend on a virtual
+// display, under a window manager), typed into and clicked as a person
+// does: the IP address controls draw themselves and take the keys, the IPX
+// entries keep their limits, devices move between the lists with clicks,
+// and the caller gets what was typed and chosen.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mgmthost/dialogs/dialog_ids.h"
+#include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
+#include "mgmthost/dialogs/local_discovery_dlg.h"
 #include "mgmthost/dialogs/manual_selection.h"
+#include "mgmthost/dialogs/network_discovery_dlg.h"
+#include "platform/com/activation.h"
+#include "platform/net/local_interfaces.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
+#include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -30,6 +38,32 @@ class DiscoveryDialogsOnScreen : public testing::Test {
  protected:
   void SetUp() override { UseVirtualDisplay(); }
 };
+
+// Waits until `control` has the focus on the screen.
+bool WaitForFocus(HWND control) {
+  return WaitForWidget(control, [](const WidgetView& v) { return v.focused; }, std::chrono::seconds(20)).has_value();
+}
+
+// Clicks the middle of control `id` of `dialog`.
+void ClickControl(HWND dialog, int id) { ClickAt(Shown(Controls(dialog, {id})[id].first)); }
+
+// Clicks the check box of a list view's row, at the row's left end, and
+// waits until the row shows `checked`.
+void ClickRowCheck(HWND list, int row, bool checked) {
+  const POINT at = ScreenPointOfRow(list, row);
+  ASSERT_GE(at.x, 0) << "the list shows no rows";
+  const WidgetView v = Shown(list);
+  ASSERT_TRUE(mfd::test::ClickAt(v.x + 10, at.y));
+  ASSERT_TRUE(WaitForWidget(list, [&](const WidgetView& w) {
+    return static_cast<std::size_t>(row) < w.checks.size() && (w.checks[row] != 0) == checked;
+  }, std::chrono::seconds(20))) << "row " << row << " was not " << (checked ? "checked" : "cleared");
+}
+
+// Waits until a list view shows these rows' first columns.
+void ExpectRows(HWND list, const std::vector<std::string>& names) {
+  EXPECT_TRUE(WaitForWidget(list, [&](const WidgetView& w) { return w.items == names; }, std::chrono::seconds(20)))
+      << "the list shows " << ::testing::PrintToString(ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+}
 
 struct Results {
   INT_PTR answer = 0;
@@ -159,6 +193,159 @@ TEST_F(DiscoveryDialogsOnScreen, TypedRangeIsTheSearchRange) {
   }
 }
 
+TEST_F(DiscoveryDialogsOnScreen, LocalSettingsKeepAToggledSearch) {
+  INT_PTR answer = 0;
+  int ipx = -1, tcpip = -1, kind_931 = -1;
+  ui::test::RunUi<int>(
+      [&] {
+        // A caller whose devices are reached over IPX too.
+        CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 0, 1, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 15);
+        answer = dlg.DoModal();
+        ipx = dlg.m_bIpxSearch;
+        tcpip = dlg.m_bTcpIpSearch;
+        kind_931 = dlg.Kind(931);
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kLocalDiscoveryCfgDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
+        const HWND box = Controls(*dialog, {kIdIpxSearch})[kIdIpxSearch].first;
+        ClickAt(Shown(box), 8);
+        ASSERT_TRUE(WaitForWidget(box, [](const WidgetView& v) { return v.value == 1 && v.focused; },
+                                  std::chrono::seconds(20)))
+            << "the click did not check the IPX search";
+        ASSERT_TRUE(PressKeys({"Return"}));
+      },
+      std::chrono::seconds(40));
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(ipx, 1);
+  EXPECT_EQ(tcpip, 1);
+  EXPECT_EQ(kind_931, 1) << "the kind the caller gave";
+}
+
+// The discovery dialogs host the registered management-interface control.
+class HostedDiscoveryOnScreen : public DiscoveryDialogsOnScreen {
+ protected:
+  void SetUp() override {
+    DiscoveryDialogsOnScreen::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(mfd::test::RegisterHostedServers());
+  }
+};
+
+constexpr char kLookUp[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Discovery\\LastLookUp";
+
+TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
+  namespace ids = discovery;
+  registry::Key kept = registry::Key::Create(HKEY_CURRENT_USER, kLookUp);
+  const char* const devices[][2] = {{"10.9.0.1", "Kept A"}, {"10.9.0.2", "Kept B"}};
+  for (int k = 0; k < 2; ++k) {
+    const std::string n = std::to_string(k);
+    kept.SetString("Address" + n, devices[k][0]);
+    kept.SetString("Name" + n, devices[k][1]);
+    kept.SetString("Location" + n, "");
+    kept.SetString("Model" + n, "");
+  }
+  const INT_PTR answer = ui::test::RunUi<INT_PTR>(
+      [&] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CMvxDiscoveryDlg dlg;
+          dlg.m_nFamily = 3;
+          result = dlg.DoModal();
+        }
+        CoUninitialize();
+        return result;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
+        auto lists = Controls(*dialog, {ids::kIdMonitoredList, ids::kIdDiscoveredList});
+        const HWND monitored = lists[ids::kIdMonitoredList].first;
+        const HWND discovered = lists[ids::kIdDiscoveredList].first;
+        ExpectRows(monitored, {"Kept A", "Kept B"});
+        // Both kept devices out to the discovered list, then B back in.
+        ClickRowCheck(monitored, 0, true);
+        ClickRowCheck(monitored, 1, true);
+        ClickControl(*dialog, ids::kIdRemove);
+        ExpectRows(monitored, {});
+        ExpectRows(discovered, {"Kept A", "Kept B"});
+        ClickRowCheck(discovered, 1, true);
+        ClickControl(*dialog, ids::kIdAdd);
+        ExpectRows(monitored, {"Kept B"});
+        ClickControl(*dialog, IDOK);
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDOK);
+  registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, kLookUp);
+  EXPECT_EQ(key.GetString("Address0"), "10.9.0.2");
+  EXPECT_EQ(key.GetString("Name0"), "Kept B");
+  EXPECT_EQ(key.GetString("Address1"), std::nullopt);
+}
+
+TEST_F(HostedDiscoveryOnScreen, LocalDiscoveryTypedDeviceIsChosen) {
+  namespace ids = discovery;
+  if (!mfd::net::PrimaryIpv4Interface()) GTEST_SKIP() << "no network interface: TCP/IP counts as not installed";
+  std::string address, name;
+  const INT_PTR answer = ui::test::RunUi<INT_PTR>(
+      [&] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CDiscoveryLocal dlg;
+          dlg.m_nCaller = 16;
+          result = dlg.DoModal();
+          address = dlg.m_strAddress;
+          name = dlg.m_strName;
+        }
+        CoUninitialize();
+        return result;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(ids::kLocalDiscoveryDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        const std::string title = Shown(*dialog).text;
+        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
+        // A device typed into Manual Selection: the address, Tab to the
+        // name, Return.
+        const HWND manual_button = Controls(*dialog, {ids::kIdManual})[ids::kIdManual].first;
+        ClickAt(Shown(manual_button));
+        auto manual = automation::WaitForDialog(kManualSelectionDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(manual);
+        ASSERT_TRUE(WaitUntilActive(Shown(*manual).text, std::chrono::seconds(20)));
+        auto fields = Controls(*manual, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});
+        ASSERT_TRUE(WaitForFocus(fields[kIdIpAddress].first)) << "the address has no focus";
+        ASSERT_TRUE(TypeText("127.0.27.9"));
+        // The IPX entries take part only where IPX is installed.
+        for (int next : {kIdIpxNetwork, kIdIpxNode, kIdName}) {
+          if (auto enabled = automation::IsEnabled(*manual, next); !enabled || !*enabled) continue;
+          ASSERT_TRUE(PressKeys({"Tab"}));
+          ASSERT_TRUE(WaitForFocus(fields[next].first)) << "Tab did not reach control " << next;
+        }
+        ASSERT_TRUE(TypeText("Front desk"));
+        ASSERT_TRUE(WaitForWidget(fields[kIdName].first, [](const WidgetView& v) { return v.text == "Front desk"; }));
+        ASSERT_TRUE(PressKeys({"Return"}));
+        // Back in the dialog, the focus where it was; the new row picked
+        // with the mouse, Return.
+        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
+        EXPECT_TRUE(WaitForFocus(manual_button)) << "no focus after Manual Selection";
+        const HWND list = Controls(*dialog, {ids::kIdDiscoveredList})[ids::kIdDiscoveredList].first;
+        ExpectRows(list, {"Front desk"});
+        const POINT row = ScreenPointOfRow(list, 0);
+        ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
+        ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& v) { return v.selection == 0; }, std::chrono::seconds(20)));
+        const HWND ok = Controls(*dialog, {IDOK})[IDOK].first;
+        ASSERT_TRUE(WaitForWidget(ok, [](const WidgetView& v) { return v.enabled; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(PressKeys({"Return"}));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(address, "127.0.27.9");
+  EXPECT_EQ(name, "Front desk");
+}
+
 }  // namespace
 }  // namespace mfd::mgmthost
-
