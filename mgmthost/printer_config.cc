@@ -62,7 +62,13 @@ HRESULT CMvxPrinterConfigZELMARCH::ReadConfiguration(LONG instance, LONG family,
   const std::optional<LanguageTexts> texts = LoadTexts();
   if (!texts) return S_FALSE;
   const mgmt::TextSource text_of = [&](UINT id) { return (*texts)(id); };
-  const mgmt::CancelCheck cancelled = [event] { return mgmt::TakeCancel(event); };
+  // A cancel once seen stays seen: the device's reads ask it while they
+  // wait, and the steps after them then end the call.
+  bool cancel_seen = false;
+  const mgmt::CancelCheck cancelled = [event, &cancel_seen] {
+    cancel_seen = cancel_seen || mgmt::TakeCancel(event);
+    return cancel_seen;
+  };
   if (cancelled()) return E_FAIL;
   family_ = family;
 
@@ -85,12 +91,14 @@ HRESULT CMvxPrinterConfigZELMARCH::ReadConfiguration(LONG instance, LONG family,
   table.family_code = family;
   table.mgt = mgt_.Get();
   table.SetAddress(address.value_or(""));
+  table.stop = cancelled;
   if (cancelled()) return E_FAIL;
-  if (FAILED(table.snmppUpdateTable())) {
+  const HRESULT read = table.snmppUpdateTable();
+  if (cancelled()) return E_FAIL;
+  if (FAILED(read)) {
     values_.snmp_success = 0;
     return S_OK;
   }
-  if (cancelled()) return E_FAIL;
   values_.snmp_success = 1;
   if (instance == 1 && !table.tandem) return E_FAIL;
   if (instance != 0 && instance != 1) return E_INVALIDARG;

@@ -39,13 +39,17 @@ HRESULT ResolvePrinterAddress(const AddressRequest& request, const TextSource& t
     return E_FAIL;
   }
   std::string found;
+  bool cancelled = false;
   const int rule = GetMfpAddress(request.port, request.server, &found, request.family,
-                                 request.attributes, request.cancel);
+                                 request.attributes, request.cancel, ServerAddressRules(),
+                                 &cancelled);
   if (rule == kAddressFound) {
     *address = found;
     return S_OK;
   }
   if (rule != kNoAddress && rule != kDeviceNotFound) return E_FAIL;
+  // A search the caller cancelled ends the call instead of asking.
+  if (cancelled) return E_FAIL;
   const std::string caption = texts(kTextCaption);
   if (MessageBox(nullptr, texts(kTextNoAddress), caption.c_str(),
                  MB_YESNO | MB_TOPMOST) != IDYES) {

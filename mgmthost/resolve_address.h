@@ -4,8 +4,9 @@
 // dialog, whose choice is cached under the port name.
 //
 // The caller's event is the only way to cancel: found signalled before the
-// rules, before the dialog or after it, it is reset and the result is
-// E_FAIL. Runs on the server's main thread; the question and the dialog pump
+// rules, by the rules (also while they probe a host), before the dialog or
+// after it, it is reset and the result is E_FAIL; a cancel found by the
+// rules ends the call without the question. Runs on the server's main thread; the question and the dialog pump
 // its messages, so other clients' calls are served meanwhile.
 #pragma once
 

@@ -55,6 +55,26 @@ bool TakeCancel(HANDLE cancel) {
   return true;
 }
 
+// The caller's cancel event during one GetMfpAddress, and whether a cancel
+// was found (and spent) on the way.
+struct CancelWatch {
+  HANDLE event = nullptr;
+  bool seen = false;
+};
+
+bool TakeCancel(CancelWatch& cancel) {
+  if (!TakeCancel(cancel.event)) return false;
+  cancel.seen = true;
+  return true;
+}
+
+// IsMfpAddress with the cancel watched while the probe waits.
+int ProbeWatched(std::string_view host, const AddressRules& rules, CancelWatch& cancel) {
+  const int probed = IsMfpAddress(host, rules, cancel.event);
+  if (probed == kProbeCancelled) cancel.seen = true;
+  return probed;
+}
+
 bool IsDecimalPart(std::string_view part) {
   if (part.empty() || part.size() > 3) return false;
   int value = 0;
@@ -82,11 +102,11 @@ int TcpPortAddress(const MonitorPorts& tcp, std::string_view port, std::string* 
   return FromCache(port, out, family);
 }
 
-int LocalPortAddress(std::string_view port, std::string* out, int family, HANDLE cancel,
+int LocalPortAddress(std::string_view port, std::string* out, int family, CancelWatch& cancel,
                      const AddressRules& rules) {
   const std::string server = GetAddressFromLocalPortName(port);
   if (TakeCancel(cancel)) return kNoAddress;
-  switch (IsMfpAddress(server, rules)) {
+  switch (ProbeWatched(server, rules, cancel)) {
     case kMfpDevice:
       return Found(server, out);
     case kNotMfpDevice:
@@ -98,7 +118,7 @@ int LocalPortAddress(std::string_view port, std::string* out, int family, HANDLE
   }
 }
 
-int HandleLocalPrinters(std::string_view port, std::string* out, int family, HANDLE cancel,
+int HandleLocalPrinters(std::string_view port, std::string* out, int family, CancelWatch& cancel,
                         const AddressRules& rules) {
   if (Contains(port, "http://")) return Found(HttpPortHost(port), out);
   if (Contains(port, "ipp://")) return FromCache(port, out, family);
@@ -111,26 +131,28 @@ int HandleLocalPrinters(std::string_view port, std::string* out, int family, HAN
 }
 
 int SambaAddress(std::string_view port, std::string_view server, std::string* out, int family,
-                 HANDLE cancel, const AddressRules& rules) {
+                 CancelWatch& cancel, const AddressRules& rules) {
   if (TakeCancel(cancel)) return kNoAddress;
   const std::string_view host = server.size() > 2 ? server.substr(2) : std::string_view();
   int result = kNoAddress;
-  switch (IsMfpAddress(host, rules)) {
+  switch (ProbeWatched(host, rules, cancel)) {
     case kMfpDevice:
       result = Found(host, out);
       break;
     case kNotMfpDevice:
       result = FromCache(port, out, family);
       break;
+    case kProbeCancelled:
+      return kNoAddress;
     default:
       break;
   }
-  TakeCancel(cancel);  // a stop asked for during the probe is spent; the result stands
+  TakeCancel(cancel);  // a stop asked for after the probe is spent; the result stands
   return result;
 }
 
 int HandleNetworkPrinters(std::string_view port, std::string_view server, std::string* out,
-                          int family, HANDLE cancel, const AddressRules& rules) {
+                          int family, CancelWatch& cancel, const AddressRules& rules) {
   if (Contains(port, "IP_") || IsMonitorPort(kStandardTcpIpMonitor, port)) {
     return Found(port.size() > 3 ? port.substr(3) : std::string_view(), out);
   }
@@ -177,7 +199,8 @@ std::optional<unsigned long> FamilyArcOf(const Oid& sys_object_id, const Address
   return std::nullopt;
 }
 
-ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules) {
+ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules,
+                      const std::function<bool()>& stop) {
   CWaitCursor wait;
   std::optional<std::string> address = ResolveHostName(host, rules);
   if (!address) return ProbeAnswer::kNoAnswer;
@@ -191,19 +214,25 @@ ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules) {
   pdu += Vb(Oid(kSysObjectId));
   Vb answer;
   Oid value;
-  if (snmp.get(pdu, target) != SNMP_CLASS_SUCCESS || !pdu.get_vb(answer, 0) ||
+  const int asked = snmp.get(pdu, target, stop);
+  if (asked == SNMP_CLASS_CANCELLED) return ProbeAnswer::kCancelled;
+  if (asked != SNMP_CLASS_SUCCESS || !pdu.get_vb(answer, 0) ||
       answer.get_oid() != Oid(kSysObjectId) || answer.get_value(value) != SNMP_CLASS_SUCCESS) {
     return ProbeAnswer::kNoAnswer;
   }
   return FamilyArcOf(value, rules) ? ProbeAnswer::kFamilyDevice : ProbeAnswer::kOtherDevice;
 }
 
-int IsMfpAddress(std::string_view host, const AddressRules& rules) {
-  switch (ProbeHost(host, rules)) {
+int IsMfpAddress(std::string_view host, const AddressRules& rules, HANDLE cancel) {
+  std::function<bool()> stop;
+  if (cancel != nullptr) stop = [cancel] { return TakeCancel(cancel); };
+  switch (ProbeHost(host, rules, stop)) {
     case ProbeAnswer::kFamilyDevice:
       return kMfpDevice;
     case ProbeAnswer::kNoChannel:
       return kNoSnmpChannel;
+    case ProbeAnswer::kCancelled:
+      return kProbeCancelled;
     default:
       return kNotMfpDevice;
   }
@@ -222,15 +251,17 @@ std::string GetAddressFromLocalPortName(std::string_view port) {
 }
 
 int GetMfpAddress(std::string_view port, std::string_view server, std::string* out, int family,
-                  DWORD attributes, HANDLE cancel, const AddressRules& rules) {
+                  DWORD attributes, HANDLE cancel, const AddressRules& rules, bool* cancelled) {
   std::string address;
   int result = kNoAddress;
+  CancelWatch watch{cancel};
   if (attributes & PRINTER_ATTRIBUTE_LOCAL) {
-    result = HandleLocalPrinters(port, &address, family, cancel, rules);
+    result = HandleLocalPrinters(port, &address, family, watch, rules);
   } else if (attributes & PRINTER_ATTRIBUTE_NETWORK) {
-    result = HandleNetworkPrinters(port, server, &address, family, cancel, rules);
+    result = HandleNetworkPrinters(port, server, &address, family, watch, rules);
   }
   if (result == kAddressFound) *out = std::move(address);
+  if (cancelled != nullptr) *cancelled = watch.seen;
   return result;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ const AddressRules& ServerAddressRules();
 inline constexpr int kMfpDevice = 3;
 inline constexpr int kNotMfpDevice = 4;
 inline constexpr int kNoSnmpChannel = -2;
+inline constexpr int kProbeCancelled = -3;
 
 // Results of GetMfpAddress.
 inline constexpr int kAddressFound = 0;
@@ -75,17 +77,24 @@ enum class ProbeAnswer {
   kOtherDevice,   // it answered another sysObjectID
   kNoAnswer,      // the host does not resolve, or no usable answer came
   kNoChannel,     // the SNMP library cannot be started
+  kCancelled,     // `stop` held while the answer was awaited
 };
 
 // Asks `host` for its sysObjectID with rules.probe_timeout and
-// probe_retries. Shows the wait cursor meanwhile.
-ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules);
+// probe_retries. `stop`, when given, is asked while the answer is awaited
+// (at least every 50 ms); once it holds the probe gives up. Shows the wait
+// cursor meanwhile.
+ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules,
+                      const std::function<bool()>& stop = {});
 
 // Asks `host` for its sysObjectID: kMfpDevice when the value lies at or
 // below one of the family OIDs (whole arcs), kNotMfpDevice when it does not,
 // nothing answers or the host does not resolve, kNoSnmpChannel when the
-// SNMP library cannot be started. Shows the wait cursor meanwhile.
-int IsMfpAddress(std::string_view host, const AddressRules& rules = ServerAddressRules());
+// SNMP library cannot be started, kProbeCancelled when `cancel` (optional,
+// an event) became signalled while the answer was awaited (the event is
+// then reset). Shows the wait cursor meanwhile.
+int IsMfpAddress(std::string_view host, const AddressRules& rules = ServerAddressRules(),
+                 HANDLE cancel = nullptr);
 
 // The host of an http port or URL: the text after its first "//" (the whole
 // text when there is none), cut at "/", then at ":"
@@ -100,10 +109,14 @@ std::string GetAddressFromLocalPortName(std::string_view port);
 // by the printer's attributes: PRINTER_ATTRIBUTE_LOCAL the local rules,
 // else PRINTER_ATTRIBUTE_NETWORK the network rules, else 10. `cancel`
 // (optional, an event) is looked at before each probe; found signalled, it
-// is reset and the result is 10. `*out` is set only with result 0.
+// is reset and the result is 10. It is also watched while a probe waits: a
+// cancel then ends the probe at once (reset) and the result is 10.
+// `*cancelled` (optional) tells whether a cancel was found on the way, so
+// a caller can tell a cancelled search from one that found nothing. `*out`
+// is set only with result 0.
 int GetMfpAddress(std::string_view port, std::string_view server, std::string* out, int family,
                   DWORD attributes, HANDLE cancel,
-                  const AddressRules& rules = ServerAddressRules());
+                  const AddressRules& rules = ServerAddressRules(), bool* cancelled = nullptr);
 
 // The NetWare print queue named after the port's last "\", looked up in the
 // SAP name space: there is none on Linux, so always 0 and `*out` untouched.

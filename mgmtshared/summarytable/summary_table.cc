@@ -104,12 +104,13 @@ std::string CMvxPrinterSummaryTable::OidOf(const MIBMappingEntry& record, int de
 
 std::optional<Vb> CMvxPrinterSummaryTable::Request(const std::string& oid_text, bool next) {
   const Oid requested(oid_text.c_str());
-  if (snmp_status_ != SNMP_CLASS_SUCCESS || !target_.valid() || !requested.valid()) {
+  if (snmp_status_ != SNMP_CLASS_SUCCESS || !target_.valid() || !requested.valid() ||
+      (stop && stop())) {
     return std::nullopt;
   }
   Pdu pdu;
   pdu += Vb(requested);
-  const int status = next ? snmp_.get_next(pdu, target_) : snmp_.get(pdu, target_);
+  const int status = next ? snmp_.get_next(pdu, target_, stop) : snmp_.get(pdu, target_, stop);
   Vb answer;
   if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0 || !pdu.get_vb(answer, 0) ||
       IsException(answer)) {

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,9 +130,12 @@ class CMvxPrinterSummaryTable {
   // "(4A1) ..." gives 0x4A1; anything else 0.
   static std::int32_t ParseAlertNumber(const std::string& description);
 
-  // Set by the caller.
+  // Set by the caller. `stop`, when set, is asked before each request and
+  // while it waits (at least every 50 ms); once it holds, requests fail at
+  // once, so a caller's cancel need not wait out a silent device.
   std::int32_t family_code = 0;
   Imgt* mgt = nullptr;
+  std::function<bool()> stop;
 
   // Read by the caller.
   bool tandem = false;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/mgmthost_idl.h"
@@ -20,9 +21,11 @@
 #include "platform/spooler/spooler.h"
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
+#include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::jobwatch {
 namespace {
@@ -198,15 +201,35 @@ TEST_F(DeviceConfigTest, SilentDeviceWritesOnlyTheSnmpFlag) {
 
 TEST_F(DeviceConfigTest, CancelWhileTheServerWaitsGivesTwo) {
   SetSilenceLimit(3000);  // 30 s a try: Cancel comes while the server waits
-  DEVICECFGINFO info = Record(kSilent);
-  std::thread user([] { EXPECT_TRUE(mfd::mgmthost::test::Answer(kCaption, IDCANCEL)); });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(get_config_(&info, printer_), kConfigCancelled);
-  user.join();
-  // The call waits for the worker, whose InitPrinter ends once the server
-  // has seen the cancel event: long before the device would be given up.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 25s);
-  EXPECT_EQ(info.nModel, 0x5A5A5A5A) << "nothing read";
+  // A printer shared by the silent host: the server probes it (10 s a try)
+  // before it has an address.
+  mfd::registry::Key::Create(HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kPrintersKey) +
+                                                     "\\P shared")
+      .SetString("Port", std::string("\\\\") + kSilent + "\\q");
+  // The silent host hears the server's requests and never answers; the
+  // person cancels once it was asked.
+  mfd::test::RawResponder silent([](long) { return std::vector<std::string>{}; }, kSilent,
+                                 simulator_.port());
+  ASSERT_TRUE(silent.bound());
+  for (const char* printer : {kSilent, "shared"}) {
+    SCOPED_TRACE(printer);
+    DEVICECFGINFO info = Record(printer);
+    const int asked_before = silent.requests();
+    std::thread user([&silent, asked_before] {
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return silent.requests() > asked_before; }, 30s))
+          << "the server never asked the host";
+      EXPECT_TRUE(mfd::mgmthost::test::Answer(kCaption, IDCANCEL));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(get_config_(&info, printer_), kConfigCancelled);
+    user.join();
+    // The call waits for the worker, whose InitPrinter ends once the server
+    // has seen the cancel event, also while it waits for the silent host:
+    // long before the host would be given up (20 s for the probe of the
+    // shared printer's host, a minute for the device's reads).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 25s);
+    EXPECT_EQ(info.nModel, 0x5A5A5A5A) << "nothing read";
+  }
 }
 
 TEST(CancelEventNameTest, BackslashesBecomeHyphens) {

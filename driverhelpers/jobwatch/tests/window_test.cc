@@ -50,10 +50,11 @@ class JobwatchWindowTest : public testing::Test {
         HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kMonitorsKey) +
                                 "\\Standard TCP/IP Port\\Ports\\IP_" + kSilent);
     port.SetString("IPAddress", kSilent);
-    // 10 s a try: the person's cancel comes while the server waits.
+    // 30 s a try: the person's cancel comes while the server waits, which
+    // would give the silent device up after a minute.
     const auto settings = mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::docmon::DocMonKeyPath(1));
     ASSERT_EQ(settings.SetDword(mfd::docmon::GetDocMonSettingName(mfd::docmon::kSettingSnmpNoConnectTimeout),
-                                1000),
+                                3000),
               ERROR_SUCCESS);
     library_ = mfd::win32::Library("jobwatch.dll");
     get_config_ = library_.Get<GetConfig>("GetQV3DeviceCfg");
@@ -86,14 +87,20 @@ TEST_P(JobwatchCancelTest, PersonCancelsWhileTheDeviceIsSilent) {
   std::snprintf(info.szPrinterName, sizeof info.szPrinterName, "%s", kPrinter);
   info.nInstance = 0;
   info.nPrinterFamily = 3;
+  std::chrono::steady_clock::time_point cancelled_at, returned_at;
   const int result = ui::test::RunUi<int>(
-      [&] { return get_config_(&info, printer_); },
+      [&] {
+        const int answer = get_config_(&info, printer_);
+        returned_at = std::chrono::steady_clock::now();
+        return answer;
+      },
       [&] {
         auto dialog = automation::WaitForDialog(kRetrievalDialog, 20s);
         ASSERT_TRUE(dialog);
         const auto top = ui::wx::test_support::Shown(*dialog);
         EXPECT_EQ(top.text, kCaption);
         ASSERT_TRUE(mfd::test::WaitUntilActive(top.text, 20s)) << top.text;
+        cancelled_at = std::chrono::steady_clock::now();
         if (GetParam().keys.empty()) {
           const HWND cancel = ui::wx::test_support::Controls(*dialog, {IDCANCEL})[IDCANCEL].first;
           ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(cancel));
@@ -101,8 +108,9 @@ TEST_P(JobwatchCancelTest, PersonCancelsWhileTheDeviceIsSilent) {
           ASSERT_TRUE(mfd::test::PressKeys(GetParam().keys));
         }
       },
-      45s);
+      90s);
   EXPECT_EQ(result, kConfigCancelled);
+  EXPECT_LT(returned_at - cancelled_at, 15s) << "the server gives the silent device up at once";
   EXPECT_EQ(info.nModel, 0x5A5A5A5A) << "nothing read";
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmtshared/printers/discovery_cache.h"
@@ -216,6 +217,52 @@ TEST_F(AddressRulesTest, CancelSignalledBeforeAProbeGivesTenAndIsReset) {
         << "an unsignalled event lets the probe run";
     EXPECT_EQ(out, kDevice);
   }
+}
+
+TEST_F(AddressRulesTest, CancelWhileAProbeWaitsEndsItAtOnce) {
+  // The servers' own probe (ten seconds a try, one retry) of a silent
+  // server whose port is cached: without the cancel, the cache's address
+  // after twenty seconds.
+  Cache(1, "\\\\127.0.1.9\\q", "10.1.2.99");
+  Cache(1, "Samba1", "10.1.2.88");
+  struct Row {
+    DWORD attributes;
+    const char* port;
+    const char* server;
+  };
+  const Row rows[] = {
+      {PRINTER_ATTRIBUTE_LOCAL, "\\\\127.0.1.9\\q", ""},
+      {PRINTER_ATTRIBUTE_NETWORK, "Samba1", "\\\\127.0.1.9"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.port);
+    // Auto-reset, as the servers' callers make it.
+    win32::ScopedHandle cancel(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    ASSERT_TRUE(cancel);
+    std::thread person([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SetEvent(cancel.get());
+    });
+    std::string out = "poison";
+    bool cancelled = false;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = GetMfpAddress(row.port, row.server, &out, 1, row.attributes, cancel.get(),
+                                     ServerAddressRules(), &cancelled);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    person.join();
+    EXPECT_EQ(result, kNoAddress) << "not the cache's address: the probe was cut short";
+    EXPECT_EQ(out, "poison");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(WaitForSingleObject(cancel.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "spent";
+    EXPECT_GE(waited, std::chrono::milliseconds(300)) << "the probe waited until the cancel";
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "not the probe's twenty seconds";
+  }
+  bool cancelled = true;
+  std::string out;
+  EXPECT_EQ(GetMfpAddress("\\\\127.0.1.2\\pcl6", "", &out, 1, PRINTER_ATTRIBUTE_LOCAL, nullptr,
+                          QuickRules(), &cancelled),
+            kAddressFound);
+  EXPECT_FALSE(cancelled) << "a search without a cancel says so";
 }
 
 TEST_F(AddressRulesTest, EachFamilyReadsItsOwnCache) {
