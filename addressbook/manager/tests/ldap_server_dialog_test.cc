@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addressbook/manager/ldap_ids.h"
+#include "addressbook/manager/tests/ldap_server_keys.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -21,10 +22,6 @@ namespace {
 
 using namespace mfd::bookmgr;
 using mfd::registry::Key;
-
-constexpr char kLdap[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility\\LDAP";
-
-std::string ServerKey(int n) { return std::string(kLdap) + "\\LDAPServer" + std::to_string(n); }
 
 // Servers 1..n named as given, each with the port 389 + n.
 void SeedServers(const std::vector<std::string>& names) {
@@ -44,12 +41,6 @@ void SeedServers(const std::vector<std::string>& names) {
   }
   Key::Create(HKEY_CURRENT_USER, std::string(kLdap) + "\\LDAPServerCount")
       .SetDword("No of Servers", static_cast<DWORD>(names.size()));
-}
-
-DWORD StoredCount() {
-  return Key::Open(HKEY_CURRENT_USER, std::string(kLdap) + "\\LDAPServerCount")
-      .GetDword("No of Servers")
-      .value_or(9999);
 }
 
 // "LDAP Server" of keys 1 up to the first missing one.

@@ -13,8 +13,8 @@
 #include "addressbook/manager/search_ids.h"
 #include "addressbook/manager/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
+#include "addressbook/manager/tests/manager_screen.h"
 #include "common/abfiles/selection_files.h"
-#include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/assert_ok.h"
 
 namespace bookmgr_test {
@@ -43,11 +43,6 @@ std::vector<std::string> ResultNames(HWND dialog) {
   return names;
 }
 
-std::string TextOf(HWND window, int id) {
-  auto text = automation::GetText(window, id);
-  return text.ok() ? *text : "?";
-}
-
 bool Enabled(HWND window, int id) {
   auto enabled = automation::IsEnabled(window, id);
   return enabled.ok() && *enabled;
@@ -56,30 +51,6 @@ bool Enabled(HWND window, int id) {
 bool Checked(HWND window, int id) {
   auto check = automation::GetCheck(window, id);
   return check.ok() && *check == 1;
-}
-
-// Control `id` among `window`'s descendants (the search pages' fields lie
-// in the page under the tab), the visible one when several share the id.
-HWND Descendant(HWND window, int id) {
-  HWND found = nullptr;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
-    std::vector<CWnd*> stack = top.GetChildren();
-    while (!stack.empty() && found == nullptr) {
-      CWnd* w = stack.back();
-      stack.pop_back();
-      if (w->GetDlgCtrlID() == id && w->IsWindowVisible()) found = w->m_hWnd;
-      for (CWnd* child : w->GetChildren()) stack.push_back(child);
-    }
-  }));
-  EXPECT_NE(found, nullptr) << "no visible control " << id;
-  return found;
-}
-
-// Clicks control `id` of `window` in its middle, once it is on the screen.
-void ClickControl(HWND window, int id) {
-  const HWND control = Descendant(window, id);
-  ASSERT_NE(control, nullptr);
-  ClickAt(Shown(control));
 }
 
 class SearchScreenTest : public ManagerTest {

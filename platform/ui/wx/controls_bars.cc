@@ -40,6 +40,9 @@ class TabStrip final : public Mirror {
   // beside the notebook, over it.
   wxWindow* client() const override { return tabs_->GetParent(); }
   wxPoint ChildOrigin() const override { return tabs_->GetPosition(); }
+  // Tab goes from the tab strip into its page and on to the dialog's own
+  // controls after it, as through a property sheet's page.
+  void OrderChild(wxWindow* page) override { page->MoveAfterInTabOrder(tabs_); }
 
  protected:
   void ShowText(const std::string&, bool) override {}

@@ -45,6 +45,9 @@ class Mirror {
   virtual wxWindow* client() const { return widget(); }
   virtual wxPoint ChildOrigin() const { return wxPoint(0, 0); }
   void SetOrigin(const wxPoint& origin) { origin_ = origin; }
+  // Puts a new child's widget where Tab reaches it among client()'s
+  // children (by default in creation order).
+  virtual void OrderChild(wxWindow*) {}
   // Takes the widget away (the mirror is going).
   virtual void DestroyWidget();
 

@@ -34,7 +34,10 @@ void WindowMirrors::Create(const WindowInfo& info) {
   }
   std::unique_ptr<Mirror> mirror = MakeMirror(info, parent);
   if (mirror == nullptr) return;
-  if (parent_mirror != nullptr) mirror->SetOrigin(parent_mirror->ChildOrigin());
+  if (parent_mirror != nullptr) {
+    mirror->SetOrigin(parent_mirror->ChildOrigin());
+    parent_mirror->OrderChild(mirror->widget());
+  }
   mirror->Update(WindowUpdate{info.hwnd, info.shown, info.details, 0});
   mirrors_[info.hwnd] = std::move(mirror);
 }

@@ -1,0 +1,76 @@
+// The manager's dialogs on the virtual display: their controls found among
+// the pages under a tab, pressed with the mouse and typed into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/support/assert_ok.h"
+
+namespace bookmgr_test {
+
+// Control `id` among `window`'s descendants (the pages' fields lie in the
+// page under the tab), the visible one when several share the id.
+inline HWND Descendant(HWND window, int id) {
+  HWND found = nullptr;
+  EXPECT_OK(mfd::ui::automation::OnWindowThread(window, [&](CWnd& top) {
+    std::vector<CWnd*> stack = top.GetChildren();
+    while (!stack.empty() && found == nullptr) {
+      CWnd* w = stack.back();
+      stack.pop_back();
+      if (w->GetDlgCtrlID() == id && w->IsWindowVisible()) found = w->m_hWnd;
+      for (CWnd* child : w->GetChildren()) stack.push_back(child);
+    }
+  }));
+  EXPECT_NE(found, nullptr) << "no visible control " << id;
+  return found;
+}
+
+// Clicks control `id` of `window` in its middle, once it is on the screen.
+inline void ClickControl(HWND window, int id) {
+  const HWND control = Descendant(window, id);
+  ASSERT_NE(control, nullptr);
+  mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(control));
+}
+
+// Waits until `window` is on the screen and is the active window; generous,
+// as the first window of a process comes slowly on a loaded machine.
+inline bool ShownAndActive(HWND window) {
+  if (!mfd::ui::wx::WaitForWidget(window, [](const mfd::ui::wx::WidgetView& v) { return v.shown; },
+                                  std::chrono::seconds(60))) {
+    return false;
+  }
+  return mfd::test::WaitUntilActive(mfd::ui::wx::test_support::Shown(window).text, std::chrono::seconds(30));
+}
+
+// The text of control `id` of `window` ("?" when it cannot be read).
+inline std::string TextOf(HWND window, int id) {
+  auto text = mfd::ui::automation::GetText(window, id);
+  return text.ok() ? *text : "?";
+}
+
+// Whether the widget of `control` has the focus on the screen, waiting for it.
+inline bool FocusedOnScreen(HWND control) {
+  return mfd::ui::wx::WaitForWidget(control, [](const mfd::ui::wx::WidgetView& v) { return v.focused; },
+                                    std::chrono::seconds(20))
+      .has_value();
+}
+
+// Clicks into edit box `id` of the shown page and types `text` over what it
+// held, as a person does (Ctrl+A first).
+inline void ClickAndType(HWND window, int id, const std::string& text) {
+  const HWND edit = Descendant(window, id);
+  ASSERT_NE(edit, nullptr);
+  mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(edit));
+  ASSERT_TRUE(FocusedOnScreen(edit)) << "the click did not focus control " << id;
+  ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
+  ASSERT_TRUE(mfd::test::TypeText(text));
+  ASSERT_TRUE(mfd::ui::wx::test_support::Eventually([&] { return TextOf(window, id) == text; }))
+      << "control " << id << " holds " << TextOf(window, id);
+}
+
+}  // namespace bookmgr_test
