@@ -7,18 +7,21 @@
 #include <map>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/keyboard.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
+#include "platform/win32/thread.h"
 
 namespace {
 
 struct Table {
   std::vector<ACCEL> entries;
   bool from_resource = false;
+  std::set<DWORD> threads;  // that loaded, made or translated with it
 };
 
 class Registry {
@@ -26,10 +29,13 @@ class Registry {
   HACCEL Add(std::vector<ACCEL> entries, bool from_resource, const void* source) {
     std::lock_guard lock(mu_);
     if (source != nullptr) {
-      if (auto it = by_source_.find(source); it != by_source_.end()) return it->second;
+      if (auto it = by_source_.find(source); it != by_source_.end()) {
+        tables_[it->second].threads.insert(GetCurrentThreadId());
+        return it->second;
+      }
     }
     auto handle = reinterpret_cast<HACCEL>(next_++);
-    tables_[handle] = Table{std::move(entries), from_resource};
+    tables_[handle] = Table{std::move(entries), from_resource, {GetCurrentThreadId()}};
     if (source != nullptr) by_source_[source] = handle;
     return handle;
   }
@@ -50,9 +56,15 @@ class Registry {
     return it->second.entries;
   }
 
-  bool AnyHas(WORD key, BYTE modifiers) {
+  void NoteUse(HACCEL handle) {
+    std::lock_guard lock(mu_);
+    if (auto it = tables_.find(handle); it != tables_.end()) it->second.threads.insert(GetCurrentThreadId());
+  }
+
+  bool AnyHas(DWORD thread_id, WORD key, BYTE modifiers) {
     std::lock_guard lock(mu_);
     for (const auto& [handle, table] : tables_) {
+      if (table.threads.count(thread_id) == 0) continue;
       for (const ACCEL& a : table.entries) {
         if ((a.fVirt & FVIRTKEY) != 0 && a.key == key && (a.fVirt & kModifiers) == modifiers) return true;
       }
@@ -106,6 +118,9 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
 }
 
 int TranslateAccelerator(HWND window, HACCEL table, MSG* msg) {
+  // Any message: a loop that translates with a table claims its keys from
+  // the first one on.
+  registry().NoteUse(table);
   if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
   auto entries = registry().Entries(table);
   if (!entries) return 0;
@@ -123,9 +138,9 @@ int TranslateAccelerator(HWND window, HACCEL table, MSG* msg) {
 
 namespace mfd::ui {
 
-bool IsAcceleratorKey(UINT virtual_key, bool shift, bool control, bool alt) {
-  if (virtual_key > 0xFFFF) return false;
-  return registry().AnyHas(static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
+bool IsAcceleratorKey(DWORD thread_id, UINT virtual_key, bool shift, bool control, bool alt) {
+  if (virtual_key > 0xFFFF || thread_id == 0) return false;
+  return registry().AnyHas(thread_id, static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
 }
 
 }  // namespace mfd::ui

@@ -48,9 +48,12 @@ int TranslateAccelerator(HWND window, HACCEL table, MSG* msg);
 
 namespace mfd::ui {
 
-// Whether any accelerator table of this process has an entry for the key
-// with exactly these modifiers (a rendering backend hands such keys to the
-// model instead of its own widgets). Any thread.
-bool IsAcceleratorKey(UINT virtual_key, bool shift, bool control, bool alt);
+// Whether an accelerator table that thread `thread_id` loaded, made or
+// translated with has an entry for the key with exactly these modifiers (a
+// rendering backend hands such keys to the model instead of its own
+// widgets). Other threads' tables do not count: their loops never see this
+// thread's keys, which stay the widgets' own (Ctrl+A in a text box). Any
+// thread.
+bool IsAcceleratorKey(DWORD thread_id, UINT virtual_key, bool shift, bool control, bool alt);
 
 }  // namespace mfd::ui

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/accelerators.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/resources.h"
+#include "platform/win32/thread.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -155,14 +157,25 @@ TEST(Accelerators, TablesAreKnownByHandleAndDestroyedOnlyWhenMade) {
   const ACCEL made_keys[] = {{FVIRTKEY | FALT, 'Q', 7}};
   HACCEL made = CreateAcceleratorTable(made_keys, 1);
   ASSERT_NE(made, nullptr);
-  EXPECT_TRUE(mfd::ui::IsAcceleratorKey('Q', false, false, true));
-  EXPECT_FALSE(mfd::ui::IsAcceleratorKey('Q', false, false, false));
+  const DWORD here = GetCurrentThreadId();
+  EXPECT_TRUE(mfd::ui::IsAcceleratorKey(here, 'Q', false, false, true));
+  EXPECT_FALSE(mfd::ui::IsAcceleratorKey(here, 'Q', false, false, false));
+  // Another thread's keys stay its own until its loop translates with the
+  // table (any message).
+  std::thread([made] {
+    const DWORD other = GetCurrentThreadId();
+    EXPECT_FALSE(mfd::ui::IsAcceleratorKey(other, 'Q', false, false, true));
+    MSG tick{};
+    tick.message = WM_TIMER;
+    EXPECT_EQ(TranslateAccelerator(nullptr, made, &tick), 0);
+    EXPECT_TRUE(mfd::ui::IsAcceleratorKey(other, 'Q', false, false, true));
+  }).join();
   ACCEL copy[2] = {};
   EXPECT_EQ(CopyAcceleratorTable(made, copy, 2), 1);
   EXPECT_EQ(copy[0].cmd, 7);
   EXPECT_TRUE(DestroyAcceleratorTable(made));
   EXPECT_FALSE(DestroyAcceleratorTable(made));
-  EXPECT_FALSE(mfd::ui::IsAcceleratorKey('Q', false, false, true));
+  EXPECT_FALSE(mfd::ui::IsAcceleratorKey(here, 'Q', false, false, true));
   MSG msg{};
   msg.message = WM_KEYDOWN;
   msg.wParam = 'Q';

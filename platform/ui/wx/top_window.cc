@@ -16,6 +16,7 @@
 #include "platform/ui/accelerators.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/internal/window_table.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/dialogs.h"
@@ -199,7 +200,7 @@ class TopWindow final : public Mirror {
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: key = VK_RETURN; break;
       case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
-      default: key = AcceleratorKey(event); break;
+      default: key = AcceleratorKey(event, GetWindowThreadProcessId(hwnd(), nullptr)); break;
     }
     if (key == 0) key = AltLetterKey(event);
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
@@ -214,8 +215,9 @@ class TopWindow final : public Mirror {
     Send([key, modifiers](const ControlRef& r) { (void)automation::PressKey(r.top, 0, key, modifiers); });
   }
 
-  // The virtual key of an accelerator the event is, else 0.
-  static UINT AcceleratorKey(const wxKeyEvent& event) {
+  // The virtual key of an accelerator of the window's thread the event is,
+  // else 0.
+  static UINT AcceleratorKey(const wxKeyEvent& event, DWORD thread_id) {
     const int code = event.GetKeyCode();
     UINT key = 0;
     if (code >= 'A' && code <= 'Z') {
@@ -232,7 +234,7 @@ class TopWindow final : public Mirror {
       key = VK_INSERT;
     }
     if (key == 0) return 0;
-    return IsAcceleratorKey(key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
+    return IsAcceleratorKey(thread_id, key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
   }
 
   // Alt with a letter or digit (without Control): the model's system key,

@@ -1,6 +1,6 @@
 // The rendering backend shows what the box browser and the transfer dialogs
 // add to the framework: accelerator keys a person types reach the dialog's
-// table, a click on a column header reaches the dialog and the sort image
+// table (and another thread's table leaves a text box its keys), a click on a column header reaches the dialog and the sort image
 // shows, rows take their custom-drawn colours, an animation plays and
 // stops, and a save dialog with a child template shows its own controls.
 
@@ -218,6 +218,36 @@ TEST_F(WxFrameworkTest, TypedAcceleratorsReachTheirCommandsAndPlainKeysDoNot) {
     KeysTo(kBrowserTitle, {"a", "F6"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a plain key must not arrive late either
     EXPECT_EQ(dlg.commands, before);
+  });
+}
+
+// A table only claims the keys of the threads whose loops use it: with the
+// box browser's table (Ctrl+A) loaded on another thread, Ctrl+A in a text
+// box selects its text for typing over.
+TEST_F(WxFrameworkTest, AnotherThreadsAcceleratorsLeaveATextBoxItsKeys) {
+  ASSERT_NE(LoadAccelerators(nullptr, kKeys), nullptr);
+  constexpr UINT kNoteTemplate = 4402;
+  constexpr char kNoteTitle[] = "Note Entry";
+  constexpr int kNote = 4501;
+  DialogTemplateBuilder b(kNoteTemplate, kNoteTitle, 160, 60);
+  b.Add(kNote, "Edit", "", 7, 7, 120, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(IDCANCEL, "Button", "Cancel", 103, 40, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  mfd::ui::test::RunUi<INT_PTR>([&] { CDialog d(res); return d.DoModal(); }, [&] {
+    auto dialog = automation::WaitForDialog(kNoteTemplate);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(mfd::test::WaitUntilActive(kNoteTitle));
+    const HWND note = Controls(*dialog, {kNote})[kNote].first;
+    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.focused; }));
+    ASSERT_TRUE(mfd::test::TypeText("old"));
+    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.text == "old"; }));
+    ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
+    ASSERT_TRUE(mfd::test::TypeText("new"));
+    EXPECT_TRUE(Eventually([&] {
+      auto text = automation::GetText(*dialog, kNote);
+      return text.ok() && *text == "new";
+    })) << "the box shows " << ViewWidget(note)->text;
+    ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
 }
 
