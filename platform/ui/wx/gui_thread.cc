@@ -7,8 +7,11 @@
 
 #include <fontconfig/fontconfig.h>
 #include <wx/app.h>
-#include <wx/init.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/debug.h>
+#include <wx/font.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 #include <future>
@@ -46,6 +49,18 @@ class TraceLog final : public wxLog {
   }
 };
 
+// The text libraries register their exit handlers on first use, and those
+// free what this thread draws text with. Drawing a text once at start
+// registers them before the backend registers its own, which therefore
+// runs first at exit (handlers run in reverse order) and ends this thread
+// before they free anything.
+void DrawTextOnce() {
+  wxBitmap bitmap(32, 16);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(*wxNORMAL_FONT);
+  dc.DrawText("Ag", 0, 0);
+}
+
 }  // namespace
 
 bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_stop,
@@ -77,6 +92,7 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
       started.set_value("the toolkit did not start");
       return;
     }
+    DrawTextOnce();
     on_start();
     started.set_value({});
     wxTheApp->OnRun();

@@ -152,8 +152,10 @@ extern "C" MFD_EXPORT mfd::ui::UiBackend* MfdCreateRenderingBackend(char* error,
     return nullptr;
   }
   mfd::ui::wx::g_installed = backend.get();
-  // The toolkit ends before the libraries' destructors run at exit; the
-  // process's backend itself is never destroyed.
+  // The toolkit ends before the libraries' destructors and exit handlers
+  // run (those the toolkit's libraries register lazily were registered by
+  // now: GuiThread::Start); the process's backend itself is never
+  // destroyed.
   std::atexit([] {
     if (WxBackend* installed = mfd::ui::wx::g_installed.load()) installed->Stop();
   });
