@@ -50,13 +50,16 @@ int main(int argc, char** argv) {
   auto say = [&](const std::string& text) {
     if (!options.silent) std::fprintf(stderr, "regsvr32: %s\n", text.c_str());
   };
-  mfd::win32::Library library(options.library);
-  if (!library) {
+  // Loaded until the process ends: the layers the library brings in (the
+  // registry's open hives and key table) live as long as the process, and
+  // unloading them just before the end would only abandon what they hold.
+  const HMODULE library = LoadLibrary(options.library.c_str());
+  if (library == nullptr) {
     say(mfd::win32::LastLoadError());
     return 3;
   }
   const char* name = options.unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  auto function = library.Get<RegistrationFunction>(name);
+  auto function = reinterpret_cast<RegistrationFunction>(GetProcAddress(library, name));
   if (function == nullptr) {
     say(options.library + " has no " + name);
     return 4;
