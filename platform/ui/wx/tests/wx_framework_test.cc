@@ -324,7 +324,10 @@ TEST_F(WxFrameworkTest, ASaveDialogWithAChildTemplateShowsItsControls) {
     auto hwnd = automation::WaitForTitle("Save Pages");
     ASSERT_TRUE(hwnd);
     auto c = Controls(*hwnd, {kCompression, kFileNameEditId, kFileNameLabelId});
-    EXPECT_EQ(Shown(c[kCompression].first).items, (std::vector<std::string>{"Normal", "High", "Low"}));
+    // The rows may reach the box after it shows.
+    const std::vector<std::string> kinds{"Normal", "High", "Low"};
+    EXPECT_TRUE(WaitForWidget(c[kCompression].first, [&](const WidgetView& v) { return v.shown && v.items == kinds; }))
+        << testing::PrintToString(ViewWidget(c[kCompression].first).value_or(WidgetView{}).items);
     Shown(c[kFileNameEditId].first);
     EXPECT_EQ(Shown(c[kFileNameLabelId].first).text, "File &name:");
     ASSERT_TRUE(automation::SetText(*hwnd, kFileNameEditId, "refused").ok());
