@@ -25,8 +25,10 @@
 
 namespace mfd::test {
 
-// How long a peer may take to start serving.
-inline constexpr std::chrono::seconds kPeerStartLimit{20};
+// How long a peer may take to start serving. Generous: a Python peer on a
+// loaded machine took over 20 s before it answered; only a peer that never
+// starts waits this long.
+inline constexpr std::chrono::seconds kPeerStartLimit{60};
 
 // A child process owned by a fixture: stopped (SIGTERM, then SIGKILL after
 // 5 s) by Stop, by a new Start or when the owner is destroyed.
