@@ -326,7 +326,8 @@ TEST_F(HostedDiscoveryOnScreen, LocalDiscoveryTypedDeviceIsChosen) {
           ASSERT_TRUE(WaitForFocus(fields[next].first)) << "Tab did not reach control " << next;
         }
         ASSERT_TRUE(TypeText("Front desk"));
-        ASSERT_TRUE(WaitForWidget(fields[kIdName].first, [](const WidgetView& v) { return v.text == "Front desk"; }));
+        ASSERT_TRUE(WaitForWidget(
+            fields[kIdName].first, [](const WidgetView& v) { return v.text == "Front desk"; }, std::chrono::seconds(20)));
         ASSERT_TRUE(PressKeys({"Return"}));
         // Back in the dialog, the focus where it was; the new row picked
         // with the mouse, Return.

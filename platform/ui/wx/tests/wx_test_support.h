@@ -54,11 +54,13 @@ inline std::map<int, std::pair<HWND, RECT>> Controls(HWND dialog, const std::vec
 
 // The widget once shown; a window of its own once the window manager has
 // placed and mapped it (it may move it until then).
+// Generous limits: a loaded machine running sanitizer builds side by side
+// takes well over five seconds to show a dialog.
 inline WidgetView Shown(HWND hwnd) {
-  auto view = WaitForWidget(hwnd, [](const WidgetView& v) { return v.shown; });
+  auto view = WaitForWidget(hwnd, [](const WidgetView& v) { return v.shown; }, std::chrono::seconds(20));
   EXPECT_TRUE(view) << "the widget was not shown";
   if (!view || !view->top_level) return view.value_or(WidgetView{});
-  EXPECT_NE(mfd::test::FindXWindow(view->text, std::chrono::seconds(10)), 0u)
+  EXPECT_NE(mfd::test::FindXWindow(view->text, std::chrono::seconds(20)), 0u)
       << "the window manager did not map " << view->text;
   view = ViewWidget(hwnd);
   return view.value_or(WidgetView{});
