@@ -138,6 +138,10 @@ class TopWindow final : public Mirror {
   void DestroyWidget() override {
     chooser_.reset();
     if (client_->HasCapture()) client_->ReleaseMouse();
+    // Off the screen at once: the toolkit keeps the last window shown until
+    // its deferred deletion, so a window opened meanwhile could come up
+    // beside the closed one and a person's keys go to the wrong one.
+    frame_->Hide();
     Mirror::DestroyWidget();
   }
 
