@@ -10,6 +10,7 @@
 
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 
@@ -37,14 +38,18 @@ inline void ClickControl(HWND window, int id) {
   mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(control));
 }
 
-// Waits until `window` is on the screen and is the active window; generous,
-// as the first window of a process comes slowly on a loaded machine.
+// Waits until `window` is on the screen and is the active window, as the
+// window manager shows it: a sheet may show before it has its title, and
+// hide and show again while it settles. Generous, as the first window of a
+// process comes slowly on a loaded machine.
 inline bool ShownAndActive(HWND window) {
-  if (!mfd::ui::wx::WaitForWidget(window, [](const mfd::ui::wx::WidgetView& v) { return v.shown; },
-                                  std::chrono::seconds(60))) {
-    return false;
-  }
-  return mfd::test::WaitUntilActive(mfd::ui::wx::test_support::Shown(window).text, std::chrono::seconds(30));
+  return mfd::test::WaitUntil(
+      [&] {
+        auto view = mfd::ui::wx::ViewWidget(window);
+        return view && view->shown && view->active && !view->text.empty() &&
+               mfd::test::ActiveWindowTitle() == view->text;
+      },
+      std::chrono::seconds(60));
 }
 
 // The text of control `id` of `window` ("?" when it cannot be read).
