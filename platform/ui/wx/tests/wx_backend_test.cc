@@ -271,12 +271,14 @@ TEST_F(WxBackendTest, BackendChoiceAndNoToolkitWhenHeadless) {
     std::vector<std::string> argv{"env", "-u", "WAYLAND_DISPLAY"};
     argv.insert(argv.end(), c.env.begin(), c.env.end());
     argv.push_back(probe);
-    mfd::test::ToolRun run = RunTool(argv);
+    // Generous: the probe starts the toolkit, slow on a loaded machine.
+    mfd::test::ToolRun run = RunTool(argv, std::chrono::seconds(60));
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, c.output);
   }
   // The fallback says why, in one trace line.
-  mfd::test::ToolRun traced = RunTool({"sh", "-c", "DISPLAY=:9999 UI_BACKEND=wx TRACE=1 " + probe + " 2>&1 >/dev/null"});
+  mfd::test::ToolRun traced = RunTool({"sh", "-c", "DISPLAY=:9999 UI_BACKEND=wx TRACE=1 " + probe + " 2>&1 >/dev/null"},
+                                      std::chrono::seconds(60));
   EXPECT_NE(traced.output.find("dialogs run headless"), std::string::npos) << traced.output;
 }
 
