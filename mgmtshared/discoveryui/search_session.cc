@@ -4,6 +4,7 @@
 
 #include "mgmtshared/discoveryui/device_query.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/message_loop.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::discoveryui {
@@ -98,7 +99,7 @@ void SearchSession::Identify(const std::vector<std::string>& responders) {
   const auto deadline = std::chrono::steady_clock::now() + view_.IdentificationLimit();
   bool quit = false;
   const std::function<bool()> stop = [&] {
-    quit = quit || !DispatchQueuedMessages();
+    quit = quit || !ui::DispatchQueuedMessages();
     return quit || cancelled_ || std::chrono::steady_clock::now() >= deadline;
   };
   // A device may answer the broadcast many times: each address once.
@@ -120,7 +121,7 @@ void SearchSession::End() {
   if (plan_.end_pause_ms != 0) dialog_.SetTimer(pause_timer(), plan_.end_pause_ms);
   {
     CWaitCursor wait;
-    if (!PumpMessagesUntil([this] { return end_reported_; }, plan_.end_limit)) {
+    if (!ui::PumpMessagesUntil([this] { return end_reported_; }, plan_.end_limit)) {
       Trace("SearchSession: the end of the search did not come in time");
     }
   }

@@ -50,49 +50,13 @@ void SearchAnimation::Repaint() {
   dialog_->InvalidateRect(&area);
 }
 
-bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  MSG msg;
-  while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessageTimeout(static_cast<UINT>(std::min<long long>(left.count(), 20)));
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
-
 bool WaitPumpingMessages(HANDLE handle, std::chrono::milliseconds limit) {
-  return PumpMessagesUntil([handle] { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; },
-                           limit);
+  return ui::PumpMessagesUntil(
+      [handle] { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; }, limit);
 }
 
 void PumpMessagesFor(std::chrono::milliseconds duration) {
-  PumpMessagesUntil([] { return false; }, duration);
-}
-
-bool DispatchQueuedMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
-    if (!WalkPreTranslateTree(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-  }
-  return true;
+  ui::PumpMessagesUntil([] { return false; }, duration);
 }
 
 }  // namespace mfd::discoveryui

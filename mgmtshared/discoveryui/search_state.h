@@ -41,22 +41,11 @@ class SearchAnimation {
   CImageList small_;
 };
 
-// Dispatches this thread's messages until `done` holds (true) or `limit`
-// passes (false). A WM_QUIT met on the way is posted again and ends the
-// wait (false).
-bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
-
 // Waits for a thread (or any waitable handle) while dispatching messages;
-// false when it is still running after `limit`.
+// false when it is still running after `limit` or a WM_QUIT came.
 bool WaitPumpingMessages(HANDLE handle, std::chrono::milliseconds limit);
 
 // Dispatches messages for `duration` (the pauses of a search).
 void PumpMessagesFor(std::chrono::milliseconds duration);
-
-// Dispatches the messages queued now, without waiting, with the dialogs'
-// pre-translation (Escape and Enter keep their meaning), for work that
-// polls on the dialog's thread. False when a WM_QUIT was met: it is posted
-// again for the outer loop and the work should end.
-bool DispatchQueuedMessages();
 
 }  // namespace mfd::discoveryui

@@ -226,24 +226,61 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
+namespace {
+
+// Pre-translation first, as the modal loop does.
+void DispatchWithPreTranslation(MSG& msg) {
+  if (!WalkPreTranslateTree(&msg)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// Dispatches what is queued now; the exit code of a WM_QUIT met on the way
+// is kept in `quit` (the rest of the queue is still dispatched).
+void DispatchQueue(std::optional<int>& quit) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit = static_cast<int>(msg.wParam);
+      continue;
+    }
+    DispatchWithPreTranslation(msg);
+  }
+}
+
+}  // namespace
+
 void mfd::ui::PumpMessagesUntil(const std::function<bool()>& done) {
   std::optional<int> quit;
   while (!done()) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = static_cast<int>(msg.wParam);
-        continue;
-      }
-      if (!WalkPreTranslateTree(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    }
+    DispatchQueue(quit);
     if (done()) break;
     WaitMessageTimeout(20);
   }
   if (quit) PostQuitMessage(*quit);
+}
+
+bool mfd::ui::PumpMessagesUntil(const std::function<bool()>& done,
+                                std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (!DispatchQueuedMessages()) return false;
+    if (done()) break;
+    WaitMessageTimeout(static_cast<UINT>(std::min<long long>(left.count(), 20)));
+  }
+  return true;
+}
+
+bool mfd::ui::DispatchQueuedMessages() {
+  std::optional<int> quit;
+  DispatchQueue(quit);
+  if (!quit) return true;
+  PostQuitMessage(*quit);
+  return false;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {

@@ -74,11 +74,23 @@ int RunMessageLoop();
 
 namespace mfd::ui {
 
-// Dispatches the thread's messages (pre-translation included) while work
-// runs elsewhere, until `done` holds; it is asked at least every 20 ms. A
-// WM_QUIT met meanwhile is kept and posted again at the end for the outer
-// loop, so the wait itself always ends by `done`.
+// The nested loops of this layer follow the modal loop's rules: every
+// message goes through pre-translation (dialog keys, accelerators, F1)
+// before it is dispatched, and a WM_QUIT is posted again for the outer loop.
+
+// Dispatches the thread's messages while work runs elsewhere, until `done`
+// holds; it is asked at least every 20 ms. A WM_QUIT met meanwhile is kept
+// and posted again at the end, so the wait itself always ends by `done`
+// (the work's result is still needed).
 void PumpMessagesUntil(const std::function<bool()>& done);
+
+// Dispatches the thread's messages until `done` holds (true) or `limit`
+// passes (false). A WM_QUIT ends the wait (false), as it ends a modal loop.
+bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Dispatches the messages queued now, without waiting, for work that polls
+// on the window's thread. False when a WM_QUIT was met: the work should end.
+bool DispatchQueuedMessages();
 
 }  // namespace mfd::ui
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,59 @@ TEST(MessageLoop, QuitEndsANestedModalLoopAndReachesTheOuterOne) {
   MSG msg{};
   EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));  // reposted for the outer loop
   EXPECT_EQ(msg.wParam, 9u);
+}
+
+// Sees each message before it is dispatched, as a dialog's key handling does.
+class CPreTranslating : public CRecorder {
+ public:
+  std::vector<UINT> pre_translated;
+
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == kPing) pre_translated.push_back(static_cast<UINT>(msg->wParam));
+    return FALSE;
+  }
+};
+
+// The nested pumps of work that waits on a window's thread pre-translate as
+// the modal loop does; a WM_QUIT ends the bounded ones and the queue pass,
+// and is kept until its end by the wait for work that must finish.
+TEST(MessageLoop, NestedPumpsPreTranslateAndKeepTheQuitForTheOuterLoop) {
+  using namespace std::chrono_literals;
+  CPreTranslating window;
+  RECT r{};
+  ASSERT_TRUE(window.CreateEx(0, "Recorder", "r", WS_POPUP, r, nullptr, 0));
+  const struct Case {
+    const char* what;
+    std::function<bool()> pump;  // true when it ended by its own rule
+    bool ends_on_quit;
+  } cases[] = {
+      {"bounded wait", [] { return mfd::ui::PumpMessagesUntil([] { return false; }, 100ms); }, true},
+      {"queue pass", [] { return mfd::ui::DispatchQueuedMessages(); }, true},
+      {"wait for work",
+       [] {
+         int asked = 0;
+         mfd::ui::PumpMessagesUntil([&] { return ++asked > 3; });
+         return true;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.seen.clear();
+    window.pre_translated.clear();
+    PostMessage(window.m_hWnd, kPing, 1, 0);
+    EXPECT_EQ(c.pump(), c.what != std::string("bounded wait"));
+    EXPECT_EQ(window.pre_translated, std::vector<UINT>{1});
+    EXPECT_EQ(window.seen, std::vector<UINT>{1});
+
+    PostMessage(window.m_hWnd, kPing, 2, 0);
+    PostQuitMessage(4);
+    EXPECT_EQ(c.pump(), !c.ends_on_quit);
+    MSG msg{};
+    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));  // posted again for the outer loop
+    EXPECT_EQ(msg.wParam, 4u);
+  }
+  window.DestroyWindow();
 }
 
 TEST(MessageLoop, RegisteredMessagesAreStableByName) {
