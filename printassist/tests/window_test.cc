@@ -19,8 +19,11 @@
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/system_time.h"
 #include "printassist/code_dialogs.h"
+#include "printassist/primary_tab_dialog.h"
 #include "printassist/printassist.h"
 #include "printassist/schedule_dialog.h"
+#include "printassist/tab_dialogs_ids.h"
+#include "printassist/tab_printing_dialog.h"
 #include "printassist/tests/window_fixture.h"
 
 namespace mfd::printassist {
@@ -283,6 +286,31 @@ TEST_F(ScheduleWindowTest, ElapsedTimeIsRefusedAndTypedAgain) {
     ASSERT_TRUE(PressKeys({"Return"}));
   });
   EXPECT_EQ(display, "3/5/2026 10:15 AM");
+}
+
+// The tab dialogs' closed combo boxes cover none of their neighbours: the
+// Location column's rows, the "Page" header, the Paper Cassette's note.
+TEST_F(WindowTest, TabDialogCombosCoverNothing) {
+  for (const UINT id : {kPrimaryTabDialog, kTabPrintingDialog}) {
+    SCOPED_TRACE(id);
+    test::RunOnScreen(
+        [&] {
+          if (id == kPrimaryTabDialog) {
+            CPrimaryTabDlg dlg;
+            dlg.SetParameters(1, 0, 0, nullptr, nullptr);
+            return static_cast<int>(dlg.DoModal());
+          }
+          CTabPrintingDlg dlg;
+          dlg.SetParameters("1,2", 0, 0, nullptr);
+          return static_cast<int>(dlg.DoModal());
+        },
+        [&] {
+          const HWND dialog = test::WaitForActiveDialog(id);
+          ASSERT_NE(dialog, nullptr);
+          ui::wx::test_support::ExpectCombosCoverNothing(dialog);
+          ASSERT_TRUE(automation::Click(dialog, IDCANCEL).ok());
+        });
+  }
 }
 
 }  // namespace

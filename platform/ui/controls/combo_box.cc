@@ -7,6 +7,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/ui/text_metrics.h"
 
 namespace mfd::ui::internal {
 namespace {
@@ -193,4 +194,9 @@ int CComboBox::GetDroppedWidth() const {
   RECT r{};
   GetWindowRect(&r);
   return std::max(s->dropped_width, static_cast<int>(r.right - r.left));
+}
+
+int CComboBox::GetClosedHeight() const {
+  constexpr int kEditUnits = 13;
+  return (kEditUnits * mfd::ui::DialogBaseUnits(mfd::ui::GetWindowFont(m_hWnd)).cy + 4) / 8;
 }

@@ -64,6 +64,10 @@ class CComboBox : public CWnd {
   int SetDroppedWidth(UINT width);
   int GetDroppedWidth() const;
   bool IsDropDownList() const { return (GetStyle() & 0x3) == CBS_DROPDOWNLIST; }
+  // The closed box's height in pixels: 13 dialog units of its font, as tall
+  // as a template's edit box. The window's rectangle is the template's,
+  // which also holds the open list.
+  int GetClosedHeight() const;
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };

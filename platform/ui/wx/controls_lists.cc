@@ -9,6 +9,8 @@
 #include <wx/event.h>
 #include <wx/listbox.h>
 
+#include <optional>
+
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -105,6 +107,7 @@ class ComboBox final : public Mirror {
   }
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    if (placed_ && details().closed_height != previous_details().closed_height) Place(*placed_);
     const bool items_changed = now.items != before.items;
     std::optional<wxEventBlocker> quiet;
     if (combo_ != nullptr) quiet.emplace(combo_, wxEVT_TEXT);
@@ -115,10 +118,12 @@ class ComboBox final : public Mirror {
     if (combo_ != nullptr && combo_->GetValue() != ToWx(now.text)) combo_->ChangeValue(ToWx(now.text));
   }
 
-  // The model's combo box is as tall as its open list; the toolkit's keeps
-  // its own height.
+  // The model's combo box is as tall as its open list; closed, it is as
+  // tall as the model says, so it covers none of the controls below.
   void Place(const RECT& rect) override {
-    widget()->SetSize(rect.left, rect.top, rect.right - rect.left, widget()->GetBestSize().y);
+    const int closed = details().closed_height > 0 ? details().closed_height : widget()->GetBestSize().y;
+    widget()->SetSize(rect.left, rect.top, rect.right - rect.left, closed);
+    placed_ = rect;
   }
 
  private:
@@ -138,6 +143,7 @@ class ComboBox final : public Mirror {
   wxChoice* choice_ = nullptr;
   wxComboBox* combo_ = nullptr;
   wxItemContainer* items_ = nullptr;
+  std::optional<RECT> placed_;
 };
 
 }  // namespace

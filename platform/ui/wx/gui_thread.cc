@@ -16,6 +16,7 @@
 
 #include <future>
 
+#include "platform/ui/wx/toolkit_style.h"
 #include "platform/win32/trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,6 +31,7 @@ class App final : public wxApp {
  public:
   bool OnInit() override {
     SetExitOnFrameDelete(false);
+    FitThemeToTemplates();
     return true;
   }
 };

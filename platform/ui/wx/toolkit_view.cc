@@ -105,6 +105,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) v->items.push_back(FromWx(book->GetPageText(i)));
     v->selection = book->GetSelection();
     ReadTabPlaces(*book, v);
+    if (wxWindow* page = book->GetCurrentPage()) v->pages_top = page->GetScreenPosition().y - screen.y;
   } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
     v->value = spin->GetValue();
   } else if (auto* bar = dynamic_cast<wxScrollBar*>(w)) {
@@ -161,6 +162,8 @@ WidgetView Read(wxWindow* w) {
     v.range = gauge->GetRange();
   }
   v.tool_tip = FromWx(w->GetToolTipText());
+  w->InvalidateBestSize();
+  v.least_height = w->GetBestSize().y;
   ReadKind(w, screen, &v);
   if (!v.text.empty()) {
     int height = 0;

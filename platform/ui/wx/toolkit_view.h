@@ -46,6 +46,8 @@ struct WidgetView {
   std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item
   std::string tool_tip;
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
+  int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
+  int least_height = 0;  // the least height the toolkit draws the widget's content in
 };
 
 // Reads the widget of `hwnd` after the GUI thread has run what was posted

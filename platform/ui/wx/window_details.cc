@@ -6,6 +6,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -265,6 +266,7 @@ WindowDetails ReadDetails(CWnd& window) {
   }
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);
+  if (auto* combo = dynamic_cast<CComboBox*>(&window)) d.closed_height = combo->GetClosedHeight();
   if (auto caret = CurrentCaret(); caret && caret->owner == window.m_hWnd && caret->visible) {
     d.caret = {caret->rect.left, caret->rect.top, caret->rect.right, caret->rect.bottom};
   }

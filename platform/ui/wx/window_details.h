@@ -84,6 +84,7 @@ struct WindowDetails {
   // surface, a static's bitmap or icon, a button's bitmap.
   ImageStrip pixels;
   FontDetail font;  // the window's font (its dialog's unless set for it)
+  int closed_height = 0;  // combo boxes: the closed box's height in pixels
   // The caret the window shows (left, top, right, bottom in its client
   // area; empty when it shows none) and whether it holds the mouse capture.
   std::vector<int> caret;

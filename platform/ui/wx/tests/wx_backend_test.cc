@@ -115,7 +115,7 @@ TEST_F(WxBackendTest, DialogShowsTheModelAtTheTemplatesSize) {
     const std::vector<int> ids{kLabel, kName, kPassword, kNotes, kGroup, kRemember, kOne,
                                kTwo,   kList, kDrop,     kProgress, IDOK, IDCANCEL, kApply};
     // A drop-down list is as tall as its open list in the model; closed,
-    // the toolkit's keeps its own height.
+    // the widget is as tall as the model's closed box.
     ExpectPlacedAsTheModel(*dialog, ids, /*own_height=*/{kDrop});
 
     struct Expected {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/ui_backend.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/toolkit_view.h"
@@ -123,6 +124,54 @@ inline void ExpectPlacedAsTheModel(HWND dialog, const std::vector<int>& ids,
     EXPECT_NEAR(v.width, r.right - r.left, 2);
     if (std::find(own_height.begin(), own_height.end(), id) == own_height.end()) {
       EXPECT_NEAR(v.height, r.bottom - r.top, 2);
+    }
+  }
+}
+
+// Whether two widgets share no pixel of the screen.
+inline bool Apart(const WidgetView& a, const WidgetView& b) {
+  return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+}
+
+// No two of the controls' widgets cover each other on the screen.
+inline void ExpectNoOverlaps(HWND dialog, const std::vector<int>& ids) {
+  std::vector<std::pair<int, WidgetView>> shown;
+  for (const auto& [id, control] : Controls(dialog, ids)) shown.emplace_back(id, Shown(control.first));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const WidgetView& a = shown[i].second;
+      const WidgetView& b = shown[j].second;
+      EXPECT_TRUE(Apart(a, b)) << "controls " << shown[i].first << " (" << a.x << "," << a.y << " " << a.width << "x"
+                         << a.height << ") and " << shown[j].first << " (" << b.x << "," << b.y << " " << b.width
+                         << "x" << b.height << ") overlap";
+    }
+  }
+}
+
+// No shown combo box of the dialog covers another of its shown controls on
+// the screen (group boxes, which hold them, aside).
+inline void ExpectCombosCoverNothing(HWND dialog) {
+  struct Child {
+    HWND hwnd;
+    bool combo;
+  };
+  std::vector<Child> children;
+  EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+    for (CWnd* c : w.GetChildren()) {
+      const std::string kind = c->GetClassName();
+      const bool group = kind == "Button" && (c->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
+      if (c->IsWindowVisible() && !group) children.push_back({c->m_hWnd, kind == "ComboBox"});
+    }
+  }).ok());
+  for (const Child& combo : children) {
+    if (!combo.combo) continue;
+    const WidgetView a = Shown(combo.hwnd);
+    for (const Child& other : children) {
+      if (other.hwnd == combo.hwnd) continue;
+      const WidgetView b = Shown(other.hwnd);
+      EXPECT_TRUE(Apart(a, b)) << "the combo box at " << a.x << "," << a.y << " (" << a.width << "x" << a.height
+                         << ", showing \"" << a.text << "\") covers \"" << b.text << "\" at " << b.x << "," << b.y
+                         << " (" << b.width << "x" << b.height << ")";
     }
   }
 }
