@@ -3,6 +3,7 @@
 #include "mgmthost/dialogs/check_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/ui/controls/scroll_bar.h"
@@ -55,6 +56,38 @@ int TextWidth(HFONT font, const std::string& text) {
 }
 
 int Clamp(int value, int top) { return std::clamp(value, 0, std::max(0, top)); }
+
+// Rows start kRowsTop pixels down where the window has room for it; a
+// window as low as a row (the collapsed list) shows its row whole.
+int RowsTop(int client_height, int row_height) {
+  return std::clamp(client_height - row_height, 0, kRowsTop);
+}
+
+// Relative luminance of a colour (sRGB), 0 for black to 1 for white.
+double Luminance(COLORREF color) {
+  auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(color)) + 0.7152 * channel(GetGValue(color)) +
+         0.0722 * channel(GetBValue(color));
+}
+
+// Whether text in `text` can be read on `ground`: a contrast of at least
+// 4.5 to 1, as for body text.
+bool Legible(COLORREF text, COLORREF ground) {
+  const double a = Luminance(text), b = Luminance(ground);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5;
+}
+
+// `wanted` where it reads on `ground`, else the window text colour, else
+// black or white.
+COLORREF ReadableOn(COLORREF wanted, COLORREF ground) {
+  if (Legible(wanted, ground)) return wanted;
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  if (Legible(text, ground)) return text;
+  return Luminance(ground) > 0.18 ? RGB(0, 0, 0) : RGB(0xFF, 0xFF, 0xFF);
+}
 
 }  // namespace
 
@@ -110,6 +143,7 @@ bool CCheckList::Create(const RECT& rect, CWnd* parent, UINT id, UINT checked_bi
   if (!CreateEx(0, window_class, "CLISTBOX", WS_CHILD | WS_VISIBLE, rect, parent, id)) {
     return false;
   }
+  background_ = background;
   pen_ = CreatePen(PS_SOLID, 1, background);
   brush_ = CreateSolidBrush(background);
   own_font_ = font == nullptr;
@@ -377,8 +411,10 @@ void CCheckControl::PaintRow(HDC dc, HDC bitmaps, const CCheckListItem& item, in
     DeleteObject(fill);
     color = item.selected_text_color;
   }
+  // The item's colour where it can be read on the ground drawn behind it;
+  // the info-tip colour the dialog gives is light, made for a tip's ground.
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, color);
+  SetTextColor(dc, ReadableOn(color, item.selected ? item.selected_back_color : list_.background()));
   DrawText(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
 }
 
@@ -398,8 +434,8 @@ LRESULT CCheckControl::OnPaint(WPARAM, LPARAM) {
   // The visible rows and the partly visible one below them.
   const int last = std::min<int>(static_cast<int>(rows.size()), first_row_ + visible_rows_ + 1);
   for (int row = first_row_; row < last; ++row) {
-    PaintRow(dc, bitmaps, *rows[row], kRowsTop + (row - first_row_) * row_height,
-             client.right);
+    const int top = RowsTop(client.bottom, row_height) + (row - first_row_) * row_height;
+    PaintRow(dc, bitmaps, *rows[row], top, client.right);
   }
   DeleteDC(bitmaps);
   SelectObject(dc, old_font);

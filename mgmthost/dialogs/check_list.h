@@ -97,6 +97,7 @@ class CCheckList : public CWnd {
   HFONT font() const { return font_; }
   HGDIOBJ pen() const { return pen_; }
   HGDIOBJ brush() const { return brush_; }
+  COLORREF background() const { return background_; }
   // Gives `check` to `item` and every descendant.
   void SetTree(CCheckListItem& item, int check);
   void RecomputeAncestors(CCheckListItem& item);
@@ -119,6 +120,7 @@ class CCheckList : public CWnd {
   HBITMAP bitmaps_[3] = {nullptr, nullptr, nullptr};  // states 1, 0, 2
   HGDIOBJ pen_ = nullptr;
   HGDIOBJ brush_ = nullptr;
+  COLORREF background_ = 0;
   HFONT font_ = nullptr;
   bool own_font_ = false;
   std::unique_ptr<CCheckControl> inner_;

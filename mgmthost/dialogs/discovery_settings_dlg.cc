@@ -10,6 +10,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/text_metrics.h"
 
 using mfd::discoveryui::LanguageTexts;
 using mfd::mgmthost::RegisterDialogResources;
@@ -189,8 +190,10 @@ void CLocalDiscoveryCfgDlg::BuildList() {
   place.bottom = expanded_ ? entries.expanded_bottom : kCollapsedBottom;
   if (list_) list_->DestroyWindow();
   list_ = std::make_unique<CCheckList>();
+  // In the dialog's own font: the list's own Tahoma asks for a Japanese
+  // character set, which finds a fixed-pitch face where Tahoma is missing.
   if (!list_->Create(place, this, kIdKindList, kBitmapChecked, kBitmapClear, kBitmapPartly,
-                     GetSysColor(COLOR_WINDOW), nullptr)) {
+                     GetSysColor(COLOR_WINDOW), mfd::ui::GetWindowFont(m_hWnd))) {
     return;
   }
   auto texts = LanguageTexts::Load();

@@ -2,14 +2,21 @@
 // display, under a window manager), typed into and clicked as a person
 // does: the IP address controls draw themselves and take the keys, the IPX
 // entries keep their limits, devices move between the lists with clicks,
-// and the caller gets what was typed and chosen.
+// the device-kind list reads and its button shows its picture, and the
+// caller gets what was typed and chosen.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "mgmthost/dialogs/check_list.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
@@ -19,6 +26,9 @@
 #include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
@@ -346,6 +356,154 @@ TEST_F(HostedDiscoveryOnScreen, LocalDiscoveryTypedDeviceIsChosen) {
   EXPECT_EQ(answer, IDOK);
   EXPECT_EQ(address, "127.0.27.9");
   EXPECT_EQ(name, "Front desk");
+}
+
+// A widget's pixels on the screen.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  explicit Shot(const WidgetView& v)
+      : width(v.width), height(v.height), pixels(ScreenPixels(v.x, v.y, v.width, v.height)) {}
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // Whether `picture` shows whole at (x, y).
+  bool ShowsAt(const Bitmap& picture, int x, int y) const {
+    if (x < 0 || y < 0 || x + picture.width > width || y + picture.height > height) return false;
+    for (int py = 0; py < picture.height; ++py) {
+      for (int px = 0; px < picture.width; ++px) {
+        if (at(x + px, y + py) != (picture.pixels[static_cast<std::size_t>(py) * picture.width + px] & 0xFFFFFF)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  bool Shows(const Bitmap& picture) const {
+    for (int y = 0; y + picture.height <= height; ++y) {
+      for (int x = 0; x + picture.width <= width; ++x) {
+        if (ShowsAt(picture, x, y)) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The contrast of two colours (0xRRGGBB), 1 (none) to 21 (black on white).
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t c) {
+    auto channel = [](std::uint32_t v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16 & 0xFF) + 0.7152 * channel(c >> 8 & 0xFF) + 0.0722 * channel(c & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the model's list and button hold now.
+struct KindList {
+  HWND rows_window = nullptr;
+  int indent = 0, row_height = 0;
+  bool dialog_font = false;
+  std::vector<Bitmap> boxes;  // each row's check box
+  HWND button = nullptr;
+  std::optional<Bitmap> button_picture;
+};
+
+KindList ReadKindList(HWND dialog, CLocalDiscoveryCfgDlg& dlg) {
+  KindList k;
+  EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+    CCheckList* list = dlg.kind_list();
+    k.rows_window = list->control()->m_hWnd;
+    k.indent = list->indent();
+    k.row_height = list->row_height();
+    k.dialog_font = list->font() == mfd::ui::GetWindowFont(w.m_hWnd);
+    for (int i = 0; i < list->item_count(); ++i) {
+      if (auto box = mfd::ui::ReadBitmapPixels(list->BitmapFor(list->GetCheck(i)))) k.boxes.push_back(*box);
+    }
+    auto* button = static_cast<CButton*>(w.GetDlgItem(kIdDevicesButton));
+    k.button = button->m_hWnd;
+    k.button_picture = mfd::ui::ReadBitmapPixels(button->GetBitmap());
+  }).ok());
+  return k;
+}
+
+// Every row of the list shows its check box whole and its text in a colour
+// that reads on the list's ground; the button shows its picture whole.
+void ExpectKindListReads(HWND dialog, CLocalDiscoveryCfgDlg& dlg) {
+  const KindList k = ReadKindList(dialog, dlg);
+  ASSERT_FALSE(k.boxes.empty());
+  ASSERT_TRUE(k.button_picture);
+  EXPECT_TRUE(k.dialog_font) << "the list is drawn in the dialog's font";
+  const WidgetView rows = Shown(k.rows_window);
+  const std::uint32_t ground = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+  constexpr int kBoxLeft = 5;
+  std::vector<int> box_tops;
+  Eventually([&] {
+    const Shot shot(rows);
+    box_tops.clear();
+    for (int y = 0; y < shot.height && box_tops.size() < k.boxes.size(); ++y) {
+      if (shot.ShowsAt(k.boxes[box_tops.size()], kBoxLeft, y)) box_tops.push_back(y);
+    }
+    return box_tops.size() == k.boxes.size();
+  });
+  ASSERT_EQ(box_tops.size(), k.boxes.size()) << "rows whose check box shows whole";
+  const Shot shot(rows);
+  for (std::size_t row = 0; row < box_tops.size(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    // The text band beside the box, the height of a row around it.
+    const int top = std::max(0, box_tops[row] + k.boxes[row].height / 2 - k.row_height / 2);
+    const int bottom = std::min(shot.height, top + k.row_height);
+    double best = 1;
+    int inked = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = kBoxLeft + k.indent; x < shot.width; ++x) {
+        if (shot.at(x, y) == ground) continue;
+        ++inked;
+        best = std::max(best, Contrast(shot.at(x, y), ground));
+      }
+    }
+    EXPECT_GT(inked, 20) << "the row shows text";
+    EXPECT_GE(best, 4.5) << "the text's colour reads on the list's ground";
+  }
+  const WidgetView button = Shown(k.button);
+  EXPECT_TRUE(Eventually([&] { return Shot(button).Shows(*k.button_picture); }))
+      << "the button shows its picture whole";
+}
+
+TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
+  std::atomic<CLocalDiscoveryCfgDlg*> shown{nullptr};
+  ui::test::RunUi<int>(
+      [&] {
+        // Caller code 11: one summary entry, six when expanded.
+        CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 1, 1, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 11);
+        shown = &dlg;
+        dlg.DoModal();
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kLocalDiscoveryCfgDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
+        {
+          SCOPED_TRACE("collapsed");
+          ExpectKindListReads(*dialog, *shown.load());
+        }
+        // The person expands the list with the button.
+        const HWND first_rows = ReadKindList(*dialog, *shown.load()).rows_window;
+        ClickAt(Shown(Controls(*dialog, {kIdDevicesButton})[kIdDevicesButton].first));
+        ASSERT_TRUE(Eventually([&] {
+          const KindList k = ReadKindList(*dialog, *shown.load());
+          return k.rows_window != first_rows && k.boxes.size() == 6;
+        })) << "the click did not expand the list";
+        {
+          SCOPED_TRACE("expanded");
+          ExpectKindListReads(*dialog, *shown.load());
+        }
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      },
+      std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -37,13 +37,24 @@ class Small : public Box {
   }
 };
 
+// The theme's paddings leave no room for a picture in a button of a few
+// dialog units; a button showing only its picture gets its frame alone.
+class ToolkitButton final : public wxButton {
+ public:
+  using wxButton::wxButton;
+  void FitPicture() { GTKApplyCssStyle("button { min-height: 0; min-width: 0; padding: 0; }"); }
+};
+
 // A button with a bitmap of the model shows it; a bitmap button
 // (BS_BITMAP) and an owner-drawn one (the framework's bitmap buttons) show
 // only it.
 class PushButton final : public Mirror {
  public:
   PushButton(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    button_ = new wxButton(parent, wxID_ANY, ToWx(info.shown.text));
+    // A bitmap button's label never reaches GTK: a label set on a button
+    // made without one takes the place of its picture.
+    const long text = (info.shown.style & BS_BITMAP) != 0 ? wxBU_NOTEXT : 0;
+    button_ = new ToolkitButton(parent, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition, wxDefaultSize, text);
     button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Send(&Click); });
   }
   wxWindow* widget() const override { return button_; }
@@ -61,12 +72,17 @@ class PushButton final : public Mirror {
                            : ToWxBitmap(pixels.width, pixels.height, pixels.images.front(), pixels.mask));
     bitmap_only_ = !pixels.images.empty() &&
                    ((now.style & BS_BITMAP) != 0 || (now.style & BS_TYPEMASK) == BS_OWNERDRAW);
+    if (bitmap_only_ && !tight_) {
+      button_->FitPicture();
+      tight_ = true;
+    }
     ShowText(now.text, false);
   }
 
  private:
-  wxButton* button_;
+  ToolkitButton* button_;
   bool bitmap_only_ = false;
+  bool tight_ = false;
 };
 
 class CheckBox final : public Mirror {
