@@ -131,6 +131,28 @@ TEST_F(DiscoveryDialogsOnScreen, TypedIpAddressIsStored) {
   EXPECT_EQ(r.name, "Front desk");
 }
 
+// Tabs typed faster than the model answers, and typing straight after
+// them: each key goes where the keys before it left the focus.
+TEST_F(DiscoveryDialogsOnScreen, FastTabsAfterTheAddressReachTheName) {
+  const Results r = RunOnScreen([](HWND dialog) {
+    const auto controls = Controls(dialog, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});
+    ASSERT_TRUE(WaitForWidget(controls.at(kIdIpAddress).first, [](const WidgetView& v) { return v.focused; }));
+    ASSERT_TRUE(TypeText("10.1.2.3"));
+    ASSERT_TRUE(PressKeys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(TypeText("Front desk"));
+    const HWND name = controls.at(kIdName).first;
+    ASSERT_TRUE(WaitForWidget(name, [](const WidgetView& v) { return v.focused && v.text == "Front desk"; }))
+        << "the name shows " << ui::wx::ViewWidget(name)->text;
+    for (int skipped : {kIdIpxNetwork, kIdIpxNode}) {
+      EXPECT_EQ(ui::wx::ViewWidget(controls.at(skipped).first)->text, "") << "control " << skipped;
+    }
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(r.answer, IDOK);
+  EXPECT_EQ(r.address, "10.1.2.3");
+  EXPECT_EQ(r.name, "Front desk");
+}
+
 TEST_F(DiscoveryDialogsOnScreen, IpxEntriesKeepTheirLimits) {
   const Results r = RunOnScreen([](HWND dialog) {
     auto controls = Controls(dialog, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});

@@ -2,6 +2,7 @@
 // the model's state and hands the person's input to automation.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/wx/mirror.h"
@@ -37,8 +38,11 @@ std::unique_ptr<Mirror> MakeIpAddressMirror(const WindowInfo& info, wxWindow* pa
 // Hands the model's focus to the control when the toolkit's focus moves to
 // its widget (the dialog manager's Return and mnemonic rules read it).
 void FollowFocus(wxWindow* widget, const ControlRef& ref);
-// True while a focus move of the toolkit has not reached the model yet: the
-// model's focus then is older than the person's (GUI thread).
-bool FocusReportsPending();
+// The toolkit's focus moves the model has taken so far (any thread); read on
+// the window's thread before its focus, it dates what was read.
+std::uint64_t FocusMovesTaken();
+// Whether a model focus read when FocusMovesTaken() answered `taken` is older
+// than a focus move of the toolkit's: the person's move stands (GUI thread).
+bool FocusOutdated(std::uint64_t taken);
 
 }  // namespace mfd::ui::wx

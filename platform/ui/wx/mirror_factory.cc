@@ -4,6 +4,7 @@
 
 #include <wx/window.h>
 
+#include <atomic>
 #include <memory>
 
 #include "platform/ui/automation.h"
@@ -72,17 +73,19 @@ std::unique_ptr<Mirror> MakeMirror(const WindowInfo& info, wxWindow* parent) {
 
 namespace {
 
-// Focus moves of the toolkit that the model has not taken yet (GUI thread).
-int g_focus_reports = 0;
+// Focus moves of the toolkit handed to the model, and those it has taken.
+// A model focus read before a move was taken is older than the person's;
+// counting both lets the GUI thread tell, whatever order the updates and
+// the reports' ends reach it in.
+std::atomic<std::uint64_t> g_focus_moves_sent{0};
+std::atomic<std::uint64_t> g_focus_moves_taken{0};
 
-// Counts one report while it lives: until the model's thread has handled
+// One focus move while it lives: taken once the model's thread has handled
 // it, or dropped it with its window.
 class FocusReport {
  public:
-  FocusReport() { ++g_focus_reports; }
-  ~FocusReport() {
-    if (WxBackend* backend = InstalledWxBackend()) backend->RunOnGuiThread([] { --g_focus_reports; });
-  }
+  FocusReport() { g_focus_moves_sent.fetch_add(1); }
+  ~FocusReport() { g_focus_moves_taken.fetch_add(1); }
   FocusReport(const FocusReport&) = delete;
   FocusReport& operator=(const FocusReport&) = delete;
 };
@@ -100,6 +103,8 @@ void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   });
 }
 
-bool FocusReportsPending() { return g_focus_reports > 0; }
+std::uint64_t FocusMovesTaken() { return g_focus_moves_taken.load(); }
+
+bool FocusOutdated(std::uint64_t taken) { return taken < g_focus_moves_sent.load(); }
 
 }  // namespace mfd::ui::wx

@@ -90,7 +90,7 @@ class TopWindow final : public Mirror {
     was_disabled_ = disabled;
     const bool minimized = (now.style & WS_MINIMIZE) != 0;
     if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
-    if (details().focus != previous_details().focus) ShowFocus(details().focus);
+    if (details().focus != previous_details().focus || focus_owed_) ShowFocus(details().focus);
     if (details().captured && !client_->HasCapture() && frame_->IsShown()) TakePointer();
     if (!details().captured && client_->HasCapture()) client_->ReleaseMouse();
   }
@@ -156,13 +156,26 @@ class TopWindow final : public Mirror {
 
   // The toolkit's focus goes where the model's is, once the updates handed
   // over with this one are shown (the control may be enabled by one of
-  // them), unless the person has moved it since.
+  // them), unless the person has moved it since the model's was read: then
+  // the person's move stands, and the model's focus is shown again once it
+  // has taken every move (it may have refused one).
   void ShowFocus(HWND focus) {
+    focus_owed_ = false;
     if (focus == nullptr) return;
-    InstalledWxBackend()->RunOnGuiThread([top = hwnd(), focus] {
+    const std::uint64_t taken = details().focus_moves_taken;
+    if (FocusOutdated(taken)) {
+      focus_owed_ = true;
+      return;
+    }
+    InstalledWxBackend()->RunOnGuiThread([top = hwnd(), focus, taken] {
       WindowMirrors& mirrors = InstalledWxBackend()->mirrors();
+      auto* window = dynamic_cast<TopWindow*>(mirrors.Find(top));
       Mirror* control = mirrors.Find(focus);
-      if (mirrors.Find(top) == nullptr || control == nullptr || FocusReportsPending()) return;
+      if (window == nullptr || control == nullptr) return;
+      if (FocusOutdated(taken)) {
+        window->focus_owed_ = true;
+        return;
+      }
       wxWindow* widget = control->widget();
       if (!widget->IsEnabled() || !widget->IsShown() || wxWindow::FindFocus() == widget) return;
       widget->SetFocus();
@@ -276,6 +289,7 @@ class TopWindow final : public Mirror {
   std::vector<UINT> commands_;  // of the menu bar's items
   bool kind_known_ = false;
   bool was_disabled_ = false;
+  bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
   std::unique_ptr<ToolkitChooser> chooser_;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/ui/mouse_capture.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/wx/controls.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -262,6 +263,7 @@ WindowDetails ReadDetails(CWnd& window) {
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;
     }
+    d.focus_moves_taken = FocusMovesTaken();
     if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && window.IsChild(focus)) d.focus = focus->m_hWnd;
   }
   d.pixels = ReadPixels(window);

@@ -80,6 +80,7 @@ struct WindowDetails {
   std::vector<std::pair<HWND, std::string>> tool_tips;
   std::vector<MenuEntry> menu;
   HWND focus = nullptr;  // the model's focused window inside it, if any
+  std::uint64_t focus_moves_taken = 0;  // FocusMovesTaken() when `focus` was read
   // What the window shows as an image (one at most): a self-drawn window's
   // surface, a static's bitmap or icon, a button's bitmap.
   ImageStrip pixels;
