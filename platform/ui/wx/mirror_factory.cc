@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/internal/thread_queue.h"
+#include "platform/ui/window_change.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/mirror.h"
@@ -98,6 +100,13 @@ void FollowFocus(wxWindow* widget, const ControlRef& ref) {
     PostInput(ref, [report = std::make_shared<FocusReport>()](const ControlRef& r) {
       (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
         if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
+      });
+      // Once this move counts as taken, the window's focus is shown again,
+      // so one left unshown as older meanwhile is not lost.
+      internal::ThreadQueue::Current()->PostTask([top = r.top] {
+        CWnd* window = CWnd::FromHandle(top);
+        WxBackend* backend = InstalledWxBackend();
+        if (window != nullptr && backend != nullptr) backend->WindowChanged(*window, WindowChange::kFocus);
       });
     });
   });
