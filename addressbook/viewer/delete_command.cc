@@ -113,6 +113,8 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
       return Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
     });
     m_wndTree.DeleteItem(selected);
+    // The rows were the deleted group's members, and no node is selected now.
+    EmptyList();
   }
   UpdateMenuState();
 }

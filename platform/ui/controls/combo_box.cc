@@ -107,8 +107,10 @@ int CComboBox::SetCurSel(int index) {
   auto* s = StateAs<ComboState>();
   if (s == nullptr) return CB_ERR;
   if (!s->items.valid(index)) {
+    const bool cleared = s->selected != -1 || !core()->text.empty();
     s->selected = -1;
     core()->text.clear();
+    if (cleared) NotifyChanged(mfd::ui::WindowChange::kSelection);
     return CB_ERR;
   }
   s->selected = index;

@@ -244,6 +244,11 @@ BOOL CListCtrl::DeleteAllItems() {
   return TRUE;
 }
 
+BOOL CListCtrl::RedrawItems(int, int) {
+  RowsChanged(*this);
+  return TRUE;
+}
+
 int CListCtrl::GetItemCount() const {
   auto* s = StateAs<ListViewState>();
   return s == nullptr ? 0 : static_cast<int>(s->items.size());

@@ -264,8 +264,10 @@ class CListCtrl : public CWnd {
   // (when given) gets the row's top-left client point. Null for a row out
   // of range.
   CImageList* CreateDragImage(int index, POINT* up_left);
-  BOOL RedrawItems(int, int) { Invalidate(); return TRUE; }
-  BOOL Update(int) { Invalidate(); return TRUE; }
+  // The rows' texts may have changed (rows whose texts the parent gives,
+  // LPSTR_TEXTCALLBACK): the backend is told and the view paints again.
+  BOOL RedrawItems(int first, int last);
+  BOOL Update(int index) { return RedrawItems(index, index); }
   // Arranges the icons (LVM_ARRANGE); counted, the rendering backend
   // places them.
   BOOL Arrange(UINT code);
