@@ -42,17 +42,26 @@ function(mfd_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
 
-# mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...])
+# mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...] [OWN_UI_BACKEND])
 # A GoogleTest program; each test case runs as its own ctest test, in its own
 # process, with its own registry root, temporary folder and home folder (see
 # tests/support/test_main.cc). A test may run MFD_TEST_TIMEOUT seconds: about
 # twice what the slowest ordinary test takes under ctest -j on a loaded
 # machine. A program with slower tests names its own limit (PROPERTIES
 # TIMEOUT n).
+# A program whose process holds the dialog framework (it links platform_ui,
+# directly, through a component or through a library it loads) runs under the
+# recording backend (tests/support/recording_backend.h), which fails a test
+# when a window changes without a change notice. OWN_UI_BACKEND: the program
+# installs its backend itself (the rendering backend on a virtual display, or
+# one of its own).
 set(MFD_TEST_TIMEOUT 60)
 function(mfd_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_UI_BACKEND" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(NOT ARG_OWN_UI_BACKEND)
+    set_property(GLOBAL APPEND PROPERTY MFD_RECORDED_UI_TESTS ${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mfd_test_main
                         GTest::gtest GTest::gmock Threads::Threads)
   gtest_discover_tests(${name}
@@ -60,6 +69,63 @@ function(mfd_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${MFD_TEST_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
+
+# The targets `target` links and loads, itself included: what it links
+# (privately or not), what those link, and the libraries it was made to
+# depend on (loaded at run time).
+function(_mfd_linked_closure target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    list(APPEND seen ${item})
+    set(next)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+      get_target_property(values ${item} ${property})
+      if(values)
+        list(APPEND next ${values})
+      endif()
+    endforeach()
+    foreach(dependency IN LISTS next)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dependency "${dependency}")
+      if(NOT TARGET "${dependency}")
+        continue()
+      endif()
+      get_target_property(type ${dependency} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        list(APPEND queue ${dependency})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Run once the whole tree is configured: links the recording backend's
+# installer into each test program that holds the dialog framework and did
+# not say OWN_UI_BACKEND. One that runs the rendering backend must say it.
+function(_mfd_link_recording_backend)
+  if(NOT TARGET recording_backend_install OR NOT TARGET platform_ui)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY MFD_RECORDED_UI_TESTS)
+  foreach(test IN LISTS tests)
+    _mfd_linked_closure(${test} linked)
+    if("platform_ui_wx" IN_LIST linked)
+      message(FATAL_ERROR "${test} links the rendering backend: mfd_test(${test} ... OWN_UI_BACKEND)")
+    endif()
+    if("platform_ui" IN_LIST linked)
+      target_link_libraries(${test} PRIVATE recording_backend_install)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL _mfd_link_recording_backend)
 
 # mfd_bench(<name> SOURCES ... [LIBS ...])
 # A Google Benchmark program, built by the default preset, never run as a test.

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_backend.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_backend.h"
 
 namespace mfd::mgmthost3 {
 namespace {
@@ -32,7 +33,7 @@ namespace {
 constexpr int kWaitText = 608;
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55
 
-// The headless backend, telling the test when the wait window's text and a
+// The recording backend, telling the test when the wait window's text and a
 // message box's text come and go.
 class WatchingBackend final : public mfd::ui::UiBackend {
  public:
@@ -81,7 +82,7 @@ WatchingBackend* g_backend = nullptr;
 class InstallWatchingBackend : public testing::Environment {
  public:
   void SetUp() override {
-    auto backend = std::make_unique<WatchingBackend>(mfd::ui::CreateHeadlessUiBackend());
+    auto backend = std::make_unique<WatchingBackend>(std::make_unique<mfd::ui::test::RecordingBackend>());
     g_backend = backend.get();
     ASSERT_OK(mfd::ui::SetUiBackend(std::move(backend)));
   }

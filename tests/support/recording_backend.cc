@@ -1,12 +1,14 @@
-// The recording backend, installed for every test of the program.
+// The recording backend: a mirror of every window, checked against the model
+// each time a UI thread runs out of work.
 
 #include "tests/support/recording_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
-#include "tests/support/assert_ok.h"
 
 namespace mfd::ui::test {
 
@@ -44,17 +46,18 @@ void RecordingBackend::Wake(DWORD thread_id) {
   signal_.notify_all();
 }
 
+// A notice only marks the window: its state is read when the thread runs
+// out of work, as a rendering backend reads it when it next draws (and a
+// list of thousands of rows is not read again for each row added).
 void RecordingBackend::WindowCreated(CWnd& window) {
-  ShownState shown = ReadShownState(window);
   std::lock_guard lock(mu_);
-  mirrors_[window.m_hWnd] = Mirror{GetCurrentUiThreadId(), std::move(shown)};
+  mirrors_[window.m_hWnd] = Mirror{GetCurrentUiThreadId(), {}, true};
 }
 
 void RecordingBackend::WindowChanged(CWnd& window, WindowChange) {
-  ShownState shown = ReadShownState(window);
   std::lock_guard lock(mu_);
   auto it = mirrors_.find(window.m_hWnd);
-  if (it != mirrors_.end()) it->second.shown = std::move(shown);
+  if (it != mirrors_.end()) it->second.announced = true;
 }
 
 void RecordingBackend::WindowDestroyed(CWnd& window) {
@@ -79,7 +82,13 @@ void RecordingBackend::CheckThread(DWORD thread_id) {
     {
       std::lock_guard lock(mu_);
       auto it = mirrors_.find(hwnd);
-      if (it == mirrors_.end() || it->second.shown == now) continue;
+      if (it == mirrors_.end()) continue;
+      if (it->second.announced) {
+        it->second.shown = std::move(now);
+        it->second.announced = false;
+        continue;
+      }
+      if (it->second.shown == now) continue;
       complaint = window->GetClassName() + " " + std::to_string(window->GetDlgCtrlID()) + " \"" +
                   window->GetWindowText() + "\": " +
                   std::string(FirstDifference(it->second.shown, now)) +
@@ -101,26 +110,5 @@ std::vector<std::string> RecordingBackend::TakeUnannounced() {
   std::lock_guard lock(mu_);
   return std::exchange(unannounced_, {});
 }
-
-namespace {
-
-RecordingBackend* g_installed = nullptr;
-
-class InstallRecordingBackend : public ::testing::Environment {
- public:
-  void SetUp() override {
-    auto backend = std::make_unique<RecordingBackend>();
-    RecordingBackend* raw = backend.get();
-    ASSERT_OK(SetUiBackend(std::move(backend)));
-    g_installed = raw;
-  }
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new InstallRecordingBackend);
-
-}  // namespace
-
-RecordingBackend* RecordingBackend::Installed() { return g_installed; }
 
 }  // namespace mfd::ui::test

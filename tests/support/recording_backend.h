@@ -1,12 +1,15 @@
 // A UI backend for tests that keeps the framework honest about its seam:
-//   - it mirrors what each window shows (shown_state.h) from the change
-//     notices alone, and each time a UI thread runs out of work it compares
-//     the mirror with the model: a change made without a notice fails the
-//     running test, naming the window and what changed;
+//   - it mirrors what each window shows (shown_state.h), and each time a
+//     UI thread runs out of work it compares the mirror with the model: a
+//     window that changed with no notice since the last comparison fails
+//     the running test, naming the window and what changed (one that had a
+//     notice is read again, as a rendering backend draws it anew);
 //   - a UI thread waits only on the backend's own signal, never on the
 //     queue's condition variable, so work given to a thread without a Wake
 //     leaves it asleep (and the test's watchdog fires).
-// Test programs that link recording_backend.cc run every test under it.
+// Every test program whose process holds the dialog framework runs under it
+// (recording_backend_install.cc, linked by mfd_test) unless it installs a
+// backend itself.
 #pragma once
 
 #include <condition_variable>
@@ -34,23 +37,24 @@ class RecordingBackend final : public UiBackend {
   void RunOnGuiThread(std::function<void()> task) override { task(); }
 
   // Changes found without a notice are collected instead of failing the
-  // test (for the test of this backend itself).
-  void CollectInsteadOfFailing() {
+  // test (for the test of this backend itself), until called with false.
+  void CollectInsteadOfFailing(bool collect = true) {
     std::lock_guard lock(mu_);
-    collect_ = true;
+    collect_ = collect;
   }
   std::vector<std::string> TakeUnannounced();
 
   // True while UI thread `thread_id` sleeps in WaitForWork.
   bool IsWaiting(DWORD thread_id);
 
-  // The installed backend when it is this one, else null.
+  // The backend recording_backend_install.cc installed, else null.
   static RecordingBackend* Installed();
 
  private:
   struct Mirror {
     DWORD thread_id;
     ShownState shown;
+    bool announced;  // a notice came since `shown` was read
   };
   // Compares the windows of the calling thread with their mirrors.
   void CheckThread(DWORD thread_id);

@@ -74,8 +74,11 @@ TEST(UiBackend, AChangeWithoutANoticeIsFound) {
   RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
     auto hwnd = automation::WaitForDialog(310);
     ASSERT_OK(hwnd);
-    // Through the framework: announced, so nothing is found.
+    // Through the framework: announced, so nothing is found once the
+    // dialog's thread has run out of work.
     ASSERT_OK(automation::SetText(*hwnd, kField, "typed"));
+    const DWORD ui_thread = GetWindowThreadProcessId(*hwnd, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20)));
     // Behind the framework's back.
     ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) {
       w.GetDlgItem(kField)->core()->text = "sneaky";
@@ -91,6 +94,7 @@ TEST(UiBackend, AChangeWithoutANoticeIsFound) {
                          "Edit 5 \"sneaky\": text changed without a change notice"}));
     ASSERT_OK(automation::Close(*hwnd));
   });
+  backend->CollectInsteadOfFailing(false);  // later tests of the program fail again
 }
 
 }  // namespace
