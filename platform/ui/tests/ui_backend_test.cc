@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal/window_core.h"
@@ -95,6 +99,93 @@ TEST(UiBackend, AChangeWithoutANoticeIsFound) {
     ASSERT_OK(automation::Close(*hwnd));
   });
   backend->CollectInsteadOfFailing(false);  // later tests of the program fail again
+}
+
+// A combo box chosen from, and a list view whose rows take their texts from
+// the dialog (LPSTR_TEXTCALLBACK).
+class CChangesDlg : public CDialog {
+ public:
+  static constexpr int kCombo = 11;
+  static constexpr int kRows = 12;
+
+  explicit CChangesDlg(const DialogResource* resource) : CDialog(resource) {}
+  std::vector<std::string> names_{"Anna", "Bert"};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(kCombo));
+    combo->AddString("First");
+    combo->AddString("Second");
+    combo->SetCurSel(1);
+    auto* rows = static_cast<CListCtrl*>(GetDlgItem(kRows));
+    rows->InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    for (int i = 0; i < static_cast<int>(names_.size()); ++i) rows->InsertCallbackItem(i, i, 0);
+    return TRUE;
+  }
+
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<CChangesDlg>(CDialog::GetMessageMap())
+                                      .OnNotify(LVN_GETDISPINFO, kRows, &CChangesDlg::OnGetDispInfo);
+    return &map;
+  }
+
+ private:
+  void OnGetDispInfo(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+    const auto row = static_cast<std::size_t>(info->item.lParam);
+    if (row >= names_.size() || info->item.pszText == nullptr || info->item.cchTextMax <= 0) return;
+    const std::size_t n = std::min(names_[row].size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+    std::memcpy(info->item.pszText, names_[row].data(), n);
+    info->item.pszText[n] = '\0';
+  }
+};
+
+// Changes a program makes through the controls' own methods reach the
+// backend, whatever they change besides what the method names.
+TEST(UiBackend, ControlsAnnounceWhatTheirMethodsChange) {
+  RecordingBackend* backend = RecordingBackend::Installed();
+  ASSERT_NE(backend, nullptr);
+  backend->CollectInsteadOfFailing();
+  struct Case {
+    const char* what;
+    std::function<void(CChangesDlg&)> change;
+  };
+  const Case cases[] = {
+      {"a combo box's choice taken back: no selection, no text",
+       [](CChangesDlg& dlg) { static_cast<CComboBox*>(dlg.GetDlgItem(CChangesDlg::kCombo))->SetCurSel(-1); }},
+      {"the texts of rows the dialog gives, redrawn",
+       [](CChangesDlg& dlg) {
+         dlg.names_[1] = "Berta";
+         static_cast<CListCtrl*>(dlg.GetDlgItem(CChangesDlg::kRows))->RedrawItems(1, 1);
+       }},
+      {"one row updated",
+       [](CChangesDlg& dlg) {
+         dlg.names_[0] = "Anne";
+         static_cast<CListCtrl*>(dlg.GetDlgItem(CChangesDlg::kRows))->Update(0);
+       }},
+  };
+  DialogTemplateBuilder builder(311, "Changes", 160, 100);
+  builder.Add(CChangesDlg::kCombo, "ComboBox", "", 4, 4, 80, 60, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST);
+  builder.Add(CChangesDlg::kRows, "SysListView32", "", 4, 24, 150, 70, WS_VISIBLE | LVS_REPORT);
+  CChangesDlg dlg(builder.get());
+  RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForDialog(311);
+    ASSERT_OK(hwnd);
+    const DWORD ui_thread = GetWindowThreadProcessId(*hwnd, nullptr);
+    auto idle = [&] { return WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20)); };
+    // The backend has read what the dialog showed at first.
+    ASSERT_TRUE(idle());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd& w) { c.change(static_cast<CChangesDlg&>(w)); }));
+      ASSERT_TRUE(idle());
+      EXPECT_EQ(backend->TakeUnannounced(), std::vector<std::string>{});
+    }
+    ASSERT_OK(automation::Close(*hwnd));
+  });
+  backend->CollectInsteadOfFailing(false);
 }
 
 }  // namespace
