@@ -191,7 +191,10 @@ CCheckListItem* CCheckList::AddItem(const std::string& text, CCheckListItem* par
   auto& siblings = parent != nullptr ? parent->children : items_;
   if (siblings.size() == siblings.capacity()) siblings.reserve(siblings.size() + 10);
   siblings.push_back(std::move(item));
-  if (inner_) inner_->RecalcScrollBars();
+  if (inner_ && inner_->m_hWnd != nullptr) {
+    inner_->RecalcScrollBars();
+    inner_->Invalidate(FALSE);  // a list already shown shows the new row
+  }
   return added;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/spin_button_ctrl.h"
+#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/status_bar_ctrl.h"
 #include "platform/ui/controls/tab_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
@@ -130,6 +131,10 @@ void ReadValues(CWnd& c, ShownState* s) {
     BYTE f[4] = {};
     const int filled = ip->GetAddress(f[0], f[1], f[2], f[3]);
     s->values = {filled, f[0], f[1], f[2], f[3]};
+  } else if (As<CStatic>(c) != nullptr) {
+    // The colour its owner gives its text (a visited link's, say).
+    const StaticTextLook look = GetStaticTextLook(c.m_hWnd);
+    if (look.painted) s->values = {static_cast<int>(look.text_color)};
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
 
@@ -46,18 +47,60 @@ void RecordingBackend::Wake(DWORD thread_id) {
   signal_.notify_all();
 }
 
-// A notice only marks the window: its state is read when the thread runs
-// out of work, as a rendering backend reads it when it next draws (and a
-// list of thousands of rows is not read again for each row added).
+// A notice marks the window, and the thread reads its marked windows in a
+// task it runs before its next message, as a rendering backend draws what it
+// was told of: a change made after that read without a notice of its own is
+// found, and a list of thousands of rows is read once, not once per row added.
 void RecordingBackend::WindowCreated(CWnd& window) {
-  std::lock_guard lock(mu_);
-  mirrors_[window.m_hWnd] = Mirror{GetCurrentUiThreadId(), {}, true};
+  const DWORD me = GetCurrentUiThreadId();
+  {
+    std::lock_guard lock(mu_);
+    mirrors_[window.m_hWnd] = Mirror{me, {}, true};
+  }
+  ReadSoon(me);
 }
 
 void RecordingBackend::WindowChanged(CWnd& window, WindowChange) {
-  std::lock_guard lock(mu_);
-  auto it = mirrors_.find(window.m_hWnd);
-  if (it != mirrors_.end()) it->second.announced = true;
+  const DWORD me = GetCurrentUiThreadId();
+  {
+    std::lock_guard lock(mu_);
+    auto it = mirrors_.find(window.m_hWnd);
+    if (it == mirrors_.end()) return;
+    it->second.announced = true;
+  }
+  ReadSoon(me);
+}
+
+void RecordingBackend::ReadSoon(DWORD thread_id) {
+  {
+    std::lock_guard lock(mu_);
+    if (!read_soon_.insert(thread_id).second) return;
+  }
+  const auto queue = internal::ThreadQueue::Current();
+  if (queue != nullptr && queue->PostTask([this, thread_id] { ReadAnnounced(thread_id); })) return;
+  ReadAnnounced(thread_id);  // a thread that takes no more work
+}
+
+void RecordingBackend::ReadAnnounced(DWORD thread_id) {
+  std::vector<HWND> marked;
+  {
+    std::lock_guard lock(mu_);
+    read_soon_.erase(thread_id);
+    for (auto& [hwnd, mirror] : mirrors_) {
+      if (mirror.thread_id != thread_id || !mirror.announced) continue;
+      // Cleared before the read: a notice while reading marks it again.
+      mirror.announced = false;
+      marked.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : marked) {
+    CWnd* window = CWnd::FromHandle(hwnd);
+    if (window == nullptr) continue;
+    ShownState now = ReadShownState(*window);
+    std::lock_guard lock(mu_);
+    auto it = mirrors_.find(hwnd);
+    if (it != mirrors_.end()) it->second.shown = std::move(now);
+  }
 }
 
 void RecordingBackend::WindowDestroyed(CWnd& window) {
@@ -66,6 +109,7 @@ void RecordingBackend::WindowDestroyed(CWnd& window) {
 }
 
 void RecordingBackend::CheckThread(DWORD thread_id) {
+  ReadAnnounced(thread_id);
   std::vector<HWND> mine;
   {
     std::lock_guard lock(mu_);
@@ -82,13 +126,8 @@ void RecordingBackend::CheckThread(DWORD thread_id) {
     {
       std::lock_guard lock(mu_);
       auto it = mirrors_.find(hwnd);
-      if (it == mirrors_.end()) continue;
-      if (it->second.announced) {
-        it->second.shown = std::move(now);
-        it->second.announced = false;
-        continue;
-      }
-      if (it->second.shown == now) continue;
+      // A notice that came while reading: its own read is due.
+      if (it == mirrors_.end() || it->second.announced || it->second.shown == now) continue;
       complaint = window->GetClassName() + " " + std::to_string(window->GetDlgCtrlID()) + " \"" +
                   window->GetWindowText() + "\": " +
                   std::string(FirstDifference(it->second.shown, now)) +

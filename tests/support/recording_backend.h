@@ -1,9 +1,9 @@
 // A UI backend for tests that keeps the framework honest about its seam:
-//   - it mirrors what each window shows (shown_state.h), and each time a
-//     UI thread runs out of work it compares the mirror with the model: a
-//     window that changed with no notice since the last comparison fails
-//     the running test, naming the window and what changed (one that had a
-//     notice is read again, as a rendering backend draws it anew);
+//   - it mirrors what each window shows (shown_state.h), read again after
+//     each notice before the thread's next message (as a rendering backend
+//     draws), and each time a UI thread runs out of work it compares the
+//     mirror with the model: a change made without a notice fails the
+//     running test, naming the window and what changed;
 //   - a UI thread waits only on the backend's own signal, never on the
 //     queue's condition variable, so work given to a thread without a Wake
 //     leaves it asleep (and the test's watchdog fires).
@@ -56,6 +56,9 @@ class RecordingBackend final : public UiBackend {
     ShownState shown;
     bool announced;  // a notice came since `shown` was read
   };
+  // Has the thread read its marked windows before its next message.
+  void ReadSoon(DWORD thread_id);
+  void ReadAnnounced(DWORD thread_id);
   // Compares the windows of the calling thread with their mirrors.
   void CheckThread(DWORD thread_id);
 
@@ -63,6 +66,7 @@ class RecordingBackend final : public UiBackend {
   std::condition_variable signal_;
   std::set<DWORD> woken_;
   std::set<DWORD> waiting_;
+  std::set<DWORD> read_soon_;  // threads with a read of marked windows queued
   std::map<HWND, Mirror> mirrors_;
   bool collect_ = false;
   std::vector<std::string> unannounced_;

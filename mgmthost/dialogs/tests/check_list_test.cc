@@ -11,7 +11,9 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_scroll.h"
+#include "tests/support/recording_backend.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace mfd::mgmthost {
 namespace {
@@ -211,6 +213,61 @@ TEST(CheckList, DrawsBorderBoxesAndTheSelection) {
       for (int x = 0; x < inner->width; ++x) selection += at(*inner, x, 5 + list.row_height() / 2) == 0x000080u;
       EXPECT_GT(selection, 10) << "the selected text stands on its colour";
     }));
+  });
+}
+
+// How many pixels of the check box of row `row` (an item of `level`) are
+// black: the tick of state 1.
+int TickPixels(const Bitmap& inner, const CCheckList& list, int row, int level) {
+  const int box_x = (level - 1) * list.indent() + 5;
+  const int box_y = 5 + row * list.row_height() + (list.row_height() - 12) / 2;
+  int ticked = 0;
+  for (int y = 1; y < 11; ++y) {
+    for (int x = 1; x < 12; ++x) {
+      ticked += inner.pixels[static_cast<std::size_t>((box_y + y) * inner.width + box_x + x)] == 0x000000u;
+    }
+  }
+  return ticked;
+}
+
+// What the list shows once the dialog's own loop has painted it: no paint
+// is forced, so a change that asks for none stays unseen.
+TEST(CheckList, ChangesArePaintedByTheDialogsLoop) {
+  WithList(RECT{10, 10, 250, 150}, AddFamily, [](HWND hwnd, CListHost& host) {
+    CCheckList& list = host.list;
+    auto* backend = mfd::ui::test::RecordingBackend::Installed();
+    ASSERT_NE(backend, nullptr);
+    const DWORD ui_thread = GetWindowThreadProcessId(hwnd, nullptr);
+    auto ticks = [&](int row, int level) {
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return backend->IsWaiting(ui_thread); },
+                                       std::chrono::seconds(20)));
+      int ticked = -1;
+      EXPECT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+        auto inner = mfd::ui::ReadWindowPixels(list.control()->m_hWnd);
+        if (inner) ticked = TickPixels(*inner, list, row, level);
+      }));
+      return ticked;
+    };
+    ASSERT_EQ(ticks(1, 2), 0) << "shown clear";
+    struct Case {
+      const char* what;
+      std::function<void()> change;
+      int row, level;
+    };
+    const Case cases[] = {
+        {"SetCheck", [&] { ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) { list.SetCheck(1, 1); })); }, 1, 2},
+        {"a click on the box", [&] { ASSERT_OK(automation::PointerPress(hwnd, kInner, BoxOf(hwnd, list, 4, 2))); }, 4, 2},
+        {"an item added, set", [&] {
+           ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+             list.AddItem("Scanner", nullptr, 1, 6, 0, 0xFFFFFF, 0x800000);
+           }));
+         }, 5, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.change();
+      EXPECT_GT(ticks(c.row, c.level), 5) << "the tick is shown";
+    }
   });
 }
 

@@ -18,7 +18,17 @@ class StaticState final : public ControlState {
   // and keeps the answer for the backend. The question comes with a memory
   // DC: the static's own pixels stay untouched, so a backend keeps drawing
   // its text.
+  // A look that changed is announced: a link turns purple once visited.
   void Paint(CWnd& self) {
+    const StaticTextLook before = look;
+    DrawLook(self);
+    if (before.painted != look.painted || before.text_color != look.text_color ||
+        before.font != look.font || before.brush != look.brush) {
+      self.NotifyChanged(mfd::ui::WindowChange::kStyle);
+    }
+  }
+
+  void DrawLook(CWnd& self) {
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr) return;
     const DWORD kind = self.GetStyle() & 0xFF;
