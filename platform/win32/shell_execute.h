@@ -1,6 +1,7 @@
 // ShellExecute for what the components ask of it: the verb "open" on a URL
-// (or a file), handed to the desktop's opener (xdg-open, looked up in PATH)
-// as its single argument. The text never passes through a shell, so blanks,
+// (or a file), handed to the desktop's opener as its single argument. The
+// opener is the program the environment variable DESKTOP_OPENER names (a
+// name looked up in PATH, or a path), by default xdg-open. The text never passes through a shell, so blanks,
 // quotes and ";" in it stay part of the one argument.
 //
 // Differences from Windows: only "open" (or a null verb) and no parameters

@@ -5,6 +5,7 @@
 #include "platform/win32/shell_execute.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win32/ascii.h"
@@ -15,12 +16,17 @@
 namespace mfd::win32 {
 namespace {
 
-constexpr char kOpener[] = "xdg-open";
+constexpr char kDefaultOpener[] = "xdg-open";
 // How long the opener may take to say whether it could open the text.
 constexpr DWORD kOpenerAnswerMs = 5000;
 constexpr std::uintptr_t kStarted = 42;
 
 HINSTANCE Code(std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+
+std::string Opener() {
+  const char* named = std::getenv("DESKTOP_OPENER");
+  return named != nullptr && *named != '\0' ? named : kDefaultOpener;
+}
 
 }  // namespace
 
@@ -52,7 +58,8 @@ HINSTANCE ShellExecute(void*, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
   if (!open || file == nullptr || *file == '\0' || (parameters != nullptr && *parameters != '\0')) {
     return Code(ERROR_INVALID_PARAMETER);
   }
-  std::string line = std::string(mfd::win32::kOpener) + " " + mfd::win32::QuoteArgument(file);
+  std::string line = mfd::win32::QuoteArgument(mfd::win32::Opener()) + " " +
+                     mfd::win32::QuoteArgument(file);
   STARTUPINFO startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -17,6 +17,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/module.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 
 namespace bookmgr_test {
@@ -278,6 +279,7 @@ TEST_F(ContactSheetTest, HelpOpensTheContextOfANewContactFromTheSystemFolder) {
   ::setenv("SYSTEM_FOLDER", folder.c_str(), 1);
   const std::filesystem::path file = folder / Text(238);
   std::filesystem::remove(file);
+  const mfd::test::RecordingOpener opener;
   Manager manager;
   auto press_help = [&] {
     ContactEntry entry{};
@@ -301,6 +303,7 @@ TEST_F(ContactSheetTest, HelpOpensTheContextOfANewContactFromTheSystemFolder) {
   EXPECT_EQ(calls[0].file, file.string());
   EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
   EXPECT_EQ(calls[0].data, 1000u);
+  EXPECT_EQ(opener.Calls(), std::vector<std::vector<std::string>>{{file.string()}});
   ::unsetenv("SYSTEM_FOLDER");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 
 namespace bookmgr_test {
@@ -189,6 +190,7 @@ void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(p.how);
+    const mfd::test::RecordingOpener opener;
     folders.PutSystemHelpFile(false);
     ClearRecordedHelpCalls();
     run([&](HWND dialog) {
@@ -211,6 +213,7 @@ void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND
     EXPECT_EQ(calls[0].file, folders.SystemHelpFile().string());
     EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
     EXPECT_EQ(calls[0].data, context);
+    EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{folders.SystemHelpFile().string()}}));
     EXPECT_EQ(std::filesystem::current_path(), folders.current());
   }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/registry/registry.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 
 namespace bookview_test {
@@ -170,6 +172,7 @@ TEST(StartupTest, HelpOpensTheSystemFolderFileByItsFullPath) {
   std::filesystem::create_directories(system);
   ::setenv("SYSTEM_FOLDER", system.c_str(), 1);
   const std::filesystem::path before = std::filesystem::current_path();
+  const mfd::test::RecordingOpener opener;
   Viewer viewer;
   ViewerRun run([&] { return viewer.open("", 0xFFFFFFFFu, ""); });
   HWND window = run.WaitForWindow();
@@ -187,6 +190,7 @@ TEST(StartupTest, HelpOpensTheSystemFolderFileByItsFullPath) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].file, (system / Text(238)).string());
   EXPECT_EQ(calls[0].command, HH_DISPLAY_INDEX);
+  EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{(system / Text(238)).string()}}));
   EXPECT_EQ(std::filesystem::current_path(), before) << "the process's folder stays";
   ASSERT_OK(automation::Close(window));
   EXPECT_EQ(run.Result(), 1);

@@ -14,6 +14,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -173,8 +174,11 @@ TEST(DiscoverySettingsDialog, BothSearchesOffIsRefusedAndHelpIsRecorded) {
   Returned r = Run305(g, [](HWND hwnd) {
     ASSERT_NE(hwnd, nullptr);
     ClearRecordedHelpCalls();
+    // No help file beside the program: Help and F1 both say so.
     ASSERT_OK(automation::Click(hwnd, IDHELP));
+    const std::string by_button = mfd::test::AnswerBox();
     ASSERT_OK(automation::PressKey(hwnd, 0, VK_F1));
+    const std::string by_key = mfd::test::AnswerBox();
     auto calls = RecordedHelpCalls();
     ASSERT_EQ(calls.size(), 2u);
     for (const HelpCall& call : calls) {
@@ -182,6 +186,8 @@ TEST(DiscoverySettingsDialog, BothSearchesOffIsRefusedAndHelpIsRecorded) {
       EXPECT_EQ(call.command, HH_HELP_CONTEXT);
       EXPECT_EQ(call.data, 1001u);
     }
+    EXPECT_EQ(by_button, "Cannot find the help file \"" + calls[0].file + "\".");
+    EXPECT_EQ(by_key, by_button);
     ASSERT_OK(automation::SetCheck(hwnd, kIdTcpIpSearch, 0));
     EXPECT_FALSE(Enabled(hwnd, kIdLocalSubnet));
     ASSERT_OK(automation::Click(hwnd, IDOK));
@@ -285,6 +291,7 @@ TEST(LocalDiscoverySettingsDialog, KindsTheCallerGaveComeBackWhenNotShown) {
     ASSERT_NE(hwnd, nullptr);
     ClearRecordedHelpCalls();
     ASSERT_OK(automation::Click(hwnd, IDHELP));
+    EXPECT_NE(mfd::test::AnswerBox(), "") << "no help file beside the program";
     ASSERT_EQ(RecordedHelpCalls().size(), 1u);
     EXPECT_EQ(RecordedHelpCalls()[0].data, 1003u);
     ASSERT_OK(automation::Click(hwnd, IDOK));
