@@ -84,7 +84,18 @@ inline void Search(HWND hwnd) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never began";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  while (!(Enabled(hwnd, discovery::kIdStart) && Enabled(hwnd, IDCANCEL))) {
+  // Both read in one task on the dialog's thread: read one at a time, Start
+  // (still enabled as Stop) and Cancel (enabled as identification begins)
+  // could look like a search that had ended.
+  const auto ended = [hwnd] {
+    bool both = false;
+    auto read = mfd::ui::automation::OnWindowThread(hwnd, [&both](CWnd& dialog) {
+      both = dialog.GetDlgItem(discovery::kIdStart)->IsWindowEnabled() &&
+             dialog.GetDlgItem(IDCANCEL)->IsWindowEnabled();
+    });
+    return read.ok() && both;
+  };
+  while (!ended()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the search never ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
