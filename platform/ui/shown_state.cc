@@ -116,6 +116,11 @@ void ReadValues(CWnd& c, ShownState* s) {
     SYSTEMTIME t;
     const DWORD got = date->GetTime(&t);
     s->values = {static_cast<int>(got), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    // The allowed range: GDTR_ flags, then the first and the last day.
+    SYSTEMTIME first{}, last{};
+    const DWORD range = date->GetRange(&first, &last);
+    s->values.insert(s->values.end(), {static_cast<int>(range), first.wYear, first.wMonth, first.wDay, last.wYear,
+                                       last.wMonth, last.wDay});
     // The picture and the time markers the value is shown with.
     s->items = {date->ShownPicture(), date->TimeMarker(false), date->TimeMarker(true)};
   } else if (auto* clip = As<CAnimateCtrl>(c)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/controls/date_time_ctrl.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/system_time.h"
@@ -169,10 +170,18 @@ std::string ModelDate(HWND dialog) {
   return date;
 }
 
-// Opens the date's calendar with a click on its drop-down button.
+// The model's date as the user's short date of the locale compiled in
+// ("M/d/yyyy").
+std::string ShortDate(const std::string& iso) {
+  return std::to_string(std::stoi(iso.substr(5, 2))) + "/" + std::to_string(std::stoi(iso.substr(8, 2))) + "/" +
+         iso.substr(0, 4);
+}
+
+// Opens the date's calendar with a click on its drop-down button, beside
+// the field.
 WidgetView OpenCalendar(HWND date) {
   const WidgetView picker = ui::wx::test_support::Shown(date);
-  ui::wx::test_support::ClickAt(picker, picker.width - 8);
+  ui::wx::test_support::ClickAt(picker, picker.width + 8);
   auto open = WaitForWidget(date, [](const WidgetView& v) { return v.value == 1 && v.popup_height > 0; },
                             kScreenLimit);
   EXPECT_TRUE(open) << "the calendar did not open";
@@ -213,9 +222,10 @@ TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
       }
       auto closed = WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; }, kScreenLimit);
       ASSERT_TRUE(closed) << "the calendar stayed open";
-      chosen = closed->text;
-      EXPECT_TRUE(mfd::test::WaitUntil([&] { return ModelDate(dialog) == chosen; }, kScreenLimit))
-          << "the field shows " << chosen << ", the model holds " << ModelDate(dialog);
+      EXPECT_TRUE(WaitForWidget(
+          date, [&](const WidgetView& v) { return (chosen = ModelDate(dialog), v.text == ShortDate(chosen)); },
+          kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(date)->text << ", the model holds " << ModelDate(dialog);
       if (row.key == nullptr) {
         EXPECT_GT(chosen, "2026-03-05");
         EXPECT_LT(chosen, "2026-03-23");
@@ -228,6 +238,99 @@ TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
     });
     ASSERT_EQ(chosen.size(), 10u);
     EXPECT_EQ(display, "3/" + std::to_string(std::stoi(chosen.substr(8))) + "/2026 1:03 PM");
+  }
+}
+
+// The calendar offers the model's range only: a day before it clicked, or
+// a day outside it reached with the keys, is refused and the calendar
+// stays open on an allowed day.
+TEST_F(ScheduleWindowTest, CalendarKeepsToTheAllowedDays) {
+  struct Row {
+    const char* why;
+    bool click_the_first;  // March's first day, a Sunday: the first week's first column
+    std::vector<std::string> keys;  // then, before Return
+    const char* chosen;
+  };
+  const Row rows[] = {
+      {"a day before the range clicked", true, {}, "2026-03-05"},
+      {"Left from the first day", false, {"Left", "Left"}, "2026-03-05"},
+      {"a week down past the last day", false, {"Down", "Down", "Down", "Down", "Down"}, "2026-04-02"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string chosen;
+    const std::string display = Schedule(1, [&](HWND dialog, HWND date, HWND) {
+      const WidgetView calendar = OpenCalendar(date);
+      EXPECT_EQ(calendar.items, (std::vector<std::string>{"2026-03-05", "2026-04-05"}));
+      if (row.click_the_first) {
+        // Rows: the month, the week days, six weeks.
+        ASSERT_TRUE(mfd::test::ClickAt(calendar.popup_x + calendar.popup_width / 14,
+                                       calendar.popup_y + calendar.popup_height * 5 / 16));
+        // Clicked, an allowed day closes the calendar: wait as long.
+        EXPECT_FALSE(WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; },
+                                   std::chrono::seconds(2)))
+            << "the refused day closed the calendar";
+      }
+      if (!row.keys.empty()) {
+        ASSERT_TRUE(PressKeys(row.keys));
+      }
+      ASSERT_TRUE(PressKeys({"Return"}));
+      EXPECT_TRUE(WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; }, kScreenLimit))
+          << "the calendar stayed open";
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return (chosen = ModelDate(dialog)) == row.chosen; }, kScreenLimit))
+          << "the model holds " << chosen;
+      EXPECT_TRUE(WaitForWidget(date, [&](const WidgetView& v) { return v.text == ShortDate(row.chosen); },
+                                kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(date)->text;
+      ASSERT_TRUE(PressKeys({"Return"}));
+    });
+    EXPECT_EQ(display, ShortDate(row.chosen) + " 9:04 AM");
+  }
+}
+
+// The date field shows the user's short date, its parts typed in that
+// order; a date outside the range is refused and the field shows the
+// model's again.
+TEST_F(ScheduleWindowTest, TypedDateIsWhatTheCallerGets) {
+  struct Row {
+    const char* why;
+    const char* user_short_date;  // null: the locale's
+    const char* shown;            // at the start
+    const char* refused;          // typed first: a date before the range
+    const char* typed;
+    const char* shown_typed;
+    const char* display;
+  };
+  const Row rows[] = {
+      {"month, day and year", nullptr, "3/5/2026", "2", "320", "3/20/2026", "3/20/2026 9:04 AM"},
+      {"the user's day.month.year", "dd.MM.yyyy", "05.03.2026", "04", "2003", "20.03.2026", "20.03.2026 9:04 AM"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    if (row.user_short_date != nullptr) {
+      registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, "Control Panel\\International");
+      ASSERT_EQ(key.SetString("sShortDate", row.user_short_date), ERROR_SUCCESS);
+    }
+    const std::string display = Schedule(1, [&](HWND dialog, HWND date, HWND) {
+      ASSERT_TRUE(test::WaitForFocus(date)) << "the date has no focus";
+      EXPECT_TRUE(WaitForWidget(date, [&](const WidgetView& v) { return v.text == row.shown; }, kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(date)->text;
+      // Refused, the first part typed moves on: the field shows the model's
+      // date with its second part current.
+      ASSERT_TRUE(TypeText(row.refused));
+      const auto second_part = [&](const WidgetView& v) {
+        return v.text == row.shown && v.text_from == static_cast<int>(std::string(row.shown).find_first_of("/.")) + 1;
+      };
+      EXPECT_TRUE(WaitForWidget(date, second_part, kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(date)->text << " from " << ui::wx::ViewWidget(date)->text_from;
+      EXPECT_EQ(ModelDate(dialog), "2026-03-05");
+      ASSERT_TRUE(PressKeys({"Home"}));
+      ASSERT_TRUE(TypeText(row.typed));
+      EXPECT_TRUE(WaitForWidget(date, [&](const WidgetView& v) { return v.text == row.shown_typed; }, kScreenLimit))
+          << "the field shows " << ui::wx::ViewWidget(date)->text;
+      ASSERT_TRUE(PressKeys({"Return"}));
+    });
+    EXPECT_EQ(display, row.display);
   }
 }
 

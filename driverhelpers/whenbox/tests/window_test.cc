@@ -13,6 +13,7 @@
 
 #include "driverhelpers/whenbox/resources.h"
 #include "driverhelpers/whenbox/whenbox.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
@@ -140,6 +141,26 @@ TEST_F(WhenboxWindowTest, TimeShowsAsTheCallerGetsIt) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Display(), u"3/5/2026 3:30 PM");
+}
+
+// The date shows the user's short date and is typed in its order; the
+// caller gets the date typed.
+TEST_F(WhenboxWindowTest, TypedDateIsWhatTheCallerGets) {
+  registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, "Control Panel\\International");
+  ASSERT_EQ(key.SetString("sShortDate", "dd.MM.yyyy"), ERROR_SUCCESS);
+  const int result = Pick([&](HWND dialog) {
+    const HWND date = ui::wx::test_support::Controls(dialog, {kIdDatePicker})[kIdDatePicker].first;
+    EXPECT_TRUE(ui::wx::WaitForWidget(
+        date, [](const auto& v) { return v.focused && v.text == "05.03.2026" && v.text_to == 2; }, kLimit))
+        << "the field shows " << ui::wx::ViewWidget(date)->text;
+    ASSERT_TRUE(TypeText("1203"));
+    EXPECT_TRUE(ui::wx::WaitForWidget(date, [](const auto& v) { return v.text == "12.03.2026"; }, kLimit))
+        << "the field shows " << ui::wx::ViewWidget(date)->text;
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Display(), u"12.03.2026 1:04 PM");
+  EXPECT_EQ(Machine(), u"20260312 1304");
 }
 
 // After the warning the time has the focus with its hours current: a

@@ -1,9 +1,10 @@
-// A date-time picker's text as its picture shows it ("h:mm tt", "HH:mm:ss"),
-// part by part, and a person's editing of the time parts as the control
-// does it: one part is current; digits fill it and move on once it is
-// complete, Up and Down step it, the marker takes the first letter of its
-// texts. Backends show pickers with it, so what a person sees and types is
-// what the model holds.
+// A date-time picker's text as its picture shows it ("h:mm tt", "HH:mm:ss",
+// "dd.MM.yyyy", "M/d/yy"), part by part, and a person's editing of it as the
+// control does it: one part is current; digits fill it and move on once it
+// is complete, Up and Down step it (a day within its month), the marker
+// takes the first letter of its texts. A day past a changed month's end
+// becomes its last day. Backends show pickers with it, so what a person
+// sees and types is what the model holds.
 #pragma once
 
 #include <string>
@@ -23,8 +24,9 @@ struct PictureElement {
   std::string text;  // kText only
 };
 
-// Picture letters: d M y (date, shown only), h H m s t; text in single
-// quotes is copied ('' is a quote), other characters too.
+// Picture letters: d M y (day and month names, "ddd" and "MMM" on, are not
+// editable), h H m s t; text in single quotes is copied ('' is a quote),
+// other characters too.
 std::vector<PictureElement> ParsePicture(std::string_view picture);
 
 class DateTimeFields {
@@ -33,7 +35,7 @@ class DateTimeFields {
   DateTimeFields(std::string_view picture, std::string am, std::string pm);
 
   const SYSTEMTIME& value() const { return value_; }
-  // Keeps the current part and a half-typed number.
+  // Keeps the current part and a half-typed number or year.
   void SetValue(const SYSTEMTIME& value) { value_ = value; }
 
   std::string Text() const;
@@ -56,8 +58,12 @@ class DateTimeFields {
 
  private:
   bool Editable(std::size_t i) const;
+  int Largest(PicturePart part) const;
   std::string PartText(const PictureElement& e) const;
   bool TypeDigit(int digit);
+  bool TypeYearDigit(int digit);
+  void ForgetTyping();
+  void KeepDayInMonth();
   void SetPartValue(PicturePart part, int typed);
   int Half() const { return value_.wHour >= 12 ? 12 : 0; }
 
@@ -66,6 +72,8 @@ class DateTimeFields {
   SYSTEMTIME value_{};
   std::size_t current_ = 0;  // an element index; elements_.size() when none
   int pending_ = -1;         // the first digit of a two-digit number, -1 when none
+  int typed_year_ = 0;       // the year's digits typed so far, and how many
+  int year_digits_ = 0;
 };
 
 }  // namespace mfd::ui

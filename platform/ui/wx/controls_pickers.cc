@@ -3,11 +3,10 @@
 // which applies the model's rules and sends its notifications.
 
 #include <wx/calctrl.h>
-#include <wx/combo.h>
-#include <wx/datectrl.h>
-#include <wx/dateevt.h>
-#include <wx/eventfilter.h>
 #include <wx/dcclient.h>
+#include <wx/gdicmn.h>
+#include <wx/generic/calctrlg.h>
+#include <wx/popupwin.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -24,119 +23,12 @@
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/date_time_fields.h"
 #include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/picker_box.h"
 
 namespace mfd::ui::wx {
 namespace {
 
 namespace automation = mfd::ui::automation;
-
-// Calls `typed` when a key goes down on `window`, before any of its
-// handlers (the drop-down's own takes the window's events first).
-class KeyWatch final : public wxEventFilter {
- public:
-  KeyWatch(wxWindow* window, std::function<void()> typed) : window_(window), typed_(std::move(typed)) {
-    wxEvtHandler::AddFilter(this);
-  }
-  ~KeyWatch() override { wxEvtHandler::RemoveFilter(this); }
-  KeyWatch(const KeyWatch&) = delete;
-  KeyWatch& operator=(const KeyWatch&) = delete;
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_KEY_DOWN && event.GetEventObject() == window_) typed_();
-    return Event_Skip;
-  }
-
- private:
-  wxWindow* window_;
-  std::function<void()> typed_;
-};
-
-// Date pickers: the toolkit's field with its drop-down calendar.
-// values: {has value (0: GDT_VALID), year, month, day, hour, minute, second}.
-class DatePicker final : public Mirror {
- public:
-  DatePicker(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    const long none = (info.shown.style & DTS_SHOWNONE) != 0 ? wxDP_ALLOWNONE : 0;
-    picker_ = new wxDatePickerCtrl(parent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY | none);
-    picker_->Bind(wxEVT_DATE_CHANGED, &DatePicker::OnChanged, this);
-    // Escape or Return with the calendar open closes the calendar (keeping
-    // the day it shows), not the dialog.
-    picker_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-      const int key = e.GetKeyCode();
-      const bool closing = key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-      wxComboCtrl* combo = Combo();
-      if (!closing || combo == nullptr || !combo->IsPopupShown()) return e.Skip();
-      combo->Dismiss();
-    });
-    // A day clicked is the choice: the calendar closes (the toolkit's
-    // closes on a double click only). The calendar's own keys and its
-    // month arrows move the selection without choosing; the toolkit hands
-    // the calendar's clicks to no handler, so a change that is neither is
-    // a click.
-    if (wxCalendarCtrl* calendar = picker_->GetCalendar()) {
-      keys_ = std::make_unique<KeyWatch>(calendar, [this] { Moving(keyed_); });
-      calendar->Bind(wxEVT_CALENDAR_PAGE_CHANGED, [this](wxCalendarEvent& e) {
-        e.Skip();
-        Moving(month_turned_);
-      });
-      calendar->Bind(wxEVT_CALENDAR_SEL_CHANGED, [this](wxCalendarEvent& e) {
-        e.Skip();
-        if (keyed_ || month_turned_) return;
-        picker_->CallAfter([this] {
-          if (wxComboCtrl* combo = Combo(); combo != nullptr && combo->IsPopupShown()) combo->Dismiss();
-        });
-      });
-    }
-  }
-  wxWindow* widget() const override { return picker_; }
-
- protected:
-  void ShowText(const std::string&, bool) override {}
-
-  void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
-    if (now.values.size() < 7 || InputPending() || (!resync && now.values == before.values)) return;
-    const auto& v = now.values;
-    wxDateTime value;
-    if (v[0] == 0) {
-      value.Set(static_cast<wxDateTime::wxDateTime_t>(v[3]), static_cast<wxDateTime::Month>(v[2] - 1), v[1]);
-    }
-    applying_ = true;
-    if (value.IsValid() || picker_->HasFlag(wxDP_ALLOWNONE)) picker_->SetValue(value);
-    applying_ = false;
-  }
-
- private:
-  wxComboCtrl* Combo() const {
-    for (wxWindow* child : picker_->GetChildren()) {
-      if (auto* combo = dynamic_cast<wxComboCtrl*>(child)) return combo;
-    }
-    return nullptr;
-  }
-
-  void OnChanged(wxDateEvent& e) {
-    if (applying_) return;
-    const wxDateTime value = e.GetDate();
-    char text[32] = "";
-    if (value.IsValid()) {
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", value.GetYear(), static_cast<int>(value.GetMonth()) + 1,
-                    value.GetDay());
-    }
-    Send([text = std::string(text)](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
-  }
-
-  // Sets `flag` until the toolkit has handled the event under way.
-  void Moving(bool& flag) {
-    flag = true;
-    picker_->CallAfter([&flag] { flag = false; });
-  }
-
-  wxDatePickerCtrl* picker_ = nullptr;
-  std::unique_ptr<KeyWatch> keys_;
-  bool applying_ = false;
-  bool keyed_ = false;
-  bool month_turned_ = false;
-};
 
 // The up-down arrows beside a time field: a click steps the field's
 // current part. They never take the focus (the field keeps it).
@@ -177,15 +69,133 @@ class StepArrows final : public wxWindow {
   std::function<void(int)> step_;
 };
 
-// Time pickers: a box showing the value after the model's picture, edited
-// part by part as the control does it (the current part selected).
-// values as a date picker's; items: {picture, morning marker, afternoon
-// marker}.
-class TimeField final : public Mirror {
+// The button beside a date field that opens its calendar. It never takes
+// the focus (the field keeps it).
+class DropButton final : public wxWindow {
  public:
-  TimeField(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    edit_ = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    edit_->Bind(wxEVT_KEY_DOWN, &TimeField::OnKey, this);
+  static constexpr int kWidth = 18;
+
+  DropButton(wxWindow* parent, std::function<void()> pressed)
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(kWidth, -1), wxBORDER_NONE),
+        pressed_(std::move(pressed)) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      const int flags = IsEnabled() ? 0 : static_cast<int>(wxCONTROL_DISABLED);
+      wxRendererNative::Get().DrawComboBoxDropButton(this, dc, wxRect(GetClientSize()), flags);
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { pressed_(); });
+  }
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
+ private:
+  std::function<void()> pressed_;
+};
+
+wxDateTime ToDate(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1) return wxDefaultDateTime;
+  return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year);
+}
+
+// A date field's drop-down calendar: days outside the model's range are
+// shown greyed and refused (the calendar's own rule, for clicks and keys).
+// A day clicked, or Return, is the choice; Escape closes it only.
+class CalendarPopup final : public wxPopupTransientWindow {
+ public:
+  CalendarPopup(wxWindow* owner, std::function<void(const wxDateTime&)> chosen, std::function<void()> closed)
+      : wxPopupTransientWindow(owner, wxBORDER_SIMPLE), chosen_(std::move(chosen)), closed_(std::move(closed)) {
+    calendar_ = new wxGenericCalendarCtrl(this, wxID_ANY, wxDefaultDateTime, wxPoint(0, 0), wxDefaultSize,
+                                          wxCAL_SEQUENTIAL_MONTH_SELECTION | wxCAL_SHOW_SURROUNDING_WEEKS);
+    SetClientSize(calendar_->GetBestSize());
+    calendar_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      e.Skip();
+      wxDateTime day;
+      if (calendar_->HitTest(e.GetPosition(), &day) != wxCAL_HITTEST_DAY || !Allowed(day)) return;
+      calendar_->CallAfter([this, day] { Choose(day); });
+    });
+    // The calendar answers Return with a double-click event.
+    calendar_->Bind(wxEVT_CALENDAR_DOUBLECLICKED, [this](wxCalendarEvent&) { Choose(calendar_->GetDate()); });
+    // The calendar's keys are taken before the dialog's (Escape and Return
+    // never reach it while the calendar is open).
+    calendar_->Bind(wxEVT_CHAR_HOOK, &CalendarPopup::OnKey, this);
+  }
+
+  wxGenericCalendarCtrl* calendar() const { return calendar_; }
+
+  // Opens below `field` (its right edge with the field's when `right`), on
+  // `day`, with the days from `first` to `last` (either may be invalid:
+  // open-ended) to choose from.
+  void Open(wxWindow* field, bool right, const wxDateTime& day, const wxDateTime& first, const wxDateTime& last) {
+    calendar_->SetDateRange(first, last);
+    if (day.IsValid()) calendar_->SetDate(day);
+    const wxRect place = field->GetScreenRect();
+    const wxSize size = GetSize();
+    const wxSize screen = wxGetDisplaySize();
+    int x = right ? place.GetRight() + 1 - size.x : place.x;
+    x = std::max(0, std::min(x, screen.x - size.x));
+    int y = place.GetBottom() + 1;
+    if (y + size.y > screen.y) y = std::max(0, place.y - size.y);  // above when there is no room below
+    Move(x, y);
+    Popup(calendar_);
+  }
+
+ private:
+  bool Allowed(const wxDateTime& day) const {
+    wxDateTime first, last;
+    calendar_->GetDateRange(&first, &last);
+    return (!first.IsValid() || day >= first) && (!last.IsValid() || day <= last);
+  }
+
+  // Escape closes the calendar, Return chooses its day; its moves are kept
+  // to the allowed days: a day outside them is not reached.
+  void OnKey(wxKeyEvent& e) {
+    const wxDateTime day = calendar_->GetDate();
+    wxDateTime to;
+    switch (e.GetKeyCode()) {
+      case WXK_ESCAPE:
+        Dismiss();
+        closed_();
+        return;
+      case WXK_RETURN:
+      case WXK_NUMPAD_ENTER: return Choose(day);
+      case WXK_LEFT: to = day - wxDateSpan::Day(); break;
+      case WXK_RIGHT: to = day + wxDateSpan::Day(); break;
+      case WXK_UP: to = day - wxDateSpan::Week(); break;
+      case WXK_DOWN: to = day + wxDateSpan::Week(); break;
+      case WXK_PAGEUP: to = day - wxDateSpan::Month(); break;
+      case WXK_PAGEDOWN: to = day + wxDateSpan::Month(); break;
+      case WXK_HOME: to = wxDateTime(day).SetDay(1); break;
+      case WXK_END: to = wxDateTime(day).SetToLastMonthDay(); break;
+      default: return e.DoAllowNextEvent();
+    }
+    if (Allowed(to)) calendar_->SetDate(to);
+  }
+
+  void Choose(const wxDateTime& day) {
+    Dismiss();
+    chosen_(day);
+    closed_();
+  }
+  void OnDismiss() override { closed_(); }
+
+  wxGenericCalendarCtrl* calendar_;
+  std::function<void(const wxDateTime&)> chosen_;
+  std::function<void()> closed_;
+};
+
+// Date-time pickers: a box showing the value after the model's picture,
+// edited part by part as the control does it (the current part selected),
+// with up-down arrows (DTS_UPDOWN) or, for a date, a drop-down calendar.
+// values: {has value (0: GDT_VALID), year, month, day, hour, minute, second,
+// GDTR_ flags, first year, month, day, last year, month, day}; items:
+// {picture, morning marker, afternoon marker}.
+class PickerField final : public Mirror {
+ public:
+  PickerField(const WindowInfo& info, wxWindow* parent)
+      : Mirror(info), time_((info.shown.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) {
+    edit_ = new PickerBox(parent);
+    edit_->Bind(wxEVT_KEY_DOWN, &PickerField::OnKey, this);
     // Focus from the keyboard or the program starts at the first part (the
     // toolkit would select everything); a click then picks its part.
     edit_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -206,23 +216,22 @@ class TimeField final : public Mirror {
     });
     if ((info.shown.style & DTS_UPDOWN) != 0) {
       arrows_ = new StepArrows(parent, [this](int delta) {
-        // A click on the arrows of a field without the focus steps its
-        // first part and gives it the focus, as a click on its text does.
-        if (wxWindow::FindFocus() != edit_) {
-          fields_.SelectFirst();
-          clicked_ = true;
-          edit_->SetFocus();
-          edit_->CallAfter([this] { clicked_ = false; });
-        }
+        TakeFocus();
         const bool changed = fields_.Step(delta);
         ShowFields();
         if (changed) SendValue();
       });
+      button_ = arrows_;
+    } else if (!time_) {
+      // The field takes the focus when the calendar closes: taking it
+      // before would take it from the open calendar.
+      button_ = new DropButton(parent, [this] { OpenCalendar(); });
     }
   }
   wxWindow* widget() const override { return edit_; }
   void DestroyWidget() override {
-    if (arrows_ != nullptr) arrows_->Destroy();
+    if (popup_ != nullptr) popup_->Destroy();
+    if (button_ != nullptr) button_->Destroy();
     Mirror::DestroyWidget();
   }
   void FocusShown() override {
@@ -234,28 +243,30 @@ class TimeField final : public Mirror {
   void ShowText(const std::string&, bool) override {}
 
   void Place(const RECT& rect) override {
-    const int arrows = arrows_ != nullptr ? StepArrows::kWidth : 0;
-    const int width = std::max(0, static_cast<int>(rect.right - rect.left) - arrows);
+    const int side = button_ == nullptr ? 0 : button_->GetMinSize().x;
+    const int width = std::max(0, static_cast<int>(rect.right - rect.left) - side);
     const int height = rect.bottom - rect.top;
     edit_->SetSize(rect.left, rect.top, width, height);
-    if (arrows_ != nullptr) arrows_->SetSize(rect.left + width, rect.top, arrows, height);
+    if (button_ != nullptr) button_->SetSize(rect.left + width, rect.top, side, height);
   }
 
   void ShowVisible(bool visible) override {
     edit_->Show(visible);
-    if (arrows_ != nullptr) arrows_->Show(visible);
+    if (button_ != nullptr) button_->Show(visible);
   }
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
-    if (arrows_ != nullptr) arrows_->Enable((now.style & WS_DISABLED) == 0);
-    if (now.values.size() < 7 || now.items.size() < 3) return;
+    if (button_ != nullptr) button_->Enable((now.style & WS_DISABLED) == 0);
+    if (now.values.size() < 14 || now.items.size() < 3) return;
+    const auto& v = now.values;
+    first_ = (v[7] & GDTR_MIN) != 0 ? ToDate(v[8], v[9], v[10]) : wxDefaultDateTime;
+    last_ = (v[7] & GDTR_MAX) != 0 ? ToDate(v[11], v[12], v[13]) : wxDefaultDateTime;
     const bool new_picture = now.items != picture_;
     if (new_picture) {
       picture_ = now.items;
       fields_ = DateTimeFields(picture_[0], picture_[1], picture_[2]);
     }
     if (InputPending() || (!resync && !new_picture && now.values == before.values)) return;
-    const auto& v = now.values;
     if (v[0] == 0) {
       SYSTEMTIME t{};
       t.wYear = static_cast<WORD>(v[1]), t.wMonth = static_cast<WORD>(v[2]), t.wDay = static_cast<WORD>(v[3]);
@@ -274,9 +285,48 @@ class TimeField final : public Mirror {
     edit_->SetSelection(from, to);
   }
 
+  // A click beside a field without the focus works on its first part and
+  // gives it the focus, as a click on its text does.
+  void TakeFocus() {
+    if (wxWindow::FindFocus() == edit_) return;
+    fields_.SelectFirst();
+    clicked_ = true;
+    edit_->SetFocus();
+    edit_->CallAfter([this] { clicked_ = false; });
+  }
+
+  void OpenCalendar() {
+    if (popup_ == nullptr) {
+      popup_ = new CalendarPopup(
+          edit_, [this](const wxDateTime& day) { ChooseDay(day); },
+          [this] {
+            edit_->open_calendar = nullptr;
+            if (edit_->IsShownOnScreen()) edit_->SetFocus();
+          });
+    }
+    const SYSTEMTIME& t = fields_.value();
+    popup_->Open(edit_, (style() & DTS_RIGHTALIGN) != 0, ToDate(t.wYear, t.wMonth, t.wDay), first_, last_);
+    edit_->open_calendar = popup_->calendar();
+  }
+
+  void ChooseDay(const wxDateTime& day) {
+    SYSTEMTIME t = fields_.value();
+    t.wYear = static_cast<WORD>(day.GetYear());
+    t.wMonth = static_cast<WORD>(static_cast<int>(day.GetMonth()) + 1);
+    t.wDay = static_cast<WORD>(day.GetDay());
+    fields_.SetValue(t);
+    ShowFields();
+    SendValue();
+  }
+
   void OnKey(wxKeyEvent& e) {
-    if (e.HasAnyModifiers()) return e.Skip();
     const int code = e.GetKeyCode();
+    // F4 or Alt+Down opens a date's calendar.
+    if (button_ != nullptr && button_ != arrows_ &&
+        ((code == WXK_F4 && !e.HasAnyModifiers()) || (code == WXK_DOWN && e.GetModifiers() == wxMOD_ALT))) {
+      return OpenCalendar();
+    }
+    if (e.HasAnyModifiers()) return e.Skip();
     bool changed = false;
     switch (code) {
       case WXK_UP:
@@ -307,18 +357,28 @@ class TimeField final : public Mirror {
     if (changed) SendValue();
   }
 
+  // The value as automation's text: the model applies its rules (a date
+  // outside the range is refused, and the field shows the model's again).
   void SendValue() {
     const SYSTEMTIME& t = fields_.value();
     char text[32];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+    if (time_) {
+      std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+    } else {
+      std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.wYear % 10000u, t.wMonth % 100u, t.wDay % 100u);
+    }
     Send([text = std::string(text)](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
   }
 
-  wxTextCtrl* edit_;
+  const bool time_;
+  PickerBox* edit_;
   StepArrows* arrows_ = nullptr;
+  wxWindow* button_ = nullptr;  // the arrows or the calendar's button
+  CalendarPopup* popup_ = nullptr;
   bool clicked_ = false;  // a click's part is still to be picked
   std::vector<std::string> picture_;
   DateTimeFields fields_{"", "", ""};
+  wxDateTime first_, last_;
 };
 
 // values: {fields filled, a, b, c, d}.
@@ -355,8 +415,7 @@ class IpAddress final : public Mirror {
 }  // namespace
 
 std::unique_ptr<Mirror> MakeDateTimeMirror(const WindowInfo& info, wxWindow* parent) {
-  if ((info.shown.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) return std::make_unique<TimeField>(info, parent);
-  return std::make_unique<DatePicker>(info, parent);
+  return std::make_unique<PickerField>(info, parent);
 }
 
 std::unique_ptr<Mirror> MakeIpAddressMirror(const WindowInfo& info, wxWindow* parent) {

@@ -2,8 +2,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/calctrl.h>
-#include <wx/combo.h>
-#include <wx/datectrl.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolbar.h>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/picker_box.h"
 #include "platform/ui/wx/row_source.h"
 #include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
@@ -84,15 +84,16 @@ void ReadTabPlaces(wxNotebook& book, WidgetView* v) {
   for (std::size_t i = 0; i < first.size(); ++i) v->item_x.push_back(first[i] < 0 ? -1 : (first[i] + last[i]) / 2);
 }
 
-// A date picker's drop-down calendar: value 1 and where it lies while open.
-void ReadCalendar(wxDatePickerCtrl& date, WidgetView* v) {
-  for (wxWindow* child : date.GetChildren()) {
-    auto* combo = dynamic_cast<wxComboCtrl*>(child);
-    if (combo == nullptr || !combo->IsPopupShown() || date.GetCalendar() == nullptr) continue;
-    v->value = 1;
-    const wxRect popup = date.GetCalendar()->GetScreenRect();
-    v->popup_x = popup.x, v->popup_y = popup.y, v->popup_width = popup.width, v->popup_height = popup.height;
-  }
+// A date field's drop-down calendar: value 1, where it lies and the first
+// and last days it lets be chosen ("" for no limit) while open.
+void ReadCalendar(const PickerBox& box, WidgetView* v) {
+  if (box.open_calendar == nullptr) return;
+  v->value = 1;
+  const wxRect popup = box.open_calendar->GetScreenRect();
+  v->popup_x = popup.x, v->popup_y = popup.y, v->popup_width = popup.width, v->popup_height = popup.height;
+  wxDateTime first, last;
+  box.open_calendar->GetDateRange(&first, &last);
+  for (const wxDateTime& day : {first, last}) v->items.push_back(day.IsValid() ? FromWx(day.FormatISODate()) : "");
 }
 
 // Kinds whose state is not a label, a value or a list of items.
@@ -110,9 +111,8 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     v->value = spin->GetValue();
   } else if (auto* bar = dynamic_cast<wxScrollBar*>(w)) {
     v->value = bar->GetThumbPosition();
-  } else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(w)) {
-    v->text = date->GetValue().IsValid() ? FromWx(date->GetValue().FormatISODate()) : std::string();
-    ReadCalendar(*date, v);
+  } else if (auto* box = dynamic_cast<PickerBox*>(w)) {
+    ReadCalendar(*box, v);
   } else if (auto* tools = dynamic_cast<wxToolBar*>(w)) {
     for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);

@@ -29,7 +29,8 @@ struct WidgetView {
   int text_from = 0, text_to = 0;  // an edit box's selection (equal: the caret)
   // Items of lists and combo boxes, list-view rows (first column), tree
   // nodes (walk order), tabs, tool buttons (label; "" for a separator),
-  // status panes.
+  // status panes; an open calendar's first and last days to choose
+  // ("YYYY-MM-DD", "" for no limit).
   std::vector<std::string> items;
   // Tabs and tree nodes: the middle of each across the widget; tree nodes:
   // down it too (-1 for a node not shown).
@@ -37,7 +38,7 @@ struct WidgetView {
   std::vector<int> item_y;
   int selection = -1;  // first selected item
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
-                  // an animation playing (1) or not (0), a date picker's calendar open (1)
+                  // an animation playing (1) or not (0), a date field's calendar open (1)
   int popup_x = 0, popup_y = 0, popup_width = 0, popup_height = 0;  // an open calendar, on the screen
   int range = 0;  // gauge range
   std::vector<int> checks;  // list-view rows' check boxes (the first 100)

@@ -200,7 +200,7 @@ TEST_F(WxControlsTest, EachKindShowsTheModel) {
         {kTabs, {"General", "Advanced"}, 1, 0, ""},
         {kSpin, {}, -1, 3, ""},
         {kScroll, {}, -1, 40, ""},
-        {kDate, {}, -1, 0, "2024-02-29"},
+        {kDate, {}, -1, 0, "2/29/2024"},  // the user's short date
         {kIp, {}, -1, 0, "192.168.1.20"},
         {kTools, {"301", "", "303"}, -1, 0, ""},
         {kStatus, {"Ready", "5 rows"}, -1, 0, ""},
