@@ -99,14 +99,15 @@ wxDateTime ToDate(int year, int month, int day) {
 }
 
 // A date field's drop-down calendar: days outside the model's range are
-// shown greyed and refused (the calendar's own rule, for clicks and keys).
-// A day clicked, or Return, is the choice; Escape closes it only.
+// shown greyed (the calendar's own drawing) and neither clicks nor keys
+// reach them. A day clicked, or Return, is the choice; Escape closes it
+// only.
 class CalendarPopup final : public wxPopupTransientWindow {
  public:
   CalendarPopup(wxWindow* owner, std::function<void(const wxDateTime&)> chosen, std::function<void()> closed)
       : wxPopupTransientWindow(owner, wxBORDER_SIMPLE), chosen_(std::move(chosen)), closed_(std::move(closed)) {
     calendar_ = new wxGenericCalendarCtrl(this, wxID_ANY, wxDefaultDateTime, wxPoint(0, 0), wxDefaultSize,
-                                          wxCAL_SEQUENTIAL_MONTH_SELECTION | wxCAL_SHOW_SURROUNDING_WEEKS);
+                                          wxCAL_SEQUENTIAL_MONTH_SELECTION);
     SetClientSize(calendar_->GetBestSize());
     calendar_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
       e.Skip();
@@ -114,8 +115,6 @@ class CalendarPopup final : public wxPopupTransientWindow {
       if (calendar_->HitTest(e.GetPosition(), &day) != wxCAL_HITTEST_DAY || !Allowed(day)) return;
       calendar_->CallAfter([this, day] { Choose(day); });
     });
-    // The calendar answers Return with a double-click event.
-    calendar_->Bind(wxEVT_CALENDAR_DOUBLECLICKED, [this](wxCalendarEvent&) { Choose(calendar_->GetDate()); });
     // The calendar's keys are taken before the dialog's (Escape and Return
     // never reach it while the calendar is open).
     calendar_->Bind(wxEVT_CHAR_HOOK, &CalendarPopup::OnKey, this);
