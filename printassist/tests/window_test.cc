@@ -207,9 +207,10 @@ void ClickThirdWeek(const WidgetView& calendar) {
 TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
   struct Row {
     const char* why;
-    const char* key;  // closes the calendar; none: a day is clicked
+    const char* key;  // closes the calendar; "": its button clicked again; null: a day is clicked
   };
-  const Row rows[] = {{"Escape", "Escape"}, {"Return", "Return"}, {"a day clicked", nullptr}};
+  const Row rows[] = {
+      {"Escape", "Escape"}, {"Return", "Return"}, {"the button clicked again", ""}, {"a day clicked", nullptr}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     std::string chosen;
@@ -217,11 +218,16 @@ TEST_F(ScheduleWindowTest, CalendarClosesAndTheDialogStays) {
       const WidgetView calendar = OpenCalendar(date);
       if (row.key == nullptr) {
         ClickThirdWeek(calendar);
+      } else if (*row.key == '\0') {
+        const WidgetView field = ui::wx::test_support::Shown(date);
+        ui::wx::test_support::ClickAt(field, field.width + 8);
       } else {
         ASSERT_TRUE(PressKeys({row.key}));
       }
       auto closed = WaitForWidget(date, [](const WidgetView& v) { return v.value == 0; }, kScreenLimit);
       ASSERT_TRUE(closed) << "the calendar stayed open";
+      EXPECT_FALSE(WaitForWidget(date, [](const WidgetView& v) { return v.value == 1; }, std::chrono::seconds(1)))
+          << "the calendar opened again";
       EXPECT_TRUE(WaitForWidget(
           date, [&](const WidgetView& v) { return (chosen = ModelDate(dialog), v.text == ShortDate(chosen)); },
           kScreenLimit))
