@@ -2,6 +2,7 @@
 // (LBN_SELCHANGE, CBN_SELCHANGE as the model sends them); the widget then
 // shows the model's selection.
 
+#include <algorithm>
 #include <optional>
 
 #include <wx/choice.h>
@@ -114,8 +115,11 @@ class ComboBox final : public Mirror {
     if (items_changed) items_->Set(ToWxItems(now.items));
     if (InputPending() || (!resync && !items_changed && now.selection == before.selection)) return;
     const int selected = FirstSelected(now);
-    if (items_->GetSelection() != selected) items_->SetSelection(selected);
-    if (combo_ != nullptr && combo_->GetValue() != ToWx(now.text)) combo_->ChangeValue(ToWx(now.text));
+    if (combo_ == nullptr) {
+      if (items_->GetSelection() != selected) items_->SetSelection(selected);
+      return;
+    }
+    ShowTypedText(now, selected);
   }
 
   // The model's combo box is as tall as its open list; closed, it is as
@@ -127,6 +131,24 @@ class ComboBox final : public Mirror {
   }
 
  private:
+  // An editable combo box's field shows the model's text, and its list's
+  // item only when that is the text (the toolkit shows an item by putting
+  // it in the field); the caret stays where the person was typing.
+  void ShowTypedText(const ShownState& now, int selected) {
+    const wxString text = ToWx(now.text);
+    const long caret = combo_->GetInsertionPoint();
+    bool replaced = false;
+    if (combo_->GetSelection() != selected && (selected < 0 || combo_->GetString(selected) == text)) {
+      combo_->SetSelection(selected);
+      replaced = true;
+    }
+    if (combo_->GetValue() != text) {
+      combo_->ChangeValue(text);
+      replaced = true;
+    }
+    if (replaced) combo_->SetInsertionPoint(std::min(caret, combo_->GetLastPosition()));
+  }
+
   void OnSelect(wxCommandEvent& event) {
     const int index = event.GetInt();
     Send([index](const ControlRef& r) { (void)automation::Select(r.top, r.id, index); });

@@ -53,8 +53,9 @@ void Mirror::ShowFont(const FontDetail& font) {
   if (shown.IsOk()) widget()->SetFont(shown);
 }
 
-void Mirror::Send(std::function<void(const ControlRef&)> action) {
+std::uint64_t Mirror::Send(std::function<void(const ControlRef&)> action) {
   input_sent_ = PostInput(ref_, std::move(action));
+  return input_sent_;
 }
 
 wxString ToWx(const std::string& text) {

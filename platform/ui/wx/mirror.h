@@ -64,10 +64,12 @@ class Mirror {
   virtual void ShowVisible(bool visible);
   virtual void ShowFont(const FontDetail& font);
 
-  // Hands the person's input to the window's thread.
-  void Send(std::function<void(const ControlRef&)> action);
+  // Hands the person's input to the window's thread; the input's number.
+  std::uint64_t Send(std::function<void(const ControlRef&)> action);
   // True while an input sent has not been handled yet.
   bool InputPending() const { return input_sent_ > input_done_; }
+  // The number of the last input the window's thread has handled.
+  std::uint64_t InputsDone() const { return input_done_; }
   const ControlRef& ref() const { return ref_; }
   DWORD style() const { return shown_.style; }
 

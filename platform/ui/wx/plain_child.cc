@@ -6,7 +6,7 @@
 // pressed, a release; the second press of a double-click as one), keys that
 // type no character as key presses and typed characters as its typing, all
 // addressed to the window itself, so a window without an id takes input
-// too. The focus the toolkit gives it on a press or by Tab becomes the
+// too. The focus the toolkit gives it (a press, the model's Tab) becomes the
 // model window's focus, so keys reach it as they would on Windows. While
 // the model's window holds the mouse capture, the widget holds the pointer
 // too, so a drag that leaves it still reaches it.
@@ -29,9 +29,6 @@ class PlainChild final : public Mirror {
   PlainChild(const WindowInfo& info, wxWindow* parent, bool framed) : Mirror(info) {
     // A child dialog leaves arrows and Tab to its controls' navigation.
     const bool dialog = info.class_name == "#32770";
-    // A dialog's control that draws itself moves on by Tab as the toolkit's
-    // controls do, at once, so keys typed after it reach the next control.
-    tab_by_toolkit_ = info.paints_itself && !dialog;
     panel_ = new PixelPanel(parent, (framed ? wxBORDER_SIMPLE : wxBORDER_NONE) |
                                         (dialog ? 0 : wxWANTS_CHARS));
     panel_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
@@ -84,10 +81,6 @@ class PlainChild final : public Mirror {
   // Keys that type nothing; Backspace also types its character, as a
   // translated key does.
   void OnKeyDown(wxKeyEvent& e) {
-    if (tab_by_toolkit_ && e.GetKeyCode() == WXK_TAB && !e.RawControlDown() && !e.AltDown()) {
-      panel_->Navigate(e.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
-      return;
-    }
     const UINT key = VirtualKeyOf(e.GetKeyCode());
     if (key == 0) {
       e.Skip();
@@ -112,7 +105,6 @@ class PlainChild final : public Mirror {
   }
 
   PixelPanel* panel_;
-  bool tab_by_toolkit_ = false;
 };
 
 }  // namespace

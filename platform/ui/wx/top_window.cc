@@ -11,6 +11,8 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <strings.h>
+
 #include <utility>
 
 #include "platform/ui/accelerators.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/dialogs.h"
+#include "platform/ui/wx/focus_keys.h"
 #include "platform/ui/wx/fonts.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/pixel_panel.h"
@@ -57,6 +60,7 @@ class TopWindow final : public Mirror {
     frame_ = new wxFrame(nullptr, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
                          wxDefaultSize, FrameStyle(info.shown.style));
     client_ = new PixelPanel(frame_, wxBORDER_NONE);
+    focus_keys_ = std::make_unique<FocusKeys>(frame_);
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
@@ -90,7 +94,9 @@ class TopWindow final : public Mirror {
     was_disabled_ = disabled;
     const bool minimized = (now.style & WS_MINIMIZE) != 0;
     if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
-    if (details().focus != previous_details().focus || focus_owed_) ShowFocus(details().focus);
+    const bool moved = focus_keys_->MoveAnswered(InputsDone());
+    if (details().focus != previous_details().focus || focus_owed_ || moved) ShowFocus(details().focus);
+    if (moved) ReplayHeldKeys();
     if (details().captured && !client_->HasCapture() && frame_->IsShown()) TakePointer();
     if (!details().captured && client_->HasCapture()) client_->ReleaseMouse();
   }
@@ -183,6 +189,33 @@ class TopWindow final : public Mirror {
     });
   }
 
+  // The keys held while the model moved the focus go on once its focus is
+  // shown (ShowFocus's task runs first).
+  void ReplayHeldKeys() {
+    InstalledWxBackend()->RunOnGuiThread([top = hwnd()] {
+      if (auto* window = dynamic_cast<TopWindow*>(InstalledWxBackend()->mirrors().Find(top))) {
+        window->focus_keys_->Replay();
+      }
+    });
+  }
+
+  // Tab and Shift+Tab, and an arrow key on a button, go to the dialog
+  // manager, which moves the focus (focus_keys.h); 0 for other keys.
+  static UINT FocusMoveKey(const wxKeyEvent& event) {
+    if (event.RawControlDown() || event.AltDown()) return 0;
+    UINT key = 0;
+    switch (event.GetKeyCode()) {
+      case WXK_TAB: return VK_TAB;
+      case WXK_LEFT: case WXK_NUMPAD_LEFT: key = VK_LEFT; break;
+      case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = VK_RIGHT; break;
+      case WXK_UP: case WXK_NUMPAD_UP: key = VK_UP; break;
+      case WXK_DOWN: case WXK_NUMPAD_DOWN: key = VK_DOWN; break;
+      default: return 0;
+    }
+    const Mirror* focused = InstalledWxBackend()->mirrors().Owning(wxWindow::FindFocus());
+    return focused != nullptr && ::strcasecmp(focused->class_name().c_str(), "Button") == 0 ? key : 0;
+  }
+
   // A view of the window holding the pointer for a drag it began hands it
   // over (the toolkit would give it back on release, after the drop).
   void TakePointer() {
@@ -208,9 +241,17 @@ class TopWindow final : public Mirror {
   // focused push button, the default one, IDCANCEL) and F1 goes to the
   // focused window through the dialog's key filter; so do the keys of the
   // process's accelerator tables, with their modifiers, for the dialog's
-  // TranslateAccelerator, and Alt with a letter or digit. Other keys are the
-  // toolkit's (typing, Tab, Space on a focused button).
+  // TranslateAccelerator, and Alt with a letter or digit. So do the keys
+  // that move the focus, and the keys pressed before the model has moved it
+  // wait (focus_keys.h). Other keys are the toolkit's (typing, an arrow in a
+  // list or an edit box, Space on a focused button).
   void OnCharHook(wxKeyEvent& event) {
+    if (focus_keys_->Hold()) return;
+    if (const UINT move = FocusMoveKey(event)) {
+      const automation::Modifiers held = event.ShiftDown() ? automation::Modifiers::kShift : automation::Modifiers::kNone;
+      focus_keys_->MoveSent(Send([move, held](const ControlRef& r) { (void)automation::PressKey(r.top, 0, move, held); }));
+      return;
+    }
     UINT key = 0;
     switch (event.GetKeyCode()) {
       case WXK_ESCAPE: key = VK_ESCAPE; break;
@@ -291,6 +332,7 @@ class TopWindow final : public Mirror {
   bool was_disabled_ = false;
   bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
   std::unique_ptr<ToolkitChooser> chooser_;
+  std::unique_ptr<FocusKeys> focus_keys_;
 };
 
 }  // namespace

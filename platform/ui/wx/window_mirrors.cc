@@ -121,4 +121,13 @@ Mirror* WindowMirrors::Find(HWND hwnd) const {
   return it == mirrors_.end() ? nullptr : it->second.get();
 }
 
+Mirror* WindowMirrors::Owning(const wxWindow* widget) const {
+  for (const wxWindow* at = widget; at != nullptr; at = at->GetParent()) {
+    for (const auto& [hwnd, mirror] : mirrors_) {
+      if (mirror->widget() == at) return mirror.get();
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace mfd::ui::wx

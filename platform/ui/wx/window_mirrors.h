@@ -9,6 +9,7 @@
 #include "platform/ui/wx/mirror.h"
 
 class wxMenu;
+class wxWindow;
 
 namespace mfd::ui::wx {
 
@@ -27,6 +28,9 @@ class WindowMirrors {
   void Replace(const WindowInfo& info);
   void Destroy(HWND hwnd);
   Mirror* Find(HWND hwnd) const;
+  // The mirror whose widget is `widget` or, nearest, holds it; null when
+  // none does.
+  Mirror* Owning(const wxWindow* widget) const;
 
   // Shows a context menu of TrackPopupMenu (window `popup`) over its
   // owner's widget and hands the command picked (or the dismissal) to the
