@@ -13,6 +13,7 @@
 #include <wx/font.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include <future>
 
@@ -63,6 +64,11 @@ void DrawTextOnce() {
   dc.DrawText("Ag", 0, 0);
 }
 
+// The same for the toolkit's per-thread state that a menu's accelerator
+// texts reach through its translations: made on first use, and freed by
+// an exit handler registered then.
+void TranslateOnce() { (void)wxGetTranslation("Ctrl"); }
+
 }  // namespace
 
 bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_stop,
@@ -95,6 +101,7 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
       return;
     }
     DrawTextOnce();
+    TranslateOnce();
     on_start();
     started.set_value({});
     wxTheApp->OnRun();
