@@ -15,6 +15,7 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
+#include <cstdio>
 #include <future>
 
 #include "platform/ui/wx/toolkit_style.h"
@@ -75,8 +76,10 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
                       std::string* error) {
   std::promise<std::string> started;
   std::future<std::string> result = started.get_future();
-  thread_ = std::thread([this, on_start = std::move(on_start), on_stop = std::move(on_stop),
-                         started = std::move(started)]() mutable {
+  std::promise<void> ended;
+  ended_ = ended.get_future();
+  thread_ = std::thread([on_start = std::move(on_start), on_stop = std::move(on_stop), started = std::move(started),
+                         ended = std::move(ended)]() mutable {
 #if defined(__SANITIZE_ADDRESS__)
     // GTK, GLib and fontconfig keep what they allocate for the life of the
     // process; none of it is ours to free.
@@ -108,6 +111,7 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
     on_stop();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    ended.set_value();
   });
   std::string failure = result.get();
   if (!failure.empty()) {
@@ -123,17 +127,29 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
 void GuiThread::Post(std::function<void()> task) {
   std::lock_guard lock(mu_);
   if (!running_) return;
-  wxTheApp->CallAfter(std::move(task));
+  wxTheApp->CallAfter([stopping = stopping_, task = std::move(task)] {
+    if (!stopping->load()) task();
+  });
 }
 
-void GuiThread::Stop() {
+void GuiThread::Stop(std::function<void()> leave_loops, std::chrono::milliseconds limit) {
   {
     std::lock_guard lock(mu_);
     if (!running_) return;
     running_ = false;
-    wxTheApp->CallAfter([] { wxTheApp->ExitMainLoop(); });
+    stopping_->store(true);
+    wxTheApp->CallAfter([leave_loops = std::move(leave_loops)] {
+      if (leave_loops) leave_loops();
+      wxTheApp->ExitMainLoop();
+    });
   }
-  thread_.join();
+  if (ended_.wait_for(limit) == std::future_status::ready) {
+    thread_.join();
+    return;
+  }
+  std::fprintf(stderr, "the toolkit's thread did not end within %lld s; leaving it running\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+  thread_.detach();
 }
 
 }  // namespace mfd::ui::wx

@@ -5,7 +5,11 @@
 // and nothing on the GUI thread ever waits for a UI thread.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,18 +29,27 @@ class GuiThread {
   bool Start(std::function<void()> on_start, std::function<void()> on_stop, std::string* error);
 
   // Runs `task` on the GUI thread after the tasks posted before it; returns
-  // at once. Any thread. Dropped once Stop has begun.
+  // at once. Any thread. Dropped once Stop has begun, even when posted
+  // before: the process is ending and shows nothing more.
   void Post(std::function<void()> task);
 
-  // Ends the toolkit's loop after the tasks posted before, runs `on_stop`,
-  // cleans the toolkit up and joins the thread. Not from the GUI thread.
-  void Stop();
+  // Ends the toolkit's loop, runs `on_stop` and cleans the toolkit up.
+  // `leave_loops` runs on the GUI thread first: it ends any loop a task
+  // runs inside (a context menu's), which would keep the toolkit's loop
+  // from ending. Waits for the thread to end until `limit`; past it the
+  // thread is left running and stderr says so, since an exit must not
+  // hang. Not from the GUI thread.
+  void Stop(std::function<void()> leave_loops = {}, std::chrono::milliseconds limit = kStopLimit);
+
+  // Far longer than the toolkit takes to end on a loaded machine, and
+  // shorter than a test's time-out.
+  static constexpr std::chrono::milliseconds kStopLimit = std::chrono::seconds(20);
 
  private:
-  void Run(std::function<void()> on_start, std::function<void()> on_stop);
-
   std::mutex mu_;
   bool running_ = false;
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+  std::future<void> ended_;
   std::thread thread_;
 };
 

@@ -99,12 +99,18 @@ void WindowMirrors::OpenContextMenu(HWND popup, HWND owner, const std::vector<Me
   const UINT command = ChooseFromContextMenu(over->widget(), *menu, commands);
   open_menu_ = OpenMenu{};
   for (HWND gone : std::exchange(deferred_, {})) Destroy(gone);
+  if (exiting_) return;
   PostInput(ControlRef{popup, popup, 0}, [command](const ControlRef& r) {
     (void)automation::OnWindowThread(r.top, [command](CWnd& w) {
       w.SetProp("chosen", command != 0 ? static_cast<LPARAM>(command) : -1);
       w.PostMessage(WM_NULL);
     });
   });
+}
+
+void WindowMirrors::CloseContextMenuAtExit() {
+  exiting_ = true;
+  if (open_menu_.menu != nullptr) CloseContextMenu(*open_menu_.menu);
 }
 
 bool WindowMirrors::Holds(HWND outer, HWND inner) const {

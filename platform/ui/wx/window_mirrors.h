@@ -39,6 +39,10 @@ class WindowMirrors {
   // it) or its owner does.
   void OpenContextMenu(HWND popup, HWND owner, const std::vector<MenuEntry>& entries);
   bool context_menu_open() const { return open_menu_.menu != nullptr; }
+  // The process is ending: takes the context menu shown now (if any) down,
+  // so its loop ends, without telling the model, whose thread stays as it
+  // is.
+  void CloseContextMenuAtExit();
 
  private:
   // The context menu shown now (its loop runs inside OpenContextMenu).
@@ -54,6 +58,7 @@ class WindowMirrors {
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
   OpenMenu open_menu_;
   std::vector<HWND> deferred_;  // destroyed while the menu's loop ran
+  bool exiting_ = false;
 };
 
 }  // namespace mfd::ui::wx

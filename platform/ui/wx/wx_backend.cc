@@ -1,6 +1,7 @@
 #include "platform/ui/wx/wx_backend.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -20,6 +21,14 @@ std::atomic<WxBackend*> g_installed{nullptr};
 
 constexpr char kPopupMenuClass[] = "#32768";
 
+// Stops the installed backend when the thread that owns it is destroyed:
+// on the process's main thread, as exit begins.
+struct StopAtThreadEnd {
+  ~StopAtThreadEnd() {
+    if (WxBackend* installed = g_installed.load()) installed->Stop();
+  }
+};
+
 // A mark older than this is mirrored even while its thread stays busy.
 constexpr auto kMarkAge = std::chrono::milliseconds(50);
 
@@ -33,7 +42,11 @@ bool WxBackend::Start(std::string* error) {
                     [this] { mirrors_.reset(); }, error);
 }
 
-void WxBackend::Stop() { gui_.Stop(); }
+void WxBackend::Stop() {
+  gui_.Stop([this] {
+    if (mirrors_ != nullptr) mirrors_->CloseContextMenuAtExit();
+  });
+}
 
 void WxBackend::WaitForWork(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                             Clock::time_point deadline, const std::function<bool()>& ready) {
@@ -152,10 +165,17 @@ extern "C" MFD_EXPORT mfd::ui::UiBackend* MfdCreateRenderingBackend(char* error,
     return nullptr;
   }
   mfd::ui::wx::g_installed = backend.get();
-  // The toolkit ends before the libraries' destructors and exit handlers
-  // run (those the toolkit's libraries register lazily were registered by
-  // now: GuiThread::Start); the process's backend itself is never
-  // destroyed.
+  // The toolkit must end before any exit handler or static destructor
+  // frees what its thread still uses (the toolkit's own registered later,
+  // on first use). Exit destroys the exiting thread's thread-local objects
+  // before all of those, so made on the main thread, the backend stops
+  // first. Otherwise it stops in an exit handler, after those registered
+  // later but before the ones GuiThread::Start made the libraries register.
+  // The process's backend itself is never destroyed.
+  if (::gettid() == ::getpid()) {
+    static thread_local mfd::ui::wx::StopAtThreadEnd stop_at_exit;
+    (void)stop_at_exit;
+  }
   std::atexit([] {
     if (WxBackend* installed = mfd::ui::wx::g_installed.load()) installed->Stop();
   });
