@@ -6,6 +6,7 @@
 #include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/controls/tab_ctrl.h"
+#include "platform/ui/keyboard.h"
 
 namespace {
 
@@ -13,6 +14,19 @@ namespace {
 // units), not over the tabs.
 constexpr int kPageLeft = 7;
 constexpr int kPageTop = 18;
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The pages a key with Control turns (1 on, -1 back); 0 for other keys.
+int PageStep(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || !Down(VK_CONTROL)) return 0;
+  switch (msg.wParam) {
+    case VK_TAB: return Down(VK_SHIFT) ? -1 : 1;
+    case VK_NEXT: return 1;
+    case VK_PRIOR: return -1;
+    default: return 0;
+  }
+}
 
 }  // namespace
 
@@ -94,6 +108,22 @@ INT_PTR CPropertySheet::DoModal() {
   return result;
 }
 
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {
+  const bool ours = msg->hwnd == m_hWnd || IsChild(CWnd::FromHandle(msg->hwnd));
+  if (const int step = PageStep(*msg); ours && step != 0 && !wizard_) {
+    TurnPage(step);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CPropertySheet::TurnPage(int step) {
+  auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId));
+  const int count = GetPageCount();
+  if (tabs == nullptr || count < 2 || active_ < 0) return;
+  tabs->UserSelect(((active_ + step) % count + count) % count);
+}
+
 BOOL CPropertySheet::OnInitDialog() {
   CDialog::OnInitDialog();
   if (auto* tabs = dynamic_cast<CTabCtrl*>(GetDlgItem(kSheetTabId))) {
@@ -150,6 +180,8 @@ void CPropertySheet::SetWizardButtons(DWORD flags) {
   CWnd* next = GetDlgItem(ID_WIZNEXT);
   CWnd* finish = GetDlgItem(ID_WIZFINISH);
   bool show_finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+  // Return presses the button shown in Next's place.
+  SetDefID(show_finish ? ID_WIZFINISH : ID_WIZNEXT);
   if (next != nullptr) {
     next->ShowWindow(show_finish ? SW_HIDE : SW_SHOW);
     next->EnableWindow((flags & PSWIZB_NEXT) != 0);
@@ -214,7 +246,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case ID_WIZFINISH:
-      if (page != nullptr && !page->OnWizardFinish()) return TRUE;
+      // The page's fields are taken (and checked) as when it is left.
+      if (page != nullptr && (!page->OnKillActive() || !page->OnWizardFinish())) return TRUE;
       EndDialog(ID_WIZFINISH);
       return TRUE;
     default:

@@ -18,8 +18,15 @@
 // modified. Then OnOK runs on every page made so far. Apply does the same
 // without closing and disables itself until SetModified. In a
 // wizard, Next asks OnWizardNext (0: the next page; -1: stay; a template id:
-// that page) and Back OnWizardBack likewise; Finish asks OnWizardFinish
-// (FALSE stays). DoModal answers IDOK, IDCANCEL, or ID_WIZFINISH.
+// that page) and Back OnWizardBack likewise; Finish runs the active page's
+// OnKillActive (its data exchange: the last page's fields are kept; FALSE
+// stays), then asks OnWizardFinish (FALSE stays). Return presses the default
+// button: Next, or Finish while SetWizardButtons shows it. DoModal answers
+// IDOK, IDCANCEL, or ID_WIZFINISH.
+//
+// Keys of a (non-wizard) sheet: Ctrl+Tab and Ctrl+Page Down go to the next
+// page, Ctrl+Shift+Tab and Ctrl+Page Up to the previous one, round the ends,
+// as a click on that tab does (the page shown may refuse to be left).
 //
 // Sheet flags (SetSheetFlags, before DoModal): PSH_NOAPPLYNOW leaves the
 // Apply button out, PSH_HASHELP shows the Help button (IDHELP), which sends
@@ -116,6 +123,7 @@ class CPropertySheet : public CDialog {
   DWORD sheet_flags() const { return sheet_flags_; }
 
   INT_PTR DoModal() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -127,6 +135,8 @@ class CPropertySheet : public CDialog {
  private:
   friend class CPropertyPage;
   bool ShowPage(int index);
+  // The page `step` pages on (round the ends), chosen as its tab is clicked.
+  void TurnPage(int step);
   bool ApplyAll();
   LRESULT NotifyPage(CPropertyPage* page, UINT code);
   void PageModified();

@@ -1,7 +1,8 @@
 // The contact sheet of a new contact on the screen, as a person uses it
 // (the rendering backend on a virtual display, keys and clicks by xdotool):
 // a name and a fax number clicked into and typed, Return stores the
-// contact; Escape stores nothing.
+// contact; Escape stores nothing; Control with Tab or the page keys turns
+// the sheet's pages.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "addressbook/manager/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "addressbook/manager/tests/manager_screen.h"
+#include "platform/ui/property_sheet.h"
 #include "tests/support/assert_ok.h"
 
 namespace bookmgr_test {
@@ -61,6 +63,39 @@ TEST_F(ContactSheetScreenTest, TypedContactIsStoredOnReturnAndNothingOnEscape) {
       EXPECT_EQ(stored.first_name[0], '\0') << "nothing may be stored";
     }
   }
+}
+
+TEST_F(ContactSheetScreenTest, ControlKeysTurnThePagesFromAField) {
+  Manager manager;
+  ASSERT_NE(manager.add_or_get_contact, nullptr);
+  ContactEntry entry{};
+  const char result = RunExport<char>(
+      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+      [&] {
+        const HWND sheet = WaitForSheet(Text(53));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(ShownAndActive(sheet));
+        const HWND tabs = Descendant(sheet, kSheetTabId);
+        ASSERT_NE(tabs, nullptr);
+        ClickAndType(sheet, kIdName1, "Anna");  // the keys come from inside a field
+        // The private book's sheet has two pages: each key turns to the other.
+        for (const char* key : {"ctrl+Tab", "ctrl+Tab", "ctrl+Next", "ctrl+Prior", "ctrl+shift+Tab"}) {
+          SCOPED_TRACE(key);
+          auto before = automation::GetSelection(sheet, kSheetTabId);
+          ASSERT_OK(before);
+          const int wanted = 1 - *before;
+          ASSERT_TRUE(mfd::test::PressKeys({key}));
+          EXPECT_TRUE(Eventually([&] {
+            auto now = automation::GetSelection(sheet, kSheetTabId);
+            return now.ok() && *now == wanted;
+          })) << "the sheet stays on page " << *before;
+          EXPECT_TRUE(mfd::ui::wx::WaitForWidget(tabs, [&](const mfd::ui::wx::WidgetView& w) { return w.selection == wanted; }))
+              << "the tab strip shows page " << wanted;
+        }
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+        EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+      });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -147,7 +147,94 @@ TEST(PropertySheet, WizardWalksForwardAndBackToFinish) {
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_EQ(first.value, "one");
   EXPECT_EQ(second.value, "two");
+  EXPECT_EQ(third.value, "three") << "Finish takes the last page's fields";
   EXPECT_EQ(log, (std::vector<std::string>{"show 200", "show 201", "show 200", "show 201", "show 202"}));
+}
+
+// Return presses the default button: Next, then Finish on the last page,
+// which takes that page's field and refuses while it is empty.
+TEST(PropertySheet, WizardWalkedByReturnFinishesOnTheLastPage) {
+  std::vector<std::string> log;
+  CFieldPage first(200, &log);
+  CFieldPage second(201, &log);
+  CFieldPage third(202, &log);
+  CPropertySheet wizard("Return Wizard");
+  wizard.AddPage(&first);
+  wizard.AddPage(&second);
+  wizard.AddPage(&third);
+  wizard.SetWizardMode();
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Return Wizard");
+    ASSERT_OK(hwnd);
+    for (const char* text : {"one", "two"}) {
+      ASSERT_OK(automation::SetText(*hwnd, kField, text));
+      ASSERT_OK(automation::PressKey(*hwnd, kField, VK_RETURN));
+    }
+    EXPECT_TRUE(*automation::IsVisible(*hwnd, ID_WIZFINISH));
+    ASSERT_OK(automation::PressKey(*hwnd, kField, VK_RETURN));  // refused: the field is empty
+    automation::WindowQuery query;
+    query.title = "Return Wizard";
+    EXPECT_TRUE(automation::FindWindow(query).ok());
+    ASSERT_OK(automation::SetText(*hwnd, kField, "three"));
+    ASSERT_OK(automation::PressKey(*hwnd, kField, VK_RETURN));
+  });
+  EXPECT_EQ(result, ID_WIZFINISH);
+  EXPECT_EQ(first.value, "one");
+  EXPECT_EQ(second.value, "two");
+  EXPECT_EQ(third.value, "three");
+}
+
+// Control with Tab or Page Down turns to the next page, with Shift+Tab or
+// Page Up to the previous one, round the ends; a page that refuses to be
+// left keeps the sheet on it, and Tab alone only moves the focus.
+TEST(PropertySheet, ControlKeysTurnThePages) {
+  std::vector<std::string> log;
+  CFieldPage general(200, &log), network(201, &log), schedule(202, &log);
+  general.value = "a";
+  network.value = "b";
+  schedule.value = "c";
+  CPropertySheet sheet("Turned Sheet");
+  sheet.AddPage(&general);
+  sheet.AddPage(&network);
+  sheet.AddPage(&schedule);
+  constexpr auto kCtrl = automation::Modifiers::kControl;
+  constexpr auto kCtrlShift = static_cast<automation::Modifiers>(
+      static_cast<unsigned>(automation::Modifiers::kControl) | static_cast<unsigned>(automation::Modifiers::kShift));
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Turned Sheet");
+    ASSERT_OK(hwnd);
+    auto active = [&] {
+      int index = -1;
+      EXPECT_TRUE(automation::OnWindowThread(*hwnd, [&](CWnd&) { index = sheet.GetActiveIndex(); }).ok());
+      return index;
+    };
+    struct Press {
+      UINT key;
+      automation::Modifiers modifiers;
+      int page;  // shown after the press
+    } presses[] = {
+        {VK_TAB, kCtrl, 1},         {VK_NEXT, kCtrl, 2},
+        {VK_TAB, kCtrl, 0},         // round the end
+        {VK_TAB, kCtrlShift, 2},    // and back round the start
+        {VK_PRIOR, kCtrl, 1},       {VK_TAB, automation::Modifiers::kNone, 1},
+        {VK_NEXT, automation::Modifiers::kNone, 1},
+    };
+    for (const Press& p : presses) {
+      SCOPED_TRACE(testing::Message() << "key " << p.key << " modifiers " << static_cast<unsigned>(p.modifiers));
+      ASSERT_OK(automation::PressKey(*hwnd, kField, p.key, p.modifiers));
+      EXPECT_EQ(active(), p.page);
+      EXPECT_EQ(*automation::GetSelection(*hwnd, kSheetTabId), p.page);
+    }
+    ASSERT_OK(automation::SetText(*hwnd, kField, ""));  // the shown page's field
+    ASSERT_OK(automation::PressKey(*hwnd, kField, VK_NEXT, kCtrl));
+    EXPECT_EQ(active(), 1) << "an empty page is not left";
+    ASSERT_OK(automation::SetText(*hwnd, kField, "d"));
+    ASSERT_OK(automation::PressKey(*hwnd, kField, VK_NEXT, kCtrl));
+    EXPECT_EQ(active(), 2);
+    ASSERT_OK(automation::Click(*hwnd, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(network.value, "d");
 }
 
 }  // namespace

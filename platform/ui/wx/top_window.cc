@@ -239,7 +239,8 @@ class TopWindow final : public Mirror {
 
   // Escape and Return follow the dialog manager's rules in the model (the
   // focused push button, the default one, IDCANCEL) and F1 goes to the
-  // focused window through the dialog's key filter; so do the keys of the
+  // focused window through the dialog's key filter, and a property sheet's
+  // page keys (Control with Tab, Page Down, Page Up); so do the keys of the
   // process's accelerator tables, with their modifiers, for the dialog's
   // TranslateAccelerator, and Alt with a letter or digit. So do the keys
   // that move the focus, and the keys pressed before the model has moved it
@@ -258,6 +259,11 @@ class TopWindow final : public Mirror {
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: key = VK_RETURN; break;
       case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
+      case WXK_TAB:
+      case WXK_PAGEDOWN:
+      case WXK_NUMPAD_PAGEDOWN:
+      case WXK_PAGEUP:
+      case WXK_NUMPAD_PAGEUP: key = SheetPageKey(event); break;
       default: key = AcceleratorKey(event, GetWindowThreadProcessId(hwnd(), nullptr)); break;
     }
     if (key == 0) key = AltLetterKey(event);
@@ -293,6 +299,18 @@ class TopWindow final : public Mirror {
     }
     if (key == 0) return 0;
     return IsAcceleratorKey(thread_id, key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
+  }
+
+  // Control with Tab, Page Down or Page Up on a property sheet: the model
+  // turns its pages; else 0 (the toolkit's keys).
+  UINT SheetPageKey(const wxKeyEvent& event) const {
+    if (!event.RawControlDown() || event.AltDown() || KindOf(hwnd()) != WindowKind::kPropertySheet) return 0;
+    switch (event.GetKeyCode()) {
+      case WXK_TAB: return VK_TAB;
+      case WXK_PAGEDOWN:
+      case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
+      default: return VK_PRIOR;
+    }
   }
 
   // Alt with a letter or digit (without Control): the model's system key,

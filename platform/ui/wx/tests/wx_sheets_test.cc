@@ -175,7 +175,35 @@ TEST_F(WxSheetsTest, WizardWalkedByClicksToFinish) {
   });
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_EQ(first.value, "one");
-  EXPECT_EQ(second.value, "two");  // the last page's field is the model's to take
+  EXPECT_EQ(second.value, "two");
+  EXPECT_EQ(third.value, "three") << "Finish takes the last page's field";
+}
+
+// Return in a page's field presses Next, and Finish on the last page.
+TEST_F(WxSheetsTest, WizardWalkedByReturnToFinish) {
+  FieldPage first(kFirstPage), second(kFirstPage + 1), third(kFirstPage + 2);
+  CPropertySheet wizard("Keyed Wizard");
+  wizard.AddPage(&first);
+  wizard.AddPage(&second);
+  wizard.AddPage(&third);
+  wizard.SetWizardMode();
+  const INT_PTR result = test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Keyed Wizard");
+    ASSERT_TRUE(hwnd);
+    Shown(*hwnd);
+    const char* const texts[] = {"one", "two", "three"};
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_TRUE(Eventually([&] { return ActiveIndex(*hwnd, wizard) == page; }));
+      TypeInto(PageField(*hwnd, wizard, page), texts[page]);
+      ASSERT_TRUE(FieldShows(*hwnd, texts[page]));
+      ASSERT_EQ(RunTool({"xdotool", "key", "Return"}).exit_code, 0);
+    }
+  });
+  EXPECT_EQ(result, ID_WIZFINISH);
+  EXPECT_EQ(first.value, "one");
+  EXPECT_EQ(second.value, "two");
+  EXPECT_EQ(third.value, "three");
 }
 
 // The folder dialog is the toolkit's own: Escape cancels it, Return takes
