@@ -19,6 +19,7 @@
 #include "platform/ui/controls/tab_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/internal/list_view_state.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui {
@@ -42,13 +43,10 @@ void ReadCombo(CComboBox& combo, ShownState* s) {
 }
 
 void ReadListView(CListCtrl& view, ShownState* s) {
-  const int columns = std::max(1, view.GetColumnCount());
   for (int col = 0; col < view.GetColumnCount(); ++col) s->items.push_back(view.GetColumnText(col));
   const bool checks = (view.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0;
   for (int row = 0; row < view.GetItemCount(); ++row) {
-    std::string line;
-    for (int col = 0; col < columns; ++col) line += (col > 0 ? "\t" : "") + view.GetItemText(row, col);
-    s->items.push_back(line);
+    s->items.push_back(internal::ShownRowLine(view, row));
     if (view.GetItemState(row, LVIS_SELECTED) != 0) s->selection.push_back(row);
     if (checks) s->checks.push_back(view.GetCheck(row) ? 1 : 0);
     s->values.push_back(static_cast<int>(view.GetItemTextColor(row)));

@@ -20,11 +20,40 @@ bool Valid(const ListViewState* s, int index) {
   return s != nullptr && index >= 0 && index < static_cast<int>(s->items.size());
 }
 
-// What rows show changed: the backend is told and the view paints again
-// (custom draw may colour the rows anew).
-void RowsChanged(CWnd& view, WindowChange change = WindowChange::kItems) {
+ListViewState* StateOf(CWnd& view) { return dynamic_cast<ListViewState*>(view.control_state()); }
+
+// An invalidation of the view other than its rows' own: every row is drawn
+// and read again.
+void TakeInvalidations(CWnd& view, ListViewState& s) {
+  if (view.invalidation_count() == s.invalidations_seen) return;
+  for (ListItem& item : s.items) item.paint_due = item.read_due = true;
+  s.invalidations_seen = view.invalidation_count();
+}
+
+// Rows `first` to `last` show something new (`texts`: their texts too, to be
+// read again): the backend is told and the view paints them again (custom
+// draw may colour them anew). An empty range changes no row's look.
+void RowsChanged(CWnd& view, int first, int last, bool texts, WindowChange change = WindowChange::kItems) {
+  if (ListViewState* s = StateOf(view)) {
+    TakeInvalidations(view, *s);
+    for (int row = std::max(first, 0); row <= last && row < static_cast<int>(s->items.size()); ++row) {
+      ListItem& item = s->items[static_cast<std::size_t>(row)];
+      item.paint_due = true;
+      if (texts) item.read_due = true;
+    }
+  }
   view.NotifyChanged(change);
   view.Invalidate();
+  // This invalidation is the rows' own; one from elsewhere in between is kept.
+  ListViewState* s = StateOf(view);
+  if (s != nullptr && s->invalidations_seen + 1 == view.invalidation_count()) {
+    s->invalidations_seen = view.invalidation_count();
+  }
+}
+
+void AllRowsChanged(CWnd& view) {
+  const ListViewState* s = StateOf(view);
+  RowsChanged(view, 0, s == nullptr ? -1 : static_cast<int>(s->items.size()) - 1, true);
 }
 
 
@@ -145,7 +174,7 @@ int CListCtrl::InsertItem(const LVITEM* in) {
     }
   }
   s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-  RowsChanged(*this);
+  RowsChanged(*this, static_cast<int>(at), static_cast<int>(at), true);
   NMLISTVIEW nm;
   nm.iItem = static_cast<int>(at);
   NotifyParent(&nm.hdr, LVN_INSERTITEM);
@@ -162,7 +191,7 @@ BOOL CListCtrl::SetItemText(int index, int sub_item, std::string_view text) {
   }
   if (sub_item == 0) item.callback = false;
   item.texts[static_cast<std::size_t>(sub_item)] = std::string(text);
-  RowsChanged(*this);
+  RowsChanged(*this, index, index, true);
   return TRUE;
 }
 
@@ -197,7 +226,7 @@ BOOL CListCtrl::SetItem(const LVITEM* in) {
   if ((in->mask & LVIF_IMAGE) != 0) item.image = in->iImage;
   if ((in->mask & LVIF_PARAM) != 0) item.data = in->lParam;
   if ((in->mask & LVIF_STATE) != 0) SetItemState(in->iItem, in->state, in->stateMask);
-  RowsChanged(*this);
+  RowsChanged(*this, in->iItem, in->iItem, true);
   return TRUE;
 }
 
@@ -227,7 +256,7 @@ BOOL CListCtrl::DeleteItem(int index) {
   s = StateAs<ListViewState>();
   if (!Valid(s, index)) return FALSE;
   s->items.erase(s->items.begin() + index);
-  RowsChanged(*this);
+  RowsChanged(*this, 0, -1, false);  // the rows below keep what they show
   return TRUE;
 }
 
@@ -240,12 +269,12 @@ BOOL CListCtrl::DeleteAllItems() {
   s = StateAs<ListViewState>();
   if (s == nullptr) return FALSE;
   s->items.clear();
-  RowsChanged(*this);
+  RowsChanged(*this, 0, -1, false);
   return TRUE;
 }
 
-BOOL CListCtrl::RedrawItems(int, int) {
-  RowsChanged(*this);
+BOOL CListCtrl::RedrawItems(int first, int last) {
+  RowsChanged(*this, first, last, true);
   return TRUE;
 }
 
@@ -283,6 +312,7 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
     if (updated != item.state) {
       changes.push_back(Change{i, item.state, updated});
       item.state = updated;
+      item.paint_due = true;  // custom draw tells a selected row
     }
   };
   bool single = (GetStyle() & LVS_SINGLESEL) != 0;
@@ -298,7 +328,7 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
       if (clear != 0) apply(i, 0, clear);
     }
   }
-  if (!changes.empty()) RowsChanged(*this, WindowChange::kSelection);
+  if (!changes.empty()) RowsChanged(*this, 0, -1, false, WindowChange::kSelection);
   // Losses first, then gains, as a user's click reports them.
   std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
     return (a.new_state & LVIS_SELECTED) < (b.new_state & LVIS_SELECTED);
@@ -465,7 +495,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR sort_data) {
   std::stable_sort(s->items.begin(), s->items.end(), [&](const ListItem& a, const ListItem& b) {
     return compare(a.data, b.data, static_cast<LPARAM>(sort_data)) < 0;
   });
-  RowsChanged(*this);
+  AllRowsChanged(*this);
   return TRUE;
 }
 
@@ -614,17 +644,24 @@ COLORREF CListCtrl::GetItemTextColor(int index) const {
 namespace mfd::ui::internal {
 namespace {
 
-// One custom-draw cycle: the colour of every row as the parent draws it.
-// Handlers may change the list, so the state is looked up again after each.
+// One custom-draw cycle: the colour of every row due to be drawn, as the
+// parent draws it. Handlers may change the list, so the state is looked up
+// again after each.
 void PaintRows(CListCtrl& view) {
+  if (ListViewState* s = StateOf(view)) TakeInvalidations(view, *s);
   NMLVCUSTOMDRAW paint;
   paint.nmcd.dwDrawStage = CDDS_PREPAINT;
   const LRESULT asked = view.NotifyParent(&paint.nmcd.hdr, NM_CUSTOMDRAW);
   const bool per_item = (asked & CDRF_NOTIFYITEMDRAW) != 0;
+  if (ListViewState* s = StateOf(view); s != nullptr && s->item_draw_asked != per_item) {
+    s->item_draw_asked = per_item;  // the parent colours rows now, or no longer
+    for (ListItem& item : s->items) item.paint_due = true;
+  }
   bool changed = false;
   for (int row = 0; row < view.GetItemCount(); ++row) {
     auto* s = dynamic_cast<ListViewState*>(view.control_state());
     if (s == nullptr || row >= static_cast<int>(s->items.size())) break;
+    if (!s->items[static_cast<std::size_t>(row)].paint_due) continue;
     COLORREF color = CLR_DEFAULT;
     if (per_item) {
       NMLVCUSTOMDRAW item;
@@ -638,6 +675,7 @@ void PaintRows(CListCtrl& view) {
       s = dynamic_cast<ListViewState*>(view.control_state());
       if (s == nullptr || row >= static_cast<int>(s->items.size())) break;
     }
+    s->items[static_cast<std::size_t>(row)].paint_due = false;
     COLORREF& kept = s->items[static_cast<std::size_t>(row)].text_color;
     if (kept != color) {
       kept = color;
@@ -648,6 +686,29 @@ void PaintRows(CListCtrl& view) {
 }
 
 }  // namespace
+
+std::string ShownRowLine(CListCtrl& view, int row) {
+  ListViewState* s = StateOf(view);
+  if (!Valid(s, row)) return {};
+  TakeInvalidations(view, *s);
+  const auto columns = static_cast<std::size_t>(std::max(1, view.GetColumnCount()));
+  std::vector<std::string> texts;
+  const ListItem& item = s->items[static_cast<std::size_t>(row)];
+  if (item.callback && !item.read_due && item.shown.size() == columns) {
+    texts = item.shown;
+  } else {
+    for (std::size_t col = 0; col < columns; ++col) texts.push_back(view.GetItemText(row, static_cast<int>(col)));
+    s = StateOf(view);  // the parent answered: the list may have changed
+    if (Valid(s, row) && s->items[static_cast<std::size_t>(row)].callback) {
+      ListItem& read = s->items[static_cast<std::size_t>(row)];
+      read.shown = texts;
+      read.read_due = false;
+    }
+  }
+  std::string line;
+  for (std::size_t col = 0; col < texts.size(); ++col) line += (col > 0 ? "\t" : "") + texts[col];
+  return line;
+}
 
 bool ListViewState::DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
   switch (message) {

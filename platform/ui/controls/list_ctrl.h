@@ -14,10 +14,16 @@
 //
 // Each time the view paints (WM_PAINT, UpdateWindow) it runs the custom-draw
 // cycle with its parent: NM_CUSTOMDRAW at CDDS_PREPAINT and, when the answer
-// asks for CDRF_NOTIFYITEMDRAW, at CDDS_ITEMPREPAINT for every row, whose
-// clrText (the view's text colour unless the parent changes it) the row is
-// drawn in and keeps until the next paint (GetItemTextColor). Changes of
-// rows and columns make the view paint again. The header is header_ctrl.h's.
+// asks for CDRF_NOTIFYITEMDRAW, at CDDS_ITEMPREPAINT for every row to be
+// drawn again, whose clrText (the view's text colour unless the parent
+// changes it) the row is drawn in and keeps until it is drawn again
+// (GetItemTextColor). As on Windows, only rows that changed are drawn and
+// asked for again (their texts set, state changed, RedrawItems, Update, a
+// row inserted): the backend's reading of what the view shows asks the parent
+// for a callback row's texts only then; Invalidate of the whole view (also
+// column changes, sorting, the text colour) draws and asks every row again.
+// Changes of rows and columns make the view paint again. The header is
+// header_ctrl.h's.
 // Icon spacing, work areas and Arrange are kept for the rendering backend
 // (the model places no icons).
 //

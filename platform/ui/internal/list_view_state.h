@@ -21,6 +21,11 @@ struct ListItem {
   UINT state = 0;
   LPARAM data = 0;
   COLORREF text_color = CLR_DEFAULT;  // as the last custom draw left it
+  // Drawn (custom draw) and read (a callback row's texts) again when due:
+  // set by a change of the row or of the whole view.
+  bool paint_due = true;
+  bool read_due = true;
+  std::vector<std::string> shown;  // a callback row's texts as last read
 };
 
 // A column is also the header's item: its format holds the HDF_* flags.
@@ -47,6 +52,10 @@ class ListViewState final : public ControlState {
   std::string background;  // picture file behind the rows, tiled
   ItemPress press;         // of the left button, on row press_row
   int press_row = -1;
+  // The view's invalidation count its rows' due marks account for: any
+  // other invalidation of the view makes every row due.
+  int invalidations_seen = 0;
+  bool item_draw_asked = false;  // the parent's last answer at CDDS_PREPAINT
 
   bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 };
@@ -60,5 +69,10 @@ void SelectOnlyRow(CListCtrl& view, int index);
 
 // Tells the backend that the columns changed: the list's and its header's.
 void ColumnsChanged(CWnd& list);
+
+// Row `row` as the view shows it, its columns' texts joined by tabs: a
+// callback row asks the parent (LVN_GETDISPINFO) only when it is due to be
+// read again, else gives the texts last read.
+std::string ShownRowLine(CListCtrl& view, int row);
 
 }  // namespace mfd::ui::internal

@@ -208,7 +208,7 @@ class ListView final : public Mirror {
         list_->InsertItem(static_cast<long>(row), text, At(d.images, row));
       }
     }
-    for (long row = 0; row < list_->GetItemCount(); ++row) list_->SetItemTextColour(row, list_->RowColour(row));
+    for (std::size_t row : changed) list_->SetItemTextColour(static_cast<long>(row), list_->RowColour(static_cast<long>(row)));
     while (static_cast<std::size_t>(list_->GetItemCount()) > count) list_->DeleteItem(list_->GetItemCount() - 1);
   }
 
