@@ -98,8 +98,13 @@ class ListView final : public Mirror {
       const int row = static_cast<int>(e.GetIndex());
       Send([row](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, row); });
     });
-    list_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) {
-      const int row = static_cast<int>(e.GetIndex());
+    // A right click counts once the button is up, as the model's list view
+    // reports it: a context menu opened while the button was still down
+    // took its release for a click outside and closed at once.
+    list_->GetTargetWindow()->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
+      e.Skip();
+      int flags = 0;
+      const int row = static_cast<int>(list_->HitTest(e.GetPosition(), flags));
       Send([row](const ControlRef& r) { (void)automation::RightClickItem(r.top, r.id, row); });
     });
     list_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& e) { OnChecked(e, true); });
