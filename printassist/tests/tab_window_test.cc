@@ -21,13 +21,6 @@ using test::WindowTest;
 using ui::wx::WaitForWidget;
 using ui::wx::WidgetView;
 
-// Clicks into control `id` and waits until it has the focus.
-void ClickInto(HWND dialog, int id) {
-  const HWND control = test::ControlOf(dialog, id);
-  ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(control));
-  ASSERT_TRUE(test::WaitForFocus(control)) << "the click did not focus control " << id;
-}
-
 // What control `id` shows: an edit's text, a list's chosen item.
 std::string Shows(const WidgetView& v) {
   if (v.selection >= 0 && static_cast<std::size_t>(v.selection) < v.items.size()) return v.items[v.selection];
@@ -67,13 +60,11 @@ TEST_F(WindowTest, InserterPaperPickedWithKeysAndAClick) {
   EXPECT_EQ(inverted, 1);
 }
 
-// A drop-down list opened with a click, the next item taken with Down and
-// Return, as a person picks from it.
-void PickWithKeys(HWND dialog, int id, const std::string& item) {
-  const HWND control = test::ControlOf(dialog, id);
-  ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(control));
-  ASSERT_TRUE(PressKeys({"Down", "Return"}));
-  ExpectShown(dialog, id, item);
+// Presses `key` (Tab or Shift+Tab) and waits until control `id` has the
+// focus, in the model and on the screen, as a person looks where it went.
+void TabTo(HWND dialog, const char* key, int id) {
+  ASSERT_TRUE(PressKeys({key}));
+  ui::wx::test_support::ExpectFocusOn(dialog, id);
 }
 
 // One call of _TabPrinting@28 for a printer without a device.
@@ -112,12 +103,16 @@ TEST_F(WindowTest, TabPagesTypedRowByRow) {
                                  << "the stock has no focus";
                              ExpectShown(dialog, kIdStockCombo, "KING JIM A4-S (5-tab banks)");
                              // Page 3 on a tab sheet, a blank sheet before
-                             // page 7.
-                             ClickInto(dialog, kIdPageEdit);
+                             // page 7: out of the editable stock to the
+                             // first page, which opens its row's location
+                             // and the next row.
+                             TabTo(dialog, "Tab", kIdPageEdit);
                              ASSERT_TRUE(TypeText("3"));
                              ExpectShown(dialog, kIdPageEdit, "3");
-                             PickWithKeys(dialog, kIdModeCombo, "Use For");
-                             ClickInto(dialog, kIdPageEdit + 1);
+                             TabTo(dialog, "shift+Tab", kIdModeCombo);
+                             ASSERT_TRUE(PressKeys({"Down"}));
+                             ExpectShown(dialog, kIdModeCombo, "Use For");
+                             for (int id : {kIdPageEdit, kIdModeCombo + 1, kIdPageEdit + 1}) TabTo(dialog, "Tab", id);
                              ASSERT_TRUE(TypeText("7"));
                              ExpectShown(dialog, kIdPageEdit + 1, "7");
                              ASSERT_TRUE(PressKeys({"Return"}));
@@ -128,7 +123,30 @@ TEST_F(WindowTest, TabPagesTypedRowByRow) {
   EXPECT_STREQ(call.shift, "13.000mm,13000.000");
 }
 
-TEST_F(WindowTest, PrimaryTabChosenWithKeysAndClicks) {
+// Tab and Shift+Tab reach every control of the primary tab dialog in turn,
+// its two drop-down lists included, and round the end.
+TEST_F(WindowTest, PrimaryTabWalkedWithTabAndShiftTab) {
+  auto tab_printing = Get<PFN_TabPrinting>("_TabPrinting@28");
+  ASSERT_NE(tab_printing, nullptr);
+  TabCall call;
+  EXPECT_EQ(RunTabPrinting(tab_printing, 1, call, kPrimaryTabDialog,
+                           [](HWND dialog) {
+                             ui::wx::test_support::ExpectFocusOn(dialog, kIdStockCombo);
+                             const int order[] = {kIdPaperCombo, kIdPrimaryShift, kIdPrimaryShiftUnit,
+                                                  IDOK,          IDCANCEL,        kIdStockCombo};
+                             for (int id : order) TabTo(dialog, "Tab", id);
+                             for (int i = static_cast<int>(std::size(order)) - 2; i >= 0; --i) {
+                               TabTo(dialog, "shift+Tab", order[i]);
+                             }
+                             TabTo(dialog, "shift+Tab", kIdStockCombo);
+                             ASSERT_TRUE(PressKeys({"Escape"}));
+                           }),
+            1);
+  EXPECT_EQ(call.manufacturer, 3) << "the stock the caller gave";
+  EXPECT_EQ(call.paper_source, 0);
+}
+
+TEST_F(WindowTest, PrimaryTabChosenWithKeys) {
   auto tab_printing = Get<PFN_TabPrinting>("_TabPrinting@28");
   ASSERT_NE(tab_printing, nullptr);
   TabCall call;
@@ -141,8 +159,10 @@ TEST_F(WindowTest, PrimaryTabChosenWithKeysAndClicks) {
                              // selected first).
                              ASSERT_TRUE(PressKeys({"Down"}));
                              ExpectShown(dialog, kIdStockCombo, "Custom Tab");
-                             PickWithKeys(dialog, kIdPaperCombo, "Bypass Feeder");
-                             ClickInto(dialog, kIdPrimaryShift);
+                             TabTo(dialog, "Tab", kIdPaperCombo);
+                             ASSERT_TRUE(PressKeys({"Down"}));
+                             ExpectShown(dialog, kIdPaperCombo, "Bypass Feeder");
+                             TabTo(dialog, "Tab", kIdPrimaryShift);
                              ASSERT_TRUE(PressKeys({"ctrl+a"}));
                              ASSERT_TRUE(TypeText("20"));
                              ExpectShown(dialog, kIdPrimaryShift, "20");

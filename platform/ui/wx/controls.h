@@ -38,6 +38,10 @@ std::unique_ptr<Mirror> MakeIpAddressMirror(const WindowInfo& info, wxWindow* pa
 // Hands the model's focus to the control when the toolkit's focus moves to
 // its widget (the dialog manager's Return and mnemonic rules read it).
 void FollowFocus(wxWindow* widget, const ControlRef& ref);
+// Hands the model the focus the toolkit gives a part of a control's widget
+// in top-level window `frame` (mirror of `top`) that FollowFocus does not
+// hear of.
+void FollowInnerFocus(wxWindow* frame, HWND top);
 // The toolkit's focus moves the model has taken so far (any thread); read on
 // the window's thread before its focus, it dates what was read.
 std::uint64_t FocusMovesTaken();

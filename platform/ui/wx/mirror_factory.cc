@@ -1,5 +1,6 @@
 // Which mirror shows which framework window.
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <wx/window.h>
@@ -14,6 +15,7 @@
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/mirror.h"
 #include "platform/ui/wx/top_window.h"
+#include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
@@ -92,24 +94,88 @@ class FocusReport {
   FocusReport& operator=(const FocusReport&) = delete;
 };
 
+// Hands the toolkit's focus on the control to the model.
+void ReportFocus(const ControlRef& ref) {
+  PostInput(ref, [report = std::make_shared<FocusReport>()](const ControlRef& r) {
+    (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
+      if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
+    });
+    // Once this move counts as taken, the window's focus is shown again,
+    // so one left unshown as older meanwhile is not lost.
+    internal::ThreadQueue::Current()->PostTask([top = r.top] {
+      CWnd* window = CWnd::FromHandle(top);
+      WxBackend* backend = InstalledWxBackend();
+      if (window != nullptr && backend != nullptr) backend->WindowChanged(*window, WindowChange::kFocus);
+    });
+  });
+}
+
+// GTK's calls for the window's focus changes, found at run time since
+// GTK's headers are not part of the build.
+struct FocusSignals {
+  using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+  using Parent = void* (*)(void*);
+  using CurrentEvent = void* (*)();
+  using EventType = int (*)(const void*);
+  using FreeEvent = void (*)(void*);
+  Connect connect = reinterpret_cast<Connect>(::dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+  Parent parent = reinterpret_cast<Parent>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_parent"));
+  CurrentEvent current_event = reinterpret_cast<CurrentEvent>(::dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
+  EventType event_type = reinterpret_cast<EventType>(::dlsym(RTLD_DEFAULT, "gdk_event_get_event_type"));
+  FreeEvent free_event = reinterpret_cast<FreeEvent>(::dlsym(RTLD_DEFAULT, "gdk_event_free"));
+
+  bool complete() const {
+    return connect != nullptr && parent != nullptr && current_event != nullptr && event_type != nullptr &&
+           free_event != nullptr;
+  }
+  // Whether the event being handled is a press of a pointer's button
+  // (GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS, GDK_3BUTTON_PRESS).
+  bool PointerPressed() const {
+    void* event = current_event();
+    if (event == nullptr) return false;
+    const int type = event_type(event);
+    free_event(event);
+    return type >= 4 && type <= 6;
+  }
+};
+
+const FocusSignals& Signals() {
+  static const FocusSignals signals;
+  return signals;
+}
+
+// The toolkit gives the focus of top-level window `top` to `focus`: when a
+// person's click gives it to a part of a control's widget that the toolkit
+// reports nothing for (the button of a drop-down list, the arrow of a combo
+// box), the control has the focus. The toolkit's own moves (a page or a
+// focused widget hidden by the program) are not the person's.
+void OnWindowFocus(void* /*window*/, void* focus, void* top) {
+  WxBackend* backend = InstalledWxBackend();
+  if (focus == nullptr || backend == nullptr || !Signals().PointerPressed()) return;
+  for (void* at = focus; at != nullptr; at = Signals().parent(at)) {
+    const Mirror* owner = backend->mirrors().WithHandle(at);
+    if (owner == nullptr) continue;
+    // A control's own widget: FollowFocus reports it.
+    if (at == focus) return;
+    const bool control = owner->parent() != nullptr && owner->class_name() != "#32770";
+    if (control) ReportFocus(ControlRef{static_cast<HWND>(top), owner->hwnd(), 0});
+    return;
+  }
+}
+
 }  // namespace
 
 void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
     event.Skip();
-    PostInput(ref, [report = std::make_shared<FocusReport>()](const ControlRef& r) {
-      (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
-        if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
-      });
-      // Once this move counts as taken, the window's focus is shown again,
-      // so one left unshown as older meanwhile is not lost.
-      internal::ThreadQueue::Current()->PostTask([top = r.top] {
-        CWnd* window = CWnd::FromHandle(top);
-        WxBackend* backend = InstalledWxBackend();
-        if (window != nullptr && backend != nullptr) backend->WindowChanged(*window, WindowChange::kFocus);
-      });
-    });
+    ReportFocus(ref);
   });
+}
+
+void FollowInnerFocus(wxWindow* frame, HWND top) {
+  const FocusSignals& signals = Signals();
+  if (!signals.complete() || frame->GetHandle() == nullptr) return;
+  signals.connect(frame->GetHandle(), "set-focus", reinterpret_cast<void (*)()>(&OnWindowFocus), top, nullptr, 0);
 }
 
 std::uint64_t FocusMovesTaken() { return g_focus_moves_taken.load(); }

@@ -61,6 +61,7 @@ class TopWindow final : public Mirror {
                          wxDefaultSize, FrameStyle(info.shown.style));
     client_ = new PixelPanel(frame_, wxBORDER_NONE);
     focus_keys_ = std::make_unique<FocusKeys>(frame_);
+    FollowInnerFocus(frame_, info.hwnd);
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);

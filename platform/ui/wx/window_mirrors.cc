@@ -136,4 +136,11 @@ Mirror* WindowMirrors::Owning(const wxWindow* widget) const {
   return nullptr;
 }
 
+Mirror* WindowMirrors::WithHandle(const void* handle) const {
+  for (const auto& [hwnd, mirror] : mirrors_) {
+    if (mirror->widget()->GetHandle() == handle) return mirror.get();
+  }
+  return nullptr;
+}
+
 }  // namespace mfd::ui::wx

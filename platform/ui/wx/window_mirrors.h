@@ -31,6 +31,8 @@ class WindowMirrors {
   // The mirror whose widget is `widget` or, nearest, holds it; null when
   // none does.
   Mirror* Owning(const wxWindow* widget) const;
+  // The mirror whose widget's native handle is `handle`; null when none.
+  Mirror* WithHandle(const void* handle) const;
 
   // Shows a context menu of TrackPopupMenu (window `popup`) over its
   // owner's widget and hands the command picked (or the dismissal) to the

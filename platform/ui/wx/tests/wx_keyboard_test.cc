@@ -67,16 +67,6 @@ const DialogResource* DeliveryTemplate() {
   return b.get();
 }
 
-// The id of the model's focused control of `dialog` (0: none).
-int FocusedId(HWND dialog) {
-  int id = 0;
-  EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
-    CWnd* focus = CWnd::GetFocus();
-    id = focus != nullptr && w.IsChild(focus) ? focus->GetDlgCtrlID() : 0;
-  }).ok());
-  return id;
-}
-
 // What the model's control `id` holds: its text, its selected item, its check.
 std::string TextOf(HWND dialog, int id) {
   auto text = automation::GetText(dialog, id);
@@ -89,15 +79,6 @@ int SelectionOf(HWND dialog, int id) {
 int CheckOf(HWND dialog, int id) {
   auto check = automation::GetCheck(dialog, id);
   return check.ok() ? *check : -2;
-}
-
-// The model has focused control `id` and its widget holds the toolkit's
-// focus.
-void ExpectFocusOn(HWND dialog, int id) {
-  EXPECT_TRUE(Eventually([&] { return FocusedId(dialog) == id; }))
-      << "the model's focus is on " << FocusedId(dialog) << ", not " << id;
-  EXPECT_TRUE(WaitForWidget(Controls(dialog, {id})[id].first, [](const WidgetView& v) { return v.focused; }))
-      << "control " << id << " has no keyboard focus on the screen";
 }
 
 // Runs the dialog with `person` at the keyboard once it is active, the name
@@ -165,6 +146,38 @@ TEST_F(WxKeyboardTest, TypingStraightAfterTabsReachesTheControlTheyReached) {
           << "control " << row.id << " holds " << TextOf(dialog, row.id);
       ExpectFocusOn(dialog, row.id);
       EXPECT_EQ(TextOf(dialog, kName), "");
+    });
+  }
+}
+
+// A click that gives the focus to a part of a combo box (a drop-down
+// list's button, an editable one's field or arrow) gives it to the combo
+// box in the model, so Tab goes on from there.
+TEST_F(WxKeyboardTest, TabGoesOnFromAClickedComboBox) {
+  struct Row {
+    const char* why;
+    int clicked;
+    bool on_arrow;       // else in the middle
+    bool closes_list;    // the click opened the list: Escape closes it
+    const char* key;
+    int focused;         // afterwards
+  };
+  const Row rows[] = {
+      {"a drop-down list", kKind, false, true, "Tab", kPlace},
+      {"an editable combo box's field", kPlace, false, false, "shift+Tab", kKind},
+      {"an editable combo box's arrow", kPlace, true, true, "Tab", kNote},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    RunDelivery([&](HWND dialog) {
+      const WidgetView combo = Shown(Controls(dialog, {row.clicked})[row.clicked].first);
+      ClickAt(combo, row.on_arrow ? combo.width - 6 : -1);
+      ExpectFocusOn(dialog, row.clicked);
+      if (row.closes_list) {
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      }
+      ASSERT_TRUE(PressKeys({row.key}));
+      ExpectFocusOn(dialog, row.focused);
     });
   }
 }

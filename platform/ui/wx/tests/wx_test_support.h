@@ -110,6 +110,26 @@ inline bool Eventually(const std::function<bool()>& holds) {
   return mfd::test::WaitUntil(holds, std::chrono::seconds(20));
 }
 
+// The id of the model's focused control of `dialog` (0: none).
+inline int FocusedId(HWND dialog) {
+  int id = 0;
+  EXPECT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+    CWnd* focus = CWnd::GetFocus();
+    id = focus != nullptr && w.IsChild(focus) ? focus->GetDlgCtrlID() : 0;
+  }).ok());
+  return id;
+}
+
+// The model has focused control `id` of `dialog` and its widget holds the
+// toolkit's focus.
+inline void ExpectFocusOn(HWND dialog, int id) {
+  EXPECT_TRUE(Eventually([&] { return FocusedId(dialog) == id; }))
+      << "the model's focus is on " << FocusedId(dialog) << ", not " << id;
+  EXPECT_TRUE(WaitForWidget(Controls(dialog, {id})[id].first, [](const WidgetView& v) { return v.focused; },
+                            std::chrono::seconds(20)))
+      << "control " << id << " has no keyboard focus on the screen";
+}
+
 // Every control's widget lies where the model's rectangle says, within two
 // pixels (`own_height`: controls whose toolkit widget keeps its own height).
 inline void ExpectPlacedAsTheModel(HWND dialog, const std::vector<int>& ids,
