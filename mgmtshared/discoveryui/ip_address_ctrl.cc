@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ui/caret.h"
+#include "platform/ui/dialog_codes.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/mouse_capture.h"
@@ -71,6 +72,7 @@ const MessageMap* CMvxIPAddressCtrl::GetMessageMap() const {
                                     .OnMessage(WM_RBUTTONDOWN, &T::OnRButtonDown)
                                     .OnMessage(WM_ERASEBKGND, &T::OnEraseBkgnd)
                                     .OnMessage(WM_PAINT, &T::OnPaint)
+                                    .OnMessage(WM_GETDLGCODE, &T::OnGetDlgCode)
                                     .OnMessage(WM_SETFOCUS, &T::OnSetFocus)
                                     .OnMessage(WM_KILLFOCUS, &T::OnKillFocus)
                                     .OnMessage(WM_ENABLE, &T::OnEnable)
@@ -506,6 +508,8 @@ LRESULT CMvxIPAddressCtrl::OnLButtonDblClk(WPARAM, LPARAM point) {
 LRESULT CMvxIPAddressCtrl::OnRButtonDown(WPARAM, LPARAM) { return 0; }
 
 // ---- Focus, state, font ------------------------------------------------------
+
+LRESULT CMvxIPAddressCtrl::OnGetDlgCode(WPARAM, LPARAM) { return DLGC_WANTCHARS | DLGC_WANTARROWS; }
 
 LRESULT CMvxIPAddressCtrl::OnSetFocus(WPARAM previous, LPARAM) {
   if (reinterpret_cast<HWND>(previous) != m_hWnd) {

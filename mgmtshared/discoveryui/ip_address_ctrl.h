@@ -9,6 +9,10 @@
 // holds the address 0 and answers an empty text. Values set before the
 // control has a window are kept and shown once it has one; notifications and
 // the caret need a window.
+//
+// The focus always arrives with field 0 selected, the control's own way: it
+// does not ask the dialog manager for the edit control's whole-text
+// selection.
 #pragma once
 
 #include <array>
@@ -77,6 +81,7 @@ class CMvxIPAddressCtrl : public CEdit {
   LRESULT OnRButtonDown(WPARAM, LPARAM);
   LRESULT OnEraseBkgnd(WPARAM, LPARAM);
   LRESULT OnPaint(WPARAM, LPARAM);
+  LRESULT OnGetDlgCode(WPARAM, LPARAM);
   LRESULT OnSetFocus(WPARAM previous, LPARAM);
   LRESULT OnKillFocus(WPARAM, LPARAM);
   LRESULT OnEnable(WPARAM, LPARAM);

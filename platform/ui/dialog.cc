@@ -257,7 +257,9 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       // LOWORD(lparam) set: wparam is the control to focus; else the next
       // tab stop (wparam 0) or the previous one.
       if (LOWORD(static_cast<std::uintptr_t>(lparam)) != 0) {
-        if (CWnd* control = CWnd::FromHandle(reinterpret_cast<HWND>(wparam))) control->SetFocus();
+        if (CWnd* control = CWnd::FromHandle(reinterpret_cast<HWND>(wparam))) {
+          mfd::ui::internal::GiveFocus(*control);
+        }
       } else {
         mfd::ui::internal::MoveTabFocus(*this, wparam != 0);
       }

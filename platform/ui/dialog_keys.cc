@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/dialog_codes.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/wnd.h"
 
@@ -119,14 +120,14 @@ bool HandleMnemonic(CWnd& dialog, UINT key) {
     if (!mark || static_cast<UINT>(*mark) != key) continue;
     if (!c.IsWindowEnabled()) return true;
     if (IsButton(&c)) {
-      if (!IsPushButton(&c)) c.SetFocus();
+      if (!IsPushButton(&c)) GiveFocus(c);
       Click(c);
       return true;
     }
     // A label: the next tab stop after it.
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
       if ((controls[j]->GetStyle() & WS_TABSTOP) != 0 && Usable(*controls[j])) {
-        controls[j]->SetFocus();
+        GiveFocus(*controls[j]);
         return true;
       }
     }
@@ -150,10 +151,17 @@ void PressDefault(CWnd& dialog) {
 
 }  // namespace
 
+void GiveFocus(CWnd& control) {
+  // Selected before the focus arrives, so an EN_SETFOCUS handler's own
+  // selection stands.
+  if ((control.SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) != 0) control.SendMessage(EM_SETSEL, 0, -1);
+  control.SetFocus();
+}
+
 void SetInitialFocus(CWnd& dialog, bool default_focus) {
   if (!default_focus || FocusIn(dialog) != nullptr) return;
   std::vector<CWnd*> stops = TabStops(dialog);
-  if (!stops.empty()) stops.front()->SetFocus();
+  if (!stops.empty()) GiveFocus(*stops.front());
 }
 
 namespace {
@@ -189,7 +197,7 @@ bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area) {
 
 void MoveTabFocus(CWnd& dialog, bool backwards) {
   CWnd* next = Step(TabStops(dialog), FocusIn(dialog), backwards);
-  if (next != nullptr) next->SetFocus();
+  if (next != nullptr) GiveFocus(*next);
 }
 
 bool HandleDialogKey(CWnd& dialog, const MSG& msg) {
@@ -206,7 +214,7 @@ bool HandleDialogKey(CWnd& dialog, const MSG& msg) {
       if (!IsButton(focus)) return false;
       CWnd* next = Step(GroupOf(*focus), focus, key == VK_LEFT || key == VK_UP);
       if (next == nullptr || next == focus) return true;
-      next->SetFocus();
+      GiveFocus(*next);
       if (IsRadioButton(next) && (next->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
         Click(*next);
       }

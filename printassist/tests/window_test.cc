@@ -25,6 +25,7 @@
 #include "printassist/schedule_dialog.h"
 #include "printassist/tab_dialogs_ids.h"
 #include "printassist/tab_printing_dialog.h"
+#include "printassist/tests/printers_fixture.h"
 #include "printassist/tests/window_fixture.h"
 
 namespace mfd::printassist {
@@ -120,6 +121,49 @@ TEST_F(WindowTest, DinKeepsDigitsAndItsLimit) {
 }
 
 constexpr auto kScreenLimit = std::chrono::seconds(20);
+
+// The box password dialog as the box check opens it, showing the password
+// the caller holds: the box gets the focus with that text selected, so what
+// is typed replaces it, also when a refused entry is shown again.
+TEST_F(WindowTest, BoxPasswordIsWhatWasTyped) {
+  test::InstallPrinters();
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(test::StartDevices(sim)) << sim.Log();
+  auto check = Get<PFN_CheckBoxPassword>("CheckBoxPassword");
+  struct Row {
+    const char* name;
+    const char* stored;              // the caller's password, refused for box 2
+    std::vector<std::string> typed;  // each typed over what the box shows, then Return
+  } rows[] = {
+      {"the stored password typed over", "1", {"12345"}},
+      // 00001 opens box 1 only: the dialog comes back showing it.
+      {"a refused entry typed over", "", {"00001", "12345"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    char printer[] = "Codes Printer", family[] = "7", box[] = "2";
+    std::string stored = row.stored;
+    char out[8] = {};
+    const int result = test::RunOnScreen([&] { return check(printer, family, box, stored.data(), out, nullptr); }, [&] {
+      std::string shown = row.stored;
+      for (const std::string& typed : row.typed) {
+        const HWND dialog = test::WaitForActiveDialog(kBoxPasswordDialog);
+        ASSERT_NE(dialog, nullptr);
+        const HWND edit = test::ControlOf(dialog, kIdBoxPassword);
+        ASSERT_TRUE(test::WaitForFocus(edit)) << "the password box has no focus";
+        EXPECT_TRUE(WaitForWidget(edit, [&](const WidgetView& v) {
+          return v.text == shown && v.text_from == 0 && v.text_to == static_cast<int>(shown.size());
+        }, kScreenLimit)) << "the box does not show " << shown << " selected";
+        TypeAndSee(edit, typed, typed);
+        ASSERT_TRUE(PressKeys({"Return"}));
+        ASSERT_TRUE(automation::WaitForWindowGone(dialog, kScreenLimit));
+        shown = typed;
+      }
+    });
+    EXPECT_EQ(result, 0) << "12345 opens box 2";
+    EXPECT_EQ(std::string(out, ::strnlen(out, kCodeDigits)), "12345");
+  }
+}
 
 // The schedule dialog at 5 March 2026, 09:04:30 (local time is UTC here).
 class ScheduleWindowTest : public WindowTest {

@@ -13,6 +13,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_codes.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_metrics.h"
 #include "tests/support/ui_test_support.h"
@@ -242,6 +243,40 @@ TEST(IPAddressCtrl, BlankRangesAndLayout) {
       EXPECT_EQ(step(dlg.narrow), nines.cx + dot.cx);
       EXPECT_EQ(step(ip), (wide_client.right - 3 * dot.cx) / 4 + dot.cx);
     });
+  });
+}
+
+// The dialog manager's keyboard focus leaves the control its own start
+// (field 0 selected) rather than a whole-text selection of the edit it
+// stands on, so digits typed at once replace field 0.
+TEST(IPAddressCtrl, KeyboardFocusSelectsTheFirstField) {
+  struct Case {
+    const char* what;
+    bool by_tab;  // else WM_NEXTDLGCTL naming it
+  } cases[] = {{"Shift+Tab", true}, {"WM_NEXTDLGCTL", false}};
+  WithHost([&](HWND hwnd, CHostDlg& dlg) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      LRESULT code = 0;
+      On(hwnd, [&] {
+        dlg.wide.SetAddressText("10.20.30.40");
+        dlg.wide.SetCurrentField(2);
+        dlg.narrow.SetFocus();
+        code = dlg.wide.SendMessage(WM_GETDLGCODE);
+      });
+      EXPECT_EQ(code & DLGC_HASSETSEL, 0);
+      if (c.by_tab) {
+        ASSERT_OK(automation::PressKey(hwnd, 0, VK_TAB, Modifiers::kShift));
+      } else {
+        On(hwnd, [&] { dlg.GotoDlgCtrl(&dlg.wide); });
+      }
+      ASSERT_OK(automation::TypeText(hwnd, 0, "7"));
+      On(hwnd, [&] {
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.wide);
+        EXPECT_EQ(dlg.wide.GetAddressText(), "7.20.30.40");
+        EXPECT_EQ(dlg.wide.GetCurrentField(), 0);
+      });
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/ui/dialog_codes.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/message_box.h"
 
@@ -128,6 +129,15 @@ class EditState final : public ControlState {
         Type(self, static_cast<char32_t>(wparam));
         *result = 0;
         return true;
+      case WM_GETDLGCODE:
+        // The dialog manager selects the whole text when it moves the focus here.
+        *result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+                  ((self.GetStyle() & ES_MULTILINE) != 0 ? DLGC_WANTALLKEYS : 0);
+        return true;
+      case WM_LBUTTONDOWN:
+        // A press takes the focus and never selects the text.
+        if (self.IsWindowEnabled() && CWnd::GetFocus() != &self) self.SetFocus();
+        return false;
       case WM_SETFOCUS:
         self.NotifyParent(EN_SETFOCUS);
         return false;

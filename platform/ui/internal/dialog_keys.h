@@ -17,6 +17,10 @@
 //     whose text marks it with "&": a button is clicked (a radio button
 //     focused and clicked), a label passes focus to the next tab stop.
 // A disabled target takes nothing (the key is still used up).
+// Whenever these rules (or WM_NEXTDLGCTL) move the focus to a control that
+// answers WM_GETDLGCODE with DLGC_HASSETSEL (an edit box), its whole text is
+// selected first, so typing replaces it; a click, a program's SetFocus and
+// the focus put back after a modal window leave the selection alone.
 #pragma once
 
 #include "platform/ui/messages.h"
@@ -24,6 +28,9 @@
 class CWnd;
 
 namespace mfd::ui::internal {
+
+// Focus to `control` as the dialog manager gives it (see above).
+void GiveFocus(CWnd& control);
 
 // Called after WM_INITDIALOG with its answer.
 void SetInitialFocus(CWnd& dialog, bool default_focus);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog.h"
 #include "tests/support/ui_test_support.h"
 
@@ -191,6 +192,127 @@ TEST(DialogKeys, NextDialogControlMovesTheFocus) {
       ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) { static_cast<CDialog&>(w).EndDialog(IDOK); }));
     });
     EXPECT_EQ(focus_after, c.focus_after);
+  }
+}
+
+constexpr UINT kTextsDialog = 301;
+enum : int { kStored = 2101, kNotes, kPlain };
+
+const ControlResource kTextsControls[] = {
+    {.id = -1, .class_name = "Static", .text = "&Stored:", .x = 4, .y = 4, .cx = 30, .cy = 8,
+     .style = WS_VISIBLE},
+    {.id = kStored, .class_name = "Edit", .x = 40, .y = 4, .cx = 80, .cy = 12,
+     .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = -1, .class_name = "Static", .text = "N&otes:", .x = 4, .y = 20, .cx = 30, .cy = 8,
+     .style = WS_VISIBLE},
+    {.id = kNotes, .class_name = "Edit", .x = 40, .y = 20, .cx = 80, .cy = 24,
+     .style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN},
+    {.id = kPlain, .class_name = "Button", .text = "&Plain", .x = 4, .y = 50, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 48, .y = 50, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+
+const DialogResource kTextsTemplate = {
+    .id = kTextsDialog,
+    .caption = "Texts",
+    .cx = 130,
+    .cy = 70,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    .font_name = "MS Sans Serif",
+    .font_size = 8,
+    .controls = kTextsControls,
+    .control_count = std::size(kTextsControls),
+};
+
+// Two edit boxes holding stored texts; OnInitDialog may focus one itself
+// and answer FALSE.
+class CTextsDlg : public CDialog {
+ public:
+  explicit CTextsDlg(int focus_in_init) : CDialog(&kTextsTemplate), focus_in_init_(focus_in_init) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetDlgItemText(kStored, "13579");
+    SetDlgItemText(kNotes, "two words");
+    if (focus_in_init_ == 0) return TRUE;
+    GetDlgItem(focus_in_init_)->SetFocus();
+    return FALSE;
+  }
+
+ private:
+  int focus_in_init_;
+};
+
+TEST(DialogKeys, FocusGivenByTheKeyboardSelectsAnEditsText) {
+  enum class How { kNothing, kTab, kBackTab, kMnemonic, kGotoControl, kNextControl, kClick, kSetFocus };
+  struct Case {
+    const char* what;
+    int focus_in_init;  // 0: WM_INITDIALOG answers TRUE
+    How how;
+    int target;  // the control `how` names (click, SetFocus, GotoDlgCtrl)
+    int focus_after;
+    bool selected;  // the focused box's whole text
+  } cases[] = {
+      {"the dialog's first focus", 0, How::kNothing, 0, kStored, true},
+      {"the handler's own SetFocus", kNotes, How::kNothing, 0, kNotes, false},
+      {"Tab", kStored, How::kTab, 0, kNotes, true},
+      {"Shift+Tab", kNotes, How::kBackTab, 0, kStored, true},
+      {"a label's mnemonic", kPlain, How::kMnemonic, 0, kNotes, true},
+      {"WM_NEXTDLGCTL naming the box", kPlain, How::kGotoControl, kNotes, kNotes, true},
+      {"WM_NEXTDLGCTL to the next tab stop", kStored, How::kNextControl, 0, kNotes, true},
+      {"a click", kPlain, How::kClick, kNotes, kNotes, false},
+      {"a program's SetFocus", kPlain, How::kSetFocus, kStored, kStored, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTextsDlg dlg(c.focus_in_init);
+    int focus_after = 0;
+    int from = -1, to = -1;
+    std::string typed_over;
+    mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForDialog(kTextsDialog);
+      ASSERT_OK(hwnd);
+      switch (c.how) {
+        case How::kNothing: break;
+        case How::kTab: ASSERT_OK(automation::PressKey(*hwnd, 0, VK_TAB)); break;
+        case How::kBackTab: ASSERT_OK(automation::PressKey(*hwnd, 0, VK_TAB, Modifiers::kShift)); break;
+        case How::kMnemonic: ASSERT_OK(automation::PressKey(*hwnd, 0, 'O', Modifiers::kAlt)); break;
+        case How::kClick: ASSERT_OK(automation::PointerPress(*hwnd, c.target, POINT{5, 5})); break;
+        case How::kGotoControl:
+        case How::kNextControl:
+        case How::kSetFocus:
+          ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd& w) {
+            auto& dialog = static_cast<CDialog&>(w);
+            if (c.how == How::kGotoControl) dialog.GotoDlgCtrl(dialog.GetDlgItem(c.target));
+            if (c.how == How::kNextControl) dialog.NextDlgCtrl();
+            if (c.how == How::kSetFocus) dialog.GetDlgItem(c.target)->SetFocus();
+          }));
+          break;
+      }
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd&) {
+        CWnd* focus = CWnd::GetFocus();
+        focus_after = focus != nullptr ? focus->GetDlgCtrlID() : 0;
+        if (auto* edit = dynamic_cast<CEdit*>(focus)) edit->GetSel(from, to);
+      }));
+      // The next key replaces a selected text, else goes in at the caret.
+      ASSERT_OK(automation::TypeText(*hwnd, 0, "8"));
+      auto text = automation::GetText(*hwnd, focus_after);
+      ASSERT_OK(text);
+      typed_over = *text;
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) { static_cast<CDialog&>(w).EndDialog(IDOK); }));
+    });
+    EXPECT_EQ(focus_after, c.focus_after);
+    const std::string stored = c.focus_after == kStored ? "13579" : "two words";
+    if (c.selected) {
+      EXPECT_EQ(from, 0);
+      EXPECT_EQ(to, static_cast<int>(stored.size()));
+      EXPECT_EQ(typed_over, "8");
+    } else {
+      EXPECT_EQ(from, to) << "nothing selected";
+      EXPECT_EQ(typed_over, stored.substr(0, from) + "8" + stored.substr(from));
+    }
   }
 }
 
