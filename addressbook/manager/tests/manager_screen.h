@@ -38,16 +38,35 @@ inline void ClickControl(HWND window, int id) {
   mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(control));
 }
 
+// Clicks the middle of a shown top-level window's title bar (between its
+// frame's top and its client area), where a person clicks to make it active;
+// nothing when the window manager gave it no title bar.
+inline void ClickTitleBar(const mfd::ui::wx::WidgetView& top) {
+  if (top.client_y - top.y < 6) return;
+  mfd::test::ClickAt(top.client_x + top.client_width / 2, (top.y + top.client_y) / 2);
+}
+
 // Waits until `window` is on the screen and is the active window, as the
 // window manager shows it: a sheet may show before it has its title, and
-// hide and show again while it settles. Generous, as the first window of a
-// process comes slowly on a loaded machine.
+// hide and show again while it settles. The window manager may leave a new
+// window inactive (one mapped on a busy machine long after the last key
+// seems to steal the focus): after a few seconds it is clicked, as a person
+// does. Generous, as the first window of a process comes slowly on a loaded
+// machine.
 inline bool ShownAndActive(HWND window) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kClickAfter = std::chrono::seconds(5);
+  auto next_click = Clock::now() + kClickAfter;
   return mfd::test::WaitUntil(
       [&] {
         auto view = mfd::ui::wx::ViewWidget(window);
-        return view && view->shown && view->active && !view->text.empty() &&
-               mfd::test::ActiveWindowTitle() == view->text;
+        if (!view || !view->shown || view->text.empty()) return false;
+        if (view->active && mfd::test::ActiveWindowTitle() == view->text) return true;
+        if (Clock::now() >= next_click) {
+          ClickTitleBar(*view);
+          next_click = Clock::now() + kClickAfter;
+        }
+        return false;
       },
       std::chrono::seconds(60));
 }

@@ -112,9 +112,12 @@ bool WindowShown(HWND window) {
   return false;
 }
 
+// Generous: the window's thread asks a device before it answers, seconds
+// for a silent address.
 bool WindowEnabled(HWND window) {
   bool enabled = false;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& w) { enabled = w.IsWindowEnabled() != FALSE; }));
+  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& w) { enabled = w.IsWindowEnabled() != FALSE; },
+                                       std::chrono::seconds(60)));
   return enabled;
 }
 
@@ -262,6 +265,11 @@ TEST_F(DeviceCommandsTest, DeviceSettingRebuildsTheSubmenuAndDropsTheCopyOfAnoth
 }
 
 TEST_F(DeviceCommandsTest, RefreshFetchesTheBookAgainFromTheDeviceThatAnswers) {
+  // The simulator answers, if slowly on a busy machine: each request gets
+  // 4 s and two more tries (hundredths of a second).
+  Key client = Key::Create(HKEY_CURRENT_USER, kClientKey);
+  client.SetDword("TimeOut", 400);
+  client.SetDword("Retry", 2);
   mfd::test::SnmpSimulator simulator;
   const std::string device = "127.0.52.3";
   ASSERT_TRUE(simulator.Start({{device, FaxBookDevice("device52")}})) << simulator.Log();

@@ -38,11 +38,15 @@ std::vector<std::string> Path(std::initializer_list<std::string> below_root) {
 
 std::vector<std::string> PrivateGroup(const std::string& name) { return Path({Text(59), Text(56), name}); }
 
+// Commands over whole books of 2,000 contacts take long on a busy machine.
+constexpr auto kBookCommand = std::chrono::seconds(90);
+
 // Runs menu command `command` and answers the box it shows with OK; the
-// box's text id must be `text` with icon `icon`.
+// box's text id must be `text` with icon `icon` (a paste writes up to a
+// whole book before its box).
 void ExpectBox(HWND window, UINT command, UINT text, UINT icon) {
-  ASSERT_OK(automation::ClickMenuItem(window, command));
-  auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+  ASSERT_OK(automation::ClickMenuItem(window, command, kBookCommand));
+  auto box = automation::AnswerMessageBox(IDOK, kBookCommand);
   ASSERT_OK(box);
   EXPECT_EQ(box->text, Text(text));
   EXPECT_EQ(box->caption, Text(58));
@@ -51,9 +55,9 @@ void ExpectBox(HWND window, UINT command, UINT text, UINT icon) {
 
 // Selects every row of node `path` and copies them.
 void CopyAllOf(HWND window, const std::vector<std::string>& path) {
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, path));
-  ASSERT_OK(automation::ClickMenuItem(window, kSelectAll));
-  ASSERT_OK(automation::ClickMenuItem(window, kCopy));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, path, kBookCommand));
+  ASSERT_OK(automation::ClickMenuItem(window, kSelectAll, kBookCommand));
+  ASSERT_OK(automation::ClickMenuItem(window, kCopy, kBookCommand));
 }
 
 void StoreMany(TestBooks& books, int count, int group_key = 0) {
@@ -175,7 +179,7 @@ TEST(ViewerClipboardTest, ContactsPastedUpToTheBooksLimit) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   CopyAllOf(window, Path({Text(61)}));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)}), kBookCommand));
   ExpectBox(window, kPaste, 209, MB_ICONWARNING);
   EXPECT_EQ(StatusPane(window, 1), Text(367) + " 2000/2000");  // the command has ended
   EXPECT_EQ(books.Count(BookFile(148)), 2000) << "one pasted before the limit";

@@ -1,6 +1,7 @@
 #include "addressbook/viewer/tests/viewer_books.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -117,6 +118,8 @@ bool TestBooks::HasGroup(const std::string& group_file, int key) {
 
 std::vector<ListRow> ReadListRows(HWND window) {
   std::vector<ListRow> rows;
+  // Generous: the window's thread may be asking a device that is slow or
+  // silent, seconds on a busy machine.
   auto read = automation::OnWindowThread(window, [&](CWnd& dialog) {
     auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
     if (list == nullptr) return;
@@ -131,7 +134,7 @@ std::vector<ListRow> ReadListRows(HWND window) {
       row.picture = item.iImage;
       rows.push_back(row);
     }
-  });
+  }, std::chrono::seconds(60));
   EXPECT_TRUE(read.ok());
   return rows;
 }

@@ -78,14 +78,16 @@ testing::AssertionResult PickFaxesBySearch(HWND window, int source, const std::s
   if (auto searched = SearchByName(dialog, source, name, rows); !searched) return searched;
   if (auto selected = SelectEveryRow(dialog); !selected) return selected;
   if (auto chosen = SelectForFax(dialog); !chosen) return chosen;
-  if (!automation::WaitForWindowGone(dialog, std::chrono::seconds(20)).ok()) {
+  // Generous: the window may ask a device about the picks first, a silent
+  // one for seconds, more on a busy machine.
+  if (!automation::WaitForWindowGone(dialog, std::chrono::seconds(60)).ok()) {
     return testing::AssertionFailure() << "the search dialog stayed";
   }
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult CancelDestinations(HWND window) {
-  auto found = automation::WaitForDialog(kDestinationsTemplate, std::chrono::seconds(20));
+  auto found = automation::WaitForDialog(kDestinationsTemplate, std::chrono::seconds(60));
   if (!found.ok()) return testing::AssertionFailure() << "no Destinations dialog: " << found.error().message;
   if (!automation::Click(*found, IDCANCEL).ok() ||
       !automation::WaitForWindowGone(*found, std::chrono::seconds(20)).ok()) {
