@@ -67,6 +67,7 @@ class CFileDialog : public CDialog {
               const char* filter = nullptr, CWnd* parent = nullptr);
 
   void SetInitialDir(std::string folder) { initial_dir_ = std::move(folder); }
+  const std::string& initial_dir() const { return initial_dir_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 
   std::string GetPathName() const { return path_; }

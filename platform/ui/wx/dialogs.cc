@@ -4,6 +4,8 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include "platform/ui/automation.h"
@@ -42,6 +44,60 @@ wxString Wildcard(const ToolkitChooser::FileTypes& types) {
   return ToWx(wildcard);
 }
 
+// GTK's name entry lists the names that match what is typed in a popup that
+// takes the keyboard until it is refiltered, 300 ms after the last key: a
+// Return typed sooner only closes the list and the dialog stays. The popup
+// is switched off, so Return answers the dialog; the folder's files stay in
+// view. GTK's calls are found at run time since its headers are not part of
+// the build.
+class NamePopupOff {
+ public:
+  NamePopupOff()
+      : container_type_(Find<TypeGetter>("gtk_container_get_type")),
+        entry_type_(Find<TypeGetter>("gtk_entry_get_type")),
+        is_a_(Find<IsA>("g_type_check_instance_is_a")),
+        for_all_(Find<ForAll>("gtk_container_forall")),
+        completion_(Find<Completion>("gtk_entry_get_completion")),
+        set_popup_(Find<SetPopup>("gtk_entry_completion_set_popup_completion")) {}
+
+  void In(void* widget) {
+    if (widget == nullptr || is_a_ == nullptr || container_type_ == nullptr || entry_type_ == nullptr ||
+        for_all_ == nullptr || completion_ == nullptr || set_popup_ == nullptr) {
+      return;
+    }
+    Visit(widget, this);
+  }
+
+ private:
+  using TypeGetter = unsigned long (*)();
+  using IsA = int (*)(void* instance, unsigned long type);
+  using Callback = void (*)(void* widget, void* data);
+  using ForAll = void (*)(void* container, Callback callback, void* data);
+  using Completion = void* (*)(void* entry);
+  using SetPopup = void (*)(void* completion, int popup);
+
+  template <typename F>
+  static F Find(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+  }
+
+  static void Visit(void* widget, void* data) {
+    const auto* self = static_cast<const NamePopupOff*>(data);
+    if (self->is_a_(widget, self->entry_type_()) != 0) {
+      if (void* completion = self->completion_(widget)) self->set_popup_(completion, 0);
+    } else if (self->is_a_(widget, self->container_type_()) != 0) {
+      self->for_all_(widget, &NamePopupOff::Visit, data);
+    }
+  }
+
+  TypeGetter container_type_;
+  TypeGetter entry_type_;
+  IsA is_a_;
+  ForAll for_all_;
+  Completion completion_;
+  SetPopup set_popup_;
+};
+
 }  // namespace
 
 ToolkitChooser::~ToolkitChooser() {
@@ -74,6 +130,7 @@ void ToolkitChooser::Open() {
       wxFileDialog dialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
                           ToWx(initial.filename().string()), Wildcard(types_), wxFD_SAVE);
       if (!types_.empty()) dialog.SetFilterIndex(type_);
+      NamePopupOff().In(dialog.GetHandle());
       run->dialog = &dialog;
       answer = dialog.ShowModal();
       run->dialog = nullptr;

@@ -13,6 +13,8 @@
 
 #include <strings.h>
 
+#include <filesystem>
+
 #include <utility>
 
 #include "platform/ui/accelerators.h"
@@ -153,8 +155,19 @@ class TopWindow final : public Mirror {
   }
 
  private:
-  // The model's dialog holds the initial name in its one edit box.
+  // A file dialog's name as the model holds it, a relative one in its
+  // initial folder as the model takes it: the toolkit's dialog opens there
+  // with the name, so its Save button is enabled before a key is pressed.
+  // A folder dialog holds its folder in its one edit box.
   std::string InitialPath() const {
+    if (KindOf(hwnd()) == WindowKind::kFileDialog) {
+      const std::filesystem::path name(details().file_name);
+      std::error_code ec;
+      const std::filesystem::path folder = details().file_folder.empty()
+                                               ? std::filesystem::current_path(ec)
+                                               : std::filesystem::path(details().file_folder);
+      return (name.is_absolute() ? name : folder / name).string();
+    }
     for (wxWindow* child : client_->GetChildren()) {
       if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) return FromWx(edit->GetValue());
     }

@@ -262,6 +262,8 @@ WindowDetails ReadDetails(CWnd& window) {
       d.added_controls = file->has_child_template();
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;
+      d.file_name = file->GetDlgItemText(kFileNameEditId);
+      d.file_folder = file->initial_dir();
     }
     d.focus_moves_taken = FocusMovesTaken();
     if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && window.IsChild(focus)) d.focus = focus->m_hWnd;

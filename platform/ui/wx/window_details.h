@@ -75,6 +75,10 @@ struct WindowDetails {
   // File dialogs: the types (name, pattern) and the one chosen (0-based).
   std::vector<std::pair<std::string, std::string>> file_types;
   int file_type = 0;
+  // File dialogs: the name in the model's name edit and the folder a
+  // relative name lies in (empty: the current folder).
+  std::string file_name;
+  std::string file_folder;
   // Top-level windows: the tool tip of each control that has one, and the
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;

@@ -16,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/peers/xvfb/desktop_input.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
@@ -95,10 +96,27 @@ TEST_F(WxDialogsTest, MessageBoxAnsweredByReturn) {
   EXPECT_EQ(answer, IDYES);
 }
 
+// Once the toolkit's dialog titled `title` is the active window, replaces
+// its name with `typed` and presses Return once, as a person does; answers
+// whether the model's dialog `model` went. Generous: the toolkit's dialog
+// reads its folder and checks the name slowly on a loaded machine.
+bool SaveAsTyped(const std::string& title, HWND model, const std::string& typed) {
+  if (!mfd::test::WaitUntilActive(title, std::chrono::seconds(30))) {
+    ADD_FAILURE() << "the toolkit's dialog " << title << " never became active";
+    return false;
+  }
+  if (!mfd::test::PressKeys({"ctrl+a"}) || !mfd::test::TypeText(typed) || !mfd::test::PressKeys({"Return"})) {
+    ADD_FAILURE() << "xdotool failed";
+    return false;
+  }
+  return automation::WaitForWindowGone(model, std::chrono::seconds(40)).ok();
+}
+
 TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
+  // A bare name: the toolkit's dialog shows the model's initial folder and
+  // the model adds its default extension.
   const std::filesystem::path folder = mfd::test::SandboxDir() / "tmp";
-  const std::string typed = (folder / "saved.txt").string();
-  std::string chosen;
+  std::string chosen, chosen_folder;
   const INT_PTR result = test::RunUi<INT_PTR>(
       [&] {
         CFileDialog dialog(FALSE, "txt", "report", OFN_OVERWRITEPROMPT, "Text (*.txt)|*.txt||");
@@ -106,23 +124,18 @@ TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
         dialog.SetTitle("Save the Report");
         const INT_PTR answered = dialog.DoModal();
         chosen = dialog.GetPathName();
+        chosen_folder = dialog.GetFolderPath();
         return answered;
       },
       [&] {
         auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog});
         ASSERT_TRUE(dialog);
-        // The toolkit's dialog takes keys once it has read its folder, which
-        // a loaded machine makes slow: a person would type again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-          KeysTo("Save the Report", {"ctrl+a"});
-          ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "10", typed}).exit_code, 0);
-          ASSERT_EQ(RunTool({"xdotool", "key", "Return"}).exit_code, 0);
-          if (automation::WaitForWindowGone(*dialog, std::chrono::seconds(5)).ok()) break;
-        }
+        EXPECT_TRUE(SaveAsTyped("Save the Report", *dialog, "saved")) << "the first Return was not taken";
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(10));
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(chosen, typed);
+  EXPECT_EQ(chosen, (folder / "saved.txt").string());
+  EXPECT_EQ(chosen_folder, folder.string());
 }
 
 // A save dialog whose first type fixes the name (its edit read-only), as a
@@ -159,16 +172,12 @@ TEST_F(WxDialogsTest, FileDialogTypesAndAFixedNameReachTheModel) {
         // The person picks another folder and types another name; the
         // first type keeps the model's name and takes the folder.
         const std::string typed = (folder / "chosen" / "mine.tbf").string();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-          KeysTo("Save the Backup", {"ctrl+a"});
-          ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "10", typed}).exit_code, 0);
-          ASSERT_EQ(RunTool({"xdotool", "key", "Return"}).exit_code, 0);
-          if (automation::WaitForWindowGone(*shown, std::chrono::seconds(5)).ok()) break;
-        }
+        EXPECT_TRUE(SaveAsTyped("Save the Backup", *shown, typed)) << "the first Return was not taken";
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(10));
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dialog.GetPathName(), (folder / "chosen" / "BACKUP.tbf").string());
+  EXPECT_EQ(dialog.GetFolderPath(), (folder / "chosen").string());
   EXPECT_TRUE(dialog.changes.empty()) << "the type was kept";
   EXPECT_EQ(dialog.filter_index(), 1);
 }
