@@ -86,10 +86,11 @@ constexpr auto kSmallPixels = Picture<64, 16>([](int x, int y) -> std::uint32_t 
   return kTeal;
 });
 
-// Arrows beside the Add (down) and Remove (up) texts.
+// Arrows beside the Add and Remove texts, pointing the way the devices
+// move: Add up into the monitored list, Remove down out of it.
 constexpr ArrowShape kListArrow{3, 3, 7, 8};
-constexpr auto kAddPixels = Arrow<51, 11>(true, kListArrow, kBlack, kWhite);
-constexpr auto kRemovePixels = Arrow<44, 11>(false, kListArrow, kBlack, kWhite);
+constexpr auto kAddPixels = Arrow<51, 11>(false, kListArrow, kBlack, kWhite);
+constexpr auto kRemovePixels = Arrow<44, 11>(true, kListArrow, kBlack, kWhite);
 
 const BitmapResource kBitmaps[] = {
     {kBitmapAnimation, 217, 31, kAnimationPixels.data()},

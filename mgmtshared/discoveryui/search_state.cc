@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/message_loop.h"
+#include "platform/ui/text_output.h"
 #include "platform/win32/sync.h"
 
 namespace mfd::discoveryui {
@@ -39,9 +40,12 @@ void SearchAnimation::Reset() {
 }
 
 void SearchAnimation::Paint() {
-  // The image list's drawing is the rendering backend's; the model's own
-  // pixels of the dialog are left alone.
-  if (dialog_ != nullptr) frames_.Draw(nullptr, frame_ - 1, origin_, 0);
+  if (dialog_ == nullptr || dialog_->GetSafeHwnd() == nullptr) return;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(dialog_->GetSafeHwnd(), &paint);
+  if (dc == nullptr) return;
+  frames_.Draw(dc, frame_ - 1, origin_, ILD_TRANSPARENT);
+  EndPaint(dialog_->GetSafeHwnd(), &paint);
 }
 
 void SearchAnimation::Repaint() {

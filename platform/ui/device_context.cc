@@ -5,6 +5,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/internal/window_background.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::internal {
@@ -23,18 +24,18 @@ std::map<HWND, std::shared_ptr<PixelSurface>>& WindowSurfaces() {
 }
 
 // The surface of a window at its current client size, keeping what was
-// drawn where the sizes overlap; surfaces of gone windows are dropped.
-std::shared_ptr<PixelSurface> WindowSurface(HWND hwnd, int width, int height) {
+// drawn where the sizes overlap; the rest starts in `background` (0x00RRGGBB).
+// Surfaces of gone windows are dropped.
+std::shared_ptr<PixelSurface> WindowSurface(HWND hwnd, int width, int height, std::uint32_t background) {
   auto& surfaces = WindowSurfaces();
   std::erase_if(surfaces, [](const auto& entry) { return !IsWindow(entry.first); });
   auto& surface = surfaces[hwnd];
   if (surface && surface->width() == width && surface->height() == height) return surface;
   auto resized = std::make_shared<PixelSurface>(ScreenFormat(width, height));
-  if (surface) {
-    for (int y = 0; y < std::min(height, surface->height()); ++y) {
-      for (int x = 0; x < std::min(width, surface->width()); ++x) {
-        resized->Set(x, y, surface->Get(x, y));
-      }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool kept = surface && x < surface->width() && y < surface->height();
+      resized->Set(x, y, kept ? surface->Get(x, y) : background);
     }
   }
   surface = resized;
@@ -200,9 +201,11 @@ HDC GetDC(HWND hwnd) {
     window->GetClientRect(&client);
     int width = std::max(0, static_cast<int>(client.right - client.left));
     int height = std::max(0, static_cast<int>(client.bottom - client.top));
+    const COLORREF background = mfd::ui::internal::WindowBackground(*window);
     auto lock = LockGdi();
     if (width > 0 && height > 0) {
-      dc.surface = mfd::ui::internal::WindowSurface(hwnd, width, height);
+      dc.surface = mfd::ui::internal::WindowSurface(hwnd, width, height,
+                                                    mfd::ui::internal::ToRgb(background));
     }
     dc.window = hwnd;
     return static_cast<HDC>(mfd::ui::internal::AddObject(std::move(dc)));

@@ -7,8 +7,9 @@
 // system icons, and GetDC/ReleaseDC of a window.
 //
 // Everything is headless: a window's DC draws into a surface of the size of
-// its client area that tests (and a rendering backend) read with
-// ReadWindowPixels; any bitmap reads back with ReadBitmapPixels. Drawing
+// its client area, which starts in the window's background colour (its
+// class's brush, else the ground of its kind), that tests (and a rendering
+// backend) read with ReadWindowPixels; any bitmap reads back with ReadBitmapPixels. Drawing
 // clips to the surface. Colours follow GDI: a monochrome source drawn onto
 // colour takes the destination's text colour for 0 bits and background
 // colour for 1 bits; a colour source drawn onto monochrome gives 1 where

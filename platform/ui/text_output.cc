@@ -9,6 +9,7 @@
 
 #include "platform/ui/internal/gdi_table.h"
 #include "platform/ui/internal/text_decode.h"
+#include "platform/ui/internal/window_core.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui::internal {
@@ -320,6 +321,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   paint->hdc = dc;
   paint->fErase = FALSE;
   window->GetClientRect(&paint->rcPaint);
+  // What was invalidated with an erase gets the background first, unless
+  // the window erases it itself (WM_ERASEBKGND answered non-zero) or leaves
+  // it to its painting (answered zero: fErase).
+  if (window->core()->owed_erase) {
+    paint->fErase = window->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)) == 0 ? TRUE : FALSE;
+    if (CWnd* still = CWnd::FromHandle(hwnd)) still->core()->owed_erase.reset();
+  }
   return dc;
 }
 

@@ -77,6 +77,9 @@ struct PAINTSTRUCT {
   RECT rcPaint;
 };
 // The window's DC for painting its client area, answering WM_PAINT;
-// EndPaint releases it. Null for a window of another thread or none.
+// EndPaint releases it. Null for a window of another thread or none. The
+// area invalidated with an erase since the last BeginPaint is erased first:
+// WM_ERASEBKGND, whose default fills it with the window's background
+// colour; fErase is TRUE when the window answered zero (it erases itself).
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);

@@ -6,7 +6,8 @@
 // Differences from Windows: names are global to the process (the instance
 // is recorded, not part of the key); the window procedure is recorded but
 // never called, since a window answers through its CWnd; the background
-// brush is not painted for the window (a window paints itself).
+// brush is the colour the window's drawing surface starts in and is erased
+// to (gdi.h).
 #pragma once
 
 #include <optional>

@@ -9,6 +9,7 @@
 
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/cross_process.h"
+#include "platform/ui/internal/window_background.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/window_class.h"
@@ -39,6 +40,21 @@ void NoteFocusMoved(HWND from, HWND to) {
     CWnd* top = now->GetTopLevelParent();
     if (top != nullptr && top != left) top->NotifyChanged(WindowChange::kFocus);
   }
+}
+
+// WM_ERASEBKGND's default: the area owed an erase (the client area when
+// none is owed) filled with the window's background colour.
+LRESULT EraseBackground(CWnd& window, HDC dc) {
+  RECT area;
+  if (window.core()->owed_erase) {
+    area = *window.core()->owed_erase;
+  } else {
+    window.GetClientRect(&area);
+  }
+  HBRUSH brush = CreateSolidBrush(mfd::ui::internal::WindowBackground(window));
+  const int filled = FillRect(dc, &area, brush);
+  DeleteObject(brush);
+  return filled != 0 ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -489,13 +505,27 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
   return TRUE;
 }
 
-void CWnd::Invalidate(BOOL) {
+void CWnd::Invalidate(BOOL erase) { InvalidateRect(nullptr, erase); }
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
   if (core_ == nullptr) return;
+  if (erase) {
+    RECT area;
+    if (rect != nullptr) {
+      area = *rect;
+    } else {
+      GetClientRect(&area);
+    }
+    if (core_->owed_erase) {
+      const RECT& owed = *core_->owed_erase;
+      area = RECT{std::min(area.left, owed.left), std::min(area.top, owed.top),
+                  std::max(area.right, owed.right), std::max(area.bottom, owed.bottom)};
+    }
+    core_->owed_erase = area;
+  }
   ++core_->invalidations;
   core_->queue->Invalidate(m_hWnd);
 }
-
-void CWnd::InvalidateRect(const RECT*, BOOL erase) { Invalidate(erase); }
 
 int CWnd::invalidation_count() const { return core_ == nullptr ? 0 : core_->invalidations; }
 
@@ -662,6 +692,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NCHITTEST:
       return HTCLIENT;
+    case WM_ERASEBKGND:
+      return EraseBackground(*this, reinterpret_cast<HDC>(wparam));
     case WM_SETCURSOR:
       return DefaultSetCursor(wparam, lparam);
     case WM_CTLCOLORSTATIC:

@@ -142,6 +142,8 @@ class CWnd {
   // (pointer_position.h): a top-level window's client origin is (0, 0).
   void ScreenToClient(POINT* point) const;
   void ClientToScreen(POINT* point) const;
+  // A WM_PAINT is owed; with `erase`, BeginPaint first erases the area
+  // (client coordinates; null: the client area) to the background.
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
   // Sends the pending WM_PAINT at once, when there is one.

@@ -1,7 +1,8 @@
 // The discovery dialogs in real windows (the rendering backend on a virtual
 // display, under a window manager), typed into and clicked as a person
 // does: the IP address controls draw themselves and take the keys, the IPX
-// entries keep their limits, devices move between the lists with clicks,
+// entries keep their limits, devices move between the lists with clicks
+// on buttons showing their texts and arrows, the search animation turns,
 // the device-kind list reads and its button shows its picture, and the
 // caller gets what was typed and chosen.
 
@@ -13,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mgmthost/dialogs/check_list.h"
@@ -73,6 +76,89 @@ void ClickRowCheck(HWND list, int row, bool checked) {
 void ExpectRows(HWND list, const std::vector<std::string>& names) {
   EXPECT_TRUE(WaitForWidget(list, [&](const WidgetView& w) { return w.items == names; }, std::chrono::seconds(20)))
       << "the list shows " << ::testing::PrintToString(ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+}
+
+// A widget's pixels on the screen.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  explicit Shot(const WidgetView& v) : Shot(v.x, v.y, v.width, v.height) {}
+  Shot(int x, int y, int w, int h) : width(w), height(h), pixels(ScreenPixels(x, y, w, h)) {
+    if (pixels.empty()) width = height = 0;
+  }
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // Whether `picture` shows whole at (x, y).
+  bool ShowsAt(const Bitmap& picture, int x, int y) const {
+    if (x < 0 || y < 0 || x + picture.width > width || y + picture.height > height) return false;
+    for (int py = 0; py < picture.height; ++py) {
+      for (int px = 0; px < picture.width; ++px) {
+        if (at(x + px, y + py) != (picture.pixels[static_cast<std::size_t>(py) * picture.width + px] & 0xFFFFFF)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  bool Shows(const Bitmap& picture) const {
+    for (int y = 0; y + picture.height <= height; ++y) {
+      for (int x = 0; x + picture.width <= width; ++x) {
+        if (ShowsAt(picture, x, y)) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The contrast of two colours (0xRRGGBB), 1 (none) to 21 (black on white).
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t c) {
+    auto channel = [](std::uint32_t v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16 & 0xFF) + 0.7152 * channel(c >> 8 & 0xFF) + 0.0722 * channel(c & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether an arrow picture (black ink) points up: more of its ink lies
+// above its widest row (the head's wide end) than below it.
+bool PointsUp(const Bitmap& picture) {
+  int widest = -1, widest_ink = 0, first = -1, last = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    int ink = 0;
+    for (int x = 0; x < picture.width; ++x) ink += picture.pixels[static_cast<std::size_t>(y) * picture.width + x] == 0;
+    if (ink == 0) continue;
+    if (first < 0) first = y;
+    last = y;
+    if (ink > widest_ink) widest = y, widest_ink = ink;
+  }
+  return widest - first > last - widest;
+}
+
+// The enabled button shows its picture whole, after its text's ink.
+void ExpectTextThenPicture(HWND button, const Bitmap& picture, const std::string& text) {
+  ASSERT_TRUE(WaitForWidget(button, [](const WidgetView& v) { return v.enabled; }, std::chrono::seconds(20)));
+  const WidgetView v = Shown(button);
+  EXPECT_NE(v.text.find(text), std::string::npos) << "the button's label is \"" << v.text << "\"";
+  int picture_x = -1;
+  EXPECT_TRUE(Eventually([&] {
+    const Shot shot(v);
+    for (int y = 0; y + picture.height <= shot.height && picture_x < 0; ++y) {
+      for (int x = 0; x + picture.width <= shot.width && picture_x < 0; ++x) {
+        if (shot.ShowsAt(picture, x, y)) picture_x = x;
+      }
+    }
+    return picture_x >= 0;
+  })) << "the button shows its picture whole";
+  const Shot shot(v);
+  int inked = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < std::min(picture_x, shot.width); ++x) inked += Contrast(shot.at(x, y), 0xFFFFFF) >= 4.5;
+  }
+  EXPECT_GT(inked, 15) << "the text shows before the picture";
 }
 
 struct Results {
@@ -279,6 +365,14 @@ TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
     kept.SetString("Location" + n, "");
     kept.SetString("Model" + n, "");
   }
+  // The pictures say which way the devices go: Add up into the monitored
+  // list, Remove down out of it.
+  RegisterDiscoveryDialogResources();
+  const std::optional<Bitmap> pictures[] = {::LoadBitmapResource(ids::kBitmapAdd),
+                                            ::LoadBitmapResource(ids::kBitmapRemove)};
+  ASSERT_TRUE(pictures[0] && pictures[1]);
+  EXPECT_TRUE(PointsUp(*pictures[0]));
+  EXPECT_FALSE(PointsUp(*pictures[1]));
   const INT_PTR answer = ui::test::RunUi<INT_PTR>(
       [&] {
         CoInitialize(nullptr);
@@ -299,13 +393,22 @@ TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
         const HWND monitored = lists[ids::kIdMonitoredList].first;
         const HWND discovered = lists[ids::kIdDiscoveredList].first;
         ExpectRows(monitored, {"Kept A", "Kept B"});
+        auto buttons = Controls(*dialog, {ids::kIdAdd, ids::kIdRemove});
         // Both kept devices out to the discovered list, then B back in.
         ClickRowCheck(monitored, 0, true);
         ClickRowCheck(monitored, 1, true);
+        {
+          SCOPED_TRACE("Remove");
+          ExpectTextThenPicture(buttons[ids::kIdRemove].first, *pictures[1], "Remove");
+        }
         ClickControl(*dialog, ids::kIdRemove);
         ExpectRows(monitored, {});
         ExpectRows(discovered, {"Kept A", "Kept B"});
         ClickRowCheck(discovered, 1, true);
+        {
+          SCOPED_TRACE("Add");
+          ExpectTextThenPicture(buttons[ids::kIdAdd].first, *pictures[0], "Add");
+        }
         ClickControl(*dialog, ids::kIdAdd);
         ExpectRows(monitored, {"Kept B"});
         ClickControl(*dialog, IDOK);
@@ -316,6 +419,96 @@ TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
   EXPECT_EQ(key.GetString("Address0"), "10.9.0.2");
   EXPECT_EQ(key.GetString("Name0"), "Kept B");
   EXPECT_EQ(key.GetString("Address1"), std::nullopt);
+}
+
+// The frames of the search animation (bitmap 139, 31 x 31 each, on
+// magenta) as the dialogs draw them.
+std::vector<Bitmap> AnimationFrames() {
+  RegisterDiscoveryDialogResources();
+  std::vector<Bitmap> frames;
+  const std::optional<Bitmap> strip = ::LoadBitmapResource(discovery::kBitmapAnimation);
+  if (!strip) return frames;
+  constexpr int kSize = 31;
+  for (int left = 0; left + kSize <= strip->width; left += kSize) {
+    Bitmap frame{kSize, kSize, {}};
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) frame.pixels.push_back(strip->pixels[static_cast<std::size_t>(y) * strip->width + left + x]);
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+// The frame showing at the shot's top left (its pixels other than the mask
+// colour all there; the most inked one when several match), -1 for none.
+int FrameShown(const Shot& shot, const std::vector<Bitmap>& frames) {
+  constexpr std::uint32_t kMask = 0xFF00FF;
+  int shown = -1, most_ink = -1;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Bitmap& frame = frames[i];
+    int ink = 0;
+    bool matches = shot.width >= frame.width && shot.height >= frame.height;
+    for (int y = 0; matches && y < frame.height; ++y) {
+      for (int x = 0; matches && x < frame.width; ++x) {
+        const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFF;
+        if (pixel == kMask) continue;
+        ++ink;
+        matches = shot.at(x, y) == pixel;
+      }
+    }
+    if (matches && ink > most_ink) shown = static_cast<int>(i), most_ink = ink;
+  }
+  return shown;
+}
+
+TEST_F(HostedDiscoveryOnScreen, NetworkDiscoverySearchAnimationTurnsWhileSearching) {
+  namespace ids = discovery;
+  const std::vector<Bitmap> frames = AnimationFrames();
+  ASSERT_EQ(frames.size(), 7u);
+  std::set<int> seen;
+  ui::test::RunUi<INT_PTR>(
+      [&] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CMvxDiscoveryDlg dlg;
+          dlg.m_nFamily = 3;
+          result = dlg.DoModal();
+        }
+        CoUninitialize();
+        return result;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        const WidgetView top = Shown(*dialog);
+        ASSERT_TRUE(WaitUntilActive(top.text, std::chrono::seconds(20)));
+        // The animation's place: control 307's top left, in the client area.
+        const RECT place = Controls(*dialog, {ids::kIdAnimationFrame})[ids::kIdAnimationFrame].second;
+        auto shown = [&] { return FrameShown(Shot(top.client_x + place.left, top.client_y + place.top, 32, 32), frames); };
+        EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture before a search";
+        // No search settings are stored: the search sends nothing and
+        // collects after three seconds.
+        ClickControl(*dialog, ids::kIdStart);
+        ASSERT_TRUE(WaitForWidget(Controls(*dialog, {IDCANCEL})[IDCANCEL].first,
+                                  [](const WidgetView& v) { return !v.enabled; }, std::chrono::seconds(20)))
+            << "the search did not begin";
+        auto searching = [&] {
+          auto enabled = automation::IsEnabled(*dialog, IDCANCEL);
+          return enabled.ok() && !*enabled;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.size() < 5 && std::chrono::steady_clock::now() < limit && searching()) {
+          seen.insert(shown());
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture after the search";
+        ClickControl(*dialog, IDCANCEL);
+      },
+      std::chrono::seconds(60));
+  seen.erase(-1);
+  seen.erase(0);
+  EXPECT_GE(seen.size(), 2u) << "moving frames shown during the search";
 }
 
 TEST_F(HostedDiscoveryOnScreen, LocalDiscoveryTypedDeviceIsChosen) {
@@ -378,49 +571,6 @@ TEST_F(HostedDiscoveryOnScreen, LocalDiscoveryTypedDeviceIsChosen) {
   EXPECT_EQ(answer, IDOK);
   EXPECT_EQ(address, "127.0.27.9");
   EXPECT_EQ(name, "Front desk");
-}
-
-// A widget's pixels on the screen.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  explicit Shot(const WidgetView& v)
-      : width(v.width), height(v.height), pixels(ScreenPixels(v.x, v.y, v.width, v.height)) {}
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  // Whether `picture` shows whole at (x, y).
-  bool ShowsAt(const Bitmap& picture, int x, int y) const {
-    if (x < 0 || y < 0 || x + picture.width > width || y + picture.height > height) return false;
-    for (int py = 0; py < picture.height; ++py) {
-      for (int px = 0; px < picture.width; ++px) {
-        if (at(x + px, y + py) != (picture.pixels[static_cast<std::size_t>(py) * picture.width + px] & 0xFFFFFF)) {
-          return false;
-        }
-      }
-    }
-    return true;
-  }
-  bool Shows(const Bitmap& picture) const {
-    for (int y = 0; y + picture.height <= height; ++y) {
-      for (int x = 0; x + picture.width <= width; ++x) {
-        if (ShowsAt(picture, x, y)) return true;
-      }
-    }
-    return false;
-  }
-};
-
-// The contrast of two colours (0xRRGGBB), 1 (none) to 21 (black on white).
-double Contrast(std::uint32_t a, std::uint32_t b) {
-  auto luminance = [](std::uint32_t c) {
-    auto channel = [](std::uint32_t v) {
-      const double x = v / 255.0;
-      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c >> 16 & 0xFF) + 0.7152 * channel(c >> 8 & 0xFF) + 0.0722 * channel(c & 0xFF);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What the model's list and button hold now.

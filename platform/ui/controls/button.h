@@ -61,7 +61,8 @@ class CButton : public CWnd {
 };
 
 // A push button drawn with bitmaps (up, down, focused, disabled) taken from
-// bitmap resources; headless it keeps the ids.
+// bitmap resources, shown after its text (alone when it has none);
+// headless it keeps the ids.
 class CBitmapButton : public CButton {
  public:
   BOOL LoadBitmaps(UINT up, UINT down = 0, UINT focus = 0, UINT disabled = 0);

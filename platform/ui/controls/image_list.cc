@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/image_list.h"
 
+#include "platform/ui/internal/gdi_table.h"
+
 BOOL CBitmap::LoadBitmap(UINT id, HMODULE module) {
   auto loaded_bitmap = LoadBitmapResource(id, module);
   if (!loaded_bitmap) return FALSE;
@@ -107,5 +109,30 @@ BOOL CImageList::Replace(int index, const Bitmap& b) {
                  b.pixels.begin() + static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(cx_)));
   }
   images_[static_cast<std::size_t>(index)] = std::move(image);
+  return TRUE;
+}
+
+BOOL CImageList::Draw(HDC dc, int index, POINT point, UINT) const {
+  if (index < 0 || index >= GetImageCount()) return FALSE;
+  auto lock = mfd::ui::internal::LockGdi();
+  auto* target = mfd::ui::internal::Find<mfd::ui::internal::DcObject>(dc);
+  if (target == nullptr) return FALSE;
+  mfd::ui::internal::PixelSurface* surface = target->surface.get();
+  if (surface == nullptr) return TRUE;
+  const std::vector<std::uint32_t>& image = images_[static_cast<std::size_t>(index)];
+  const bool masked = mask_ != CLR_NONE;
+  const std::uint32_t transparent = mfd::ui::internal::ToRgb(mask_);
+  for (int row = 0; row < cy_; ++row) {
+    for (int column = 0; column < cx_; ++column) {
+      const std::uint32_t pixel =
+          image[static_cast<std::size_t>(row) * static_cast<std::size_t>(cx_) + static_cast<std::size_t>(column)] &
+          0xFFFFFF;
+      const std::int64_t x = std::int64_t{point.x} + column, y = std::int64_t{point.y} + row;
+      if ((masked && pixel == transparent) || x < 0 || y < 0 || x >= surface->width() || y >= surface->height()) {
+        continue;
+      }
+      surface->Set(static_cast<int>(x), static_cast<int>(y), pixel);
+    }
+  }
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // Image lists and bitmaps, in place of the framework's CImageList and
 // CBitmap. Images are kept as pixels (0x00RRGGBB) from bitmap resources, so
-// a list can be counted and compared; drawing is the rendering backend's.
+// a list can be counted and compared; Draw puts one onto a device context,
+// and views showing a list leave its drawing to the rendering backend.
 // A strip bitmap added to a list of width W gives bitmap width / W images.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_types.h"
 
@@ -18,6 +20,10 @@ inline constexpr UINT ILC_COLOR8 = 0x0008;
 inline constexpr UINT ILC_COLOR24 = 0x0018;
 inline constexpr UINT ILC_COLOR32 = 0x0020;
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+
+// Draw styles.
+inline constexpr UINT ILD_NORMAL = 0x0000;
+inline constexpr UINT ILD_TRANSPARENT = 0x0001;
 
 class CWnd;
 
@@ -64,7 +70,12 @@ class CImageList {
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   BOOL SetImageCount(UINT count);
   void GetSize(int* cx, int* cy) const { *cx = cx_; *cy = cy_; }
-  BOOL Draw(void*, int, POINT, UINT) const { return TRUE; }
+  // Draws image `index` with its top left at `point` of `dc`, clipped to
+  // the DC's surface. A list added with a mask colour has no background
+  // colour of its own, so both styles leave the DC's pixels where the image
+  // has the mask colour; a list without one draws every pixel. FALSE for an
+  // index out of range or an unknown DC.
+  BOOL Draw(HDC dc, int index, POINT point, UINT style) const;
   COLORREF mask() const { return mask_; }
   // The images' pixels (for a rendering backend), in index order.
   const std::vector<std::vector<std::uint32_t>>& images() const { return images_; }

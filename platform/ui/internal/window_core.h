@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct WindowCore {
   HICON small_icon = nullptr;
   std::map<std::string, LPARAM> props;
   int invalidations = 0;
+  // What was invalidated with an erase since the last BeginPaint (client
+  // coordinates); BeginPaint erases it to the background first.
+  std::optional<RECT> owed_erase;
   bool destroying = false;
 };
 

@@ -3,9 +3,15 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/text_output.h"
+#include "platform/ui/window_class.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -325,7 +331,8 @@ TEST(GdiTest, SystemIconsWindowSurfacesAndBitmapResources) {
   RECT client;
   window.GetClientRect(&client);
   EXPECT_EQ(drawn->width, client.right - client.left);
-  ExpectPixels(*drawn, [](int, int y) { return y >= 5 && y < 10 ? 0x00FF00u : 0u; });
+  const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+  ExpectPixels(*drawn, [face](int, int y) { return y >= 5 && y < 10 ? 0x00FF00u : face; });
   HWND gone = window.m_hWnd;
   window.DestroyWindow();
   EXPECT_FALSE(mfd::ui::ReadWindowPixels(gone));
@@ -346,6 +353,134 @@ TEST(GdiTest, SystemIconsWindowSurfacesAndBitmapResources) {
   EXPECT_EQ(pixels->pixels, std::vector<std::uint32_t>(std::begin(kPixels), std::end(kPixels)));
   EXPECT_EQ(LoadBitmap(nullptr, 78), nullptr);
   DeleteObject(loaded);
+}
+
+// A window of `class_name` whose WM_ERASEBKGND, when `erase_answer` is
+// set, answers that without erasing.
+class Pad : public CWnd {
+ public:
+  std::optional<LRESULT> erase_answer;
+
+ protected:
+  LRESULT OnEraseBackground(WPARAM, LPARAM) { return erase_answer ? *erase_answer : Default(); }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<Pad>(CWnd::GetMessageMap()).OnMessage(WM_ERASEBKGND, &Pad::OnEraseBackground);
+    return &map;
+  }
+};
+
+// Every pixel of the window's surface, after a GetDC, is `rgb`.
+void ExpectSurfaceIn(CWnd& window, std::uint32_t rgb) {
+  ReleaseDC(window.m_hWnd, GetDC(window.m_hWnd));
+  auto pixels = mfd::ui::ReadWindowPixels(window.m_hWnd);
+  ASSERT_TRUE(pixels);
+  ExpectPixels(*pixels, [rgb](int, int) { return rgb; });
+}
+
+TEST(GdiTest, WindowSurfacesStartInTheirBackgroundColour) {
+  HBRUSH slate = CreateSolidBrush(RGB(10, 20, 30));
+  WNDCLASS own;
+  own.hbrBackground = slate;
+  own.lpszClassName = "SlatePad";
+  ASSERT_NE(RegisterClass(&own), 0);
+  WNDCLASS bare;
+  bare.lpszClassName = "BarePad";
+  ASSERT_NE(RegisterClass(&bare), 0);
+  const std::string tip_class = AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_INFOBK));
+  const struct {
+    std::string class_name;
+    std::uint32_t rgb;
+  } cases[] = {
+      {"SlatePad", 0x0A141E},
+      {tip_class, Rgb(GetSysColor(COLOR_INFOBK))},
+      {"BarePad", Rgb(GetSysColor(COLOR_BTNFACE))},  // no brush: the dialog face it stands on
+      {"Static", Rgb(GetSysColor(COLOR_BTNFACE))},
+      {"Edit", Rgb(GetSysColor(COLOR_WINDOW))},
+      {"SysListView32", Rgb(GetSysColor(COLOR_WINDOW))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.class_name);
+    CWnd window;
+    ASSERT_TRUE(window.Create(c.class_name, "", WS_VISIBLE, RECT{0, 0, 12, 9}, nullptr, 0));
+    ExpectSurfaceIn(window, c.rgb);
+  }
+
+  // A window that grows keeps what it drew and starts the rest in its colour.
+  CWnd grown;
+  ASSERT_TRUE(grown.Create("SlatePad", "", WS_VISIBLE, RECT{0, 0, 4, 3}, nullptr, 0));
+  HDC dc = GetDC(grown.m_hWnd);
+  HBRUSH green = CreateSolidBrush(kGreen);
+  const RECT all{0, 0, 4, 3};
+  FillRect(dc, &all, green);
+  ReleaseDC(grown.m_hWnd, dc);
+  grown.MoveWindow(0, 0, 6, 5);
+  ReleaseDC(grown.m_hWnd, GetDC(grown.m_hWnd));
+  auto pixels = mfd::ui::ReadWindowPixels(grown.m_hWnd);
+  ASSERT_TRUE(pixels);
+  ExpectPixels(*pixels, [](int x, int y) { return x < 4 && y < 3 ? 0x00FF00u : 0x0A141Eu; });
+  grown.DestroyWindow();
+  DeleteObject(green);
+  UnregisterClass("SlatePad", nullptr);
+  UnregisterClass("BarePad", nullptr);
+  DeleteObject(slate);
+}
+
+TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
+  HBRUSH slate = CreateSolidBrush(RGB(10, 20, 30));
+  WNDCLASS own;
+  own.hbrBackground = slate;
+  own.lpszClassName = "ErasedPad";
+  ASSERT_NE(RegisterClass(&own), 0);
+  HBRUSH green = CreateSolidBrush(kGreen);
+  const struct {
+    const char* name;
+    std::vector<std::pair<RECT, BOOL>> invalidated;  // rectangle, erase
+    std::optional<LRESULT> erase_answer;
+    RECT erased;  // empty: none
+    BOOL must_erase;
+  } cases[] = {
+      {"two rectangles: the area holding both", {{{1, 1, 3, 2}, TRUE}, {{4, 3, 6, 5}, TRUE}}, {}, {1, 1, 6, 5}, FALSE},
+      {"the whole window", {{{0, 0, 0, 0}, TRUE}}, {}, {0, 0, 8, 6}, FALSE},
+      {"without an erase", {{{1, 1, 3, 2}, FALSE}}, {}, {}, FALSE},
+      // The window erases itself: nothing is left for the painting to do.
+      {"answered TRUE", {{{1, 1, 3, 2}, TRUE}}, LRESULT{TRUE}, {}, FALSE},
+      // The window leaves it to its painting.
+      {"answered zero", {{{1, 1, 3, 2}, TRUE}}, LRESULT{0}, {}, TRUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pad pad;
+    pad.erase_answer = c.erase_answer;
+    ASSERT_TRUE(pad.Create("ErasedPad", "", WS_VISIBLE, RECT{0, 0, 8, 6}, nullptr, 0));
+    PAINTSTRUCT first;
+    ASSERT_NE(BeginPaint(pad.m_hWnd, &first), nullptr);  // pays the erase owed since creation
+    const RECT all{0, 0, 8, 6};
+    FillRect(first.hdc, &all, green);
+    EndPaint(pad.m_hWnd, &first);
+    for (const auto& [rect, erase] : c.invalidated) {
+      pad.InvalidateRect(rect.right > rect.left ? &rect : nullptr, erase);
+    }
+    PAINTSTRUCT paint;
+    ASSERT_NE(BeginPaint(pad.m_hWnd, &paint), nullptr);
+    EXPECT_EQ(paint.fErase, c.must_erase);
+    EndPaint(pad.m_hWnd, &paint);
+    auto pixels = mfd::ui::ReadWindowPixels(pad.m_hWnd);
+    ASSERT_TRUE(pixels);
+    const RECT e = c.erased;
+    ExpectPixels(*pixels, [e](int x, int y) {
+      return x >= e.left && x < e.right && y >= e.top && y < e.bottom ? 0x0A141Eu : 0x00FF00u;
+    });
+    // Paid once: the next painting erases nothing.
+    FillRect(first.hdc = GetDC(pad.m_hWnd), &all, green);
+    ReleaseDC(pad.m_hWnd, first.hdc);
+    ASSERT_NE(BeginPaint(pad.m_hWnd, &paint), nullptr);
+    EndPaint(pad.m_hWnd, &paint);
+    ExpectPixels(*mfd::ui::ReadWindowPixels(pad.m_hWnd), [](int, int) { return 0x00FF00u; });
+  }
+  DeleteObject(green);
+  UnregisterClass("ErasedPad", nullptr);
+  DeleteObject(slate);
 }
 
 }  // namespace

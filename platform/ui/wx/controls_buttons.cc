@@ -23,6 +23,8 @@ void Click(const ControlRef& r) { (void)automation::Click(r.top, r.id); }
 
 int CheckOf(const ShownState& s) { return s.checks.empty() ? 0 : s.checks.front(); }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 // Check and radio boxes as small as the dialog's units make them: the
 // theme's indicators would not fit rows of 10 dialog units.
 constexpr const char kSmallIndicator[] =
@@ -46,8 +48,9 @@ class ToolkitButton final : public wxButton {
 };
 
 // A button with a bitmap of the model shows it; a bitmap button
-// (BS_BITMAP) and an owner-drawn one (the framework's bitmap buttons) show
-// only it.
+// (BS_BITMAP) shows only it, an owner-drawn one (the framework's bitmap
+// buttons) its picture after its text, or only the picture when it has no
+// text.
 class PushButton final : public Mirror {
  public:
   PushButton(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
@@ -61,7 +64,8 @@ class PushButton final : public Mirror {
 
  protected:
   void ShowText(const std::string& text, bool) override {
-    button_->SetLabel(bitmap_only_ ? wxString() : ToWx(text));
+    const bool picture_only = picture_ && (bitmap_style_ || (owner_drawn_ && Blank(text)));
+    button_->SetLabel(picture_only ? wxString() : ToWx(text));
   }
 
   void ShowState(const ShownState& now, const ShownState&, bool) override {
@@ -70,18 +74,22 @@ class PushButton final : public Mirror {
     button_->SetBitmap(pixels.images.empty()
                            ? wxBitmap()
                            : ToWxBitmap(pixels.width, pixels.height, pixels.images.front(), pixels.mask));
-    bitmap_only_ = !pixels.images.empty() &&
-                   ((now.style & BS_BITMAP) != 0 || (now.style & BS_TYPEMASK) == BS_OWNERDRAW);
-    if (bitmap_only_ && !tight_) {
+    picture_ = !pixels.images.empty();
+    bitmap_style_ = (now.style & BS_BITMAP) != 0;
+    owner_drawn_ = (now.style & BS_TYPEMASK) == BS_OWNERDRAW;
+    if (picture_ && (bitmap_style_ || owner_drawn_) && !tight_) {
       button_->FitPicture();
       tight_ = true;
     }
+    if (owner_drawn_) button_->SetBitmapPosition(wxRIGHT);
     ShowText(now.text, false);
   }
 
  private:
   ToolkitButton* button_;
-  bool bitmap_only_ = false;
+  bool picture_ = false;
+  bool bitmap_style_ = false;
+  bool owner_drawn_ = false;
   bool tight_ = false;
 };
 
