@@ -354,6 +354,31 @@ class HostedDiscoveryOnScreen : public DiscoveryDialogsOnScreen {
 
 constexpr char kLookUp[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Discovery\\LastLookUp";
 
+// Runs the network discovery dialog (family 3); `driver` gets it and its
+// view once it is the active window. Answers what DoModal answered.
+INT_PTR RunNetworkDiscovery(const std::function<void(HWND, const WidgetView&)>& driver) {
+  return ui::test::RunUi<INT_PTR>(
+      [&] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CMvxDiscoveryDlg dlg;
+          dlg.m_nFamily = 3;
+          result = dlg.DoModal();
+        }
+        CoUninitialize();
+        return result;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(discovery::kNetworkDiscoveryDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        const WidgetView top = Shown(*dialog);
+        ASSERT_TRUE(WaitUntilActive(top.text, std::chrono::seconds(20)));
+        driver(*dialog, top);
+      },
+      std::chrono::seconds(60));
+}
+
 TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
   namespace ids = discovery;
   registry::Key kept = registry::Key::Create(HKEY_CURRENT_USER, kLookUp);
@@ -373,47 +398,31 @@ TEST_F(HostedDiscoveryOnScreen, NetworkDiscoveryAddAndRemoveWithClicks) {
   ASSERT_TRUE(pictures[0] && pictures[1]);
   EXPECT_TRUE(PointsUp(*pictures[0]));
   EXPECT_FALSE(PointsUp(*pictures[1]));
-  const INT_PTR answer = ui::test::RunUi<INT_PTR>(
-      [&] {
-        CoInitialize(nullptr);
-        INT_PTR result;
-        {
-          CMvxDiscoveryDlg dlg;
-          dlg.m_nFamily = 3;
-          result = dlg.DoModal();
-        }
-        CoUninitialize();
-        return result;
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
-        auto lists = Controls(*dialog, {ids::kIdMonitoredList, ids::kIdDiscoveredList});
-        const HWND monitored = lists[ids::kIdMonitoredList].first;
-        const HWND discovered = lists[ids::kIdDiscoveredList].first;
-        ExpectRows(monitored, {"Kept A", "Kept B"});
-        auto buttons = Controls(*dialog, {ids::kIdAdd, ids::kIdRemove});
-        // Both kept devices out to the discovered list, then B back in.
-        ClickRowCheck(monitored, 0, true);
-        ClickRowCheck(monitored, 1, true);
-        {
-          SCOPED_TRACE("Remove");
-          ExpectTextThenPicture(buttons[ids::kIdRemove].first, *pictures[1], "Remove");
-        }
-        ClickControl(*dialog, ids::kIdRemove);
-        ExpectRows(monitored, {});
-        ExpectRows(discovered, {"Kept A", "Kept B"});
-        ClickRowCheck(discovered, 1, true);
-        {
-          SCOPED_TRACE("Add");
-          ExpectTextThenPicture(buttons[ids::kIdAdd].first, *pictures[0], "Add");
-        }
-        ClickControl(*dialog, ids::kIdAdd);
-        ExpectRows(monitored, {"Kept B"});
-        ClickControl(*dialog, IDOK);
-      },
-      std::chrono::seconds(60));
+  const INT_PTR answer = RunNetworkDiscovery([&](HWND dialog, const WidgetView&) {
+    auto lists = Controls(dialog, {ids::kIdMonitoredList, ids::kIdDiscoveredList});
+    const HWND monitored = lists[ids::kIdMonitoredList].first;
+    const HWND discovered = lists[ids::kIdDiscoveredList].first;
+    ExpectRows(monitored, {"Kept A", "Kept B"});
+    auto buttons = Controls(dialog, {ids::kIdAdd, ids::kIdRemove});
+    // Both kept devices out to the discovered list, then B back in.
+    ClickRowCheck(monitored, 0, true);
+    ClickRowCheck(monitored, 1, true);
+    {
+      SCOPED_TRACE("Remove");
+      ExpectTextThenPicture(buttons[ids::kIdRemove].first, *pictures[1], "Remove");
+    }
+    ClickControl(dialog, ids::kIdRemove);
+    ExpectRows(monitored, {});
+    ExpectRows(discovered, {"Kept A", "Kept B"});
+    ClickRowCheck(discovered, 1, true);
+    {
+      SCOPED_TRACE("Add");
+      ExpectTextThenPicture(buttons[ids::kIdAdd].first, *pictures[0], "Add");
+    }
+    ClickControl(dialog, ids::kIdAdd);
+    ExpectRows(monitored, {"Kept B"});
+    ClickControl(dialog, IDOK);
+  });
   EXPECT_EQ(answer, IDOK);
   registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, kLookUp);
   EXPECT_EQ(key.GetString("Address0"), "10.9.0.2");
@@ -466,46 +475,29 @@ TEST_F(HostedDiscoveryOnScreen, NetworkDiscoverySearchAnimationTurnsWhileSearchi
   const std::vector<Bitmap> frames = AnimationFrames();
   ASSERT_EQ(frames.size(), 7u);
   std::set<int> seen;
-  ui::test::RunUi<INT_PTR>(
-      [&] {
-        CoInitialize(nullptr);
-        INT_PTR result;
-        {
-          CMvxDiscoveryDlg dlg;
-          dlg.m_nFamily = 3;
-          result = dlg.DoModal();
-        }
-        CoUninitialize();
-        return result;
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
-        ASSERT_TRUE(dialog);
-        const WidgetView top = Shown(*dialog);
-        ASSERT_TRUE(WaitUntilActive(top.text, std::chrono::seconds(20)));
-        // The animation's place: control 307's top left, in the client area.
-        const RECT place = Controls(*dialog, {ids::kIdAnimationFrame})[ids::kIdAnimationFrame].second;
-        auto shown = [&] { return FrameShown(Shot(top.client_x + place.left, top.client_y + place.top, 32, 32), frames); };
-        EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture before a search";
-        // No search settings are stored: the search sends nothing and
-        // collects after three seconds.
-        ClickControl(*dialog, ids::kIdStart);
-        ASSERT_TRUE(WaitForWidget(Controls(*dialog, {IDCANCEL})[IDCANCEL].first,
-                                  [](const WidgetView& v) { return !v.enabled; }, std::chrono::seconds(20)))
-            << "the search did not begin";
-        auto searching = [&] {
-          auto enabled = automation::IsEnabled(*dialog, IDCANCEL);
-          return enabled.ok() && !*enabled;
-        };
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (seen.size() < 5 && std::chrono::steady_clock::now() < limit && searching()) {
-          seen.insert(shown());
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture after the search";
-        ClickControl(*dialog, IDCANCEL);
-      },
-      std::chrono::seconds(60));
+  RunNetworkDiscovery([&](HWND dialog, const WidgetView& top) {
+    // The animation's place: control 307's top left, in the client area.
+    const RECT place = Controls(dialog, {ids::kIdAnimationFrame})[ids::kIdAnimationFrame].second;
+    auto shown = [&] { return FrameShown(Shot(top.client_x + place.left, top.client_y + place.top, 32, 32), frames); };
+    EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture before a search";
+    // No search settings are stored: the search sends nothing and
+    // collects after three seconds.
+    ClickControl(dialog, ids::kIdStart);
+    ASSERT_TRUE(WaitForWidget(Controls(dialog, {IDCANCEL})[IDCANCEL].first,
+                              [](const WidgetView& v) { return !v.enabled; }, std::chrono::seconds(20)))
+        << "the search did not begin";
+    auto searching = [&] {
+      auto enabled = automation::IsEnabled(dialog, IDCANCEL);
+      return enabled.ok() && !*enabled;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.size() < 5 && std::chrono::steady_clock::now() < limit && searching()) {
+      seen.insert(shown());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << "the idle picture after the search";
+    ClickControl(dialog, IDCANCEL);
+  });
   seen.erase(-1);
   seen.erase(0);
   EXPECT_GE(seen.size(), 2u) << "moving frames shown during the search";

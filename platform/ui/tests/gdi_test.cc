@@ -378,12 +378,34 @@ void ExpectSurfaceIn(CWnd& window, std::uint32_t rgb) {
   ExpectPixels(*pixels, [rgb](int, int) { return rgb; });
 }
 
+// A window class of the name with a solid slate background (kSlate),
+// registered while it lives.
+constexpr std::uint32_t kSlate = 0x0A141E;
+class SlateClass {
+ public:
+  explicit SlateClass(const char* name) : name_(name), brush_(CreateSolidBrush(RGB(10, 20, 30))) {
+    WNDCLASS own;
+    own.hbrBackground = brush_;
+    own.lpszClassName = name;
+    registered_ = RegisterClass(&own) != 0;
+  }
+  ~SlateClass() {
+    UnregisterClass(name_, nullptr);
+    DeleteObject(brush_);
+  }
+  SlateClass(const SlateClass&) = delete;
+  SlateClass& operator=(const SlateClass&) = delete;
+  bool registered() const { return registered_; }
+
+ private:
+  const char* name_;
+  HBRUSH brush_;
+  bool registered_ = false;
+};
+
 TEST(GdiTest, WindowSurfacesStartInTheirBackgroundColour) {
-  HBRUSH slate = CreateSolidBrush(RGB(10, 20, 30));
-  WNDCLASS own;
-  own.hbrBackground = slate;
-  own.lpszClassName = "SlatePad";
-  ASSERT_NE(RegisterClass(&own), 0);
+  SlateClass slate("SlatePad");
+  ASSERT_TRUE(slate.registered());
   WNDCLASS bare;
   bare.lpszClassName = "BarePad";
   ASSERT_NE(RegisterClass(&bare), 0);
@@ -392,7 +414,7 @@ TEST(GdiTest, WindowSurfacesStartInTheirBackgroundColour) {
     std::string class_name;
     std::uint32_t rgb;
   } cases[] = {
-      {"SlatePad", 0x0A141E},
+      {"SlatePad", kSlate},
       {tip_class, Rgb(GetSysColor(COLOR_INFOBK))},
       {"BarePad", Rgb(GetSysColor(COLOR_BTNFACE))},  // no brush: the dialog face it stands on
       {"Static", Rgb(GetSysColor(COLOR_BTNFACE))},
@@ -418,20 +440,15 @@ TEST(GdiTest, WindowSurfacesStartInTheirBackgroundColour) {
   ReleaseDC(grown.m_hWnd, GetDC(grown.m_hWnd));
   auto pixels = mfd::ui::ReadWindowPixels(grown.m_hWnd);
   ASSERT_TRUE(pixels);
-  ExpectPixels(*pixels, [](int x, int y) { return x < 4 && y < 3 ? 0x00FF00u : 0x0A141Eu; });
+  ExpectPixels(*pixels, [](int x, int y) { return x < 4 && y < 3 ? 0x00FF00u : kSlate; });
   grown.DestroyWindow();
   DeleteObject(green);
-  UnregisterClass("SlatePad", nullptr);
   UnregisterClass("BarePad", nullptr);
-  DeleteObject(slate);
 }
 
 TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
-  HBRUSH slate = CreateSolidBrush(RGB(10, 20, 30));
-  WNDCLASS own;
-  own.hbrBackground = slate;
-  own.lpszClassName = "ErasedPad";
-  ASSERT_NE(RegisterClass(&own), 0);
+  SlateClass slate("ErasedPad");
+  ASSERT_TRUE(slate.registered());
   HBRUSH green = CreateSolidBrush(kGreen);
   const struct {
     const char* name;
@@ -469,7 +486,7 @@ TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
     ASSERT_TRUE(pixels);
     const RECT e = c.erased;
     ExpectPixels(*pixels, [e](int x, int y) {
-      return x >= e.left && x < e.right && y >= e.top && y < e.bottom ? 0x0A141Eu : 0x00FF00u;
+      return x >= e.left && x < e.right && y >= e.top && y < e.bottom ? kSlate : 0x00FF00u;
     });
     // Paid once: the next painting erases nothing.
     FillRect(first.hdc = GetDC(pad.m_hWnd), &all, green);
@@ -479,8 +496,6 @@ TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
     ExpectPixels(*mfd::ui::ReadWindowPixels(pad.m_hWnd), [](int, int) { return 0x00FF00u; });
   }
   DeleteObject(green);
-  UnregisterClass("ErasedPad", nullptr);
-  DeleteObject(slate);
 }
 
 }  // namespace
