@@ -19,7 +19,7 @@ BOOL CMvxRetrievalDlg::OnInitDialog() {
   SetWindowText(LoadText(kIdsCaption));
   SetDlgItemText(kIdRetrievalText, LoadText(kIdsRetrievalText));
   SetDlgItemText(IDCANCEL, LoadText(kIdsCancel));
-  CentreOnOwner();
+  CenterWindow();  // on the owner, else on the screen
   window_->store(GetSafeHwnd());
   SetEvent(ready_event_);
   return TRUE;
@@ -28,16 +28,5 @@ BOOL CMvxRetrievalDlg::OnInitDialog() {
 void CMvxRetrievalDlg::OnOK() { EndDialog(0); }
 
 void CMvxRetrievalDlg::OnCancel() { EndDialog(1); }
-
-void CMvxRetrievalDlg::CentreOnOwner() {
-  CWnd* owner = GetParent();
-  if (owner == nullptr) return;  // no desktop geometry here: the template's place
-  RECT outer{}, own{};
-  owner->GetWindowRect(&outer);
-  GetWindowRect(&own);
-  const int width = own.right - own.left, height = own.bottom - own.top;
-  MoveWindow((outer.left + outer.right - width) / 2, (outer.top + outer.bottom - height) / 2,
-             width, height);
-}
 
 }  // namespace mfd::jobwatch

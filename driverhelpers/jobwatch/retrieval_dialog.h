@@ -21,8 +21,6 @@ class CMvxRetrievalDlg : public CDialog {
   void OnCancel() override;
 
  private:
-  void CentreOnOwner();
-
   HANDLE ready_event_;
   std::atomic<HWND>* window_;
 };

@@ -17,6 +17,7 @@ CMvxFirstAddressQuery::CMvxFirstAddressQuery(const WaitTemplate& wait,
 bool CMvxFirstAddressQuery::Show() {
   if (!CreateIndirect(wait_.dialog)) return false;
   ShowWindow(SW_SHOW);
+  CenterWindow();
   SetForegroundWindow();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/control_site.h"
+#include "platform/ui/internal/window_placement.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -78,6 +79,7 @@ bool CDialog::BuildFromTemplate(const DialogResource& res, CWnd* owner, DWORD ex
                                 bool child) {
   RECT rect{res.x, res.y, res.x + res.cx, res.y + res.cy};
   MapDialogRect(&rect);
+  if (!child) rect = mfd::ui::internal::FirstDialogPlace(rect, res.style, owner);
   DWORD style = (res.style & ~WS_VISIBLE) | extra_style;
   if (child) {
     style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
@@ -181,10 +183,27 @@ BOOL CDialog::CreateIndirect(const DialogResource* dialog_template, CWnd* parent
 }
 
 void CDialog::InitDialog() {
+  RECT placed;
+  GetWindowRect(&placed);
   LRESULT default_focus = SendMessage(WM_INITDIALOG, 0, 0);
   if (m_hWnd != nullptr && !ended_) {
+    CentreIfLeftInPlace(placed);
     mfd::ui::internal::SetInitialFocus(*this, default_focus != FALSE);
   }
+}
+
+// As the framework centres dialogs and message boxes: a top-level one that
+// its WM_INITDIALOG left hidden and where it stood, with no owner or a
+// disabled one (a modal run's), is centred on its owner or the screen.
+void CDialog::CentreIfLeftInPlace(const RECT& placed) {
+  const DWORD style = GetStyle();
+  if ((style & (WS_CHILD | WS_VISIBLE)) != 0) return;
+  RECT now;
+  GetWindowRect(&now);
+  if (now.left != placed.left || now.top != placed.top) return;
+  CWnd* owner = GetOwner();
+  if (owner != nullptr && owner->IsWindowEnabled()) return;
+  CenterWindow();
 }
 
 void CDialog::EndDialog(int result) {

@@ -33,6 +33,12 @@
 // runs. A WM_QUIT met by the loop ends it
 // with -1 and is posted again for the outer loop.
 //
+// Place: a top-level dialog first stands at its template's place counted
+// from its owner's client origin (DS_CENTER: centred in the screen's work
+// area), kept inside the work area. One that WM_INITDIALOG left hidden and
+// in place, with no owner or a disabled one (every modal dialog), is then
+// centred on its owner, else on the work area (CWnd::CenterWindow).
+//
 // Modeless: Create makes and initialises the window and shows it when the
 // template has WS_VISIBLE; the owner calls DestroyWindow when done.
 #pragma once
@@ -99,7 +105,8 @@ class CDialog : public CWnd {
   virtual CWnd* CreateTemplateControl(const ControlResource& control, const RECT& rect);
   const DialogResource* ResolveTemplate() const;
   int RunModalLoop();
-  // Sends WM_INITDIALOG and places the first focus by its answer.
+  // Sends WM_INITDIALOG, centres the dialog as the framework does and
+  // places the first focus by its answer.
   void InitDialog();
   void set_window_kind(mfd::ui::WindowKind kind) { window_kind_ = kind; }
   void SetTemplate(const DialogResource* dialog_template) {
@@ -118,6 +125,8 @@ class CDialog : public CWnd {
   bool ended_ = false;
   int result_ = 0;
   mfd::ui::WindowKind window_kind_ = mfd::ui::WindowKind::kDialog;
+
+  void CentreIfLeftInPlace(const RECT& placed);
 };
 
 // Builds a dialog template in code (for message boxes, file dialogs and

@@ -2,15 +2,21 @@
 
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "platform/ui/screen_metrics.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/text_output.h"
 #include "platform/ui/ui_backend.h"
 
 namespace {
@@ -39,6 +45,45 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
   }
 }
 
+// The system icon of a box's type, or 0 for none.
+UINT IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    case MB_ICONASTERISK: return IDI_ASTERISK;
+    default: return 0;
+  }
+}
+
+// The layout of a box in dialog units of its font, and in pixels where the
+// pictures and the frame are pixels.
+constexpr int kMarginDu = 7;        // around the contents
+constexpr int kIconGapDu = 7;       // between the icon and the text
+constexpr int kButtonWidthDu = 50;  // at least; wider for a long label
+constexpr int kButtonHeightDu = 14;
+constexpr int kButtonGapDu = 4;
+constexpr int kButtonRowGapDu = 11;  // between the text and the buttons
+constexpr int kIconPixels = 32;
+// Long lines wrap at this many average characters (or the screen's width):
+// a line much longer than that is hard to read.
+constexpr int kMostCharsPerLine = 70;
+// The caption's font is the window manager's, larger than the box's and
+// bold, beside the caption's own buttons: the caption's width in the box's
+// font grows by a quarter, and this much is kept for the buttons.
+constexpr int kCaptionButtonsPixels = 96;
+
+SIZE TextExtent(HDC dc, const std::string& text) {
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  return size;
+}
+
+std::string WithoutMnemonic(std::string label) {
+  label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+  return label;
+}
+
 class CMessageBoxDialog final : public CDialog {
  public:
   CMessageBoxDialog(DialogTemplateBuilder& builder, UINT type, CWnd* owner)
@@ -49,12 +94,18 @@ class CMessageBoxDialog final : public CDialog {
  protected:
   BOOL OnInitDialog() override {
     SetProp("mb_type", static_cast<LPARAM>(type_));
+    if (UINT icon = IconOf(type_)) {
+      if (auto* picture = dynamic_cast<CStatic*>(GetDlgItem(kMessageBoxIconId))) {
+        picture->SetIcon(LoadIcon(nullptr, icon));
+      }
+    }
+    LayOut();
+    // An undefined default button means the first, as on Windows.
     std::vector<ButtonSpec> buttons = ButtonsOf(type_);
     std::size_t def = (type_ >> 8) & 0xF;
-    if (def < buttons.size()) {
-      SetDefID(static_cast<UINT>(buttons[def].id));
-      if (CWnd* button = GetDlgItem(buttons[def].id)) button->SetFocus();
-    }
+    if (def >= buttons.size()) def = 0;
+    SetDefID(static_cast<UINT>(buttons[def].id));
+    if (CWnd* button = GetDlgItem(buttons[def].id)) button->SetFocus();
     return FALSE;
   }
   void OnOK() override { EndDialog(IDOK); }
@@ -77,22 +128,79 @@ class CMessageBoxDialog final : public CDialog {
   }
 
  private:
+  // Sizes the box to its text and caption, as Windows does: the icon at the
+  // upper left, the text beside it (wrapped once a line grows too long,
+  // centred on the icon when shorter), the buttons in a row at the lower
+  // right; then centres it on its owner, else on the screen.
+  void LayOut() {
+    RECT du{kMarginDu, kButtonHeightDu, kButtonWidthDu, kButtonRowGapDu};
+    MapDialogRect(&du);
+    const int margin = du.left, button_height = du.top, button_width = du.right, row_gap = du.bottom;
+    RECT gaps{kIconGapDu, kButtonGapDu, 0, 0};
+    MapDialogRect(&gaps);
+    const int icon_gap = gaps.left, button_gap = gaps.top;
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, mfd::ui::GetWindowFont(m_hWnd));
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+
+    const bool has_icon = IconOf(type_) != 0;
+    const int text_left = margin + (has_icon ? kIconPixels + icon_gap : 0);
+    RECT area;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    const int widest_text = std::max<int>(
+        metrics.tmAveCharWidth * 8,
+        std::min<int>(metrics.tmAveCharWidth * kMostCharsPerLine, (area.right - area.left) - text_left - 3 * margin));
+    const std::string text = GetDlgItemText(kMessageBoxTextId);
+    RECT text_rect{0, 0, widest_text, 0};
+    DrawText(dc, text.c_str(), -1, &text_rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    // A little room over the measure, so a toolkit that draws the font a
+    // pixel wider does not wrap a line more.
+    const int text_width = text_rect.right + metrics.tmAveCharWidth;
+    const int text_height = std::max<int>(text_rect.bottom, metrics.tmHeight);
+
+    std::vector<int> widths;
+    int row_width = 0;
+    for (const ButtonSpec& b : ButtonsOf(type_)) {
+      const int width = std::max<int>(button_width, TextExtent(dc, WithoutMnemonic(b.text)).cx + 4 * metrics.tmAveCharWidth);
+      widths.push_back(width);
+      row_width += width + (widths.size() > 1 ? button_gap : 0);
+    }
+    const int caption_width = TextExtent(dc, GetWindowText()).cx * 5 / 4 + kCaptionButtonsPixels;
+    DeleteDC(dc);
+
+    const int content_height = std::max(has_icon ? kIconPixels : 0, text_height);
+    const int client_width = std::max({text_left + text_width + margin, row_width + 2 * margin, caption_width});
+    const int buttons_top = margin + content_height + row_gap;
+    const int client_height = buttons_top + button_height + margin;
+
+    if (CWnd* picture = GetDlgItem(kMessageBoxIconId)) picture->MoveWindow(margin, margin, kIconPixels, kIconPixels);
+    const int text_top = margin + (content_height - text_height) / 2;
+    if (CWnd* label = GetDlgItem(kMessageBoxTextId)) label->MoveWindow(text_left, text_top, text_width, text_height);
+    int x = client_width - margin - row_width;
+    std::size_t i = 0;
+    for (const ButtonSpec& b : ButtonsOf(type_)) {
+      if (CWnd* button = GetDlgItem(b.id)) button->MoveWindow(x, buttons_top, widths[i], button_height);
+      x += widths[i++] + button_gap;
+    }
+    SetWindowPos(nullptr, 0, 0, client_width, client_height, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+  }
+
   UINT type_;
 };
 
 }  // namespace
 
 int MessageBox(HWND owner, std::string_view text, const char* caption, UINT type) {
-  std::vector<ButtonSpec> buttons = ButtonsOf(type);
-  short width = static_cast<short>(std::max<std::size_t>(160, buttons.size() * 56 + 16));
-  DialogTemplateBuilder builder(0, caption == nullptr ? "Error" : caption, width, 70,
+  // Places and sizes come when the box starts (CMessageBoxDialog::LayOut).
+  DialogTemplateBuilder builder(0, caption == nullptr ? "Error" : caption, 160, 70,
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  builder.Add(kMessageBoxTextId, "Static", std::string(text), 8, 8,
-              static_cast<short>(width - 16), 32, WS_VISIBLE | SS_LEFT);
-  short x = 8;
-  for (const ButtonSpec& b : buttons) {
-    builder.Add(b.id, "Button", b.text, x, 48, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
-    x = static_cast<short>(x + 56);
+  if (IconOf(type) != 0) builder.Add(kMessageBoxIconId, "Static", "", 0, 0, 0, 0, WS_VISIBLE | SS_ICON);
+  builder.Add(kMessageBoxTextId, "Static", std::string(text), 0, 0, 0, 0, WS_VISIBLE | SS_LEFT);
+  for (const ButtonSpec& b : ButtonsOf(type)) {
+    builder.Add(b.id, "Button", b.text, 0, 0, 0, 0, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
   }
   CWnd* owner_wnd = owner != nullptr ? CWnd::FromHandle(owner) : nullptr;
 

@@ -6,9 +6,18 @@
 // It runs a nested message loop until a button is pressed, and answers that
 // button's id. The close box and Escape answer IDCANCEL when there is a
 // Cancel button, IDOK for a box with only OK, and are ignored otherwise (as on
-// Windows). MB_TASKMODAL disables every top-level window of the thread while
-// it shows; an owner is disabled likewise. Icons, MB_TOPMOST and
-// MB_SETFOREGROUND are kept in the box's type for automation to read.
+// Windows); Return presses the focused button, at first the default one
+// (MB_DEFBUTTONn; the first when there is no such button). MB_TASKMODAL
+// disables every top-level window of the thread while it shows; an owner is
+// disabled likewise.
+//
+// Look, as on Windows: the type's icon (id kMessageBoxIconId) at the upper
+// left, the text beside it, wrapped once a line is longer than about 70
+// characters (or the screen), the buttons in a row at the lower right in
+// the order of the type (OK; OK Cancel; Abort Retry Ignore; Yes No Cancel;
+// Yes No; Retry Cancel); the box as large as its text, buttons and caption
+// need, centred on its owner, else on the screen's work area. MB_TOPMOST
+// and MB_SETFOREGROUND are kept in the box's type for automation to read.
 #pragma once
 
 #include <string_view>
@@ -40,8 +49,9 @@ inline constexpr UINT MB_TASKMODAL = 0x00002000;
 inline constexpr UINT MB_SETFOREGROUND = 0x00010000;
 inline constexpr UINT MB_TOPMOST = 0x00040000;
 
-// Id of the text of a message box.
+// Ids of the text and the icon of a message box.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
+inline constexpr int kMessageBoxIconId = 20;
 
 // `caption` null gives "Error", as on Windows; "" gives an empty caption.
 // Answers the pressed button's id, or 0 when the box could not be shown.

@@ -42,6 +42,16 @@ class CWnd;
 
 namespace mfd::ui {
 
+// A screen: its size and its work area (the screen less the desktop's
+// panels), in pixels.
+struct ScreenArea {
+  SIZE size;
+  RECT work_area;
+};
+
+// The screen of a backend that shows nothing (screen_metrics.h).
+inline constexpr ScreenArea kHeadlessScreen{{1024, 768}, {0, 0, 1024, 768}};
+
 class UiBackend {
  public:
   using Clock = std::chrono::steady_clock;
@@ -69,6 +79,10 @@ class UiBackend {
 
   // MessageBeep.
   virtual void Beep(UINT type) = 0;
+
+  // The screen windows are placed on (screen_metrics.h). Any thread; a
+  // rendering backend asks its display, within a short bound.
+  virtual ScreenArea Screen() { return kHeadlessScreen; }
 
   // Work came for UI thread `thread_id` (its queue's condition variable has
   // been notified). Any thread; called with no framework lock held; must not

@@ -136,6 +136,12 @@ class CWnd {
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
   void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
   BOOL SetWindowPos(const CWnd* insert_after, int x, int y, int cx, int cy, UINT flags);
+  // Centres the window (CWnd::CenterWindow; its size stays): a child in its
+  // parent's client area, on `alternate_owner`'s client area when given,
+  // else on the whole of it; a top-level window on `alternate_owner`, else
+  // on its owner (an owner hidden or minimised counts as none), else on the
+  // screen's work area (screen_metrics.h), and then moved inside that area.
+  void CenterWindow(CWnd* alternate_owner = nullptr);
   void ScreenToClient(RECT*) const {}
   void ClientToScreen(RECT*) const {}
   // Points between this window's client area and the screen of the model

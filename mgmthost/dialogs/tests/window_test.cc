@@ -33,6 +33,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
+#include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
@@ -668,6 +669,85 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
         ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
       },
       std::chrono::seconds(60));
+}
+
+// Where a person sees the window titled `title`, once mapped; its X window
+// in *window.
+std::optional<mfd::test::ScreenPlace> ScreenPlaceOf(const std::string& title, unsigned long* window) {
+  *window = mfd::test::FindXWindow(title, std::chrono::seconds(20));
+  return *window != 0 ? mfd::test::PlaceOnScreen(*window) : std::nullopt;
+}
+
+// Kept above `owner` (WM_TRANSIENT_FOR) and centred on it.
+void ExpectStandsOver(const std::string& title, const std::string& owner_title) {
+  unsigned long window = 0, owner = 0;
+  const auto place = ScreenPlaceOf(title, &window);
+  const auto owner_place = ScreenPlaceOf(owner_title, &owner);
+  ASSERT_TRUE(place && owner_place) << title << " over " << owner_title;
+  EXPECT_EQ(mfd::test::TransientFor(window), owner) << title << " is not kept above " << owner_title;
+  EXPECT_NEAR(place->x + place->width / 2, owner_place->x + owner_place->width / 2, 1) << title;
+  EXPECT_NEAR(place->y + place->height / 2, owner_place->y + owner_place->height / 2, 1) << title;
+}
+
+// Manual Selection and the duplicate's message box come over the network
+// discovery dialog that opened them, never behind it or in a corner.
+TEST_F(HostedDiscoveryOnScreen, ManualSelectionAndItsMessageBoxStandOverTheDialog) {
+  namespace ids = discovery;
+  if (!mfd::net::PrimaryIpv4Interface()) GTEST_SKIP() << "no network interface: TCP/IP counts as not installed";
+  registry::Key kept = registry::Key::Create(HKEY_CURRENT_USER, kLookUp);
+  kept.SetString("Address0", "10.9.0.1");
+  kept.SetString("Name0", "Kept A");
+  kept.SetString("Location0", "");
+  kept.SetString("Model0", "");
+  const INT_PTR answer = ui::test::RunUi<INT_PTR>(
+      [&] {
+        CoInitialize(nullptr);
+        INT_PTR result;
+        {
+          CMvxDiscoveryDlg dlg;
+          dlg.m_nFamily = 3;
+          result = dlg.DoModal();
+        }
+        CoUninitialize();
+        return result;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        const std::string title = Shown(*dialog).text;
+        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
+        ClickControl(*dialog, ids::kIdManual);
+        auto manual = automation::WaitForDialog(kManualSelectionDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(manual);
+        const std::string manual_title = Shown(*manual).text;
+        ASSERT_TRUE(WaitUntilActive(manual_title, std::chrono::seconds(20)));
+        ExpectStandsOver(manual_title, title);
+        // The device the list already holds, typed again.
+        auto fields = Controls(*manual, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});
+        ASSERT_TRUE(WaitForFocus(fields[kIdIpAddress].first)) << "the address has no focus";
+        ASSERT_TRUE(TypeText("10.9.0.1"));
+        for (int next : {kIdIpxNetwork, kIdIpxNode, kIdName}) {
+          if (auto enabled = automation::IsEnabled(*manual, next); !enabled || !*enabled) continue;
+          ASSERT_TRUE(PressKeys({"Tab"}));
+          ASSERT_TRUE(WaitForFocus(fields[next].first)) << "Tab did not reach control " << next;
+        }
+        ASSERT_TRUE(TypeText("Kept A"));
+        ASSERT_TRUE(WaitForWidget(
+            fields[kIdName].first, [](const WidgetView& v) { return v.text == "Kept A"; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(PressKeys({"Return"}));
+        auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
+        ASSERT_TRUE(box);
+        ASSERT_FALSE(box->caption.empty());
+        Shown(box->hwnd);
+        ASSERT_TRUE(WaitUntilActive(box->caption, std::chrono::seconds(20)));
+        ExpectStandsOver(box->caption, title);
+        ASSERT_TRUE(PressKeys({"Return"}));
+        ASSERT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)));
+        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDCANCEL);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 //
 // A top-level window is a toolkit frame with one panel as its client area
 // (the controls' parent, so that a window with a single control does not
-// get it stretched) and the model's menu bar when it has one. The model's
+// get it stretched) and the model's menu bar when it has one, shown where
+// the model places it and, when the model window has an owner, kept above
+// the owner's frame. The model's
 // file and folder dialogs show as the toolkit's own instead (dialogs.h).
 
 #include "platform/ui/wx/top_window.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/wx/pixel_panel.h"
 #include "platform/ui/wx/view_drag.h"
 #include "platform/ui/wx/window_mirrors.h"
+#include "platform/ui/wx/window_stacking.h"
 #include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
@@ -58,7 +61,7 @@ WindowKind KindOf(HWND hwnd) {
 
 class TopWindow final : public Mirror {
  public:
-  explicit TopWindow(const WindowInfo& info) : Mirror(info) {
+  explicit TopWindow(const WindowInfo& info) : Mirror(info), owner_(info.owner) {
     frame_ = new wxFrame(nullptr, wxID_ANY, ToWx(info.shown.text), wxDefaultPosition,
                          wxDefaultSize, FrameStyle(info.shown.style));
     client_ = new PixelPanel(frame_, wxBORDER_NONE);
@@ -141,6 +144,7 @@ class TopWindow final : public Mirror {
       if (visible) chooser_->Open();
       return;
     }
+    if (visible) KeepAboveOwner(frame_, OwnerFrame());
     frame_->Show(visible);
   }
 
@@ -155,6 +159,14 @@ class TopWindow final : public Mirror {
   }
 
  private:
+  // The toolkit window of the model window's owner, null when it has none
+  // (or it shows nothing).
+  wxWindow* OwnerFrame() const {
+    if (owner_ == nullptr) return nullptr;
+    Mirror* owner = InstalledWxBackend()->mirrors().Find(owner_);
+    return owner != nullptr ? owner->widget() : nullptr;
+  }
+
   // A file dialog's name as the model holds it, a relative one in its
   // initial folder as the model takes it: the toolkit's dialog opens there
   // with the name, so its Save button is enabled before a key is pressed.
@@ -357,6 +369,7 @@ class TopWindow final : public Mirror {
     Send([command](const ControlRef& r) { (void)automation::HighlightMenuItem(r.top, command); });
   }
 
+  HWND owner_;
   wxFrame* frame_;
   PixelPanel* client_;
   std::vector<UINT> commands_;  // of the menu bar's items

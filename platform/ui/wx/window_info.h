@@ -15,6 +15,7 @@ struct WindowInfo {
   HWND hwnd = nullptr;
   HWND parent = nullptr;  // a child's parent; null for a top-level window
   HWND top = nullptr;     // its top-level window (itself for one)
+  HWND owner = nullptr;   // a top-level window's owner's top-level window
   std::string class_name;
   int id = 0;
   DWORD ex_style = 0;

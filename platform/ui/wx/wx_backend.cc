@@ -2,10 +2,14 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <wx/display.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <atomic>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include "platform/base/export.h"
 #include "platform/ui/internal/thread_queue.h"
@@ -81,6 +85,9 @@ WindowInfo WxBackend::ReadInfo(CWnd& window) {
   info.parent = parent != nullptr ? parent->m_hWnd : nullptr;
   CWnd* top = window.GetTopLevelParent();
   info.top = top != nullptr ? top->m_hWnd : window.m_hWnd;
+  CWnd* owner = child ? nullptr : window.GetOwner();
+  if (owner != nullptr) owner = owner->GetTopLevelParent();
+  info.owner = owner != nullptr ? owner->m_hWnd : nullptr;
   info.class_name = window.GetClassName();
   info.id = window.GetDlgCtrlID();
   info.ex_style = window.GetExStyle();
@@ -135,6 +142,34 @@ void WxBackend::WindowDestroyed(CWnd& window) {
   const HWND hwnd = window.m_hWnd;
   ForgetWindow(hwnd);
   gui_.Post([this, hwnd] { mirrors_->Destroy(hwnd); });
+}
+
+namespace {
+
+// GUI thread.
+ScreenArea ReadScreen() {
+  const wxDisplay display(0u);
+  const wxRect whole = display.GetGeometry(), work = display.GetClientArea();
+  return ScreenArea{SIZE{whole.width, whole.height},
+                    RECT{work.x, work.y, work.x + work.width, work.y + work.height}};
+}
+
+}  // namespace
+
+ScreenArea WxBackend::Screen() {
+  if (wxThread::IsMain()) return ReadScreen();
+  auto answer = std::make_shared<std::promise<ScreenArea>>();
+  std::future<ScreenArea> read = answer->get_future();
+  gui_.Post([answer] { answer->set_value(ReadScreen()); });
+  std::lock_guard lock(screen_mu_);
+  // A task dropped while the backend stops leaves the promise broken.
+  if (read.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+    try {
+      screen_ = read.get();
+    } catch (const std::future_error&) {
+    }
+  }
+  return screen_;
 }
 
 void WxBackend::Beep(UINT) {

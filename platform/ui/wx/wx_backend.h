@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/ui_backend.h"
@@ -40,6 +41,9 @@ class WxBackend final : public UiBackend {
   void WindowChanged(CWnd& window, WindowChange change) override;
   void WindowDestroyed(CWnd& window) override;
   void Beep(UINT type) override;
+  // The display's first monitor and its work area, asked on the GUI thread
+  // (within a second; else the last answer, at first the headless screen).
+  ScreenArea Screen() override;
   void Wake(DWORD) override {}
   void RunOnGuiThread(std::function<void()> task) override { gui_.Post(std::move(task)); }
 
@@ -60,6 +64,8 @@ class WxBackend final : public UiBackend {
   WindowInfo ReadInfo(CWnd& window);
 
   GuiThread gui_;
+  std::mutex screen_mu_;
+  ScreenArea screen_ = kHeadlessScreen;  // the last answer, under screen_mu_
   std::unique_ptr<WindowMirrors> mirrors_;  // made and destroyed on the GUI thread
 };
 

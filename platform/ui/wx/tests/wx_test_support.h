@@ -29,11 +29,11 @@ namespace mfd::ui::wx::test_support {
 // first window; the backend must then be the rendering one. Windows are
 // activated and focused as on a person's desktop (desktop_input.h drives
 // them); a window manager that comes once windows exist would leave later
-// ones unmapped, so every test of a process has it.
-inline void UseVirtualDisplay() {
+// ones unmapped, so every test of a process has it, of one size.
+inline void UseVirtualDisplay(int width = 1024, int height = 768) {
   static mfd::test::XvfbDisplay display;  // stopped at exit, after the GUI thread
   static mfd::test::WindowManager manager;
-  static const bool started = display.Start() && manager.Start();
+  static const bool started = display.Start(width, height) && manager.Start();
   ASSERT_TRUE(started) << "Xvfb or its window manager did not start";
   ASSERT_EQ(Backend().Name(), "wx");
 }
@@ -63,7 +63,18 @@ inline WidgetView Shown(HWND hwnd) {
   if (!view || !view->top_level) return view.value_or(WidgetView{});
   EXPECT_NE(mfd::test::FindXWindow(view->text, std::chrono::seconds(20)), 0u)
       << "the window manager did not map " << view->text;
+  // Once mapped, the toolkit may still move the frame by its decorations
+  // (known only then): the place counts once it holds still.
   view = ViewWidget(hwnd);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (view && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto again = ViewWidget(hwnd);
+    if (!again) break;
+    const bool still = again->client_x == view->client_x && again->client_y == view->client_y;
+    view = again;
+    if (still) break;
+  }
   return view.value_or(WidgetView{});
 }
 
@@ -155,6 +166,7 @@ inline bool Apart(const WidgetView& a, const WidgetView& b) {
 
 // No two of the controls' widgets cover each other on the screen.
 inline void ExpectNoOverlaps(HWND dialog, const std::vector<int>& ids) {
+  Shown(dialog);  // placed for good
   std::vector<std::pair<int, WidgetView>> shown;
   for (const auto& [id, control] : Controls(dialog, ids)) shown.emplace_back(id, Shown(control.first));
   for (std::size_t i = 0; i < shown.size(); ++i) {

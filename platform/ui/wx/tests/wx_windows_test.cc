@@ -1,0 +1,258 @@
+// Owned windows on a person's desktop (a virtual display of its own size,
+// under a window manager): the screen the model places windows on is the
+// display's, a dialog or message box is kept above its owner
+// (WM_TRANSIENT_FOR) and stands where the model put it, centred on the
+// owner and inside the screen; a message box shows its icon and its
+// buttons in Windows' order and answers Escape and Return as Windows does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/screen_metrics.h"
+#include "platform/ui/wx/tests/wx_test_support.h"
+#include "tests/peers/xvfb/window_facts.h"
+#include "tests/support/ui_test_support.h"
+
+namespace mfd::ui::wx {
+namespace {
+
+using namespace test_support;  // NOLINT: the backend tests' helpers
+namespace automation = mfd::ui::automation;
+using mfd::test::PlaceOnScreen;
+using mfd::test::ScreenPlace;
+
+// Not the headless screen's size, so the model's screen is seen to be the
+// display's.
+constexpr int kScreenWidth = 1280, kScreenHeight = 960;
+
+constexpr int kOpenChild = 1001, kAsk = 1002;
+// Long enough to wrap.
+constexpr char kBoxText[] =
+    "The address book has changed on the device since it was read. Keep the entries you changed here "
+    "and replace the others with the device's, or read the whole address book again?";
+constexpr char kOwnerTitle[] = "Owner Window", kChildTitle[] = "Child Dialog";
+
+class WxWindowsTest : public testing::Test {
+ protected:
+  void SetUp() override { UseVirtualDisplay(kScreenWidth, kScreenHeight); }
+};
+
+// A dialog that puts itself at `place` and opens a child dialog or a
+// message box from its buttons.
+class OwnerDialog : public CDialog {
+ public:
+  OwnerDialog(DialogTemplateBuilder& builder, POINT place, UINT box_type, std::atomic<int>* box_answer)
+      : CDialog(builder.get()), place_(place), box_type_(box_type), box_answer_(box_answer) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetWindowPos(nullptr, place_.x, place_.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override {
+    if (LOWORD(wparam) == kOpenChild) {
+      DialogTemplateBuilder child(0, kChildTitle, 140, 70);
+      child.Add(IDOK, "Button", "OK", 45, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
+      CDialog dialog(child.get(), this);
+      dialog.DoModal();
+      return TRUE;
+    }
+    if (LOWORD(wparam) == kAsk) {
+      *box_answer_ = MessageBox(m_hWnd, kBoxText, "Address Book", box_type_);
+      return TRUE;
+    }
+    return CDialog::OnCommand(wparam, lparam);
+  }
+
+ private:
+  POINT place_;
+  UINT box_type_;
+  std::atomic<int>* box_answer_;
+};
+
+DialogTemplateBuilder OwnerTemplate() {
+  DialogTemplateBuilder b(0, kOwnerTitle, 300, 180);
+  b.Add(kOpenChild, "Button", "Child", 10, 10, 50, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(kAsk, "Button", "Ask", 70, 10, 50, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(IDCANCEL, "Button", "Close", 240, 158, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  return b;
+}
+
+RECT ModelRect(HWND window) {
+  RECT r{};
+  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& w) { w.GetWindowRect(&r); }).ok());
+  return r;
+}
+
+// Where the window titled `title` shows, once the window manager has
+// mapped it.
+std::optional<ScreenPlace> PlaceOf(const std::string& title, unsigned long* window = nullptr) {
+  const unsigned long found = mfd::test::FindXWindow(title, std::chrono::seconds(20));
+  if (window != nullptr) *window = found;
+  if (found == 0) return std::nullopt;
+  return PlaceOnScreen(found);
+}
+
+TEST_F(WxWindowsTest, ScreenIsTheDisplays) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+  RECT area{};
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  // The window manager keeps no panels: all of the screen is work area.
+  EXPECT_EQ(area.left, 0);
+  EXPECT_EQ(area.top, 0);
+  EXPECT_EQ(area.right, kScreenWidth);
+  EXPECT_EQ(area.bottom, kScreenHeight);
+}
+
+// Runs the owner at `place`; `driver` gets it once it is shown and active.
+// The answer of its message box, 0 until there is one.
+int RunOwner(POINT place, UINT box_type, const std::function<void(HWND)>& driver) {
+  DialogTemplateBuilder b = OwnerTemplate();
+  std::atomic<int> box_answer{0};
+  test::RunUi<INT_PTR>(
+      [&] {
+        OwnerDialog owner(b, place, box_type, &box_answer);
+        return owner.DoModal();
+      },
+      [&] {
+        auto owner = automation::WaitForTitle(kOwnerTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(owner);
+        Shown(*owner);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(20)));
+        driver(*owner);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(20)));
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(60));
+  return box_answer;
+}
+
+TEST_F(WxWindowsTest, ChildDialogIsKeptAboveItsOwnerCentredAndOnTheScreen) {
+  struct Case {
+    const char* name;
+    POINT owner_at;
+  };
+  const Case cases[] = {
+      {"owner in the middle", {400, 300}},
+      {"owner near the upper left", {20, 10}},
+      {"owner towards the lower right", {700, 450}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOwner(c.owner_at, MB_OK, [&](HWND owner) {
+      unsigned long owner_x = 0, child_x = 0;
+      const auto owner_place = PlaceOf(kOwnerTitle, &owner_x);
+      ASSERT_TRUE(owner_place);
+      ASSERT_TRUE(automation::Click(owner, kOpenChild).ok());
+      auto child = automation::WaitForTitle(kChildTitle, std::chrono::seconds(20));
+      ASSERT_TRUE(child);
+      Shown(*child);
+      ASSERT_TRUE(mfd::test::WaitUntilActive(kChildTitle, std::chrono::seconds(20)));
+      const auto child_place = PlaceOf(kChildTitle, &child_x);
+      ASSERT_TRUE(child_place);
+      EXPECT_EQ(mfd::test::TransientFor(child_x), owner_x) << "the child is not kept above its owner";
+      // Where the model put it: the frames of both are alike, so the client
+      // areas lie as far from the models' places.
+      const RECT owner_model = ModelRect(owner), child_model = ModelRect(*child);
+      EXPECT_EQ(child_place->x - child_model.left, owner_place->x - owner_model.left);
+      EXPECT_EQ(child_place->y - child_model.top, owner_place->y - owner_model.top);
+      EXPECT_GE(child_place->x, 0);
+      EXPECT_LE(child_place->x + child_place->width, kScreenWidth);
+      EXPECT_LE(child_place->y + child_place->height, kScreenHeight);
+      EXPECT_NEAR(child_place->x + child_place->width / 2, owner_place->x + owner_place->width / 2, 1);
+      EXPECT_NEAR(child_place->y + child_place->height / 2, owner_place->y + owner_place->height / 2, 1);
+      ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+      EXPECT_TRUE(automation::WaitForWindowGone(*child, std::chrono::seconds(20)).ok());
+    });
+  }
+}
+
+// Whether some pixel of the rectangle has the colour.
+bool ShowsColour(const ScreenPlace& place, int dx, int dy, int width, int height, std::uint32_t colour) {
+  const std::vector<std::uint32_t> pixels = ScreenPixels(place.x + dx, place.y + dy, width, height);
+  return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+}
+
+TEST_F(WxWindowsTest, MessageBoxShowsItsIconAndButtonsAndAnswersKeysAsWindows) {
+  struct Case {
+    const char* name;
+    UINT type;
+    std::uint32_t icon_colour;  // a colour only the icon has
+    std::vector<int> buttons;   // left to right
+    std::vector<std::string> keys;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Escape cancels", MB_YESNOCANCEL | MB_ICONWARNING, 0xFFB900, {IDYES, IDNO, IDCANCEL}, {"Escape"}, IDCANCEL},
+      // No Cancel: Escape does nothing, Return presses the default button.
+      {"Escape ignored", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0x0063B1, {IDYES, IDNO}, {"Escape", "Return"},
+       IDNO},
+      {"Return on OK", MB_OK | MB_ICONERROR, 0xE81123, {IDOK}, {"Return"}, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int answer = RunOwner(
+        POINT{300, 200}, c.type,
+        [&](HWND owner) {
+          unsigned long owner_x = 0, box_x = 0;
+          const auto owner_place = PlaceOf(kOwnerTitle, &owner_x);
+          ASSERT_TRUE(owner_place);
+          ASSERT_TRUE(automation::Click(owner, kAsk).ok());
+          auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
+          ASSERT_TRUE(box);
+          Shown(box->hwnd);
+          ASSERT_TRUE(mfd::test::WaitUntilActive("Address Book", std::chrono::seconds(20)));
+          const auto box_place = PlaceOf("Address Book", &box_x);
+          ASSERT_TRUE(box_place);
+          EXPECT_EQ(mfd::test::TransientFor(box_x), owner_x) << "the box is not kept above its owner";
+          EXPECT_NEAR(box_place->x + box_place->width / 2, owner_place->x + owner_place->width / 2, 1);
+          EXPECT_NEAR(box_place->y + box_place->height / 2, owner_place->y + owner_place->height / 2, 1);
+          // The icon, where the model drew it.
+          const auto icon = Controls(box->hwnd, {kMessageBoxIconId, kMessageBoxTextId});
+          ASSERT_EQ(icon.count(kMessageBoxIconId), 1u);
+          const RECT at = icon.at(kMessageBoxIconId).second;
+          EXPECT_TRUE(Eventually([&] { return ShowsColour(*box_place, at.left, at.top, 32, 32, c.icon_colour); }))
+              << "the icon does not show";
+          // The buttons, left to right in the type's order, each whole on the box.
+          std::vector<std::pair<int, int>> shown;  // x, id
+          for (const auto& [id, control] : Controls(box->hwnd, c.buttons)) {
+            const WidgetView v = Shown(control.first);
+            EXPECT_GE(v.x, box_place->x);
+            EXPECT_LE(v.x + v.width, box_place->x + box_place->width);
+            EXPECT_LE(v.y + v.height, box_place->y + box_place->height);
+            shown.emplace_back(v.x, id);
+          }
+          std::sort(shown.begin(), shown.end());
+          std::vector<int> order;
+          for (const auto& s : shown) order.push_back(s.second);
+          EXPECT_EQ(order, c.buttons);
+          // The text in full: the toolkit's label needs no more room than
+          // the model gave it.
+          const WidgetView text = Shown(icon.at(kMessageBoxTextId).first);
+          EXPECT_LE(text.least_height, text.height) << "the text is cut";
+          for (const std::string& key : c.keys) {
+            ASSERT_TRUE(mfd::test::PressKeys({key}));
+            if (key == "Escape" && c.keys.size() > 1) {
+              EXPECT_FALSE(automation::WaitForWindowGone(box->hwnd, std::chrono::milliseconds(500)).ok())
+                  << "Escape closed a box without Cancel";
+            }
+          }
+          EXPECT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)).ok());
+        });
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+}  // namespace
+}  // namespace mfd::ui::wx
