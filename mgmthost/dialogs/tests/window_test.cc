@@ -699,54 +699,38 @@ TEST_F(HostedDiscoveryOnScreen, ManualSelectionAndItsMessageBoxStandOverTheDialo
   kept.SetString("Name0", "Kept A");
   kept.SetString("Location0", "");
   kept.SetString("Model0", "");
-  const INT_PTR answer = ui::test::RunUi<INT_PTR>(
-      [&] {
-        CoInitialize(nullptr);
-        INT_PTR result;
-        {
-          CMvxDiscoveryDlg dlg;
-          dlg.m_nFamily = 3;
-          result = dlg.DoModal();
-        }
-        CoUninitialize();
-        return result;
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(ids::kNetworkDiscoveryDialog, std::chrono::seconds(20));
-        ASSERT_TRUE(dialog);
-        const std::string title = Shown(*dialog).text;
-        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
-        ClickControl(*dialog, ids::kIdManual);
-        auto manual = automation::WaitForDialog(kManualSelectionDialog, std::chrono::seconds(20));
-        ASSERT_TRUE(manual);
-        const std::string manual_title = Shown(*manual).text;
-        ASSERT_TRUE(WaitUntilActive(manual_title, std::chrono::seconds(20)));
-        ExpectStandsOver(manual_title, title);
-        // The device the list already holds, typed again.
-        auto fields = Controls(*manual, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});
-        ASSERT_TRUE(WaitForFocus(fields[kIdIpAddress].first)) << "the address has no focus";
-        ASSERT_TRUE(TypeText("10.9.0.1"));
-        for (int next : {kIdIpxNetwork, kIdIpxNode, kIdName}) {
-          if (auto enabled = automation::IsEnabled(*manual, next); !enabled || !*enabled) continue;
-          ASSERT_TRUE(PressKeys({"Tab"}));
-          ASSERT_TRUE(WaitForFocus(fields[next].first)) << "Tab did not reach control " << next;
-        }
-        ASSERT_TRUE(TypeText("Kept A"));
-        ASSERT_TRUE(WaitForWidget(
-            fields[kIdName].first, [](const WidgetView& v) { return v.text == "Kept A"; }, std::chrono::seconds(20)));
-        ASSERT_TRUE(PressKeys({"Return"}));
-        auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
-        ASSERT_TRUE(box);
-        ASSERT_FALSE(box->caption.empty());
-        Shown(box->hwnd);
-        ASSERT_TRUE(WaitUntilActive(box->caption, std::chrono::seconds(20)));
-        ExpectStandsOver(box->caption, title);
-        ASSERT_TRUE(PressKeys({"Return"}));
-        ASSERT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)));
-        ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
-        ASSERT_TRUE(PressKeys({"Escape"}));
-      },
-      std::chrono::seconds(60));
+  const INT_PTR answer = RunNetworkDiscovery([&](HWND dialog, const WidgetView& top) {
+    const std::string& title = top.text;
+    ClickControl(dialog, ids::kIdManual);
+    auto manual = automation::WaitForDialog(kManualSelectionDialog, std::chrono::seconds(20));
+    ASSERT_TRUE(manual);
+    const std::string manual_title = Shown(*manual).text;
+    ASSERT_TRUE(WaitUntilActive(manual_title, std::chrono::seconds(20)));
+    ExpectStandsOver(manual_title, title);
+    // The device the list already holds, typed again.
+    auto fields = Controls(*manual, {kIdIpAddress, kIdIpxNetwork, kIdIpxNode, kIdName});
+    ASSERT_TRUE(WaitForFocus(fields[kIdIpAddress].first)) << "the address has no focus";
+    ASSERT_TRUE(TypeText("10.9.0.1"));
+    for (int next : {kIdIpxNetwork, kIdIpxNode, kIdName}) {
+      if (auto enabled = automation::IsEnabled(*manual, next); !enabled || !*enabled) continue;
+      ASSERT_TRUE(PressKeys({"Tab"}));
+      ASSERT_TRUE(WaitForFocus(fields[next].first)) << "Tab did not reach control " << next;
+    }
+    ASSERT_TRUE(TypeText("Kept A"));
+    ASSERT_TRUE(WaitForWidget(
+        fields[kIdName].first, [](const WidgetView& v) { return v.text == "Kept A"; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PressKeys({"Return"}));
+    auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
+    ASSERT_TRUE(box);
+    ASSERT_FALSE(box->caption.empty());
+    Shown(box->hwnd);
+    ASSERT_TRUE(WaitUntilActive(box->caption, std::chrono::seconds(20)));
+    ExpectStandsOver(box->caption, title);
+    ASSERT_TRUE(PressKeys({"Return"}));
+    ASSERT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitUntilActive(title, std::chrono::seconds(20)));
+    ASSERT_TRUE(PressKeys({"Escape"}));
+  });
   EXPECT_EQ(answer, IDCANCEL);
 }
 
