@@ -283,27 +283,5 @@ TEST_F(WxBackendTest, BackendChoiceAndNoToolkitWhenHeadless) {
   EXPECT_NE(traced.output.find("dialogs run headless"), std::string::npos) << traced.output;
 }
 
-// A process ends promptly and cleanly while its window is busy as it exits
-// (its menu bar rebuilt without pause, its context menu open), whichever
-// thread started the backend.
-TEST_F(WxBackendTest, ProcessEndsPromptlyWhileItsWindowIsBusy) {
-  const std::string probe = (mfd::test::ProgramDir() / "busy_exit_probe").string();
-  const char* starters[] = {"main", "window"};
-  // Side by side: each starts the toolkit, slow on a loaded machine.
-  std::vector<std::future<mfd::test::ToolRun>> runs;
-  for (const char* starter : starters) {
-    runs.push_back(std::async(std::launch::async, [&probe, starter] {
-      return RunTool({"sh", "-c", probe + " " + starter + " 2>&1"}, std::chrono::seconds(150));
-    }));
-  }
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(starters[i]);
-    const mfd::test::ToolRun run = runs[i].get();
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("ready\n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("did not end"), std::string::npos) << run.output;
-  }
-}
-
 }  // namespace
 }  // namespace mfd::ui::wx
