@@ -2,10 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/timer.h>
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/ui/automation.h"
@@ -44,12 +47,18 @@ wxString Wildcard(const ToolkitChooser::FileTypes& types) {
   return ToWx(wildcard);
 }
 
+// GTK's calls are found at run time since its headers are not part of the
+// build.
+template <typename F>
+F Find(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+}
+
 // GTK's name entry lists the names that match what is typed in a popup that
 // takes the keyboard until it is refiltered, 300 ms after the last key: a
 // Return typed sooner only closes the list and the dialog stays. The popup
 // is switched off, so Return answers the dialog; the folder's files stay in
-// view. GTK's calls are found at run time since its headers are not part of
-// the build.
+// view.
 class NamePopupOff {
  public:
   NamePopupOff()
@@ -76,11 +85,6 @@ class NamePopupOff {
   using Completion = void* (*)(void* entry);
   using SetPopup = void (*)(void* completion, int popup);
 
-  template <typename F>
-  static F Find(const char* name) {
-    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
-  }
-
   static void Visit(void* widget, void* data) {
     const auto* self = static_cast<const NamePopupOff*>(data);
     if (self->is_a_(widget, self->entry_type_()) != 0) {
@@ -97,6 +101,55 @@ class NamePopupOff {
   Completion completion_;
   SetPopup set_popup_;
 };
+
+// GTK's chooser takes the folder it is given once it has read it, on the
+// loop: shown sooner it has no folder, and Return there answers nothing.
+// Runs the loop until the chooser `chooser` shows its folder (or the run
+// went, or a generous limit passed), so the first key a person presses
+// goes to the folder they see. `folder` is the one it was given; empty, or
+// no folder, when it was given none and shows its default at once.
+void WaitUntilFolderShown(void* chooser, const std::filesystem::path& folder, const bool& orphaned) {
+  using CurrentFolder = char* (*)(void* chooser);
+  using Free = void (*)(void* memory);
+  const auto current = Find<CurrentFolder>("gtk_file_chooser_get_current_folder");
+  const auto free = Find<Free>("g_free");
+  std::error_code ec;
+  if (chooser == nullptr || current == nullptr || free == nullptr || folder.empty() ||
+      !std::filesystem::is_directory(folder, ec)) {
+    return;
+  }
+  const auto shown = [&] {
+    char* now = current(chooser);
+    free(now);
+    return now != nullptr;
+  };
+  if (shown()) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  wxGUIEventLoop loop;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (orphaned || shown() || std::chrono::steady_clock::now() >= deadline) loop.Exit();
+  });
+  poll.Start(10);
+  loop.Run();
+}
+
+// The folder the folder dialog opens on: the model's, a relative one in the
+// current folder as the model takes it; a folder that is gone opens on the
+// nearest one that is there, so the dialog always shows one.
+std::filesystem::path StartFolder(const std::string& initial) {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  std::filesystem::path folder = std::filesystem::path(initial);
+  if (folder.is_relative()) folder = cwd / folder;
+  folder = folder.lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // a trailing separator
+  while (!std::filesystem::is_directory(folder, ec)) {
+    if (!folder.has_relative_path()) return cwd;
+    folder = folder.parent_path();
+  }
+  return folder;
+}
 
 }  // namespace
 
@@ -120,7 +173,10 @@ void ToolkitChooser::Open() {
     int type = type_;
     int answer = wxID_CANCEL;
     if (folder_) {
-      wxDirDialog dialog(nullptr, ToWx(title_), ToWx(initial_), wxDD_DEFAULT_STYLE);
+      const std::filesystem::path start = StartFolder(initial_);
+      wxDirDialog dialog(nullptr, ToWx(title_), ToWx(start.string()), wxDD_DEFAULT_STYLE);
+      WaitUntilFolderShown(dialog.GetHandle(), start, run->orphaned);
+      if (run->orphaned) return;
       run->dialog = &dialog;
       answer = dialog.ShowModal();
       run->dialog = nullptr;
@@ -131,6 +187,8 @@ void ToolkitChooser::Open() {
                           ToWx(initial.filename().string()), Wildcard(types_), wxFD_SAVE);
       if (!types_.empty()) dialog.SetFilterIndex(type_);
       NamePopupOff().In(dialog.GetHandle());
+      WaitUntilFolderShown(dialog.GetHandle(), initial.parent_path(), run->orphaned);
+      if (run->orphaned) return;
       run->dialog = &dialog;
       answer = dialog.ShowModal();
       run->dialog = nullptr;

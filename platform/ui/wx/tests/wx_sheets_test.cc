@@ -206,38 +206,39 @@ TEST_F(WxSheetsTest, WizardWalkedByReturnToFinish) {
   EXPECT_EQ(third.value, "three");
 }
 
-// The folder dialog is the toolkit's own: Escape cancels it, Return takes
-// the folder it opened on.
+// The folder dialog is the toolkit's own and opens on the caller's folder
+// (the nearest one there when it is gone): once it is the active window,
+// one Escape cancels it and one Return takes the folder it shows, though
+// that folder holds folders of its own.
 TEST_F(WxSheetsTest, FolderDialogAnsweredByKeys) {
   const std::filesystem::path folder = mfd::test::SandboxDir() / "tmp" / "scans";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "2024");
+  std::filesystem::create_directories(folder / "2025");
   struct Case {
     const char* key;
+    std::string given;
     BOOL answer;
     std::string chosen;
   } cases[] = {
-      {"Escape", FALSE, "unchanged"},
-      {"Return", TRUE, folder.string()},
+      {"Escape", folder.string(), FALSE, folder.string()},
+      {"Return", folder.string(), TRUE, folder.string()},
+      {"Return", (folder / "gone" / "deeper").string(), TRUE, folder.string()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    std::string chosen = c.answer ? folder.string() : "unchanged";
+    SCOPED_TRACE(c.key + (" on " + c.given));
+    std::string chosen = c.given;
     const BOOL answer = test::RunUi<BOOL>(
         [&] { return BrowseForFolder(nullptr, "Scan Folder", &chosen); },
         [&] {
           auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFolderDialog});
           ASSERT_TRUE(dialog);
-          // As with the file dialog, a loaded machine makes the toolkit's
-          // dialog slow to take keys: a person would press again.
-          for (int attempt = 0; attempt < 3; ++attempt) {
-            const unsigned long window = mfd::test::FindXWindow("Browse for Folder");
-            ASSERT_NE(window, 0u);
-            ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}).exit_code, 0);
-            ASSERT_EQ(RunTool({"xdotool", "key", c.key}).exit_code, 0);
-            if (automation::WaitForWindowGone(*dialog, std::chrono::seconds(5)).ok()) break;
-          }
+          // The model's window is never shown: its caption is the toolkit's.
+          ASSERT_TRUE(mfd::test::WaitUntilActive("Browse for Folder", std::chrono::seconds(30)));
+          ASSERT_TRUE(mfd::test::PressKeys({c.key}));
+          EXPECT_TRUE(automation::WaitForWindowGone(*dialog, std::chrono::seconds(40)).ok())
+              << "the first key was not taken";
         },
-        std::chrono::seconds(30));
+        std::chrono::seconds(10));
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(chosen, c.chosen);
   }
