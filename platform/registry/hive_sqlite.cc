@@ -342,12 +342,7 @@ class SqliteHive final : public Hive {
   LONG EnsureOpen() {
     const unsigned forks = ForkCount();
     if (db_ != nullptr && forks_ == forks) return ERROR_SUCCESS;
-    if (db_ != nullptr) {
-      // Inherited over fork: the parent's connection must not be used or
-      // closed here. Forget it.
-      db_ = nullptr;
-      for (auto& s : statements_) s = nullptr;
-    }
+    if (db_ != nullptr) ForgetInherited();
     forks_ = forks;
     LONG status = Open();
     if (status != ERROR_SUCCESS) Close();
@@ -356,6 +351,18 @@ class SqliteHive final : public Hive {
   }
 
   std::mutex& mutex() { return mutex_; }
+
+  // Closes the connection unless a call is using it; the next call opens
+  // it again.
+  void CloseIfIdle() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || db_ == nullptr) return;
+    if (forks_ != ForkCount()) {
+      ForgetInherited();
+    } else {
+      Close();
+    }
+  }
 
   LONG FindKey(KeyId parent, const std::vector<std::string_view>& parts,
                KeyId* id) override {
@@ -713,6 +720,13 @@ class SqliteHive final : public Hive {
     return ERROR_SUCCESS;
   }
 
+  // Inherited over fork: the parent's connection must not be used or
+  // closed here.
+  void ForgetInherited() {
+    db_ = nullptr;
+    for (auto& s : statements_) s = nullptr;
+  }
+
   void Close() {
     for (auto& s : statements_) {
       if (s != nullptr) sqlite3_finalize(s);
@@ -732,6 +746,18 @@ class SqliteHive final : public Hive {
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 
+// Only one root is in use at a time (tests move REGISTRY_ROOT for every
+// test and remove the last one): the hives of the others let go of their
+// files, or the process would hold the descriptors of every root it ever
+// used. A hive used again opens afresh.
+void CloseHivesOutside(const std::string& root,
+                       const std::map<std::string, SqliteHive*>& hives) {
+  const std::string folder = root + "/";
+  for (const auto& [path, hive] : hives) {
+    if (hive != nullptr && !path.starts_with(folder)) hive->CloseIfIdle();
+  }
+}
+
 }  // namespace
 
 LONG Hive::Get(HiveId id, Hive** hive) {
@@ -740,14 +766,18 @@ LONG Hive::Get(HiveId id, Hive** hive) {
   // hive while the process exits.
   static std::mutex mutex;
   static auto* hives = new std::map<std::string, SqliteHive*>();
+  const std::string root = RegistryRoot();
   std::string path =
-      RegistryRoot() + (id == HiveId::kCurrentUser ? "/HKEY_CURRENT_USER.db"
-                                                   : "/HKEY_LOCAL_MACHINE.db");
+      root + (id == HiveId::kCurrentUser ? "/HKEY_CURRENT_USER.db"
+                                         : "/HKEY_LOCAL_MACHINE.db");
   SqliteHive* h;
   {
     std::lock_guard lock(mutex);
     SqliteHive*& slot = (*hives)[path];
-    if (slot == nullptr) slot = new SqliteHive(path);
+    if (slot == nullptr) {
+      CloseHivesOutside(root, *hives);
+      slot = new SqliteHive(path);
+    }
     h = slot;
   }
   std::lock_guard lock(h->mutex());

@@ -30,7 +30,10 @@ using test::AnswerDialog;
 using test::RunWithUi;
 namespace automation = mfd::ui::automation;
 
+// Where nothing answers: the silence is what is tested.
 constexpr Timing kQuick{30, 0};
+// For simulators that answer: a busy machine slows them, never fails them.
+constexpr Timing kAnswering{1000, 2};
 constexpr char kBoxColumn[] = "1.3.6.1.4.1.99473.2.3.50.1.3.23.1.1.2";
 
 char* Text(const char* text) { return const_cast<char*>(text); }
@@ -205,7 +208,7 @@ TEST_F(QueriesTest, BoxInfoListsRowsFromTheSecondOn) {
 
 TEST_F(QueriesTest, BoxNamesInShiftJisNeverSplitACharacter) {
   std::vector<BoxRow> rows;
-  ASSERT_TRUE(ReadBoxTable(test::kCodesDevice, 932, kQuick, &rows));
+  ASSERT_TRUE(ReadBoxTable(test::kCodesDevice, 932, kAnswering, &rows));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].name, "Shared");
   EXPECT_EQ(rows[1].name, ToShiftJis("受信箱"));
@@ -308,7 +311,7 @@ TEST(BoxTableWalk, AColumnWithoutEndStopsAtTheCap) {
   ASSERT_TRUE(sim.Start({{test::kCodesDevice, dir / "public.snmprec"}})) << sim.Log();
   sim.ExportAgentPort();
   std::vector<BoxRow> rows;
-  ASSERT_TRUE(ReadBoxTable(test::kCodesDevice, 1252, Timing{300, 1}, &rows));
+  ASSERT_TRUE(ReadBoxTable(test::kCodesDevice, 1252, kAnswering, &rows));
   ASSERT_EQ(rows.size(), kMaxBoxRows);
   EXPECT_EQ(rows.back().number, std::to_string(kMaxBoxRows));
 }

@@ -562,6 +562,38 @@ TEST(RegistryStorageTest, DamagedOrUnreachableHiveFails) {
   }
 }
 
+// Files of this process's open descriptors below `folder`.
+int OpenFilesBelow(const std::filesystem::path& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.starts_with(folder.string() + "/")) ++count;
+  }
+  return count;
+}
+
+// Tests move the root for every test and remove the last one with its
+// hives: the files of roots left behind must not stay open for the rest of
+// the process, and a root gone back to still has its values.
+TEST(RegistryStorageTest, HivesOfRootsLeftBehindAreClosed) {
+  namespace fs = std::filesystem;
+  const fs::path kept = mfd::test::SandboxDir() / "kept";
+  setenv("REGISTRY_ROOT", kept.c_str(), 1);
+  ASSERT_EQ(Key::Create(HKEY_CURRENT_USER, "Software\\X").SetDword("kept", 7), ERROR_SUCCESS);
+  const fs::path removed = mfd::test::SandboxDir() / "removed";
+  for (DWORD i = 0; i < 10; ++i) {
+    const fs::path root = removed / std::to_string(i);
+    setenv("REGISTRY_ROOT", root.c_str(), 1);
+    ASSERT_EQ(Key::Create(HKEY_CURRENT_USER, "Software\\X").SetDword("n", i), ERROR_SUCCESS);
+    ASSERT_EQ(Key::Create(HKEY_LOCAL_MACHINE, "Software\\X").SetDword("n", i), ERROR_SUCCESS);
+    fs::remove_all(root);
+  }
+  EXPECT_LE(OpenFilesBelow(removed), 6) << "only the last root's two hives (database, -wal, -shm)";
+  setenv("REGISTRY_ROOT", kept.c_str(), 1);
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\X").GetDword("kept"), 7u);
+}
+
 // Later settings keep passwords here: nothing of the registry is open to the
 // group or others under the usual umask, including hives made before.
 TEST(RegistryStorageTest, FolderAndHiveFilesAreClosedToOthersUnderUmask022) {
