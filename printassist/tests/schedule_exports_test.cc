@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/date_time_ctrl.h"
@@ -64,9 +66,27 @@ class ScheduleExportsTest : public testing::Test {
   char seconds_[PRINTASSIST_SECONDS_TIME_SIZE] = {};
 };
 
+// Presses OK as a person does when the minute may turn while the dialog
+// opens: the minute shown is then past, the dialog says so and shows the
+// new one, and OK again takes it.
+void PressOkOnTheShownMinute(HWND dialog) {
+  EXPECT_OK(automation::Click(dialog, IDOK));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (automation::FindWindow({std::nullopt, kScheduleDialog, automation::Kind::kAny, true}).ok()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed open after OK";
+    if (automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true}).ok()) {
+      Result<automation::MessageBoxInfo> box = automation::AnswerMessageBox(IDOK);
+      ASSERT_OK(box);
+      ASSERT_EQ(box->text, "Scheduled time has already elapsed.");
+      EXPECT_OK(automation::Click(dialog, IDOK));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TEST_F(ScheduleExportsTest, CurrentMinutePassesOnTheWholeMinute) {
   const std::time_t before = std::time(nullptr);
-  EXPECT_EQ(Schedule(0, [](HWND dialog) { EXPECT_OK(automation::Click(dialog, IDOK)); }), 1);
+  EXPECT_EQ(Schedule(0, PressOkOnTheShownMinute), 1);
   const long long chosen = SecondsOf(seconds_);
   EXPECT_EQ(chosen % 60, 0) << seconds_;
   EXPECT_LE(chosen, std::time(nullptr));

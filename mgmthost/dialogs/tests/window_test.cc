@@ -139,27 +139,28 @@ bool PointsUp(const Bitmap& picture) {
   return widest - first > last - widest;
 }
 
-// The enabled button shows its picture whole, after its text's ink.
+// The enabled button shows its picture whole, after its text's ink. Both
+// are read from one shot: the screen follows the enabling a moment later,
+// and until then the text is drawn grey.
 void ExpectTextThenPicture(HWND button, const Bitmap& picture, const std::string& text) {
   ASSERT_TRUE(WaitForWidget(button, [](const WidgetView& v) { return v.enabled; }, std::chrono::seconds(20)));
   const WidgetView v = Shown(button);
   EXPECT_NE(v.text.find(text), std::string::npos) << "the button's label is \"" << v.text << "\"";
-  int picture_x = -1;
+  int picture_x = -1, inked = 0;
   EXPECT_TRUE(Eventually([&] {
     const Shot shot(v);
+    picture_x = -1;
     for (int y = 0; y + picture.height <= shot.height && picture_x < 0; ++y) {
       for (int x = 0; x + picture.width <= shot.width && picture_x < 0; ++x) {
         if (shot.ShowsAt(picture, x, y)) picture_x = x;
       }
     }
-    return picture_x >= 0;
-  })) << "the button shows its picture whole";
-  const Shot shot(v);
-  int inked = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < std::min(picture_x, shot.width); ++x) inked += Contrast(shot.at(x, y), 0xFFFFFF) >= 4.5;
-  }
-  EXPECT_GT(inked, 15) << "the text shows before the picture";
+    inked = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < std::min(picture_x, shot.width); ++x) inked += Contrast(shot.at(x, y), 0xFFFFFF) >= 4.5;
+    }
+    return picture_x >= 0 && inked > 15;
+  })) << (picture_x < 0 ? "the button shows its picture whole" : "the text shows before the picture");
 }
 
 struct Results {
