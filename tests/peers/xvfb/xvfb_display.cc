@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -37,8 +38,17 @@ std::string DisplayNumber(const std::filesystem::path& log) {
 }  // namespace
 
 bool XvfbDisplay::Start(int width, int height) {
+  if (!StartAside(width, height)) return false;
+  ::setenv("DISPLAY", name_.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  return true;
+}
+
+bool XvfbDisplay::StartAside(int width, int height) {
   Stop();
-  const std::filesystem::path log = SandboxDir() / "xvfb.log";
+  // A log of its own: each server writes its number there.
+  static std::atomic<int> servers{0};
+  const std::filesystem::path log = SandboxDir() / ("xvfb-" + std::to_string(++servers) + ".log");
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   if (!server_.Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                       "-terminate"},
@@ -51,8 +61,6 @@ bool XvfbDisplay::Start(int width, int height) {
     return false;
   }
   name_ = ":" + number;
-  ::setenv("DISPLAY", name_.c_str(), 1);
-  ::unsetenv("WAYLAND_DISPLAY");
   return true;
 }
 

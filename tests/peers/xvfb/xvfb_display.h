@@ -30,6 +30,11 @@ class XvfbDisplay {
   // Starts the server (one screen, 24 bits) and sets DISPLAY; false when it
   // did not come up within kPeerStartLimit.
   bool Start(int width = 1024, int height = 768);
+  // As Start, but DISPLAY stays as it is: a display for a program the test
+  // runs with DISPLAY=name(), away from the test's windows and from other
+  // programs' (one pointer grab per display: a menu open on it keeps
+  // another client's menu from showing).
+  bool StartAside(int width = 1024, int height = 768);
   void Stop();
   // ":N" once started.
   const std::string& name() const { return name_; }

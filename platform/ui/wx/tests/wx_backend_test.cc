@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -281,6 +282,33 @@ TEST_F(WxBackendTest, BackendChoiceAndNoToolkitWhenHeadless) {
   mfd::test::ToolRun traced = RunTool({"sh", "-c", "DISPLAY=:9999 UI_BACKEND=wx TRACE=1 " + probe + " 2>&1 >/dev/null"},
                                       std::chrono::seconds(60));
   EXPECT_NE(traced.output.find("dialogs run headless"), std::string::npos) << traced.output;
+}
+
+// A process ends promptly and cleanly while its window is busy as it exits
+// (its menu bar rebuilt without pause, its context menu open), whichever
+// thread started the backend.
+TEST_F(WxBackendTest, ProcessEndsPromptlyWhileItsWindowIsBusy) {
+  const std::string probe = (mfd::test::ProgramDir() / "busy_exit_probe").string();
+  const char* starters[] = {"main", "window"};
+  // Side by side, as each starts the toolkit, slow on a loaded machine; each
+  // on a display of its own, as one probe's open menu holds its display's
+  // pointer grab, and the other's menu would then never show.
+  mfd::test::XvfbDisplay displays[std::size(starters)];
+  std::vector<std::future<mfd::test::ToolRun>> runs;
+  for (std::size_t i = 0; i < std::size(starters); ++i) {
+    ASSERT_TRUE(displays[i].StartAside());
+    const std::string command = "DISPLAY=" + displays[i].name() + " " + probe + " " + starters[i] + " 2>&1";
+    runs.push_back(std::async(std::launch::async, [command] {
+      return RunTool({"sh", "-c", command}, std::chrono::seconds(150));
+    }));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(starters[i]);
+    const mfd::test::ToolRun run = runs[i].get();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("ready\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("did not end"), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace
