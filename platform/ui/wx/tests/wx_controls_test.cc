@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <utility>
 #include <cstdint>
@@ -174,7 +175,9 @@ class WxControlsTest : public testing::Test {
           return d.DoModal();
         },
         [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId);
+          // Generous: a dialog of thousands of rows opens slowly under the
+          // sanitizers on a loaded machine.
+          auto dialog = automation::WaitForDialog(kTemplateId, std::chrono::seconds(30));
           ASSERT_TRUE(dialog);
           Shown(*dialog);
           driver(*dialog, *shown.load());
