@@ -30,6 +30,10 @@ struct SearchRun {
   double seconds = 0;
 };
 
+// How long a search may take before the test fails: it listens 3.5 s; a
+// loaded machine only delays it.
+constexpr DWORD kSearchLimitMs = 30000;
+
 // One search of the sending thread, waited for (bounded).
 SearchRun Broadcast(LPTHREAD_START_ROUTINE sender = &StartBroadCastThread) {
   SearchRun run;
@@ -38,7 +42,11 @@ SearchRun Broadcast(LPTHREAD_START_ROUTINE sender = &StartBroadCastThread) {
   win32::ScopedHandle thread(CreateThread(nullptr, 0, sender, buffer.get(), 0, nullptr));
   EXPECT_TRUE(thread);
   if (!thread) return run;
-  EXPECT_EQ(WaitForSingleObject(thread.get(), 10000), WAIT_OBJECT_0) << "the search never ended";
+  if (WaitForSingleObject(thread.get(), kSearchLimitMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the search never ended";
+    buffer.release();  // still the thread's to write
+    return run;
+  }
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   GetExitCodeThread(thread.get(), &run.result);
   for (int i = 0; i < buffer->iCount_Local; ++i) run.responders.push_back(buffer->szIpResponders[i]);
@@ -62,13 +70,13 @@ class BroadcastListener : public testing::Test {
 };
 
 TEST_F(BroadcastListener, RecordsEveryErrorFreeAnswerInOrderOfArrival) {
-  const struct {
-    int host;
-    const char* record;
-  } devices[] = {{11, "koralt2860"},         {12, "jyr_c250"},         {13, "xj3040_controller"},
-                 {14, "qv3100_controller"},  {15, "koralt3860_tandem"}, {16, "foreign_laser"},
-                 {17, "sysobjectid_only"}};  // answers noSuchName: no printer name
-  for (const auto& device : devices) ASSERT_TRUE(lan_.AddDevice(device.host, device.record));
+  ASSERT_TRUE(lan_.AddDevices({{11, "koralt2860"},
+                               {12, "jyr_c250"},
+                               {13, "xj3040_controller"},
+                               {14, "qv3100_controller"},
+                               {15, "koralt3860_tandem"},
+                               {16, "foreign_laser"},
+                               {17, "sysobjectid_only"}}));  // noSuchName: no printer name
   // A device in the test's own namespace that answers every request twice.
   RawResponder twice(
       [](long id) {
@@ -89,7 +97,6 @@ TEST_F(BroadcastListener, RecordsEveryErrorFreeAnswerInOrderOfArrival) {
     run = Broadcast();
     EXPECT_EQ(run.result, 0u);
     EXPECT_GE(run.seconds, 3.4) << "listens 3000 ms and ends 500 ms later";
-    EXPECT_LT(run.seconds, 30.0) << "the search ends by itself";
     for (const auto& [address, count] : Counted(run.responders)) {
       SCOPED_TRACE(address);
       EXPECT_TRUE(expected.count(address)) << "not a device that has a printer name";

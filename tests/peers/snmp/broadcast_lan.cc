@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "tests/support/test_env.h"
 
@@ -53,30 +54,59 @@ testing::AssertionResult BroadcastLan::Enter() {
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult BroadcastLan::AddDevice(int host, const std::string& record) {
-  const std::string ns = prefix_ + "_" + std::to_string(host);
-  const std::string outer = "vn" + std::to_string(host) + "a";
-  const std::string inner = "vn" + std::to_string(host) + "b";
-  const std::string address = Address(host);
-  testing::AssertionResult made = Run("ip netns add " + ns);
-  if (!made) return made;
-  namespaces_.push_back(ns);
-  for (const std::string& command :
-       {"ip link add " + outer + " address " + Mac(host) + " type veth peer name " + inner,
-        "ip link set " + inner + " netns " + ns, "ip link set " + outer + " master br0 up",
-        "ip netns exec " + ns + " ip addr add " + address + "/24 brd + dev " + inner,
-        "ip netns exec " + ns + " ip link set " + inner + " up",
-        "ip netns exec " + ns + " ip link set lo up"}) {
-    testing::AssertionResult done = Run(command);
-    if (!done) return done;
+std::string BroadcastLan::Namespace(int host) const { return prefix_ + "_" + std::to_string(host); }
+
+testing::AssertionResult BroadcastLan::Connect(const std::vector<Device>& devices) {
+  // One `ip` for them all: a shell and an `ip` per step took seconds.
+  std::string batch;
+  for (const Device& device : devices) {
+    const std::string ns = Namespace(device.host);
+    const std::string outer = "vn" + std::to_string(device.host) + "a";
+    const std::string inner = "vn" + std::to_string(device.host) + "b";
+    namespaces_.push_back(ns);
+    batch += "netns add " + ns + "\n" +
+             "link add " + outer + " address " + Mac(device.host) + " type veth peer name " + inner +
+             " netns " + ns + "\n" +
+             "link set " + outer + " master br0 up\n" +
+             "netns exec " + ns + " ip addr add " + Address(device.host) + "/24 brd + dev " + inner + "\n" +
+             "netns exec " + ns + " ip link set " + inner + " up\n" +
+             "netns exec " + ns + " ip link set lo up\n";
   }
-  auto device = std::make_unique<mfd::test::SnmpSimulator>();
-  mfd::test::SimulatorOptions options{{"ip", "netns", "exec", ns}, address, port_};
-  testing::AssertionResult started =
-      device->Start({{"0.0.0.0", mfd::test::SnmpRecordFile(record)}}, options);
-  if (!started) return started << device->Log();
-  devices_.push_back(std::move(device));
+  FILE* ip = ::popen("ip -batch - >/dev/null 2>&1", "w");
+  if (ip == nullptr) return testing::AssertionFailure() << "cannot run ip";
+  const bool written = std::fwrite(batch.data(), 1, batch.size(), ip) == batch.size();
+  if (::pclose(ip) != 0 || !written) return testing::AssertionFailure() << "failed: ip -batch\n" << batch;
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult BroadcastLan::AddDevice(int host, const std::string& record) {
+  return AddDevices({{host, record}});
+}
+
+testing::AssertionResult BroadcastLan::AddDevices(const std::vector<Device>& devices) {
+  testing::AssertionResult connected = Connect(devices);
+  if (!connected) return connected;
+  std::vector<std::unique_ptr<mfd::test::SnmpSimulator>> started(devices.size());
+  std::vector<std::future<testing::AssertionResult>> starts;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    started[i] = std::make_unique<mfd::test::SnmpSimulator>();
+    starts.push_back(std::async(std::launch::async, [this, &device = devices[i],
+                                                     &simulator = *started[i]] {
+      const mfd::test::SimulatorOptions options{
+          {"ip", "netns", "exec", Namespace(device.host)}, Address(device.host), port_};
+      testing::AssertionResult result =
+          simulator.Start({{"0.0.0.0", mfd::test::SnmpRecordFile(device.record)}}, options);
+      if (!result) result << simulator.Log();
+      return result;
+    }));
+  }
+  testing::AssertionResult all = testing::AssertionSuccess();
+  for (auto& start : starts) {
+    testing::AssertionResult result = start.get();
+    if (all && !result) all = result;
+  }
+  for (auto& simulator : started) devices_.push_back(std::move(simulator));
+  return all;
 }
 
 testing::AssertionResult BroadcastLan::AddLocalAddress(int host) {

@@ -30,6 +30,13 @@ class BroadcastLan {
   // A simulated device serving tests/peers/snmp/records/<record> at
   // 10.231.0.<host>.
   testing::AssertionResult AddDevice(int host, const std::string& record);
+  struct Device {
+    int host;
+    std::string record;
+  };
+  // Several devices, their simulators started side by side (each takes a
+  // second or more to start on a loaded machine).
+  testing::AssertionResult AddDevices(const std::vector<Device>& devices);
   // 10.231.0.<host> as a further address of the test's own namespace (on
   // the bridge), for a RawResponder there to answer from.
   testing::AssertionResult AddLocalAddress(int host);
@@ -41,6 +48,11 @@ class BroadcastLan {
   std::string prefix_;
   std::uint16_t port_ = 0;
   int next_port_ = 0;
+  std::string Namespace(int host) const;
+  // Makes the namespaces of the devices' addresses and joins them to the
+  // bridge.
+  testing::AssertionResult Connect(const std::vector<Device>& devices);
+
   std::vector<std::string> namespaces_;
   std::vector<std::unique_ptr<SnmpSimulator>> devices_;
 };

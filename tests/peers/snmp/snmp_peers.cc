@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -31,7 +35,7 @@ std::string ReadFile(const fs::path& path) {
 // A folder for a peer's files that the peer can read even after it drops
 // root (snmpsimd runs as nobody): the sandbox is made traversable for that.
 fs::path MakePeerDir(std::string_view name) {
-  static int counter = 0;
+  static std::atomic<int> counter = 0;  // peers may start side by side
   fs::path dir = SandboxDir() / (std::string(name) + "." + std::to_string(++counter));
   fs::create_directories(dir);
   ::chmod(SandboxDir().c_str(), 0711);
@@ -60,15 +64,88 @@ std::string ProbeRequest(const std::string& community, int request_id) {
                        Tlv(static_cast<char>(0xA0), pdu));
 }
 
-// Each device in turn: a probe waits 200 ms for its answer.
-bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16_t port,
-                        PeerProcess& process, const std::string& probe_address = {}) {
+// Every test's simulators serve the same 127.x addresses on ports found
+// free, and snmpsimd binds with SO_REUSEADDR: a second simulator on an
+// address and port shares them with the first, whose requests may then reach
+// the second. So a port is chosen free at the device addresses, and a
+// simulator that finds another socket on its port gives it up.
+bool UdpPortFreeAt(const std::string& address, std::uint16_t port) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) return true;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return true;
+  const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 && errno == EADDRINUSE;
+  ::close(fd);
+  return !taken;
+}
+
+std::uint16_t FreeUdpPortAt(const std::vector<SimulatedDevice>& devices) {
+  std::uint16_t port = FreeUdpPort();
+  for (int attempt = 0; attempt < 20; ++attempt, port = FreeUdpPort()) {
+    if (std::all_of(devices.begin(), devices.end(), [&](const SimulatedDevice& device) {
+          return UdpPortFreeAt(device.address, port);
+        })) {
+      break;
+    }
+  }
+  return port;
+}
+
+enum class PortHolders { kNotYetProcess, kProcessAlone, kShared };
+
+// Who holds UDP sockets on `port` in the network of process `pid`; alone
+// when /proc does not tell.
+PortHolders UdpPortHolders(pid_t pid, std::uint16_t port) {
+  const fs::path process = "/proc/" + std::to_string(pid);
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  std::set<std::string> on_port;
+  std::ifstream table(process / "net" / "udp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+    std::istringstream fields(line);
+    std::string field[10];
+    for (std::string& value : field) fields >> value;
+    if (field[1].ends_with(wanted)) on_port.insert("socket:[" + field[9] + "]");
+  }
+  std::error_code unreadable;
+  fs::directory_iterator descriptors(process / "fd", unreadable);
+  if (unreadable) return PortHolders::kProcessAlone;
+  std::size_t held = 0;
+  for (const fs::directory_entry& descriptor : descriptors) {
+    std::error_code gone;
+    if (on_port.contains(fs::read_symlink(descriptor.path(), gone).string())) ++held;
+  }
+  if (held == 0) return PortHolders::kNotYetProcess;
+  return held == on_port.size() ? PortHolders::kProcessAlone : PortHolders::kShared;
+}
+
+// Once the process alone holds the port, each device in turn: a probe waits
+// 200 ms for its answer.
+testing::AssertionResult WaitUntilAnswering(const std::vector<SimulatedDevice>& devices,
+                                            std::uint16_t port, PeerProcess& process,
+                                            const std::string& probe_address = {}) {
   std::size_t answered = 0;
+  bool shared = false;
   // snmpsimd indexes every data file before it answers: on a loaded machine
   // that takes about a second per device.
   const std::chrono::milliseconds limit =
       kPeerStartLimit + std::chrono::seconds(1) * static_cast<int>(devices.size());
-  return process.WaitUntilReady([&] {
+  const bool ready = process.WaitUntilReady([&] {
+    switch (UdpPortHolders(process.pid(), port)) {
+      case PortHolders::kShared:
+        shared = true;
+        return true;
+      case PortHolders::kNotYetProcess:
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return false;
+      case PortHolders::kProcessAlone:
+        break;
+    }
     while (answered < devices.size()) {
       const SimulatedDevice& device = devices[answered];
       const std::string& address = probe_address.empty() ? device.address : probe_address;
@@ -77,6 +154,9 @@ bool WaitUntilAnswering(const std::vector<SimulatedDevice>& devices, std::uint16
     }
     return true;
   }, limit);
+  if (shared) return testing::AssertionFailure() << "another process serves port " << port << " too";
+  if (!ready) return testing::AssertionFailure() << "no answer on port " << port;
+  return testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -149,7 +229,7 @@ testing::AssertionResult SnmpSimulator::Start(const std::vector<SimulatedDevice>
     }
   }
   if (options.port != 0) return StartOnPort(devices, options, options.port);
-  return RetryOnPortClash([&] { return StartOnPort(devices, options, FreeUdpPort()); });
+  return RetryOnPortClash([&] { return StartOnPort(devices, options, FreeUdpPortAt(devices)); });
 }
 
 testing::AssertionResult SnmpSimulator::StartOnPort(const std::vector<SimulatedDevice>& devices,
@@ -190,13 +270,12 @@ testing::AssertionResult SnmpSimulator::StartOnPort(const std::vector<SimulatedD
     return testing::AssertionFailure() << "cannot start snmpsimd";
   }
   port_ = port;
-  if (!WaitUntilAnswering(devices, port, process_, options.probe_address)) {
-    std::string log = Log();
+  testing::AssertionResult ready = WaitUntilAnswering(devices, port, process_, options.probe_address);
+  if (!ready) {
     Stop();
-    return testing::AssertionFailure() << "snmpsimd did not answer on port " << port << ":\n"
-                                       << log;
+    ready << " (snmpsimd):\n" << Log();
   }
-  return testing::AssertionSuccess();
+  return ready;
 }
 
 void SnmpSimulator::Stop() { process_.Stop(); }
@@ -225,7 +304,7 @@ testing::AssertionResult SnmpdAgent::Start(const std::string& address,
   return RetryOnPortClash([&]() -> testing::AssertionResult {
     Stop();
     dir_ = MakePeerDir("snmpd");
-    port_ = FreeUdpPort();
+    port_ = FreeUdpPortAt({{address, {}, read_community}});
     fs::path config = dir_ / "snmpd.conf";
     {
       std::ofstream out(config);
@@ -245,14 +324,12 @@ testing::AssertionResult SnmpdAgent::Start(const std::string& address,
     if (!process_.Start(argv, dir_ / "snmpd.out")) {
       return testing::AssertionFailure() << "cannot start snmpd";
     }
-    if (WaitUntilAnswering({{address, {}, read_community}}, port_, process_)) {
-      return testing::AssertionSuccess();
+    testing::AssertionResult ready = WaitUntilAnswering({{address, {}, read_community}}, port_, process_);
+    if (!ready) {
+      Stop();
+      ready << " (snmpd):\n" << Log();
     }
-    testing::AssertionResult failure = testing::AssertionFailure()
-                                       << "snmpd did not answer on port " << port_ << ":\n"
-                                       << Log();
-    Stop();
-    return failure;
+    return ready;
   });
 }
 
