@@ -11,4 +11,9 @@ namespace mfd::test {
 // machine slows a test, it must not fail it.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// How long an on-screen test waits for a window, dialog or widget state that
+// will come: a loaded machine running sanitizer builds side by side takes
+// well over five seconds to show a dialog of thousands of rows.
+inline constexpr std::chrono::seconds kOnScreenWait{30};
+
 }  // namespace mfd::test

@@ -63,7 +63,7 @@ inline void TypeAddressAt(HWND control, const std::string& address) {
                                 "--repeat", "2", "--delay", "80", "1"})
                 .exit_code,
             0);
-  ASSERT_TRUE(WaitForWidget(control, [](const WidgetView& w) { return w.focused; }));
+  ASSERT_TRUE(WaitForWidget(control, [](const WidgetView& w) { return w.focused; }, mfd::test::kOnScreenWait));
   ASSERT_TRUE(mfd::test::TypeText(address));
 }
 

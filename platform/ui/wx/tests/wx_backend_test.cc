@@ -105,7 +105,7 @@ TEST_F(WxBackendTest, DialogShowsTheModelAtTheTemplatesSize) {
   DialogTemplateBuilder b = MakeTemplate();
   const DialogResource* res = b.get();
   INT_PTR result = test::RunUi<INT_PTR>([&] { TestDialog d(res); return d.DoModal(); }, [&] {
-    auto dialog = automation::WaitForDialog(kTemplateId);
+    auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
     ASSERT_TRUE(dialog);
     RECT frame{};
     ASSERT_TRUE(automation::OnWindowThread(*dialog, [&](CWnd& w) { w.GetWindowRect(&frame); }).ok());
@@ -169,7 +169,7 @@ TEST_F(WxBackendTest, ModelChangesAppearInTheWidgets) {
   DialogTemplateBuilder b = MakeTemplate();
   const DialogResource* res = b.get();
   test::RunUi<INT_PTR>([&] { TestDialog d(res); return d.DoModal(); }, [&] {
-    auto dialog = automation::WaitForDialog(kTemplateId);
+    auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
     ASSERT_TRUE(dialog);
     auto controls = Controls(*dialog, {kName, kList, kRemember, kProgress, kApply});
     Shown(*dialog);
@@ -181,13 +181,17 @@ TEST_F(WxBackendTest, ModelChangesAppearInTheWidgets) {
       static_cast<CProgressCtrl*>(w.GetDlgItem(kProgress))->SetPos(150);
       w.GetDlgItem(kApply)->EnableWindow(FALSE);
     }).ok());
-    EXPECT_TRUE(WaitForWidget(controls[kName].first, [](const WidgetView& v) { return v.text == "changed"; }));
+    EXPECT_TRUE(WaitForWidget(controls[kName].first, [](const WidgetView& v) { return v.text == "changed"; },
+                              mfd::test::kOnScreenWait));
     EXPECT_TRUE(WaitForWidget(controls[kList].first, [](const WidgetView& v) {
       return v.items == std::vector<std::string>{"beta", "gamma"} && v.selection == 1;
-    }));
-    EXPECT_TRUE(WaitForWidget(controls[kRemember].first, [](const WidgetView& v) { return v.value == 0; }));
-    EXPECT_TRUE(WaitForWidget(controls[kProgress].first, [](const WidgetView& v) { return v.value == 150; }));
-    EXPECT_TRUE(WaitForWidget(controls[kApply].first, [](const WidgetView& v) { return !v.enabled; }));
+    }, mfd::test::kOnScreenWait));
+    EXPECT_TRUE(WaitForWidget(controls[kRemember].first, [](const WidgetView& v) { return v.value == 0; },
+                              mfd::test::kOnScreenWait));
+    EXPECT_TRUE(WaitForWidget(controls[kProgress].first, [](const WidgetView& v) { return v.value == 150; },
+                              mfd::test::kOnScreenWait));
+    EXPECT_TRUE(WaitForWidget(controls[kApply].first, [](const WidgetView& v) { return !v.enabled; },
+                              mfd::test::kOnScreenWait));
     ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
 }
@@ -203,7 +207,7 @@ TEST_F(WxBackendTest, InputFromOutsideReachesTheModel) {
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kTemplateId);
+        auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
         auto controls = Controls(*dialog, {kName, kList, kApply});
         Shown(*dialog);
@@ -243,7 +247,7 @@ TEST_F(WxBackendTest, CloseBoxEndsAModalDialogWithCancel) {
   DialogTemplateBuilder b = MakeTemplate();
   const DialogResource* res = b.get();
   INT_PTR result = test::RunUi<INT_PTR>([&] { TestDialog d(res); return d.DoModal(); }, [&] {
-    auto dialog = automation::WaitForDialog(kTemplateId);
+    auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
     ASSERT_TRUE(dialog);
     Shown(*dialog);
     const unsigned long window = mfd::test::FindXWindow(kTitle);

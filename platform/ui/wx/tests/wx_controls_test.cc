@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <utility>
 #include <cstdint>
@@ -175,9 +174,7 @@ class WxControlsTest : public testing::Test {
           return d.DoModal();
         },
         [&] {
-          // Generous: a dialog of thousands of rows opens slowly under the
-          // sanitizers on a loaded machine.
-          auto dialog = automation::WaitForDialog(kTemplateId, std::chrono::seconds(30));
+          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
           ASSERT_TRUE(dialog);
           Shown(*dialog);
           driver(*dialog, *shown.load());
@@ -212,7 +209,7 @@ TEST_F(WxControlsTest, EachKindShowsTheModel) {
       SCOPED_TRACE("control " + std::to_string(e.id));
       auto v = WaitForWidget(c[e.id].first, [&](const WidgetView& w) {
         return w.items == e.items && (e.text.empty() || w.text == e.text);
-      });
+      }, mfd::test::kOnScreenWait);
       ASSERT_TRUE(v) << "shows: " << testing::PrintToString(ViewWidget(c[e.id].first).value_or(WidgetView{}).items)
                      << " " << ViewWidget(c[e.id].first).value_or(WidgetView{}).text;
       if (e.selection >= 0) {
@@ -233,7 +230,8 @@ TEST_F(WxControlsTest, EachKindShowsTheModel) {
 TEST_F(WxControlsTest, LargeListViewOpensWhole) {
   WithDialog(5000, [](HWND dialog, ControlsDialog&) {
     auto c = Controls(dialog, {kView});
-    auto v = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.value == 5000; });
+    auto v = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.value == 5000; },
+                           mfd::test::kOnScreenWait);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->items.back(), "contact 4999");
   });
@@ -244,7 +242,7 @@ TEST_F(WxControlsTest, LargeListViewOpensWhole) {
 TEST_F(WxControlsTest, LargeListViewFollowsRowChanges) {
   WithDialog(5000, [](HWND dialog, ControlsDialog&) {
     const HWND view = Controls(dialog, {kView})[kView].first;
-    ASSERT_TRUE(WaitForWidget(view, [](const WidgetView& w) { return w.value == 5000; }));
+    ASSERT_TRUE(WaitForWidget(view, [](const WidgetView& w) { return w.value == 5000; }, mfd::test::kOnScreenWait));
     struct Step {
       const char* what;
       std::function<void(CListCtrl&)> change;
@@ -269,7 +267,7 @@ TEST_F(WxControlsTest, LargeListViewFollowsRowChanges) {
           if (w.items[static_cast<std::size_t>(row)] != text) return false;
         }
         return true;
-      }));
+      }, mfd::test::kOnScreenWait));
     }
   });
 }
@@ -294,7 +292,8 @@ TEST_F(WxControlsTest, ClicksReachTheModel) {
     auto c = Controls(dialog, {kView, kTabs});
     // A row of the list view (below its header) becomes the selection.
     const WidgetView view = Shown(c[kView].first);
-    auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+    auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; },
+                              mfd::test::kOnScreenWait);
     ASSERT_TRUE(rows);
     ClickAt(view, 40, rows->first_row_y + rows->row_height * 2 + rows->row_height / 2);
     EXPECT_TRUE(Eventually([&] {

@@ -90,7 +90,7 @@ TEST_F(WxDialogsTest, MessageBoxAnsweredByReturn) {
   const int answer = test::RunUi<int>(
       [] { return MessageBox(nullptr, "Keep the changes?", "Question", MB_YESNO); },
       [] {
-        ASSERT_TRUE(automation::WaitForMessageBox());
+        ASSERT_TRUE(automation::WaitForMessageBox(mfd::test::kOnScreenWait));
         KeysTo("Question", {"Return"});  // the focused first button: Yes
       });
   EXPECT_EQ(answer, IDYES);
@@ -128,7 +128,8 @@ TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
         return answered;
       },
       [&] {
-        auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog});
+        auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog},
+                                                mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(SaveAsTyped("Save the Report", *dialog, "saved")) << "the first Return was not taken";
       },
@@ -167,7 +168,8 @@ TEST_F(WxDialogsTest, FileDialogTypesAndAFixedNameReachTheModel) {
   const INT_PTR result = test::RunUi<INT_PTR>(
       [&] { return dialog.DoModal(); },
       [&] {
-        auto shown = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog});
+        auto shown = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog},
+                                               mfd::test::kOnScreenWait);
         ASSERT_TRUE(shown);
         // The person picks another folder and types another name; the
         // first type keeps the model's name and takes the folder.
@@ -194,7 +196,7 @@ TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kTemplateId);
+        auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
         const WidgetView top = Shown(*dialog);
         // The bar lies between the frame's top and its client area.
@@ -207,14 +209,16 @@ TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
 
         auto view = Controls(*dialog, {kView});
         const WidgetView list = Shown(view[kView].first);
-        auto rows = WaitForWidget(view[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+        auto rows = WaitForWidget(view[kView].first, [](const WidgetView& w) { return w.row_height > 0; },
+                                  mfd::test::kOnScreenWait);
         ASSERT_TRUE(rows);
         ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(list.x + 30),
                            std::to_string(list.y + rows->first_row_y + rows->row_height / 2), "click",
                            "3"})
                       .exit_code,
                   0);
-        ASSERT_TRUE(automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}));
+        ASSERT_TRUE(automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu},
+                                              mfd::test::kOnScreenWait));
         ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Down", "Return"}).exit_code, 0);
         EXPECT_TRUE(Eventually([&] { return shown.load()->command == kCopyCommand; }));
         ASSERT_TRUE(automation::Close(*dialog).ok());
@@ -234,12 +238,13 @@ TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kTemplateId + 1);
+        auto dialog = automation::WaitForDialog(kTemplateId + 1, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
         Shown(*dialog);
         auto c = Controls(*dialog, {kView, IDCANCEL});
         const WidgetView list = Shown(c[kView].first);
-        auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; });
+        auto rows = WaitForWidget(c[kView].first, [](const WidgetView& w) { return w.row_height > 0; },
+                                  mfd::test::kOnScreenWait);
         ASSERT_TRUE(rows);
         // A loaded machine may miss a click on a list still settling: a
         // person would click again.

@@ -168,7 +168,7 @@ struct ItemPlace {
 
 // The first node of the tree with `text`.
 POINT TreeNode(HWND tree, const std::string& text) {
-  auto nodes = WaitForWidget(tree, [](const WidgetView& w) { return !w.items.empty(); });
+  auto nodes = WaitForWidget(tree, [](const WidgetView& w) { return !w.items.empty(); }, mfd::test::kOnScreenWait);
   if (!nodes) return POINT{-1, -1};
   const auto node = std::find(nodes->items.begin(), nodes->items.end(), text);
   if (node == nodes->items.end()) return POINT{-1, -1};
@@ -190,7 +190,7 @@ class WxDragTest : public testing::Test {
           return d.DoModal();
         },
         [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId);
+          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
           ASSERT_TRUE(dialog);
           Shown(*dialog);
           driver(*dialog, *shown.load());
@@ -224,7 +224,7 @@ TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
       ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);
       EXPECT_TRUE(Eventually([&] { return shown.Seen().began == c.expected_begin; }))
           << "began: " << shown.Seen().began;
-      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return w.captured; }))
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return w.captured; }, mfd::test::kOnScreenWait))
           << "the window holds the pointer while the dialog holds the capture";
 
       const POINT drop{target.x + target.width / 2, target.y + target.height / 2};
@@ -242,7 +242,7 @@ TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
       EXPECT_EQ(seen.release_at.x, in_dialog.x);
       EXPECT_EQ(seen.release_at.y, in_dialog.y);
       EXPECT_EQ(seen.dropped_on, controls[kTarget].first);
-      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }))
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }, mfd::test::kOnScreenWait))
           << "the pointer is let go with the capture";
     }
   });
@@ -277,7 +277,7 @@ TEST_F(WxDragTest, RowDroppedOnATreeNodeLandsOnThatNodeInTheModel) {
       EXPECT_TRUE(Eventually([&] { return shown.Seen().released; }));
       EXPECT_EQ(shown.Seen().dropped_on, tree);
       EXPECT_EQ(shown.Seen().dropped_node, node);
-      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }));
+      EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }, mfd::test::kOnScreenWait));
     }
   });
 }

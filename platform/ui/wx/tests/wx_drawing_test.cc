@@ -181,7 +181,7 @@ class WxDrawingTest : public testing::Test {
           return d.DoModal();
         },
         [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId);
+          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
           ASSERT_TRUE(dialog);
           Shown(*dialog);
           driver(*dialog, *shown.load());
@@ -250,7 +250,7 @@ TEST_F(WxDrawingTest, SelfDrawnWindowFollowsCaretAndCapture) {
     const auto press = at(v.x + 10, v.y + 8);
     ASSERT_EQ(xdotool({"mousemove", "--sync", press[0], press[1], "mousedown", "1"}), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.presses == 1; }));
-    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return w.captured; }))
+    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return w.captured; }, mfd::test::kOnScreenWait))
         << "the widget holds the pointer while the model's window holds the capture";
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
         << "the caret, 2 by 12 pixels at the press";
@@ -260,7 +260,7 @@ TEST_F(WxDrawingTest, SelfDrawnWindowFollowsCaretAndCapture) {
     EXPECT_TRUE(Eventually([&] { return shown.swatch.last_x == beyond; }));
     ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.releases == 1; }));
-    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return !w.captured; }));
+    EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return !w.captured; }, mfd::test::kOnScreenWait));
   });
 }
 
@@ -303,7 +303,7 @@ void WithPlainDialog(const DialogResource* res, UINT id, const std::function<voi
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(id);
+        auto dialog = automation::WaitForDialog(id, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
         Shown(*dialog);
         driver(*dialog);
@@ -333,7 +333,8 @@ TEST_F(WxDrawingTest, TextsAreAsWideAsTheModelMeasuresThem) {
         GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &model);
         DeleteDC(dc);
       }).ok());
-      auto v = WaitForWidget(control.first, [&](const WidgetView& w) { return w.text == text; });
+      auto v = WaitForWidget(control.first, [&](const WidgetView& w) { return w.text == text; },
+                             mfd::test::kOnScreenWait);
       ASSERT_TRUE(v);
       // Within 3 %: the toolkit places glyphs at fractions of a pixel.
       EXPECT_NEAR(v->text_width, model.cx, std::max<LONG>(2, model.cx * 3 / 100)) << text;
@@ -414,7 +415,8 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
       view->InsertColumn(0, "Name", LVCFMT_LEFT, 150);
       view->InsertItem(0, "WWWWWWWWWWWW");
     }).ok());
-    auto v = WaitForWidget(list, [](const WidgetView& w) { return w.value == 1 && w.row_height > 0; });
+    auto v = WaitForWidget(list, [](const WidgetView& w) { return w.value == 1 && w.row_height > 0; },
+                           mfd::test::kOnScreenWait);
     ASSERT_TRUE(v);
     // Where the rows begin on the screen; a square of two tiles each
     // way below the row, and the row itself.
@@ -476,13 +478,14 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
       auto* view = static_cast<CListCtrl*>(w.GetDlgItem(kList));
       for (int row = 1; row <= 40; ++row) view->InsertItem(row, "r");
     }).ok());
-    ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 41; }));
+    ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 41; }, mfd::test::kOnScreenWait));
     const std::string wheel_x = std::to_string(v->x + v->width / 2), wheel_y = std::to_string(v->y + v->height / 2);
     int row0 = v->first_row_y;
     // Scrolled until the rows moved by other than a whole number of tiles.
     for (int clicks = 0; clicks < 6 && (v->first_row_y - row0) % kTile == 0; ++clicks) {
       ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", wheel_x, wheel_y, "click", "5"}).exit_code, 0);
-      auto moved = WaitForWidget(list, [&](const WidgetView& w) { return w.first_row_y < row0; });
+      auto moved = WaitForWidget(list, [&](const WidgetView& w) { return w.first_row_y < row0; },
+                                 mfd::test::kOnScreenWait);
       ASSERT_TRUE(moved) << "the wheel did not scroll the list";
       row0 = moved->first_row_y;
     }

@@ -107,7 +107,8 @@ void ExpectFocusShown(HWND dialog, HWND control) {
     return on;
   };
   EXPECT_TRUE(Eventually(focused)) << "the model's focus is elsewhere";
-  EXPECT_TRUE(WaitForWidget(control, [](const WidgetView& v) { return v.focused && v.active; }))
+  EXPECT_TRUE(WaitForWidget(control, [](const WidgetView& v) { return v.focused && v.active; },
+                            mfd::test::kOnScreenWait))
       << "the focused control's widget has no keyboard focus";
 }
 
@@ -141,15 +142,15 @@ TEST_P(WxFocusTest, ReturnAndEscapeWorkAtOnce) {
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kOwnerTemplate);
+        auto dialog = automation::WaitForDialog(kOwnerTemplate, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(WaitUntilActive(kTitle));
+        ASSERT_TRUE(WaitUntilActive(kTitle, mfd::test::kOnScreenWait));
         ExpectFocusShown(*dialog, kEdit);  // the first tab stop
         ClickAt(Shown(Controls(*dialog, {c.button})[c.button].first));
         if (c.window != nullptr) {
-          ASSERT_TRUE(WaitUntilActive(c.window));
+          ASSERT_TRUE(WaitUntilActive(c.window, mfd::test::kOnScreenWait));
           ASSERT_TRUE(PressKeys({c.answer_key}));
-          ASSERT_TRUE(WaitUntilActive(kTitle));
+          ASSERT_TRUE(WaitUntilActive(kTitle, mfd::test::kOnScreenWait));
         }
         ASSERT_TRUE(Eventually([&] {
           OwnerDialog* d = shown.load();
@@ -209,9 +210,9 @@ TEST(WxWizardFocusTest, PageChangeFocusesTheNewPage) {
   sheet.AddPage(&first);
   sheet.AddPage(&second);
   const INT_PTR result = test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Focus Wizard");
+    auto hwnd = automation::WaitForTitle("Focus Wizard", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
-    ASSERT_TRUE(WaitUntilActive("Focus Wizard"));
+    ASSERT_TRUE(WaitUntilActive("Focus Wizard", mfd::test::kOnScreenWait));
     auto field = [&](EditPage& page) {
       HWND edit = nullptr;
       EXPECT_TRUE(automation::OnWindowThread(*hwnd, [&](CWnd&) {

@@ -183,7 +183,7 @@ class WxFrameworkTest : public testing::Test {
           return d.DoModal();
         },
         [&] {
-          auto dialog = automation::WaitForDialog(kBrowser);
+          auto dialog = automation::WaitForDialog(kBrowser, mfd::test::kOnScreenWait);
           ASSERT_TRUE(dialog);
           Shown(*dialog);
           driver(*dialog, *shown.load());
@@ -234,13 +234,13 @@ TEST_F(WxFrameworkTest, AnotherThreadsAcceleratorsLeaveATextBoxItsKeys) {
       .Add(IDCANCEL, "Button", "Cancel", 103, 40, 50, 14, WS_VISIBLE | WS_TABSTOP);
   const DialogResource* res = b.get();
   mfd::ui::test::RunUi<INT_PTR>([&] { CDialog d(res); return d.DoModal(); }, [&] {
-    auto dialog = automation::WaitForDialog(kNoteTemplate);
+    auto dialog = automation::WaitForDialog(kNoteTemplate, mfd::test::kOnScreenWait);
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(mfd::test::WaitUntilActive(kNoteTitle));
+    ASSERT_TRUE(mfd::test::WaitUntilActive(kNoteTitle, mfd::test::kOnScreenWait));
     const HWND note = Controls(*dialog, {kNote})[kNote].first;
-    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.focused; }));
+    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.focused; }, mfd::test::kOnScreenWait));
     ASSERT_TRUE(mfd::test::TypeText("old"));
-    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.text == "old"; }));
+    ASSERT_TRUE(WaitForWidget(note, [](const WidgetView& v) { return v.text == "old"; }, mfd::test::kOnScreenWait));
     ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
     ASSERT_TRUE(mfd::test::TypeText("new"));
     EXPECT_TRUE(Eventually([&] {
@@ -264,7 +264,7 @@ TEST_F(WxFrameworkTest, AClickOnAColumnHeaderReachesTheDialogAndItsSortImageShow
       const int image = click == 1 ? 0 : 1;  // ascending, then descending
       auto shown = WaitForWidget(list, [&](const WidgetView& w) {
         return w.column_images == std::vector<int>{-1, -1, image};
-      });
+      }, mfd::test::kOnScreenWait);
       ASSERT_TRUE(shown) << testing::PrintToString(ViewWidget(list).value_or(WidgetView{}).column_images);
       auto headers = automation::GetColumnHeaders(dialog, kList);
       ASSERT_TRUE(headers.ok());
@@ -278,7 +278,7 @@ TEST_F(WxFrameworkTest, RowsShowTheirCustomDrawnColours) {
     const HWND settings = Controls(dialog, {kSettings})[kSettings].first;
     auto shown = WaitForWidget(settings, [](const WidgetView& w) {
       return w.row_colours == std::vector<std::uint32_t>{0x000000, 0xFF0000};
-    });
+    }, mfd::test::kOnScreenWait);
     EXPECT_TRUE(shown) << testing::PrintToString(ViewWidget(settings).value_or(WidgetView{}).row_colours);
   });
 }
@@ -286,11 +286,11 @@ TEST_F(WxFrameworkTest, RowsShowTheirCustomDrawnColours) {
 TEST_F(WxFrameworkTest, AnAnimationPlaysAndStops) {
   WithBrowser([](HWND dialog, BrowserDialog& dlg) {
     const HWND clip = Controls(dialog, {kAnimation})[kAnimation].first;
-    auto playing = WaitForWidget(clip, [](const WidgetView& w) { return w.value == 1; });
+    auto playing = WaitForWidget(clip, [](const WidgetView& w) { return w.value == 1; }, mfd::test::kOnScreenWait);
     ASSERT_TRUE(playing);
     EXPECT_EQ(playing->range, 3);  // the clip's frames
     ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd&) { dlg.animation.Stop(); }).ok());
-    EXPECT_TRUE(WaitForWidget(clip, [](const WidgetView& w) { return w.value == 0; }));
+    EXPECT_TRUE(WaitForWidget(clip, [](const WidgetView& w) { return w.value == 0; }, mfd::test::kOnScreenWait));
   });
 }
 
@@ -321,21 +321,22 @@ TEST_F(WxFrameworkTest, ASaveDialogWithAChildTemplateShowsItsControls) {
   NamedSaveDialog dlg;
   dlg.SetInitialDir(std::filesystem::temp_directory_path().string());
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Save Pages");
+    auto hwnd = automation::WaitForTitle("Save Pages", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
     auto c = Controls(*hwnd, {kCompression, kFileNameEditId, kFileNameLabelId});
     // The rows may reach the box after it shows.
     const std::vector<std::string> kinds{"Normal", "High", "Low"};
-    EXPECT_TRUE(WaitForWidget(c[kCompression].first, [&](const WidgetView& v) { return v.shown && v.items == kinds; }))
+    EXPECT_TRUE(WaitForWidget(c[kCompression].first, [&](const WidgetView& v) { return v.shown && v.items == kinds; },
+                              mfd::test::kOnScreenWait))
         << testing::PrintToString(ViewWidget(c[kCompression].first).value_or(WidgetView{}).items);
     Shown(c[kFileNameEditId].first);
     EXPECT_EQ(Shown(c[kFileNameLabelId].first).text, "File &name:");
     ASSERT_TRUE(automation::SetText(*hwnd, kFileNameEditId, "refused").ok());
     ASSERT_TRUE(automation::Click(*hwnd, IDOK).ok());
-    ASSERT_TRUE(automation::AnswerMessageBox(IDOK).ok());
+    ASSERT_TRUE(automation::AnswerMessageBox(IDOK, mfd::test::kOnScreenWait).ok());
     ASSERT_TRUE(automation::SetText(*hwnd, kFileNameEditId, "taken").ok());
     ASSERT_TRUE(automation::Click(*hwnd, IDOK).ok());
-    EXPECT_TRUE(automation::WaitForWindowGone(*hwnd).ok());
+    EXPECT_TRUE(automation::WaitForWindowGone(*hwnd, mfd::test::kOnScreenWait).ok());
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.GetFileTitle(), "taken");

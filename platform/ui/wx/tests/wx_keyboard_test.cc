@@ -90,9 +90,9 @@ void RunDelivery(const std::function<void(HWND)>& person) {
         return d.DoModal();
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kTemplate);
+        auto dialog = automation::WaitForDialog(kTemplate, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(WaitUntilActive(kTitle));
+        ASSERT_TRUE(WaitUntilActive(kTitle, mfd::test::kOnScreenWait));
         ExpectFocusOn(*dialog, kName);
         person(*dialog);
         ASSERT_TRUE(PressKeys({"Escape"}));

@@ -72,7 +72,7 @@ TEST_F(WxLayoutTest, ClosedCombosAreAsTallAsAnEditAndCoverNothing) {
   DialogTemplateBuilder b = RowsTemplate();
   const DialogResource* res = b.get();
   test::RunUi<INT_PTR>([&] { RowsDialog d(res); return d.DoModal(); }, [&] {
-    auto dialog = automation::WaitForDialog(kRowsTemplate);
+    auto dialog = automation::WaitForDialog(kRowsTemplate, mfd::test::kOnScreenWait);
     ASSERT_TRUE(dialog);
     std::vector<int> ids{kNote, IDCANCEL};
     for (int row = 0; row < kRowCount; ++row) {
@@ -122,7 +122,7 @@ TEST_F(WxLayoutTest, SheetPagesLieBelowTheRowOfTabs) {
   sheet.AddPage(&general);
   sheet.AddPage(&network);
   test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Sheet Layout");
+    auto hwnd = automation::WaitForTitle("Sheet Layout", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
     Shown(*hwnd);
     const HWND strip = Controls(*hwnd, {kSheetTabId})[kSheetTabId].first;
@@ -134,7 +134,8 @@ TEST_F(WxLayoutTest, SheetPagesLieBelowTheRowOfTabs) {
         page = sheet.GetPage(index)->m_hWnd;
         field = sheet.GetPage(index)->GetDlgItem(kPageField)->m_hWnd;
       }).ok());
-      const auto tabs = WaitForWidget(strip, [&](const WidgetView& w) { return w.selection == index && w.pages_top > 0; });
+      const auto tabs = WaitForWidget(strip, [&](const WidgetView& w) { return w.selection == index && w.pages_top > 0; },
+                                      mfd::test::kOnScreenWait);
       ASSERT_TRUE(tabs) << "the row of tabs";
       const WidgetView shown_page = Shown(page);
       EXPECT_GE(shown_page.y, tabs->y + tabs->pages_top) << "the page starts under the row of tabs";

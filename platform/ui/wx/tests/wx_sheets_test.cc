@@ -106,13 +106,13 @@ TEST_F(WxSheetsTest, PropertySheetPagesByTabAndOkByClick) {
   sheet.AddPage(&general);
   sheet.AddPage(&network);
   const INT_PTR result = test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Printer Settings");
+    auto hwnd = automation::WaitForTitle("Printer Settings", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
     Shown(*hwnd);
     auto c = Controls(*hwnd, {kSheetTabId, IDOK});
     const auto tabs = WaitForWidget(c[kSheetTabId].first, [](const WidgetView& w) {
       return w.items == std::vector<std::string>{"General", "Network"} && w.selection == 0;
-    });
+    }, mfd::test::kOnScreenWait);
     ASSERT_TRUE(tabs) << "the sheet's tabs";
     const HWND first_field = PageField(*hwnd, sheet, 0);
     ASSERT_NE(first_field, nullptr);
@@ -125,7 +125,7 @@ TEST_F(WxSheetsTest, PropertySheetPagesByTabAndOkByClick) {
     const HWND second_field = PageField(*hwnd, sheet, 1);
     ASSERT_NE(second_field, nullptr);
     Shown(second_field);
-    EXPECT_TRUE(WaitForWidget(first_field, [](const WidgetView& w) { return !w.shown; }))
+    EXPECT_TRUE(WaitForWidget(first_field, [](const WidgetView& w) { return !w.shown; }, mfd::test::kOnScreenWait))
         << "the first page is hidden";
 
     TypeInto(second_field, "lab");
@@ -145,13 +145,15 @@ TEST_F(WxSheetsTest, WizardWalkedByClicksToFinish) {
   wizard.AddPage(&third);
   wizard.SetWizardMode();
   const INT_PTR result = test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Setup Wizard");
+    auto hwnd = automation::WaitForTitle("Setup Wizard", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
     Shown(*hwnd);
     auto c = Controls(*hwnd, {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH});
-    EXPECT_TRUE(WaitForWidget(c[ID_WIZBACK].first, [](const WidgetView& w) { return !w.enabled; }))
+    EXPECT_TRUE(WaitForWidget(c[ID_WIZBACK].first, [](const WidgetView& w) { return !w.enabled; },
+                              mfd::test::kOnScreenWait))
         << "no Back on the first page";
-    EXPECT_TRUE(WaitForWidget(c[ID_WIZFINISH].first, [](const WidgetView& w) { return !w.shown; }))
+    EXPECT_TRUE(WaitForWidget(c[ID_WIZFINISH].first, [](const WidgetView& w) { return !w.shown; },
+                              mfd::test::kOnScreenWait))
         << "no Finish before the last page";
 
     ClickAt(Shown(c[ID_WIZNEXT].first));  // refused: the field is empty
@@ -168,7 +170,8 @@ TEST_F(WxSheetsTest, WizardWalkedByClicksToFinish) {
     ASSERT_TRUE(Eventually([&] { return ActiveIndex(*hwnd, wizard) == 1; }));
     ClickAt(Shown(c[ID_WIZNEXT].first));
     ASSERT_TRUE(Eventually([&] { return ActiveIndex(*hwnd, wizard) == 2; }));
-    EXPECT_TRUE(WaitForWidget(c[ID_WIZNEXT].first, [](const WidgetView& w) { return !w.shown; }));
+    EXPECT_TRUE(WaitForWidget(c[ID_WIZNEXT].first, [](const WidgetView& w) { return !w.shown; },
+                              mfd::test::kOnScreenWait));
     TypeInto(PageField(*hwnd, wizard, 2), "three");
     ASSERT_TRUE(FieldShows(*hwnd, "three"));
     ClickAt(Shown(c[ID_WIZFINISH].first));
@@ -188,7 +191,7 @@ TEST_F(WxSheetsTest, WizardWalkedByReturnToFinish) {
   wizard.AddPage(&third);
   wizard.SetWizardMode();
   const INT_PTR result = test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
-    auto hwnd = automation::WaitForTitle("Keyed Wizard");
+    auto hwnd = automation::WaitForTitle("Keyed Wizard", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
     Shown(*hwnd);
     const char* const texts[] = {"one", "two", "three"};
@@ -230,7 +233,8 @@ TEST_F(WxSheetsTest, FolderDialogAnsweredByKeys) {
     const BOOL answer = test::RunUi<BOOL>(
         [&] { return BrowseForFolder(nullptr, "Scan Folder", &chosen); },
         [&] {
-          auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFolderDialog});
+          auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFolderDialog},
+                                                  mfd::test::kOnScreenWait);
           ASSERT_TRUE(dialog);
           // The model's window is never shown: its caption is the toolkit's.
           ASSERT_TRUE(mfd::test::WaitUntilActive("Browse for Folder", std::chrono::seconds(30)));

@@ -104,14 +104,15 @@ inline std::uint32_t ScreenPixel(int x, int y) {
 // edge) or on a tree view's node (the middle of its label; `node` in walk
 // order, as WidgetView::items), on the screen; (-1, -1) when not shown.
 inline POINT ScreenPointOfRow(HWND view, int row) {
-  auto rows = WaitForWidget(view, [](const WidgetView& w) { return w.row_height > 0; });
+  auto rows = WaitForWidget(view, [](const WidgetView& w) { return w.row_height > 0; }, mfd::test::kOnScreenWait);
   if (!rows) return POINT{-1, -1};
   return POINT{rows->x + 30, rows->y + rows->first_row_y + rows->row_height * row + rows->row_height / 2};
 }
 
 inline POINT ScreenPointOfNode(HWND tree, int node) {
   const auto at = static_cast<std::size_t>(node);
-  auto nodes = WaitForWidget(tree, [at](const WidgetView& w) { return at < w.item_y.size() && w.item_y[at] >= 0; });
+  auto nodes = WaitForWidget(tree, [at](const WidgetView& w) { return at < w.item_y.size() && w.item_y[at] >= 0; },
+                             mfd::test::kOnScreenWait);
   if (!nodes) return POINT{-1, -1};
   return POINT{nodes->x + nodes->item_x[at], nodes->y + nodes->item_y[at]};
 }

@@ -96,15 +96,16 @@ TEST_P(WxTypingTest, TheCodeIsWhatWasTyped) {
         return answer;
       },
       [&] {
-        auto dialog = automation::WaitForDialog(kTemplate);
+        auto dialog = automation::WaitForDialog(kTemplate, mfd::test::kOnScreenWait);
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(WaitUntilActive(kTitle));
+        ASSERT_TRUE(WaitUntilActive(kTitle, mfd::test::kOnScreenWait));
         const HWND edit = Controls(*dialog, {kCode})[kCode].first;
-        ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
+        ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }, mfd::test::kOnScreenWait));
         for (std::size_t i = 0; i < c.typed.size(); ++i) {
           ASSERT_TRUE(TypeText(c.typed[i]));
           const std::string kept = c.typed[i].substr(0, kLimit);
-          auto typed = WaitForWidget(edit, [&](const WidgetView& v) { return v.text == kept; });
+          auto typed = WaitForWidget(edit, [&](const WidgetView& v) { return v.text == kept; },
+                                     mfd::test::kOnScreenWait);
           ASSERT_TRUE(typed) << "the box shows " << ViewWidget(edit)->text;
           EXPECT_EQ(typed->text_from, static_cast<int>(kept.size())) << "the caret stays after the typing";
           ASSERT_TRUE(PressKeys({"Return"}));
@@ -112,7 +113,7 @@ TEST_P(WxTypingTest, TheCodeIsWhatWasTyped) {
             ASSERT_TRUE(Eventually([&] { return shown.load()->refusals == static_cast<int>(i + 1); }));
             EXPECT_TRUE(WaitForWidget(edit, [](const WidgetView& v) {
               return v.focused && v.text_from == 0 && v.text_to == kLimit;
-            })) << "the code the program selected shows selected";
+            }, mfd::test::kOnScreenWait)) << "the code the program selected shows selected";
           }
         }
       },
