@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,13 @@ int Xdotool(std::vector<std::string> args) {
 
 HWND Control(HWND window, int id) { return Controls(window, {id})[id].first; }
 
+// Generous: the viewer's thread answers once the drop's write is done, late
+// on a loaded machine.
+constexpr automation::Millis kViewerAnswers = std::chrono::seconds(30);
+
 bool Captured(HWND window) {
   bool captured = false;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd&) { captured = GetCapture() == window; }));
+  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd&) { captured = GetCapture() == window; }, kViewerAnswers));
   return captured;
 }
 
@@ -43,7 +48,7 @@ bool Captured(HWND window) {
 // one book open at a time, and the drop writes on that thread meanwhile.
 int CountOnViewerThread(HWND window, TestBooks& books, const std::string& file) {
   int count = -1;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd&) { count = books.Count(file); }));
+  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd&) { count = books.Count(file); }, kViewerAnswers));
   return count;
 }
 
