@@ -4,6 +4,7 @@
 #include <wx/event.h>
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace automation = mfd::ui::automation;
 
 // Past the drag rectangle, as automation's drags move.
 constexpr LONG kPastDragDistance = 8;
+
+// How often the pointer is read while the button is held on an item.
+constexpr int kWatchMs = 20;
 
 // The model's cursor over the top-level window's client area (the null
 // cursor gives the widgets their own back).
@@ -121,6 +125,7 @@ ViewDrag::ViewDrag(wxWindow* rows, HWND top, InputSender send, std::function<Mod
   rows_->Bind(wxEVT_MOTION, &ViewDrag::OnMove, this);
   rows_->Bind(wxEVT_LEFT_UP, &ViewDrag::OnRelease, this);
   rows_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+  watch_.Bind(wxEVT_TIMER, &ViewDrag::OnWatch, this);
 }
 
 void ViewDrag::OnPress(wxMouseEvent& e) {
@@ -128,6 +133,7 @@ void ViewDrag::OnPress(wxMouseEvent& e) {
   pressed_ = true;
   dragging_ = false;
   press_at_ = e.GetPosition();
+  watch_.Start(kWatchMs);
 }
 
 void ViewDrag::OnMove(wxMouseEvent& e) {
@@ -136,20 +142,42 @@ void ViewDrag::OnMove(wxMouseEvent& e) {
     EndDrag();
     return;
   }
-  if (pressed_ && !dragging_) {
-    const wxPoint moved = e.GetPosition() - press_at_;
-    if (std::abs(moved.x) <= internal::kDragDistance && std::abs(moved.y) <= internal::kDragDistance) return;
-    pressed_ = false;
-    ModelAction press = press_item_(press_at_);
-    if (!press) return;
-    dragging_ = true;
-    // The view holds the pointer until the top-level window takes it for
-    // the model's capture, so no move or release is lost meanwhile.
-    if (!rows_->HasCapture()) rows_->CaptureMouse();
-    send_(std::move(press));
+  if (pressed_ && !dragging_ && !Leave(e.GetPosition())) return;
+  if (dragging_) SendMove(e.GetPosition());
+}
+
+void ViewDrag::OnWatch(wxTimerEvent&) {
+  if (!pressed_ || dragging_) {
+    watch_.Stop();
+    return;
   }
-  if (!dragging_) return;
-  if (ModelAction move = TopLevelPointer(top_, rows_, e.GetPosition(), WM_MOUSEMOVE)) send_(std::move(move));
+  const wxMouseState pointer = wxGetMouseState();
+  if (!pointer.LeftIsDown()) {
+    // The release comes as an event: only the moves may be lost.
+    watch_.Stop();
+    return;
+  }
+  const wxPoint at = rows_->ScreenToClient(pointer.GetPosition());
+  if (Leave(at)) SendMove(at);
+}
+
+bool ViewDrag::Leave(wxPoint at) {
+  const wxPoint moved = at - press_at_;
+  if (std::abs(moved.x) <= internal::kDragDistance && std::abs(moved.y) <= internal::kDragDistance) return false;
+  pressed_ = false;
+  watch_.Stop();
+  ModelAction press = press_item_(press_at_);
+  if (!press) return false;
+  dragging_ = true;
+  // The view holds the pointer until the top-level window takes it for
+  // the model's capture, so no move or release is lost meanwhile.
+  if (!rows_->HasCapture()) rows_->CaptureMouse();
+  send_(std::move(press));
+  return true;
+}
+
+void ViewDrag::SendMove(wxPoint at) {
+  if (ModelAction move = TopLevelPointer(top_, rows_, at, WM_MOUSEMOVE)) send_(std::move(move));
 }
 
 void ViewDrag::OnRelease(wxMouseEvent& e) {
@@ -162,6 +190,7 @@ void ViewDrag::OnRelease(wxMouseEvent& e) {
 
 void ViewDrag::EndDrag() {
   pressed_ = dragging_ = false;
+  watch_.Stop();
   if (rows_->HasCapture()) rows_->ReleaseMouse();
 }
 

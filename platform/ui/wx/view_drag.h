@@ -10,11 +10,17 @@
 // automation hands to the window holding the mouse capture. Over a list or
 // tree view the point given is the middle of the model's item that lies
 // under the pointer on the screen, as the toolkit's rows are taller.
+//
+// The toolkit asks the display for motion hints and, once it has taken one,
+// drops a move that was already waiting when it asked again: a move made
+// just after the press while the GUI thread was behind never comes as an
+// event. So while the button is held on an item the pointer is also read.
 #pragma once
 
 #include <functional>
 
 #include <wx/gdicmn.h>
+#include <wx/timer.h>
 
 #include "platform/ui/wx/input.h"
 
@@ -40,6 +46,11 @@ class ViewDrag {
   void OnPress(wxMouseEvent& e);
   void OnMove(wxMouseEvent& e);
   void OnRelease(wxMouseEvent& e);
+  void OnWatch(wxTimerEvent& e);
+  // Out of the drag rectangle at `at` (a point of `rows_`): the model's view
+  // is pressed and moved, which begins its drag; true once it has begun.
+  bool Leave(wxPoint at);
+  void SendMove(wxPoint at);
   void EndDrag();
 
   wxWindow* rows_;
@@ -49,6 +60,7 @@ class ViewDrag {
   bool pressed_ = false;   // the button went down on the view
   bool dragging_ = false;  // the model's view was pressed and moved
   wxPoint press_at_;
+  wxTimer watch_;  // reads the pointer while the button is held on an item
 };
 
 // The press actions of ViewDrag: on the list view's row `row`, on the

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "platform/ui/pointer_position.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/ui/wx/wx_backend.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
@@ -279,6 +283,43 @@ TEST_F(WxDragTest, RowDroppedOnATreeNodeLandsOnThatNodeInTheModel) {
       EXPECT_EQ(shown.Seen().dropped_node, node);
       EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }, mfd::test::kOnScreenWait));
     }
+  });
+}
+
+// Holds the GUI thread until the returned promise is kept (or a minute
+// has passed), as a loaded machine does; true once it is held.
+std::shared_ptr<std::promise<void>> HoldGuiThread() {
+  auto release = std::make_shared<std::promise<void>>();
+  auto held = std::make_shared<std::promise<void>>();
+  std::future<void> is_held = held->get_future();
+  InstalledWxBackend()->RunOnGuiThread([freed = release->get_future().share(), held] {
+    held->set_value();
+    (void)freed.wait_for(std::chrono::minutes(1));
+  });
+  if (is_held.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return nullptr;
+  return release;
+}
+
+// A person quicker than the toolkit: the pointer comes to a row, presses and
+// moves on while the GUI thread is busy, so the toolkit finds the move
+// already waiting when it takes the press; the drag begins all the same.
+TEST_F(WxDragTest, PressAndMoveMadeWhileTheToolkitIsBusyBeginTheDrag) {
+  WithDialog([&](HWND dialog, DragDialog& shown) {
+    const HWND view = Controls(dialog, {kView})[kView].first;
+    Shown(view);
+    const POINT from = ScreenPointOfRow(view, 1);
+    ASSERT_GE(from.x, 0);
+    auto release = HoldGuiThread();
+    ASSERT_NE(release, nullptr) << "the GUI thread did not take the task";
+    const int moved = Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+                               std::to_string(from.y), "mousedown", "1", "mousemove", "--sync",
+                               std::to_string(from.x + 12), std::to_string(from.y)});
+    release->set_value();
+    ASSERT_EQ(moved, 0);
+    EXPECT_TRUE(Eventually([&] { return shown.Seen().began == "row 1"; })) << "began: " << shown.Seen().began;
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(Eventually([&] { return shown.Seen().released; }));
+    EXPECT_TRUE(WaitForWidget(dialog, [](const WidgetView& w) { return !w.captured; }));
   });
 }
 
