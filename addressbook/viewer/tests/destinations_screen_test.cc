@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -42,14 +43,14 @@ void ClickPoint(POINT at) {
 
 std::vector<std::string> LineNames(HWND dialog) {
   std::vector<std::string> names;
-  auto rows = automation::GetItems(dialog, kIdLines);
+  auto rows = automation::GetItems(dialog, kIdLines, kViewerAnswers);
   EXPECT_TRUE(rows.ok());
   if (rows.ok()) names = *rows;
   return names;
 }
 
 bool Enabled(HWND dialog, int id) {
-  auto enabled = automation::IsEnabled(dialog, id);
+  auto enabled = automation::IsEnabled(dialog, id, kViewerAnswers);
   return enabled.ok() && *enabled;
 }
 
@@ -66,8 +67,8 @@ class DestinationsScreenTest : public testing::Test {
     ASSERT_NE(window_, nullptr);
     Shown(window_);
     for (const auto& [name, command] : picks) ASSERT_TRUE(Pick(window_, name, command));
-    ASSERT_OK(automation::ClickToolButton(window_, kIdToolBar, kSelection));
-    auto dialog = automation::WaitForDialog(kDestinationsDialog);
+    ASSERT_OK(automation::ClickToolButton(window_, kIdToolBar, kSelection, kViewerAnswers));
+    auto dialog = automation::WaitForDialog(kDestinationsDialog, kViewerAnswers);
     ASSERT_OK(dialog);
     dialog_ = *dialog;
     ASSERT_TRUE(WaitUntilActive(Shown(dialog_).text));
@@ -80,7 +81,7 @@ class DestinationsScreenTest : public testing::Test {
 
   // A failed step leaves the viewer open: Exit lets the entry return.
   void TearDown() override {
-    if (window_ != nullptr && IsWindow(window_)) (void)automation::ClickMenuItem(window_, kExit);
+    if (window_ != nullptr && IsWindow(window_)) (void)automation::ClickMenuItem(window_, kExit, kViewerAnswers);
   }
 
   TestBooks books_;
@@ -119,8 +120,11 @@ TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
   EXPECT_EQ(list->fax[0].fax_number, "0311");
 }
 
+// Generous: the dialog manager moves the focus on the viewer's thread, and
+// the toolkit shows it after, late on a loaded machine.
 bool Focused(HWND control) {
-  return WaitForWidget(control, [](const mfd::ui::wx::WidgetView& v) { return v.focused; }).has_value();
+  return WaitForWidget(control, [](const mfd::ui::wx::WidgetView& v) { return v.focused; }, std::chrono::seconds(20))
+      .has_value();
 }
 
 TEST_F(DestinationsScreenTest, AfterTheLastLineIsRemovedByKeysReturnPressesOk) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,6 @@ int Xdotool(std::vector<std::string> args) {
 }
 
 HWND Control(HWND window, int id) { return Controls(window, {id})[id].first; }
-
-// Generous: the viewer's thread answers once the drop's write is done, late
-// on a loaded machine.
-constexpr automation::Millis kViewerAnswers = std::chrono::seconds(30);
 
 bool Captured(HWND window) {
   bool captured = false;
@@ -75,8 +70,8 @@ TEST_F(ViewerScreenDragTest, DeviceContactDroppedOnThePrivateContactsFolderIsCop
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(59)}), true));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60)})));
+  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(59)}), true, kViewerAnswers));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60)}), kViewerAnswers));
   Shown(window);
   const HWND list = Control(window, kIdList), tree = Control(window, kIdTree);
   ASSERT_TRUE(mfd::ui::wx::WaitForWidget(list, [](const mfd::ui::wx::WidgetView& w) { return w.value == 2; }))

@@ -149,7 +149,7 @@ testing::AssertionResult Pick(HWND window, const std::string& name, UINT command
   const std::vector<std::string> folder = group.empty()
                                               ? std::vector<std::string>{Text(58), Text(59), Text(65)}
                                               : std::vector<std::string>{Text(58), Text(59), Text(56), group};
-  auto selected = automation::SelectTreeItem(window, kIdTree, folder);
+  auto selected = automation::SelectTreeItem(window, kIdTree, folder, kViewerAnswers);
   if (!selected.ok()) return testing::AssertionFailure() << selected.error().message;
   const std::vector<std::string> names = ListNames(window);
   const auto row = std::find(names.begin(), names.end(), name);
@@ -158,8 +158,8 @@ testing::AssertionResult Pick(HWND window, const std::string& name, UINT command
     for (const std::string& shown : names) failure << " \"" << shown << '"';
     return failure;
   }
-  auto clicked = automation::Select(window, kIdList, static_cast<int>(row - names.begin()));
-  if (clicked.ok()) clicked = automation::ClickToolButton(window, kIdToolBar, command);
+  auto clicked = automation::Select(window, kIdList, static_cast<int>(row - names.begin()), kViewerAnswers);
+  if (clicked.ok()) clicked = automation::ClickToolButton(window, kIdToolBar, command, kViewerAnswers);
   if (!clicked.ok()) return testing::AssertionFailure() << clicked.error().message;
   return testing::AssertionSuccess();
 }

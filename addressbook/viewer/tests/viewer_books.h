@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ namespace automation = mfd::ui::automation;
 inline constexpr int kIdTree = 3000;
 inline constexpr int kIdList = 3001;
 inline constexpr int kIdStatusBar = 2121;
+
+// Generous: the viewer's thread answers a selection once it has filled the
+// list from the book, and a drop once it has written it, late on a loaded
+// machine.
+inline constexpr automation::Millis kViewerAnswers = std::chrono::seconds(30);
 
 // Book file names as KVLang names them (ANSI bytes).
 std::string BookFile(UINT text_id);
