@@ -132,14 +132,14 @@ INT_PTR CDialog::DoModal() {
   }
   modal_running_ = false;
   if (owner_disabled) owner->EnableWindow(TRUE);
-  if (m_hWnd != nullptr) {
-    ShowWindow(SW_HIDE);
-    DestroyWindow();
-  }
+  if (m_hWnd != nullptr) ShowWindow(SW_HIDE);
+  // The owner is active again with its focus back as this window hides, as
+  // on Windows, before this window goes.
   if (owner != nullptr && owner->m_hWnd != nullptr) {
     owner->SetForegroundWindow();
     if (owner->IsWindowEnabled()) mfd::ui::internal::RestoreFocus(*owner, owner_focus);
   }
+  if (m_hWnd != nullptr) DestroyWindow();
   return result_;
 }
 

@@ -141,6 +141,11 @@ void WxBackend::FlushSoon() {
 void WxBackend::WindowDestroyed(CWnd& window) {
   const HWND hwnd = window.m_hWnd;
   ForgetWindow(hwnd);
+  // A top-level window going lets the window manager activate another one,
+  // its owner most often, enabled and given its focus back just before:
+  // those changes reach the screen first, so a key typed at once finds the
+  // owner ready for it.
+  if ((window.GetStyle() & WS_CHILD) == 0) Flush();
   gui_.Post([this, hwnd] { mirrors_->Destroy(hwnd); });
 }
 

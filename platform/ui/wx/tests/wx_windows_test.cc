@@ -47,11 +47,14 @@ class WxWindowsTest : public testing::Test {
 };
 
 // A dialog that puts itself at `place` and opens a child dialog or a
-// message box from its buttons.
+// message box from its buttons. With `busy_until`, it works on after its
+// message box closes (saving what was answered, say) until that is set.
 class OwnerDialog : public CDialog {
  public:
-  OwnerDialog(DialogTemplateBuilder& builder, POINT place, UINT box_type, std::atomic<int>* box_answer)
-      : CDialog(builder.get()), place_(place), box_type_(box_type), box_answer_(box_answer) {}
+  OwnerDialog(DialogTemplateBuilder& builder, POINT place, UINT box_type, std::atomic<int>* box_answer,
+              const std::atomic<bool>* busy_until = nullptr)
+      : CDialog(builder.get()), place_(place), box_type_(box_type), box_answer_(box_answer),
+        busy_until_(busy_until) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -69,6 +72,7 @@ class OwnerDialog : public CDialog {
     }
     if (LOWORD(wparam) == kAsk) {
       *box_answer_ = MessageBox(m_hWnd, kBoxText, "Address Book", box_type_);
+      if (busy_until_ != nullptr) Eventually([this] { return busy_until_->load(); });
       return TRUE;
     }
     return CDialog::OnCommand(wparam, lparam);
@@ -78,6 +82,7 @@ class OwnerDialog : public CDialog {
   POINT place_;
   UINT box_type_;
   std::atomic<int>* box_answer_;
+  const std::atomic<bool>* busy_until_;
 };
 
 DialogTemplateBuilder OwnerTemplate() {
@@ -252,6 +257,41 @@ TEST_F(WxWindowsTest, MessageBoxShowsItsIconAndButtonsAndAnswersKeysAsWindows) {
         });
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+// A person who answers a message box with Return and presses Escape at
+// once, while the program still works after the box, closes the owner: the
+// key waits for the program, as typing ahead does on Windows, and is not
+// lost at an owner the screen still shows disabled or without its focus.
+TEST_F(WxWindowsTest, EscapeRightAfterAMessageBoxClosesItsOwner) {
+  DialogTemplateBuilder b = OwnerTemplate();
+  std::atomic<int> box_answer{0};
+  std::atomic<bool> escape_pressed{false};
+  const INT_PTR answer = test::RunUi<INT_PTR>(
+      [&] {
+        OwnerDialog owner(b, POINT{300, 200}, MB_OK, &box_answer, &escape_pressed);
+        return owner.DoModal();
+      },
+      [&] {
+        auto owner = automation::WaitForTitle(kOwnerTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(owner);
+        Shown(*owner);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(20)));
+        ASSERT_TRUE(automation::Click(*owner, kAsk).ok());
+        auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
+        ASSERT_TRUE(box);
+        Shown(box->hwnd);
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Address Book", std::chrono::seconds(20)));
+        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        ASSERT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)).ok());
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(20)));
+        const bool pressed = mfd::test::PressKeys({"Escape"});
+        escape_pressed = true;
+        ASSERT_TRUE(pressed);
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(box_answer, IDOK);
+  EXPECT_EQ(answer, IDCANCEL) << "the Escape pressed as the box closed was lost";
 }
 
 }  // namespace
