@@ -42,6 +42,44 @@ function(mfd_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
 
+# mfd_program_exports(<target> <version script>)
+# A program that, like a deliverable library, exports only what its version
+# script names (tests/exports checks it). Where the sanitizer runtime is
+# linked into programs (clang), the program must also export the runtime's
+# entry points and interceptors (malloc, free, ...), which the libraries it
+# loads call: the script is completed with the runtime's list of them, and
+# MFD_SANITIZER_RUNTIME_NAMES names a file of those names for the check.
+set(MFD_SANITIZER_RUNTIME_NAMES "")
+if(MFD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                  OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(runtime_names)
+  foreach(syms libclang_rt.asan-x86_64.a.syms libclang_rt.asan_cxx-x86_64.a.syms)
+    file(STRINGS ${runtime_dir}/${syms} lines REGEX "^ *[^{}].*;$")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^ *([^;]*);$" "\\1" name "${line}")
+      list(APPEND runtime_names ${name})
+    endforeach()
+  endforeach()
+  list(JOIN runtime_names "\n" names_text)
+  set(MFD_SANITIZER_RUNTIME_NAMES ${CMAKE_BINARY_DIR}/sanitizer_runtime.names)
+  file(WRITE ${MFD_SANITIZER_RUNTIME_NAMES} "${names_text}\n")
+endif()
+function(mfd_program_exports target script)
+  set(used ${script})
+  if(MFD_SANITIZER_RUNTIME_NAMES)
+    file(READ ${script} text)
+    file(STRINGS ${MFD_SANITIZER_RUNTIME_NAMES} names)
+    list(JOIN names "; " names_text)
+    string(REPLACE "global:" "global: ${names_text};" text "${text}")
+    set(used ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+    file(WRITE ${used} "${text}")
+  endif()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON LINK_DEPENDS ${used})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${used})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+endfunction()
+
 # mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...] [OWN_UI_BACKEND])
 # A GoogleTest program; each test case runs as its own ctest test, in its own
 # process, with its own registry root, temporary folder and home folder (see
@@ -59,6 +97,7 @@ set(MFD_TEST_TIMEOUT 60)
 function(mfd_test name)
   cmake_parse_arguments(ARG "OWN_UI_BACKEND" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _mfd_test_code(${name})
   if(NOT ARG_OWN_UI_BACKEND)
     set_property(GLOBAL APPEND PROPERTY MFD_RECORDED_UI_TESTS ${name})
   endif()
@@ -68,6 +107,16 @@ function(mfd_test name)
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${MFD_TEST_TIMEOUT} ${ARG_PROPERTIES})
+endfunction()
+
+# How a test program's own code is compiled: its sources in one unit (the
+# test framework's headers and templates are then compiled once, not once per
+# file), and, in an optimised build, optimised only as far as debugging
+# allows: the code under test keeps the preset's flags, and a test's own code
+# gains nothing from -O2 but compile time.
+function(_mfd_test_code target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og -g1>)
 endfunction()
 
 # The targets `target` links and loads, itself included: what it links
@@ -133,48 +182,56 @@ endfunction()
 cmake_language(DEFER CALL _mfd_link_recording_backend)
 
 # mfd_bench(<name> SOURCES ... [LIBS ...])
-# A Google Benchmark program, built by the default preset, never run as a test.
+# A Google Benchmark program, built with MFD_BENCHMARKS (the default preset)
+# only when asked for: `cmake --build --preset bench` builds target
+# "benchmarks". Never run as a test.
 function(mfd_bench name)
   if(NOT MFD_BENCHMARKS)
     return()
   endif()
   find_package(benchmark REQUIRED)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark
                         Threads::Threads)
+  add_dependencies(benchmarks ${name})
 endfunction()
 
 # mfd_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n])
-# A fuzz target defining LLVMFuzzerTestOneInput. Under the fuzz preset it is a
-# libFuzzer program (target "fuzzers" builds them all). Under the other presets
-# it links a replay main that runs the seed corpus as an ordinary test, and a
-# second test runs the libFuzzer build in MFD_FUZZ_BIN_DIR for a few seconds
-# when it exists.
-set(MFD_FUZZ_BIN_DIR "" CACHE PATH
-    "Folder of the fuzz preset's libFuzzer programs (empty: no libFuzzer runs)")
+# A fuzz target defining LLVMFuzzerTestOneInput. <name> links a replay main
+# that runs the seed corpus as an ordinary test (<name>.replay). With
+# MFD_FUZZ (the asan preset) the same sources also build <name>_libfuzzer,
+# a libFuzzer program on the sanitizer build's libraries, whose LIBS are
+# instrumented for its coverage; test <name>.libfuzzer runs it for a few
+# seconds.
 function(mfd_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 15)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
-  if(MFD_FUZZ)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    add_dependencies(fuzzers ${name})
-    return()
-  endif()
-  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
   add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
-  if(NOT MFD_FUZZ_BIN_DIR)
+  if(NOT MFD_FUZZ)
     return()
   endif()
+  add_executable(${name}_libfuzzer ${ARG_SOURCES})
+  target_link_libraries(${name}_libfuzzer PRIVATE ${ARG_LIBS} Threads::Threads)
+  target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+  foreach(lib IN LISTS ARG_LIBS)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      if(NOT imported)
+        set_property(TARGET ${lib} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+      endif()
+    endif()
+  endforeach()
   add_test(NAME ${name}.libfuzzer
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_fuzzer.sh
-            ${MFD_FUZZ_BIN_DIR}/${name} ${ARG_CORPUS} ${ARG_SECONDS})
+            $<TARGET_FILE:${name}_libfuzzer> ${ARG_CORPUS} ${ARG_SECONDS})
   math(EXPR limit "${ARG_SECONDS} + 60")
-  set_tests_properties(${name}.libfuzzer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${limit})
+  set_tests_properties(${name}.libfuzzer PROPERTIES TIMEOUT ${limit})
 endfunction()
 
 # mfd_add_subdirs(): adds every immediate subfolder that has a CMakeLists.txt,

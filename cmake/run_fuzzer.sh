@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # run_fuzzer.sh BINARY CORPUS SECONDS: a short libFuzzer run over a copy of the
-# seed corpus. Exits 77 (skipped) when the fuzz preset was not built. Any
-# sanitizer report fails the run, even one the program survived.
+# seed corpus. Any sanitizer report fails the run, even one the program
+# survived.
 set -euo pipefail
 bin=$1 corpus=$2 seconds=$3
-[[ -x $bin ]] || { echo "no libFuzzer build at $bin (build the fuzz preset)"; exit 77; }
+[[ -x $bin ]] || { echo "no libFuzzer program at $bin"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"

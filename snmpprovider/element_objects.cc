@@ -193,7 +193,6 @@ class Scalar final : public TypedElement<IMVX_SCALAR> {
  public:
   Scalar(const SchemaNode& node, ElementNode* owner, RowCursor* cursor)
       : TypedElement(node.record().element_id, owner),
-        is_child_(owner != nullptr),
         table_member_(node.record().table_member),
         syntax_(node.record().syntax),
         kind_(node.record().kind),
@@ -322,7 +321,6 @@ class Scalar final : public TypedElement<IMVX_SCALAR> {
   }
 
   ValueLists values_;
-  bool is_child_ = false;
   bool table_member_ = false;
   int syntax_ = -1;
   int kind_ = kKindDynamic;

@@ -154,7 +154,10 @@ void CDestinationsDlg::OnRemove() {
     rows.push_back(row);
   }
   for (int row : rows) RemovePick(*picks, *groups, static_cast<int>(list_.GetItemData(row)));
-  const bool saved = picks->Save().ok() & groups->Save().ok();
+  // Both are written whatever the first one's outcome.
+  const bool picks_saved = picks->Save().ok();
+  const bool groups_saved = groups->Save().ok();
+  const bool saved = picks_saved && groups_saved;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) list_.DeleteItem(*row);
   EnableRemove();
   if (!saved) ShowLanguageError(this, kTextSelectionWrite);

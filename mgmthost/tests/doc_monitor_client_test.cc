@@ -20,7 +20,7 @@
 #include "tests/support/mgmthost_client.h"
 
 namespace mfd::mgmthost::test {
-namespace {
+namespace doc_monitor_client_test {
 
 namespace id = mvx_docmon_dispid;
 using mfd::com::ComPtr;
@@ -213,5 +213,5 @@ TEST_F(DocMonitorServer, MonitorExitEndsTheServerWhileItsNetworkDiscoveryIsOpen)
   EXPECT_EQ(FindWindow(nullptr, kNetworkDiscoveryTitle), nullptr);
 }
 
-}  // namespace
+}  // namespace doc_monitor_client_test
 }  // namespace mfd::mgmthost::test

@@ -4,7 +4,9 @@
 
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/base/sanitizers.h"
+
+#if MFD_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -13,14 +15,14 @@ namespace mfd::fonts::internal {
 void EnsureFontconfig() {
   static std::once_flag once;
   std::call_once(once, [] {
-#if defined(__SANITIZE_ADDRESS__)
+#if MFD_ADDRESS_SANITIZER
     // fontconfig loses a few blocks while it parses its XML configuration,
     // once per process; they are not ours to free, so every program that
     // shows a dialog would otherwise fail its leak check.
     __lsan_disable();
 #endif
     FcInit();
-#if defined(__SANITIZE_ADDRESS__)
+#if MFD_ADDRESS_SANITIZER
     __lsan_enable();
 #endif
   });

@@ -43,11 +43,6 @@ constexpr char kSales[] = "\x89\x63\x8b\xc6";                                  /
 
 std::string Utf8(const std::string& cp932) { return *mfd::win32::FromCodePage(932, cp932); }
 
-template <std::size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memcpy(field, text.c_str(), text.size() + 1);
-}
-
 // A field of a destination record: its name, byte offset and byte width
 // (UTF-16: twice the ANSI width).
 struct Field {

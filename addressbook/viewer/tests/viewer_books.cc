@@ -12,16 +12,6 @@
 
 namespace bookview_test {
 
-namespace {
-
-template <std::size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  ASSERT_LT(text.size(), N);
-  std::memcpy(field, text.c_str(), text.size() + 1);
-}
-
-}  // namespace
-
 std::string BookFile(UINT text_id) { return mfd::win32::ToAnsi(Text(text_id)); }
 
 ContactEntry Contact(const std::string& first, const std::string& last, const std::string& fax,

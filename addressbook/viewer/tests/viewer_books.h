@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 namespace bookview_test {
 
 namespace automation = mfd::ui::automation;
+
+// Writes `text` with its terminator into a fixed record field it fits.
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  ASSERT_LT(text.size(), N);
+  std::memcpy(field, text.c_str(), text.size() + 1);
+}
 
 inline constexpr int kIdTree = 3000;
 inline constexpr int kIdList = 3001;

@@ -337,7 +337,6 @@ TEST_F(BoxAccessTest, ACancelEndsASlowPageWithin100Milliseconds) {
   BOX_PAGE_RECORD page = Page(3, 1);
   win32::ScopedHandle cancel(CreateEvent(nullptr, FALSE, FALSE, nullptr));
   win32::ScopedHandle progress_event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
-  std::atomic<int> progress{-1};
   int progress_value = -1;
   std::atomic<bool> done{false};
   HGLOBAL result = reinterpret_cast<HGLOBAL>(1);

@@ -14,7 +14,7 @@
 #include "platform/boxaccess/tests/box_test_support.h"
 
 namespace mfd::test {
-namespace {
+namespace box_writer_test {
 
 constexpr const char* kOffice = "127.0.0.1";
 
@@ -251,5 +251,5 @@ TEST_F(BoxWriterTest, TargetsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(HvdAddPageToTiff(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &tiff, 1), 0u);
 }
 
-}  // namespace
+}  // namespace box_writer_test
 }  // namespace mfd::test

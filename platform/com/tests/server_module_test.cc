@@ -19,7 +19,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
 
-namespace {
+namespace server_module_test {
 
 using mfd::com::ComPtr;
 using mfd::registry::Key;
@@ -283,4 +283,4 @@ TEST_F(ServerKitLoaded, CreatingAndReleasingWhileAnotherThreadFreesLibraries) {
   EXPECT_TRUE(UnloadsWithin(std::chrono::seconds(10)));
 }
 
-}  // namespace
+}  // namespace server_module_test

@@ -23,7 +23,7 @@
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace control_host_test {
 
 constexpr UINT kGaugeDialog = 300;
 constexpr int kGauge = 15008;
@@ -224,4 +224,4 @@ TEST_F(HostedControl, SlotThatCannotBeCreatedFailsTheDialogBeforeItOpens) {
   EXPECT_EQ(alive, 0);
 }
 
-}  // namespace
+}  // namespace control_host_test

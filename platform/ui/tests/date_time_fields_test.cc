@@ -11,7 +11,7 @@
 #include <utility>
 
 namespace mfd::ui {
-namespace {
+namespace date_time_fields_test {
 
 SYSTEMTIME At(int hour, int minute, int second) {
   SYSTEMTIME t{};
@@ -145,5 +145,5 @@ TEST(DateTimeFieldsTest, ClickedPlacePicksItsPart) {
   }
 }
 
-}  // namespace
+}  // namespace date_time_fields_test
 }  // namespace mfd::ui

@@ -15,7 +15,7 @@
 namespace automation = mfd::ui::automation;
 using automation::Modifiers;
 
-namespace {
+namespace dialog_keys_test {
 
 constexpr UINT kKeysDialog = 300;
 constexpr int kStillOpen = 99;  // the test ended the dialog itself
@@ -354,4 +354,4 @@ TEST(DialogKeys, AltKeysReachPreTranslationBeforeTheMnemonics) {
   EXPECT_EQ(dlg.seen, (std::vector<std::string>{"down A", "down C", "char c"}));
 }
 
-}  // namespace
+}  // namespace dialog_keys_test

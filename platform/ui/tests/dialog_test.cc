@@ -38,7 +38,7 @@ namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunPeer;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace dialog_test {
 
 constexpr UINT kDemoDialog = 100;
 constexpr char kDemoTitle[] = "Control Demo";
@@ -530,4 +530,4 @@ TEST(DemoDialog, RegisteredMessageFromAnotherProcessClosesIt) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
-}  // namespace
+}  // namespace dialog_test

@@ -14,7 +14,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/wnd.h"
 
-namespace {
+namespace gdi_test {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -498,4 +498,4 @@ TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
   DeleteObject(green);
 }
 
-}  // namespace
+}  // namespace gdi_test

@@ -19,7 +19,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
-namespace {
+namespace help_test {
 
 namespace fs = std::filesystem;
 namespace automation = mfd::ui::automation;
@@ -140,4 +140,4 @@ TEST_F(HelpTest, CommandsThatShowNothingOnlyRecord) {
   EXPECT_EQ(RecordedHelpCalls().size(), 3u);
 }
 
-}  // namespace
+}  // namespace help_test

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/gdi.h"
 
-namespace {
+namespace image_list_test {
 
 constexpr std::uint32_t kGround = 0x203040;  // what the DC holds before
 constexpr std::uint32_t kKey = 0xFF00FF;     // the strip's mask colour
@@ -132,4 +132,4 @@ TEST(ImageListDraw, RefusesAnIndexOutOfRangeAndAnUnknownDc) {
   EXPECT_FALSE(empty.Draw(canvas.dc(), 0, POINT{0, 0}, ILD_NORMAL));
 }
 
-}  // namespace
+}  // namespace image_list_test

@@ -20,7 +20,7 @@
 #include "platform/ui/wnd.h"
 #include "tests/support/ui_test_support.h"
 
-namespace {
+namespace message_box_test {
 
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
@@ -189,4 +189,4 @@ TEST(MessageBoxLook, BoxIsAsLargeAsItsTextAndCaption) {
   }
 }
 
-}  // namespace
+}  // namespace message_box_test

@@ -15,7 +15,7 @@
 #include "tests/support/ui_test_support.h"
 #include "platform/ui/wnd.h"
 
-namespace {
+namespace message_loop_test {
 
 constexpr UINT kPing = WM_USER + 1;
 
@@ -198,4 +198,4 @@ TEST(CrossProcessWire, FramesRoundTripAndDamagedOnesAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace message_loop_test

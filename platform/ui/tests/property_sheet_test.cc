@@ -14,7 +14,7 @@
 
 namespace automation = mfd::ui::automation;
 
-namespace {
+namespace property_sheet_test {
 
 constexpr int kField = 3001;
 const ControlResource kPageControls[] = {
@@ -237,4 +237,4 @@ TEST(PropertySheet, ControlKeysTurnThePages) {
   EXPECT_EQ(network.value, "d");
 }
 
-}  // namespace
+}  // namespace property_sheet_test

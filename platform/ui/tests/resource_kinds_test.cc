@@ -24,7 +24,7 @@
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace resource_kinds_test {
 
 constexpr UINT kBrowserDialog = 4000;
 constexpr UINT kBrowserKeys = 4351;
@@ -241,4 +241,4 @@ TEST(AnimationResources, ClipsWithoutFramesOrPixelsAreAbsent) {
   EXPECT_EQ(FindAnimationResource(1), nullptr);
 }
 
-}  // namespace
+}  // namespace resource_kinds_test

@@ -21,7 +21,7 @@
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace save_dialog_test {
 
 constexpr UINT kOptionsTemplate = 4348;
 enum : int { kCompressionLabel = 4144, kCompression = 4143, kShrink = 4217 };
@@ -175,4 +175,4 @@ TEST(SaveDialogTemplate, PickingAnotherTypeReachesTheDialogAtOnce) {
   EXPECT_EQ(dlg.filter_index(), 3);
 }
 
-}  // namespace
+}  // namespace save_dialog_test

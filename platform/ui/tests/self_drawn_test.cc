@@ -22,7 +22,7 @@
 namespace automation = mfd::ui::automation;
 using automation::Modifiers;
 
-namespace {
+namespace self_drawn_test {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -466,4 +466,4 @@ TEST(Pointer, ActionsFollowTheCaptureAndTheKeyStateFollowsTheKeys) {
       });
 }
 
-}  // namespace
+}  // namespace self_drawn_test

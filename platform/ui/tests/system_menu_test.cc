@@ -13,7 +13,7 @@
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
 
-namespace {
+namespace system_menu_test {
 
 namespace automation = mfd::ui::automation;
 
@@ -137,4 +137,4 @@ TEST(SystemMenuTest, HighlightAndClickSendMenuSelect) {
   window.DestroyWindow();
 }
 
-}  // namespace
+}  // namespace system_menu_test

@@ -12,7 +12,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 
-namespace {
+namespace text_metrics_test {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -223,4 +223,4 @@ TEST(TextMetricsTest, EnumeratesInstalledTrueTypeFaces) {
   EXPECT_EQ(calls, 0);
 }
 
-}  // namespace
+}  // namespace text_metrics_test

@@ -29,7 +29,7 @@ using mfd::ui::test::RecordingBackend;
 using mfd::ui::test::RunUi;
 using mfd::test::WaitUntil;
 
-namespace {
+namespace ui_backend_test {
 
 constexpr UINT kPing = WM_APP + 7;
 constexpr int kField = 5;
@@ -319,4 +319,4 @@ TEST(UiBackend, AListViewReadsAgainOnlyTheRowsThatChanged) {
   backend->CollectInsteadOfFailing(false);
 }
 
-}  // namespace
+}  // namespace ui_backend_test

@@ -27,7 +27,7 @@
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace view_controls_test {
 
 constexpr UINT kViewsDialog = 4100;
 constexpr UINT kSortArrows = 4372;
@@ -393,4 +393,4 @@ TEST(SmallControlAdditions, DropDownWidthImageReplacementAndMinimisedState) {
   });
 }
 
-}  // namespace
+}  // namespace view_controls_test

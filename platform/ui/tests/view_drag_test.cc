@@ -28,7 +28,7 @@ namespace automation = mfd::ui::automation;
 using automation::Modifiers;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace view_drag_test {
 
 constexpr UINT kDragDialog = 4190;
 constexpr UINT kIcons = 4191;
@@ -490,4 +490,4 @@ TEST(AutomationDrag, RowsAndNodesDroppedOnAnotherControlReachTheCapturingWindow)
   });
 }
 
-}  // namespace
+}  // namespace view_drag_test

@@ -24,7 +24,7 @@
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunUi;
 
-namespace {
+namespace view_pointer_test {
 
 constexpr UINT kPointerDialog = 4180;
 constexpr UINT kIcons = 4181;
@@ -339,4 +339,4 @@ TEST(ViewFocus, BothViewsReportGainingAndLosingTheFocus) {
   });
 }
 
-}  // namespace
+}  // namespace view_pointer_test

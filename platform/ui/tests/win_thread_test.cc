@@ -12,7 +12,7 @@
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
 
-namespace {
+namespace win_thread_test {
 
 constexpr UINT kWork = WM_USER + 7;
 
@@ -99,4 +99,4 @@ TEST(WinThread, AKeptObjectGivesItsExitCodeAndAFailedInitSkipsTheLoop) {
   }
 }
 
-}  // namespace
+}  // namespace win_thread_test

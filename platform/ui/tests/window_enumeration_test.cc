@@ -22,7 +22,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
-namespace {
+namespace window_enumeration_test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -136,4 +136,4 @@ TEST(WindowEnumeration, AMessageBoxOfAnotherProcessIsFoundByKindBesideAWindowWit
   EXPECT_EQ(text.str(), "answer " + std::to_string(IDNO) + "\n");
 }
 
-}  // namespace
+}  // namespace window_enumeration_test

@@ -16,7 +16,7 @@
 #include "platform/ui/wnd.h"
 #include "tests/support/ui_test_support.h"
 
-namespace {
+namespace window_placement_test {
 
 namespace automation = mfd::ui::automation;
 
@@ -228,4 +228,4 @@ TEST(WindowPlacement, ModalDialogIsCentredOnItsOwner) {
   EXPECT_TRUE(Same(owner_shown, owner_at));
 }
 
-}  // namespace
+}  // namespace window_placement_test

@@ -11,7 +11,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/windowed_control.h"
 
-namespace {
+namespace windowed_control_test {
 
 constexpr CLSID kTestClass = {0x5B0C61A2, 0x1E47, 0x4C3D,
                               {0x9A, 0x51, 0x27, 0x6E, 0x80, 0x3F, 0x11, 0xC4}};
@@ -108,4 +108,4 @@ TEST_F(WindowedControl, RefusesMessageMapsOtherThanTheFirstWithATrace) {
   EXPECT_FALSE(control_->ProcessWindowMessage(window, WM_USER + 5, 0, 0, &result, 0));
 }
 
-}  // namespace
+}  // namespace windowed_control_test

@@ -15,6 +15,7 @@ class ClipPlayer final : public wxPanel {
  public:
   explicit ClipPlayer(wxWindow* parent);
 
+  using wxPanel::Show;  // showing and hiding the panel stays as it is
   // The clip's frames and pace; frames `first`..`last` play while `playing`.
   void Show(const ImageStrip& frames, int frame_ms, bool playing, int first, int last);
   bool playing() const { return timer_.IsRunning(); }

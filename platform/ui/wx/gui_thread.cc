@@ -18,10 +18,11 @@
 #include <cstdio>
 #include <future>
 
+#include "platform/base/sanitizers.h"
 #include "platform/ui/wx/toolkit_style.h"
 #include "platform/win32/trace.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if MFD_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -80,7 +81,7 @@ bool GuiThread::Start(std::function<void()> on_start, std::function<void()> on_s
   ended_ = ended.get_future();
   thread_ = std::thread([on_start = std::move(on_start), on_stop = std::move(on_stop), started = std::move(started),
                          ended = std::move(ended)]() mutable {
-#if defined(__SANITIZE_ADDRESS__)
+#if MFD_ADDRESS_SANITIZER
     // GTK, GLib and fontconfig keep what they allocate for the life of the
     // process; none of it is ours to free.
     __lsan_disable();

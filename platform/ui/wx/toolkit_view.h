@@ -66,4 +66,11 @@ std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout = std::ch
 std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// Every top-level window of the toolkit and its widgets, one per line and
+// indented by depth: class, id, label or value, place on the screen, and
+// whether hidden, disabled, focused or active; for a test to show what was
+// on the screen when it failed. nullopt as for ViewWidget.
+std::optional<std::string> DescribeToolkitWindows(
+    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 }  // namespace mfd::ui::wx

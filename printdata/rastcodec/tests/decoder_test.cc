@@ -12,7 +12,7 @@
 #include "printdata/rastcodec/tests/encode_for_test.h"
 
 namespace mfd::rastcodec {
-namespace {
+namespace decoder_test {
 
 using test::Encode;
 using test::ImageTable;
@@ -292,5 +292,5 @@ TEST(RastcodecDecoderTest, LengthCodeBoundaries) {
   }
 }
 
-}  // namespace
+}  // namespace decoder_test
 }  // namespace mfd::rastcodec

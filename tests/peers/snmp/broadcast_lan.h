@@ -47,7 +47,6 @@ class BroadcastLan {
  private:
   std::string prefix_;
   std::uint16_t port_ = 0;
-  int next_port_ = 0;
   std::string Namespace(int host) const;
   // Makes the namespaces of the devices' addresses and joins them to the
   // bridge.

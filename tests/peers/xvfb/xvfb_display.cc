@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/peers/xvfb/screen_failure_dump.h"
 #include "tests/support/test_env.h"
 
 extern char** environ;
@@ -39,6 +40,7 @@ std::string DisplayNumber(const std::filesystem::path& log) {
 
 bool XvfbDisplay::Start(int width, int height) {
   if (!StartAside(width, height)) return false;
+  InstallScreenFailureDump();
   ::setenv("DISPLAY", name_.c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
   return true;

@@ -15,7 +15,7 @@
 #include "addressbook/viewer/bookfiles/tests/book_access.h"
 
 namespace mfd::bookview::test {
-namespace {
+namespace csv_export_test {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -241,5 +241,5 @@ TEST(CsvExportTest, PathLengthLimit) {
   EXPECT_TRUE(std::filesystem::exists(target));
 }
 
-}  // namespace
+}  // namespace csv_export_test
 }  // namespace mfd::bookview::test

@@ -14,7 +14,7 @@
 #include "platform/win32/folders.h"
 
 namespace mfd::bookview {
-namespace {
+namespace book_walks_test {
 
 constexpr char kContacts[] = "KVConDB";
 constexpr char kGroups[] = "KVGrpDB";
@@ -129,5 +129,5 @@ TEST_F(BookWalksTest, AnEmptyOrMissingBookHasNoRows) {
   EXPECT_EQ(walks.Contacts("../KVConDB", [](ContactEntry&) {}), kWalkCannotOpen);
 }
 
-}  // namespace
+}  // namespace book_walks_test
 }  // namespace mfd::bookview

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace mfd::bookview {
-namespace {
+namespace command_rules_test {
 
 const ViewerNode kRoot = ViewerNode::Fixed(kNodeRoot);
 const ViewerNode kPrivateBook = ViewerNode::Fixed(kNodePrivateBook);
@@ -209,5 +209,5 @@ TEST(ListContextItems, ByClassRowsAndMode) {
   }
 }
 
-}  // namespace
+}  // namespace command_rules_test
 }  // namespace mfd::bookview

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace mfd::bookview {
-namespace {
+namespace contact_list_item_test {
 
 template <std::size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -177,5 +177,5 @@ TEST(CompareListItems, GroupsCompareByNameOnly) {
             (std::vector<std::string>{"Accounts", "board", "sales"}));
 }
 
-}  // namespace
+}  // namespace contact_list_item_test
 }  // namespace mfd::bookview

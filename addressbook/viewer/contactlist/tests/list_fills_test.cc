@@ -19,7 +19,7 @@
 #include "platform/win32/folders.h"
 
 namespace mfd::bookview {
-namespace {
+namespace list_fills_test {
 
 using abfiles::SelectionFile;
 using abfiles::SelectionFileKind;
@@ -204,5 +204,5 @@ TEST_F(ListFillsTest, AGroupThatCannotBeReadShowsBothKinds) {
   EXPECT_EQ(pictures.first_error(), kWalkCannotOpen);
 }
 
-}  // namespace
+}  // namespace list_fills_test
 }  // namespace mfd::bookview

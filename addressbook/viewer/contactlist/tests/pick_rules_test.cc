@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace mfd::bookview {
-namespace {
+namespace pick_rules_test {
 
 constexpr PickKind kFax = PickKind::kFax;
 constexpr PickKind kMail = PickKind::kMail;
@@ -149,5 +149,5 @@ TEST(PickRulesTest, EachContactCountsOnceAndTheLimitTakesTheRest) {
   EXPECT_EQ(ExcessDestinations(3, 0, -2, 3), 0);
 }
 
-}  // namespace
+}  // namespace pick_rules_test
 }  // namespace mfd::bookview

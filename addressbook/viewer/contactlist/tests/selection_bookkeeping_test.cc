@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace mfd::bookview {
-namespace {
+namespace selection_bookkeeping_test {
 
 using abfiles::ContactPick;
 using abfiles::GroupState;
@@ -447,5 +447,5 @@ TEST(ForgetDeletedGroup, ResetsItsEntryAndMovesItsPicksOutOfIt) {
   EXPECT_EQ(f.picks.ReadContact(2).group_key, 3);
 }
 
-}  // namespace
+}  // namespace selection_bookkeeping_test
 }  // namespace mfd::bookview

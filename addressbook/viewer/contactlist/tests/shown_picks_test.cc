@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace mfd::bookview {
-namespace {
+namespace shown_picks_test {
 
 using abfiles::ContactPick;
 using abfiles::GroupState;
@@ -81,5 +81,5 @@ TEST(ShownPicks, GroupEntriesOfABookByKey) {
   EXPECT_EQ(shown.SectionOf(4), std::nullopt);
 }
 
-}  // namespace
+}  // namespace shown_picks_test
 }  // namespace mfd::bookview

@@ -29,7 +29,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_backend_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -315,5 +315,5 @@ TEST_F(WxBackendTest, ProcessEndsPromptlyWhileItsWindowIsBusy) {
   }
 }
 
-}  // namespace
+}  // namespace wx_backend_test
 }  // namespace mfd::ui::wx

@@ -32,7 +32,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_controls_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -313,5 +313,5 @@ TEST_F(WxControlsTest, ClicksReachTheModel) {
   });
 }
 
-}  // namespace
+}  // namespace wx_controls_test
 }  // namespace mfd::ui::wx

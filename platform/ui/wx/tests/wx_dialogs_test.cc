@@ -21,7 +21,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_dialogs_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -266,5 +266,5 @@ TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
-}  // namespace
+}  // namespace wx_dialogs_test
 }  // namespace mfd::ui::wx

@@ -29,7 +29,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_drag_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -323,5 +323,5 @@ TEST_F(WxDragTest, PressAndMoveMadeWhileTheToolkitIsBusyBeginTheDrag) {
   });
 }
 
-}  // namespace
+}  // namespace wx_drag_test
 }  // namespace mfd::ui::wx

@@ -33,7 +33,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_drawing_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -500,5 +500,5 @@ TEST(WxListBackgroundTest, PictureIsTiledBehindTheRows) {
   });
 }
 
-}  // namespace
+}  // namespace wx_drawing_test
 }  // namespace mfd::ui::wx

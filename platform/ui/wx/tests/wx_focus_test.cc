@@ -20,7 +20,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_focus_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -229,5 +229,5 @@ TEST(WxWizardFocusTest, PageChangeFocusesTheNewPage) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
-}  // namespace
+}  // namespace wx_focus_test
 }  // namespace mfd::ui::wx

@@ -30,7 +30,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_framework_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -342,5 +342,5 @@ TEST_F(WxFrameworkTest, ASaveDialogWithAChildTemplateShowsItsControls) {
   EXPECT_EQ(dlg.GetFileTitle(), "taken");
 }
 
-}  // namespace
+}  // namespace wx_framework_test
 }  // namespace mfd::ui::wx

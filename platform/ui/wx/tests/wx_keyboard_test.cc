@@ -18,7 +18,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_keyboard_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -217,5 +217,5 @@ TEST_F(WxKeyboardTest, ArrowKeysMoveTheFocusOnlyWithinAGroup) {
   }
 }
 
-}  // namespace
+}  // namespace wx_keyboard_test
 }  // namespace mfd::ui::wx

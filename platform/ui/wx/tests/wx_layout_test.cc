@@ -19,7 +19,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_layout_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -145,5 +145,5 @@ TEST_F(WxLayoutTest, SheetPagesLieBelowTheRowOfTabs) {
   });
 }
 
-}  // namespace
+}  // namespace wx_layout_test
 }  // namespace mfd::ui::wx

@@ -17,7 +17,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_sheets_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -248,5 +248,5 @@ TEST_F(WxSheetsTest, FolderDialogAnsweredByKeys) {
   }
 }
 
-}  // namespace
+}  // namespace wx_sheets_test
 }  // namespace mfd::ui::wx

@@ -18,7 +18,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_typing_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -131,5 +131,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TypingCase{"RetypedAfterSelection", {"00000", "54321"}, "54321", 1}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace wx_typing_test
 }  // namespace mfd::ui::wx

@@ -23,7 +23,7 @@
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::ui::wx {
-namespace {
+namespace wx_windows_test {
 
 using namespace test_support;  // NOLINT: the backend tests' helpers
 namespace automation = mfd::ui::automation;
@@ -294,5 +294,5 @@ TEST_F(WxWindowsTest, EscapeRightAfterAMessageBoxClosesItsOwner) {
   EXPECT_EQ(answer, IDCANCEL) << "the Escape pressed as the box closed was lost";
 }
 
-}  // namespace
+}  // namespace wx_windows_test
 }  // namespace mfd::ui::wx

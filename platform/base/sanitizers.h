@@ -1,0 +1,14 @@
+// MFD_ADDRESS_SANITIZER is 1 in a build with AddressSanitizer, whichever
+// compiler made it (GCC says so with a macro, clang with a feature test).
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MFD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MFD_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef MFD_ADDRESS_SANITIZER
+#define MFD_ADDRESS_SANITIZER 0
+#endif
