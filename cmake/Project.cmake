@@ -111,12 +111,22 @@ endfunction()
 
 # How a test program's own code is compiled: its sources in one unit (the
 # test framework's headers and templates are then compiled once, not once per
-# file), and, in an optimised build, optimised only as far as debugging
-# allows: the code under test keeps the preset's flags, and a test's own code
-# gains nothing from -O2 but compile time.
+# file), and as test code (below).
 function(_mfd_test_code target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og -g1>)
+  _mfd_test_optimisation(${target})
+endfunction()
+
+# Test code (test programs, their helpers, peers and servers, fuzz replays)
+# is, in an optimised build, optimised only as far as debugging allows: the
+# code under test keeps the preset's flags, and a test's own code gains
+# nothing from -O2 but compile time.
+function(_mfd_test_optimisation target)
+  get_target_property(done ${target} MFD_TEST_CODE)
+  if(NOT done)
+    set_target_properties(${target} PROPERTIES MFD_TEST_CODE ON)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og -g1>)
+  endif()
 endfunction()
 
 # The targets `target` links and loads, itself included: what it links
@@ -181,6 +191,47 @@ function(_mfd_link_recording_backend)
 endfunction()
 cmake_language(DEFER CALL _mfd_link_recording_backend)
 
+# Run once the whole tree is configured: the targets of test folders (tests/
+# and every */tests/) are test code; and with clang, every target of three or
+# more C++ sources precompiles the standard library's headers its sources use
+# most, which halves their compile time there. (GCC gains nothing from a
+# precompiled header this size, and test programs compile as one unit.)
+set(MFD_PRECOMPILED_STD_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <string> <string_view> <thread>
+  <utility> <vector>)
+function(_mfd_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _mfd_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+function(_mfd_tune_compiles)
+  _mfd_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    if(rel MATCHES "(^|/)tests(/|$)")
+      _mfd_test_optimisation(${target})
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cc|cpp)$")
+    list(LENGTH sources count)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT unity AND count GREATER_EQUAL 3)
+      target_precompile_headers(${target} PRIVATE ${MFD_PRECOMPILED_STD_HEADERS})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mfd_tune_compiles)
+
 # mfd_bench(<name> SOURCES ... [LIBS ...])
 # A Google Benchmark program, built with MFD_BENCHMARKS (the default preset)
 # only when asked for: `cmake --build --preset bench` builds target
@@ -211,6 +262,7 @@ function(mfd_fuzz name)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+  _mfd_test_optimisation(${name})
   add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
   if(NOT MFD_FUZZ)
     return()
