@@ -22,7 +22,9 @@ std::string NamedXWindows() {
   std::istringstream lines(tree.output);
   std::ostringstream named;
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(" \"") != std::string::npos) named << line << '\n';
+    if (line.find(" \"") != std::string::npos && line.find("(has no name)") == std::string::npos) {
+      named << line << '\n';
+    }
   }
   return named.str();
 }
