@@ -57,4 +57,10 @@ Result<void> WriteAt(const UniqueFd& file, std::uint64_t offset,
                      std::span<const std::uint8_t> data);
 Result<std::uint64_t> FileSize(const UniqueFd& file);
 
+// Reads a whole file that a caller or the user's environment names (links
+// followed, any owner). Anything but a regular file (a FIFO, a device, a
+// folder) is refused without blocking (kInvalidArgument), and so is a file of
+// more than `limit` bytes, even one that grows while it is read (kTooLarge).
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t limit);
+
 }  // namespace mfd::win32

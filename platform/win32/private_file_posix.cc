@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -133,6 +134,37 @@ Result<std::uint64_t> FileSize(const UniqueFd& file) {
     return MakeError(ErrorKind::kIo, std::string("cannot inspect: ") + std::strerror(errno));
   }
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return SystemError("cannot open", path, errno);
+  UniqueFd file(fd);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return SystemError("cannot inspect", path, errno);
+  if (!S_ISREG(info.st_mode)) return Refused(path, "is not a regular file");
+  const Error too_large =
+      MakeError(ErrorKind::kTooLarge, path + " is larger than " + std::to_string(limit) + " bytes");
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large;
+  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > limit) return too_large;
+      bytes.resize(std::min(limit + 1, bytes.size() * 2));
+    }
+    const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemError("cannot read", path, errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  if (done > limit) return too_large;
+  bytes.resize(done);
+  return bytes;
 }
 
 }  // namespace mfd::win32

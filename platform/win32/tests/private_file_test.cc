@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,36 @@ TEST_F(PrivateFileTest, PositionedReadsAndWritesStopOnlyAtTheEnd) {
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[2], 5);
   EXPECT_EQ(out[3], 9) << "bytes past the end stay untouched";
+}
+
+TEST_F(PrivateFileTest, CallerNamedFilesAreReadOnlyWhenRegularAndWithinTheLimit) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = dir_ / "link";
+  fs::create_symlink(target_, link);
+  struct Case {
+    fs::path path;
+    std::size_t limit;
+    std::optional<ErrorKind> refusal;  // none when read
+  } cases[] = {
+      {target_, 6, std::nullopt},
+      {link, 6, std::nullopt},  // a link is followed: the caller named it
+      {target_, 5, ErrorKind::kTooLarge},
+      {fifo, 100, ErrorKind::kInvalidArgument},  // no writer: must not block
+      {dir_, 100, ErrorKind::kInvalidArgument},
+      {"/dev/zero", 100, ErrorKind::kInvalidArgument},
+      {dir_ / "missing", 100, ErrorKind::kNotFound},
+  };
+  for (const Case& c : cases) {
+    auto read = ReadRegularFile(c.path.string(), c.limit);
+    if (!c.refusal) {
+      ASSERT_TRUE(read) << c.path << ": " << read.error().message;
+      EXPECT_EQ(*read, "victim");
+    } else {
+      ASSERT_FALSE(read) << c.path;
+      EXPECT_EQ(read.error().kind, c.refusal) << c.path << ": " << read.error().message;
+    }
+  }
 }
 
 }  // namespace
