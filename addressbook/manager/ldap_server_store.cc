@@ -1,6 +1,8 @@
 #include "addressbook/manager/ldap_server_store.h"
 
+#include "common/ansitext/ansi_text.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/text.h"
 
 namespace mfd::bookmgr {
 namespace {
@@ -11,9 +13,12 @@ constexpr char kCountKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Util
 constexpr char kCountValue[] = "No of Servers";
 constexpr std::size_t kTextLimit = 255;
 
+// The limits count the text's ANSI bytes, as the servers' buffers did; a cut
+// never splits a character.
 std::string Cut(std::string text, std::size_t limit) {
-  if (text.size() > limit) text.resize(limit);
-  return text;
+  const std::string ansi = win32::ToAnsi(text);
+  if (ansi.size() <= limit) return text;
+  return win32::FromAnsi(ansitext::CutText(win32::AnsiCodePage(), ansi, limit));
 }
 
 bool WriteServer(int n, const LdapServerSettings& s) {

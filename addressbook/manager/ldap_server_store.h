@@ -42,7 +42,8 @@ std::string LdapServerKeyPath(int n);
 // `create`, a missing key is made and a missing value written as 0.
 std::optional<int> ReadLdapServerCount(bool create);
 
-// "LDAP Server" of key n, cut to `limit` bytes; nullopt when unreadable.
+// "LDAP Server" of key n, cut to `limit` bytes of the ANSI code page (never
+// inside a character); nullopt when unreadable.
 std::optional<std::string> ReadLdapServerName(int n, std::size_t limit);
 
 // Every value of key n; nullopt when the key or any value is missing.

@@ -1,5 +1,6 @@
 #include "mgmtshared/docmon/submission.h"
 
+#include "common/ansitext/ansi_text.h"
 #include "common/docmonsettings/docmon_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
@@ -18,9 +19,9 @@ std::string SubmissionRoot(int family) {
 }
 
 std::string OemBufferText(std::string_view text) {
-  std::string oem = mfd::win32::ToCodePage(CP_OEMCP, text).value_or("");
-  if (oem.size() > kMaxText) oem.resize(kMaxText);
-  return mfd::win32::FromCodePage(CP_OEMCP, oem).value_or("");
+  const std::string oem = mfd::win32::ToCodePage(CP_OEMCP, text).value_or("");
+  const std::string_view cut = ansitext::CutText(mfd::win32::OemCodePage(), oem, kMaxText);
+  return mfd::win32::FromCodePage(CP_OEMCP, cut).value_or("");
 }
 
 std::optional<std::string> SubmissionKeyName(std::string_view identifier) {

@@ -1,5 +1,6 @@
 #include "mgmtshared/printerconfig/config_results.h"
 
+#include "common/ansitext/ansi_text.h"
 #include "platform/com/bstr.h"
 #include "platform/win32/text.h"
 
@@ -61,9 +62,9 @@ HRESULT FindInput(const PrinterConfigValues& values, long location, const InputC
 }
 
 std::string OptionText(const ConfigTables& tables, const std::string& utf8) {
-  std::string ansi = mfd::win32::ToAnsi(utf8);
-  if (ansi.size() > tables.max_option_text) ansi.resize(tables.max_option_text);
-  return ansi;
+  const std::string ansi = mfd::win32::ToAnsi(utf8);
+  return std::string(
+      ansitext::CutText(mfd::win32::AnsiCodePage(), ansi, tables.max_option_text));
 }
 
 }  // namespace mfd::mgmt

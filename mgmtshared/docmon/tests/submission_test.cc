@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,20 @@ TEST(Submission, IdentifiersInTheOemCodePage) {
     }
   }
   EXPECT_EQ(Records(kSharedRoot), before) << "nothing written for a refused identifier";
+}
+
+TEST(Submission, CutsNeverSplitADoubleByteCharacter) {
+  ::setenv("ANSI_CODEPAGE", "932", 1);  // its OEM page is 932 as well
+  std::string kanji;
+  for (int i = 0; i < 130; ++i) kanji += "\xE6\x97\xA5";  // 2 bytes each in 932
+  // 2 + 260 bytes: the 259-byte limit falls inside the 129th character.
+  const std::string text = "ab" + kanji;
+  const std::string cut = "ab" + kanji.substr(0, 128 * 3);
+  EXPECT_EQ(SubmissionKeyName(text), cut);
+  ASSERT_EQ(WriteSubmission(text, "job-932", "10.1.2.3", 2), S_OK);
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, std::string(kSharedRoot) + "\\Submissions\\job-932")
+                .GetString("Printer"),
+            cut);
 }
 
 TEST(Submission, KeyThatCannotBeCreatedFails) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,25 @@ TEST(PrinterConfigResults, OptionTextsAreTheirAnsiBytes) {
         << "readable as an ANSI string";
   }
   VariantClear(&out);
+}
+
+TEST(PrinterConfigResults, OptionTextsAreCutOnACharacterBoundary) {
+  ConfigTables tables{};
+  tables.max_option_text = 5;
+  struct Row {
+    const char* code_page;
+    std::string utf8;
+    std::string ansi;
+  } rows[] = {
+      {"1252", "Finisher", "Finis"},
+      {"932", "a\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5", "a\x93\xFA\x93\xFA"},  // not half a character
+      {"932", "ab\xE6\x97\xA5", "ab\x93\xFA"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code_page);
+    ::setenv("ANSI_CODEPAGE", row.code_page, 1);
+    EXPECT_EQ(OptionText(tables, row.utf8), row.ansi);
+  }
 }
 
 TEST(PrinterConfigResults, NamesAreWideAndAMissingOneIsNotImplemented) {
