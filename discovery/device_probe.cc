@@ -5,6 +5,7 @@
 
 #include "common/ansitext/ansi_text.h"
 #include "discovery/settings.h"
+#include "platform/snmp/single_request.h"
 #include "platform/snmp/snmp.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/trace.h"
@@ -31,12 +32,6 @@ constexpr unsigned long kNetworkTimeout = 5000;
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return win32::EqualsNoCase(a, b);
-}
-
-bool IsException(const Vb& vb) {
-  const int syntax = vb.get_syntax();
-  return syntax == sNMP_SYNTAX_NOSUCHOBJECT || syntax == sNMP_SYNTAX_NOSUCHINSTANCE ||
-         syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
 }
 
 // A device text as rows and lists hold it: at most 259 bytes (their
@@ -87,7 +82,7 @@ class Exchange {
       return std::nullopt;
     }
     for (const Vb& vb : pdu.vbs()) {
-      if (IsException(vb)) return std::nullopt;
+      if (mfd::snmp::IsException(vb)) return std::nullopt;
     }
     return pdu;
   }

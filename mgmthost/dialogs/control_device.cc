@@ -6,8 +6,10 @@
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 
-namespace mfd::discoveryui {
+namespace mfd::mgmthost {
 namespace {
+
+using discoveryui::DeviceQuery;
 
 std::string Text(const VARIANT& value) {
   com::Variant text;
@@ -33,9 +35,9 @@ ControlDevice ReadControlDevice(CImgtWrapper& control, int instance) {
   if (SUCCEEDED(VariantChangeType(&number, &tandem, 0, VT_I4))) device.tandem = number.lVal;
 
   const DeviceQuery query(device.row.address);
-  device.row.model = query.Get(std::string(kHrDeviceDescrOid) + ".1").value_or("");
-  for (const std::string& oid : {std::string(kControllerNameOid),
-                                 std::string(kControllerNameOid) + ".1", std::string(kSysNameOid)}) {
+  device.row.model = query.Get(std::string(discoveryui::kHrDeviceDescrOid) + ".1").value_or("");
+  for (const std::string& oid : {std::string(discoveryui::kControllerNameOid),
+                                 std::string(discoveryui::kControllerNameOid) + ".1", std::string(discoveryui::kSysNameOid)}) {
     if (std::optional<std::string> name = query.Get(oid)) {
       device.row.name = *name;
       break;
@@ -47,4 +49,4 @@ ControlDevice ReadControlDevice(CImgtWrapper& control, int instance) {
   return device;
 }
 
-}  // namespace mfd::discoveryui
+}  // namespace mfd::mgmthost

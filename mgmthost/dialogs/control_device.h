@@ -8,10 +8,10 @@
 #include "mgmtshared/discoveryui/device_rows.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 
-namespace mfd::discoveryui {
+namespace mfd::mgmthost {
 
 struct ControlDevice {
-  DeviceRow row;
+  discoveryui::DeviceRow row;
   int tandem = 0;
   std::string controller_model;
 };
@@ -22,4 +22,4 @@ struct ControlDevice {
 // sysName that the device answers.
 ControlDevice ReadControlDevice(CImgtWrapper& control, int instance);
 
-}  // namespace mfd::discoveryui
+}  // namespace mfd::mgmthost

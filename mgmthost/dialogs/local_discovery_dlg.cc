@@ -213,10 +213,10 @@ void CDiscoveryLocal::OnPaint() { session_.Paint(); }
 
 void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                            const VARIANT& data) {
-  const std::optional<mfd::discoveryui::ControlDevice> notice =
+  const std::optional<mfd::mgmthost::ControlDevice> notice =
       mfd::mgmthost::TakeControlNotice(mgt_, session_, code, data);
   if (!notice) return;
-  const mfd::discoveryui::ControlDevice& device = *notice;
+  const mfd::mgmthost::ControlDevice& device = *notice;
   bool known = false;
   bool accepted = false;
   if (m_nDiscoverDevice == mfd::mgmthost::kDiscoverXj3040) {

@@ -213,10 +213,10 @@ void CMvxDiscoveryDlg::OnPaint() { session_.Paint(); }
 
 void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
                                             const VARIANT& data) {
-  const std::optional<mfd::discoveryui::ControlDevice> notice =
+  const std::optional<mfd::mgmthost::ControlDevice> notice =
       mfd::mgmthost::TakeControlNotice(mgt_, session_, code, data);
   if (!notice) return;
-  const mfd::discoveryui::ControlDevice& device = *notice;
+  const mfd::mgmthost::ControlDevice& device = *notice;
   const DeviceRow& row = device.row;
   bool add = m_nSearchMode != mfd::mgmthost::kSearchMaker;
   if (!add) {

@@ -63,7 +63,7 @@ void ShowSearchEnded(CDialog& dialog) {
   dialog.GotoDlgCtrl(dialog.GetDlgItem(ids::kIdStart));
 }
 
-std::optional<discoveryui::ControlDevice> TakeControlNotice(CVolqMI& mgt,
+std::optional<ControlDevice> TakeControlNotice(CVolqMI& mgt,
                                                             discoveryui::SearchSession& session,
                                                             int code, const VARIANT& data) {
   if (code == MI_NOTIFY_DISCOVERY_COMPLETE) {
@@ -74,7 +74,7 @@ std::optional<discoveryui::ControlDevice> TakeControlNotice(CVolqMI& mgt,
   if (code != MI_NOTIFY_ADDED_DEVICE) return std::nullopt;
   com::Variant number;
   const int value = SUCCEEDED(VariantChangeType(&number, &data, 0, VT_I4)) ? number.lVal : 0;
-  return discoveryui::ReadControlDevice(mgt, static_cast<signed char>(value & 0xFF));
+  return ReadControlDevice(mgt, static_cast<signed char>(value & 0xFF));
 }
 
 }  // namespace mfd::mgmthost

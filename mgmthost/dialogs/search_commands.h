@@ -35,7 +35,7 @@ void ShowSearchEnded(CDialog& dialog);
 // to `session` (and the first family's discovery no longer counts as never
 // run); an added device is read from the control by the low byte of its
 // number. Nothing for any other notification.
-std::optional<discoveryui::ControlDevice> TakeControlNotice(CVolqMI& mgt,
+std::optional<ControlDevice> TakeControlNotice(CVolqMI& mgt,
                                                             discoveryui::SearchSession& session,
                                                             int code, const VARIANT& data);
 

@@ -5,6 +5,7 @@
 
 #include "common/ansitext/ansi_text.h"
 #include "platform/registry/registry.h"
+#include "platform/snmp/single_request.h"
 
 namespace mfd::discoveryui {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr std::size_t kMaxDeviceText = 259;
 constexpr int kSilentDevicesAllowed = 4;
 constexpr std::chrono::milliseconds kLeastIdentificationLimit{10000};
-
-bool IsException(const Vb& vb) {
-  const int syntax = vb.get_syntax();
-  return syntax == sNMP_SYNTAX_NOSUCHOBJECT || syntax == sNMP_SYNTAX_NOSUCHINSTANCE ||
-         syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
-}
 
 }  // namespace
 
@@ -48,23 +43,12 @@ std::optional<std::string> DeviceQuery::Request(std::string_view oid, bool next)
   int status = SNMP_CLASS_SUCCESS;
   Snmp snmp(status);
   if (status != SNMP_CLASS_SUCCESS) return std::nullopt;
-  Pdu pdu;
-  pdu += Vb(requested);
-  status = next ? snmp.get_next(pdu, target_, stop_) : snmp.get(pdu, target_, stop_);
-  Vb answer;
-  if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0 || !pdu.get_vb(answer, 0) ||
-      IsException(answer)) {
-    return std::nullopt;
-  }
-  if (next) {
-    const std::vector<std::uint32_t>& at = answer.get_oid().arcs();
-    const std::vector<std::uint32_t>& asked = requested.arcs();
-    if (at.size() <= asked.size() || !std::equal(asked.begin(), asked.end(), at.begin())) {
-      return std::nullopt;
-    }
-  }
+  const snmp::SingleAnswer answer = snmp::RequestOne(
+      snmp, target_, requested, next ? snmp::RequestKind::kGetNext : snmp::RequestKind::kGet,
+      stop_);
+  if (!answer.value) return std::nullopt;
   return std::string(ansitext::CutText(ansitext::ProcessCodePage(),
-                                       answer.get_printable_value(), kMaxDeviceText));
+                                       answer.value->get_printable_value(), kMaxDeviceText));
 }
 
 bool OidAtOrBelow(std::string_view value, std::string_view prefix) {

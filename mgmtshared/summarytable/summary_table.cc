@@ -8,6 +8,7 @@
 
 #include "common/ansitext/ansi_text.h"
 #include "common/docmonsettings/docmon_settings.h"
+#include "platform/snmp/single_request.h"
 #include "platform/win32/module.h"
 #include "platform/win32/trace.h"
 
@@ -22,12 +23,6 @@ constexpr int kNoConnectTimeout = 105;
 
 const char* const kMapFiles[] = {"HRMap.txt", "PrintMap.txt", "VolqMap.txt", "VolqJMap.txt",
                                  "VolqNMap.txt"};
-
-bool IsException(const Vb& vb) {
-  const int syntax = vb.get_syntax();
-  return syntax == sNMP_SYNTAX_NOSUCHOBJECT || syntax == sNMP_SYNTAX_NOSUCHINSTANCE ||
-         syntax == sNMP_SYNTAX_ENDOFMIBVIEW;
-}
 
 }  // namespace
 
@@ -108,27 +103,14 @@ std::optional<Vb> CMvxPrinterSummaryTable::Request(const std::string& oid_text, 
       (stop && stop())) {
     return std::nullopt;
   }
-  Pdu pdu;
-  pdu += Vb(requested);
-  const int status = next ? snmp_.get_next(pdu, target_, stop) : snmp_.get(pdu, target_, stop);
-  Vb answer;
-  if (status != SNMP_CLASS_SUCCESS || pdu.get_error_status() != 0 || !pdu.get_vb(answer, 0) ||
-      IsException(answer)) {
-    return std::nullopt;
+  mfd::snmp::SingleAnswer answer = mfd::snmp::RequestOne(
+      snmp_, target_, requested,
+      next ? mfd::snmp::RequestKind::kGetNext : mfd::snmp::RequestKind::kGet, stop);
+  if (answer.outside && debug_traces_) {
+    mfd::Trace("CMvxPrinterSummaryTable::SnmpGetNext: %s answered %s", oid_text.c_str(),
+               answer.outside->get_printable_oid());
   }
-  if (next) {
-    // Only an instance below the requested object answers for it.
-    const std::vector<std::uint32_t>& at = answer.get_oid().arcs();
-    const std::vector<std::uint32_t>& asked = requested.arcs();
-    if (at.size() <= asked.size() || !std::equal(asked.begin(), asked.end(), at.begin())) {
-      if (debug_traces_) {
-        mfd::Trace("CMvxPrinterSummaryTable::SnmpGetNext: %s answered %s", oid_text.c_str(),
-                   answer.get_printable_oid());
-      }
-      return std::nullopt;
-    }
-  }
-  return answer;
+  return std::move(answer.value);
 }
 
 std::optional<std::string> CMvxPrinterSummaryTable::GetText(const std::string& oid, bool next) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/snmp/single_request.h"
 #include "platform/snmp/snmp.h"
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
@@ -134,6 +135,35 @@ TEST_F(SimulatedDeviceTest, WalksAColumnWithGetNextToItsEnd) {
   // Past the last object of the device SNMPv1 answers noSuchName.
   pdu = RequestFor("1.3.6.1.2.1.43.8.2.1.13.2.1");
   EXPECT_EQ(snmp_.get_next(pdu, target_), SNMP_ERROR_NO_SUCH_NAME);
+}
+
+TEST_F(SimulatedDeviceTest, OneValueRequestsFailWholeOutsideTheirObject) {
+  using mfd::snmp::RequestKind;
+  struct Case {
+    const char* oid;
+    RequestKind kind;
+    const char* value;    // null: the request fails
+    const char* outside;  // a GET-NEXT's answer outside the object
+  } cases[] = {
+      {"1.3.6.1.2.1.1.5.0", RequestKind::kGet, "value-types", nullptr},
+      {"1.3.6.1.2.1.1.99.0", RequestKind::kGet, nullptr, nullptr},  // noSuchName
+      {"1.3.6.1.2.1.1.5", RequestKind::kGetNext, "value-types", nullptr},
+      {"1.3.6.1.2.1.25.4.2.1.2", RequestKind::kGetNext, "process01", nullptr},
+      {"1.3.6.1.2.1.2.2.1.1", RequestKind::kGetNext, nullptr, "1.3.6.1.2.1.2.2.1.5.1"},
+      {"1.3.6.1.2.1.25.4.2.1.2.25", RequestKind::kGetNext, nullptr, "1.3.6.1.2.1.43.8.2.1.9.1.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oid);
+    const mfd::snmp::SingleAnswer answer = mfd::snmp::RequestOne(snmp_, target_, Oid(c.oid), c.kind);
+    ASSERT_EQ(answer.value.has_value(), c.value != nullptr) << answer.status;
+    if (c.value != nullptr) {
+      EXPECT_STREQ(answer.value->get_printable_value(), c.value);
+    }
+    ASSERT_EQ(answer.outside.has_value(), c.outside != nullptr);
+    if (c.outside != nullptr) {
+      EXPECT_STREQ(answer.outside->get_printable_oid(), c.outside);
+    }
+  }
 }
 
 TEST_F(SimulatedDeviceTest, WrongCommunityGetsNoAnswer) {
