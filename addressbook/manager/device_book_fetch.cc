@@ -111,12 +111,24 @@ bool MakeEmptyBookFile(const ContactBook& book, const std::string& name) {
   return true;
 }
 
-void RemoveExchangeFiles(const std::string& address) {
-  for (const auto& path : {abfiles::DeviceContactFilePath(address),
-                           abfiles::DeviceGroupFilePath(address)}) {
-    if (path) std::remove(path->c_str());
+// The device's two exchange files live from the reader's walk to the end of
+// their parse: removed when the import ends, however it ends (a failure to
+// remove one is ignored).
+class ExchangeFiles {
+ public:
+  explicit ExchangeFiles(const std::string& address) : address_(address) {}
+  ExchangeFiles(const ExchangeFiles&) = delete;
+  ExchangeFiles& operator=(const ExchangeFiles&) = delete;
+  ~ExchangeFiles() {
+    for (const auto& path : {abfiles::DeviceContactFilePath(address_),
+                             abfiles::DeviceGroupFilePath(address_)}) {
+      if (path) std::remove(path->c_str());
+    }
   }
-}
+
+ private:
+  const std::string& address_;
+};
 
 // Steps from the reader's walk to the end of the import; the copy is left to
 // the caller to drop when this ends false.
@@ -143,15 +155,14 @@ bool WalkAndImport(const Language& language, const registry::Key& settings,
     return false;
   }
   const WalkOutcome outcome = Outcome(create(address.c_str()));
+  const ExchangeFiles exchange_files(address);
   if (outcome.message != 0) {
-    RemoveExchangeFiles(address);
     language.ShowError(outcome.message);
     return false;
   }
   const bool check_names = settings.GetDword("XJ3030").value_or(0) == 0;
   if ((!outcome.groups_present && !MakeEmptyBookFile(*book, group_book)) ||
       (!outcome.contacts_present && !MakeEmptyBookFile(*book, contact_book))) {
-    RemoveExchangeFiles(address);
     language.ShowError(kMsgFileNotOpened);
     return false;
   }
@@ -166,22 +177,17 @@ bool WalkAndImport(const Language& language, const registry::Key& settings,
   DeviceBookImport import(language, {contact_book, group_book, outcome.translate, check_names});
   if (outcome.groups_present) {
     const ImportEnd end = import.ReadGroups(*group_path);
-    if (end == ImportEnd::kFailed) {
-      RemoveExchangeFiles(address);
-      return false;
-    }
+    if (end == ImportEnd::kFailed) return false;
   }
   if (outcome.contacts_present) {
     const ImportEnd end = import.ReadContacts(*contact_path);
     if (end == ImportEnd::kNotRead) {
-      RemoveExchangeFiles(address);
       language.ShowError(kMsgFileNotOpened);
       return false;
     }
     if (end == ImportEnd::kLimit) return true;
     if (end == ImportEnd::kFailed) return false;
   }
-  RemoveExchangeFiles(address);
   return import.stored_contacts() > 0 || !outcome.contacts_present || !outcome.groups_present;
 }
 
