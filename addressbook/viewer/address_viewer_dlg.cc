@@ -152,10 +152,9 @@ void CAddressViewerDlg::EnableToolButton(int index, bool enable) {
 }
 
 void CAddressViewerDlg::FreeImageLists() {
-  for (CImageList** list : {&m_pTreeImages, &m_pSmallImages, &m_pLargeImages}) {
-    delete *list;
-    *list = nullptr;
-  }
+  m_pTreeImages.reset();
+  m_pSmallImages.reset();
+  m_pLargeImages.reset();
 }
 
 const MessageMap* CAddressViewerDlg::GetMessageMap() const {

@@ -116,9 +116,9 @@ class CAddressViewerDlg : public CDialog {
   void EndDeletion(const DeleteOutcome& outcome);
 
   // Members, in the order the window's other files rely on.
-  CImageList* m_pTreeImages = nullptr;
-  CImageList* m_pSmallImages = nullptr;
-  CImageList* m_pLargeImages = nullptr;
+  std::unique_ptr<CImageList> m_pTreeImages;
+  std::unique_ptr<CImageList> m_pSmallImages;
+  std::unique_ptr<CImageList> m_pLargeImages;
   HTREEITEM m_hRootItem = nullptr;
   HTREEITEM m_hPrivateBookItem = nullptr;
   HTREEITEM m_hDeviceItem = nullptr;

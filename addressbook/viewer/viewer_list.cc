@@ -255,7 +255,7 @@ void CAddressViewerDlg::OnListView(UINT command) {
   m_wndList.SetBkImage(win32::SystemFolder() + "/" + kBackgroundPicture);
   m_wndList.SetTextBkColor(kNoColour);
   m_wndList.SetTextColor(RGB(0, 0, 0));
-  if (command == kCmdLargeIcons) m_wndList.SetImageList(m_pLargeImages, LVSIL_NORMAL);
+  if (command == kCmdLargeIcons) m_wndList.SetImageList(m_pLargeImages.get(), LVSIL_NORMAL);
   m_nListView = command;
 }
 

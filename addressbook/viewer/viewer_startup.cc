@@ -227,20 +227,20 @@ bool CAddressViewerDlg::CreateBars() {
 }
 
 bool CAddressViewerDlg::CreateImageLists() {
-  m_pTreeImages = new CImageList;
+  m_pTreeImages = std::make_unique<CImageList>();
   if (!m_pTreeImages->Create(16, 16, ILC_MASK, 10, 10)) return false;
   for (UINT icon : {kBookIcon, kDeviceIcon, kFolderIcon}) {
     m_pTreeImages->Add(LoadIcon(nullptr, icon));
   }
-  m_wndTree.SetImageList(m_pTreeImages, TVSIL_NORMAL);
-  m_pSmallImages = new CImageList;
-  m_pLargeImages = new CImageList;
+  m_wndTree.SetImageList(m_pTreeImages.get(), TVSIL_NORMAL);
+  m_pSmallImages = std::make_unique<CImageList>();
+  m_pLargeImages = std::make_unique<CImageList>();
   if (!m_pSmallImages->Create(kSmallListBitmap, 32, 10, RGB(255, 0, 255)) ||
       !m_pLargeImages->Create(kLargeListBitmap, 64, 10, RGB(255, 0, 255))) {
     return false;
   }
-  m_wndList.SetImageList(m_pSmallImages, LVSIL_SMALL);
-  m_wndList.SetImageList(m_pLargeImages, LVSIL_NORMAL);
+  m_wndList.SetImageList(m_pSmallImages.get(), LVSIL_SMALL);
+  m_wndList.SetImageList(m_pLargeImages.get(), LVSIL_NORMAL);
   // The tiled picture of the system folder behind transparent rows.
   m_wndList.SetBkImage(win32::SystemFolder() + "/blue_whi.bmp");
   m_wndList.SetTextBkColor(CLR_NONE);

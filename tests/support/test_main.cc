@@ -128,6 +128,12 @@ std::filesystem::path MakeProcessSandbox() {
   ::setenv("CUPS_SERVERROOT", (dir / "cups").c_str(), 1);
   ::unsetenv("LPDEST");
   ::unsetenv("PRINTER");
+  // Test displays have no session bus: the toolkit must neither look for its
+  // accessibility bridge nor for its settings service (set here, before any
+  // thread, as the rendering backend does not change the environment of a
+  // process that runs threads).
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
   return dir;
 }
 

@@ -7,6 +7,8 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -17,9 +19,30 @@
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/thread_marks.h"
 #include "platform/ui/wx/window_mirrors.h"
+#include "platform/win32/trace.h"
 
 namespace mfd::ui::wx {
 namespace {
+
+void QuietToolkitWithoutSessionBus() {
+  if (::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  // setenv is safe only while no other thread can be reading the
+  // environment: a process that already runs threads starts the toolkit as
+  // its environment says.
+  std::error_code error;
+  const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", error),
+                                     std::filesystem::directory_iterator());
+  if (error || threads != 1) {
+    mfd::Trace("ui: no session bus; the toolkit may wait for its accessibility and settings "
+               "services (set NO_AT_BRIDGE=1 and GSETTINGS_BACKEND=memory before the start)");
+    return;
+  }
+  // No accessibility bridge: it would look for the missing session bus and
+  // wait for it; the toolkit's settings stay in memory rather than fail to
+  // reach the settings service on every change.
+  ::setenv("NO_AT_BRIDGE", "1", 0);
+  ::setenv("GSETTINGS_BACKEND", "memory", 0);
+}
 
 std::atomic<WxBackend*> g_installed{nullptr};
 
@@ -189,12 +212,7 @@ WxBackend* InstalledWxBackend() { return g_installed.load(); }
 extern "C" MFD_EXPORT mfd::ui::UiBackend* MfdCreateRenderingBackend(char* error,
                                                                      std::size_t error_size) {
   using mfd::ui::wx::WxBackend;
-  // No accessibility bridge: it would look for a session bus that test
-  // machines and virtual displays lack, and wait for it.
-  ::setenv("NO_AT_BRIDGE", "1", 0);
-  // Without a session bus the toolkit's settings stay in memory rather than
-  // fail to reach the settings service on every change.
-  if (::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) ::setenv("GSETTINGS_BACKEND", "memory", 0);
+  mfd::ui::wx::QuietToolkitWithoutSessionBus();
   auto backend = std::make_unique<WxBackend>();
   std::string why;
   if (!backend->Start(&why)) {
