@@ -117,7 +117,9 @@ TEST(ReplyDecoderTest, RepliesNestedBeyond32LevelsAreRefused) {
     SCOPED_TRACE(i);
     auto code = DecodeFailureCode(rows[i].body);
     EXPECT_EQ(code.ok(), rows[i].accepted);
-    if (!rows[i].accepted) EXPECT_EQ(code.error().kind, ErrorKind::kMalformed);
+    if (!rows[i].accepted) {
+      EXPECT_EQ(code.error().kind, ErrorKind::kMalformed);
+    }
   }
 }
 
