@@ -14,16 +14,17 @@
 // of 0 bytes, not NULL); each call gets its own, so calls from
 // several threads on one context never share a result. Texts are
 // NUL-terminated in the process's ANSI code page. A reply whose fields are
-// missing, of the wrong type or disagree with each other or with its length
+// missing, of the wrong type, nested deeper than 32 levels or disagree with each other or with its length
 // is refused with ERROR_HTTP_INVALID_SERVER_RESPONSE; outputs stay untouched
 // on failure.
 //
 // Codes of the library itself: 12029 refused connection, 12002 time-out
-// (the device sent nothing for the time-out), 12031 connection lost, 1223
-// fetch cancelled, 6 context not open, 87 bad argument, 80 output file
-// exists; the others come from the device (2 not found, 1216 wrong box
-// password, 20 document changed since it was listed, 32 locked by another
-// client, 1630 no engine information).
+// (the device sent nothing for the time-out, or a reply trickled on past
+// twice the time-out, at least 5 s, plus 1 s per 16 KiB received), 12031
+// connection lost, 1223 fetch cancelled, 6 context not open, 87 bad
+// argument, 80 output file exists; the others come from the device (2 not
+// found, 1216 wrong box password, 20 document changed since it was listed,
+// 32 locked by another client, 1630 no engine information).
 #pragma once
 
 #include <cstddef>

@@ -17,8 +17,29 @@ using nlohmann::json;
 
 Error Malformed(std::string what) { return Error{ErrorKind::kMalformed, std::move(what), 0}; }
 
+// The service nests three levels deep at most (a list of records); the
+// margin leaves room for it to grow. Without a bound a body of nothing but
+// "[" costs tens of bytes of memory per byte received.
+constexpr int kMaxNesting = 32;
+
+// Thrown by the parser's callback to end a parse at once: refusing a value
+// through the callback only discards it and reads on to the end.
+struct NestedTooDeep {};
+
 Result<json> ParseObject(std::string_view body) {
-  json value = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+  // `depth` counts the arrays and objects around the one that starts.
+  auto bound_nesting = [](int depth, json::parse_event_t event, json&) {
+    bool starts = event == json::parse_event_t::object_start ||
+                  event == json::parse_event_t::array_start;
+    if (starts && depth >= kMaxNesting) throw NestedTooDeep{};
+    return true;
+  };
+  json value;
+  try {
+    value = json::parse(body.begin(), body.end(), bound_nesting, /*allow_exceptions=*/false);
+  } catch (const NestedTooDeep&) {
+    return Malformed("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
   if (value.is_discarded() || !value.is_object()) return Malformed("not a JSON object");
   return value;
 }

@@ -4,8 +4,10 @@
 // its field in the ANSI code page (255 bytes and the terminator); a list's
 // "count" must equal the length of its array, a folder entry carries a
 // document count and a document entry its page fields, page numbers of a
-// list rise strictly. Anything else fails with kMalformed (naming the field)
-// and nothing is filled. Bytes of a record that the reply does not set stay
+// list rise strictly. Arrays and objects nest 32 levels deep at most: a
+// deeper reply is refused where the parser reaches level 33, without
+// reading on. Anything else fails with kMalformed (naming the field) and
+// nothing is filled. Bytes of a record that the reply does not set stay
 // zero; the page-location bytes of page records are the caller's job.
 #pragma once
 

@@ -50,9 +50,12 @@ struct Reply {
 };
 
 // Sends the request and reads the whole reply. 0, or 12029 refused, 12007
-// unknown host, 12002 nothing received for the time-out, 12031 connection
-// lost, 12152 a reply beyond the body limit, 1223 cancelled (checked every
-// 20 ms). A reply with any HTTP status counts as received.
+// unknown host, 12002 nothing received for the time-out or the reply past
+// its overall deadline, 12031 connection lost, 12152 a reply beyond the
+// body limit, 1223 cancelled (checked every 20 ms). A reply with any HTTP
+// status counts as received. The overall deadline is twice the time-out,
+// at least 5 s, plus 1 s for each 16 KiB of body received: a large page
+// on a slow but live link is never cut off, a trickling device is.
 DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer& transfer,
                Reply* reply);
 

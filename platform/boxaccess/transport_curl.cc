@@ -1,7 +1,15 @@
 // The exchange runs on libcurl's multi interface so the calling thread
-// wakes every 20 ms: that is where a cancel is seen and where a device that
-// stopped sending is timed out (the time-out counts from the last byte
-// received, as the device may send a large page slowly).
+// wakes every 20 ms: that is where a cancel is seen and where the two
+// time limits are checked. The caller's time-out counts from the last byte
+// received, as the device may send a large page slowly. A device that
+// sends a byte now and then never reaches it, so each reply also has an
+// overall deadline: twice the time-out (connecting, then the device's
+// first byte, may each take one time-out), at least 5 s so that a short
+// time-out still lets a live device finish a listing, and then one more
+// second for each 16 KiB of body received. So a page keeps coming as long
+// as the link carries 16 KiB a second on average, a trickle ends at the
+// first part, and no peer holds a call longer than that plus the body
+// limit at 16 KiB a second.
 
 #include <curl/curl.h>
 
@@ -98,6 +106,19 @@ DWORD CodeOf(CURLcode result) {
     default:
       return ERROR_INTERNET_CONNECTION_ABORTED;
   }
+}
+
+// Slower than any link an office device sits on (128 kbit/s).
+constexpr std::size_t kFloorBytesPerSecond = 16 << 10;
+
+constexpr std::chrono::milliseconds kLeastOverall{5000};
+
+// The moment a reply that began at `started` and has delivered `received`
+// body bytes has run out of time.
+Clock::time_point OverallDeadline(Clock::time_point started, std::chrono::milliseconds timeout,
+                                  std::size_t received) {
+  auto credit = std::chrono::milliseconds(received * 1000 / kFloorBytesPerSecond);
+  return started + std::max<std::chrono::milliseconds>(2 * timeout, kLeastOverall) + credit;
 }
 
 bool Cancelled(const Transfer& transfer) {
@@ -203,7 +224,8 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
   }
 
   curl_multi_add_handle(multi.get(), e);
-  const auto limit = std::chrono::milliseconds(endpoint.timeout_ms);
+  const auto timeout = std::chrono::milliseconds(endpoint.timeout_ms);
+  const Clock::time_point started = Clock::now();
   DWORD code = 0;
   for (;;) {
     int running = 0;
@@ -221,7 +243,9 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
       code = ERROR_CANCELLED;
       break;
     }
-    if (Clock::now() - receiver.last_activity > limit) {
+    Clock::time_point now = Clock::now();
+    if (now - receiver.last_activity > timeout ||
+        now > OverallDeadline(started, timeout, reply->body.size())) {
       code = ERROR_INTERNET_TIMEOUT;
       break;
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace mfd::boxaccess {
 namespace {
 
@@ -76,6 +79,61 @@ TEST(ReplyDecoderTest, AFailureNamesANonZeroCode) {
   EXPECT_EQ(*DecodeFailureCode(R"({"code": 1216})"), 1216u);
   EXPECT_FALSE(DecodeFailureCode(R"({"code": 0})").ok());
   EXPECT_FALSE(DecodeFailureCode("<html>Not found</html>").ok());
+}
+
+// `levels` arrays (or objects) one inside the other, around `inner`.
+std::string Nested(int levels, bool objects, const std::string& inner = "0") {
+  std::string open = objects ? R"({"a": )" : "[";
+  std::string close = objects ? "}" : "]";
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST(ReplyDecoderTest, RepliesNestedBeyond32LevelsAreRefused) {
+  struct Row {
+    std::string body;
+    bool accepted;
+  };
+  // The reply object is the first level; a field the decoder does not read
+  // adds the rest.
+  auto failure_with = [](const std::string& extra) {
+    return R"({"code": 1216, "extra": )" + extra + "}";
+  };
+  const Row rows[] = {
+      {failure_with(Nested(31, false)), true},
+      {failure_with(Nested(31, true)), true},
+      // Level 33, of arrays and of objects.
+      {failure_with(Nested(32, false)), false},
+      {failure_with(Nested(32, true)), false},
+      // Level 33 is refused even when what follows is cut short.
+      {failure_with(std::string(32, '[')), false},
+      // The depth counts along one path, not over the whole reply.
+      {failure_with("[" + Nested(30, false) + "," + Nested(30, true) + "]"), true},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    auto code = DecodeFailureCode(rows[i].body);
+    EXPECT_EQ(code.ok(), rows[i].accepted);
+    if (!rows[i].accepted) {
+      EXPECT_EQ(code.error().kind, ErrorKind::kMalformed);
+    }
+  }
+}
+
+TEST(ReplyDecoderTest, ADeepReplyIsRefusedWithoutReadingIt) {
+  // 16 MiB of "[", as large as a JSON reply may be: read to the end it
+  // would cost over a gigabyte and many seconds.
+  const std::string body(std::size_t{16} << 20, '[');
+  auto started = std::chrono::steady_clock::now();
+  auto boxes = DecodeBoxList(body);
+  auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(boxes.ok());
+  EXPECT_NE(boxes.error().message.find("nested deeper than 32"), std::string::npos)
+      << boxes.error().message;
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace

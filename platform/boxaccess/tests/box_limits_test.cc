@@ -1,0 +1,171 @@
+// The library's bounds against a hostile box service: a reply nested
+// millions of levels deep, a reply dripped a byte at a time, and, on the
+// other side of the line, a large page sent slowly that must still arrive.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/base/sanitizers.h"
+#include "platform/boxaccess/box_access.h"
+#include "platform/boxaccess/tests/box_test_support.h"
+#include "tests/support/deadline.h"
+
+namespace mfd::test {
+namespace box_limits_test {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kOffice = "127.0.0.1";
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
+std::int64_t StatusKib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0) {
+      return std::stoll(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+struct ChildOutcome {
+  DWORD code = 0;
+  std::int64_t milliseconds = 0;
+  std::int64_t peak_growth_kib = 0;  // over what the child held before the call
+};
+
+// Runs `call` in a forked child, so that its peak memory is its own: the
+// peak is reset before the call (clear_refs), then read after it. Empty
+// when the child does not report within `limit` (it is killed).
+std::optional<ChildOutcome> RunInChild(const std::function<DWORD()>& call,
+                                       std::chrono::milliseconds limit) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return std::nullopt;
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    std::int64_t before = StatusKib("VmRSS");
+    Clock::time_point started = Clock::now();
+    ChildOutcome outcome;
+    outcome.code = call();
+    outcome.milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    outcome.peak_growth_kib = StatusKib("VmHWM") - before;
+    ssize_t written = write(pipe_ends[1], &outcome, sizeof outcome);
+    _exit(written == sizeof outcome ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::optional<ChildOutcome> outcome;
+  pollfd ready{pipe_ends[0], POLLIN, 0};
+  ChildOutcome read_back;
+  if (child > 0 && poll(&ready, 1, static_cast<int>(limit.count())) == 1 &&
+      read(pipe_ends[0], &read_back, sizeof read_back) == sizeof read_back) {
+    outcome = read_back;
+  }
+  close(pipe_ends[0]);
+  if (child > 0) {
+    if (!outcome) kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return outcome;
+}
+
+class BoxLimitsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peer_.running());
+    context_ = ContextFor(peer_, kOffice);
+    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
+  }
+  void TearDown() override { HvdBoxCloseConnection(&context_); }
+
+  // The box list's code: 0 with a list (freed), else the last error.
+  DWORD ListBoxes() {
+    DWORD count = 0;
+    BOX_RECORD* boxes = nullptr;
+    SetLastError(0xDEAD);
+    GlobalBlock block(HvdBoxGetBoxList(&context_, &count, &boxes));
+    return block ? 0 : GetLastError();
+  }
+
+  BoxDevicePeer peer_{{{kOffice, "office"}}};
+  BOX_CONNECTION_CONTEXT context_{};
+};
+
+TEST_F(BoxLimitsTest, AReplyNestedMillionsDeepIsRefusedQuicklyAndCheaply) {
+  // 14 MiB of "[" then "]", under the 16 MiB a reply may hold, so that it
+  // is the nesting that is refused. Parsed whole it took over a gigabyte.
+  constexpr int kDepth = 7 << 20;
+  ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                            R"({"operation": "boxes", "count": 1, "nest": )" +
+                                std::to_string(kDepth) + "}"));
+  auto outcome = RunInChild([&] { return ListBoxes(); }, 40s);
+  ASSERT_TRUE(outcome) << "the child did not report within 40 s";
+  EXPECT_EQ(outcome->code, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  EXPECT_LT(outcome->milliseconds, 10000);
+#if !MFD_ADDRESS_SANITIZER
+  // The body itself (a string grown to 16 MiB, 24 MiB while it moves) and
+  // libcurl's buffers; parsing adds next to nothing.
+  EXPECT_LT(outcome->peak_growth_kib, 96 << 10) << "KiB over the child's start";
+#endif
+  // The service is usable again.
+  EXPECT_EQ(ListBoxes(), 0u);
+}
+
+TEST_F(BoxLimitsTest, ADrippedReplyEndsAtItsOverallDeadline) {
+  // A byte every half second never lets the 3 s time-out run out; the
+  // overall deadline is twice the time-out, 6 s, while the whole reply
+  // would take minutes.
+  setenv("BOX_SERVICE_TIMEOUT_MS", "3000", 1);
+  ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                            R"({"operation": "boxes", "count": 1, "delay_ms": 500, "steps": 1000000})"));
+  Clock::time_point started = Clock::now();
+  DWORD code = 0;
+  {
+    CallDeadline deadline("the dripped box list");
+    code = ListBoxes();
+  }
+  auto took = Clock::now() - started;
+  EXPECT_EQ(code, ERROR_INTERNET_TIMEOUT);
+  EXPECT_GE(took, 6s);
+  EXPECT_LT(took, 30s);
+}
+
+TEST_F(BoxLimitsTest, ALargePageSentSlowlyIsNotCutOff) {
+  // 475 KB in 50 steps of 150 ms: over 7 s, past the 5 s a reply is given
+  // at a 1 s time-out before its bytes count, yet 60 KB a second, well over
+  // the 16 KiB a second that keeps a reply alive.
+  setenv("BOX_SERVICE_TIMEOUT_MS", "1000", 1);
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 3, 1, &page), 0u);
+  ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                            R"({"operation": "image", "count": 1, "delay_ms": 150, "steps": 50})"));
+  Clock::time_point started = Clock::now();
+  SetLastError(0xDEAD);
+  GlobalBlock image;
+  {
+    CallDeadline deadline("the slow page");
+    image.reset(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+  }
+  auto took = Clock::now() - started;
+  EXPECT_TRUE(image) << GetLastError();
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_GT(took, 5s) << "the page came too fast to pass the deadline's first part";
+}
+
+}  // namespace box_limits_test
+}  // namespace mfd::test
