@@ -139,8 +139,20 @@ TEST_F(RegistryFolderTest, AFolderBelowOneOthersCanChangeIsRefused) {
   }
 }
 
+// The umask for the life of one test step, put back whatever fails.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
 TEST_F(RegistryFolderTest, FilesSqliteMakesAreClosedToOthersUnderUmask0) {
-  const mode_t old_umask = ::umask(0);
+  const ScopedUmask open_umask(0);
   // Missing folders above the registry are made too, and must pass the check.
   const fs::path made = mfd::test::SandboxDir() / "made";
   const fs::path root = made / "by" / "registry";
@@ -156,7 +168,6 @@ TEST_F(RegistryFolderTest, FilesSqliteMakesAreClosedToOthersUnderUmask0) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ::umask(old_umask);
   for (const fs::path& folder : {made, made / "by", root}) {
     EXPECT_EQ(ModeOf(folder), 0700u) << folder;
   }
