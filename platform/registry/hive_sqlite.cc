@@ -14,31 +14,30 @@
 //                                 a handle to a deleted key cannot reach a
 //                                 new one
 //   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
+//
+// The folder and files are checked and held before SQLite opens them, and
+// checked again once it has (hive_files.h): a hive another user could reach
+// or redirect is refused with ERROR_ACCESS_DENIED.
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/registry/hive.h"
+#include "platform/registry/hive_files.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/ascii.h"
-#include "platform/win32/private_file.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::registry {
@@ -75,84 +74,6 @@ std::string RegistryRoot() {
 }
 
 namespace internal {
-namespace {
-
-// The hives hold passwords and the commands COM activation runs, so the
-// registry is used only where no other user can reach it: a folder of this
-// user that others cannot write, and hive files (database, -wal, -shm) that
-// are this user's regular files or absent. Anything else is refused, never
-// repaired. What passes is then closed to the group and others whatever the
-// umask: a new hive file is made 0600 (SQLite gives its -wal and -shm files
-// the database's mode), and files and a folder made before lose their group
-// and other bits.
-//
-// The folder is resolved once (a home folder reached through a link is
-// fine) and the hive opened below the resolved path with SQLITE_OPEN_NOFOLLOW,
-// so a link put anywhere on that path afterwards fails the open.
-struct Gate {
-  LONG status = ERROR_SUCCESS;
-  std::string reason;     // why the hive is refused or unreachable
-  std::string database;   // the path to open when status is ERROR_SUCCESS
-};
-
-constexpr mode_t kOthersBits = 077;
-
-Gate Refuse(LONG status, std::string reason) { return {status, std::move(reason), {}}; }
-
-void CloseToOthers(const win32::UniqueFd& file) {
-  struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && (info.st_mode & kOthersBits) != 0) {
-    ::fchmod(file.get(), info.st_mode & 07700);
-  }
-}
-
-Gate CheckFolder(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 && errno == ENOENT) {
-    fs::create_directories(fs::path(folder).parent_path(), ec);
-    if (auto made = win32::EnsureOwnFolder(folder, win32::FolderAccess::kOwnerOnly);
-        !made && made.error().kind != ErrorKind::kInvalidArgument) {
-      return Refuse(ERROR_CANTOPEN, made.error().message);
-    }
-  }
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return Refuse(ERROR_CANTOPEN, folder + ": " + std::strerror(errno));
-  std::string resolved = real;
-  std::free(real);
-  auto checked = win32::EnsureOwnFolder(resolved, win32::FolderAccess::kNoOthersWriting);
-  if (!checked) {
-    const bool refused = checked.error().kind == ErrorKind::kInvalidArgument;
-    return Refuse(refused ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN, checked.error().message);
-  }
-  const int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) CloseToOthers(win32::UniqueFd(fd));
-  return {ERROR_SUCCESS, {}, resolved};
-}
-
-Gate KeepPrivate(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  Gate gate = CheckFolder(std::filesystem::path(path).parent_path().string());
-  if (gate.status != ERROR_SUCCESS) return gate;
-  gate.database = gate.database + "/" + name;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    const std::string file = gate.database + suffix;
-    const bool create = *suffix == '\0';
-    auto opened = win32::OpenPrivateFile(
-        file, create ? win32::OpenFor::kUpdate : win32::OpenFor::kReading,
-        create ? win32::IfMissing::kCreate : win32::IfMissing::kFail);
-    if (opened) {
-      CloseToOthers(*opened);
-    } else if (opened.error().kind == ErrorKind::kInvalidArgument) {
-      return Refuse(ERROR_ACCESS_DENIED, opened.error().message);
-    }
-    // Missing, or unreadable to its own user: SQLite reports what it finds.
-  }
-  return gate;
-}
-
-}  // namespace
 
 std::string Fold(std::string_view name) { return win32::LowerAscii(name); }
 
@@ -643,24 +564,17 @@ class SqliteHive final : public Hive {
   }
 
   LONG Open() {
-    const Gate gate = KeepPrivate(path_);
-    if (gate.status != ERROR_SUCCESS) {
-      // Every call comes back here while the hive is refused: say why once.
-      if (!refusal_traced_) {
-        mfd::Trace("registry: %s refused: %s", path_.c_str(), gate.reason.c_str());
-        refusal_traced_ = true;
-      }
-      return gate.status;
-    }
-    int rc = sqlite3_open_v2(gate.database.c_str(), &db_,
+    auto files = HiveFiles::Check(path_);
+    if (!files) return Refuse(files.error());
+    files_.emplace(std::move(*files));
+    int rc = sqlite3_open_v2(files_->sqlite_path().c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
                                  SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+                             PinnedVfs());
     if (rc != SQLITE_OK) {
       mfd::Trace("registry: cannot open %s: %s", path_.c_str(),
                  sqlite3_errstr(rc));
-      // A link put on the path since the check.
-      return rc == SQLITE_CANTOPEN_SYMLINK ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+      return ERROR_CANTOPEN;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Switching to WAL takes a lock the busy handler does not wait for.
@@ -674,6 +588,8 @@ class SqliteHive final : public Hive {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_READONLY) return Fail(rc, false);
+    // Before anything is read from the hive: -wal and -shm exist by now.
+    if (auto verified = files_->VerifyOpened(); !verified) return Refuse(verified.error());
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
     int version = 0;
@@ -725,6 +641,16 @@ class SqliteHive final : public Hive {
   void ForgetInherited() {
     db_ = nullptr;
     for (auto& s : statements_) s = nullptr;
+    files_.reset();  // this process's copy of the folder's descriptor
+  }
+
+  // Every call comes back here while the hive is refused: say why once.
+  LONG Refuse(const Error& error) {
+    if (!refusal_traced_) {
+      mfd::Trace("registry: %s refused: %s", path_.c_str(), error.message.c_str());
+      refusal_traced_ = true;
+    }
+    return error.kind == ErrorKind::kInvalidArgument ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
   }
 
   void Close() {
@@ -734,10 +660,12 @@ class SqliteHive final : public Hive {
     }
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
+    files_.reset();  // after SQLite, which may remove -wal and -shm through it
   }
 
   std::mutex mutex_;
   std::string path_;
+  std::optional<HiveFiles> files_;  // checked and held while db_ is open
   sqlite3* db_ = nullptr;
   unsigned forks_ = 0;
   bool refusal_traced_ = false;

@@ -34,6 +34,11 @@
 //   opened ERROR_CANTOPEN, a write that cannot be stored ERROR_CANTWRITE or
 //   ERROR_ACCESS_DENIED (read-only file); no call ever reports success for a
 //   value it did not store.
+// - A registry another user could read, change or put his own in place of is
+//   refused with ERROR_ACCESS_DENIED: a folder or hive file that is not this
+//   user's, a folder others may write, a link at a hive file, or a folder
+//   below one that belongs to another user (root aside) or that others may
+//   write without the sticky bit.
 #pragma once
 
 #include <cstddef>

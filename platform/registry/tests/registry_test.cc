@@ -589,7 +589,8 @@ TEST(RegistryStorageTest, HivesOfRootsLeftBehindAreClosed) {
     ASSERT_EQ(Key::Create(HKEY_LOCAL_MACHINE, "Software\\X").SetDword("n", i), ERROR_SUCCESS);
     fs::remove_all(root);
   }
-  EXPECT_LE(OpenFilesBelow(removed), 6) << "only the last root's two hives (database, -wal, -shm)";
+  EXPECT_LE(OpenFilesBelow(removed), 10)
+      << "only the last root's two hives (folder, database checked, database, -wal, -shm)";
   setenv("REGISTRY_ROOT", kept.c_str(), 1);
   EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\X").GetDword("kept"), 7u);
 }
