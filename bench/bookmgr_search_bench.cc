@@ -30,7 +30,7 @@
 #include "addressbook/manager/book_search.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/ldap_filter.h"
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/sources/dirquery/dirquery.h"
 #include "bench/side_by_side.h"
 #include "common/abfiles/ldap_result_file.h"

@@ -19,7 +19,7 @@
 #include <iterator>
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/group_pictures.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"

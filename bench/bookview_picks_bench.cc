@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_resources.h"
 #include "bench/scratch_profile.h"

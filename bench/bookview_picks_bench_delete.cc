@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/delete_worker.h"
 #include "bench/scratch_profile.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/win32/module.h"
 
 namespace {

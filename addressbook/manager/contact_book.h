@@ -2,7 +2,7 @@
 // library; the manager's code names it ContactBook).
 #pragma once
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 
 namespace mfd::bookmgr {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "addressbook/manager/contact_sheet.h"
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 namespace mfd::bookmgr {
 

@@ -8,7 +8,7 @@
 #include "addressbook/manager/device_book_import.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/message_ids.h"
-#include "addressbook/sources/contactdb/book_files.h"
+#include "common/abfiles/book_files.h"
 #include "common/abfiles/device_book_files.h"
 #include "platform/registry/registry.h"
 #include "platform/snmp/snmp.h"
@@ -99,7 +99,7 @@ WalkOutcome Outcome(int result) {
 }
 
 void RemoveBookFile(const std::string& name) {
-  if (auto path = contactdb::BookFilePath(name.c_str())) {
+  if (auto path = abfiles::BookFilePath(name.c_str())) {
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
   }

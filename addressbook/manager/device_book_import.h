@@ -9,7 +9,7 @@
 
 #include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/language.h"
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 namespace mfd::bookmgr {
 

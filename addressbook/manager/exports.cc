@@ -1,7 +1,7 @@
 // The exports of bookmgr.so, bound by name by the viewer. Each runs behind
 // the boundary guard.
 
-#include "addressbook/manager/bookmgr.h"
+#include "common/bookapi/bookmgr.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/manager_exports.h"
 #include "addressbook/manager/settings_ids.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 namespace mfd::bookmgr {
 

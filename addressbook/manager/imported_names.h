@@ -2,7 +2,7 @@
 // blank-name test and the composition of an empty display name.
 #pragma once
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/win32/types.h"
 
 namespace mfd::bookmgr {

@@ -1,7 +1,7 @@
 // The bodies of the manager's exports (exports.cc guards and exports them).
 #pragma once
 
-#include "addressbook/manager/bookmgr.h"
+#include "common/bookapi/bookmgr.h"
 
 namespace mfd::bookmgr {
 

@@ -2,7 +2,7 @@
 // one group, with the manager's messages. Texts are ANSI bytes.
 #pragma once
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 namespace mfd::bookmgr {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/command_rules.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/contactlist/pick_rules.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 
 class CWnd;
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "addressbook/manager/bookmgr.h"
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/bookmgr.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/book_room.h"
 #include "addressbook/viewer/contactlist/contact_list_item.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/contact_list_item.h"
 #include "addressbook/viewer/delete_worker.h"

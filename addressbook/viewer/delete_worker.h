@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 
 namespace mfd::bookview {
 

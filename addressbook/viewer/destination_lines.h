@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "common/abfiles/destination_list_file.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/win32/types.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "addressbook/manager/bookmgr.h"
+#include "common/bookapi/bookmgr.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/device_list.h"
 #include "addressbook/viewer/run_parameters.h"

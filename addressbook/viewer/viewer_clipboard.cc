@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/book_room.h"
 #include "addressbook/viewer/contactlist/book_walks.h"

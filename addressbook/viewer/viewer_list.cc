@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/group_pictures.h"
 #include "addressbook/viewer/contactlist/list_fills.h"

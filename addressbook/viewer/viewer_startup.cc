@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/capability_query.h"
 #include "addressbook/viewer/printer_address.h"

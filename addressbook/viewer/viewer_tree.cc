@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/book_walks.h"
 #include "addressbook/viewer/contactlist/list_fills.h"

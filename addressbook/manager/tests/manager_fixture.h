@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/bookmgr.h"
+#include "common/bookapi/bookmgr.h"
 #include "platform/ui/automation.h"
 #include "platform/win32/module.h"
 #include "tests/support/message_boxes.h"

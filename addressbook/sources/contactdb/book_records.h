@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/base/result.h"
 #include "platform/win32/types.h"
 

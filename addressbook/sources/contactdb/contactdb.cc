@@ -20,7 +20,7 @@
 // record would be written, -10 where one would be read, -8 where the export
 // has no other failure code), and nothing is read or written.
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +34,7 @@
 
 #include "common/ansitext/ansi_text.h"
 #include "platform/base/export.h"
-#include "addressbook/sources/contactdb/book_files.h"
+#include "common/abfiles/book_files.h"
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/contactdb/field_names.h"
@@ -43,6 +43,11 @@
 
 namespace mfd::contactdb {
 
+using abfiles::BookFilePath;
+using abfiles::kDefaultContactFile;
+using abfiles::kDefaultGroupFile;
+using abfiles::PartnerFile;
+using abfiles::PartnerFileName;
 using ansitext::BoundedText;
 using ansitext::CopyField;
 using ansitext::CopyTextToField;

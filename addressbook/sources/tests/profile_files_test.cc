@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addressbook/sources/contactdb/book_files.h"
+#include "common/abfiles/book_files.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/dirquery/directory_search.h"
 #include "addressbook/sources/dirquery/ldap_log.h"
@@ -120,7 +120,7 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtAFileIsReplacedOrRefusedNeverFollowed) {
       {"contact book", [&] { return bookview / "KVConDB"; },
        [&] {
          contactdb::BookStream stream;
-         return stream.Open(*contactdb::BookFilePath("KVConDB"), 'w');
+         return stream.Open(*abfiles::BookFilePath("KVConDB"), 'w');
        },
        Outcome::kRefused},
   };
@@ -167,7 +167,7 @@ TEST_F(ProfileFilesTest, TheBookFolderMustBeTheUsersOwnAndClosedToWriters) {
     SCOPED_TRACE(row.what);
     for (const char* log : logs) fs::remove(bookview / log);
     row.make();
-    auto path = contactdb::BookFilePath("KVConDB");
+    auto path = abfiles::BookFilePath("KVConDB");
     EXPECT_EQ(path.has_value(), row.accepted);
     if (path) {
       contactdb::BookStream stream;
@@ -185,7 +185,7 @@ TEST_F(ProfileFilesTest, TheBookFolderMustBeTheUsersOwnAndClosedToWriters) {
   }
   struct stat info {};
   fs::remove(bookview);
-  ASSERT_TRUE(contactdb::BookFilePath("KVConDB"));
+  ASSERT_TRUE(abfiles::BookFilePath("KVConDB"));
   ASSERT_EQ(::lstat(bookview.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/bookfiles/csv_records.h"
 #include "common/ansitext/ansi_text.h"
 #include "platform/win32/private_file.h"

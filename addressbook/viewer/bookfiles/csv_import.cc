@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/bookfiles/chosen_file.h"
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/csv_records.h"

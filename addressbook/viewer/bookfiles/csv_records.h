@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/csv_splitter.h"
 #include "platform/win32/types.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/bookfiles/chosen_file.h"
 #include "common/abfiles/book_folder.h"
 #include "common/ansitext/ansi_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/win32/types.h"
 
 namespace mfd::bookview {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "platform/ui/automation.h"
 
 namespace bookview_test {

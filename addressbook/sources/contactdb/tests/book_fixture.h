@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 // The exports, linked directly (callers bind them by name; see exports test).
 extern "C" {

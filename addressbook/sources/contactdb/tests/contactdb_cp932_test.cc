@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
 
 namespace contactdb_test {

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
 
 namespace contactdb_test {

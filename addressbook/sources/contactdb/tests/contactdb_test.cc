@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
 #include "platform/win32/module.h"
 

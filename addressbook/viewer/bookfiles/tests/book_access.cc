@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "common/abfiles/book_folder.h"
 
 namespace mfd::bookview::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 namespace mfd::bookview::test {
 

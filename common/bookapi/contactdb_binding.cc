@@ -1,4 +1,4 @@
-#include "addressbook/sources/contactdb/contactdb_binding.h"
+#include "common/bookapi/contactdb_binding.h"
 
 namespace mfd::contactdb {
 

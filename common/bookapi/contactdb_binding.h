@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/win32/module.h"
 
 namespace mfd::contactdb {

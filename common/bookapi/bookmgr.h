@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "addressbook/sources/contactdb/contactdb.h"
+#include "common/bookapi/contactdb.h"
 
 // Counters the search dialog shares with the viewer (caller's storage).
 struct FindContactState {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace mfd::contactdb {
+namespace mfd::abfiles {
 
 inline constexpr const char* kDefaultContactFile = "KVConDB";
 inline constexpr const char* kDefaultGroupFile = "KVGrpDB";
@@ -34,4 +34,4 @@ const char* PartnerFile(std::string_view name);
 // "ImportConDB.new"), the partner's name with the same suffix.
 std::optional<std::string> PartnerFileName(std::string_view name);
 
-}  // namespace mfd::contactdb
+}  // namespace mfd::abfiles

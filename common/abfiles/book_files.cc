@@ -1,10 +1,10 @@
-#include "addressbook/sources/contactdb/book_files.h"
+#include "common/abfiles/book_files.h"
 
 #include <string>
 
 #include "common/abfiles/book_folder.h"
 
-namespace mfd::contactdb {
+namespace mfd::abfiles {
 namespace {
 
 struct BookPair {
@@ -57,4 +57,4 @@ std::optional<std::string> PartnerFileName(std::string_view name) {
   return std::string(partner) + std::string(name.substr(dot));
 }
 
-}  // namespace mfd::contactdb
+}  // namespace mfd::abfiles
