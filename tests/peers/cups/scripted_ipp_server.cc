@@ -65,6 +65,9 @@ std::string IppAnswer(std::uint16_t status, std::uint32_t request_id,
   out += kOperationGroup;
   AddAttribute(out, kCharsetTag, "attributes-charset", "utf-8");
   AddAttribute(out, kLanguageTag, "attributes-natural-language", "en");
+  if (status == kNotFound) {
+    AddAttribute(out, kTextTag, "status-message", "The printer or class was not found.");
+  }
   for (const IppPrinter& printer : printers) {
     out += kPrinterGroup;
     AddAttribute(out, kNameTag, "printer-name", printer.name);
@@ -76,9 +79,10 @@ std::string IppAnswer(std::uint16_t status, std::uint32_t request_id,
   return out;
 }
 
-std::string HttpAnswer(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string HttpAnswer(const std::string& body, bool close) {
+  return std::string("HTTP/1.1 200 OK\r\n") + (close ? "Connection: close\r\n" : "") +
+         "Content-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
 }
 
 std::string Lower(std::string text) {
@@ -157,9 +161,8 @@ std::optional<std::string> ReadChunkedBody(ConnectionReader& reader) {
 
 }  // namespace
 
-ScriptedIppServer::ScriptedIppServer(std::vector<IppPrinter> printers,
-                                     std::optional<std::chrono::milliseconds> drip)
-    : printers_(std::move(printers)), drip_(drip) {
+ScriptedIppServer::ScriptedIppServer(std::vector<IppPrinter> printers, IppPace pace)
+    : printers_(std::move(printers)), pace_(pace) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in local{};
   local.sin_family = AF_INET;
@@ -201,7 +204,7 @@ ScriptedIppServer::~ScriptedIppServer() {
 std::string ScriptedIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::size_t ScriptedIppServer::answer_size() const {
-  return HttpAnswer(IppAnswer(kSuccessful, 1, printers_)).size();
+  return HttpAnswer(IppAnswer(kSuccessful, 1, printers_), pace_.close_after_answer).size();
 }
 
 void ScriptedIppServer::Accept() {
@@ -227,7 +230,7 @@ void ScriptedIppServer::Serve(int connection) {
     if (!header) return;
     const std::string fields = Lower(*header);
     if (fields.find("\r\nexpect: 100-continue") != std::string::npos &&
-        !Send(connection, "HTTP/1.1 100 Continue\r\n\r\n")) {
+        !Send(connection, "HTTP/1.1 100 Continue\r\n\r\n", std::nullopt)) {
       return;
     }
     std::optional<std::string> body;
@@ -244,21 +247,25 @@ void ScriptedIppServer::Serve(int connection) {
     for (int i = 4; i < 8; ++i) {
       request.id = request.id << 8 | static_cast<std::uint8_t>((*body)[i]);
     }
+    const bool printers = request.operation == kCupsGetPrinters;
     const std::string answer =
-        request.operation == kCupsGetPrinters
-            ? HttpAnswer(IppAnswer(kSuccessful, request.id, printers_))
-            : HttpAnswer(IppAnswer(kNotFound, request.id, {}));
-    if (!Send(connection, answer)) return;
+        printers ? IppAnswer(kSuccessful, request.id, printers_) : IppAnswer(kNotFound, request.id, {});
+    if (!Send(connection, HttpAnswer(answer, pace_.close_after_answer),
+              printers ? pace_.printers_drip : pace_.others_drip) ||
+        pace_.close_after_answer) {
+      return;
+    }
   }
 }
 
-bool ScriptedIppServer::Send(int connection, const std::string& bytes) {
-  if (!drip_) {
+bool ScriptedIppServer::Send(int connection, const std::string& bytes,
+                             std::optional<std::chrono::milliseconds> drip) {
+  if (!drip) {
     return send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
   }
   for (char byte : bytes) {
-    if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1 || !Pause(*drip_)) return false;
+    if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1 || !Pause(*drip)) return false;
   }
   return true;
 }

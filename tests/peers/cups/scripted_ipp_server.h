@@ -1,6 +1,7 @@
 // An IPP server that answers as the test scripts it, for what a real cupsd
 // never sends: queue names CUPS would refuse, device URIs with their
-// passwords, an answer dripped a byte at a time. Listens on a port of
+// passwords, an answer dripped a byte at a time, a connection closed after
+// each answer. Listens on a port of
 // 127.0.0.1 it picks; while it runs, CUPS_SERVER names it (restored by the
 // destructor). Every CUPS-Get-Printers request is answered with the scripted
 // printers, every other operation with "not found". Each connection is served
@@ -27,12 +28,19 @@ struct IppPrinter {
   std::string info;        // printer-info
 };
 
+// How the answers go out. With a pause, each byte of an answer (HTTP header
+// and IPP body) goes out alone, the pause after it; without, the answer goes
+// out at once.
+struct IppPace {
+  std::optional<std::chrono::milliseconds> printers_drip;  // CUPS-Get-Printers
+  std::optional<std::chrono::milliseconds> others_drip;    // every other answer
+  // Each answer says "Connection: close", and the server closes after it.
+  bool close_after_answer = false;
+};
+
 class ScriptedIppServer {
  public:
-  // With a pause, each byte of an answer (HTTP header and IPP body) goes out
-  // alone, the pause after it; without, the answer goes out at once.
-  explicit ScriptedIppServer(std::vector<IppPrinter> printers,
-                             std::optional<std::chrono::milliseconds> drip = std::nullopt);
+  explicit ScriptedIppServer(std::vector<IppPrinter> printers, IppPace pace = {});
   ~ScriptedIppServer();
   ScriptedIppServer(const ScriptedIppServer&) = delete;
   ScriptedIppServer& operator=(const ScriptedIppServer&) = delete;
@@ -48,11 +56,12 @@ class ScriptedIppServer {
  private:
   void Accept();
   void Serve(int connection);
-  bool Send(int connection, const std::string& bytes);
+  bool Send(int connection, const std::string& bytes,
+            std::optional<std::chrono::milliseconds> drip);
   bool Pause(std::chrono::milliseconds pause);
 
   std::vector<IppPrinter> printers_;
-  std::optional<std::chrono::milliseconds> drip_;
+  IppPace pace_;
   int listener_ = -1;
   int port_ = 0;
   int stop_pipe_[2] = {-1, -1};
