@@ -1,26 +1,33 @@
-// CUPS queues through libcups: one connection with a deadline, one
+// CUPS queues through libcups: one connection held to one deadline, one
 // CUPS-Get-Printers request asking only for the attributes the spooler
 // reports, and the default destination as CUPS clients find it: LPDEST or
 // PRINTER, the user's then the system's lpoptions, then the server's
-// (CUPS-Get-Default).
+// (CUPS-Get-Default). Queues whose names CUPS would refuse are left out.
 
 #include "platform/spooler/cups_source.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
+#include "platform/spooler/cups_files.h"
 #include "platform/spooler/device_uri.h"
 #include "platform/spooler/lpoptions.h"
+#include "platform/spooler/queue_name.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/trace.h"
+#include "platform/win32/unique_fd.h"
 
 namespace mfd::spooler {
 namespace {
@@ -51,6 +58,11 @@ int KeepWaiting(http_t*, void* deadline) {
   return Clock::now() < *static_cast<const Clock::time_point*>(deadline);
 }
 
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
 // Never prompts: the source reads what anyone may read.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -62,6 +74,83 @@ struct IppDelete {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using IppResponse = std::unique_ptr<ipp_t, IppDelete>;
+
+// A connection to the server held to one deadline for all it does. libcups
+// asks its time-out callback only after a silence, which a server dripping
+// its answer never leaves: a watch thread shuts the socket down when the
+// deadline passes, and every read or write on it ends at once. The callback
+// stays for the sockets libcups opens itself inside a request (to
+// authenticate or encrypt), which the watch does not see.
+class CupsConnection {
+ public:
+  // Null when no server accepts a connection before the deadline.
+  static std::unique_ptr<CupsConnection> Open(const std::string& host, int port,
+                                              Clock::time_point deadline) {
+    http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                MillisecondsUntil(deadline), nullptr);
+    if (http == nullptr) return nullptr;
+    return std::unique_ptr<CupsConnection>(new CupsConnection(http, deadline));
+  }
+
+  ~CupsConnection() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    stop_.notify_one();
+    watch_.join();
+  }
+  CupsConnection(const CupsConnection&) = delete;
+  CupsConnection& operator=(const CupsConnection&) = delete;
+
+  // The server's answer to `request` (taken over); null when it failed or
+  // the deadline passed first (then the request is not sent at all).
+  IppResponse Do(ipp_t* request) {
+    IppResponse owned(request);
+    if (Expired()) return nullptr;
+    // libcups would open the next connection itself, out of the watch's sight.
+    const char* connection = httpGetField(http_.get(), HTTP_FIELD_CONNECTION);
+    if (connection != nullptr && win32::EqualsNoCase(connection, "close")) {
+      httpClearFields(http_.get());
+      if (httpReconnect2(http_.get(), MillisecondsUntil(deadline_), nullptr) != 0) return nullptr;
+      WatchSocket();
+    }
+    return IppResponse(cupsDoRequest(http_.get(), owned.release(), "/"));
+  }
+
+  bool Expired() const { return Clock::now() >= deadline_; }
+
+ private:
+  CupsConnection(http_t* http, Clock::time_point deadline) : deadline_(deadline), http_(http) {
+    httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &deadline_);
+    WatchSocket();
+    watch_ = std::thread([this] { Watch(); });
+  }
+
+  // A duplicate of the socket libcups uses now: the number stays ours, so
+  // the watch never shuts down a descriptor reused for something else.
+  void WatchSocket() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watched_.reset(fcntl(httpGetFd(http_.get()), F_DUPFD_CLOEXEC, 0));
+    if (expired_) ::shutdown(watched_.get(), SHUT_RDWR);
+  }
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_.wait_until(lock, deadline_, [this] { return stopping_; })) return;
+    expired_ = true;
+    ::shutdown(watched_.get(), SHUT_RDWR);
+  }
+
+  Clock::time_point deadline_;
+  std::unique_ptr<http_t, HttpClose> http_;
+  std::mutex mutex_;  // guards the members below
+  std::condition_variable stop_;
+  bool stopping_ = false;
+  bool expired_ = false;
+  win32::UniqueFd watched_;
+  std::thread watch_;
+};
 
 constexpr const char* kRequested[] = {
     "printer-name",  "printer-info",          "printer-location",  "printer-make-and-model",
@@ -122,7 +211,7 @@ std::vector<Attributes> PrintersOf(ipp_t* response) {
          attribute = ippNextAttribute(response)) {
       if (ippGetName(attribute) != nullptr) Take(attribute, &printer);
     }
-    if (!printer.name.empty()) printers.push_back(std::move(printer));
+    printers.push_back(std::move(printer));
   }
   return printers;
 }
@@ -184,18 +273,18 @@ std::optional<std::string> EnvironmentDefault() {
   return std::nullopt;
 }
 
-std::string ServerDefault(http_t* http) {
+std::string ServerDefault(CupsConnection& connection) {
   static const char* const kName[] = {"printer-name"};
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
                 kName);
-  IppResponse response(cupsDoRequest(http, request, "/"));
+  IppResponse response = connection.Do(request);
   ipp_attribute_t* name =
       response ? ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME) : nullptr;
   return name != nullptr ? TextOf(name) : "";
 }
 
-std::string DefaultQueue(http_t* http, const std::vector<CupsQueue>& queues) {
+std::string DefaultQueue(CupsConnection& connection, const std::vector<CupsQueue>& queues) {
   const auto known = [&queues](std::string_view name) {
     return std::any_of(queues.begin(), queues.end(), [name](const CupsQueue& queue) {
       return win32::EqualsNoCase(queue.queue, name);
@@ -204,11 +293,38 @@ std::string DefaultQueue(http_t* http, const std::vector<CupsQueue>& queues) {
   std::optional<std::string> chosen = EnvironmentDefault();
   if (chosen) chosen = chosen->substr(0, chosen->find('/'));
   if (!chosen || !known(*chosen)) chosen = LpoptionsDefault(known);
-  if (!chosen) chosen = ServerDefault(http);
+  if (!chosen) chosen = ServerDefault(connection);
   for (const CupsQueue& queue : queues) {
     if (win32::EqualsNoCase(queue.queue, *chosen)) return queue.queue;
   }
   return {};
+}
+
+// libcups opens client.conf and reads it to the end without a limit: a
+// FIFO there would hold the caller for good, so the files are looked at
+// first. Why they cannot be read, when one cannot.
+std::optional<std::string> UnreadableClientConf() {
+  for (const std::string& path : CupsFilePaths("client.conf")) {
+    Result<std::string> text = ReadCupsFile(path);
+    if (!text) return text.error().message;
+  }
+  return std::nullopt;
+}
+
+// A name from the server as one trace line can show it.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    shown += escaped;
+  }
+  return shown;
 }
 
 // libcups keeps data per thread whose destructor lives in libcups: once a
@@ -225,30 +341,28 @@ void KeepCupsLoaded() {
 
 CupsQueues ReadCupsQueues() {
   KeepCupsLoaded();
+  if (std::optional<std::string> refused = UnreadableClientConf()) {
+    Trace("spooler: no CUPS printers: %s", refused->c_str());
+    return {};
+  }
   const Clock::time_point start = Clock::now();
-  const Clock::time_point deadline = start + kCupsLimit;
   cupsSetServer(nullptr);  // CUPS_SERVER and client.conf as they are now
   cupsSetPasswordCB2(NoPassword, nullptr);
   const std::string host = cupsServer();
   const int port = ippPort();
   const std::string server = host[0] == '/' ? host : host + ":" + std::to_string(port);
   if (Quiet(server, start)) return {};
-  const int limit_ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(kCupsLimit).count());
-  std::unique_ptr<http_t, HttpClose> http(httpConnect2(
-      host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, limit_ms, nullptr));
-  if (!http) {
+  std::unique_ptr<CupsConnection> connection =
+      CupsConnection::Open(host, port, start + kCupsLimit);
+  if (!connection) {
     Trace("spooler: no CUPS printers: no server answers at %s", server.c_str());
     return {};
   }
-  Clock::time_point wait_until = deadline;
-  httpSetTimeout(http.get(), kWaitStepSeconds, KeepWaiting, &wait_until);
-
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kRequested)), nullptr, kRequested);
-  IppResponse response(cupsDoRequest(http.get(), request, "/"));
-  if (Clock::now() >= deadline) {
+  IppResponse response = connection->Do(request);
+  if (connection->Expired()) {
     MakeQuiet(server, Clock::now() + kCupsQuietTime);
     Trace("spooler: no CUPS printers: %s did not answer within %lld s", server.c_str(),
           static_cast<long long>(kCupsLimit.count()));
@@ -260,9 +374,14 @@ CupsQueues ReadCupsQueues() {
   }
   CupsQueues result;
   for (const Attributes& printer : PrintersOf(response.get())) {
+    if (!IsCupsQueueName(printer.name)) {
+      Trace("spooler: CUPS queue \"%s\" left out: not a name CUPS accepts",
+            Shown(printer.name).c_str());
+      continue;
+    }
     result.queues.push_back(QueueOf(printer));
   }
-  if (!result.queues.empty()) result.default_queue = DefaultQueue(http.get(), result.queues);
+  if (!result.queues.empty()) result.default_queue = DefaultQueue(*connection, result.queues);
   return result;
 }
 

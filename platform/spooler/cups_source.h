@@ -12,7 +12,8 @@
 
 namespace mfd::spooler {
 
-// The longest a caller waits for the server, connection included.
+// The longest a caller waits for the server, connection and every request
+// included.
 inline constexpr std::chrono::seconds kCupsLimit{5};
 // After the server failed to answer within the limit, it is not asked
 // again for this long (the source is empty meanwhile), so that a caller
@@ -35,7 +36,11 @@ struct CupsQueues {
   std::string default_queue;
 };
 
-// Empty, with one trace line saying why, when no server answers.
+// Empty, with one trace line saying why, when no server answers within
+// kCupsLimit (however slowly it sends the answer) or when a client.conf
+// libcups would read is not a regular file of at most kCupsFileLimit bytes
+// (cups_files.h). Queues whose names CUPS would refuse (queue_name.h) are
+// left out, a trace line for each.
 CupsQueues ReadCupsQueues();
 
 }  // namespace mfd::spooler

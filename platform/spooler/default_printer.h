@@ -32,7 +32,8 @@ BOOL GetDefaultPrinter(LPSTR buffer, LPDWORD size);
 // CUPS queue the "Default" line of the user's $HOME/.cups/lpoptions (as
 // `lpoptions -d` sets it), the registry entry removed. FALSE with
 // ERROR_INVALID_PRINTER_NAME when there is no such printer, with
-// ERROR_ACCESS_DENIED when the lpoptions file cannot be written. A null or
+// ERROR_ACCESS_DENIED when the lpoptions file cannot be written or is not
+// a regular file of at most kCupsFileLimit bytes (left as it is). A null or
 // empty name removes the registry entry (the CUPS default stays).
 BOOL SetDefaultPrinter(LPCSTR printer);
 

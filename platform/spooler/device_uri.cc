@@ -106,11 +106,15 @@ PortSettings TcpPort(std::string name, const UriParts& parts, PortKind kind) {
 }  // namespace
 
 std::string WithoutCredentials(std::string_view uri) {
-  const std::size_t slashes = uri.find("//");
-  if (slashes == std::string_view::npos) return std::string(uri);
-  const std::size_t start = slashes + 2;
-  const std::size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
-  const std::size_t at = uri.substr(start, end - start).rfind('@');
+  const std::size_t colon = uri.find(':');
+  if (colon == std::string_view::npos || uri.substr(colon + 1, 2) != "//") return std::string(uri);
+  const std::size_t start = colon + 3;
+  // For libcups the authority ends at the first "/" only: a "#" or "?"
+  // before the "@" is part of the password, and the user name and password
+  // end at the first "@". A URI it cannot split (a bare "@" in the password
+  // leaves no valid host after the first) loses all up to its last "@".
+  const std::string_view authority = uri.substr(start, uri.find('/', start) - start);
+  const std::size_t at = Split(uri) ? authority.find('@') : authority.rfind('@');
   if (at == std::string_view::npos) return std::string(uri);
   return std::string(uri.substr(0, start)) + std::string(uri.substr(start + at + 1));
 }

@@ -11,7 +11,9 @@
 
 namespace mfd::spooler {
 
-// The URI with any "user[:password]@" of its authority removed.
+// The URI without the "user[:password]@" libcups finds in it: everything
+// after "//" up to the first "@" before any "/" (whatever "#" or "?" it
+// holds), or up to the last such "@" when libcups cannot split the URI.
 std::string WithoutCredentials(std::string_view uri);
 
 // The port a device URI gives; a port without a name for an empty URI.

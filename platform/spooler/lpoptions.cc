@@ -1,12 +1,13 @@
 #include "platform/spooler/lpoptions.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/spooler/cups_files.h"
+#include "platform/spooler/queue_name.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/private_file.h"
+#include "platform/win32/trace.h"
 
 namespace mfd::spooler {
 namespace {
@@ -37,11 +38,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::optional<std::string> DefaultDestinationIn(std::string_view text) {
@@ -54,20 +50,20 @@ std::optional<std::string> DefaultDestinationIn(std::string_view text) {
 }
 
 std::optional<std::string> LpoptionsDefault(const std::function<bool(std::string_view)>& known) {
-  std::vector<std::string> files;
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    files.push_back(std::string(home) + "/.cups/lpoptions");
-  }
-  const char* server_root = std::getenv("CUPS_SERVERROOT");
-  files.push_back(std::string(server_root != nullptr ? server_root : "/etc/cups") + "/lpoptions");
-  for (const std::string& file : files) {
-    std::optional<std::string> queue = DefaultDestinationIn(ReadText(file));
+  for (const std::string& file : CupsFilePaths("lpoptions")) {
+    Result<std::string> text = ReadCupsFile(file);
+    if (!text) {
+      Trace("spooler: lpoptions left unread: %s", text.error().message.c_str());
+      continue;
+    }
+    std::optional<std::string> queue = DefaultDestinationIn(*text);
     if (queue && known(*queue)) return queue;
   }
   return std::nullopt;
 }
 
-std::string WithDefaultDestination(std::string_view text, std::string_view queue) {
+std::optional<std::string> WithDefaultDestination(std::string_view text, std::string_view queue) {
+  if (!IsCupsQueueName(queue)) return std::nullopt;
   std::string out;
   bool placed = false;
   for (std::string_view line : Lines(text)) {
@@ -90,12 +86,19 @@ std::string WithDefaultDestination(std::string_view text, std::string_view queue
 
 bool SetUserDefaultDestination(std::string_view queue) {
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return false;
+  if (home == nullptr || *home == '\0' || !IsCupsQueueName(queue)) return false;
   const std::string folder = std::string(home) + "/.cups";
   if (!win32::EnsureOwnFolder(folder, win32::FolderAccess::kNoOthersWriting)) return false;
   const std::string path = folder + "/lpoptions";
-  return static_cast<bool>(
-      win32::WritePrivateFile(path, WithDefaultDestination(ReadText(path), queue)));
+  // A file that cannot be read whole is left as it is, never replaced by
+  // the one line written here.
+  Result<std::string> text = ReadCupsFile(path);
+  if (!text) {
+    Trace("spooler: lpoptions left unchanged: %s", text.error().message.c_str());
+    return false;
+  }
+  std::optional<std::string> changed = WithDefaultDestination(*text, queue);
+  return changed && win32::WritePrivateFile(path, *changed);
 }
 
 }  // namespace mfd::spooler

@@ -6,6 +6,7 @@
 //   and PRINTER_ATTRIBUTE_SHARED (printer-is-shared), status (printer-state
 //   and its reasons), port from the device URI (ports.h). A queue whose URI
 //   names a queue of another CUPS server is a connection "\\server\queue";
+//   a queue whose name CUPS would refuse (queue_name.h) is left out;
 // - printers described in the registry, so that tests, installations and
 //   machines without CUPS describe printers with a .reg file. A registry
 //   description wins over a CUPS queue of the same name.
@@ -39,7 +40,7 @@
 // (always PRINTER_ATTRIBUTE_NETWORK); PRINTER_ENUM_NETWORK, _REMOTE and
 // _SHARED find nothing, since there is no network browse list. Texts are
 // UTF-8. Each call reads both sources afresh; a CUPS server that does not
-// answer holds a call up for at most 5 s.
+// answer, or drips its answer, holds a call up for at most 5 s.
 #pragma once
 
 #include <optional>

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,11 +21,19 @@
 #include "platform/spooler/spooler.h"
 #include "platform/win32/error.h"
 #include "tests/peers/cups/cups_server.h"
+#include "tests/peers/cups/scripted_ipp_server.h"
+#include "tests/support/deadline.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 using mfd::test::CupsQueueSpec;
 using mfd::test::CupsServer;
+using mfd::test::IppPace;
+using mfd::test::IppPrinter;
+using mfd::test::ScriptedIppServer;
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 
 struct Records {
   std::vector<BYTE> storage;
@@ -49,6 +62,43 @@ std::string DefaultPrinter() {
   char name[256] = {};
   DWORD size = sizeof name;
   return GetDefaultPrinter(name, &size) ? name : "";
+}
+
+std::vector<BYTE> PortsLevel1() {
+  DWORD needed = 0;
+  DWORD returned = 0;
+  EnumPortsA(nullptr, 1, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> ports(needed);
+  if (!EnumPortsA(nullptr, 1, ports.data(), needed, &needed, &returned)) ports.clear();
+  return ports;
+}
+
+bool Holds(const std::vector<BYTE>& bytes, std::string_view text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Trace lines written to standard error while `call` runs.
+template <typename Call>
+std::string TraceOf(Call call) {
+  ::setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  call();
+  std::string trace = testing::internal::GetCapturedStderr();
+  ::unsetenv("TRACE");
+  return trace;
+}
+
+std::size_t Count(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 class CupsSpoolerTest : public testing::Test {
@@ -272,6 +322,196 @@ TEST_F(CupsSpoolerTest, ServerThatStopsAnsweringHoldsACallForAtMostTheLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(4))
       << "a server that did not answer is not waited for again at once";
   cups_.Thaw();
+}
+
+// A server that drips its answer never leaves the silence after which
+// libcups asks whether to go on waiting: the limit must hold regardless.
+TEST(CupsHostileServerTest, AnswerDrippedByteByByteEndsWithinTheLimit) {
+  const auto pause = 20ms;
+  IppPace pace;
+  pace.printers_drip = pause;
+  ScriptedIppServer ipp({{"office", "socket://10.1.2.3", std::string(1500, 'x')}}, pace);
+  ASSERT_TRUE(ipp.running());
+  ASSERT_GT(ipp.answer_size() * pause, 30s) << "the whole answer would take far longer";
+  Records records;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string trace =
+      TraceOf([&] { records = Enum(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS); });
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(records.list.empty());
+  EXPECT_LT(took, 10s) << "5 s and a margin for a loaded machine";
+  EXPECT_EQ(ipp.requests(), 1u) << "the answer was under way";
+  EXPECT_NE(trace.find("did not answer within 5 s"), std::string::npos) << trace;
+}
+
+// The printers come at once, then the server closes; the default is asked
+// for on a new connection, and dripped there.
+TEST(CupsHostileServerTest, DrippedAnswerOnTheNextConnectionEndsWithinTheLimit) {
+  IppPace pace;
+  pace.others_drip = 60ms;  // over 10 s for the whole answer
+  pace.close_after_answer = true;
+  ScriptedIppServer ipp({{"office", "socket://10.1.2.3", ""}}, pace);
+  ASSERT_TRUE(ipp.running());
+  const auto start = std::chrono::steady_clock::now();
+  const Records records = Enum(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  ASSERT_EQ(records.list.size(), 1u) << "the printers came in time";
+  EXPECT_STREQ(records.list[0].pPrinterName, "office");
+  EXPECT_EQ(ipp.requests(), 2u) << "the default was asked for";
+}
+
+// A name CUPS would refuse never becomes a printer, and so can never reach
+// the user's lpoptions (a line break there wrote a line of its own).
+TEST(CupsHostileServerTest, QueuesNamedAsCupsWouldRefuseAreLeftOut) {
+  struct Row {
+    std::string name;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"office", true},
+      {"Annex-2_b.c", true},
+      {"B\xc3\xbcro", true},  // UTF-8 text is a name like any other
+      {std::string(127, 'q'), true},
+      {"", false},
+      {std::string(128, 'r'), false},  // over the 127 bytes CUPS accepts
+      {"two words", false},
+      {"line\nDest evil", false},
+      {"cr\rq", false},
+      {"tab\tq", false},
+      {"del\x7fq", false},
+      {"a/b", false},
+      {"back\\slash", false},
+      {"hash#q", false},
+      {"what?q", false},
+      {"quo'te", false},
+      {"quo\"te", false},
+  };
+  std::vector<IppPrinter> printers;
+  std::set<std::string> kept;
+  for (const Row& row : rows) {
+    printers.push_back({row.name, "socket://10.1.2." + std::to_string(printers.size() + 1), ""});
+    if (row.kept) kept.insert(row.name);
+  }
+  ScriptedIppServer ipp(printers);
+  ASSERT_TRUE(ipp.running());
+
+  Records records;
+  const std::string trace = TraceOf([&] { records = Enum(PRINTER_ENUM_LOCAL); });
+  std::set<std::string> listed;
+  for (const PRINTER_INFO_2A& info : records.list) listed.insert(info.pPrinterName);
+  EXPECT_EQ(listed, kept);
+  EXPECT_EQ(Count(trace, "left out"), std::size(rows) - kept.size()) << trace;
+  EXPECT_EQ(trace.find("Dest evil\n"), std::string::npos) << "shown on one line";
+
+  for (const std::string& name : kept) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(SetDefaultPrinter(name.c_str()));
+  }
+  EXPECT_FALSE(SetDefaultPrinter("line\nDest evil"));
+  const std::string lpoptions =
+      ReadText(std::filesystem::path(std::getenv("HOME")) / ".cups" / "lpoptions");
+  EXPECT_EQ(lpoptions, "Default " + *kept.rbegin() + "\n") << "one line for the last default";
+}
+
+// The spooler shows a device URI as libcups reads it, without the user name
+// and password libcups finds, however odd the password (a server other than
+// cupsd may send the URI as it was configured).
+TEST(CupsHostileServerTest, PasswordsInDeviceUrisNeverShow) {
+  struct Row {
+    const char* uri;
+    const char* secret;
+    const char* port;
+  };
+  const Row rows[] = {
+      {"socket://admin:se#cret@10.1.2.3:9100", "se#cret", "socket://10.1.2.3:9100"},
+      {"lpd://admin:top?secret@10.1.2.4/accounts", "top?secret", "lpd://10.1.2.4/accounts"},
+      {"ipp://admin:x#y?z@10.1.2.5/ipp/print", "x#y?z", "ipp://10.1.2.5/ipp/print"},
+      {"http://admin:a%40b@10.1.2.6:631/printers/x", "a%40b", "http://10.1.2.6:631/printers/x"},
+      // libcups finds no host after a bare "@" in the password: a local port.
+      {"ipps://admin:a@b@10.1.2.7/ipp/print", "a@b", "IPPS:"},
+  };
+  std::vector<IppPrinter> printers;
+  for (const Row& row : rows) {
+    printers.push_back({"p" + std::to_string(printers.size()), row.uri, ""});
+  }
+  ScriptedIppServer ipp(printers);
+  ASSERT_TRUE(ipp.running());
+
+  Records records;
+  std::vector<BYTE> ports;
+  mfd::spooler::PortTable table;
+  const std::string trace = TraceOf([&] {
+    records = Enum(PRINTER_ENUM_LOCAL);
+    ports = PortsLevel1();
+    table = mfd::spooler::ReadPorts();
+  });
+  ASSERT_EQ(records.list.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.uri);
+    const PRINTER_INFO_2A* printer = records.Find("p" + std::to_string(i));
+    ASSERT_NE(printer, nullptr);
+    EXPECT_STREQ(printer->pPortName, row.port);
+    EXPECT_TRUE(Holds(ports, row.port)) << "among the ports";
+    EXPECT_FALSE(Holds(records.storage, row.secret));
+    EXPECT_FALSE(Holds(ports, row.secret));
+    EXPECT_EQ(trace.find(row.secret), std::string::npos) << trace;
+    for (const mfd::spooler::PortSettings& port : table.ports()) {
+      EXPECT_EQ(port.name.find(row.secret), std::string::npos) << port.name;
+      for (const auto& [value, text] : port.texts) {
+        EXPECT_EQ(text.find(row.secret), std::string::npos) << value << "=" << text;
+      }
+    }
+  }
+  const mfd::spooler::PortSettings* ipp_port =
+      table.Find("AIPP Port", "ipp://10.1.2.5/ipp/print");
+  ASSERT_NE(ipp_port, nullptr);
+  EXPECT_EQ(ipp_port->Text("Url"), "ipp://10.1.2.5/ipp/print");
+}
+
+// CUPS client files the user's environment names are read only when they
+// are regular files: libcups itself would wait on a FIFO at client.conf for
+// good, so the spooler then shows no CUPS printers and says why.
+TEST_F(CupsSpoolerTest, FifoInPlaceOfACupsFileHoldsNothingUp) {
+  ASSERT_TRUE(cups_.AddQueue("office", "socket://127.0.0.5"));
+  const std::filesystem::path home = std::filesystem::path(std::getenv("HOME")) / ".cups";
+  const std::filesystem::path root = mfd::test::SandboxDir() / "cups-root";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(root);
+  ::setenv("CUPS_SERVERROOT", root.c_str(), 1);
+  struct Row {
+    std::filesystem::path fifo;
+    std::size_t printers;
+    bool can_set_default;
+  };
+  const Row rows[] = {
+      {home / "lpoptions", 1, false},  // the FIFO stays, never written through
+      {root / "lpoptions", 1, true},
+      {home / "client.conf", 0, false},
+      {root / "client.conf", 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fifo);
+    ASSERT_EQ(::mkfifo(row.fifo.c_str(), 0600), 0);
+    Records records;
+    BOOL set = FALSE;
+    std::string trace;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      mfd::test::CallDeadline deadline("enumeration beside a FIFO", 30s);
+      trace = TraceOf([&] {
+        records = Enum(PRINTER_ENUM_LOCAL);
+        set = SetDefaultPrinter("office");
+      });
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(records.list.size(), row.printers);
+    EXPECT_EQ(set != FALSE, row.can_set_default);
+    EXPECT_NE(trace.find(row.fifo.string()), std::string::npos) << trace;
+    EXPECT_TRUE(std::filesystem::is_fifo(row.fifo));
+    std::filesystem::remove(row.fifo);
+    std::filesystem::remove(home / "lpoptions");
+  }
 }
 
 }  // namespace

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   mfd::spooler::RemoteQueueOf(uri);
   mfd::spooler::DefaultDestinationIn(text);
-  mfd::spooler::WithDefaultDestination(text, "office");
+  (void)mfd::spooler::WithDefaultDestination(text, "office");
   return 0;
 }

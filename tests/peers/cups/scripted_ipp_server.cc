@@ -1,0 +1,278 @@
+#include "tests/peers/cups/scripted_ipp_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace mfd::test {
+namespace {
+
+// IPP's encoding (RFC 8010): delimiter and value tags, the operations and
+// status codes this server knows.
+constexpr char kOperationGroup = 0x01;
+constexpr char kEndOfAttributes = 0x03;
+constexpr char kPrinterGroup = 0x04;
+constexpr char kEnumTag = 0x23;
+constexpr char kTextTag = 0x41;
+constexpr char kNameTag = 0x42;
+constexpr char kUriTag = 0x45;
+constexpr char kCharsetTag = 0x47;
+constexpr char kLanguageTag = 0x48;
+constexpr std::uint16_t kCupsGetPrinters = 0x4002;
+constexpr std::uint16_t kSuccessful = 0x0000;
+constexpr std::uint16_t kNotFound = 0x0406;
+constexpr std::uint32_t kIdle = 3;
+
+// A request header larger than this is not one libcups sends.
+constexpr std::size_t kHeaderLimit = 64 * 1024;
+
+void AddBigEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+    out += static_cast<char>((value >> shift) & 0xff);
+  }
+}
+
+void AddAttribute(std::string& out, char tag, std::string_view name, std::string_view value) {
+  out += tag;
+  AddBigEndian(out, static_cast<std::uint32_t>(name.size()), 2);
+  out += name;
+  AddBigEndian(out, static_cast<std::uint32_t>(value.size()), 2);
+  out += value;
+}
+
+void AddEnum(std::string& out, std::string_view name, std::uint32_t value) {
+  std::string bytes;
+  AddBigEndian(bytes, value, 4);
+  AddAttribute(out, kEnumTag, name, bytes);
+}
+
+std::string IppAnswer(std::uint16_t status, std::uint32_t request_id,
+                      const std::vector<IppPrinter>& printers) {
+  std::string out = {2, 0};
+  AddBigEndian(out, status, 2);
+  AddBigEndian(out, request_id, 4);
+  out += kOperationGroup;
+  AddAttribute(out, kCharsetTag, "attributes-charset", "utf-8");
+  AddAttribute(out, kLanguageTag, "attributes-natural-language", "en");
+  if (status == kNotFound) {
+    AddAttribute(out, kTextTag, "status-message", "The printer or class was not found.");
+  }
+  for (const IppPrinter& printer : printers) {
+    out += kPrinterGroup;
+    AddAttribute(out, kNameTag, "printer-name", printer.name);
+    AddAttribute(out, kUriTag, "device-uri", printer.device_uri);
+    if (!printer.info.empty()) AddAttribute(out, kTextTag, "printer-info", printer.info);
+    AddEnum(out, "printer-state", kIdle);
+  }
+  out += kEndOfAttributes;
+  return out;
+}
+
+std::string HttpAnswer(const std::string& body, bool close) {
+  return std::string("HTTP/1.1 200 OK\r\n") + (close ? "Connection: close\r\n" : "") +
+         "Content-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Reads a connection's bytes as they are asked for; every wait ends when
+// the server stops.
+class ConnectionReader {
+ public:
+  ConnectionReader(int connection, int stop) : connection_(connection), stop_(stop) {}
+
+  // The text up to and including `delimiter`; nullopt when the client
+  // closed, the server stops or `limit` bytes came without it.
+  std::optional<std::string> ReadThrough(std::string_view delimiter, std::size_t limit) {
+    for (;;) {
+      if (const std::size_t at = buffer_.find(delimiter); at != std::string::npos) {
+        return Take(at + delimiter.size());
+      }
+      if (buffer_.size() > limit || !Fill()) return std::nullopt;
+    }
+  }
+
+  std::optional<std::string> ReadExactly(std::size_t size) {
+    while (buffer_.size() < size) {
+      if (!Fill()) return std::nullopt;
+    }
+    return Take(size);
+  }
+
+ private:
+  std::string Take(std::size_t size) {
+    std::string taken = buffer_.substr(0, size);
+    buffer_.erase(0, size);
+    return taken;
+  }
+
+  bool Fill() {
+    pollfd entries[2] = {{connection_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0 && errno != EINTR) return false;
+    if ((entries[1].revents & POLLIN) != 0) return false;
+    if (entries[0].revents == 0) return true;
+    char chunk[4096];
+    const ssize_t got = recv(connection_, chunk, sizeof chunk, 0);
+    if (got <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int connection_;
+  int stop_;
+  std::string buffer_;
+};
+
+struct Request {
+  std::uint16_t operation = 0;
+  std::uint32_t id = 0;
+};
+
+// The body of a chunked request: hex size lines, each chunk and its CRLF,
+// ended by a chunk of size 0 and an empty trailer.
+std::optional<std::string> ReadChunkedBody(ConnectionReader& reader) {
+  std::string body;
+  for (;;) {
+    std::optional<std::string> line = reader.ReadThrough("\r\n", kHeaderLimit);
+    if (!line) return std::nullopt;
+    const std::size_t size = std::strtoul(line->c_str(), nullptr, 16);
+    if (size == 0) return reader.ReadThrough("\r\n", kHeaderLimit) ? std::optional(body)
+                                                                   : std::nullopt;
+    std::optional<std::string> chunk = reader.ReadExactly(size + 2);
+    if (!chunk) return std::nullopt;
+    body += chunk->substr(0, size);
+  }
+}
+
+}  // namespace
+
+ScriptedIppServer::ScriptedIppServer(std::vector<IppPrinter> printers, IppPace pace)
+    : printers_(std::move(printers)), pace_(pace) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof local;
+  if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+      listen(listener, 8) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+      pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "the scripted IPP server could not listen: " << std::strerror(errno);
+    if (listener >= 0) close(listener);
+    return;
+  }
+  listener_ = listener;
+  port_ = ntohs(local.sin_port);
+  if (const char* server = std::getenv("CUPS_SERVER")) previous_server_ = server;
+  ::setenv("CUPS_SERVER", address().c_str(), 1);
+  acceptor_ = std::thread([this] { Accept(); });
+}
+
+ScriptedIppServer::~ScriptedIppServer() {
+  if (acceptor_.joinable()) {
+    const char stop = 's';
+    (void)!write(stop_pipe_[1], &stop, 1);
+    acceptor_.join();
+    for (std::thread& connection : connections_) connection.join();
+  }
+  for (int fd : {listener_, stop_pipe_[0], stop_pipe_[1]}) {
+    if (fd >= 0) close(fd);
+  }
+  if (!running()) return;
+  if (previous_server_) {
+    ::setenv("CUPS_SERVER", previous_server_->c_str(), 1);
+  } else {
+    ::unsetenv("CUPS_SERVER");
+  }
+}
+
+std::string ScriptedIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::size_t ScriptedIppServer::answer_size() const {
+  return HttpAnswer(IppAnswer(kSuccessful, 1, printers_), pace_.close_after_answer).size();
+}
+
+void ScriptedIppServer::Accept() {
+  for (;;) {
+    pollfd entries[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0 && errno != EINTR) return;
+    if ((entries[1].revents & POLLIN) != 0) return;
+    if ((entries[0].revents & POLLIN) == 0) continue;
+    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    std::lock_guard lock(mutex_);
+    connections_.emplace_back([this, connection] {
+      Serve(connection);
+      close(connection);
+    });
+  }
+}
+
+void ScriptedIppServer::Serve(int connection) {
+  ConnectionReader reader(connection, stop_pipe_[0]);
+  for (;;) {
+    std::optional<std::string> header = reader.ReadThrough("\r\n\r\n", kHeaderLimit);
+    if (!header) return;
+    const std::string fields = Lower(*header);
+    if (fields.find("\r\nexpect: 100-continue") != std::string::npos &&
+        !Send(connection, "HTTP/1.1 100 Continue\r\n\r\n", std::nullopt)) {
+      return;
+    }
+    std::optional<std::string> body;
+    if (fields.find("\r\ntransfer-encoding: chunked") != std::string::npos) {
+      body = ReadChunkedBody(reader);
+    } else if (const std::size_t at = fields.find("\r\ncontent-length:"); at != std::string::npos) {
+      body = reader.ReadExactly(std::strtoul(fields.c_str() + at + 17, nullptr, 10));
+    }
+    if (!body || body->size() < 8) return;
+    ++requests_;
+    Request request;
+    request.operation = static_cast<std::uint16_t>(static_cast<std::uint8_t>((*body)[2]) << 8 |
+                                                   static_cast<std::uint8_t>((*body)[3]));
+    for (int i = 4; i < 8; ++i) {
+      request.id = request.id << 8 | static_cast<std::uint8_t>((*body)[i]);
+    }
+    const bool printers = request.operation == kCupsGetPrinters;
+    const std::string answer =
+        printers ? IppAnswer(kSuccessful, request.id, printers_) : IppAnswer(kNotFound, request.id, {});
+    if (!Send(connection, HttpAnswer(answer, pace_.close_after_answer),
+              printers ? pace_.printers_drip : pace_.others_drip) ||
+        pace_.close_after_answer) {
+      return;
+    }
+  }
+}
+
+bool ScriptedIppServer::Send(int connection, const std::string& bytes,
+                             std::optional<std::chrono::milliseconds> drip) {
+  if (!drip) {
+    return send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  for (char byte : bytes) {
+    if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1 || !Pause(*drip)) return false;
+  }
+  return true;
+}
+
+bool ScriptedIppServer::Pause(std::chrono::milliseconds pause) {
+  pollfd entry{stop_pipe_[0], POLLIN, 0};
+  return poll(&entry, 1, static_cast<int>(pause.count())) == 0;
+}
+
+}  // namespace mfd::test

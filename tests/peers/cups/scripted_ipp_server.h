@@ -1,0 +1,75 @@
+// An IPP server that answers as the test scripts it, for what a real cupsd
+// never sends: queue names CUPS would refuse, device URIs with their
+// passwords, an answer dripped a byte at a time, a connection closed after
+// each answer. Listens on a port of
+// 127.0.0.1 it picks; while it runs, CUPS_SERVER names it (restored by the
+// destructor). Every CUPS-Get-Printers request is answered with the scripted
+// printers, every other operation with "not found". Each connection is served
+// on a thread of its own; the destructor ends them all within one pause.
+//
+//   ScriptedIppServer ipp({{"office", "socket://10.1.2.3"}});
+//   ASSERT_TRUE(ipp.running());
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mfd::test {
+
+struct IppPrinter {
+  std::string name;        // printer-name, sent as it stands
+  std::string device_uri;  // device-uri, sent as it stands
+  std::string info;        // printer-info
+};
+
+// How the answers go out. With a pause, each byte of an answer (HTTP header
+// and IPP body) goes out alone, the pause after it; without, the answer goes
+// out at once.
+struct IppPace {
+  std::optional<std::chrono::milliseconds> printers_drip;  // CUPS-Get-Printers
+  std::optional<std::chrono::milliseconds> others_drip;    // every other answer
+  // Each answer says "Connection: close", and the server closes after it.
+  bool close_after_answer = false;
+};
+
+class ScriptedIppServer {
+ public:
+  explicit ScriptedIppServer(std::vector<IppPrinter> printers, IppPace pace = {});
+  ~ScriptedIppServer();
+  ScriptedIppServer(const ScriptedIppServer&) = delete;
+  ScriptedIppServer& operator=(const ScriptedIppServer&) = delete;
+
+  bool running() const { return listener_ >= 0; }
+  // "127.0.0.1:<port>", the CUPS_SERVER value.
+  std::string address() const;
+  // The bytes of one whole answer to CUPS-Get-Printers, HTTP header included.
+  std::size_t answer_size() const;
+  // Requests read so far, on any connection.
+  std::size_t requests() const { return requests_.load(); }
+
+ private:
+  void Accept();
+  void Serve(int connection);
+  bool Send(int connection, const std::string& bytes,
+            std::optional<std::chrono::milliseconds> drip);
+  bool Pause(std::chrono::milliseconds pause);
+
+  std::vector<IppPrinter> printers_;
+  IppPace pace_;
+  int listener_ = -1;
+  int port_ = 0;
+  int stop_pipe_[2] = {-1, -1};
+  std::atomic<std::size_t> requests_{0};
+  std::optional<std::string> previous_server_;
+  std::mutex mutex_;  // guards connections_
+  std::vector<std::thread> connections_;
+  std::thread acceptor_;
+};
+
+}  // namespace mfd::test
