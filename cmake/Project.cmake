@@ -273,6 +273,31 @@ function(_mfd_record_links)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mfd_record_links)
 
+# Target "deliverables": every library and program but test code (tests,
+# their peers and helpers, fuzz replays, benchmarks), which is what
+# scripts/run builds before the main job.
+add_custom_target(deliverables)
+function(_mfd_collect_deliverables)
+  _mfd_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" OR excluded)
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    get_target_property(test_code ${target} MFD_TEST_CODE)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "(^|/)tests/")
+    if(test_code OR sources OR rel MATCHES "^(tests|bench)(/|$)")
+      continue()
+    endif()
+    add_dependencies(deliverables ${target})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mfd_collect_deliverables)
+
 # mfd_bench(<name> SOURCES ... [LIBS ...])
 # A Google Benchmark program, built with MFD_BENCHMARKS (the default preset)
 # only when asked for: `cmake --build --preset bench` builds target
