@@ -36,12 +36,13 @@ struct KeyInfo {
   DWORD max_value_length = 0;
 };
 
-// Where an enumeration by index stands on one open key: the last index
-// answered and the sort key of its name, with the hive's state it was read
-// in. While nothing has been written since (by any handle or process), the
-// next index continues after that name instead of counting from the first;
-// after a write the index is looked up afresh, as Windows' enumeration sees
-// writes. Only the hive reads and changes it, under its lock.
+// Where an enumeration by index stands on one open key: a page of the names
+// (and values) from index `first` on, read in one state of the hive. While
+// nothing has been written since (by any handle or process), the next
+// indexes are answered from the page, and the next page continues after its
+// last name instead of counting from the first; after a write the index is
+// looked up afresh, as Windows' enumeration sees writes. Only the hive reads
+// and changes it, under its lock.
 struct EnumCursor {
   struct State {
     std::uint64_t connection = 0;  // 0: the cursor holds nothing
@@ -49,9 +50,16 @@ struct EnumCursor {
     std::int64_t data_version = 0;  // other connections' commits
     bool operator==(const State&) const = default;
   };
+  struct Row {
+    std::string name;
+    DWORD type = 0;     // values only
+    std::string data;   // values only
+    std::string fold;   // the name's sort key
+  };
   KeyId key = 0;
-  DWORD index = 0;
-  std::string fold;
+  DWORD first = 0;         // the index of page[0]
+  std::vector<Row> page;
+  bool last_page = false;  // the page ends with the key's last name
   State state;
 };
 

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "platform/registry/hive.h"
@@ -236,12 +237,14 @@ const char* const kStatementText[kStatementCount] = {
     "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
     " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
     " DELETE FROM keys WHERE id IN t",
-    "SELECT name, fold FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name, 0, NULL, fold FROM keys WHERE parent = ?1 ORDER BY fold"
+    " LIMIT ?3 OFFSET ?2",
     "SELECT name, type, data, fold FROM vals WHERE key = ?1 ORDER BY fold"
-    " LIMIT 1 OFFSET ?2",
-    "SELECT name, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1",
+    " LIMIT ?3 OFFSET ?2",
+    "SELECT name, 0, NULL, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold"
+    " LIMIT ?3",
     "SELECT name, type, data, fold FROM vals WHERE key = ?1 AND fold > ?2"
-    " ORDER BY fold LIMIT 1",
+    " ORDER BY fold LIMIT ?3",
     "BEGIN",
     "PRAGMA data_version",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM keys"
@@ -252,6 +255,11 @@ const char* const kStatementText[kStatementCount] = {
     "COMMIT",
     "ROLLBACK",
 };
+
+// Rows an enumeration reads at once: few for its first look-up, doubling
+// while it goes on.
+constexpr std::size_t kFirstEnumPage = 8;
+constexpr std::size_t kLargestEnumPage = 1024;
 
 class SqliteHive final : public Hive {
  public:
@@ -409,19 +417,24 @@ class SqliteHive final : public Hive {
   LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    return EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, 1,
-                      [&](Use& row) { *name = row.Text(0); });
+    const EnumCursor::Row* row = nullptr;
+    const LONG status = EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, &row);
+    if (status == ERROR_SUCCESS) *name = row->name;
+    return status;
   }
 
   LONG EnumValue(KeyId key, DWORD index, std::string* name, ValueData* value,
                  EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    return EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, 3, [&](Use& row) {
-      *name = row.Text(0);
-      value->type = static_cast<DWORD>(row.Int(1));
-      value->data = row.Text(2);
-    });
+    const EnumCursor::Row* row = nullptr;
+    const LONG status = EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, &row);
+    if (status == ERROR_SUCCESS) {
+      *name = row->name;
+      value->type = row->type;
+      value->data = row->data;
+    }
+    return status;
   }
 
   LONG QueryInfo(KeyId key, KeyInfo* info) override {
@@ -463,46 +476,80 @@ class SqliteHive final : public Hive {
     return status;
   }
 
-  // One step of an enumeration by index, in one read transaction: right
-  // after the cursor's name when the cursor stands at index - 1 in this very
-  // state of the hive (a seek in the name index), else by counting from the
-  // first name. `take` copies the row; `fold_column` is the name's sort key.
-  template <typename Take>
+  // The hive's state as this connection sees it now.
+  LONG CurrentState(EnumCursor::State* state) {
+    Use version(stmt(kDataVersion));
+    const int rc = version.Step();
+    if (rc != SQLITE_ROW) return Fail(rc, false);
+    *state = {connection_, writes_, version.Int(0)};
+    return ERROR_SUCCESS;
+  }
+
+  // One step of an enumeration by index. It is answered from the cursor's
+  // page while the hive is in the state the page was read in (one cheap
+  // look at the state); otherwise a new page is read in one read
+  // transaction: right after the page's last name when the index follows
+  // it, else by counting from the first name. Pages grow while an
+  // enumeration goes on, so a single look-up reads little. `*row` points
+  // into the cursor until its next use.
   LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
-                  Statement after, int fold_column, Take take) {
+                  Statement after, const EnumCursor::Row** row) {
+    EnumCursor single_use;
+    if (cursor == nullptr) cursor = &single_use;
+    EnumCursor::State now;
+    if (LONG s = CurrentState(&now)) return s;
+    const bool same = cursor->state == now && cursor->key == key;
+    const std::size_t page_end = cursor->first + cursor->page.size();
+    if (same && index >= cursor->first && index < page_end) {
+      *row = &cursor->page[index - cursor->first];
+      return ERROR_SUCCESS;
+    }
+    if (same && cursor->last_page && index == page_end) return ERROR_NO_MORE_ITEMS;
     {
       Use begin(stmt(kBeginRead));
       if (const int rc = begin.Step(); rc != SQLITE_DONE) return Fail(rc, false);
     }
     const LONG status = [&]() -> LONG {
       EnumCursor::State state;
-      {
-        Use version(stmt(kDataVersion));  // also fixes the transaction's snapshot
-        const int rc = version.Step();
-        if (rc != SQLITE_ROW) return Fail(rc, false);
-        state = {connection_, writes_, version.Int(0)};
-      }
-      const bool follows = cursor != nullptr && cursor->state == state &&
-                           cursor->key == key && index > 0 && cursor->index == index - 1;
+      if (LONG s = CurrentState(&state)) return s;  // also fixes the snapshot
+      const bool follows = cursor->state == state && cursor->key == key &&
+                           !cursor->page.empty() && index == page_end;
+      const std::size_t size =
+          follows ? std::min<std::size_t>(cursor->page.size() * 2, kLargestEnumPage)
+                  : kFirstEnumPage;
       Use e(stmt(follows ? after : by_index));
       e.Bind(1, key);
       if (follows) {
-        e.Bind(2, cursor->fold);
+        e.Bind(2, cursor->page.back().fold);
       } else {
         e.Bind(2, static_cast<std::int64_t>(index));
       }
-      const int rc = e.Step();
-      if (rc == SQLITE_ROW) {
-        take(e);
-        if (cursor != nullptr) {
-          std::string fold = e.Text(fold_column);
-          *cursor = {key, index, std::move(fold), state};
-        }
-        return ERROR_SUCCESS;
+      e.Bind(3, static_cast<std::int64_t>(size));
+      std::vector<EnumCursor::Row> page;
+      page.reserve(size);
+      int rc;
+      while ((rc = e.Step()) == SQLITE_ROW) {
+        EnumCursor::Row& taken = page.emplace_back();
+        e.TextInto(0, &taken.name);
+        taken.type = static_cast<DWORD>(e.Int(1));
+        e.TextInto(2, &taken.data);
+        e.TextInto(3, &taken.fold);
       }
-      if (cursor != nullptr) cursor->state = {};
-      if (rc != SQLITE_DONE) return Fail(rc, false);
-      return MissingOr(key, ERROR_NO_MORE_ITEMS);
+      if (rc != SQLITE_DONE) {
+        cursor->state = {};
+        return Fail(rc, false);
+      }
+      if (page.empty()) {
+        cursor->state = {};
+        return MissingOr(key, ERROR_NO_MORE_ITEMS);
+      }
+      cursor->last_page = page.size() < size;
+      cursor->page = std::move(page);
+      cursor->first = index;
+      cursor->key = key;
+      cursor->state = state;
+      *row = &cursor->page.front();
+      return ERROR_SUCCESS;
     }();
     Use commit(stmt(kCommit));
     commit.Step();
