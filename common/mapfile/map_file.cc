@@ -1,13 +1,11 @@
 #include "common/mapfile/map_file.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 
 #include "platform/win32/ascii.h"
 #include "platform/win32/eventlog.h"
+#include "platform/win32/private_file.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
 
@@ -186,17 +184,9 @@ Result<void> ParseMapText(std::string_view text, SchemaTable& table) {
 }
 
 Result<void> ParseMapFile(const std::string& path, SchemaTable& table) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return MakeError(ErrorKind::kNotFound, path + ": cannot be opened");
-  std::string text;
-  text.resize(kMaxMapFileSize + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxMapFileSize) {
-    return MakeError(ErrorKind::kTooLarge, path + ": larger than " +
-                                               std::to_string(kMaxMapFileSize) + " bytes");
-  }
-  Result<void> parsed = ParseMapText(text, table);
+  const Result<std::string> text = win32::ReadRegularFile(path, kMaxMapFileSize);
+  if (!text) return text.error();
+  Result<void> parsed = ParseMapText(*text, table);
   if (!parsed) {
     Error error = parsed.error();
     error.message = path + ": " + error.message;

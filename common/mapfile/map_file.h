@@ -44,7 +44,9 @@ Result<SchemaRecord> ParseMapLine(std::string_view line);
 // line; its message names the line number and the reason.
 Result<void> ParseMapText(std::string_view text, SchemaTable& table);
 
-// Reads the file at `path` (kNotFound when it cannot be opened).
+// Reads the file at `path`: kNotFound when it is missing, kInvalidArgument
+// for anything but a regular file (refused without blocking), kTooLarge
+// beyond kMaxMapFileSize.
 Result<void> ParseMapFile(const std::string& path, SchemaTable& table);
 
 // Reads the five map files from `folder` in order, stopping at the first

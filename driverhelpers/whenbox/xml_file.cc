@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/win32/private_file.h"
+
 namespace mfd::whenbox {
 namespace {
 
@@ -66,6 +68,22 @@ void InitParser() {
   (void)initialised;
 }
 
+// The parser on bytes in memory: unlike on a path, it inflates nothing
+// and never takes `-` for standard input.
+xmlDoc* Parse(std::span<const std::uint8_t> bytes, const char* url) {
+  if (bytes.size() > INT_MAX) return nullptr;
+  InitParser();
+  return xmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<int>(bytes.size()), url, nullptr, kParseOptions);
+}
+
+xmlDoc* ParseFile(const std::string& path) {
+  const Result<std::string> content = win32::ReadRegularFile(path, kXmlFileLimit);
+  if (!content) return nullptr;
+  return Parse(std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()),
+               path.c_str());
+}
+
 }  // namespace
 
 struct CXmlFile::Document {
@@ -77,16 +95,10 @@ struct CXmlFile::Document {
 };
 
 CXmlFile::CXmlFile(const std::string& path)
-    : document_(std::make_unique<Document>(
-          (InitParser(), xmlReadFile(path.c_str(), nullptr, kParseOptions)))) {}
+    : document_(std::make_unique<Document>(ParseFile(path))) {}
 
 CXmlFile::CXmlFile(std::span<const std::uint8_t> bytes)
-    : document_(std::make_unique<Document>(
-          bytes.size() > INT_MAX
-              ? nullptr
-              : (InitParser(), xmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<int>(bytes.size()), "memory.xml",
-                                             nullptr, kParseOptions)))) {}
+    : document_(std::make_unique<Document>(Parse(bytes, "memory.xml"))) {}
 
 CXmlFile::~CXmlFile() = default;
 

@@ -3,18 +3,28 @@
 // libxml2 (the system's XML DOM component has no counterpart here), which
 // stays private to this file's implementation.
 //
+// A file is read whole into memory first: only a regular file of at most
+// kXmlFileLimit bytes loads (a FIFO or device is refused without waiting,
+// `-` names a file, not standard input), and compressed content is not
+// inflated, so it does not parse.
+//
 // The parser reads no network resource, loads no DTD or external entity
 // and expands no entity: an entity reference stands for nothing in the
 // text. Its own nesting limit (256 levels) refuses deeper files. The search
 // walks the tree without recursion.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace mfd::whenbox {
+
+// The files read here hold a few settings; far larger ones are refused.
+inline constexpr std::size_t kXmlFileLimit = 4 * 1024 * 1024;
 
 class CXmlFile {
  public:

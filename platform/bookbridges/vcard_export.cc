@@ -1,9 +1,5 @@
 #include "platform/bookbridges/vcard_export.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "common/abfiles/desktop_book_files.h"
 #include "common/vcard/contact_fields.h"
 #include "common/vcard/vcard_reader.h"
@@ -16,19 +12,6 @@ namespace mfd::bookbridges {
 namespace {
 
 constexpr std::size_t kLargestVcardFile = 64 * 1024 * 1024;
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kLargestVcardFile) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 std::string Line(const vcard::ContactFields& ansi) {
   std::string line;
@@ -50,7 +33,7 @@ std::optional<std::string> Setting(const char* value) {
 }
 
 int ExportCards(const std::string& vcf, const std::string& exchange) {
-  const std::optional<std::string> bytes = ReadWhole(vcf);
+  const Result<std::string> bytes = win32::ReadRegularFile(vcf, kLargestVcardFile);
   if (!bytes) return kSourceUnreadable;
   const UINT code_page = win32::AnsiCodePage();
   std::string lines;

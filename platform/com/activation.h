@@ -20,8 +20,11 @@
 // 3. CLSCTX_LOCAL_SERVER: the local server that serves the class. When none
 //    runs, the program of HKEY_CLASSES_ROOT\CLSID\{clsid}\LocalServer32 is
 //    started with the switch "-Embedding" and waited for (at most
-//    kServerStartTimeoutMs); one client at a time starts it. Calls then go
-//    through the generic IDispatch proxy below.
+//    kServerStartTimeoutMs); one client at a time starts it. A server that
+//    ends before it offers the class fails the activation at once:
+//    E_ACCESSDENIED when it ended by itself (as a server that refuses its
+//    runtime folder does), CO_E_SERVER_EXEC_FAILURE when a signal ended it.
+//    Calls then go through the generic IDispatch proxy below.
 // A class registered nowhere gives REGDB_E_CLASSNOTREG.
 //
 // Local servers: the process registers its class objects with

@@ -22,7 +22,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -753,55 +755,114 @@ std::vector<std::string> CommandLine(const std::string& value) {
   return words;
 }
 
-// Starts the server detached from this process (it outlives its client).
-// False when the program could not be run.
-bool StartServer(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(report[0]);
+// A server started for this client, watched until it offers its class. The
+// server runs in a session of its own under a watcher process that waits
+// for it and ends with it, so a server that ends early (one that refused its
+// runtime folder does) shows here at once, not at the end of the start
+// time-out. Dropping the watch ends the watcher; the server lives on,
+// detached from this process (it outlives its client).
+class StartedServer {
+ public:
+  StartedServer() = default;
+  ~StartedServer() {
+    if (watcher_ <= 0) return;
+    ::kill(watcher_, SIGKILL);
+    while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  StartedServer(const StartedServer&) = delete;
+  StartedServer& operator=(const StartedServer&) = delete;
+
+  // Starts the program of `words`; false when it could not be run.
+  bool Start(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t client = ::getpid();
+    watcher_ = ::fork();
+    if (watcher_ < 0) {
+      ::close(report[0]);
+      ::close(report[1]);
+      return false;
+    }
+    if (watcher_ == 0) Watch(argv.data(), report[1], client);
     ::close(report[1]);
-    return false;
+    const bool started = ExecSucceeded(report[0]);
+    ::close(report[0]);
+    return started;
   }
-  if (child == 0) {
-    // Only async-signal-safe calls from here on.
+
+  // S_OK while the server runs (or offered its class); once it has ended,
+  // E_ACCESSDENIED when it ended by itself and CO_E_SERVER_EXEC_FAILURE
+  // when a signal ended it.
+  HRESULT Ended() {
+    if (watcher_ <= 0) return ended_;
+    int status = 0;
+    if (::waitpid(watcher_, &status, WNOHANG) != watcher_) return S_OK;
+    watcher_ = -1;
+    const bool by_itself = WIFEXITED(status) && WEXITSTATUS(status) == kServerExited;
+    ended_ = by_itself ? E_ACCESSDENIED : CO_E_SERVER_EXEC_FAILURE;
+    return ended_;
+  }
+
+ private:
+  // The watcher's exit codes.
+  static constexpr int kServerExited = 0;
+  static constexpr int kServerKilled = 1;
+  static constexpr int kNoServer = 2;
+
+  // The watcher: starts the server and ends when it does. Only
+  // async-signal-safe calls: the client may have other threads.
+  [[noreturn]] static void Watch(char* const* argv, int report, pid_t client) {
     ::setsid();
-    if (::fork() != 0) ::_exit(0);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-      ::dup2(null_fd, 0);
-      ::dup2(null_fd, 1);
-      ::dup2(null_fd, 2);
+    // A client that dies while it waits takes its watcher along.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != client) ::_exit(kNoServer);
+    const pid_t server = ::fork();
+    if (server < 0) ::_exit(kNoServer);
+    if (server == 0) {
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      if (null_fd >= 0) {
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(null_fd, 2);
+      }
+      ::execv(argv[0], argv);
+      const int error = errno;
+      [[maybe_unused]] ssize_t n = ::write(report, &error, sizeof(error));
+      ::_exit(127);
     }
-    ::execv(argv[0], argv.data());
-    const int error = errno;
-    [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof(error));
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  // The pipe closes on exec, unless a child that another thread forked
-  // meanwhile holds its write end too, maybe for its whole life: after a
-  // while the start counts as done, and the connection attempts decide.
-  pollfd report_ready{report[0], POLLIN, 0};
-  int polled;
-  while ((polled = ::poll(&report_ready, 1, kExecReportMs)) < 0 && errno == EINTR) {
-  }
-  int error = 0;
-  ssize_t n = 0;
-  if (polled > 0) {
-    while ((n = ::read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
+    ::close(report);
+    int status = 0;
+    while (::waitpid(server, &status, 0) < 0) {
+      if (errno != EINTR) ::_exit(kNoServer);
     }
+    ::_exit(WIFEXITED(status) ? kServerExited : kServerKilled);
   }
-  ::close(report[0]);
-  return n == 0;  // no exec error came
-}
+
+  // Whether no exec error came through `report`. The pipe closes on exec,
+  // unless a child that another thread forked meanwhile holds its write end
+  // too, maybe for its whole life: after a while the start counts as done,
+  // and the connection attempts decide.
+  static bool ExecSucceeded(int report) {
+    pollfd report_ready{report, POLLIN, 0};
+    int polled;
+    while ((polled = ::poll(&report_ready, 1, kExecReportMs)) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t n = 0;
+    if (polled > 0) {
+      while ((n = ::read(report, &error, sizeof(error))) < 0 && errno == EINTR) {
+      }
+    }
+    return n == 0;
+  }
+
+  pid_t watcher_ = -1;
+  HRESULT ended_ = S_OK;
+};
 
 HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>* out) {
   auto opened = OpenServerSocketFolder();
@@ -821,8 +882,10 @@ HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>* out) {
           HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\LocalServer32");
       const std::optional<std::string> command = key ? key.GetString("") : std::nullopt;
       if (!command || command->empty()) return REGDB_E_CLASSNOTREG;
-      if (!StartServer(CommandLine(*command))) return CO_E_SERVER_EXEC_FAILURE;
+      StartedServer server;
+      if (!server.Start(CommandLine(*command))) return CO_E_SERVER_EXEC_FAILURE;
       while (!(socket = TryConnect(folder, name)) && std::chrono::steady_clock::now() < deadline) {
+        if (const HRESULT ended = server.Ended(); FAILED(ended)) return ended;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/win32/ascii.h"
 #include "platform/win32/private_file.h"
 
 namespace mfd::win32 {
 namespace {
+
+// The largest profile files written here are LDAP results: up to 9999
+// entries of about 1.6 KB each.
+constexpr std::size_t kProfileFileLimit = 64 * 1024 * 1024;
 
 std::string_view Trim(std::string_view text) {
   const char* blanks = " \t\r";
@@ -49,14 +51,12 @@ bool HasAny(std::string_view text, const char* characters) {
 }  // namespace
 
 Result<ProfileFile> ProfileFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  Result<std::string> text = ReadRegularFile(path, kProfileFileLimit);
+  if (!text) {
     if (::access(path.c_str(), F_OK) != 0) return ProfileFile(path);
-    return MakeError(ErrorKind::kIo, "cannot read " + path);
+    return text.error();
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(path, text.str());
+  return Parse(path, *text);
 }
 
 ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {

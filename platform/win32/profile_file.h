@@ -28,7 +28,9 @@ namespace mfd::win32 {
 
 class ProfileFile {
  public:
-  // Reads `path`; a missing file gives an empty profile.
+  // Reads `path`; a missing file gives an empty profile. Anything but a
+  // regular file (a FIFO, a device) is refused without blocking, and so is
+  // a file of more than 64 MB.
   static Result<ProfileFile> Load(const std::string& path);
   // Parses the text of a profile file that belongs at `path`.
   static ProfileFile Parse(std::string path, std::string_view text);

@@ -10,7 +10,8 @@
 // 0700, opened without following a link and accepted only when its
 // descriptor shows a folder of this user without group or other bits;
 // anything else is refused with kInvalidArgument (the reason is traced once
-// per process), never used.
+// per process), never used; so is a folder of another user's that this one
+// may not even open.
 //
 // A RuntimeFolder keeps the descriptor of the checked folder: its path()
 // reaches that very folder through the descriptor, whatever is renamed or

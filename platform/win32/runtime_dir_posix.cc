@@ -31,6 +31,20 @@ Result<void> CheckOwnFolder(const UniqueFd& folder, const std::string& path) {
   return {};
 }
 
+// Why the folder `name` in `parent` (AT_FDCWD: a path) did not open. One
+// that another user closed to us is refused as theirs, like one we could
+// open and inspect, and not taken for a failure to open.
+Error CannotOpen(int parent, const std::string& name, int at_flags, const std::string& path,
+                 int error) {
+  if (error == ELOOP || error == ENOTDIR) return Refused(path, "is not a folder");
+  struct stat info {};
+  if (error == EACCES && ::fstatat(parent, name.c_str(), &info, at_flags) == 0 &&
+      info.st_uid != ::getuid()) {
+    return Refused(path, "belongs to another user");
+  }
+  return MakeError(ErrorKind::kIo, "cannot open " + path + ": " + std::strerror(error));
+}
+
 // Opens `name` in `parent` (made 0700 when missing) without following a
 // link, and checks it.
 Result<UniqueFd> OpenOwnFolderAt(const UniqueFd& parent, const std::string& name,
@@ -40,10 +54,7 @@ Result<UniqueFd> OpenOwnFolderAt(const UniqueFd& parent, const std::string& name
   }
   const int fd =
       ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) return Refused(path, "is not a folder");
-    return MakeError(ErrorKind::kIo, "cannot open " + path + ": " + std::strerror(errno));
-  }
+  if (fd < 0) return CannotOpen(parent.get(), name, AT_SYMLINK_NOFOLLOW, path, errno);
   UniqueFd folder(fd);
   if (auto checked = CheckOwnFolder(folder, path); !checked) return checked.error();
   return folder;
@@ -98,9 +109,7 @@ Result<RuntimeFolder> OpenBase() {
     }
     // The profile folder is the user's own by definition; it may be a link.
     parent.reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent) {
-      return MakeError(ErrorKind::kIo, "cannot open " + base + ": " + std::strerror(errno));
-    }
+    if (!parent) return CannotOpen(AT_FDCWD, base, 0, base, errno);
     name = ".mfd-run-" + HostName();
   }
   const std::string path = base + "/" + name;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -41,13 +39,14 @@ bool WriteAll(File file, const std::vector<std::uint8_t>& bytes) {
   return win32::WriteAll(file, view).ok();
 }
 
+// Far above any end-user-defined character font; whole TrueType fonts of
+// many scripts stay below it too.
+constexpr std::size_t kFontFileLimit = 64 * 1024 * 1024;
+
 Result<std::vector<std::uint8_t>> ReadFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return MakeError(ErrorKind::kNotFound, "cannot open font file " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return MakeError(ErrorKind::kIo, "cannot read font file " + path);
-  return bytes;
+  const Result<std::string> bytes = win32::ReadRegularFile(path, kFontFileLimit);
+  if (!bytes) return bytes.error();
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 // A run [first, last] of the current line at (x, y), with its underline.

@@ -2,6 +2,7 @@
 // KVMAPI.so / KVWAB.so stand-ins over vCard files (code page 1252).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -62,6 +63,14 @@ TEST_F(DesktopBookImportTest, BridgeFailuresAndSilence) {
   EXPECT_EQ(box, Text(214));
 
   Configure("WAB vCard File", folder_ / "missing.vcf");
+  box.clear();
+  EXPECT_FALSE(Import(62, &box));
+  EXPECT_EQ(box, Text(333));
+
+  // A FIFO is refused at once, as unreadable, not waited on.
+  const fs::path fifo = mfd::test::SandboxDir() / "tmp" / "book.vcf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Configure("WAB vCard File", fifo);
   box.clear();
   EXPECT_FALSE(Import(62, &box));
   EXPECT_EQ(box, Text(333));

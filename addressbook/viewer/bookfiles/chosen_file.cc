@@ -1,16 +1,13 @@
 #include "addressbook/viewer/bookfiles/chosen_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/win32/private_file.h"
 
 namespace mfd::bookview {
 
 std::optional<std::string> ReadChosenFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  Result<std::string> bytes = win32::ReadRegularFile(file.string(), kChosenFileLimit);
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 }  // namespace mfd::bookview

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -229,6 +230,10 @@ TEST(MapFile, LoadFailureIsReportedToTheEventLog) {
   SchemaTable second;
   EXPECT_EQ(ParseMapFile((folder / "VolqNMap.txt").string(), second).error().kind,
             ErrorKind::kNotFound);
+  ASSERT_EQ(::mkfifo((folder / "VolqNMap.txt").c_str(), 0600), 0);
+  EXPECT_EQ(ParseMapFile((folder / "VolqNMap.txt").string(), second).error().kind,
+            ErrorKind::kInvalidArgument)
+      << "a FIFO is refused without waiting for a writer";
 }
 
 }  // namespace

@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "driverhelpers/whenbox/whenbox.h"
+#include "driverhelpers/whenbox/xml_file.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
+#include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -27,6 +32,57 @@ std::filesystem::path WriteFile(const std::string& name, const std::string& cont
 }
 
 std::u16string Wide(const std::string& text) { return mfd::win32::Utf8ToUtf16(text); }
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// `text` (under 64 KiB) as a gzip file of one stored deflate block.
+std::string Gzipped(const std::string& text) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x01", 11);
+  AppendLittleEndian(out, text.size(), 2);
+  AppendLittleEndian(out, ~text.size(), 2);
+  out += text;
+  AppendLittleEndian(out, Crc32(text), 4);
+  AppendLittleEndian(out, text.size(), 4);
+  return out;
+}
+
+// Standard input served from a pipe holding `text` while the object lives.
+class StdinFrom {
+ public:
+  explicit StdinFrom(const std::string& text) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    saved_ = ::dup(STDIN_FILENO);
+    const bool written = ::write(ends[1], text.data(), text.size()) ==
+                         static_cast<ssize_t>(text.size());
+    ::close(ends[1]);
+    ok_ = written && saved_ >= 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
+    ::close(ends[0]);
+  }
+  ~StdinFrom() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int saved_ = -1;
+  bool ok_ = false;
+};
 
 class WhenboxXmlTest : public testing::Test {
  protected:
@@ -106,6 +162,37 @@ TEST_F(WhenboxXmlTest, MissingBrokenOrNoFile) {
   auto get = fresh.Get<PFN_fnGetXmlVal>("fnGetXmlVal");
   ASSERT_NE(get, nullptr);
   EXPECT_EQ(get(nullptr, u"a"), 0);
+}
+
+// Each would load were the path handed to the parser, which inflates
+// compressed files, reads standard input for `-` and waits on a FIFO.
+TEST_F(WhenboxXmlTest, OnlyRegularFilesWithinTheLimitLoad) {
+  const std::string xml = "<r><a>3</a></r>";
+  auto padded = [&](std::size_t size) { return xml + std::string(size - xml.size(), ' '); };
+  const std::filesystem::path fifo = mfd::test::SandboxDir() / "tmp" / "fifo.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const StdinFrom stdin_xml(xml);
+  ASSERT_TRUE(stdin_xml.ok());
+
+  struct Row {
+    const char* why;
+    std::filesystem::path path;
+    bool loads;
+  };
+  const Row rows[] = {
+      {"a file of the limit", WriteFile("limit.xml", padded(mfd::whenbox::kXmlFileLimit)), true},
+      {"one byte beyond the limit", WriteFile("over.xml", padded(mfd::whenbox::kXmlFileLimit + 1)),
+       false},
+      {"gzip-compressed XML is not inflated", WriteFile("packed.xml", Gzipped(xml)), false},
+      {"`-` names no file; standard input is not read", "-", false},
+      {"a FIFO without a writer: refused at once", fifo, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    mfd::test::CallDeadline deadline(row.why, std::chrono::seconds(10));
+    EXPECT_EQ(Open(row.path), row.loads ? 1 : 0);
+    EXPECT_EQ(Get("a"), row.loads ? 3 : 0);
+  }
 }
 
 TEST_F(WhenboxXmlTest, PathIsCutAndTerminated) {

@@ -541,6 +541,27 @@ TEST_F(LocalServer, UnregisteredAndUnstartableClassesAreRefused) {
             CO_E_SERVER_EXEC_FAILURE);
 }
 
+// A server started where its runtime folder is one it refuses ends without
+// offering its class: its client learns so at once, not after the start
+// time-out of 30 s.
+TEST_F(LocalServer, AServerThatRefusesItsRuntimeFolderFailsItsClientAtOnce) {
+  const std::filesystem::path base = mfd::test::SandboxDir() / "server-run";
+  std::filesystem::create_directories(base / "mfd");
+  ASSERT_EQ(::chmod(base.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((base / "mfd").c_str(), 0777), 0);  // open to others
+  const std::string program = (mfd::test::ProgramDir() / "com_test_server").string();
+  Key key = Key::Create(HKEY_CLASSES_ROOT,
+                        "CLSID\\" + mfd::com::GuidToString(CLSID_LocalWidget) + "\\LocalServer32");
+  ASSERT_EQ(key.SetString("", "/usr/bin/env XDG_RUNTIME_DIR=" + base.string() + " " + program),
+            ERROR_SUCCESS);
+  const auto start = std::chrono::steady_clock::now();
+  void* out = &out;
+  EXPECT_EQ(CoCreateInstance(CLSID_LocalWidget, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &out),
+            E_ACCESSDENIED);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 // Another user keeps swapping a link at XDG_RUNTIME_DIR between this user's
 // folder and his own, where his socket waits under the server's name. No
 // activation talks to it: a link there is not taken, and the folder checked

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -103,6 +105,16 @@ TEST_F(ProfileFileTest, KeysCompareWithoutSurroundingBlanksOrCase) {
 
 TEST_F(ProfileFileTest, UnwritableFolderFails) {
   EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", "/nonexistent-folder/x.ini"));
+}
+
+TEST_F(ProfileFileTest, FifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  mfd::test::CallDeadline deadline("reading a FIFO", std::chrono::seconds(10));
+  EXPECT_FALSE(mfd::win32::ProfileFile::Load(path_).ok());
+  char buffer[8] = "poison";
+  EXPECT_EQ(GetPrivateProfileString("S", "A", "none", buffer, sizeof buffer, path_.c_str()), 4u);
+  EXPECT_STREQ(buffer, "none");
+  EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", path_.c_str()));
 }
 
 }  // namespace

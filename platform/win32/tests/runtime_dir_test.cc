@@ -3,10 +3,15 @@
 
 #include "platform/win32/runtime_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,90 @@ TEST_F(RuntimeDirTest, AnotherUserCannotTakeTheFolderFirst) {
     EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidArgument);
     EXPECT_FALSE(fs::exists(expected / "objects"));
     fs::remove(expected);
+  }
+}
+
+// What `win32_test_helper runtime objects` wrote to its standard error and
+// its exit status, run as `user` with TRACE set and `environment` applied
+// (a null value unsets the variable). A fresh process: the refusal is
+// traced once per process, and this one may have traced one already.
+struct HelperRun {
+  int status = -1;
+  std::string trace;
+};
+HelperRun OpenAsOtherUser(const test::OtherUser& user,
+                          const std::vector<std::pair<const char*, const char*>>& environment) {
+  HelperRun run;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return run;
+  const std::string helper = (test::ProgramDir() / "win32_test_helper").string();
+  run.status = test::RunAsOtherUser(user, [&] {
+    for (const auto& [name, value] : environment) {
+      if (value == nullptr) {
+        ::unsetenv(name);
+      } else {
+        ::setenv(name, value, 1);
+      }
+    }
+    ::setenv("TRACE", "1", 1);
+    if (::dup2(ends[1], STDERR_FILENO) < 0) return 125;
+    ::execl(helper.c_str(), helper.c_str(), "runtime", "objects", static_cast<char*>(nullptr));
+    return 127;
+  });
+  ::close(ends[1]);
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    run.trace.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(ends[0]);
+  return run;
+}
+
+// A folder of this user's in the other user's place, closed to them, cannot
+// even be opened for a look: they refuse it as another user's all the same,
+// and trace why, wherever the runtime folder is looked for.
+TEST_F(RuntimeDirTest, AClosedFolderOfAnotherUserIsRefusedWithItsReason) {
+  auto other = test::MakeOtherUser();
+  if (!other) GTEST_SKIP() << "needs root to act as a second user";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  auto fallback = PrivateRuntimeFolder();
+  ASSERT_TRUE(fallback) << fallback.error().message;
+  const std::string fallback_name = fs::path(*fallback).filename().string();
+  auto own_folder = [](const fs::path& path, uid_t uid, gid_t gid) {
+    fs::create_directories(path);
+    return ::chown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), 0700) == 0;
+  };
+  // Their runtime and profile folder, with one of this user's inside.
+  const fs::path theirs = test::SandboxDir() / "peer";
+  ASSERT_TRUE(own_folder(theirs, other->uid, other->gid));
+  ASSERT_TRUE(own_folder(theirs / "mfd", ::getuid(), ::getgid()));
+  ASSERT_TRUE(own_folder(theirs / fallback_name, ::getuid(), ::getgid()));
+  // A profile folder that is this user's altogether.
+  const fs::path mine = test::SandboxDir() / "mine";
+  ASSERT_TRUE(own_folder(mine, ::getuid(), ::getgid()));
+
+  struct Case {
+    const char* what;
+    const char* xdg;  // null: unset
+    fs::path home;
+    fs::path refused;
+  };
+  const Case cases[] = {
+      {"XDG_RUNTIME_DIR/mfd", theirs.c_str(), theirs, theirs / "mfd"},
+      {"the folder in the profile folder", nullptr, theirs, theirs / fallback_name},
+      {"the profile folder itself", nullptr, mine, mine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HelperRun run =
+        OpenAsOtherUser(*other, {{"XDG_RUNTIME_DIR", c.xdg}, {"HOME", c.home.c_str()}});
+    EXPECT_EQ(run.status, 1) << "not refused: " << run.trace;
+    EXPECT_NE(run.trace.find("runtime folder refused: " + c.refused.string() +
+                             " belongs to another user"),
+              std::string::npos)
+        << run.trace;
+    EXPECT_FALSE(fs::exists(c.refused / "objects"));
   }
 }
 

@@ -4,10 +4,13 @@
 //   exit N          exit with code N
 //   sleep MS        sleep, then exit 0
 //   args ...        exit with the number of arguments, print them one a line
+//   runtime NAME    open NAME in the runtime folder: exit 0 when it opened,
+//                   1 when it was refused, 2 when it failed otherwise
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/runtime_dir.h"
 #include "platform/win32/sync.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +31,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "args") == 0) {
     for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
     return argc - 2;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "runtime") == 0) {
+    auto folder = mfd::win32::PrivateRuntimeFolder(argv[2]);
+    if (folder) return 0;
+    return folder.error().kind == mfd::ErrorKind::kInvalidArgument ? 1 : 2;
   }
   return 99;
 }

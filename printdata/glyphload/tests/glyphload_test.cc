@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -331,6 +332,11 @@ TEST_F(GlyphloadTest, DamagedFontFilesFailAndLeaveTheOutputUntouched) {
   TEXTINFOW text = Text(u"A");
   PAGEINFOW missing = Page(u"/nonexistent/eudc.tte", 90, true);
   EXPECT_EQ(download_w_(&text, &missing), DOWNLOAD_FAILURE);
+  // So does a FIFO, at once rather than waiting for a writer.
+  const std::string fifo = (mfd::test::SandboxDir() / "fifo.tte").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PAGEINFOW from_fifo = Page(std::u16string(fifo.begin(), fifo.end()), 92, true);
+  EXPECT_EQ(download_w_(&text, &from_fifo), DOWNLOAD_FAILURE);
   PAGEINFOW sound = Page(u"DejaVu Sans", 91);
   EXPECT_EQ(download_w_(&text, &sound), FNDL_SUCCESS);
   EXPECT_EQ(OfKind(NewOps(), xl::op::kBeginFontHeader).size(), 1u);

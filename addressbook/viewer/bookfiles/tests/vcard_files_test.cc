@@ -93,6 +93,11 @@ TEST(VCardFilesTest, RefusedCardsKeepTheOldBook) {
   }
   EXPECT_EQ(ImportVCardFile(BookFolder() / "missing.vcf", kImportBook).messages,
             (BookFileMessages{{kMsgVCardRead, MessageKind::kWarning}}));
+  // A FIFO is unreadable at once, not waited on.
+  const std::filesystem::path fifo = BookFolder() / "fifo.vcf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ImportVCardFile(fifo, kImportBook).messages,
+            (BookFileMessages{{kMsgVCardRead, MessageKind::kWarning}}));
 }
 
 int StoreToExport(const std::string& display, const std::string& email) {
