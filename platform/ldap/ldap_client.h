@@ -11,8 +11,9 @@
 //   LDAPTLS_CACERT (or TlsOptions::ca_file). An unverified server is refused.
 // - Open() connects at once (as ldap_open does), so a closed port or an SSL
 //   handshake that fails is reported by Open(), not by the first bind.
-// - Every wait for the server is bounded (WaitLimits) and can be stopped by
-//   the caller, the bind's included; a reply message larger than the
+// - Every wait for the server is bounded (WaitLimits), and a bind's or a
+//   search's can be stopped by the caller (Open's connect, at most 10 s,
+//   cannot); a reply message larger than the
 //   setting LDAP_MAX_REPLY_BYTES (default kDefaultMaxReplyBytes) is refused
 //   before it is read, and the session answers kServerDown from then on.
 //
@@ -61,7 +62,8 @@ inline constexpr std::size_t kDefaultMaxReplyBytes = 8 * 1024 * 1024;
 struct WaitLimits {
   // The longest one call (Open, a bind, a search) waits for the server: it
   // then abandons its request and answers kTimeout. Open's connect and SSL
-  // handshake wait at most 10 s of it.
+  // handshake wait at most 10 s of it. Zero or less: the default; more than
+  // a day: a day.
   std::chrono::milliseconds per_call{std::chrono::minutes(1)};
   // Asked before each slice of at most kStopPollInterval of a bind's or a
   // search's wait; true abandons the request and the call answers

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // The longest a connect or a TLS handshake may take before the open fails.
 constexpr std::chrono::milliseconds kConnectLimit = std::chrono::seconds(10);
+// The longest per-call limit kept; deadlines past it could overflow the clock.
+constexpr std::chrono::milliseconds kLongestCallLimit = std::chrono::hours(24);
 
 }  // namespace
 
@@ -220,6 +222,7 @@ std::unique_ptr<Session> Session::Open(const std::string& host, int port, bool s
   }
   auto handle = std::make_unique<Handle>();
   if (limits.per_call.count() <= 0) limits.per_call = WaitLimits{}.per_call;
+  limits.per_call = std::min(limits.per_call, kLongestCallLimit);
   handle->limits = std::move(limits);
   handle->max_reply_bytes = MaxReplyBytes();
   if (ldap_initialize(&handle->ld, Uri(host, port, ssl).c_str()) != LDAP_SUCCESS) {

@@ -148,6 +148,8 @@ TEST(LdapWaitTest, SilentServerEndsEachWaitAtItsLimitOrAtAStop) {
        kUserCancelled},
       {"search, stopped", true, std::chrono::minutes(1), std::chrono::milliseconds(300),
        kUserCancelled},
+      {"bind, stopped, a limit of centuries", false, std::chrono::hours(24 * 365 * 300),
+       std::chrono::milliseconds(300), kUserCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

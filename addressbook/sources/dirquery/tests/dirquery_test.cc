@@ -319,7 +319,7 @@ TEST_F(HostileDirectoryTest, StopEventEndsAWaitForASilentServerPromptly) {
   HANDLE stop = CreateEvent(nullptr, FALSE, FALSE, "LDAPFindStopEvent");
   ASSERT_NE(stop, nullptr);
   RawDirectory silent(RawDirectory::Behaviour::kSilent);
-  for (int minutes : {1, 0}) {
+  for (int minutes : {1, 0, INT_MAX}) {
     SCOPED_TRACE(minutes);
     const int connected = silent.connections();
     std::thread stopper([&] {
