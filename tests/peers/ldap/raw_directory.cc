@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <string_view>
 
 namespace mfd::test {
@@ -119,7 +120,13 @@ RawDirectory::RawDirectory(Behaviour behaviour) : behaviour_(behaviour) {
     return;
   }
   port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Serve(); });
+  std::promise<void> started;
+  std::future<void> running = started.get_future();
+  thread_ = std::thread([this, &started] {
+    started.set_value();
+    Serve();
+  });
+  running.wait();
 }
 
 RawDirectory::~RawDirectory() {

@@ -1,7 +1,9 @@
 // A hand-made LDAP server for tests of what real directories never send: no
 // answer at all, a flood of entries, one value too large to hold, every
 // search refused for its time limit. It listens on 127.0.0.1 (a free port)
-// and serves one connection at a time on its own thread until destroyed.
+// and serves one connection at a time on its own thread until destroyed;
+// once constructed, that thread is running and waits in poll() between
+// connections (so a test may fork then: the thread holds no lock).
 // Binds of any name and password succeed (except for kSilent, which never
 // answers anything). Replies are hand-encoded BER (RFC 4511).
 //

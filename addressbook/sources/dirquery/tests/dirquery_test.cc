@@ -358,7 +358,9 @@ long StatusKb(const char* field) {
 }
 
 // Runs `query` in a forked child, which reports over a pipe; a child still
-// running after `limit` is killed and reported as nothing.
+// running after `limit` is killed and reported as nothing. The process's
+// other threads must hold no lock at the fork (a RawDirectory's thread waits
+// in poll): the sanitizer's allocator does not prepare itself for a fork.
 ChildQuery RunInChild(const std::function<int()>& query, std::chrono::seconds limit) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
