@@ -11,12 +11,20 @@
 //   LDAPTLS_CACERT (or TlsOptions::ca_file). An unverified server is refused.
 // - Open() connects at once (as ldap_open does), so a closed port or an SSL
 //   handshake that fails is reported by Open(), not by the first bind.
+// - Every wait for the server is bounded (WaitLimits), and a bind's or a
+//   search's can be stopped by the caller (Open's connect, at most 10 s,
+//   cannot); a reply message larger than the
+//   setting LDAP_MAX_REPLY_BYTES (default kDefaultMaxReplyBytes) is refused
+//   before it is read, and the session answers kServerDown from then on.
 //
 // Calls return the LDAP result codes of RFC 4511 and the client-side codes
 // (kServerDown 81, kTimeout 85, kConnectError 91, ...), which match the
 // Windows library's numbers (libldap's negative client codes are mapped).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +43,7 @@ enum ResultCode : int {
   kLocalError = 82,
   kTimeout = 85,
   kFilterError = 87,
+  kUserCancelled = 88,
   kParamError = 89,
   kNoMemory = 90,
   kConnectError = 91,
@@ -43,6 +52,27 @@ enum ResultCode : int {
 struct TlsOptions {
   std::string ca_file;  // empty: LDAPTLS_CACERT, else the system trust store
 };
+
+// The largest reply message a session reads unless LDAP_MAX_REPLY_BYTES
+// says otherwise: room for entries with photos and certificates, far below
+// what a hostile server could make the process hold.
+inline constexpr std::size_t kDefaultMaxReplyBytes = 8 * 1024 * 1024;
+
+// What ends a session's waits for the server besides an answer.
+struct WaitLimits {
+  // The longest one call (Open, a bind, a search) waits for the server: it
+  // then abandons its request and answers kTimeout. Open's connect and SSL
+  // handshake wait at most 10 s of it. Zero or less: the default; more than
+  // a day: a day.
+  std::chrono::milliseconds per_call{std::chrono::minutes(1)};
+  // Asked before each slice of at most kStopPollInterval of a bind's or a
+  // search's wait; true abandons the request and the call answers
+  // kUserCancelled. Empty: never stopped. Called on the calling thread.
+  std::function<bool()> stop_requested;
+};
+
+// How promptly a wait notices stop_requested.
+inline constexpr std::chrono::milliseconds kStopPollInterval{100};
 
 struct Attribute {
   std::string name;                 // as the server spells it
@@ -66,20 +96,26 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Opens a session to host:port and connects. On failure returns null and
-  // sets *code (kConnectError, kServerDown, kLocalError for TLS set-up).
+  // Opens a session to host:port and connects; `limits` bound this and
+  // every later call of the session. On failure returns null and sets *code
+  // (kConnectError, kServerDown, kTimeout, kLocalError for TLS set-up).
   static std::unique_ptr<Session> Open(const std::string& host, int port, bool ssl,
-                                       const TlsOptions& tls, int* code);
+                                       const TlsOptions& tls, int* code,
+                                       WaitLimits limits = {});
 
-  // Simple bind; kInvalidCredentials for a wrong password.
+  // Simple bind; kInvalidCredentials for a wrong password, kTimeout or
+  // kUserCancelled when the wait ended first.
   int SimpleBind(const std::string& dn, const std::string& password);
 
   // Negotiated bind with the caller's logon identity: not available here.
   int NegotiateBind();
 
-  // Subtree search for all attributes. time_limit_seconds 0 = none;
-  // size_limit 0 = none. Entries received before a limit or time-out are
-  // kept in *result even when the code is not kSuccess.
+  // Subtree search for all attributes. time_limit_seconds (0 = none) is
+  // asked of the server and, with the session's per-call limit, bounds the
+  // wait. size_limit (0 = none) is asked of the server and also kept here:
+  // once that many entries arrived the rest is abandoned and the search
+  // answers kSizeLimitExceeded. Entries received before a limit, a time-out
+  // or a stop are kept in *result even when the code is not kSuccess.
   int Search(const std::string& base, const std::string& filter,
              int time_limit_seconds, int size_limit, SearchResult* result);
 

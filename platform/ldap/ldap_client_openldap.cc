@@ -1,10 +1,20 @@
 // Backend on OpenLDAP's libldap. One LDAP* per session; TLS options are set
 // on the handle and a fresh TLS context is made for it, so sessions with
 // different CA files do not share settings.
+//
+// Binds and searches are sent without waiting and their replies awaited
+// with ldap_result in slices of kStopPollInterval, so that the caller's stop
+// request and the per-call deadline are looked at between slices; a request
+// given up on is abandoned. LDAP_OPT_TIMEOUT bounds any wait libldap makes
+// on its own. The reply cap sits on the connection's Sockbuf: libldap then
+// refuses a message by its declared length, before it allocates for it.
 
 #include <ldap.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,18 +23,32 @@
 #include "platform/win32/trace.h"
 
 namespace mfd::ldap {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest a connect or a TLS handshake may take before the open fails.
+constexpr std::chrono::milliseconds kConnectLimit = std::chrono::seconds(10);
+// The longest per-call limit kept; deadlines past it could overflow the clock.
+constexpr std::chrono::milliseconds kLongestCallLimit = std::chrono::hours(24);
+
+}  // namespace
 
 struct Session::Handle {
   LDAP* ld = nullptr;
+  WaitLimits limits;
+  std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+
   ~Handle() {
     if (ld != nullptr) ldap_unbind_ext_s(ld, nullptr, nullptr);
   }
+
+  int Await(int msgid, Clock::time_point deadline, LDAPMessage** reply);
+  int Abandon(int msgid, int code);
+  int Collect(int msgid, Clock::time_point deadline, int size_limit, SearchResult* result);
 };
 
 namespace {
-
-// Seconds a connect or a TLS handshake may take before the open fails.
-constexpr int kConnectTimeoutSeconds = 10;
 
 bool SetTlsOptions(LDAP* ld, const TlsOptions& tls) {
   int demand = LDAP_OPT_X_TLS_DEMAND;
@@ -49,6 +73,46 @@ bool SetTlsOptions(LDAP* ld, const TlsOptions& tls) {
 // libldap numbers its client-side codes -1 (server down) to -17; the Windows
 // library numbers the same codes 81 to 97.
 int ToClientCode(int rc) { return rc < 0 && rc >= -17 ? 80 - rc : rc; }
+
+// The session's last libldap error as a client code; a connection that was
+// dropped without one counts as kServerDown.
+int LastClientCode(LDAP* ld) {
+  int rc = LDAP_SERVER_DOWN;
+  ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
+  return rc == LDAP_SUCCESS ? kServerDown : ToClientCode(rc);
+}
+
+timeval ToTimeval(std::chrono::milliseconds span) {
+  span = std::max(span, std::chrono::milliseconds(0));
+  return timeval{static_cast<time_t>(span.count() / 1000),
+                 static_cast<suseconds_t>(span.count() % 1000 * 1000)};
+}
+
+// The reply cap: LDAP_MAX_REPLY_BYTES when it is a positive number of
+// bytes, else the default (a setting that is not one is traced).
+std::size_t MaxReplyBytes() {
+  const char* text = std::getenv("LDAP_MAX_REPLY_BYTES");
+  if (text == nullptr || *text == '\0') return kDefaultMaxReplyBytes;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || *text == '-' || value == 0 || errno == ERANGE) {
+    mfd::Trace("ldap::Session: LDAP_MAX_REPLY_BYTES \"%s\" is not a number of bytes; %zu used",
+               text, kDefaultMaxReplyBytes);
+    return kDefaultMaxReplyBytes;
+  }
+  return static_cast<std::size_t>(value);
+}
+
+bool CapReplies(LDAP* ld, std::size_t max_reply_bytes) {
+  Sockbuf* socket_buffer = nullptr;
+  if (ldap_get_option(ld, LDAP_OPT_SOCKBUF, &socket_buffer) != LDAP_OPT_SUCCESS ||
+      socket_buffer == nullptr) {
+    return false;
+  }
+  ber_len_t cap = max_reply_bytes;
+  return ber_sockbuf_ctrl(socket_buffer, LBER_SB_OPT_SET_MAX_INCOMING, &cap) == 1;
+}
 
 std::string Uri(const std::string& host, int port, bool ssl) {
   std::string uri = ssl ? "ldaps://" : "ldap://";
@@ -84,17 +148,83 @@ void CollectEntry(LDAP* ld, LDAPMessage* message, SearchResult* result) {
 
 }  // namespace
 
+int Session::Handle::Abandon(int msgid, int code) {
+  ldap_abandon_ext(ld, msgid, nullptr, nullptr);
+  return code;
+}
+
+// Waits for the next message of request `msgid` until `deadline`, asking
+// the stop request before each slice. kSuccess with *reply set (the caller
+// frees it), or the code that ended the wait (the request then abandoned
+// when the server may still answer it).
+int Session::Handle::Await(int msgid, Clock::time_point deadline, LDAPMessage** reply) {
+  for (;;) {
+    if (limits.stop_requested && limits.stop_requested()) {
+      return Abandon(msgid, kUserCancelled);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      mfd::Trace("ldap::Session: no answer within %lld ms; request abandoned",
+                 static_cast<long long>(limits.per_call.count()));
+      return Abandon(msgid, kTimeout);
+    }
+    timeval slice = ToTimeval(std::min(left, kStopPollInterval));
+    *reply = nullptr;
+    errno = 0;
+    const int type = ldap_result(ld, msgid, LDAP_MSG_ONE, &slice, reply);
+    if (type > 0) return kSuccess;
+    if (type < 0) {
+      if (errno == ERANGE) {
+        mfd::Trace("ldap::Session: a reply over %zu bytes (LDAP_MAX_REPLY_BYTES) was refused",
+                   max_reply_bytes);
+      }
+      return LastClientCode(ld);
+    }
+  }
+}
+
+// Reads the replies of search `msgid`, keeping its entries, until its end,
+// the deadline, a stop, or size_limit kept entries (0: no limit).
+int Session::Handle::Collect(int msgid, Clock::time_point deadline, int size_limit,
+                             SearchResult* result) {
+  for (;;) {
+    LDAPMessage* reply = nullptr;
+    if (int code = Await(msgid, deadline, &reply); code != kSuccess) return code;
+    std::unique_ptr<LDAPMessage, int (*)(LDAPMessage*)> owned(reply, ldap_msgfree);
+    switch (ldap_msgtype(reply)) {
+      case LDAP_RES_SEARCH_ENTRY:
+        CollectEntry(ld, reply, result);
+        if (size_limit > 0 && result->entries.size() >= static_cast<std::size_t>(size_limit)) {
+          return Abandon(msgid, kSizeLimitExceeded);
+        }
+        break;
+      case LDAP_RES_SEARCH_RESULT: {
+        int code = LDAP_OTHER;
+        const int rc = ldap_parse_result(ld, reply, &code, nullptr, nullptr, nullptr, nullptr, 0);
+        return ToClientCode(rc != LDAP_SUCCESS ? rc : code);
+      }
+      default:  // references and intermediate replies are not followed
+        break;
+    }
+  }
+}
+
 Session::Session(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
 Session::~Session() = default;
 
 std::unique_ptr<Session> Session::Open(const std::string& host, int port, bool ssl,
-                                       const TlsOptions& tls, int* code) {
+                                       const TlsOptions& tls, int* code, WaitLimits limits) {
   *code = kSuccess;
   if (host.empty() || port <= 0 || port > 65535) {
     *code = kParamError;
     return nullptr;
   }
   auto handle = std::make_unique<Handle>();
+  if (limits.per_call.count() <= 0) limits.per_call = WaitLimits{}.per_call;
+  limits.per_call = std::min(limits.per_call, kLongestCallLimit);
+  handle->limits = std::move(limits);
+  handle->max_reply_bytes = MaxReplyBytes();
   if (ldap_initialize(&handle->ld, Uri(host, port, ssl).c_str()) != LDAP_SUCCESS) {
     *code = kConnectError;
     return nullptr;
@@ -102,8 +232,13 @@ std::unique_ptr<Session> Session::Open(const std::string& host, int port, bool s
   int version = LDAP_VERSION3;
   ldap_set_option(handle->ld, LDAP_OPT_PROTOCOL_VERSION, &version);
   ldap_set_option(handle->ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-  timeval connect_timeout{kConnectTimeoutSeconds, 0};
-  ldap_set_option(handle->ld, LDAP_OPT_NETWORK_TIMEOUT, &connect_timeout);
+  timeval connect_limit = ToTimeval(std::min(kConnectLimit, handle->limits.per_call));
+  timeval call_limit = ToTimeval(handle->limits.per_call);
+  if (ldap_set_option(handle->ld, LDAP_OPT_NETWORK_TIMEOUT, &connect_limit) != LDAP_OPT_SUCCESS ||
+      ldap_set_option(handle->ld, LDAP_OPT_TIMEOUT, &call_limit) != LDAP_OPT_SUCCESS) {
+    *code = kLocalError;
+    return nullptr;
+  }
   if (ssl && !SetTlsOptions(handle->ld, tls)) {
     *code = kLocalError;
     return nullptr;
@@ -115,6 +250,10 @@ std::unique_ptr<Session> Session::Open(const std::string& host, int port, bool s
     *code = rc == LDAP_SERVER_DOWN ? kConnectError : ToClientCode(rc);
     return nullptr;
   }
+  if (!CapReplies(handle->ld, handle->max_reply_bytes)) {
+    *code = kLocalError;
+    return nullptr;
+  }
   return std::unique_ptr<Session>(new Session(std::move(handle)));
 }
 
@@ -123,10 +262,16 @@ int Session::SimpleBind(const std::string& dn, const std::string& password) {
   berval credentials{};
   credentials.bv_val = const_cast<char*>(password.data());
   credentials.bv_len = password.size();
-  last_error_ = ldap_sasl_bind_s(handle_->ld, dn.empty() ? nullptr : dn.c_str(),
-                                 LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr,
-                                 nullptr);
-  return last_error_ = ToClientCode(last_error_);
+  int msgid = -1;
+  int rc = ldap_sasl_bind(handle_->ld, dn.empty() ? nullptr : dn.c_str(), LDAP_SASL_SIMPLE,
+                          &credentials, nullptr, nullptr, &msgid);
+  if (rc != LDAP_SUCCESS) return last_error_ = ToClientCode(rc);
+  LDAPMessage* reply = nullptr;
+  rc = handle_->Await(msgid, Clock::now() + handle_->limits.per_call, &reply);
+  if (rc != kSuccess) return last_error_ = rc;
+  int result = LDAP_OTHER;
+  rc = ldap_parse_result(handle_->ld, reply, &result, nullptr, nullptr, nullptr, nullptr, 1);
+  return last_error_ = ToClientCode(rc != LDAP_SUCCESS ? rc : result);
 }
 
 int Session::NegotiateBind() {
@@ -139,20 +284,17 @@ int Session::Search(const std::string& base, const std::string& filter,
                     int time_limit_seconds, int size_limit, SearchResult* result) {
   result->entries.clear();
   if (!handle_->ld) return last_error_ = kServerDown;
-  timeval timeout{time_limit_seconds, 0};
-  LDAPMessage* messages = nullptr;
-  int rc = ldap_search_ext_s(handle_->ld, base.c_str(), LDAP_SCOPE_SUBTREE,
-                             filter.c_str(), nullptr, 0, nullptr, nullptr,
-                             time_limit_seconds > 0 ? &timeout : nullptr,
-                             size_limit > 0 ? size_limit : LDAP_NO_LIMIT, &messages);
-  if (messages != nullptr) {
-    for (LDAPMessage* m = ldap_first_entry(handle_->ld, messages); m != nullptr;
-         m = ldap_next_entry(handle_->ld, m)) {
-      CollectEntry(handle_->ld, m, result);
-    }
-    ldap_msgfree(messages);
+  std::chrono::milliseconds wait = handle_->limits.per_call;
+  if (time_limit_seconds > 0) {
+    wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(time_limit_seconds));
   }
-  return last_error_ = ToClientCode(rc);
+  timeval server_limit{time_limit_seconds, 0};
+  int msgid = -1;
+  int rc = ldap_search_ext(handle_->ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), nullptr,
+                           0, nullptr, nullptr, time_limit_seconds > 0 ? &server_limit : nullptr,
+                           size_limit > 0 ? size_limit : LDAP_NO_LIMIT, &msgid);
+  if (rc != LDAP_SUCCESS) return last_error_ = ToClientCode(rc);
+  return last_error_ = handle_->Collect(msgid, Clock::now() + wait, size_limit, result);
 }
 
 int Session::Unbind() {

@@ -1,6 +1,7 @@
 #include "addressbook/sources/dirquery/directory_search.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -60,30 +61,17 @@ void CopyKept(UINT code_page, char* field, std::size_t size, std::size_t kept,
   ansitext::CopyTextToField(code_page, field, std::min(size, kept + 1), bounded.c_str());
 }
 
+// The server's time limit for a wait limit: whole seconds, rounded up.
+int TimeLimitSeconds(std::chrono::milliseconds limit) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
+  return static_cast<int>(std::clamp<decltype(seconds)>(seconds, 1, INT_MAX));
+}
+
 int SearchErrorCode(int code) {
   if (code == ldap::kTimeout) return kLdapTimedOut;
   if (code == ldap::kTimeLimitExceeded) return kLdapTimeLimitExceeded;
   return 0;
 }
-
-// The one stop signal of a search: the named auto-reset event, when the
-// caller made one. Checking it consumes a signal.
-class StopEvent {
- public:
-  StopEvent() : handle_(OpenEvent(EVENT_ALL_ACCESS, FALSE, kStopEventName)) {}
-  ~StopEvent() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-  }
-  StopEvent(const StopEvent&) = delete;
-  StopEvent& operator=(const StopEvent&) = delete;
-
-  bool Signalled() const {
-    return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 std::string SectionName(HMODULE language, int number) {
   std::string format = win32::LoadStringText(language, kSectionFormatId).value_or("%d");
@@ -93,7 +81,25 @@ std::string SectionName(HMODULE language, int number) {
   return format.substr(0, at) + std::to_string(number) + format.substr(at + 2);
 }
 
+// The result of a failed bind: a time-out is reported as one, anything else
+// the server or the connection says as a bind failure.
+int BindFailure(int code) { return code == ldap::kTimeout ? kLdapTimedOut : kLdapBindFailed; }
+
 }  // namespace
+
+std::chrono::milliseconds WaitLimitOf(int timeout_minutes) {
+  return std::chrono::minutes(timeout_minutes > 0 ? timeout_minutes : kDefaultTimeoutMinutes);
+}
+
+StopEvent::StopEvent() : handle_(OpenEvent(EVENT_ALL_ACCESS, FALSE, kStopEventName)) {}
+
+StopEvent::~StopEvent() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+bool StopEvent::Signalled() const {
+  return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0;
+}
 
 bool EntryConverter::Fill(LDAPResultNode& node, const std::string& name,
                           const std::vector<std::string>& values) const {
@@ -119,10 +125,12 @@ bool EntryConverter::Fill(LDAPResultNode& node, const std::string& name,
   return true;
 }
 
-int ConnectLDAPServer(const ConnectRequest& request, LdapLog& log,
+int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, LdapLog& log,
                       std::unique_ptr<ldap::Session>* session) {
   int code = ldap::kSuccess;
-  *session = ldap::Session::Open(request.server, request.port, request.ssl, {}, &code);
+  ldap::WaitLimits limits{request.wait_limit, [&stop] { return stop.Signalled(); }};
+  *session = ldap::Session::Open(request.server, request.port, request.ssl, {}, &code,
+                                 std::move(limits));
   log.Call(request.ssl ? "ldap_sslinit" : "ldap_open", code);
   if (*session == nullptr) return kLdapNoConnection;
 
@@ -133,28 +141,30 @@ int ConnectLDAPServer(const ConnectRequest& request, LdapLog& log,
   if (bound != ldap::kSuccess) {
     log.Call("ldap_unbind", (*session)->Unbind());
     session->reset();
-    return kLdapBindFailed;
+    return bound == ldap::kUserCancelled ? kQueryStopped : BindFailure(bound);
   }
   return 0;
 }
 
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
-                        std::vector<LDAPResultNode>* nodes) {
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
+                        const StopEvent& stop, LdapLog& log, std::vector<LDAPResultNode>* nodes) {
   nodes->clear();
   auto unbind = [&] { log.Call("ldap_unbind", session.Unbind()); };
 
+  const int kept = std::max(1, request.matches_limit);
   ldap::SearchResult result;
-  int code = session.Search(request.base, request.filter,
-                            std::max(0, request.timeout_minutes) * 60, 0, &result);
+  int code = session.Search(request.base, request.filter, TimeLimitSeconds(request.time_limit),
+                            kept, &result);
   log.Call("ldap_search_st", code);
-  if (code != ldap::kSuccess) {
+  // Reaching the kept count and a stop both end the search with what came.
+  if (code != ldap::kSuccess && code != ldap::kSizeLimitExceeded &&
+      code != ldap::kUserCancelled) {
     unbind();
     int mapped = SearchErrorCode(code);
     if (mapped == 0) mapped = SearchErrorCode(session.LastError());
     return mapped != 0 ? mapped : kLdapSearchFailed;
   }
 
-  StopEvent stop;
   EntryConverter converter;
   converter.system_code_page = win32::AnsiCodePage();
   win32::Library language(kLanguageLibrary);
@@ -179,7 +189,7 @@ int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, Ld
         return kLdapSearchFailed;
       }
     }
-    if (static_cast<int>(nodes->size()) >= request.matches_limit) break;
+    if (static_cast<int>(nodes->size()) >= kept) break;
   }
   unbind();
   return 0;

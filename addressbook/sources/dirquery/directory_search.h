@@ -2,6 +2,7 @@
 // entries as result nodes, write the result file.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,34 @@
 
 namespace mfd::dirquery {
 
+// The search time-out of a caller that gave none (0 or less): the address
+// book's own default of one minute.
+inline constexpr int kDefaultTimeoutMinutes = 1;
+
+// How long each wait for the server may last for a caller's search
+// time-out in minutes: that time-out, or kDefaultTimeoutMinutes.
+std::chrono::milliseconds WaitLimitOf(int timeout_minutes);
+
+// ConnectLDAPServer's answer when the stop event ended the bind: not an
+// error, the query ends with nothing collected. Never a GetLDAPData result.
+inline constexpr int kQueryStopped = 1;
+
+// The one stop signal of a query: the named auto-reset event
+// "LDAPFindStopEvent", when the caller made one before the query began.
+// Checking it consumes a signal.
+class StopEvent {
+ public:
+  StopEvent();
+  ~StopEvent();
+  StopEvent(const StopEvent&) = delete;
+  StopEvent& operator=(const StopEvent&) = delete;
+
+  bool Signalled() const;
+
+ private:
+  HANDLE handle_;
+};
+
 struct ConnectRequest {
   std::string server;
   int port = 389;
@@ -20,29 +49,34 @@ struct ConnectRequest {
   bool secure_password = false;  // negotiated bind with the caller's identity
   std::string account;
   std::string password;
+  std::chrono::milliseconds wait_limit = WaitLimitOf(kDefaultTimeoutMinutes);
 };
 
 struct SearchRequest {
   std::string base;
   std::string filter;
-  int timeout_minutes = 0;
+  // Asked of the server (in whole seconds) and the longest wait for it.
+  std::chrono::milliseconds time_limit = WaitLimitOf(kDefaultTimeoutMinutes);
   int matches_limit = 0;
   std::string character_set;
 };
 
-// Opens and binds a session into *session. 0, or kLdapNoConnection /
-// kLdapBindFailed; a failed bind unbinds before it returns.
-int ConnectLDAPServer(const ConnectRequest& request, LdapLog& log,
+// Opens and binds a session into *session; its waits (the connect's at most
+// 10 s) last at most request.wait_limit each and end when `stop` is
+// signalled, which must outlive the session. 0, or kLdapNoConnection,
+// kLdapBindFailed, kLdapTimedOut (no answer to the bind), kQueryStopped; a
+// failed or stopped bind unbinds before it returns.
+int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, LdapLog& log,
                       std::unique_ptr<ldap::Session>* session);
 
-// Runs the search and collects at most matches_limit entries (at least one
-// when there is one) into *nodes, converted into the process's ANSI code
-// page. Stops early, keeping what it has, when the named event
-// "LDAPFindStopEvent" exists and is set. Unbinds the session on every path.
-// 0, or kLdapSearchFailed, kLdapNoLanguageLibrary, kLdapTimeLimitExceeded,
-// kLdapTimedOut.
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
-                        std::vector<LDAPResultNode>* nodes);
+// Runs the search, asking the server for at most matches_limit entries (at
+// least one) and reading no more than that, and collects them into *nodes,
+// converted into the process's ANSI code page. Stops early, keeping what it
+// has, when `stop` is signalled. Unbinds the session on every path. 0, or
+// kLdapSearchFailed (a reply over the session's cap included),
+// kLdapNoLanguageLibrary, kLdapTimeLimitExceeded, kLdapTimedOut.
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
+                        const StopEvent& stop, LdapLog& log, std::vector<LDAPResultNode>* nodes);
 
 // Writes the nodes to `path` (emptied first, owner-only). 0, or
 // kLdapNoLanguageLibrary / kLdapResultFileFailed.

@@ -18,11 +18,16 @@ int RunQuery(const mfd::dirquery::ConnectRequest& connect,
              const mfd::dirquery::SearchRequest& search) {
   using namespace mfd::dirquery;
   LdapLog log = LdapLog::Start();
+  const StopEvent stop;  // before the session, which asks it while it waits
   std::unique_ptr<mfd::ldap::Session> session;
-  if (int code = ConnectLDAPServer(connect, log, &session); code != 0) return code;
-
   std::vector<LDAPResultNode> nodes;
-  if (int code = SearchLDAPDirectory(*session, search, log, &nodes); code != 0) return code;
+  const int connected = ConnectLDAPServer(connect, stop, log, &session);
+  if (connected != 0 && connected != kQueryStopped) return connected;
+  if (connected == 0) {
+    if (int code = SearchLDAPDirectory(*session, search, stop, log, &nodes); code != 0) {
+      return code;
+    }
+  }
 
   std::string path = mfd::abfiles::LdapResultFilePath(connect.server);
   if (int code = WriteLDAPResultFile(nodes, path); code != 0) return code;
@@ -43,11 +48,12 @@ extern "C" int GetLDAPData(const char* server, const char* account, const char* 
     connect.secure_password = secure_password == 1;
     connect.account = Text(account);
     connect.password = Text(password);
+    connect.wait_limit = mfd::dirquery::WaitLimitOf(timeout_minutes);
 
     mfd::dirquery::SearchRequest search;
     search.base = Text(search_base);
     search.filter = Text(filter);
-    search.timeout_minutes = timeout_minutes;
+    search.time_limit = mfd::dirquery::WaitLimitOf(timeout_minutes);
     search.matches_limit = matches_limit;
     search.character_set = Text(character_set);
     return RunQuery(connect, search);

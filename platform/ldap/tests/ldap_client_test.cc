@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
 
+#include "tests/peers/ldap/raw_directory.h"
 #include "tests/peers/ldap/slapd_server.h"
+#include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::ldap {
 namespace {
 
+using mfd::test::RawDirectory;
 using mfd::test::SlapdServer;
+using Clock = std::chrono::steady_clock;
 
 const char* kPeople = R"(dn: ou=people,dc=example,dc=com
 objectClass: organizationalUnit
@@ -115,6 +121,121 @@ TEST_F(LdapClientTest, SslVerifiesTheServerCertificate) {
                                  {server_.other_ca_file().string()}, &code);
   EXPECT_EQ(untrusted, nullptr);
   EXPECT_NE(code, kSuccess);
+}
+
+// A session to a hand-made directory, bound already unless it never answers.
+std::unique_ptr<Session> OpenRaw(const RawDirectory& directory, WaitLimits limits = {}) {
+  int code = -1;
+  auto session = Session::Open("127.0.0.1", directory.port(), false, {}, &code,
+                               std::move(limits));
+  EXPECT_NE(session, nullptr) << code;
+  return session;
+}
+
+TEST(LdapWaitTest, SilentServerEndsEachWaitAtItsLimitOrAtAStop) {
+  RawDirectory silent(RawDirectory::Behaviour::kSilent);
+  ASSERT_TRUE(silent.listening());
+  struct Case {
+    const char* name;
+    bool search;  // else a bind
+    std::chrono::milliseconds per_call;
+    std::chrono::milliseconds stop_after;  // zero: never stopped
+    int code;
+  } cases[] = {
+      {"bind, time-out", false, std::chrono::seconds(1), {}, kTimeout},
+      {"search, time-out", true, std::chrono::seconds(1), {}, kTimeout},
+      {"bind, stopped", false, std::chrono::minutes(1), std::chrono::milliseconds(300),
+       kUserCancelled},
+      {"search, stopped", true, std::chrono::minutes(1), std::chrono::milliseconds(300),
+       kUserCancelled},
+      {"bind, stopped, a limit of centuries", false, std::chrono::hours(24 * 365 * 300),
+       std::chrono::milliseconds(300), kUserCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Clock::time_point start = Clock::now();
+    WaitLimits limits{c.per_call, nullptr};
+    if (c.stop_after.count() > 0) {
+      limits.stop_requested = [&] { return Clock::now() - start >= c.stop_after; };
+    }
+    auto session = OpenRaw(silent, limits);
+    ASSERT_NE(session, nullptr);
+    SearchResult result;
+    mfd::test::CallDeadline deadline(c.name, std::chrono::seconds(30));
+    const int code = c.search ? session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 0, &result)
+                              : session->SimpleBind(SlapdServer::kRootDn, "any");
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(session->LastError(), c.code);
+    const auto expected = c.stop_after.count() > 0 ? c.stop_after : c.per_call;
+    EXPECT_GE(took, expected - std::chrono::milliseconds(50));
+    EXPECT_LT(took, expected + std::chrono::seconds(9));
+    EXPECT_TRUE(result.entries.empty());
+  }
+}
+
+TEST(LdapWaitTest, ServerTimeLimitIsAskedForAndReported) {
+  RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
+  auto session = OpenRaw(refusing);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
+  SearchResult result;
+  EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 7, 0, &result), kTimeLimitExceeded);
+  EXPECT_EQ(refusing.last_time_limit(), 7);
+}
+
+TEST(LdapWaitTest, FloodIsReadOnlyUpToTheSizeLimit) {
+  RawDirectory flood(RawDirectory::Behaviour::kFlood);
+  auto session = OpenRaw(flood, {std::chrono::seconds(20), nullptr});
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
+  SearchResult result;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 50, &result), kSizeLimitExceeded);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(flood.last_size_limit(), 50);
+  ASSERT_EQ(result.entries.size(), 50u);
+  EXPECT_EQ(result.entries.back().dn, "cn=Person 50,dc=example,dc=com");
+  EXPECT_EQ(session->Unbind(), kSuccess);
+}
+
+TEST(LdapWaitTest, ReplyOverTheCapIsRefusedBeforeItIsRead) {
+  RawDirectory huge(RawDirectory::Behaviour::kHugeValue);
+  auto session = OpenRaw(huge, {std::chrono::seconds(20), nullptr});
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
+  SearchResult result;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 10, &result), kServerDown);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(result.entries.empty());
+  // The connection is gone: later calls say so rather than wait.
+  EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 10, &result), kServerDown);
+}
+
+TEST(LdapWaitTest, MaxReplyBytesSettingMovesTheCap) {
+  // Each flood entry is a message of about 120 bytes.
+  struct Case {
+    const char* setting;
+    int code;
+  } cases[] = {
+      {"", kSizeLimitExceeded},
+      {"100000", kSizeLimitExceeded},
+      {"60", kServerDown},
+      {"abc", kSizeLimitExceeded},  // not a number: the default holds
+      {"-60", kSizeLimitExceeded},  // not a number of bytes: the default holds
+      {"0", kSizeLimitExceeded},    // no cap is not on offer: the default holds
+  };
+  RawDirectory flood(RawDirectory::Behaviour::kFlood);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ::setenv("LDAP_MAX_REPLY_BYTES", c.setting, 1);
+    auto session = OpenRaw(flood, {std::chrono::seconds(20), nullptr});
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
+    SearchResult result;
+    EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 3, &result), c.code);
+  }
 }
 
 }  // namespace

@@ -1,32 +1,44 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "addressbook/sources/dirquery/directory_search.h"
 #include "addressbook/sources/dirquery/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/abfiles/ldap_result_file.h"
+#include "platform/base/sanitizers.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "platform/win32/profile_file.h"
 #include "platform/win32/sync.h"
+#include "tests/peers/ldap/raw_directory.h"
 #include "tests/peers/ldap/slapd_server.h"
+#include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::dirquery {
 namespace {
 
+using mfd::test::RawDirectory;
 using mfd::test::SlapdServer;
+using Clock = std::chrono::steady_clock;
 using GetLDAPDataFunction = int (*)(const char*, const char*, const char*, const char*,
                                     const char*, int, BYTE, int, int, BYTE, const char*);
 
@@ -205,63 +217,6 @@ TEST_F(DirQueryTest, WrongPasswordOverSslIsABindFailure) {
   EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", "wrong", server_.tls_port(), 1), kLdapBindFailed);
 }
 
-// A directory that accepts any bind and answers every search with
-// timeLimitExceeded, which a real server gives only under load.
-class TimeLimitServer {
- public:
-  TimeLimitServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(listener_, 1);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~TimeLimitServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  void Serve() {
-    int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    timeval timeout{5, 0};
-    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    unsigned char request[4096];
-    ssize_t n;
-    while ((n = ::recv(client, request, sizeof request, 0)) > 7) {
-      // SEQUENCE { messageID, protocolOp }: short length forms only.
-      if (request[0] != 0x30 || request[1] > 0x7f || request[2] != 0x02) break;
-      unsigned char id = request[4];
-      unsigned char op = request[3 + 1 + request[3]];
-      unsigned char code = 0;
-      unsigned char reply_op = 0x61;           // BindResponse
-      if (op == 0x63) reply_op = 0x65, code = 3;  // SearchResultDone, timeLimitExceeded
-      if (op == 0x42) break;                   // UnbindRequest
-      unsigned char reply[] = {0x30, 0x0c, 0x02, 0x01, id, reply_op, 0x07,
-                               0x0a, 0x01, code, 0x04, 0x00, 0x04, 0x00};
-      ::send(client, reply, sizeof reply, 0);
-    }
-    ::close(client);
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-TEST_F(DirQueryTest, ServerTimeLimitIsReportedAsSuch) {
-  TimeLimitServer slow;
-  EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", "any", slow.port()), kLdapTimeLimitExceeded);
-}
-
 TEST_F(DirQueryTest, LogsEachCallWhenEnabled) {
   auto settings = registry::Key::Create(HKEY_CURRENT_USER,
                                         "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility");
@@ -286,6 +241,184 @@ TEST_F(DirQueryTest, LogsEachCallWhenEnabled) {
   struct stat info {};
   ASSERT_EQ(::stat((folder / "ABVLDAPLog.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Queries against hand-made directories that misbehave as no real one does.
+class HostileDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(library_) << win32::LastLoadError();
+    get_ldap_data_ = library_.Get<GetLDAPDataFunction>("GetLDAPData");
+    ASSERT_NE(get_ldap_data_, nullptr);
+  }
+
+  int Query(const RawDirectory& directory, int timeout_minutes = 1, int limit = 100) {
+    mfd::test::CallDeadline deadline("GetLDAPData", std::chrono::seconds(50));
+    return get_ldap_data_("127.0.0.1", "cn=anyone", "any", SlapdServer::kSuffix, kAllPeople,
+                          directory.port(), 0, timeout_minutes, limit, 0, "UTF-8");
+  }
+
+  win32::Library library_{"dirquery.dll"};
+  GetLDAPDataFunction get_ldap_data_ = nullptr;
+};
+
+TEST_F(HostileDirectoryTest, ServerTimeLimitIsReportedAsSuch) {
+  RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
+  EXPECT_EQ(Query(refusing, 2), kLdapTimeLimitExceeded);
+  EXPECT_EQ(refusing.last_time_limit(), 120);  // the caller's time-out asked of the server
+}
+
+TEST_F(HostileDirectoryTest, NoSearchTimeOutStillHasOneMinute) {
+  struct Case {
+    int minutes;
+    std::chrono::milliseconds limit;
+  } cases[] = {
+      {0, std::chrono::minutes(1)},    // none given: the default
+      {-5, std::chrono::minutes(1)},   // nonsense: the default
+      {1, std::chrono::minutes(1)},
+      {30, std::chrono::minutes(30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    EXPECT_EQ(WaitLimitOf(c.minutes), c.limit);
+  }
+  RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
+  EXPECT_EQ(Query(refusing, 0), kLdapTimeLimitExceeded);
+  EXPECT_EQ(refusing.last_time_limit(), 60);
+}
+
+TEST_F(HostileDirectoryTest, SilentServerTimesOutTheBind) {
+  RawDirectory silent(RawDirectory::Behaviour::kSilent);
+  ASSERT_TRUE(silent.listening());
+  ConnectRequest request;
+  request.server = "127.0.0.1";
+  request.port = silent.port();
+  request.account = "cn=anyone";
+  request.password = "any";
+  request.wait_limit = std::chrono::seconds(1);  // GetLDAPData's least is a minute
+  const std::string log_path = (mfd::test::SandboxDir() / "ldap.log").string();
+  LdapLog log(log_path);
+  const StopEvent stop;
+  std::unique_ptr<ldap::Session> session;
+
+  const Clock::time_point start = Clock::now();
+  {
+    mfd::test::CallDeadline deadline("ConnectLDAPServer", std::chrono::seconds(30));
+    EXPECT_EQ(ConnectLDAPServer(request, stop, log, &session), kLdapTimedOut);
+  }
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(session, nullptr);
+  std::ifstream lines(log_path);
+  std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ldap_simple_bind_s \t \tLDAP_TIMEOUT"), std::string::npos) << text;
+}
+
+TEST_F(HostileDirectoryTest, StopEventEndsAWaitForASilentServerPromptly) {
+  HANDLE stop = CreateEvent(nullptr, FALSE, FALSE, "LDAPFindStopEvent");
+  ASSERT_NE(stop, nullptr);
+  RawDirectory silent(RawDirectory::Behaviour::kSilent);
+  for (int minutes : {1, 0, INT_MAX}) {
+    SCOPED_TRACE(minutes);
+    const int connected = silent.connections();
+    std::thread stopper([&] {
+      // Set once the query is connected and waits for its bind.
+      mfd::test::WaitUntil([&] { return silent.connections() > connected; },
+                           std::chrono::seconds(20));
+      SetEvent(stop);
+    });
+    const Clock::time_point start = Clock::now();
+    const int result = Query(silent, minutes);
+    const auto took = Clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(result, 0);  // stopped: what was collected, nothing
+    EXPECT_LT(took, std::chrono::seconds(10));
+    auto file = win32::ProfileFile::Load(abfiles::LdapResultFilePath("127.0.0.1"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_TRUE(file->Sections().empty());
+    EXPECT_EQ(WaitForSingleObject(stop, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // consumed
+  }
+  CloseHandle(stop);
+}
+
+// What a query answered in a child process, and how far the child's resident
+// memory rose above what it had when it began (kB).
+struct ChildQuery {
+  int result = INT_MIN;
+  long grown_kb = -1;
+};
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// Runs `query` in a forked child, which reports over a pipe; a child still
+// running after `limit` is killed and reported as nothing. The process's
+// other threads must hold no lock at the fork (a RawDirectory's thread waits
+// in poll): the sanitizer's allocator does not prepare itself for a fork.
+ChildQuery RunInChild(const std::function<int()>& query, std::chrono::seconds limit) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    const long before = StatusKb("VmRSS:");
+    ChildQuery answer;
+    answer.result = query();
+    answer.grown_kb = StatusKb("VmHWM:") - before;
+    ssize_t written = ::write(pipe_fds[1], &answer, sizeof answer);
+    ::_exit(written == sizeof answer ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  ChildQuery answer;
+  pollfd ready{pipe_fds[0], POLLIN, 0};
+  const int timeout_ms = static_cast<int>(std::chrono::milliseconds(limit).count());
+  if (child > 0 && ::poll(&ready, 1, timeout_ms) == 1) {
+    if (::read(pipe_fds[0], &answer, sizeof answer) != sizeof answer) answer = ChildQuery{};
+  } else if (child > 0) {
+    ::kill(child, SIGKILL);
+  }
+  ::close(pipe_fds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return answer;
+}
+
+// A kept entry is a few hundred bytes; 64 MB is far above what 100 of them
+// and the reply cap take, far below the flood's 300,000 entries (about
+// 390 MB when all are read) or the 256 MB value.
+constexpr long kMostGrowthKb = 64 * 1024;
+
+TEST_F(HostileDirectoryTest, FloodOfEntriesIsReadOnlyUpToTheMatchesLimit) {
+  RawDirectory flood(RawDirectory::Behaviour::kFlood);
+  const Clock::time_point start = Clock::now();
+  const ChildQuery child = RunInChild([&] { return Query(flood, 1, 100); }, std::chrono::seconds(40));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(child.result, 100);
+  EXPECT_EQ(flood.last_size_limit(), 100);  // no more asked of the server
+  EXPECT_GE(child.grown_kb, 0);
+  if (!MFD_ADDRESS_SANITIZER) {
+    EXPECT_LT(child.grown_kb, kMostGrowthKb);
+  }
+  auto file = win32::ProfileFile::Load(abfiles::LdapResultFilePath("127.0.0.1"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->Sections().size(), 100u);
+}
+
+TEST_F(HostileDirectoryTest, HugeValueIsRefusedWithoutBeingRead) {
+  RawDirectory huge(RawDirectory::Behaviour::kHugeValue);
+  const Clock::time_point start = Clock::now();
+  const ChildQuery child = RunInChild([&] { return Query(huge); }, std::chrono::seconds(40));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(child.result, kLdapSearchFailed);
+  EXPECT_GE(child.grown_kb, 0);
+  if (!MFD_ADDRESS_SANITIZER) {
+    EXPECT_LT(child.grown_kb, kMostGrowthKb);
+  }
 }
 
 TEST(ValueConverterTest, ConvertsEachSourceEncodingIntoTheSystemPage) {

@@ -1,0 +1,70 @@
+// A hand-made LDAP server for tests of what real directories never send: no
+// answer at all, a flood of entries, one value too large to hold, every
+// search refused for its time limit. It listens on 127.0.0.1 (a free port)
+// and serves one connection at a time on its own thread until destroyed;
+// once constructed, that thread is running and waits in poll() between
+// connections (so a test may fork then: the thread holds no lock).
+// Binds of any name and password succeed (except for kSilent, which never
+// answers anything). Replies are hand-encoded BER (RFC 4511).
+//
+//   mfd::test::RawDirectory flood(mfd::test::RawDirectory::Behaviour::kFlood);
+//   session = Session::Open("127.0.0.1", flood.port(), ...);
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace mfd::test {
+
+class RawDirectory {
+ public:
+  enum class Behaviour {
+    kSilent,     // accepts and reads, never answers
+    kTimeLimit,  // every search ends with timeLimitExceeded and no entry
+    kFlood,      // every search gets flood_entries() entries, then its end
+    kHugeValue,  // every search gets one entry whose cn declares huge_value_bytes()
+  };
+
+  explicit RawDirectory(Behaviour behaviour);
+  ~RawDirectory();
+  RawDirectory(const RawDirectory&) = delete;
+  RawDirectory& operator=(const RawDirectory&) = delete;
+
+  // Entries a flood sends unless the client goes away first: past what a
+  // client should keep, little for the server to make.
+  static constexpr int flood_entries() { return 300000; }
+  // The length a huge value declares; its bytes follow only as fast as the
+  // client reads them.
+  static constexpr std::size_t huge_value_bytes() { return 256u << 20; }
+
+  bool listening() const { return port_ != 0; }
+  std::uint16_t port() const { return port_; }
+  // The size limit of the last search request; -1 before one came.
+  int last_size_limit() const { return last_size_limit_; }
+  // The time limit (seconds) of the last search request; -1 before one came.
+  int last_time_limit() const { return last_time_limit_; }
+  // Connections accepted so far.
+  int connections() const { return connections_; }
+
+ private:
+  void Serve();
+  void Converse(int client);
+  bool Answer(int client, const std::string& request);
+  bool SendAll(int client, const std::string& bytes);
+  bool SendFlood(int client, long id);
+  bool SendHugeEntry(int client, long id);
+
+  Behaviour behaviour_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> last_size_limit_{-1};
+  std::atomic<int> last_time_limit_{-1};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+}  // namespace mfd::test
