@@ -31,7 +31,7 @@
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/ldap_filter.h"
 #include "common/bookapi/contactdb.h"
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 #include "bench/side_by_side.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "common/abfiles/selection_files.h"

@@ -6,7 +6,7 @@
 #include "addressbook/manager/ldap_server_store.h"
 #include "addressbook/manager/message_ids.h"
 #include "addressbook/manager/search_row.h"
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/message_box.h"

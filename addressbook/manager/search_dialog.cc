@@ -19,7 +19,7 @@
 #include "addressbook/manager/search_selection.h"
 #include "addressbook/manager/sheet_help.h"
 #include "addressbook/manager/tab_pages.h"
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 #include "common/abfiles/book_folder.h"
 #include "common/abfiles/selection_files.h"
 #include "common/ansitext/ansi_text.h"

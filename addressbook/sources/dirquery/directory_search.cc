@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/ansitext/ansi_text.h"
 #include "platform/win32/ascii.h"

@@ -1,6 +1,6 @@
 // The export of dirquery.so.
 
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 
 #include <memory>
 #include <vector>

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "addressbook/sources/dirquery/directory_search.h"
-#include "addressbook/sources/dirquery/dirquery.h"
+#include "common/bookapi/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "platform/base/sanitizers.h"

@@ -1,9 +1,9 @@
-#include "platform/bookbridges/vcard_export.h"
+#include "standins/bookbridges/vcard_export.h"
 
 #include "common/abfiles/desktop_book_files.h"
 #include "common/vcard/contact_fields.h"
 #include "common/vcard/vcard_reader.h"
-#include "platform/bookbridges/bridge_codes.h"
+#include "standins/bookbridges/bridge_codes.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/text.h"

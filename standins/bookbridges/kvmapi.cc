@@ -8,8 +8,8 @@
 
 #include "common/abfiles/desktop_book_files.h"
 #include "platform/base/export.h"
-#include "platform/bookbridges/bridge_codes.h"
-#include "platform/bookbridges/vcard_export.h"
+#include "standins/bookbridges/bridge_codes.h"
+#include "standins/bookbridges/vcard_export.h"
 #include "platform/win32/boundary.h"
 
 namespace {
