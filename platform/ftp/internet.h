@@ -132,13 +132,14 @@ BOOL InternetFindNextFile(HINTERNET find, LPVOID data);
 BOOL FtpGetFile(HINTERNET connection, LPCSTR remote, LPCSTR local, BOOL fail_if_exists,
                 DWORD attributes, DWORD flags, DWORD_PTR context);
 
-// Why the calling thread's last request to a server failed: `error` gets
-// the last error that request's call set and `buffer` the text with its
-// terminator, `length` its size without the terminator; an empty text with
-// 0 after a request that succeeded (calls refused before any request leave
-// both as they were). `length` holds the buffer's size on entry; a null or
-// smaller buffer gives FALSE with ERROR_INSUFFICIENT_BUFFER, `length` set to
-// the size needed (terminator included) and `error` and `buffer` untouched.
+// Why the calling thread's last request to a server failed, in this
+// layer's or libcurl's words: `error` gets the last error that call set,
+// `buffer` the text and its terminator, `length` the text's size without
+// the terminator. After a request that succeeded the text is empty and
+// `error` 0; calls refused before any request leave both as they were.
+// On entry `length` holds the buffer's size; a null or too small buffer
+// gives FALSE with ERROR_INSUFFICIENT_BUFFER, `length` set to the size
+// needed (terminator included) and `error` and `buffer` untouched.
 BOOL InternetGetLastResponseInfo(LPDWORD error, LPSTR buffer, LPDWORD length);
 
 // Closes any handle of this layer; FALSE with ERROR_INVALID_HANDLE for one
