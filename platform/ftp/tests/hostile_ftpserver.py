@@ -2,10 +2,10 @@
 """A hostile FTP server on 127.0.0.1 for the transfer-limit tests.
 
 It serves the files of --root to USER:PASSWORD as an ordinary server does,
-except for two names: RETR of "endless.csv" sends data without end, and RETR
-of "drip.csv" sends one byte every 0.9 s (always just fast enough for a
-low-speed limit). --listing makes the listing of every folder endless or
-dripping the same way. It binds a port of the system's choice and prints
+except for two kinds of name, which have no size (SIZE is refused): RETR of
+"endless.*" sends data without end, and RETR of "drip.*" sends a two-byte
+line every 0.9 s (always just fast enough for a low-speed limit). --listing
+makes the listing of every folder endless or dripping the same way. It binds a port of the system's choice and prints
 "serving 127.0.0.1 PORT" once it listens.
 """
 
@@ -17,8 +17,6 @@ import time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
-
-
 
 CHUNK = b"0123456789abcde\n" * 4096  # 64 KiB of short lines
 
@@ -38,6 +36,11 @@ class DripProducer:
 PRODUCERS = {"endless": EndlessProducer, "drip": DripProducer}
 
 
+def kind_of(path):
+    """ "endless" for .../endless.csv: a key of PRODUCERS or another name."""
+    return os.path.splitext(os.path.basename(path))[0]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -54,13 +57,13 @@ def main():
 
         # No size for the hostile names: a client stops at a size it was told.
         def ftp_SIZE(self, path):
-            if os.path.splitext(os.path.basename(path))[0] in PRODUCERS:
+            if kind_of(path) in PRODUCERS:
                 self.respond("502 Command not implemented.")
                 return None
             return super().ftp_SIZE(path)
 
         def ftp_RETR(self, file):
-            kind = os.path.splitext(os.path.basename(file))[0]
+            kind = kind_of(file)
             if kind not in PRODUCERS:
                 return super().ftp_RETR(file)
             self.push_dtp_data(PRODUCERS[kind](), isproducer=True, cmd="RETR")
