@@ -20,6 +20,18 @@
 //   leaves an existing file as it was.
 // - A control or data connection silent for 60 s fails with
 //   ERROR_INTERNET_TIMEOUT.
+// - Every request to the server (the login, a search's listing, a download)
+//   is bounded, so a server that sends without end or drips its bytes
+//   cannot exhaust memory or hold the caller:
+//   - a listing or download longer than FTP_MAX_TRANSFER_BYTES bytes
+//     (default 8 MiB) fails with ERROR_FILE_TOO_LARGE;
+//   - a request not ended after FTP_TRANSFER_TIMEOUT_S seconds (default 60,
+//     reconnecting and logging in again included) fails with
+//     ERROR_INTERNET_TIMEOUT.
+//   Both are read at each request; a value that is not a number from 1 up
+//   (for the time-out up to 86400) is traced and the default applies.
+// - InternetGetLastResponseInfo tells why the thread's last request failed,
+//   in this layer's or libcurl's words rather than the server's reply.
 // - Proxies: INTERNET_OPEN_TYPE_PRECONFIG follows the environment's
 //   ftp_proxy / all_proxy / no_proxy; INTERNET_OPEN_TYPE_DIRECT uses none.
 #pragma once
@@ -51,6 +63,8 @@ inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 
 inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_WRITE_FAULT = 29;
+// A listing or download longer than the transfer limit.
+inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 inline constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 // The server refused a command; the transfer or search did not happen.
 inline constexpr DWORD ERROR_INTERNET_EXTENDED_ERROR = 12003;
@@ -117,6 +131,16 @@ BOOL InternetFindNextFile(HINTERNET find, LPVOID data);
 // ERROR_ACCESS_DENIED (a link or another user's file) or ERROR_WRITE_FAULT.
 BOOL FtpGetFile(HINTERNET connection, LPCSTR remote, LPCSTR local, BOOL fail_if_exists,
                 DWORD attributes, DWORD flags, DWORD_PTR context);
+
+// Why the calling thread's last request to a server failed, in this
+// layer's or libcurl's words: `error` gets the last error that call set,
+// `buffer` the text and its terminator, `length` the text's size without
+// the terminator. After a request that succeeded the text is empty and
+// `error` 0; calls refused before any request leave both as they were.
+// On entry `length` holds the buffer's size; a null or too small buffer
+// gives FALSE with ERROR_INSUFFICIENT_BUFFER, `length` set to the size
+// needed (terminator included) and `error` and `buffer` untouched.
+BOOL InternetGetLastResponseInfo(LPDWORD error, LPSTR buffer, LPDWORD length);
 
 // Closes any handle of this layer; FALSE with ERROR_INVALID_HANDLE for one
 // that is not open. A session's connections and searches stay usable until

@@ -4,19 +4,27 @@
 // searches and downloads, and a dropped connection is made again by the
 // next call. Every open handle is listed, so a stale or foreign handle is
 // refused instead of followed. One thread uses a handle at a time.
+//
+// Every request is bounded: its reply is held in memory only up to the
+// transfer limit and the whole request, reconnection included, ends by the
+// transfer deadline, so a server that sends without end or drips a byte at
+// a time cannot exhaust memory or hold the caller. Why the thread's last
+// request failed is kept for InternetGetLastResponseInfo.
 
 #include <curl/curl.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <filesystem>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +32,7 @@
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
 #include "platform/win32/private_file.h"
+#include "platform/win32/trace.h"
 
 struct InternetHandle {
   enum class Kind { kSession, kConnection, kFind };
@@ -37,6 +46,14 @@ namespace {
 constexpr DWORD kDefaultConnectTimeoutMs = 60000;
 constexpr DWORD kDefaultConnectRetries = 5;
 constexpr long kSilenceLimitSeconds = 60;
+// Book files are a few kilobytes; a listing of a device folder less.
+constexpr std::uint64_t kDefaultTransferLimitBytes = std::uint64_t{8} << 20;
+// As long as the silence tolerated: a request to a device on the local
+// network that has not ended by then will not end.
+constexpr std::uint64_t kDefaultTransferSeconds = kSilenceLimitSeconds;
+// A day: a longer deadline is a mistyped one.
+constexpr std::uint64_t kMaxTransferSeconds = 24 * 60 * 60;
+constexpr std::chrono::milliseconds kClockSlack{100};
 constexpr std::size_t kNameLimit = sizeof(WIN32_FIND_DATAA{}.cFileName) - 1;
 
 struct Settings {
@@ -56,6 +73,7 @@ struct Connection : InternetHandle {
   Connection() : InternetHandle(Kind::kConnection), curl(nullptr, curl_easy_cleanup) {}
   std::string base_url;  // ftp://host:port/
   CurlPtr curl;
+  char curl_error[CURL_ERROR_SIZE] = {};  // curl's CURLOPT_ERRORBUFFER
 };
 
 struct Find : InternetHandle {
@@ -63,6 +81,13 @@ struct Find : InternetHandle {
   std::vector<std::string> names;
   std::size_t next = 0;
 };
+
+// Why the thread's last request failed (InternetGetLastResponseInfo).
+struct LastResponse {
+  DWORD error = 0;
+  std::string text;
+};
+thread_local LastResponse t_last_response;
 
 std::mutex g_handles_mutex;
 std::unordered_set<InternetHandle*>& OpenHandles() {
@@ -134,19 +159,67 @@ DWORD ErrorFor(CURLcode code) {
   }
 }
 
-std::size_t AppendTo(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+// The number 1..`max` the environment variable `name` holds in decimal;
+// nullopt when it is unset or empty, and when it holds anything else
+// (traced: a mistyped setting should not pass unseen).
+std::optional<std::uint64_t> NumberSetting(const char* name, std::uint64_t max) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || value < 1 || value > max) {
+    mfd::Trace("ftp: %s=\"%s\" is not a number from 1 to %llu, the default applies", name, text,
+               static_cast<unsigned long long>(max));
+    return std::nullopt;
+  }
+  return value;
 }
 
 // The FTP port: FTP_SERVER_PORT when it names one.
 INTERNET_PORT PortFor(INTERNET_PORT asked) {
-  const char* text = std::getenv("FTP_SERVER_PORT");
-  if (text == nullptr || *text == '\0') return asked;
-  char* end = nullptr;
-  const long port = std::strtol(text, &end, 10);
-  if (*end != '\0' || port < 1 || port > 65535) return asked;
-  return static_cast<INTERNET_PORT>(port);
+  return static_cast<INTERNET_PORT>(NumberSetting("FTP_SERVER_PORT", 65535).value_or(asked));
+}
+
+// How much one request may bring and how long it may take; read at each
+// request, so a change of the environment applies to the next one.
+struct TransferLimits {
+  std::size_t bytes;
+  std::chrono::seconds time;
+};
+
+TransferLimits CurrentLimits() {
+  return {static_cast<std::size_t>(NumberSetting("FTP_MAX_TRANSFER_BYTES", SIZE_MAX)
+                                       .value_or(kDefaultTransferLimitBytes)),
+          std::chrono::seconds(NumberSetting("FTP_TRANSFER_TIMEOUT_S", kMaxTransferSeconds)
+                                   .value_or(kDefaultTransferSeconds))};
+}
+
+// A reply body held in memory up to a limit.
+struct Sink {
+  enum class Stop { kNone, kTooLarge, kNoMemory };
+  std::string* body;
+  std::size_t limit;
+  Stop stop = Stop::kNone;
+};
+
+// curl's write callback: C code calls it, so nothing may be thrown from
+// here. Taking fewer bytes than offered ends the transfer with
+// CURLE_WRITE_ERROR; `stop` says why.
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t bytes = size * count;  // curl passes size 1
+  if (bytes > sink->limit - sink->body->size()) {
+    sink->stop = Sink::Stop::kTooLarge;
+    return 0;
+  }
+  try {
+    sink->body->append(data, bytes);
+  } catch (...) {
+    sink->stop = Sink::Stop::kNoMemory;
+    return 0;
+  }
+  return bytes;
 }
 
 // A host name, an IPv4 address or an IPv6 address (bracketed in the URL);
@@ -203,17 +276,62 @@ void SetCommonOptions(CURL* curl, const Settings& settings, bool passive) {
   if (!passive) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
 }
 
-// One request on the connection; the reply body goes to `body`.
-CURLcode Perform(Connection& connection, const std::string& url, bool nobody, bool list_only,
-                 bool text, std::string* body) {
+// How a request ended: curl's code and the last error the call sets when
+// it fails.
+struct Outcome {
+  CURLcode code;
+  DWORD error;
+};
+
+// The outcome, noted as the thread's last response (InternetGetLastResponseInfo).
+Outcome Noted(CURLcode code, DWORD error, std::string text) {
+  t_last_response.error = error;
+  t_last_response.text = std::move(text);
+  return {code, error};
+}
+
+// A request's outcome told in this layer's words where a limit of its own
+// ended it, else in curl's.
+Outcome Explained(CURLcode code, Sink::Stop stop, const TransferLimits& limits,
+                  std::chrono::steady_clock::duration elapsed, const char* curl_error) {
+  if (code == CURLE_OK) return Noted(code, 0, "");
+  if (stop == Sink::Stop::kTooLarge) {
+    return Noted(code, ERROR_FILE_TOO_LARGE,
+                 "the transfer exceeded the limit of " + std::to_string(limits.bytes) +
+                     " bytes (FTP_MAX_TRANSFER_BYTES)");
+  }
+  if (stop == Sink::Stop::kNoMemory) {
+    return Noted(code, ERROR_NOT_ENOUGH_MEMORY, "no memory for the transfer");
+  }
+  // curl counts whole milliseconds and may end a moment before the deadline.
+  if (code == CURLE_OPERATION_TIMEDOUT && elapsed + kClockSlack >= limits.time) {
+    return Noted(code, ERROR_INTERNET_TIMEOUT,
+                 "the transfer did not end within its limit of " +
+                     std::to_string(limits.time.count()) + " s (FTP_TRANSFER_TIMEOUT_S)");
+  }
+  return Noted(code, ErrorFor(code), *curl_error != '\0' ? curl_error : curl_easy_strerror(code));
+}
+
+// One request on the connection within the current limits; the reply body
+// goes to `body`.
+Outcome Perform(Connection& connection, const std::string& url, bool nobody, bool list_only,
+                bool text, std::string* body) {
+  const TransferLimits limits = CurrentLimits();
+  Sink sink{body, limits.bytes};
   CURL* curl = connection.curl.get();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, nobody ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, list_only ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, text ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendTo);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-  return curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::chrono::milliseconds(limits.time).count()));
+  connection.curl_error[0] = '\0';
+  const auto start = std::chrono::steady_clock::now();
+  const CURLcode code = curl_easy_perform(curl);
+  return Explained(code, sink.stop, limits, std::chrono::steady_clock::now() - start,
+                   connection.curl_error);
 }
 
 std::vector<std::string> ListingNames(const std::string& listing) {
@@ -290,6 +408,7 @@ HINTERNET InternetConnect(HINTERNET handle, LPCSTR server, INTERNET_PORT port, L
   }
   CURL* curl = connection->curl.get();
   SetCommonOptions(curl, session->settings, (flags & INTERNET_FLAG_PASSIVE) != 0);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, connection->curl_error);
   if (user != nullptr && *user != '\0') {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
@@ -298,15 +417,16 @@ HINTERNET InternetConnect(HINTERNET handle, LPCSTR server, INTERNET_PORT port, L
   connection->base_url = "ftp://" + *host + ":" + std::to_string(used) + "/";
   // Log in now: a refused account and an unreachable server are told apart
   // here, as WinInet tells them.
-  CURLcode result = CURLE_OK;
+  Outcome login{};
   for (DWORD attempt = 0;; ++attempt) {
     std::string ignored;
-    result = Perform(*connection, connection->base_url, true, false, false, &ignored);
-    const bool unreachable = result == CURLE_COULDNT_CONNECT || result == CURLE_OPERATION_TIMEDOUT;
+    login = Perform(*connection, connection->base_url, true, false, false, &ignored);
+    const bool unreachable =
+        login.code == CURLE_COULDNT_CONNECT || login.code == CURLE_OPERATION_TIMEDOUT;
     if (!unreachable || attempt >= session->settings.connect_retries) break;
   }
-  if (result != CURLE_OK) {
-    SetLastError(ErrorFor(result));
+  if (login.code != CURLE_OK) {
+    SetLastError(login.error);
     return nullptr;
   }
   return Register(std::move(connection));
@@ -321,10 +441,10 @@ HINTERNET FtpFindFirstFile(HINTERNET handle, LPCSTR pattern, LPWIN32_FIND_DATA d
     return nullptr;
   }
   std::string listing;
-  const CURLcode result = Perform(*connection, connection->base_url, false, true, true, &listing);
+  const Outcome listed = Perform(*connection, connection->base_url, false, true, true, &listing);
   // Some servers answer an empty folder's listing with 550.
-  if (result != CURLE_OK && result != CURLE_REMOTE_FILE_NOT_FOUND) {
-    SetLastError(ErrorFor(result));
+  if (listed.code != CURLE_OK && listed.code != CURLE_REMOTE_FILE_NOT_FOUND) {
+    SetLastError(listed.error);
     return nullptr;
   }
   const std::string_view wanted = pattern != nullptr && *pattern != '\0' ? pattern : "*";
@@ -392,15 +512,32 @@ BOOL FtpGetFile(HINTERNET handle, LPCSTR remote, LPCSTR local, BOOL fail_if_exis
   }
   std::string body;
   const bool text = (flags & FTP_TRANSFER_TYPE_ASCII) != 0 && (flags & FTP_TRANSFER_TYPE_BINARY) == 0;
-  const CURLcode result = Perform(*connection, connection->base_url + path, false, false, text, &body);
-  if (result != CURLE_OK) {
-    SetLastError(ErrorFor(result));
+  const Outcome got = Perform(*connection, connection->base_url + path, false, false, text, &body);
+  if (got.code != CURLE_OK) {
+    SetLastError(got.error);
     return FALSE;
   }
   if (auto written = mfd::win32::WritePrivateFile(local, body); !written) {
     SetLastError(LocalWriteError(written.error()));
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL InternetGetLastResponseInfo(LPDWORD error, LPSTR buffer, LPDWORD length) {
+  if (error == nullptr || length == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string& text = t_last_response.text;
+  if (buffer == nullptr || *length <= text.size()) {
+    *length = static_cast<DWORD>(text.size() + 1);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  *length = static_cast<DWORD>(text.size());
+  *error = t_last_response.error;
   return TRUE;
 }
 
