@@ -30,21 +30,24 @@ const VerbName kVerbs[] = {
     {"import", Verb::kImport, 1}, {"export", Verb::kExport, 2},
 };
 
+constexpr unsigned Bit(Verb verb) { return 1u << static_cast<unsigned>(verb); }
+
 enum class Switch { kValue, kDefaultValue, kSubtree, kType, kData, kForce, kOverwrite };
 struct SwitchName {
   const char* name;
   Switch which;
   bool takes_operand;
-  std::vector<Verb> verbs;
+  unsigned verbs;  // Bit() of each verb that takes it
 };
+constexpr unsigned kValueVerbs = Bit(Verb::kQuery) | Bit(Verb::kAdd) | Bit(Verb::kDelete);
 const SwitchName kSwitches[] = {
-    {"v", Switch::kValue, true, {Verb::kQuery, Verb::kAdd, Verb::kDelete}},
-    {"ve", Switch::kDefaultValue, false, {Verb::kQuery, Verb::kAdd, Verb::kDelete}},
-    {"s", Switch::kSubtree, false, {Verb::kQuery}},
-    {"t", Switch::kType, true, {Verb::kAdd}},
-    {"d", Switch::kData, true, {Verb::kAdd}},
-    {"f", Switch::kForce, false, {Verb::kAdd, Verb::kDelete}},
-    {"y", Switch::kOverwrite, false, {Verb::kExport}},
+    {"v", Switch::kValue, true, kValueVerbs},
+    {"ve", Switch::kDefaultValue, false, kValueVerbs},
+    {"s", Switch::kSubtree, false, Bit(Verb::kQuery)},
+    {"t", Switch::kType, true, Bit(Verb::kAdd)},
+    {"d", Switch::kData, true, Bit(Verb::kAdd)},
+    {"f", Switch::kForce, false, Bit(Verb::kAdd) | Bit(Verb::kDelete)},
+    {"y", Switch::kOverwrite, false, Bit(Verb::kExport)},
 };
 
 Error Refused(std::string message) {
@@ -69,13 +72,6 @@ bool IsSwitch(std::string_view argument, Verb verb) {
   if (argument[0] == '-') return true;
   if (argument[0] != '/') return false;
   return FindSwitch(argument) != nullptr || (verb != Verb::kImport && verb != Verb::kExport);
-}
-
-bool Allows(const SwitchName& entry, Verb verb) {
-  for (Verb allowed : entry.verbs) {
-    if (allowed == verb) return true;
-  }
-  return false;
 }
 
 // Stores one switch; false when it (or, for the value's name, /v or /ve)
@@ -153,11 +149,9 @@ Result<KeyName> ParseKeyName(std::string_view text) {
 }
 
 Result<Arguments> ParseArguments(std::span<char* const> arguments) {
-  Arguments out;
-  for (const char* argument : arguments) {
-    if (IsHelp(argument)) return out;
-  }
+  Arguments out;  // kHelp
   if (arguments.empty()) return Refused("no verb given");
+  if (IsHelp(arguments[0])) return out;
   const VerbName* verb = nullptr;
   for (const VerbName& entry : kVerbs) {
     if (EqualsNoCase(arguments[0], entry.name)) verb = &entry;
@@ -177,8 +171,9 @@ Result<Arguments> ParseArguments(std::span<char* const> arguments) {
       operands.emplace_back(argument);
       continue;
     }
+    if (IsHelp(argument)) return Arguments();
     const SwitchName* entry = FindSwitch(argument);
-    if (entry == nullptr || !Allows(*entry, out.verb)) {
+    if (entry == nullptr || (entry->verbs & Bit(out.verb)) == 0) {
       return Refused(std::string(argument) + " is not a switch of reg " + verb->name);
     }
     std::string operand;

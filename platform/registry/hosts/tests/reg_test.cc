@@ -69,6 +69,11 @@ TEST(Reg, AloneOrAskedForHelpItPrintsItsUsage) {
   const ProgramRun verb_help = Reg({"add", "/?"});
   EXPECT_TRUE(Succeeded(verb_help));
   EXPECT_NE(verb_help.output.find("usage:"), std::string::npos);
+  // After /v, /t or /d the same words are names and data.
+  const ProgramRun data = Reg({"add", kKeyArgument, "/v", "-?", "/d", "--help"});
+  ASSERT_TRUE(Succeeded(data));
+  EXPECT_EQ(data.output, kDone);
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, kKey).GetString("-?"), "--help");
 }
 
 // Each type as typed after /t and /d: the bytes stored and the data a query
