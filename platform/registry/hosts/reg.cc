@@ -182,7 +182,8 @@ int Delete(const Arguments& arguments) {
   }
   const std::string& name = *arguments.value_name;
   if (!key->GetType(name)) {
-    return Fail(std::string(kNotFound) + ": " + ShownName(name) + " in " + arguments.key.FullName());
+    return Fail(std::string(kNotFound) + ": " + ShownName(name) + " in " +
+                arguments.key.FullName());
   }
   if (!arguments.force) {
     return Fail("add /f to delete value " + ShownName(name) + " of " + arguments.key.FullName() +
@@ -247,8 +248,7 @@ int main(int argc, char** argv) {
   const mfd::Result<mfd::registry::reg::Arguments> arguments =
       mfd::registry::reg::ParseArguments(std::span(argv + 1, argv + argc));
   if (!arguments) {
-    std::fprintf(stderr, "ERROR: %s (reg /? shows the usage)\n",
-                 arguments.error().message.c_str());
+    std::fprintf(stderr, "ERROR: %s (reg /? shows the usage)\n", arguments.error().message.c_str());
     return 1;
   }
   return mfd::registry::reg::Run(*arguments);

@@ -139,7 +139,8 @@ Result<KeyName> ParseKeyName(std::string_view text) {
   KeyName key;
   for (const Root& entry : kRoots) {
     const std::string_view root = text.substr(0, separator);
-    if (EqualsNoCase(root, entry.name) || EqualsNoCase(root, entry.short_name)) key.root = entry.key;
+    if (EqualsNoCase(root, entry.name) || EqualsNoCase(root, entry.short_name))
+      key.root = entry.key;
   }
   if (key.root == nullptr) return bad;
   if (separator == std::string_view::npos) return key;

@@ -19,14 +19,10 @@ struct TypeEntry {
   bool settable;
 };
 const TypeEntry kTypes[] = {
-    {"REG_NONE", REG_NONE, false},
-    {"REG_SZ", REG_SZ, true},
-    {"REG_EXPAND_SZ", REG_EXPAND_SZ, true},
-    {"REG_BINARY", REG_BINARY, true},
-    {"REG_DWORD", REG_DWORD, true},
-    {"REG_DWORD_BIG_ENDIAN", REG_DWORD_BIG_ENDIAN, false},
-    {"REG_LINK", REG_LINK, false},
-    {"REG_MULTI_SZ", REG_MULTI_SZ, true},
+    {"REG_NONE", REG_NONE, false},          {"REG_SZ", REG_SZ, true},
+    {"REG_EXPAND_SZ", REG_EXPAND_SZ, true}, {"REG_BINARY", REG_BINARY, true},
+    {"REG_DWORD", REG_DWORD, true},         {"REG_DWORD_BIG_ENDIAN", REG_DWORD_BIG_ENDIAN, false},
+    {"REG_LINK", REG_LINK, false},          {"REG_MULTI_SZ", REG_MULTI_SZ, true},
     {"REG_QWORD", REG_QWORD, false},
 };
 
@@ -66,7 +62,8 @@ Result<std::string> ParseBinary(std::string_view text) {
     const int high = HexDigit(text[i]);
     const int low = HexDigit(text[i + 1]);
     if (high < 0 || low < 0) {
-      return BadData("REG_BINARY data \"" + std::string(text) + "\" has a character that is not a hex digit");
+      return BadData("REG_BINARY data \"" + std::string(text) +
+                     "\" has a character that is not a hex digit");
     }
     bytes.push_back(static_cast<char>(high * 16 + low));
   }
@@ -78,12 +75,14 @@ Result<std::string> ParseMultiString(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find(kItemSeparator);
     const std::string_view item = text.substr(0, end);
-    if (item.empty()) return BadData("REG_MULTI_SZ data has an empty item (\\0\\0, or \\0 at an end)");
+    if (item.empty())
+      return BadData("REG_MULTI_SZ data has an empty item (\\0\\0, or \\0 at an end)");
     bytes.append(item);
     bytes.push_back('\0');
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + kItemSeparator.size());
-    if (text.empty()) return BadData("REG_MULTI_SZ data has an empty item (\\0\\0, or \\0 at an end)");
+    if (text.empty())
+      return BadData("REG_MULTI_SZ data has an empty item (\\0\\0, or \\0 at an end)");
   }
   bytes.push_back('\0');
   return bytes;

@@ -34,8 +34,8 @@ ProgramRun Reg(const std::vector<std::string>& arguments) {
 
 testing::AssertionResult Succeeded(const ProgramRun& run) {
   if (run.ended && run.exit_code == 0 && run.errors.empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "ended " << run.ended << ", exit " << run.exit_code
-                                     << ", errors: " << run.errors;
+  return testing::AssertionFailure()
+         << "ended " << run.ended << ", exit " << run.exit_code << ", errors: " << run.errors;
 }
 
 // Both hives as REGEDIT4 text.
@@ -76,7 +76,7 @@ TEST(Reg, AloneOrAskedForHelpItPrintsItsUsage) {
   EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, kKey).GetString("-?"), "--help");
 }
 
-// Each type as typed after /t and /d: the bytes stored and the data a query
+// Each type as typed after /t and /d: the bytes stored and the line a query
 // shows.
 TEST(Reg, AddStoresEachTypeAndQueryShowsIt) {
   struct Case {
@@ -85,35 +85,38 @@ TEST(Reg, AddStoresEachTypeAndQueryShowsIt) {
     const char* data;
     DWORD stored_type;
     std::string stored;
-    const char* shown;
+    const char* line;
   };
   const Case cases[] = {
-      {"MAPI vCard Folder", "REG_SZ", "/home/me/vCards", REG_SZ, std::string("/home/me/vCards\0", 16),
-       "/home/me/vCards"},
-      {"Untyped", nullptr, "text", REG_SZ, std::string("text\0", 5), "text"},
-      {"Empty", "reg_sz", "", REG_SZ, std::string("\0", 1), ""},
+      {"MAPI vCard Folder", "REG_SZ", "/home/me/vCards", REG_SZ,
+       std::string("/home/me/vCards\0", 16), "MAPI vCard Folder    REG_SZ    /home/me/vCards"},
+      {"Untyped", nullptr, "text", REG_SZ, std::string("text\0", 5), "Untyped    REG_SZ    text"},
+      {"Empty", "reg_sz", "", REG_SZ, std::string("\0", 1), "Empty    REG_SZ    "},
       {"Expand", "REG_EXPAND_SZ", "%HOME%\\x", REG_EXPAND_SZ, std::string("%HOME%\\x\0", 9),
-       "%HOME%\\x"},
+       "Expand    REG_EXPAND_SZ    %HOME%\\x"},
       {"Hosts", "REG_MULTI_SZ", "one\\0two words\\0three", REG_MULTI_SZ,
-       std::string("one\0two words\0three\0\0", 21), "one\\0two words\\0three"},
-      {"NoHosts", "REG_MULTI_SZ", "", REG_MULTI_SZ, std::string("\0", 1), ""},
-      {"Retries", "REG_DWORD", "42", REG_DWORD, std::string("\x2a\0\0\0", 4), "0x2a"},
+       std::string("one\0two words\0three\0\0", 21),
+       "Hosts    REG_MULTI_SZ    one\\0two words\\0three"},
+      {"NoHosts", "REG_MULTI_SZ", "", REG_MULTI_SZ, std::string("\0", 1),
+       "NoHosts    REG_MULTI_SZ    "},
+      {"Retries", "REG_DWORD", "42", REG_DWORD, std::string("\x2a\0\0\0", 4),
+       "Retries    REG_DWORD    0x2a"},
       {"Mask", "REG_DWORD", "0xFFFFFFFF", REG_DWORD, std::string("\xff\xff\xff\xff", 4),
-       "0xffffffff"},
+       "Mask    REG_DWORD    0xffffffff"},
       {"Largest", "REG_DWORD", "4294967295", REG_DWORD, std::string("\xff\xff\xff\xff", 4),
-       "0xffffffff"},
-      {"Zero", "REG_DWORD", "0", REG_DWORD, std::string("\0\0\0\0", 4), "0x0"},
+       "Largest    REG_DWORD    0xffffffff"},
+      {"Zero", "REG_DWORD", "0", REG_DWORD, std::string("\0\0\0\0", 4), "Zero    REG_DWORD    0x0"},
       {"Blob", "REG_BINARY", "00ff10Ab", REG_BINARY, std::string("\x00\xff\x10\xab", 4),
-       "00FF10AB"},
-      {"NoBytes", "REG_BINARY", "", REG_BINARY, "", ""},
+       "Blob    REG_BINARY    00FF10AB"},
+      {"NoBytes", "REG_BINARY", "", REG_BINARY, "", "NoBytes    REG_BINARY    "},
       {"", "REG_SZ", "the default value", REG_SZ, std::string("the default value\0", 18),
-       "the default value"},
+       "(Default)    REG_SZ    the default value"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> add = {"add", kKeyArgument};
+    SCOPED_TRACE(c.line);
     const std::vector<std::string> value =
         *c.name ? std::vector<std::string>{"/v", c.name} : std::vector<std::string>{"/ve"};
+    std::vector<std::string> add = {"add", kKeyArgument};
     add.insert(add.end(), value.begin(), value.end());
     if (c.type != nullptr) add.insert(add.end(), {"/t", c.type});
     add.insert(add.end(), {"/d", c.data});
@@ -129,12 +132,7 @@ TEST(Reg, AddStoresEachTypeAndQueryShowsIt) {
     query.insert(query.end(), value.begin(), value.end());
     const ProgramRun queried = Reg(query);
     ASSERT_TRUE(Succeeded(queried));
-    const std::string shown_name = *c.name ? c.name : "(Default)";
-    const char* type_name = c.type != nullptr ? c.type : "REG_SZ";
-    std::string upper_type;
-    for (const char* p = type_name; *p; ++p) upper_type += static_cast<char>(std::toupper(*p));
-    EXPECT_EQ(queried.output, std::string("\n") + kFullKey + "\n    " + shown_name + "    " +
-                                  upper_type + "    " + c.shown + "\n\n");
+    EXPECT_EQ(queried.output, std::string("\n") + kFullKey + "\n    " + c.line + "\n\n");
   }
 }
 
@@ -143,7 +141,8 @@ TEST(Reg, QueryListsValuesThenSubkeysOrTheWholeTree) {
   ASSERT_EQ(key.SetString("Name", "value"), ERROR_SUCCESS);
   ASSERT_EQ(key.SetDword("Retries", 3), ERROR_SUCCESS);
   ASSERT_EQ(Key::Create(key.get(), "Sub").SetString("", "inner"), ERROR_SUCCESS);
-  ASSERT_EQ(Key::Create(key.get(), "Sub\\Deeper").SetBinary("Raw", Bytes("\x01\x02")), ERROR_SUCCESS);
+  ASSERT_EQ(Key::Create(key.get(), "Sub\\Deeper").SetBinary("Raw", Bytes("\x01\x02")),
+            ERROR_SUCCESS);
   ASSERT_TRUE(Key::Create(key.get(), "Also"));
 
   const ProgramRun flat = Reg({"query", std::string(kKeyArgument) + "\\"});
@@ -180,8 +179,8 @@ TEST(Reg, QueryListsValuesThenSubkeysOrTheWholeTree) {
 }
 
 TEST(Reg, ForceOverwritesAndDeletes) {
-  ASSERT_TRUE(Succeeded(Reg({"add", "HKLM\\Software\\Vandrix\\Snmp", "/v", "SNMPReadCommunity",
-                             "/d", "public"})));
+  ASSERT_TRUE(Succeeded(
+      Reg({"add", "HKLM\\Software\\Vandrix\\Snmp", "/v", "SNMPReadCommunity", "/d", "public"})));
   ASSERT_TRUE(Succeeded(Reg({"add", "HKLM\\Software\\Vandrix\\Snmp", "/v", "SNMPReadCommunity",
                              "/t", "REG_DWORD", "/d", "7", "/f"})));
   Key key = Key::Open(HKEY_LOCAL_MACHINE, "Software\\Vandrix\\Snmp");
@@ -190,8 +189,8 @@ TEST(Reg, ForceOverwritesAndDeletes) {
   ASSERT_TRUE(Succeeded(Reg({"add", "HKLM\\Software\\Vandrix\\Snmp\\Empty\\Key"})));
   EXPECT_TRUE(Key::Open(HKEY_LOCAL_MACHINE, "Software\\Vandrix\\Snmp\\Empty\\Key"));
 
-  const ProgramRun value = Reg({"delete", "HKLM\\Software\\Vandrix\\Snmp", "/v",
-                                "snmpreadcommunity", "/f"});
+  const ProgramRun value =
+      Reg({"delete", "HKLM\\Software\\Vandrix\\Snmp", "/v", "snmpreadcommunity", "/f"});
   ASSERT_TRUE(Succeeded(value));
   EXPECT_EQ(value.output, kDone);
   EXPECT_FALSE(key.GetType("SNMPReadCommunity"));
@@ -203,26 +202,43 @@ TEST(Reg, ForceOverwritesAndDeletes) {
 
 // Every refusal: exit 1, a one-line message on standard error that says
 // what is wrong, nothing on standard output and nothing changed.
-TEST(Reg, RefusedInputChangesNothing) {
-  Key key = Key::Create(HKEY_CURRENT_USER, kKey);
-  ASSERT_EQ(key.SetString("WAB vCard File", "/home/me/book.vcf"), ERROR_SUCCESS);
-  ASSERT_EQ(key.SetDword("Retries", 2), ERROR_SUCCESS);
-  const fs::path existing = mfd::test::SandboxDir() / "existing.reg";
-  std::ofstream(existing) << "keep me";
-  const fs::path broken = mfd::test::SandboxDir() / "broken.reg";
-  std::ofstream(broken) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New]\n\"A\"=\"1\"\n"
-                        << "\"B\"=dword:xyz\n";
-  const fs::path fifo = mfd::test::SandboxDir() / "fifo.reg";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string missing = (mfd::test::SandboxDir() / "missing.reg").string();
-  const std::string folder = mfd::test::SandboxDir().string();
-  const std::string other = "HKCU\\Software\\Vandrix\\Other";
-
+class RegRefusal : public testing::Test {
+ protected:
   struct Case {
     std::vector<std::string> arguments;
     std::string message;  // part of the reason
   };
-  const Case cases[] = {
+
+  void SetUp() override {
+    Key key = Key::Create(HKEY_CURRENT_USER, kKey);
+    ASSERT_EQ(key.SetString("WAB vCard File", "/home/me/book.vcf"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDword("Retries", 2), ERROR_SUCCESS);
+  }
+
+  static void ExpectEachRefused(const std::vector<Case>& cases) {
+    const std::string before = WholeRegistry();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.arguments));
+      EXPECT_TRUE(RefusedWith(Reg(c.arguments), c.message));
+      EXPECT_EQ(WholeRegistry(), before);
+    }
+  }
+
+  static testing::AssertionResult RefusedWith(const ProgramRun& run, const std::string& message) {
+    const bool one_line = !run.errors.empty() && run.errors.find('\n') == run.errors.size() - 1;
+    if (run.ended && run.exit_code == 1 && run.output.empty() && one_line &&
+        run.errors.rfind("ERROR: ", 0) == 0 && run.errors.find(message) != std::string::npos) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "ended " << run.ended << ", exit " << run.exit_code << ", output \"" << run.output
+           << "\", errors \"" << run.errors << "\", wanted \"" << message << "\"";
+  }
+};
+
+TEST_F(RegRefusal, DataTypesAndKeysThatAreNotTheRegistrysChangeNothing) {
+  const std::string other = "HKCU\\Software\\Vandrix\\Other";
+  ExpectEachRefused({
       // Types and data that are not what reg add sets.
       {{"add", other, "/v", "X", "/t", "REG_FOO", "/d", "1"}, "invalid type REG_FOO"},
       {{"add", other, "/v", "X", "/t", "REG_QWORD", "/d", "1"}, "invalid type REG_QWORD"},
@@ -250,8 +266,24 @@ TEST(Reg, RefusedInputChangesNothing) {
       {{"delete", kKeyArgument, "/v", "Nothing", "/f"}, "unable to find"},
       {{"export", "HKCU\\Software\\Nowhere", (mfd::test::SandboxDir() / "new.reg").string()},
        "unable to find"},
+  });
+}
+
+TEST_F(RegRefusal, ChangesItWouldAskAboutFilesAndCommandLinesChangeNothing) {
+  const fs::path sandbox = mfd::test::SandboxDir();
+  const fs::path existing = sandbox / "existing.reg";
+  std::ofstream(existing) << "keep me";
+  const fs::path broken = sandbox / "broken.reg";
+  std::ofstream(broken) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New]\n\"A\"=\"1\"\n"
+                        << "\"B\"=dword:xyz\n";
+  const fs::path fifo = sandbox / "fifo.reg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string missing = (sandbox / "missing.reg").string();
+  const std::string folder = sandbox.string();
+  ExpectEachRefused({
       // Changes reg would have to ask about.
-      {{"add", kKeyArgument, "/v", "wab vcard file", "/d", "/elsewhere.vcf"}, "add /f to overwrite"},
+      {{"add", kKeyArgument, "/v", "wab vcard file", "/d", "/elsewhere.vcf"},
+       "add /f to overwrite"},
       {{"delete", kKeyArgument, "/v", "Retries"}, "add /f to delete value Retries"},
       {{"delete", kKeyArgument}, "add /f to delete " + std::string(kFullKey)},
       {{"delete", "HKCU", "/f"}, "a root key cannot be deleted"},
@@ -273,21 +305,7 @@ TEST(Reg, RefusedInputChangesNothing) {
       {{"query"}, "needs a key"},
       {{"export", kKeyArgument}, "needs a key and a file"},
       {{"query", kKeyArgument, "extra"}, "unexpected argument \"extra\""},
-  };
-  const std::string before = WholeRegistry();
-  for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& argument : c.arguments) line += argument + " ";
-    SCOPED_TRACE(line);
-    const ProgramRun run = Reg(c.arguments);
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors.rfind("ERROR: ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-    EXPECT_EQ(WholeRegistry(), before);
-  }
+  });
   EXPECT_EQ(ReadFile(existing), "keep me");
 }
 
@@ -318,7 +336,8 @@ TEST(Reg, ExportDeleteImportRestoresTheTreeByteForByte) {
   const std::string exported = ReadFile(first);
   EXPECT_EQ(ReadFile(second), exported);
   EXPECT_EQ(exported.rfind("REGEDIT4\n\n[" + std::string(kFullKey) + "]\n", 0), 0u) << exported;
-  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, std::string(kKey) + "\\Sub\\Deeper").GetDword("Level"), 2u);
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, std::string(kKey) + "\\Sub\\Deeper").GetDword("Level"),
+            2u);
 
   // /y replaces an export file.
   ASSERT_TRUE(Succeeded(Reg({"add", kKeyArgument, "/v", "Added", "/d", "later"})));
