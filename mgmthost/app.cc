@@ -1,10 +1,15 @@
 // mgmthost: the management server of the first three device families, a
-// COM local server without a main window. Start-up registers the server on
-// every start, then either runs a RegServer/UnregServer switch and ends, or
-// serves its classes until it has been idle for five seconds.
+// COM local server without a main window. Started by COM (-Embedding) or
+// with a RegServer/UnregServer switch; any other start prints a usage line
+// and ends with exit code 2 before anything is done. Start-up registers the
+// server on every start, then either runs the switch and ends, or serves its
+// classes until it has been idle for five seconds.
+
+#include <optional>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/server.h"
+#include "mgmtshared/servermodule/server_switch.h"
 #include "platform/com/activation.h"
 #include "platform/ui/app.h"
 #include "platform/ui/message_box.h"
@@ -64,6 +69,9 @@ CmgmthostApp theApp;
 }  // namespace mfd::mgmthost
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> refused = mfd::mgmt::RefuseStartByHand(argc, argv, "mgmthost")) {
+    return *refused;
+  }
   // Two units of the server pick a family by the language test and read its
   // job-action expiration as the process starts; nothing reads the values.
   for (int unit = 0; unit < 2; ++unit) {

@@ -175,17 +175,22 @@ TEST_F(MgmthostServer, SwitchesRegisterAndUnregisterEveryScript) {
   }
 }
 
-TEST_F(MgmthostServer, StartedByHandItRegistersAndServesUntilKilled) {
-  // A token after the switch: no switch, so it runs as a server.
-  ServerRun run(Program(), "/RegServer now");
-  ASSERT_TRUE(run.started());
-  // The type library comes last.
-  ASSERT_TRUE(WaitUntil(
-      [] { return ClassKeyExists("Interface\\" + GuidToString(IID_IMvxDocMonJyr)); },
-      seconds(20)));
-  ExpectRegistered(false);
-  // No client ever came: the idle countdown has not started.
-  EXPECT_FALSE(run.WaitEnded(milliseconds(5000 + 1000 + 1000)));
+// A person's start, with or without arguments, does nothing but say how the
+// server is started: it registers nothing and ends at once.
+TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
+  const std::vector<std::vector<std::string>> starts = {
+      {}, {"--help"}, {"/?"}, {"/RegServer", "now"}, {"Embedding"}};
+  for (const std::vector<std::string>& arguments : starts) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), arguments, seconds(20));
+    ASSERT_TRUE(run.ended) << "a start by hand waits for nothing";
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors,
+              "usage: mgmthost /RegServer | /UnregServer (COM starts mgmthost -Embedding for its "
+              "clients; it is not started by hand)\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(ClassesRootKeys().empty());
+  }
 }
 
 TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
@@ -251,16 +256,22 @@ TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
 
 // Servers COM starts that can serve nobody do not stay: a second one finds
 // its classes served already and ends at once, and one whose client never
-// comes ends after its start-up grace period.
+// comes ends after its start-up grace period. Every start registers the
+// server, without the switch's AppID keys.
 TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
-  RunToEnd("/RegServer");
   {
     ServerRun lonely(Program(), "-Embedding");
     ASSERT_TRUE(lonely.started());
+    // The type library comes last.
+    ASSERT_TRUE(WaitUntil(
+        [] { return ClassKeyExists("Interface\\" + GuidToString(IID_IMvxDocMonJyr)); },
+        seconds(20)));
+    ExpectRegistered(false);
     // Silence first: the grace period (10 s) is longer than the idle time.
     EXPECT_FALSE(lonely.WaitEnded(milliseconds(5000 + 1000 + 1000)));
     EXPECT_TRUE(lonely.WaitEnded(seconds(30))) << "no client came, yet it stays";
   }
+  RunToEnd("/RegServer");
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   ComPtr<IDispatch> object;
   ASSERT_EQ(CoCreateInstance(CLSID_MvxDocMonZELMARCH, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,

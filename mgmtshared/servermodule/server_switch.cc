@@ -1,5 +1,8 @@
 #include "mgmtshared/servermodule/server_switch.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/win32/ascii.h"
 
 namespace mfd::mgmt {
@@ -25,6 +28,25 @@ bool StartedForClient(std::string_view command_line) {
     at = command_line.find_first_of("-/", at + 1);
   }
   return false;
+}
+
+bool StartedByHand(std::string_view command_line) {
+  return ScanServerSwitches(command_line) == ServerSwitch::kNone && !StartedForClient(command_line);
+}
+
+std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view program) {
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
+  if (!StartedByHand(command_line)) return std::nullopt;
+  const std::string name(program);
+  std::fprintf(stderr,
+               "usage: %s /RegServer | /UnregServer (COM starts %s -Embedding for its clients; "
+               "it is not started by hand)\n",
+               name.c_str(), name.c_str());
+  return 2;
 }
 
 }  // namespace mfd::mgmt

@@ -7,6 +7,7 @@
 // byte by byte never stops inside a multibyte character.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace mfd::mgmt {
@@ -18,5 +19,17 @@ ServerSwitch ScanServerSwitches(std::string_view command_line);
 // Whether COM started the server for a client: an "Embedding" token after a
 // "-" or a "/", in any case, ending at a blank or the end of the line.
 bool StartedForClient(std::string_view command_line);
+
+// A start by hand: neither a switch nor COM's Embedding token, so nothing a
+// server does (no argument at all and "--help" among them).
+bool StartedByHand(std::string_view command_line);
+
+// Called first in a server's main. For a start by hand (the arguments after
+// the program's name joined by blanks, as the application object sees them)
+// prints one usage line to standard error and answers the exit code, 2;
+// otherwise nullopt, and the server starts. A person who starts a server
+// sees why it does nothing, instead of a process that waits for a client
+// that never comes.
+std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view program);
 
 }  // namespace mfd::mgmt

@@ -1,6 +1,20 @@
 #include "tests/support/program_process.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
 #include "platform/win32/process.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+
+extern char** environ;
 
 namespace mfd::test {
 
@@ -43,6 +57,52 @@ unsigned long ProgramProcess::ExitCode() const {
   DWORD code = STILL_ACTIVE;
   if (handle_->started) GetExitCodeProcess(handle_->info.hProcess, &code);
   return code;
+}
+
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds limit) {
+  // Files, not pipes: a program that writes much cannot block on them.
+  static std::atomic<int> runs{0};
+  const std::string stem = "run" + std::to_string(++runs);
+  const std::filesystem::path output = SandboxDir() / (stem + ".out");
+  const std::filesystem::path errors = SandboxDir() / (stem + ".err");
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  if (spawned != 0) return run;
+  int status = 0;
+  run.ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+  if (!run.ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = ReadWholeFile(output);
+  run.errors = ReadWholeFile(errors);
+  return run;
 }
 
 testing::AssertionResult RegisterLocalServer(const std::filesystem::path& program,

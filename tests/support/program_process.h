@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mfd::test {
 
@@ -31,6 +32,22 @@ class ProgramProcess {
   struct Handle;
   std::unique_ptr<Handle> handle_;
 };
+
+// A command-line program of the build run to its end, what it wrote to
+// standard output and standard error kept apart.
+struct ProgramRun {
+  bool ended = false;  // by itself within the limit; else it was killed
+  int exit_code = -1;  // once ended: its exit code, 128 + N for signal N
+  std::string output;
+  std::string errors;
+};
+
+// Runs `program` with `arguments` (each passed as it stands) and standard
+// input empty, in the test's environment; kills it when it has not ended
+// within `limit`.
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds limit = std::chrono::seconds(40));
 
 // Registers a local server of the build into the test's registry: runs
 // `program /RegServer` and waits for it to end.

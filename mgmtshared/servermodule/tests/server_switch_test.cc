@@ -20,9 +20,9 @@ TEST(ScanServerSwitches, ASwitchCountsOnlyAsTheLastThingOnTheLine) {
       {"-unREGserver", ServerSwitch::kUnregServer, "any case"},
       {"-Embedding /RegServer", ServerSwitch::kRegServer, "earlier tokens are passed over"},
       {"-Embedding", ServerSwitch::kNone, "COM's start runs the server"},
-      {"", ServerSwitch::kNone, "no switch runs the server"},
-      {"/RegServer x", ServerSwitch::kNone, "a token after the switch runs the server"},
-      {"/RegServer ", ServerSwitch::kNone, "so does a trailing blank"},
+      {"", ServerSwitch::kNone, "no switch"},
+      {"/RegServer x", ServerSwitch::kNone, "a token after the switch"},
+      {"/RegServer ", ServerSwitch::kNone, "a trailing blank"},
       {"RegServer", ServerSwitch::kNone, "without an introducer it is no switch"},
       {"//RegServer", ServerSwitch::kRegServer, "the second introducer starts the token"},
       {"-x-UnregServer", ServerSwitch::kUnregServer, "an introducer inside a token"},
@@ -53,6 +53,31 @@ TEST(StartedForClient, FindsComsEmbeddingTokenAnywhereOnTheLine) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     EXPECT_EQ(StartedForClient(row.line), row.expected);
+  }
+}
+
+// What a person types gets the usage line; what COM and installers pass
+// starts the server.
+TEST(StartedByHand, OnlyWithoutSwitchAndEmbeddingToken) {
+  struct Row {
+    const char* line;
+    bool by_hand;
+  } rows[] = {
+      {"", true},
+      {"--help", true},
+      {"/?", true},
+      {"-h", true},
+      {"/RegServer now", true},
+      {"Embedding", true},
+      {"-Embedding", false},
+      {"/RegServer", false},
+      {"-unregserver", false},
+      {"-Embedding /RegServer", false},
+      {"x /embedding", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(StartedByHand(row.line), row.by_hand);
   }
 }
 
