@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/registry/hive.h"
 #include "platform/win32/ascii.h"
@@ -366,14 +364,15 @@ LONG ImportRegText(std::string_view text, std::string* error) {
 }
 
 LONG ImportRegFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
-    return ERROR_FILE_NOT_FOUND;
+  // Far above any export of the system's keys; a bigger file is not one of ours.
+  constexpr std::size_t kRegFileLimit = std::size_t{64} << 20;
+  Result<std::string> text = win32::ReadRegularFile(path, kRegFileLimit);
+  if (!text) {
+    if (error) *error = text.error().message;
+    return text.error().kind == ErrorKind::kNotFound ? ERROR_FILE_NOT_FOUND
+                                                      : ERROR_INVALID_DATA;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ImportRegText(text.str(), error);
+  return ImportRegText(*text, error);
 }
 
 LONG ExportRegText(HKEY root, std::string_view path, std::string* text) {

@@ -277,6 +277,9 @@ class Key {
 // Parses all of `text` first and changes nothing when it does not parse
 // (ERROR_BAD_FORMAT, `*error` says where and why); then applies it.
 LONG ImportRegText(std::string_view text, std::string* error = nullptr);
+// The file at `path`: a regular file of at most 64 MiB (anything else is
+// refused without blocking: ERROR_FILE_NOT_FOUND when missing, else
+// ERROR_INVALID_DATA).
 LONG ImportRegFile(const std::string& path, std::string* error = nullptr);
 
 // Writes `path` under predefined `root` and everything below it.

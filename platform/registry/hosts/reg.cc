@@ -34,8 +34,6 @@ constexpr char kUsage[] =
 
 constexpr char kDone[] = "The operation completed successfully.\n";
 constexpr char kNotFound[] = "the system was unable to find the specified registry key or value";
-// Far above any export of the system's keys; a bigger file is not one of ours.
-constexpr std::size_t kImportLimit = std::size_t{64} << 20;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "ERROR: %s\n", message.c_str());
@@ -195,10 +193,8 @@ int Delete(const Arguments& arguments) {
 }
 
 int Import(const Arguments& arguments) {
-  Result<std::string> text = win32::ReadRegularFile(arguments.file, kImportLimit);
-  if (!text) return Fail(text.error().message);
   std::string why;
-  if (ImportRegText(*text, &why) != ERROR_SUCCESS) return Fail(arguments.file + ": " + why);
+  if (ImportRegFile(arguments.file, &why) != ERROR_SUCCESS) return Fail(why);
   return Succeed();
 }
 

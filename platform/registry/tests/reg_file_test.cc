@@ -1,7 +1,10 @@
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/registry/reg_file.h"
 #include "platform/registry/registry.h"
@@ -95,6 +98,17 @@ TEST(RegFileTest, ImportExportRoundTrip) {
   EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\Vendor\\Printer").GetDword("Retries"),
             10u);
   EXPECT_EQ(ExportRegText(HKEY_CURRENT_USER, "Software\\Nope", &text),
+            ERROR_FILE_NOT_FOUND);
+}
+
+TEST(RegFileTest, ImportReadsOnlyARegularFile) {
+  const std::filesystem::path fifo = mfd::test::SandboxDir() / "fifo.reg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(mfd::registry::ImportRegFile(fifo.string(), &error), ERROR_INVALID_DATA)
+      << "a FIFO without a writer must not block the import";
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_EQ(mfd::registry::ImportRegFile((mfd::test::SandboxDir() / "none.reg").string()),
             ERROR_FILE_NOT_FOUND);
 }
 
