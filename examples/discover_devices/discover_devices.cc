@@ -334,6 +334,10 @@ int main(int argc, char** argv) {
                  "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n");
     return 1;
   }
+  if (const std::optional<std::string> problem = mfd::registry::RegistryRootProblem()) {
+    std::fprintf(stderr, "discover_devices: %s\n", problem->c_str());
+    return 1;
+  }
   CoInitialize(nullptr);
   const int status = Run(options);
   CoUninitialize();

@@ -191,6 +191,13 @@ TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(ClassesRootKeys().empty());
   }
+  const std::string root = ::getenv("REGISTRY_ROOT");
+  ::setenv("REGISTRY_ROOT", "scratch", 1);
+  const mfd::test::ProgramRun relative = mfd::test::RunProgram(Program(), {"/RegServer"}, seconds(20));
+  ::setenv("REGISTRY_ROOT", root.c_str(), 1);
+  EXPECT_EQ(relative.exit_code, 2);
+  EXPECT_EQ(relative.errors, "mgmthost: REGISTRY_ROOT must be an absolute path, not 'scratch'\n");
+  EXPECT_TRUE(ClassesRootKeys().empty());
 }
 
 TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {

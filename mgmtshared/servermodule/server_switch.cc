@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/registry/registry.h"
 #include "platform/win32/ascii.h"
 
 namespace mfd::mgmt {
@@ -40,8 +41,12 @@ std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view pro
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
-  if (!StartedByHand(command_line)) return std::nullopt;
   const std::string name(program);
+  if (const std::optional<std::string> problem = registry::RegistryRootProblem()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), problem->c_str());
+    return 2;
+  }
+  if (!StartedByHand(command_line)) return std::nullopt;
   std::fprintf(stderr,
                "usage: %s /RegServer | /UnregServer (COM starts %s -Embedding for its clients; "
                "it is not started by hand)\n",

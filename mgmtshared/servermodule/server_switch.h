@@ -26,8 +26,9 @@ bool StartedByHand(std::string_view command_line);
 
 // Called first in a server's main. For a start by hand (the arguments after
 // the program's name joined by blanks, as the application object sees them)
-// prints one usage line to standard error and answers the exit code, 2;
-// otherwise nullopt, and the server starts. A person who starts a server
+// prints one usage line to standard error and answers the exit code, 2, as
+// it does, with its reason, for a registry the environment names wrongly
+// (a relative REGISTRY_ROOT); otherwise nullopt, and the server starts. A person who starts a server
 // sees why it does nothing, instead of a process that waits for a client
 // that never comes.
 std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view program);

@@ -67,7 +67,16 @@ std::string HomeFolder() {
 
 }  // namespace
 
+std::optional<std::string> RegistryRootProblem() {
+  const char* root = std::getenv("REGISTRY_ROOT");
+  if (root == nullptr || root[0] == '\0' || root[0] == '/') return std::nullopt;
+  return std::string("REGISTRY_ROOT must be an absolute path, not '") + root + "'";
+}
+
 std::string RegistryRoot() {
+  // A relative root names no registry: falling back to the default would
+  // write into the user's real one when a scratch one was meant.
+  if (RegistryRootProblem()) return {};
   if (std::string root = AbsoluteFromEnvironment("REGISTRY_ROOT"); !root.empty()) return root;
   std::string config = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
   if (config.empty()) config = HomeFolder() + "/.config";
@@ -742,6 +751,13 @@ LONG Hive::Get(HiveId id, Hive** hive) {
   static std::mutex mutex;
   static auto* hives = new std::map<std::string, SqliteHive*>();
   const std::string root = RegistryRoot();
+  if (root.empty()) {
+    static std::atomic<bool> traced{false};
+    if (!traced.exchange(true)) {
+      mfd::Trace("registry refused: %s", RegistryRootProblem().value_or("no folder").c_str());
+    }
+    return ERROR_BAD_PATHNAME;
+  }
   std::string path =
       root + (id == HiveId::kCurrentUser ? "/HKEY_CURRENT_USER.db"
                                          : "/HKEY_LOCAL_MACHINE.db");

@@ -206,8 +206,15 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size,
 
 namespace mfd::registry {
 
-// The folder that holds the hive databases (see the top of this file).
+// The folder that holds the hive databases (see the top of this file); empty
+// when REGISTRY_ROOT is set to a relative path, and every registry call then
+// fails with ERROR_BAD_PATHNAME (traced once).
 std::string RegistryRoot();
+
+// What the user must be told when the environment names an unusable
+// registry folder (a relative REGISTRY_ROOT); nullopt when it is usable.
+// Programs check it first and end as for a bad argument.
+std::optional<std::string> RegistryRootProblem();
 
 // An open registry key, closed on destruction. Move-only. Getters return
 // nullopt when the value is missing, has another type or a bad size;

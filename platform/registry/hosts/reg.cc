@@ -247,5 +247,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ERROR: %s (reg /? shows the usage)\n", arguments.error().message.c_str());
     return 1;
   }
+  if (const std::optional<std::string> problem = mfd::registry::RegistryRootProblem()) {
+    std::fprintf(stderr, "ERROR: %s\n", problem->c_str());
+    return 1;
+  }
   return mfd::registry::reg::Run(*arguments);
 }

@@ -749,7 +749,8 @@ TEST(RegistryRootTest, RelativeSettingsAreIgnoredAndHomeFallsBackToThePasswordDa
   ASSERT_NE(entry, nullptr);
   const Case cases[] = {
       {"absolute root", "/abs/reg", "/cfg", "/h", "/abs/reg"},
-      {"relative root", "reg", "/cfg", "/h", "/cfg/mfdclient/registry"},
+      {"relative root names none", "reg", "/cfg", "/h", ""},
+      {"empty root", "", "/cfg", "/h", "/cfg/mfdclient/registry"},
       {"relative config", "", "cfg", "/h", "/h/.config/mfdclient/registry"},
       {"relative home", "", "", "h", std::string(entry->pw_dir) + "/.config/mfdclient/registry"},
       {"no home", "", "", nullptr, std::string(entry->pw_dir) + "/.config/mfdclient/registry"},
@@ -765,6 +766,14 @@ TEST(RegistryRootTest, RelativeSettingsAreIgnoredAndHomeFallsBackToThePasswordDa
     }
     EXPECT_EQ(mfd::registry::RegistryRoot(), c.expected);
   }
+  setenv("REGISTRY_ROOT", "scratch/reg", 1);
+  EXPECT_EQ(mfd::registry::RegistryRootProblem(),
+            "REGISTRY_ROOT must be an absolute path, not 'scratch/reg'");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Scratch", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_BAD_PATHNAME)
+      << "a relative root must not fall back to the user's own registry";
   setenv("REGISTRY_ROOT", saved_root.c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
   if (saved_home != nullptr) setenv("HOME", home.c_str(), 1);

@@ -76,6 +76,19 @@ TEST(Reg, AloneOrAskedForHelpItPrintsItsUsage) {
   EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, kKey).GetString("-?"), "--help");
 }
 
+// A scratch registry named by a relative path is refused, never replaced by
+// the user's own.
+TEST(Reg, ARelativeRegistryRootIsRefused) {
+  const std::string root = ::getenv("REGISTRY_ROOT");
+  ::setenv("REGISTRY_ROOT", "scratch", 1);
+  const ProgramRun run = Reg({"add", kKeyArgument, "/v", "Name", "/d", "x"});
+  ::setenv("REGISTRY_ROOT", root.c_str(), 1);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.errors, "ERROR: REGISTRY_ROOT must be an absolute path, not 'scratch'\n");
+  EXPECT_FALSE(Key::Open(HKEY_CURRENT_USER, kKey));
+}
+
 // Each type as typed after /t and /d: the bytes stored and the line a query
 // shows.
 TEST(Reg, AddStoresEachTypeAndQueryShowsIt) {
