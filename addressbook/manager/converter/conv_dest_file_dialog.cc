@@ -1,3 +1,6 @@
+// The destination save dialog: the name edit made read-only while the
+// restore-file type is chosen.
+
 #include "addressbook/manager/converter/conv_dest_file_dialog.h"
 
 #include "addressbook/manager/language.h"

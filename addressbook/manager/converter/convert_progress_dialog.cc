@@ -1,3 +1,5 @@
+// The progress box's text and its animation started on opening.
+
 #include "addressbook/manager/converter/convert_progress_dialog.h"
 
 #include "addressbook/manager/language.h"

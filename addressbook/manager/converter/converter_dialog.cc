@@ -1,3 +1,6 @@
+// The converter dialog's handlers: source and destination chosen and checked,
+// the converter run behind the progress box, and the dialog's picture.
+
 #include "addressbook/manager/converter/converter_dialog.h"
 
 #include <atomic>

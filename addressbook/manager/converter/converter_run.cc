@@ -1,3 +1,6 @@
+// The converter's command line, each path quoted as one argument, and the
+// run that waits for its end and reads its exit code.
+
 #include "addressbook/manager/converter/converter_run.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// Tab, Shift+Tab and Alt keys handed between a dialog, its tab control and
+// the page shown on it.
+
 #include "addressbook/manager/dialog_kit/page_keys.h"
 
 #include <vector>

@@ -1,3 +1,6 @@
+// Page labels from the language library, control texts as ANSI bytes, and
+// the input-method switches of the pages' fields (katakana for furigana).
+
 #include "addressbook/manager/dialog_kit/page_texts.h"
 
 #include "platform/win32/text.h"

@@ -1,3 +1,6 @@
+// The result lists' background picture from the system folder, full-row
+// selection, and the 16-pixel row height set through an image list.
+
 #include "addressbook/manager/dialog_kit/result_list_style.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The help file opened by its full path (message 341 when it is missing),
+// and the OK, Cancel and Help buttons of a sheet, read-only or not.
+
 #include "addressbook/manager/dialog_kit/sheet_help.h"
 
 #include <filesystem>

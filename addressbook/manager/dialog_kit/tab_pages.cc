@@ -1,3 +1,5 @@
+// Placing, adding and switching the child pages of a dialog's tab control.
+
 #include "addressbook/manager/dialog_kit/tab_pages.h"
 
 namespace mfd::bookmgr {

@@ -1,3 +1,6 @@
+// The desktop books' import: the bridge library run for its exchange files,
+// each line stored as a contact, and the bridge's codes as messages.
+
 #include "addressbook/manager/imports/desktop_book_import.h"
 
 #include <cstdio>

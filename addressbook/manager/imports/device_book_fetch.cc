@@ -1,3 +1,6 @@
+// The device book fetch: the chosen device recorded in the viewer's settings,
+// its change times read over SNMP, and the reader library's walk imported.
+
 #include "addressbook/manager/imports/device_book_fetch.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The device exchange files' lines parsed: groups keyed by their codes,
+// contacts with their options re-coded to the database's values.
+
 #include "addressbook/manager/imports/device_book_import.h"
 
 #include <algorithm>

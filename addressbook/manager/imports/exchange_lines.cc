@@ -1,3 +1,6 @@
+// Reading an exchange file line by line, each line whole; a line's fields
+// split at "/*/", and a field's number.
+
 #include "addressbook/manager/imports/exchange_lines.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The CSV record reader and the parsers of the contact, group and member
+// records, texts cut to their field widths.
+
 #include "addressbook/manager/imports/ftp_csv.h"
 
 #include <charconv>

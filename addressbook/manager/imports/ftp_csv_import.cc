@@ -1,3 +1,6 @@
+// The FTP import's CSV files read whole, each record stored, and the
+// memberships added once all contacts and groups are stored.
+
 #include "addressbook/manager/imports/ftp_csv_import.h"
 
 #include <map>

@@ -1,3 +1,6 @@
+// The FTP download: the primary account's login, else the secondary one's,
+// and the last plain file name listed for each export fetched.
+
 #include "addressbook/manager/imports/ftp_download.h"
 
 #include <filesystem>

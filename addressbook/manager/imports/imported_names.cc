@@ -1,3 +1,6 @@
+// The imports' name rules on an entry's ANSI fields: blank names, and a
+// display name composed within its width.
+
 #include "addressbook/manager/imports/imported_names.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// Storing an imported contact or group through contactdb, with the book-full
+// and failure messages.
+
 #include "addressbook/manager/imports/store_imported.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The LDAP server fields' checks: server and logon texts present and not
+// blank, then search base, port (1 to 65535) and matches (1 to 1000).
+
 #include "addressbook/manager/ldap/ldap_server_checks.h"
 
 #include <algorithm>

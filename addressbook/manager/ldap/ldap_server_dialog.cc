@@ -1,3 +1,6 @@
+// The LDAP server list dialog's handlers: the list read from the registry,
+// the pages filled for the selected server, Add (replacing an edited one), Delete.
+
 #include "addressbook/manager/ldap/ldap_server_dialog.h"
 
 #include "addressbook/manager/dialog_kit/page_keys.h"

@@ -1,3 +1,6 @@
+// The server and options pages: their fields and limits, the character-set
+// list, and the keys they hand to the server list dialog.
+
 #include "addressbook/manager/ldap/ldap_server_pages.h"
 
 #include <charconv>

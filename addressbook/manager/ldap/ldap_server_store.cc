@@ -1,3 +1,6 @@
+// The LDAP server keys written, copied and deleted so that the count and the
+// numbered keys stay in step when a registry call fails.
+
 #include "addressbook/manager/ldap/ldap_server_store.h"
 
 #include "common/ansitext/ansi_text.h"

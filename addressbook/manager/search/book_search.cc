@@ -1,3 +1,6 @@
+// A private book searched through contactdb: the criteria as a search chain,
+// and each found contact turned into result rows.
+
 #include "addressbook/manager/search/book_search.h"
 
 #include <cstring>

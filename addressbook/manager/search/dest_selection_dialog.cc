@@ -1,3 +1,6 @@
+// The destination-kind dialog: the last choice read from the viewer's
+// settings key, and OK refused until a kind is checked.
+
 #include "addressbook/manager/search/dest_selection_dialog.h"
 
 #include "addressbook/manager/dialog_kit/page_texts.h"

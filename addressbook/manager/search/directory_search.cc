@@ -1,3 +1,6 @@
+// The directory search's worker: dirquery's GetLDAPData run off the dialog's
+// thread, its result file read into rows, and dirquery's codes as messages.
+
 #include "addressbook/manager/search/directory_search.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// Filter terms from the search pages' values, each value escaped before it
+// is put between the term's parentheses.
+
 #include "addressbook/manager/search/ldap_filter.h"
 
 namespace mfd::bookmgr {

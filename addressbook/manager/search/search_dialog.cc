@@ -1,3 +1,6 @@
+// The search dialog's handlers: data sources, the search of a book or a
+// directory, the result list, Add to book and Select, and the keyboard.
+
 #include "addressbook/manager/search/search_dialog.h"
 
 #include <algorithm>

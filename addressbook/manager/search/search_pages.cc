@@ -1,3 +1,6 @@
+// The simple and criteria pages: their fields and lists, the criteria lines'
+// checks, and the keys they hand to the search dialog.
+
 #include "addressbook/manager/search/search_pages.h"
 
 #include "addressbook/manager/dialog_kit/page_keys.h"

@@ -1,3 +1,6 @@
+// The result list's columns (furigana under code page 932) and the order its
+// rows sort in.
+
 #include "addressbook/manager/search/search_row.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Each chosen row matched against the selection file's entries (a new entry,
+// a raised image code, or nothing), counted first, then written and counted.
+
 #include "addressbook/manager/search/search_selection.h"
 
 namespace mfd::bookmgr {

@@ -1,3 +1,6 @@
+// The protocol dialog: the stored choice shown, the FTP accounts checked
+// before OK writes them, and the GetProtocolSettings body.
+
 #include "addressbook/manager/settings/protocol_dialog.h"
 
 #include <array>

@@ -1,3 +1,6 @@
+// The protocol choice and the FTP accounts read from and written to the
+// viewer's ProtocolSetting key.
+
 #include "addressbook/manager/settings/protocol_settings.h"
 
 #include <array>

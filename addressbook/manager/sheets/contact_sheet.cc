@@ -1,3 +1,6 @@
+// The contact sheet's caption, help contexts (new or stored contact) and
+// buttons.
+
 #include "addressbook/manager/sheets/contact_sheet.h"
 
 #include "addressbook/manager/dialog_kit/sheet_help.h"

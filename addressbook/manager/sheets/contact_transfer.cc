@@ -1,3 +1,6 @@
+// Copying a contact's fields into the sheet's pages and back, converting
+// between ANSI fields and UTF-8 controls and cutting texts to field widths.
+
 #include "addressbook/manager/sheets/contact_transfer.h"
 
 #include <cstring>

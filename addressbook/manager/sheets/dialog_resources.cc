@@ -1,6 +1,7 @@
 // The templates of the contact sheet's pages (106, 107, 1001), of the group
 // page (1004), and the member list's row images (bitmap 1018). Texts here
 // are the English fallbacks; the pages put the language library's texts in.
+// DialogTable and BitmapTable join them with the settings and search tables.
 
 #include <array>
 #include <cstdint>

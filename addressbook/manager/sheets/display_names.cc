@@ -1,3 +1,6 @@
+// The display-name choices composed from a contact's name parts, trimmed,
+// joined by spaces and cut on character boundaries.
+
 #include "addressbook/manager/sheets/display_names.h"
 
 #include <algorithm>

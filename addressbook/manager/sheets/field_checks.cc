@@ -1,3 +1,6 @@
+// The contact and group pages' checks: katakana furigana, missing and blank
+// texts, and the characters fax numbers and sub-addresses may hold.
+
 #include "addressbook/manager/sheets/field_checks.h"
 
 #include <algorithm>

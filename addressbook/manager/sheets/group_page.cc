@@ -1,3 +1,6 @@
+// The group page: its fields, the member list filled from the book's files
+// with composed member names, and its check when the sheet is confirmed.
+
 #include "addressbook/manager/sheets/group_page.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The group sheet's help contexts (new or stored group) and buttons.
+
 #include "addressbook/manager/sheets/group_sheet.h"
 
 #include "addressbook/manager/dialog_kit/sheet_help.h"

@@ -1,3 +1,6 @@
+// The personal page: its fields and their byte limits, the display-name list
+// kept in step with the name parts, and its check when the sheet is confirmed.
+
 #include "addressbook/manager/sheets/personal_page.h"
 
 #include <string>

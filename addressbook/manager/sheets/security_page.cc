@@ -1,3 +1,5 @@
+// The security page's labels and the limits of its three read-only texts.
+
 #include "addressbook/manager/sheets/security_page.h"
 
 #include "addressbook/manager/dialog_kit/page_texts.h"

@@ -1,3 +1,6 @@
+// The sending-options page: sub-address and sender identification behind
+// their check box, the fax option lists, and its check when the sheet is confirmed.
+
 #include "addressbook/manager/sheets/sending_options_page.h"
 
 #include "addressbook/manager/dialog_kit/page_texts.h"
