@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "addressbook/manager/device_book_import.h"
+#include "addressbook/manager/imports/device_book_import.h"
 #include "bench/scratch_profile.h"
 #include "bench/side_by_side.h"
 #include "addressbook/manager/language.h"

@@ -27,9 +27,9 @@
 #include <filesystem>
 #include <string>
 
-#include "addressbook/manager/book_search.h"
+#include "addressbook/manager/search/book_search.h"
 #include "addressbook/manager/language.h"
-#include "addressbook/manager/ldap_filter.h"
+#include "addressbook/manager/search/ldap_filter.h"
 #include "common/bookapi/contactdb.h"
 #include "common/bookapi/dirquery.h"
 #include "bench/side_by_side.h"

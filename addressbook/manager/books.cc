@@ -1,3 +1,6 @@
+// Recognizing a book by the viewer's display name: each book kind's
+// language texts, matched as whole byte strings.
+
 #include "addressbook/manager/books.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The language library loaded by name, its texts as UTF-8 or ANSI bytes,
+// and the manager's boxes under its caption (a fixed English box without it).
+
 #include "addressbook/manager/language.h"
 
 #include <optional>

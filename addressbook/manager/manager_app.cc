@@ -1,3 +1,5 @@
+// The application object, one static of the library.
+
 #include "addressbook/manager/manager_app.h"
 
 namespace mfd::bookmgr {

@@ -1,3 +1,6 @@
+// The scope finds this library's resource tables through the address of one
+// of its own objects.
+
 #include "addressbook/manager/resource_scope.h"
 
 namespace mfd::bookmgr {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "addressbook/manager/sheet_ids.h"
+#include "addressbook/manager/sheets/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "addressbook/manager/tests/manager_screen.h"
 #include "platform/ui/property_sheet.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/sheet_ids.h"
+#include "addressbook/manager/sheets/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"

@@ -1,7 +1,7 @@
 // The device exchange files parsed into the device-book copy through the real
 // contactdb.so: groups, memberships, option re-coding, name checks, limits.
 
-#include "addressbook/manager/device_book_import.h"
+#include "addressbook/manager/imports/device_book_import.h"
 
 #include <gtest/gtest.h>
 

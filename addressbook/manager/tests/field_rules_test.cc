@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/display_names.h"
-#include "addressbook/manager/field_checks.h"
+#include "addressbook/manager/sheets/display_names.h"
+#include "addressbook/manager/sheets/field_checks.h"
 #include "common/ansitext/ansi_text.h"
 
 namespace bookmgr_test {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/manager/ftp_csv.h"
+#include "addressbook/manager/imports/ftp_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;

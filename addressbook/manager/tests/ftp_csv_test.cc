@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/ftp_csv.h"
+#include "addressbook/manager/imports/ftp_csv.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/ftp_csv.h"
-#include "addressbook/manager/protocol_settings.h"
+#include "addressbook/manager/imports/ftp_csv.h"
+#include "addressbook/manager/settings/protocol_settings.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/snmp/snmp.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "addressbook/manager/ldap_ids.h"
-#include "addressbook/manager/ldap_server_checks.h"
+#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/ldap/ldap_server_checks.h"
 
 namespace mfd::bookmgr {
 namespace {

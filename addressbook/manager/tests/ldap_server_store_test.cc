@@ -1,7 +1,7 @@
 // The stored directories' texts come back within the servers' byte limits,
 // counted in the ANSI code page and never cut inside a character.
 
-#include "addressbook/manager/ldap_server_store.h"
+#include "addressbook/manager/ldap/ldap_server_store.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/search_ids.h"
-#include "addressbook/manager/settings_ids.h"
+#include "addressbook/manager/search/search_ids.h"
+#include "addressbook/manager/settings/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/registry/registry.h"

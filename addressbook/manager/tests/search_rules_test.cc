@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/ldap_filter.h"
-#include "addressbook/manager/search_selection.h"
+#include "addressbook/manager/search/ldap_filter.h"
+#include "addressbook/manager/search/search_selection.h"
 
 namespace mfd::bookmgr {
 namespace {

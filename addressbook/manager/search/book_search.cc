@@ -1,0 +1,114 @@
+// A private book searched through contactdb: the criteria as a search chain,
+// and each found contact turned into result rows.
+
+#include "addressbook/manager/search/book_search.h"
+
+#include <cstring>
+#include <new>
+
+#include "addressbook/manager/contact_book.h"
+#include "addressbook/manager/message_ids.h"
+#include "common/ansitext/ansi_text.h"
+#include "platform/ui/message_box.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+constexpr UINT kMsgNothingFound = 212;
+
+// The chain FindDetailContact walks, in criterion order.
+std::vector<SearchCriterion> BuildChain(std::span<const BookCriterion> criteria) {
+  std::vector<SearchCriterion> chain(criteria.size());
+  const UINT code_page = ansitext::ProcessCodePage();
+  for (std::size_t i = 0; i < criteria.size(); ++i) {
+    SearchCriterion& node = chain[i];
+    node = SearchCriterion{};
+    ansitext::CopyTextToField(code_page, node.field_name, sizeof(node.field_name),
+                              criteria[i].fieldLabel.c_str());
+    ansitext::CopyTextToField(code_page, node.value, sizeof(node.value), criteria[i].value.c_str());
+    node.match_mode = criteria[i].mode;
+    node.next = i + 1 < criteria.size() ? &chain[i + 1] : nullptr;
+  }
+  return chain;
+}
+
+std::unique_ptr<SearchResultRow> RowOf(const ContactSearchResult& found) {
+  auto row = std::make_unique<SearchResultRow>();
+  *row = SearchResultRow{};
+  const UINT code_page = ansitext::ProcessCodePage();
+  auto copy = [&](auto& field, const char* text, std::size_t width) {
+    PutField(field, ansitext::BoundedText(code_page, text, width));
+  };
+  copy(row->displayName, found.display_name, sizeof(found.display_name));
+  copy(row->faxNumber, found.fax_number, sizeof(found.fax_number));
+  copy(row->emailAddress, found.email_address, sizeof(found.email_address));
+  copy(row->furigana, found.furigana, sizeof(found.furigana));
+  copy(row->department, found.department_name, sizeof(found.department_name));
+  copy(row->company, found.company_name, sizeof(found.company_name));
+  row->contactId = found.contact_id;
+  return row;
+}
+
+void AddRows(const ContactSearchResult& found, SearchRows* rows) {
+  const int groups = std::min(found.group_count, 400);
+  if (groups <= 0) {
+    rows->push_back(RowOf(found));
+    return;
+  }
+  for (int g = 0; g < groups; ++g) {
+    auto row = RowOf(found);
+    PutField(row->groupName, ansitext::BoundedText(ansitext::ProcessCodePage(), found.group_names[g],
+                                                   sizeof(found.group_names[g])));
+    row->groupKey = found.group_keys[g];
+    rows->push_back(std::move(row));
+  }
+}
+
+}  // namespace
+
+bool SearchBook(const Language& language, std::span<const BookCriterion> criteria,
+                const std::string& contact_file, UINT chain_failure, SearchRows* rows) {
+  std::vector<SearchCriterion> chain;
+  std::unique_ptr<ContactSearchResult> found(new (std::nothrow) ContactSearchResult{});
+  try {
+    chain = BuildChain(criteria);
+  } catch (const std::bad_alloc&) {
+    language.ShowWarning(chain_failure);
+    return false;
+  }
+  if (found == nullptr) {
+    language.ShowError(kMsgNoMemory);
+    return false;
+  }
+  const ContactBook book;
+  if (!book.loaded()) {
+    language.ShowError(kMsgNoContactDb);
+    return false;
+  }
+  if (!book.HasOpenClose()) {
+    language.ShowError(kMsgContactNotRead);
+    return false;
+  }
+  if (!book.OpenWithRetry(contact_file, 'r')) {
+    language.ShowError(kMsgFileNotOpened);
+    return false;
+  }
+  const auto find = book.Get<FindDetailContactFn>("FindDetailContact");
+  if (find == nullptr) {
+    language.ShowError(kMsgContactNotRead);
+    book.Close();
+    return false;
+  }
+  const std::size_t before = rows->size();
+  // A failure code would repeat for ever: only a hit walks on.
+  while (find(chain.empty() ? nullptr : chain.data(), static_cast<int>(chain.size()), found.get(),
+              contact_file.c_str()) > 0) {
+    if (found->contact_id != 0) AddRows(*found, rows);
+    std::memset(static_cast<void*>(found.get()), 0, sizeof(ContactSearchResult));
+  }
+  book.Close();
+  if (rows->size() == before) language.Show(kMsgNothingFound, MB_ICONINFORMATION);
+  return true;
+}
+
+}  // namespace mfd::bookmgr

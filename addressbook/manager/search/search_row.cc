@@ -1,0 +1,40 @@
+// The result list's columns (furigana under code page 932) and the order its
+// rows sort in.
+
+#include "addressbook/manager/search/search_row.h"
+
+#include <cstring>
+#include <string>
+
+namespace mfd::bookmgr {
+
+int ResultColumnCount(bool cp932) { return cp932 ? 7 : 6; }
+
+const char* ResultColumnText(const SearchResultRow& row, int column, bool cp932) {
+  if (cp932 && column == 4) return row.furigana;
+  if (cp932 && column > 4) --column;
+  switch (column) {
+    case 0: return row.groupName;
+    case 1: return row.displayName;
+    case 2: return row.faxNumber;
+    case 3: return row.emailAddress;
+    case 4: return row.department;
+    case 5: return row.company;
+    default: return nullptr;
+  }
+}
+
+int CompareSearchResults(LPARAM first, LPARAM second, LPARAM sort_order) {
+  const auto* order = reinterpret_cast<const SortOrder*>(sort_order);
+  const auto* a = reinterpret_cast<const SearchResultRow*>(first);
+  const auto* b = reinterpret_cast<const SearchResultRow*>(second);
+  if (order == nullptr || a == nullptr || b == nullptr) return 0;
+  if (order->descending) std::swap(a, b);
+  const char* left = ResultColumnText(*a, order->column, order->cp932);
+  const char* right = ResultColumnText(*b, order->column, order->cp932);
+  if (left == nullptr || right == nullptr) return 0;
+  const UINT code_page = ansitext::ProcessCodePage();
+  return ansitext::FoldedCopy(code_page, left).compare(ansitext::FoldedCopy(code_page, right));
+}
+
+}  // namespace mfd::bookmgr

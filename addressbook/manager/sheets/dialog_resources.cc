@@ -1,0 +1,169 @@
+// The templates of the contact sheet's pages (106, 107, 1001), of the group
+// page (1004), and the member list's row images (bitmap 1018). Texts here
+// are the English fallbacks; the pages put the language library's texts in.
+// DialogTable and BitmapTable join them with the settings and search tables.
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "addressbook/manager/dialog_kit/template_styles.h"
+#include "addressbook/manager/search/search_resources.h"
+#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/sheets/sheet_ids.h"
+#include "platform/ui/controls/list_ctrl.h"
+
+namespace mfd::bookmgr {
+namespace {
+
+using namespace styles;
+
+const ControlResource kPersonal[] = {
+    {.id = 1001, .class_name = "Static", .text = "One-Touch", .x = 4, .y = 4, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdOneTouch, .class_name = "ComboBox", .x = 58, .y = 2, .cx = 50, .cy = 100, .style = kDropList},
+    {.id = kIdPrefixLabel, .class_name = "Static", .text = "Prefix", .x = 4, .y = 18, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdPrefix, .class_name = "ComboBox", .x = 58, .y = 16, .cx = 50, .cy = 80, .style = kDropList},
+    {.id = 1011, .class_name = "Static", .text = "Suffix", .x = 120, .y = 18, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdSuffix, .class_name = "ComboBox", .x = 164, .y = 16, .cx = 50, .cy = 80, .style = kDropList},
+    {.id = 1007, .class_name = "Static", .text = "First Name", .x = 4, .y = 32, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdName1, .class_name = "Edit", .x = 58, .y = 30, .cx = 60, .cy = 12, .style = kEdit},
+    {.id = 1009, .class_name = "Static", .text = "Last Name", .x = 120, .y = 32, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdName2, .class_name = "Edit", .x = 164, .y = 30, .cx = 70, .cy = 12, .style = kEdit},
+    {.id = kIdFuriganaLabel, .class_name = "Static", .text = "Furigana", .x = 4, .y = 46, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdFurigana, .class_name = "Edit", .x = 58, .y = 44, .cx = 176, .cy = 12, .style = kEdit},
+    {.id = 1013, .class_name = "Static", .text = "Display Name", .x = 4, .y = 60, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdDisplayName, .class_name = "ComboBox", .x = 58, .y = 58, .cx = 176, .cy = 80, .style = kDropCombo},
+    {.id = 1015, .class_name = "Static", .text = "Company", .x = 4, .y = 74, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdCompany, .class_name = "Edit", .x = 58, .y = 72, .cx = 176, .cy = 12, .style = kEdit},
+    {.id = 1017, .class_name = "Static", .text = "Department", .x = 4, .y = 88, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdDepartment, .class_name = "Edit", .x = 58, .y = 86, .cx = 176, .cy = 12, .style = kEdit},
+    {.id = 1019, .class_name = "Static", .text = "Fax Number 1", .x = 4, .y = 102, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdFax1, .class_name = "Edit", .x = 58, .y = 100, .cx = 60, .cy = 12, .style = kEdit},
+    {.id = 1021, .class_name = "Static", .text = "Fax Number 2", .x = 120, .y = 102, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdFax2, .class_name = "Edit", .x = 164, .y = 100, .cx = 70, .cy = 12, .style = kEdit},
+    {.id = 1023, .class_name = "Static", .text = "E-mail Address", .x = 4, .y = 116, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdEmail, .class_name = "Edit", .x = 58, .y = 114, .cx = 176, .cy = 12, .style = kEdit},
+    {.id = 1025, .class_name = "Static", .text = "Notes", .x = 4, .y = 130, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kIdNotes, .class_name = "Edit", .x = 58, .y = 128, .cx = 176, .cy = 20,
+     .style = kVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN},
+};
+
+const ControlResource kSendingOptions[] = {
+    {.id = kIdUseDeviceSettings, .class_name = "Button", .text = "Use device settings", .x = 4, .y = 2, .cx = 150, .cy = 10, .style = kCheck | kOff},
+    {.id = 1026, .class_name = "Button", .text = "Sub-address", .x = 4, .y = 14, .cx = 232, .cy = 58, .style = kGroupBox},
+    {.id = kIdUseSubAddSid, .class_name = "Button", .text = "Use Sub-address and SID", .x = 10, .y = 24, .cx = 150, .cy = 10, .style = kCheck},
+    {.id = 1029, .class_name = "Static", .text = "Sub-address", .x = 10, .y = 38, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdSubAddress, .class_name = "Edit", .x = 52, .y = 36, .cx = 60, .cy = 12, .style = kEdit},
+    {.id = 1031, .class_name = "Static", .text = "SID", .x = 120, .y = 38, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdSenderId, .class_name = "Edit", .x = 164, .y = 36, .cx = 66, .cy = 12, .style = kEdit | ES_PASSWORD},
+    {.id = 1033, .class_name = "Static", .text = "SEP", .x = 10, .y = 54, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdSep, .class_name = "Edit", .x = 52, .y = 52, .cx = 60, .cy = 12, .style = kEdit | kOff},
+    {.id = 1035, .class_name = "Static", .text = "Password", .x = 120, .y = 54, .cx = 40, .cy = 8, .style = kLabel},
+    {.id = kIdPassword, .class_name = "Edit", .x = 164, .y = 52, .cx = 66, .cy = 12, .style = kEdit | ES_PASSWORD | kOff},
+    {.id = 1036, .class_name = "Button", .text = "Options", .x = 4, .y = 74, .cx = 76, .cy = 74, .style = kGroupBox},
+    {.id = kIdOverseaCalls, .class_name = "Button", .text = "Oversea Calls", .x = 8, .y = 82, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdAttenuation, .class_name = "Button", .text = "Attenuation", .x = 8, .y = 92, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdErrorCorrection, .class_name = "Button", .text = "ECM", .x = 8, .y = 102, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdShortProtocol, .class_name = "Button", .text = "Short Protocol", .x = 8, .y = 112, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdPrintReport, .class_name = "Button", .text = "Print Report", .x = 8, .y = 122, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdLineMonitor, .class_name = "Button", .text = "Line Monitor", .x = 8, .y = 132, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = 1043, .class_name = "Button", .text = "Line", .x = 84, .y = 74, .cx = 76, .cy = 22, .style = kGroupBox},
+    {.id = kIdLineSelection, .class_name = "Button", .text = "Line 1", .x = 88, .y = 84, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
+    {.id = 1045, .class_name = "Button", .text = "Line 2", .x = 124, .y = 84, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = 1046, .class_name = "Button", .text = "Transmission", .x = 84, .y = 98, .cx = 76, .cy = 22, .style = kGroupBox},
+    {.id = kIdTransmissionType, .class_name = "Button", .text = "Memory", .x = 88, .y = 108, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
+    {.id = 1048, .class_name = "Button", .text = "Direct", .x = 124, .y = 108, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = 1049, .class_name = "Button", .text = "Fax", .x = 84, .y = 122, .cx = 152, .cy = 26, .style = kGroupBox},
+    {.id = 1050, .class_name = "Button", .text = "Mode", .x = 86, .y = 128, .cx = 74, .cy = 18, .style = kGroupBox},
+    {.id = kIdFaxMode, .class_name = "Button", .text = "G3", .x = 88, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
+    {.id = 1052, .class_name = "Button", .text = "G4", .x = 124, .y = 136, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = 1053, .class_name = "Button", .text = "Speed", .x = 162, .y = 128, .cx = 72, .cy = 18, .style = kGroupBox},
+    {.id = kIdDisplayOnly, .class_name = "Button", .text = "Normal", .x = 164, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
+    {.id = 1055, .class_name = "Button", .text = "Fast", .x = 200, .y = 136, .cx = 32, .cy = 8, .style = kRadio | kOff},
+    {.id = 1056, .class_name = "Button", .text = "Image", .x = 164, .y = 74, .cx = 72, .cy = 46, .style = kGroupBox},
+    {.id = 1060, .class_name = "Static", .text = "Resolution", .x = 166, .y = 84, .cx = 22, .cy = 8, .style = kLabel},
+    {.id = kIdResolution, .class_name = "ComboBox", .x = 190, .y = 82, .cx = 44, .cy = 36, .style = kDropList | kOff},
+    {.id = 1061, .class_name = "Static", .text = "Compression", .x = 166, .y = 96, .cx = 22, .cy = 8, .style = kLabel},
+    {.id = kIdCompression, .class_name = "ComboBox", .x = 190, .y = 94, .cx = 44, .cy = 24, .style = kDropList | kOff},
+    {.id = 1062, .class_name = "Static", .text = "Width", .x = 166, .y = 108, .cx = 22, .cy = 8, .style = kLabel},
+    {.id = kIdPageWidth, .class_name = "ComboBox", .x = 190, .y = 106, .cx = 44, .cy = 12, .style = kDropList | kOff},
+};
+
+const ControlResource kSecurity[] = {
+    {.id = 1064, .class_name = "Static", .text = "User ID", .x = 4, .y = 6, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdSecurity1, .class_name = "Edit", .x = 70, .y = 4, .cx = 120, .cy = 12, .style = kReadOnly},
+    {.id = 1035, .class_name = "Static", .text = "Password", .x = 4, .y = 22, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdSecurity2, .class_name = "Edit", .x = 70, .y = 20, .cx = 120, .cy = 12, .style = kReadOnly | ES_PASSWORD},
+    {.id = 1067, .class_name = "Static", .text = "Code", .x = 4, .y = 38, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdSecurity3, .class_name = "Edit", .x = 70, .y = 36, .cx = 120, .cy = 12, .style = kReadOnly},
+};
+
+const ControlResource kGroup[] = {
+    {.id = kIdGroupHeading, .class_name = "Static", .text = "Group", .x = 4, .y = 4, .cx = 232, .cy = 8, .style = kLabel},
+    {.id = 1092, .class_name = "Static", .text = "Group Number", .x = 4, .y = 18, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdGroupNumber, .class_name = "Edit", .x = 70, .y = 16, .cx = 40, .cy = 12, .style = kReadOnly},
+    {.id = kIdGroupFuriganaLabel, .class_name = "Static", .text = "Furigana", .x = 4, .y = 32, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdGroupFurigana, .class_name = "Edit", .x = 70, .y = 30, .cx = 120, .cy = 12, .style = kEdit},
+    {.id = 1094, .class_name = "Static", .text = "Group Name", .x = 4, .y = 46, .cx = 60, .cy = 8, .style = kLabel},
+    {.id = kIdGroupName, .class_name = "Edit", .x = 70, .y = 44, .cx = 120, .cy = 12, .style = kEdit},
+    {.id = kIdMembers, .class_name = "SysListView32", .x = 4, .y = 60, .cx = 232, .cy = 74,
+     .style = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    {.id = kIdMemberCount, .class_name = "Static", .x = 4, .y = 138, .cx = 232, .cy = 8, .style = kLabel},
+};
+
+constexpr DialogResource Page(UINT id, const char* caption, const ControlResource* controls,
+                              std::size_t count) {
+  return DialogResource{.id = id, .caption = caption, .cx = 240, .cy = 150, .style = kPageStyle,
+                        .font_name = "MS Sans Serif", .font_size = 8, .controls = controls,
+                        .control_count = count};
+}
+
+const DialogResource kDialogs[] = {
+    Page(kPersonalTemplate, "Personal", kPersonal, std::size(kPersonal)),
+    Page(kSendingOptionsTemplate, "Sending Options", kSendingOptions, std::size(kSendingOptions)),
+    Page(kSecurityTemplate, "Security", kSecurity, std::size(kSecurity)),
+    Page(kGroupTemplate, "Group", kGroup, std::size(kGroup)),
+};
+
+// Three row images of 1 x 16 pixels side by side: transparent (magenta),
+// then the white and the pale blue strip of the list's alternating rows.
+constexpr std::array<std::uint32_t, 48> MemberImagePixels() {
+  std::array<std::uint32_t, 48> pixels{};
+  for (std::size_t row = 0; row < 16; ++row) {
+    pixels[row * 3] = 0x00FF00FF;
+    pixels[row * 3 + 1] = 0x00FFFFFF;
+    pixels[row * 3 + 2] = 0x00DDE8F8;
+  }
+  return pixels;
+}
+constexpr std::array<std::uint32_t, 48> kMemberImagePixels = MemberImagePixels();
+
+const BitmapResource kBitmaps[] = {
+    {kMemberImagesBitmap, 3, 16, kMemberImagePixels.data()},
+};
+
+}  // namespace
+
+std::span<const DialogResource> DialogTable() {
+  static const std::vector<DialogResource> table = [] {
+    std::vector<DialogResource> all(std::begin(kDialogs), std::end(kDialogs));
+    const std::span<const DialogResource> settings = SettingsDialogs();
+    all.insert(all.end(), settings.begin(), settings.end());
+    const std::span<const DialogResource> search = SearchDialogTemplates();
+    all.insert(all.end(), search.begin(), search.end());
+    return all;
+  }();
+  return table;
+}
+std::span<const BitmapResource> BitmapTable() {
+  static const std::vector<BitmapResource> table = [] {
+    std::vector<BitmapResource> all(std::begin(kBitmaps), std::end(kBitmaps));
+    const std::span<const BitmapResource> settings = SettingsBitmaps();
+    all.insert(all.end(), settings.begin(), settings.end());
+    return all;
+  }();
+  return table;
+}
+
+}  // namespace mfd::bookmgr
