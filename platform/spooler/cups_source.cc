@@ -164,9 +164,10 @@ class CupsConnection {
     if (connection != nullptr && win32::EqualsNoCase(connection, "close")) {
       httpClearFields(http_.get());
       if (httpReconnect2(http_.get(), MillisecondsUntil(deadline_), nullptr) != 0) {
-        failure_ = "the server closed the connection";
+        failure_ = "no new connection after the server closed one";
         return nullptr;
       }
+      WatchSocket();
     }
     http_status_t status = cupsSendRequest(http_.get(), owned.get(), "/", ippLength(owned.get()));
     WatchSocket();  // libcups may have connected again meanwhile
@@ -180,7 +181,7 @@ class CupsConnection {
       return AgainTheLibrarysWay(std::move(owned));
     }
     if (status == HTTP_STATUS_ERROR) {
-      failure_ = std::strerror(httpError(http_.get()));
+      failure_ = ConnectionError("the connection failed");
     } else {
       FinishAnswer();
       if (status != HTTP_STATUS_NOT_FOUND) failure_ = httpStatus(status);
@@ -201,7 +202,9 @@ class CupsConnection {
     watch_ = std::thread([this] { Watch(); });
   }
 
-  void WaitWithCallback() { httpSetTimeout(http_.get(), kWaitStepSeconds, KeepWaiting, &deadline_); }
+  void WaitWithCallback() {
+    httpSetTimeout(http_.get(), kWaitStepSeconds, KeepWaiting, &deadline_);
+  }
 
   // The body of a successful answer, as an IPP message.
   IppResponse ReadAnswer() {
@@ -215,9 +218,14 @@ class CupsConnection {
     WaitWithCallback();
     FinishAnswer();
     if (state == IPP_STATE_DATA) return response;
-    const int error = httpError(http_.get());
-    failure_ = error != 0 ? std::strerror(error) : "the answer is not an IPP message";
+    failure_ = ConnectionError("the answer is not an IPP message");
     return nullptr;
+  }
+
+  // What the connection's last error says, or `otherwise` without one.
+  std::string ConnectionError(const char* otherwise) {
+    const int error = httpError(http_.get());
+    return error != 0 ? std::strerror(error) : otherwise;
   }
 
   // Reads what is left of an answer, so that the next request can go out.
