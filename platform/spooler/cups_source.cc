@@ -14,11 +14,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/spooler/cups_files.h"
 #include "platform/spooler/device_uri.h"
@@ -75,12 +77,56 @@ struct IppDelete {
 };
 using IppResponse = std::unique_ptr<ipp_t, IppDelete>;
 
+// Feeds the IPP decoder's many small reads (a tag, a length, a name) from
+// large reads of the answer's body: through libcups, each would be a read
+// of the socket of its own.
+class BodyReader {
+ public:
+  explicit BodyReader(http_t* http) : http_(http) {}
+  BodyReader(const BodyReader&) = delete;
+  BodyReader& operator=(const BodyReader&) = delete;
+
+  // An ipp_iocb_t: exactly `length` bytes into `out`, or -1 when the body
+  // ends or fails first.
+  static ssize_t Read(void* context, ipp_uchar_t* out, size_t length) {
+    auto* self = static_cast<BodyReader*>(context);
+    std::size_t copied = 0;
+    while (copied < length) {
+      if (self->begin_ == self->end_ && !self->Fill()) return -1;
+      const std::size_t step = std::min(length - copied, self->end_ - self->begin_);
+      std::memcpy(out + copied, self->buffer_.data() + self->begin_, step);
+      self->begin_ += step;
+      copied += step;
+    }
+    return static_cast<ssize_t>(copied);
+  }
+
+ private:
+  static constexpr std::size_t kReadSize = 64 * 1024;
+
+  bool Fill() {
+    const ssize_t got = httpRead2(http_, buffer_.data(), buffer_.size());
+    if (got <= 0) return false;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
+  }
+
+  http_t* http_;
+  std::vector<char> buffer_ = std::vector<char>(kReadSize);
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
 // A connection to the server held to one deadline for all it does. libcups
 // asks its time-out callback only after a silence, which a server dripping
 // its answer never leaves: a watch thread shuts the socket down when the
 // deadline passes, and every read or write on it ends at once. The callback
-// stays for the sockets libcups opens itself inside a request (to
-// authenticate or encrypt), which the watch does not see.
+// stays while a request is sent and its status awaited, for the sockets
+// libcups opens itself then (to authenticate or encrypt), which the watch
+// does not see; the answer's body is read with the callback off, since
+// libcups would poll the socket before each read, and the watch alone ends
+// it.
 class CupsConnection {
  public:
   // Null when no server accepts a connection before the deadline.
@@ -104,27 +150,99 @@ class CupsConnection {
   CupsConnection& operator=(const CupsConnection&) = delete;
 
   // The server's answer to `request` (taken over); null when it failed or
-  // the deadline passed first (then the request is not sent at all).
+  // the deadline passed first (then the request is not sent at all), with
+  // failure() saying why.
   IppResponse Do(ipp_t* request) {
     IppResponse owned(request);
-    if (Expired()) return nullptr;
+    failure_.clear();
+    if (Expired()) {
+      failure_ = "the time allowed is over";
+      return nullptr;
+    }
     // libcups would open the next connection itself, out of the watch's sight.
     const char* connection = httpGetField(http_.get(), HTTP_FIELD_CONNECTION);
     if (connection != nullptr && win32::EqualsNoCase(connection, "close")) {
       httpClearFields(http_.get());
-      if (httpReconnect2(http_.get(), MillisecondsUntil(deadline_), nullptr) != 0) return nullptr;
+      if (httpReconnect2(http_.get(), MillisecondsUntil(deadline_), nullptr) != 0) {
+        failure_ = "no new connection after the server closed one";
+        return nullptr;
+      }
       WatchSocket();
     }
-    return IppResponse(cupsDoRequest(http_.get(), owned.release(), "/"));
+    http_status_t status = cupsSendRequest(http_.get(), owned.get(), "/", ippLength(owned.get()));
+    WatchSocket();  // libcups may have connected again meanwhile
+    if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+      do {
+        status = httpUpdate(http_.get());
+      } while (status == HTTP_STATUS_CONTINUE);
+    }
+    if (status == HTTP_STATUS_OK) return ReadAnswer();
+    if (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_UPGRADE_REQUIRED) {
+      return AgainTheLibrarysWay(std::move(owned));
+    }
+    if (status == HTTP_STATUS_ERROR) {
+      failure_ = ConnectionError("the connection failed");
+    } else {
+      FinishAnswer();
+      if (status != HTTP_STATUS_NOT_FOUND) failure_ = httpStatus(status);
+    }
+    return nullptr;
   }
+
+  // Why the last Do() gave no answer; empty when the server has no such
+  // thing (not a failure) or when it answered.
+  const std::string& failure() const { return failure_; }
 
   bool Expired() const { return Clock::now() >= deadline_; }
 
  private:
   CupsConnection(http_t* http, Clock::time_point deadline) : deadline_(deadline), http_(http) {
-    httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &deadline_);
+    WaitWithCallback();
     WatchSocket();
     watch_ = std::thread([this] { Watch(); });
+  }
+
+  void WaitWithCallback() {
+    httpSetTimeout(http_.get(), kWaitStepSeconds, KeepWaiting, &deadline_);
+  }
+
+  // The body of a successful answer, as an IPP message.
+  IppResponse ReadAnswer() {
+    IppResponse response(ippNew());
+    BodyReader body(http_.get());
+    httpSetTimeout(http_.get(), 0.0, nullptr, nullptr);  // blocking reads, no polls
+    ipp_state_t state;
+    do {
+      state = ippReadIO(&body, BodyReader::Read, 1, nullptr, response.get());
+    } while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR);
+    WaitWithCallback();
+    FinishAnswer();
+    if (state == IPP_STATE_DATA) return response;
+    failure_ = ConnectionError("the answer is not an IPP message");
+    return nullptr;
+  }
+
+  // What the connection's last error says, or `otherwise` without one.
+  std::string ConnectionError(const char* otherwise) {
+    const int error = httpError(http_.get());
+    return error != 0 ? std::strerror(error) : otherwise;
+  }
+
+  // Reads what is left of an answer, so that the next request can go out.
+  void FinishAnswer() {
+    if (httpGetState(http_.get()) != HTTP_STATE_WAITING) httpFlush(http_.get());
+  }
+
+  // Authentication or encryption asked for after the request went out:
+  // libcups knows how to answer, and sends the request again.
+  IppResponse AgainTheLibrarysWay(IppResponse request) {
+    FinishAnswer();
+    IppResponse response(cupsDoRequest(http_.get(), request.release(), "/"));
+    WatchSocket();
+    if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+      failure_ = cupsLastErrorString();
+    }
+    return response;
   }
 
   // A duplicate of the socket libcups uses now: the number stays ours, so
@@ -144,6 +262,7 @@ class CupsConnection {
 
   Clock::time_point deadline_;
   std::unique_ptr<http_t, HttpClose> http_;
+  std::string failure_;
   std::mutex mutex_;  // guards the members below
   std::condition_variable stop_;
   bool stopping_ = false;
@@ -256,11 +375,6 @@ CupsQueue QueueOf(const Attributes& printer) {
   return queue;
 }
 
-// An answer of "no such thing" is an empty answer, not a failure.
-bool Failed(const IppResponse& response) {
-  return !response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
-}
-
 // LPDEST, then PRINTER ("lp" there means no choice), as CUPS clients read them.
 std::optional<std::string> EnvironmentDefault() {
   if (const char* lpdest = std::getenv("LPDEST"); lpdest != nullptr && *lpdest != '\0') {
@@ -368,8 +482,8 @@ CupsQueues ReadCupsQueues() {
           static_cast<long long>(kCupsLimit.count()));
     return {};
   }
-  if (Failed(response)) {
-    Trace("spooler: no CUPS printers: %s", cupsLastErrorString());
+  if (!response && !connection->failure().empty()) {
+    Trace("spooler: no CUPS printers: %s", connection->failure().c_str());
     return {};
   }
   CupsQueues result;

@@ -360,6 +360,118 @@ TEST(CupsHostileServerTest, DrippedAnswerOnTheNextConnectionEndsWithinTheLimit) 
   EXPECT_EQ(ipp.requests(), 2u) << "the default was asked for";
 }
 
+// The answer's body is read in large blocks with no time-out of libcups's
+// own: a server that stops halfway through it is ended by the limit, and
+// one that closes halfway is a failure said at once.
+TEST(CupsHostileServerTest, AnswerCutShortEndsWithinTheLimit) {
+  struct Row {
+    const char* what;
+    bool close;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"silent, connection held open", false, "did not answer within 5 s"},
+      {"connection closed", true, "no CUPS printers: "},
+  };
+  constexpr std::size_t kCut = 1000;  // past the HTTP header, inside the body
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    IppPace pace;
+    pace.printers_cut = kCut;
+    pace.close_after_answer = row.close;
+    ScriptedIppServer ipp({{"office", "socket://10.1.2.3", std::string(3000, 'x')}}, pace);
+    ASSERT_TRUE(ipp.running());
+    ASSERT_GT(ipp.answer_size(), 2 * kCut);
+    Records records;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string trace =
+        TraceOf([&] { records = Enum(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "5 s and a margin";
+    EXPECT_TRUE(records.list.empty());
+    EXPECT_EQ(Count(trace, "no CUPS printers"), 1u) << trace;
+    EXPECT_NE(trace.find(row.said), std::string::npos) << trace;
+  }
+}
+
+// An HTTP error instead of an answer: "not found" is an empty answer, any
+// other a failure the trace names.
+TEST(CupsHostileServerTest, HttpErrorsAreEmptyAnswersAndOnlyNotFoundIsNoFailure) {
+  struct Row {
+    const char* status;
+    const char* said;  // null: no trace line
+  };
+  const Row rows[] = {
+      {"404 Not Found", nullptr},
+      {"403 Forbidden", "no CUPS printers: Forbidden"},
+      {"500 Internal Server Error", "no CUPS printers: Internal Server Error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.status);
+    IppPace pace;
+    pace.printers_status = row.status;
+    ScriptedIppServer ipp({{"office", "socket://10.1.2.3", ""}}, pace);
+    ASSERT_TRUE(ipp.running());
+    Records records;
+    const std::string trace = TraceOf([&] { records = Enum(PRINTER_ENUM_LOCAL); });
+    EXPECT_TRUE(records.list.empty());
+    if (row.said == nullptr) {
+      EXPECT_EQ(trace.find("no CUPS printers"), std::string::npos) << trace;
+    } else {
+      EXPECT_NE(trace.find(row.said), std::string::npos) << trace;
+    }
+  }
+}
+
+// Values cut across chunks of the answer and across the reader's blocks
+// come out whole, in order, none lost.
+TEST(CupsHostileServerTest, AnswerInSmallChunksKeepsEveryPrinter) {
+  std::vector<IppPrinter> printers;
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = std::to_string(i);
+    printers.push_back({"queue" + number, "socket://10.1." + std::to_string(i / 250) + "." +
+                                              std::to_string(i % 250 + 1),
+                        "floor " + number + std::string(i % 90, '.')});
+  }
+  for (const std::size_t chunk : {std::size_t{7}, std::size_t{4093}}) {
+    SCOPED_TRACE(chunk);
+    IppPace pace;
+    pace.printers_chunk = chunk;
+    ScriptedIppServer ipp(printers, pace);
+    ASSERT_TRUE(ipp.running());
+    const Records records = Enum(PRINTER_ENUM_LOCAL);
+    ASSERT_EQ(records.list.size(), printers.size());
+    for (const IppPrinter& printer : printers) {
+      const PRINTER_INFO_2A* info = records.Find(printer.name);
+      ASSERT_NE(info, nullptr) << printer.name;
+      EXPECT_EQ(info->pComment, printer.info);
+      EXPECT_EQ(info->pPortName, printer.device_uri);
+    }
+  }
+}
+
+// A real server's answer many times the reader's block.
+TEST(CupsManyQueuesTest, EveryQueueOfALargeAnswerIsListed) {
+  constexpr int kQueues = 600;
+  std::vector<CupsQueueSpec> queues;
+  for (int i = 0; i < kQueues; ++i) {
+    CupsQueueSpec queue = mfd::test::PlainQueue(
+        "queue" + std::to_string(i),
+        "socket://10.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    queue.info = "floor " + std::to_string(i) + std::string(i % 70, '-');
+    queues.push_back(std::move(queue));
+  }
+  CupsServer cups(queues);
+  ASSERT_TRUE(cups.running());
+  const Records records = Enum(PRINTER_ENUM_LOCAL);
+  ASSERT_EQ(records.list.size(), queues.size());
+  for (const CupsQueueSpec& queue : queues) {
+    const PRINTER_INFO_2A* info = records.Find(queue.name);
+    ASSERT_NE(info, nullptr) << queue.name;
+    EXPECT_EQ(info->pComment, queue.info);
+    EXPECT_EQ(info->pPortName, queue.uri);
+  }
+}
+
 // A name CUPS would refuse never becomes a printer, and so can never reach
 // the user's lpoptions (a line break there wrote a line of its own).
 TEST(CupsHostileServerTest, QueuesNamedAsCupsWouldRefuseAreLeftOut) {

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -79,10 +80,26 @@ std::string IppAnswer(std::uint16_t status, std::uint32_t request_id,
   return out;
 }
 
-std::string HttpAnswer(const std::string& body, bool close) {
-  return std::string("HTTP/1.1 200 OK\r\n") + (close ? "Connection: close\r\n" : "") +
+std::string HttpAnswer(const std::string& body, bool close, std::string_view status = "200 OK") {
+  return "HTTP/1.1 " + std::string(status) + "\r\n" + (close ? "Connection: close\r\n" : "") +
          "Content-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\n\r\n" + body;
+}
+
+// `body` in chunks of `chunk` bytes: hex size lines, each chunk and its
+// CRLF, ended by a chunk of size 0 and an empty trailer.
+std::string ChunkedHttpAnswer(std::string_view body, bool close, std::size_t chunk) {
+  std::string out = std::string("HTTP/1.1 200 OK\r\n") + (close ? "Connection: close\r\n" : "") +
+                    "Content-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += chunk) {
+    const std::string_view part = body.substr(at, chunk);
+    char size[24];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    out += size;
+    out += part;
+    out += "\r\n";
+  }
+  return out + "0\r\n\r\n";
 }
 
 std::string Lower(std::string text) {
@@ -204,7 +221,25 @@ ScriptedIppServer::~ScriptedIppServer() {
 std::string ScriptedIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::size_t ScriptedIppServer::answer_size() const {
-  return HttpAnswer(IppAnswer(kSuccessful, 1, printers_), pace_.close_after_answer).size();
+  return PrintersAnswer(1).size();
+}
+
+std::string ScriptedIppServer::PrintersAnswer(std::uint32_t request_id) const {
+  const bool close = pace_.close_after_answer;
+  if (pace_.printers_status != "200 OK") return HttpAnswer("", close, pace_.printers_status);
+  const std::string body = IppAnswer(kSuccessful, request_id, printers_);
+  return pace_.printers_chunk ? ChunkedHttpAnswer(body, close, *pace_.printers_chunk)
+                              : HttpAnswer(body, close);
+}
+
+void ScriptedIppServer::Hold(int connection) {
+  for (;;) {
+    pollfd entries[2] = {{connection, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0 && errno != EINTR) return;
+    if (entries[1].revents != 0) return;
+    char byte;
+    if (entries[0].revents != 0 && recv(connection, &byte, 1, 0) <= 0) return;
+  }
 }
 
 void ScriptedIppServer::Accept() {
@@ -248,13 +283,16 @@ void ScriptedIppServer::Serve(int connection) {
       request.id = request.id << 8 | static_cast<std::uint8_t>((*body)[i]);
     }
     const bool printers = request.operation == kCupsGetPrinters;
-    const std::string answer =
-        printers ? IppAnswer(kSuccessful, request.id, printers_) : IppAnswer(kNotFound, request.id, {});
-    if (!Send(connection, HttpAnswer(answer, pace_.close_after_answer),
-              printers ? pace_.printers_drip : pace_.others_drip) ||
+    std::string answer = printers ? PrintersAnswer(request.id)
+                                  : HttpAnswer(IppAnswer(kNotFound, request.id, {}),
+                                               pace_.close_after_answer);
+    const bool cut = printers && pace_.printers_cut && *pace_.printers_cut < answer.size();
+    if (cut) answer.resize(*pace_.printers_cut);
+    if (!Send(connection, answer, printers ? pace_.printers_drip : pace_.others_drip) ||
         pace_.close_after_answer) {
       return;
     }
+    if (cut) return Hold(connection);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,17 @@ struct IppPace {
   std::optional<std::chrono::milliseconds> others_drip;    // every other answer
   // Each answer says "Connection: close", and the server closes after it.
   bool close_after_answer = false;
+  // The HTTP status of the CUPS-Get-Printers answers; with any other than
+  // "200 OK" their body is empty.
+  std::string printers_status = "200 OK";
+  // The CUPS-Get-Printers body goes out in chunks of this many bytes
+  // (chunked transfer encoding) instead of after a Content-Length.
+  std::optional<std::size_t> printers_chunk;
+  // Only this many bytes of the CUPS-Get-Printers answer (HTTP header
+  // included) go out; then the server says nothing more and holds the
+  // connection open until the client or the server ends it (it closes at
+  // once with close_after_answer).
+  std::optional<std::size_t> printers_cut;
 };
 
 class ScriptedIppServer {
@@ -48,7 +60,8 @@ class ScriptedIppServer {
   bool running() const { return listener_ >= 0; }
   // "127.0.0.1:<port>", the CUPS_SERVER value.
   std::string address() const;
-  // The bytes of one whole answer to CUPS-Get-Printers, HTTP header included.
+  // The bytes of one whole answer to CUPS-Get-Printers, HTTP header included
+  // (before any printers_cut).
   std::size_t answer_size() const;
   // Requests read so far, on any connection.
   std::size_t requests() const { return requests_.load(); }
@@ -56,6 +69,9 @@ class ScriptedIppServer {
  private:
   void Accept();
   void Serve(int connection);
+  std::string PrintersAnswer(std::uint32_t request_id) const;
+  // Until the client closes `connection` or the server stops.
+  void Hold(int connection);
   bool Send(int connection, const std::string& bytes,
             std::optional<std::chrono::milliseconds> drip);
   bool Pause(std::chrono::milliseconds pause);
