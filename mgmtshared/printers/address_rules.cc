@@ -2,7 +2,8 @@
 //
 // Local printers (first match wins):
 //   "http://" in the port    the host after "//", cut at "/" then ":"
-//   "ipp://"                 the family's discovery cache only
+//   "ipp://"                 the family's discovery cache, else the host
+//                            after "//" as for "http://"
 //   "IP_", or a Standard TCP/IP port
 //                            its "IPAddress" when dotted, else the cache
 //   "\\"                     probe the server of "\\server\queue"; when it
@@ -121,7 +122,12 @@ int LocalPortAddress(std::string_view port, std::string* out, int family, Cancel
 int HandleLocalPrinters(std::string_view port, std::string* out, int family, CancelWatch& cancel,
                         const AddressRules& rules) {
   if (Contains(port, "http://")) return Found(HttpPortHost(port), out);
-  if (Contains(port, "ipp://")) return FromCache(port, out, family);
+  if (Contains(port, "ipp://")) {
+    // A queue printing to a device over IPP names the device in its URI; a
+    // CUPS queue is never in the discovery cache.
+    if (FromCache(port, out, family) == kAddressFound) return kAddressFound;
+    return Found(HttpPortHost(port), out);
+  }
   const MonitorPorts tcp(kStandardTcpIpMonitor);
   if (Contains(port, "IP_") || tcp.Has(port)) return TcpPortAddress(tcp, port, out, family, rules);
   if (Contains(port, "\\\\")) return LocalPortAddress(port, out, family, cancel, rules);

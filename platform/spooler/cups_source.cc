@@ -358,15 +358,15 @@ CupsQueue QueueOf(const Attributes& printer) {
   p.comment = printer.info;
   p.location = printer.location;
   p.status = StatusOf(printer.state, printer.reasons);
+  p.name = printer.name;
   if (std::optional<RemoteQueue> remote = RemoteQueueOf(printer.device_uri)) {
-    p.server = "\\\\" + remote->server;
-    p.name = p.server + "\\" + remote->queue;
-    p.port = p.name;
+    // The queue keeps the name users see in lpstat; the other server's queue
+    // is its connection, as a port "\\server\queue" and its share.
+    p.port = "\\\\" + remote->server + "\\" + remote->queue;
     p.share = remote->queue;
-    p.attributes = PRINTER_ATTRIBUTE_NETWORK;
+    p.attributes = PRINTER_ATTRIBUTE_LOCAL;
     return queue;
   }
-  p.name = printer.name;
   p.share = printer.shared ? printer.name : "";
   p.attributes = PRINTER_ATTRIBUTE_LOCAL | (printer.shared ? PRINTER_ATTRIBUTE_SHARED : 0);
   PortSettings port = PortOfDeviceUri(printer.device_uri);

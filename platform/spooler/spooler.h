@@ -5,7 +5,8 @@
 //   (printer-info), location, driver (printer-make-and-model), share name
 //   and PRINTER_ATTRIBUTE_SHARED (printer-is-shared), status (printer-state
 //   and its reasons), port from the device URI (ports.h). A queue whose URI
-//   names a queue of another CUPS server is a connection "\\server\queue";
+//   names a queue of another CUPS server keeps its own name, with the port
+//   "\\server\queue" and that queue as its share name;
 //   a queue whose name CUPS would refuse (queue_name.h) is left out;
 // - printers described in the registry, so that tests, installations and
 //   machines without CUPS describe printers with a .reg file. A registry

@@ -99,7 +99,7 @@ TEST_F(DeviceAddressTest, ResolveDeviceAddressByPortKind) {
       {"Tcp Printer", 7, 0, "10.1.2.3", "an IP_ port with its IPAddress"},
       {"Web Printer", 7, 0, "10.1.2.6", "the host of an http:// port, without its port number"},
       {"Ipp Printer", 7, 0, "10.1.2.77", "ipp:// from the cache"},
-      {"Ipp Printer", 1, 50, "PPPP", "ipp:// not in the first family's cache"},
+      {"Ipp Printer", 1, 0, "ipphost", "ipp:// not in the first family's cache: the host"},
       {"Device Queue", 7, 0, "127.0.1.3", "\\\\server\\queue whose server answers under .15"},
       {"Silent Queue", 7, 0, "10.1.2.99", "a silent server: the cache"},
       {"Silent Queue", 2, 50, "PPPP", "a silent server, nothing cached"},
@@ -203,8 +203,8 @@ TEST(PrinterLookup, CupsQueuesAnswerAsTheirPortsSay) {
       {"accounts", kHostName, "printer.example", "an lpd URI's HostName"},
       {"ippmfp", kNumericAddress, "10.1.2.5", "an IPP Url with a dotted host"},
       {"webmfp", kHostName, "keep", "found among all printers, before the http port's step"},
-      {"\\\\printserver.example\\office", kHostName, "printserver.example",
-       "a queue of another server, as a connection"},
+      {"office_remote", kHostName, "printserver.example",
+       "a queue of another server, under the name lpstat shows"},
       {"Tcp Printer", kNumericAddress, "10.1.2.3", "the registry's printers stay"},
   };
   for (const Row& row : rows) {
@@ -217,6 +217,8 @@ TEST(PrinterLookup, CupsQueuesAnswerAsTheirPortsSay) {
   }
   EXPECT_EQ(PrinterDeviceAddress("lobby", nullptr, 7), "127.0.0.5")
       << "the shared rules read the queue's port through the spooler";
+  EXPECT_EQ(PrinterDeviceAddress("ippmfp", nullptr, 1), "10.1.2.5")
+      << "an IPP queue's device is found as the address-book look-up finds it";
 }
 
 TEST(PrinterLookup, DiscoveryCacheAddressReadsTheMachineCache) {

@@ -60,8 +60,10 @@ TEST_F(ExportsTest, ControllerAddressByHandleAndByName) {
   EXPECT_EQ(by_name(7, address, const_cast<char*>("Web Printer"), nullptr), 1);
   EXPECT_STREQ(address, "10.1.2.6");
 
+  EXPECT_EQ(by_name(1, address, const_cast<char*>("Ipp Printer"), nullptr), 1);
+  EXPECT_STREQ(address, "ipphost") << "not cached: the IPP URL's host";
+
   std::strcpy(address, "untouched");
-  EXPECT_EQ(by_name(1, address, const_cast<char*>("Ipp Printer"), nullptr), 0) << "not cached";
   EXPECT_EQ(by_name(7, address, const_cast<char*>("No Such Printer"), nullptr), 0);
   EXPECT_EQ(by_handle(nullptr, 7, address), 0) << "no handle, no name";
   EXPECT_STREQ(address, "untouched");

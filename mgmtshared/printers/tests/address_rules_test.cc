@@ -160,7 +160,7 @@ TEST_F(AddressRulesTest, GetMfpAddressByPortKind) {
       {kLocal, "MFP_Room4", "", 2, 50, "", "not in family 2's cache"},
       {kLocal, "http://10.1.2.6:631/printers/web", "", 1, 0, "10.1.2.6", "http host"},
       {kLocal, "ipp://ipphost/printers/q", "", 1, 0, "10.1.2.77", "ipp from the cache"},
-      {kLocal, "ipp://ipphost/printers/q", "", 3, 50, "", "the family's own cache only"},
+      {kLocal, "ipp://ipphost/printers/q", "", 3, 0, "ipphost", "not cached: the URI's host"},
       {kLocal, "\\\\127.0.1.2\\pcl6", "", 1, 0, "127.0.1.2", "the server is a device"},
       {kLocal, "\\\\127.0.1.4\\q", "", 1, 50, "", "another maker, nothing cached"},
       {kLocal, "\\\\127.0.1.9\\q", "", 1, 0, "10.1.2.99", "silent server: the cache"},

@@ -57,7 +57,7 @@ TEST_F(CupsPrintersTableTest, QueuesGetTheirPortsAddressWithoutACacheKey) {
       {"ippmfp", "10.1.2.5", "the IPP Url's host"},
       {"webmfp", "10.1.2.6", "the http URL's host"},
       {"usbmfp", "", "a local port"},
-      {"office on printserver.example", "", "a connection: its cache value only"},
+      {"office_remote", "", "another server's queue keeps its lpstat name; no cache value"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
@@ -66,9 +66,9 @@ TEST_F(CupsPrintersTableTest, QueuesGetTheirPortsAddressWithoutACacheKey) {
     EXPECT_EQ(entry->bSupported, 1);
     EXPECT_STREQ(entry->szAddress, row.address);
   }
-  PrinterEntry* remote = table.GetPrinterByShellAddress("\\\\printserver.example\\office");
+  PrinterEntry* remote = table.GetPrinterByShellName("office_remote");
   ASSERT_NE(remote, nullptr);
-  EXPECT_STREQ(remote->printerInfo.pPrinterName, "\\\\printserver.example\\office");
+  EXPECT_STREQ(remote->printerInfo.pPortName, "\\\\printserver.example\\office");
   EXPECT_EQ(table.GetPrintablePortName(*remote), "\\\\printserver.example\\office");
 }
 

@@ -178,19 +178,19 @@ TEST_F(CupsSpoolerTest, QueuesArePrintersWithPortsFromTheirDeviceUri) {
   EXPECT_EQ(returned, 6u) << "each port once";
 }
 
-TEST_F(CupsSpoolerTest, RemoteQueueIsAConnectionAndPasswordsNeverShow) {
+TEST_F(CupsSpoolerTest, RemoteQueueKeepsItsNameAndPasswordsNeverShow) {
   ASSERT_TRUE(cups_.AddQueue("office_at_srv", "ipp://printserver.example:631/printers/office"));
   ASSERT_TRUE(cups_.AddQueue("secured", "socket://admin:s3cret@127.0.0.6:9100"));
 
-  const Records connections = Enum(PRINTER_ENUM_CONNECTIONS);
-  ASSERT_EQ(connections.list.size(), 1u);
-  const PRINTER_INFO_2A& remote = connections.list[0];
-  EXPECT_STREQ(remote.pPrinterName, "\\\\printserver.example\\office");
-  EXPECT_STREQ(remote.pServerName, "\\\\printserver.example");
-  EXPECT_STREQ(remote.pShareName, "office");
-  EXPECT_EQ(remote.Attributes, PRINTER_ATTRIBUTE_NETWORK);
+  EXPECT_TRUE(Enum(PRINTER_ENUM_CONNECTIONS).list.empty());
+  const Records all = Enum(PRINTER_ENUM_LOCAL);
+  const PRINTER_INFO_2A* remote = all.Find("office_at_srv");
+  ASSERT_NE(remote, nullptr) << "found under the name lpstat shows";
+  EXPECT_STREQ(remote->pPortName, "\\\\printserver.example\\office");
+  EXPECT_STREQ(remote->pShareName, "office");
+  EXPECT_EQ(remote->Attributes, PRINTER_ATTRIBUTE_LOCAL);
   HANDLE handle = nullptr;
-  ASSERT_TRUE(OpenPrinterA("\\\\PRINTSERVER.example\\office", &handle, nullptr));
+  ASSERT_TRUE(OpenPrinterA("OFFICE_AT_SRV", &handle, nullptr));
   EXPECT_TRUE(ClosePrinter(handle));
 
   ::setenv("TRACE", "1", 1);
@@ -203,8 +203,8 @@ TEST_F(CupsSpoolerTest, RemoteQueueIsAConnectionAndPasswordsNeverShow) {
   ASSERT_TRUE(EnumPortsA(nullptr, 1, ports.data(), needed, &needed, &returned));
   const std::string trace = testing::internal::GetCapturedStderr();
   ::unsetenv("TRACE");
-  ASSERT_EQ(locals.list.size(), 1u);
-  EXPECT_STREQ(locals.list[0].pPortName, "socket://127.0.0.6:9100");
+  ASSERT_NE(locals.Find("secured"), nullptr);
+  EXPECT_STREQ(locals.Find("secured")->pPortName, "socket://127.0.0.6:9100");
   const auto holds_secret = [](const std::vector<BYTE>& bytes) {
     return std::search(bytes.begin(), bytes.end(), std::begin("s3cret"),
                        std::end("s3cret") - 1) != bytes.end();
