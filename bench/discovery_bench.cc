@@ -3,20 +3,27 @@
 // the same hosts and port, by onesixtyone (and braa when it is installed):
 //
 //   range254:   127.0.1.1 to 127.0.1.254 holding 4 devices;
-//   range65536: 127.1.0.0/16 holding 8 devices.
+//   range65536: 127.1.0.0/16 holding 8 devices;
+//   answers65536: 127.2.0.0/16 where every address answers at once (a
+//     responder of the bench's own), asked as the engine's batch asks, at
+//     the default send rate and with no retry, so that "lost" counts the
+//     answers the receive buffer dropped.
 //
 // Retry models, stated because they decide the times:
 //   ours: each address gets the probe's first request, asked again once when
 //     silent for the time-out (the registry value TimeOut, hundredths of a
 //     second, the argument here): silent addresses cost 2 x time-out;
 //     answering ones get the further requests of a probe. First requests
-//     leave from one socket at kBatchRate a second.
+//     leave from one socket at the send rate (kDefaultSendRate, the registry
+//     value SendRate unset), retries paced apart at the same rate.
 //   onesixtyone: one request per host, never repeated, sent with the wait
 //     between packets given (-w 0: as fast as it can), then a fixed wait
 //     for late answers; it asks only for sysDescr.
 //   braa: its own defaults (skipped with a note when it is not installed).
 // The one-at-a-time engine scan runs the small range only, at a time-out of
-// 20 (at 500 it would take 250 x 10 s). "last_first_ms" is when the first
+// 20 (at 500 it would take 250 x 10 s). A scanner runs with the argument of
+// the engine run it is set beside (it does not use it): the side-by-side
+// table pairs names whose arguments match. "last_first_ms" is when the first
 // datagram reached the range's last address after the run began (a silent
 // listener there notes it).
 //
@@ -42,6 +49,8 @@
 #include "bench/side_by_side.h"
 #include "discovery/engine.h"
 #include "platform/registry/registry.h"
+#include "platform/snmp/snmp.h"
+#include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/test_env.h"
 
@@ -181,6 +190,44 @@ void BM_Range254(benchmark::State& state) { Discover(state, kSmall, 256); }
 void BM_Range254OneAtATime(benchmark::State& state) { Discover(state, kSmall, 1); }
 void BM_Range65536(benchmark::State& state) { Discover(state, kLarge, 256); }
 
+// The engine's batch over a /16 where every address answers: all 65536
+// answers arrive at about the rate the requests leave.
+void BM_Answers65536(benchmark::State& state) {
+  TheNetwork();  // the sandbox
+  mfd::test::RawResponder responder(
+      [](long id) { return std::vector<std::string>{mfd::test::SnmpAnswer("public", id, "up")}; },
+      "0.0.0.0");
+  std::vector<GenAddress> addresses;
+  addresses.reserve(65536);
+  const std::string port = "/" + std::to_string(responder.port());
+  for (int i = 0; i < 65536; ++i) {
+    const std::string text = "127.2." + std::to_string(i >> 8) + "." + std::to_string(i & 255);
+    addresses.emplace_back((text + port).c_str());
+  }
+  Pdu pdu;
+  pdu += Vb(Oid("1.3.6.1.2.1.1.5.0"));
+  CTarget target;
+  target.set_timeout(100);
+  target.set_retry(0);
+  int status = SNMP_CLASS_ERROR;
+  Snmp snmp(status);
+  for (auto _ : state) {
+    const int asked_before = responder.requests();
+    std::vector<BatchAnswer> answers;
+    if (snmp.get_batch(pdu, target, addresses, mfd::discovery::kDefaultSendRate, answers) !=
+        SNMP_CLASS_SUCCESS) {
+      state.SkipWithError("the batch could not start");
+      break;
+    }
+    int answered = 0;
+    for (const BatchAnswer& answer : answers) answered += answer.status == SNMP_CLASS_SUCCESS;
+    // Requests the responder missed are its loss; answers it sent and we
+    // never took were dropped on our side.
+    state.counters["answered"] = answered;
+    state.counters["lost"] = responder.requests() - asked_before - answered;
+  }
+}
+
 // A scanner's command over the range's hosts; counts its answer lines.
 void Scanner(benchmark::State& state, const Range& range, const std::string& tool,
              const std::string& arguments, const std::string& marker) {
@@ -240,14 +287,16 @@ int main(int argc, char** argv) {
   auto once = [](benchmark::internal::Benchmark* b) {
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
-  // Time-outs: 500 beside the scanners' few seconds of waiting, 20 and 100
-  // (one second, as the large-range target names) on their own.
+  // Time-outs: 500 beside the scanners' few seconds of waiting, 20 beside
+  // the one-at-a-time scan, 100 (one second) for the large range.
   benchmark::RegisterBenchmark("range254/ours", BM_Range254)->Arg(20)->Arg(500)->Apply(once);
   benchmark::RegisterBenchmark("range254/one_at_a_time", BM_Range254OneAtATime)->Arg(20)
       ->Apply(once);
-  benchmark::RegisterBenchmark("range254/onesixtyone", BM_Onesixtyone254)->Apply(once);
-  benchmark::RegisterBenchmark("range254/braa", BM_Braa254)->Apply(once);
+  benchmark::RegisterBenchmark("range254/onesixtyone", BM_Onesixtyone254)->Arg(500)->Apply(once);
+  benchmark::RegisterBenchmark("range254/braa", BM_Braa254)->Arg(500)->Apply(once);
   benchmark::RegisterBenchmark("range65536/ours", BM_Range65536)->Arg(100)->Apply(once);
-  benchmark::RegisterBenchmark("range65536/onesixtyone", BM_Onesixtyone65536)->Apply(once);
+  benchmark::RegisterBenchmark("range65536/onesixtyone", BM_Onesixtyone65536)->Arg(100)
+      ->Apply(once);
+  benchmark::RegisterBenchmark("answers65536/batch", BM_Answers65536)->Apply(once);
   return bench::RunSideBySide(argc, argv, 3);
 }

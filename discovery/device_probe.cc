@@ -118,7 +118,8 @@ DeviceProbe::DeviceProbe(std::string accepted_model1, std::string accepted_model
       local_(LocalDiscoveryRequested()),
       local_timeout_(ProbeTimeout(kLocalTimeout)),
       network_timeout_(ProbeTimeout(kNetworkTimeout)),
-      retries_(ProbeRetries(SnmpTarget::kDefaultRetries)) {}
+      retries_(ProbeRetries(SnmpTarget::kDefaultRetries)),
+      send_rate_(ProbeSendRate(kDefaultSendRate)) {}
 
 std::optional<DiscoveredDevice> DeviceProbe::Probe(const std::string& address, int source,
                                                    const std::function<bool()>& stop) const {
@@ -229,7 +230,7 @@ std::vector<bool> DeviceProbe::Answering(
     };
   }
   if (status != SNMP_CLASS_SUCCESS ||
-      snmp.get_batch(pdu, target, targets, kBatchRate, answers, stop, on_settled) !=
+      snmp.get_batch(pdu, target, targets, send_rate_, answers, stop, on_settled) !=
           SNMP_CLASS_SUCCESS) {
     return std::vector<bool>(addresses.size(), true);
   }

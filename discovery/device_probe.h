@@ -4,10 +4,10 @@
 // Two paths: while the management server's local-discovery dialog is open
 // (registry value LocalDiscovery = 1) only devices of the two known model
 // families are accepted; otherwise any device that answers the standard
-// printer objects is. That switch, the time-out and the retries are read
-// from the registry once, when the probe is made (one probe serves one run). Each
-// probe uses an SNMP session of its own and changes no state, so several
-// threads may probe with one DeviceProbe at once.
+// printer objects is. That switch, the time-out, the retries and the send
+// rate are read from the registry once, when the probe is made (one probe
+// serves one run). Each probe uses an SNMP session of its own and changes no
+// state, so several threads may probe with one DeviceProbe at once.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,10 @@
 
 namespace mfd::discovery {
 
-// First requests a probe sends a second when it asks many addresses at once.
-inline constexpr unsigned long kBatchRate = 10000;
+// First requests a probe sends a second when it asks many addresses at once,
+// unless the registry's SendRate says otherwise: a /16 takes 1.3 s to ask,
+// and its silent addresses are given up two time-outs after that.
+inline constexpr unsigned long kDefaultSendRate = 50000;
 
 // One device found by a probe; the engine lists these in the order found.
 struct DiscoveredDevice {
@@ -53,12 +55,12 @@ class DeviceProbe {
                                         const std::function<bool()>& stop = {}) const;
 
   // Which of `addresses` (dotted IPv4) answer the probe's first request at
-  // all, asked from one socket at kBatchRate requests a second with the
-  // probe's time-out and retries: the others would give Probe nothing. An
-  // address is taken as answering when the batch could not ask it. Ends
-  // early, leaving the rest unanswered, once `stop` returns true.
-  // `settled` hears of each address asked (its index, and whether it
-  // answered) as soon as that is known.
+  // all, asked from one socket at the send rate (first requests a second;
+  // retries are paced apart at the same rate) with the probe's time-out and
+  // retries: the others would give Probe nothing. An address is taken as
+  // answering when the batch could not ask it. Ends early, leaving the rest
+  // unanswered, once `stop` returns true. `settled` hears of each address
+  // asked (its index, and whether it answered) as soon as that is known.
   std::vector<bool> Answering(const std::vector<std::string>& addresses,
                               const std::function<bool()>& stop,
                               const std::function<void(std::size_t, bool)>& settled) const;
@@ -79,6 +81,7 @@ class DeviceProbe {
   unsigned long local_timeout_;
   unsigned long network_timeout_;
   int retries_;
+  unsigned long send_rate_;
 };
 
 }  // namespace mfd::discovery

@@ -144,6 +144,13 @@ int ProbeRetries(int fallback) {
   return retries ? static_cast<int>(std::min<DWORD>(*retries, 100)) : fallback;
 }
 
+unsigned long ProbeSendRate(unsigned long fallback) {
+  Key key = Key::Open(HKEY_CURRENT_USER, kProbeTimeoutKey, KEY_READ);
+  if (!key) return fallback;
+  const DWORD rate = key.GetDword("SendRate").value_or(0);
+  return rate == 0 || rate > kMaxSendRate ? fallback : rate;
+}
+
 bool LocalDiscoveryRequested() {
   Key key = Key::Open(HKEY_CURRENT_USER, kDiscoveryKey, KEY_READ);
   return key && key.GetDword("LocalDiscovery").value_or(0) == 1;

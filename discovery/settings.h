@@ -17,6 +17,8 @@ namespace mfd::discovery {
 inline constexpr char kDiscoveryKey[] = "Software\\ZELMARCH\\Vandrix ZELMARCH Client\\Discovery";
 // The probe's SNMP time-out lives under the second family's root.
 inline constexpr char kProbeTimeoutKey[] = "Software\\QUELT\\Vandrix QUELT Client";
+// No socket sends a million datagrams a second: a larger SendRate is a typo.
+inline constexpr unsigned long kMaxSendRate = 1000000;
 
 // One list value: its registry value name ("0", "1", ... or "temp" for an
 // entry added through the settings element) and its text.
@@ -70,6 +72,10 @@ bool DiscoveryKeyExists();
 // server's local-discovery dialog is open (value 1).
 unsigned long ProbeTimeout(unsigned long fallback);
 int ProbeRetries(int fallback);
+// First requests a second when many addresses are asked at once: the
+// `SendRate` value under kProbeTimeoutKey, else `fallback`, which also
+// stands for 0 and for rates above kMaxSendRate.
+unsigned long ProbeSendRate(unsigned long fallback);
 bool LocalDiscoveryRequested();
 
 }  // namespace mfd::discovery

@@ -85,5 +85,31 @@ TEST(DiscoverySettings, ProbeTimeoutComesFromTheSecondFamilyRoot) {
   EXPECT_EQ(ProbeTimeout(1000), 300u);
 }
 
+TEST(DiscoverySettings, SendRateBesideTheTimeOutOrItsDefault) {
+  EXPECT_EQ(ProbeSendRate(50000), 50000u) << "no key";
+  struct Case {
+    const char* value;  // the SendRate line of a .reg file
+    unsigned long expected;
+  } const cases[] = {
+      {"dword:00004e20", 20000},
+      {"dword:00000001", 1},
+      {"dword:000f4240", kMaxSendRate},
+      {"dword:00000000", 50000},  // no rate at all would never send
+      {"dword:000f4241", 50000},  // beyond what any socket sends: a typo
+      {"dword:ffffffff", 50000},  // must not wrap into a small or negative rate
+      {"\"20000\"", 50000},       // a string is no DWORD
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Import(std::string("[HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n") +
+           "\"SendRate\"=" + c.value + "\n");
+    EXPECT_EQ(ProbeSendRate(50000), c.expected);
+  }
+  Import("[-HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n"
+         "[HKEY_CURRENT_USER\\Software\\QUELT\\Vandrix QUELT Client]\n"
+         "\"TimeOut\"=dword:00000064\n");
+  EXPECT_EQ(ProbeSendRate(50000), 50000u) << "value missing";
+}
+
 }  // namespace
 }  // namespace mfd::discovery

@@ -94,18 +94,22 @@ class Snmp {
                     const std::function<bool()>& stop = {});
 
   // Sends pdu as one GET to every address of `addresses` from one socket,
-  // starting at most `rate` requests a second (0: no bound), and takes each
-  // answer by its request id, checked as get() checks answers; garbage,
+  // starting at most `rate` first requests a second (0: no bound), and takes
+  // each answer by its request id, checked as get() checks answers; garbage,
   // foreign and repeated answers are dropped. Time-out, retries, version and
   // community come from `target` (a CTarget; its own address is not used):
   // an address still silent after a time-out is asked again, with the same
-  // request, until its retries are spent. answers gets one entry per
-  // address, in order. `stop`, when given, is asked between steps (at least
-  // every 50 ms); once it returns true nothing more is sent or taken and the
-  // addresses not yet answered stay at SNMP_CLASS_TIMEOUT. `settled`, when
-  // given, is called on the caller's thread once for each address asked, as
-  // soon as its outcome is final (answered, tries spent, or failed), with
-  // its index and status. Result:
+  // request, until its retries are spent. Retries are paced apart at `rate`
+  // too and never hold first requests back, so up to twice `rate` datagrams
+  // a second leave while both run. The socket asks for a receive buffer
+  // that holds the answers of a burst at that rate (beyond the system's cap
+  // when privileged); answers lost at a smaller one read as silence.
+  // answers gets one entry per address, in order. `stop`, when given, is
+  // asked between steps (at least every 50 ms); once it returns true nothing
+  // more is sent or taken and the addresses not yet answered stay at
+  // SNMP_CLASS_TIMEOUT. `settled`, when given, is called on the caller's
+  // thread once for each address asked, as soon as its outcome is final
+  // (answered, tries spent, or failed), with its index and status. Result:
   // SNMP_CLASS_SUCCESS, or a negative code when nothing could be sent (bad
   // pdu or target, no socket). Blocks for about the send time plus
   // time-out x (retries + 1).

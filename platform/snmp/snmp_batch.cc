@@ -2,10 +2,11 @@
 //
 // Every address gets a request of its own (its own request id), encoded
 // when it is first sent and kept until it is answered or its tries are
-// spent, so a retry sends the same bytes. Requests leave in address order at
-// the given rate, retries before new requests; all tries of one batch share
-// one time-out, so the tries waiting for an answer form a queue in the order
-// they were sent and the oldest is always the next to expire. Answers are
+// spent, so a retry sends the same bytes. First tries leave in address order
+// at the given rate and retries, in the order they fell due, at the same rate
+// paced apart (see Pacer); all tries of one batch share one time-out, so the
+// tries waiting for an answer form a queue in the order they were sent and
+// the oldest is always the next to expire. Answers are
 // decoded and checked (version, community) by ParseAnswerDatagram and
 // matched by request id; an id no longer waited for (an old or repeated
 // answer, or none of ours) is dropped. Only encoding and decoding take the
@@ -41,13 +42,27 @@ constexpr auto kSendSlice = std::chrono::milliseconds(1);
 // How far the sender catches up after it was held up (a busy machine): the
 // rate holds on average without long bursts.
 constexpr auto kLongestCatchUp = std::chrono::milliseconds(5);
-constexpr int kReceiveBuffer = 4 << 20;
+
+// An answer dropped at a full receive buffer makes its device look silent,
+// so the buffer holds the answers of a burst: everything first tries and
+// retries (two streams at the rate) bring in while a busy machine keeps the
+// loop from reading, at a small datagram's kernel bookkeeping each.
+constexpr double kBurstSeconds = 0.2;
+constexpr double kBytesPerAnswer = 1024;
+constexpr int kLeastReceiveBuffer = 4 << 20;
+constexpr int kMostReceiveBuffer = 64 << 20;
+
+int ReceiveBufferFor(unsigned long rate) {
+  if (rate == 0) return kMostReceiveBuffer;  // unpaced: as much as we ask for at all
+  const double bytes = 2.0 * static_cast<double>(rate) * kBurstSeconds * kBytesPerAnswer;
+  return static_cast<int>(std::clamp<double>(bytes, kLeastReceiveBuffer, kMostReceiveBuffer));
+}
 
 class BatchSocket {
  public:
-  BatchSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
-    // Room for the answers of a burst; the system may give less.
-    if (fd_ >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+  explicit BatchSocket(unsigned long rate)
+      : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    if (fd_ >= 0) SizeReceiveBuffer(ReceiveBufferFor(rate));
   }
   ~BatchSocket() {
     if (fd_ >= 0) ::close(fd_);
@@ -57,7 +72,42 @@ class BatchSocket {
   int fd() const { return fd_; }
 
  private:
+  // The forced size may pass the system's cap (net.core.rmem_max) but needs
+  // privileges; without them the plain request is cut to that cap. Either
+  // way a smaller buffer only costs answers, so failures stay quiet.
+  void SizeReceiveBuffer(int bytes) {
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  }
+
   int fd_;
+};
+
+// One stream of sends at a rate. First tries and retries each get one, so
+// neither holds the other back: a retry falls due one time-out after its
+// first try, so retries come due at the pace first tries left and their own
+// pacer seldom delays them, while first tries keep their pace whatever is
+// retried, and the last address is asked after addresses / rate seconds. One
+// shared pacer would make every retry cost a first try its turn (retries
+// first held the last first try of a /16 back by all the retries before
+// it; first tries first would hold retries back until every address was
+// asked). The price is up to twice the rate on the wire while both run.
+class Pacer {
+ public:
+  Pacer(unsigned long rate, Clock::time_point start)
+      : interval_(rate == 0 ? Clock::duration::zero()
+                            : std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / static_cast<double>(rate)))),
+        next_(start) {}
+
+  bool Due(Clock::time_point now) const { return next_ <= now; }
+  Clock::time_point next() const { return next_; }
+  // A late loop sends what fell due, but never runs ahead of the rate.
+  void Sent(Clock::time_point now) { next_ = std::max(next_ + interval_, now - kLongestCatchUp); }
+
+ private:
+  const Clock::duration interval_;
+  Clock::time_point next_;
 };
 
 // One address of the batch.
@@ -79,9 +129,7 @@ class Batch {
         timeout_(std::chrono::microseconds(
             std::max<long>(1, static_cast<long>(target.get_timeout())) * 10000L)),
         tries_(target.get_retry() + 1),
-        interval_(rate == 0 ? Clock::duration::zero()
-                            : std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(1.0 / static_cast<double>(rate)))),
+        rate_(rate),
         answers_(answers) {}
 
   // Queues address `index` (an IPv4 or UDP address).
@@ -99,15 +147,17 @@ class Batch {
   int Run(int fd, const std::function<bool()>& stop,
           const std::function<void(std::size_t, int)>& settled) {
     settled_ = &settled;
-    Clock::time_point next_send = Clock::now();
+    const Clock::time_point start = Clock::now();
+    Pacer first_tries(rate_, start);
+    Pacer retries(rate_, start);
     while (unsettled_ > 0) {
       if (stop && stop()) break;
       Clock::time_point now = Clock::now();
       ExpireTries(now);
-      if (!SendDue(fd, now, &next_send)) return SNMP_CLASS_TL_FAILED;
+      if (SendDue(fd, now, resend_, retries)) SendDue(fd, now, fresh_, first_tries);
       Clock::time_point wake = now + kLongestWait;
-      if (!fresh_.empty() || !resend_.empty()) {
-        wake = std::min(wake, std::max(next_send, now + kSendSlice));
+      for (const auto& [queue, pacer] : {std::pair{&fresh_, &first_tries}, {&resend_, &retries}}) {
+        if (!queue->empty()) wake = std::min(wake, std::max(pacer->next(), now + kSendSlice));
       }
       if (!waiting_.empty()) wake = std::min(wake, waiting_.front().deadline);
       if (!WaitAndReceive(fd, wake)) return SNMP_CLASS_TL_FAILED;
@@ -137,10 +187,10 @@ class Batch {
     }
   }
 
-  // Sends what is due at the rate; false when sending failed for good.
-  bool SendDue(int fd, Clock::time_point now, Clock::time_point* next_send) {
-    while ((!resend_.empty() || !fresh_.empty()) && *next_send <= now) {
-      std::deque<std::size_t>& queue = !resend_.empty() ? resend_ : fresh_;
+  // Sends what `pacer` lets go of `queue`; false when the socket takes no
+  // more for now.
+  bool SendDue(int fd, Clock::time_point now, std::deque<std::size_t>& queue, Pacer& pacer) {
+    while (!queue.empty() && pacer.Due(now)) {
       const std::size_t index = queue.front();
       Slot& slot = slots_[index];
       if (slot.done || (slot.datagram.empty() && !Encode(index))) {
@@ -149,7 +199,7 @@ class Batch {
       }
       const ssize_t sent = ::sendto(fd, slot.datagram.data(), slot.datagram.size(), 0,
                                     reinterpret_cast<const sockaddr*>(&slot.to), sizeof slot.to);
-      if (sent < 0 && (errno == EAGAIN || errno == ENOBUFS || errno == EINTR)) break;
+      if (sent < 0 && (errno == EAGAIN || errno == ENOBUFS || errno == EINTR)) return false;
       queue.pop_front();
       if (sent < 0) {
         Finish(index, SNMP_CLASS_TL_FAILED);
@@ -157,8 +207,7 @@ class Batch {
       }
       ++slot.tries;
       waiting_.push_back({now + timeout_, index, slot.tries});
-      // A late loop sends what fell due, but never runs ahead of the rate.
-      *next_send = std::max(*next_send + interval_, now - kLongestCatchUp);
+      pacer.Sent(now);
     }
     return true;
   }
@@ -217,7 +266,7 @@ class Batch {
   const OctetStr community_;
   const Clock::duration timeout_;
   const int tries_;
-  const Clock::duration interval_;
+  const unsigned long rate_;
   std::vector<BatchAnswer>& answers_;
   std::vector<Slot> slots_;
   std::deque<std::size_t> fresh_;
@@ -245,7 +294,7 @@ int Snmp::get_batch(const Pdu& pdu, const SnmpTarget& target,
   for (const Vb& vb : pdu.vbs()) {
     if (!vb.valid()) return SNMP_CLASS_INVALID_OID;
   }
-  BatchSocket socket;
+  BatchSocket socket(rate);
   if (socket.fd() < 0) return SNMP_CLASS_TL_FAILED;
   answers.assign(addresses.size(), BatchAnswer{});
   const long version = target.get_version() == version2c ? SNMP_VERSION_2c : SNMP_VERSION_1;

@@ -539,6 +539,32 @@ TEST(SnmpTest, BatchEndsWithItsLastAnswerOrWhenStopped) {
   for (const BatchAnswer& answer : answers) EXPECT_EQ(answer.status, SNMP_CLASS_TIMEOUT);
 }
 
+// First tries keep their pace while retries pile up: 200 addresses at 200 a
+// second with 20 retries of 10 ms each ask the last address after about a
+// second; had retries gone first, after about 21.
+TEST(SnmpTest, BatchFirstTriesDoNotWaitForRetries) {
+  RawResponder silent([](long) { return std::vector<std::string>{}; });
+  std::atomic<bool> last_asked{false};
+  RawResponder last([&last_asked](long) {
+    last_asked = true;
+    return std::vector<std::string>{};
+  });
+  std::vector<GenAddress> addresses = At(silent, 199);
+  addresses.push_back(At(last, 1)[0]);
+  int status = -1;
+  Snmp snmp(status);
+  std::vector<BatchAnswer> answers;
+  const Clock::time_point start = Clock::now();
+  auto stop = [&] { return last_asked || SecondsSince(start) > 30.0; };
+  ASSERT_EQ(snmp.get_batch(RequestFor("1.3.6.1.2.1.1.5.0"), TargetAt("127.0.0.1", 1, 20),
+                           addresses, 200, answers, stop),
+            SNMP_CLASS_SUCCESS);
+  EXPECT_TRUE(last_asked);
+  EXPECT_LT(SecondsSince(start), 10.0) << "first tries waited for retries";
+  mfd::test::WaitUntil([&] { return silent.requests() > 199; }, std::chrono::seconds(10));
+  EXPECT_GT(silent.requests(), 199) << "retries went out beside the first tries";
+}
+
 // --- Broadcast ------------------------------------------------------------
 
 // Three responders behind the bridge of this test's private network
