@@ -34,10 +34,13 @@ std::array<const std::string*, 12> FieldList(const ContactFields& f) {
 
 ContactFields FieldsFromCard(const Card& card) {
   ContactFields fields;
+  bool have_org = false;
   bool have_fax1 = false;
   bool have_fax2 = false;
   bool have_email = false;
   bool have_note = false;
+  // Some address books write a business fax as a bare TEL;TYPE=FAX.
+  std::optional<std::string> plain_fax;
   for (const Property& p : card.properties) {
     if (p.name == "N") {
       fields.last_name = p.Component(0);
@@ -46,9 +49,10 @@ ContactFields FieldsFromCard(const Card& card) {
       fields.suffix = p.Component(4);
     } else if (p.name == "FN") {
       fields.display_name = p.Text();
-    } else if (p.name == "ORG") {
+    } else if (p.name == "ORG" && !have_org) {
       fields.company_name = p.Component(0);
       fields.department_name = p.Component(1);
+      have_org = true;
     } else if (p.name == "TEL" && p.HasType("FAX")) {
       if (!have_fax1 && p.HasType("WORK")) {
         fields.fax_number = WithoutTelScheme(p.Text());
@@ -56,6 +60,8 @@ ContactFields FieldsFromCard(const Card& card) {
       } else if (!have_fax2 && p.HasType("HOME")) {
         fields.fax_number2 = WithoutTelScheme(p.Text());
         have_fax2 = true;
+      } else if (!plain_fax && !p.HasType("WORK") && !p.HasType("HOME")) {
+        plain_fax = WithoutTelScheme(p.Text());
       }
     } else if (p.name == "EMAIL" && !have_email) {
       fields.email_address = p.Text();
@@ -65,6 +71,7 @@ ContactFields FieldsFromCard(const Card& card) {
       have_note = true;
     }
   }
+  if (!have_fax1 && plain_fax) fields.fax_number = *plain_fax;
   return fields;
 }
 

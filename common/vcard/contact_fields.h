@@ -37,9 +37,11 @@ inline constexpr std::array<std::size_t, 12> kFieldTextLimits = {
 std::array<std::string*, 12> FieldList(ContactFields& fields);
 std::array<const std::string*, 12> FieldList(const ContactFields& fields);
 
-// N (given, family, prefix, suffix), FN, ORG (company; department), the first
-// TEL typed FAX and WORK to fax 1, the first typed FAX and HOME to fax 2 (a
-// "tel:" URI loses its scheme), the first EMAIL, the first NOTE. UTF-8.
+// N (given, family, prefix, suffix), FN, the first ORG (company;
+// department), the first TEL typed FAX and WORK to fax 1 (else the first
+// typed FAX with neither WORK nor HOME, as some address books write a
+// business fax), the first typed FAX and HOME to fax 2 (a "tel:" URI loses
+// its scheme), the first EMAIL, the first NOTE. UTF-8.
 ContactFields FieldsFromCard(const Card& card);
 
 // `fields` (UTF-8) in `code_page`, each cut at a character boundary to its

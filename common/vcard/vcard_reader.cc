@@ -182,11 +182,11 @@ std::vector<std::string> SplitComponents(std::string_view value) {
       if (next == 'n' || next == 'N') {
         components.back().push_back('\n');
         ++i;
-      } else if (next == ',' || next == ';' || next == '\\') {
+      } else {
+        // Besides "\\,", "\\;" and "\\\\", exporters escape characters that need
+        // none (\"): the backslash is dropped and the character kept.
         components.back().push_back(next);
         ++i;
-      } else {
-        components.back().push_back(c);
       }
     } else {
       components.back().push_back(c);

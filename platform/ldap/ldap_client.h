@@ -17,6 +17,13 @@
 //   setting LDAP_MAX_REPLY_BYTES (default kDefaultMaxReplyBytes) is refused
 //   before it is read, and the session answers kServerDown from then on.
 //
+// Strings given to a session (search base, filter, bind name, password) are
+// in the process's ANSI code page, read at each call, and are sent as UTF-8,
+// as the Windows library's narrow functions send them (see wire_text.h for
+// the filter's escapes). Entries come back as the server sent them: DNs and
+// values in UTF-8 (or whatever bytes the directory holds), for the caller to
+// convert.
+//
 // Calls return the LDAP result codes of RFC 4511 and the client-side codes
 // (kServerDown 81, kTimeout 85, kConnectError 91, ...), which match the
 // Windows library's numbers (libldap's negative client codes are mapped).
@@ -103,14 +110,16 @@ class Session {
                                        const TlsOptions& tls, int* code,
                                        WaitLimits limits = {});
 
-  // Simple bind; kInvalidCredentials for a wrong password, kTimeout or
+  // Simple bind (`dn` and `password` in the ANSI code page, empty `dn`:
+  // anonymous); kInvalidCredentials for a wrong password, kTimeout or
   // kUserCancelled when the wait ended first.
   int SimpleBind(const std::string& dn, const std::string& password);
 
   // Negotiated bind with the caller's logon identity: not available here.
   int NegotiateBind();
 
-  // Subtree search for all attributes. time_limit_seconds (0 = none) is
+  // Subtree search for all attributes; `base` and `filter` (RFC 4515 text)
+  // in the ANSI code page. time_limit_seconds (0 = none) is
   // asked of the server and, with the session's per-call limit, bounds the
   // wait. size_limit (0 = none) is asked of the server and also kept here:
   // once that many entries arrived the rest is abandoned and the search

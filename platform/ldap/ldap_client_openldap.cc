@@ -20,6 +20,8 @@
 #include <string>
 
 #include "platform/ldap/ldap_client.h"
+#include "platform/ldap/wire_text.h"
+#include "platform/win32/text.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::ldap {
@@ -259,12 +261,15 @@ std::unique_ptr<Session> Session::Open(const std::string& host, int port, bool s
 
 int Session::SimpleBind(const std::string& dn, const std::string& password) {
   if (!handle_->ld) return last_error_ = kServerDown;
+  const UINT code_page = win32::AnsiCodePage();
+  const std::string wire_dn = WireText(dn, code_page);
+  std::string wire_password = WireText(password, code_page);
   berval credentials{};
-  credentials.bv_val = const_cast<char*>(password.data());
-  credentials.bv_len = password.size();
+  credentials.bv_val = wire_password.data();
+  credentials.bv_len = wire_password.size();
   int msgid = -1;
-  int rc = ldap_sasl_bind(handle_->ld, dn.empty() ? nullptr : dn.c_str(), LDAP_SASL_SIMPLE,
-                          &credentials, nullptr, nullptr, &msgid);
+  int rc = ldap_sasl_bind(handle_->ld, wire_dn.empty() ? nullptr : wire_dn.c_str(),
+                          LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, &msgid);
   if (rc != LDAP_SUCCESS) return last_error_ = ToClientCode(rc);
   LDAPMessage* reply = nullptr;
   rc = handle_->Await(msgid, Clock::now() + handle_->limits.per_call, &reply);
@@ -289,9 +294,13 @@ int Session::Search(const std::string& base, const std::string& filter,
     wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(time_limit_seconds));
   }
   timeval server_limit{time_limit_seconds, 0};
+  const UINT code_page = win32::AnsiCodePage();
+  const std::string wire_base = WireText(base, code_page);
+  const std::string wire_filter = WireFilter(filter, code_page);
   int msgid = -1;
-  int rc = ldap_search_ext(handle_->ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), nullptr,
-                           0, nullptr, nullptr, time_limit_seconds > 0 ? &server_limit : nullptr,
+  int rc = ldap_search_ext(handle_->ld, wire_base.c_str(), LDAP_SCOPE_SUBTREE,
+                           wire_filter.c_str(), nullptr, 0, nullptr, nullptr,
+                           time_limit_seconds > 0 ? &server_limit : nullptr,
                            size_limit > 0 ? size_limit : LDAP_NO_LIMIT, &msgid);
   if (rc != LDAP_SUCCESS) return last_error_ = ToClientCode(rc);
   return last_error_ = handle_->Collect(msgid, Clock::now() + wait, size_limit, result);

@@ -280,6 +280,19 @@ const StringResource kStrings[] = {
     {407, "No FTP account could log in."},
     {408, "The address book could not be fetched over FTP."},
     {409, "The device's FTP server cannot be reached."},
+    // Device address book over SNMP.
+    {224, "The device has no address. Please set the device's address first."},
+    {325, "The device did not answer in time. It may be busy; please try again later."},
+    {339, "The device address-book reader library cannot be loaded."},
+    {470, "This device belongs to a product line whose address book cannot be read here."},
+    // Desktop address books (MAPI and Windows address book).
+    {214, "No vCard folder or file is set for the desktop address book."},
+    {215, "The contacts of the desktop address book cannot be handed over: the exchange "
+          "file cannot be written."},
+    {313, "The Windows address book cannot be read."},
+    {333, "The vCard files of the desktop address book cannot be read."},
+    {336, "The MAPI address-book library cannot be loaded."},
+    {337, "The Windows address-book library cannot be loaded."},
     // Address-book converter.
     {410, "Address Book Converter"},
     {411, "Source"},

@@ -120,6 +120,54 @@ TEST(VcardReaderTest, DefaultCharsetAndDamagedInput) {
   }
 }
 
+TEST(VcardReaderTest, CardsAsDesktopAddressBooksWriteThem) {
+  struct Case {
+    const char* why;
+    const char* text;
+    ContactFields fields;
+  };
+  const Case kCases[] = {
+      {"a mail client's 3.0 card whose only number is a bare FAX: the business fax",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Weber;Anna;;;\r\nFN:Anna Weber\r\n"
+       "TEL;TYPE=FAX:+49 30 5550100\r\nTEL;TYPE=CELL:+49 170 5550101\r\nEND:VCARD\r\n",
+       {.first_name = "Anna", .last_name = "Weber", .fax_number = "+49 30 5550100",
+        .display_name = "Anna Weber"}},
+      {"a WORK fax wins over a bare FAX written before it; HOME stays fax 2",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Weber;Anna;;;\r\nTEL;TYPE=FAX:+49 30 1\r\n"
+       "TEL;TYPE=HOME,FAX:+49 30 2\r\nTEL;TYPE=WORK,FAX:+49 30 3\r\nEND:VCARD\r\n",
+       {.first_name = "Anna", .last_name = "Weber", .fax_number = "+49 30 3",
+        .fax_number2 = "+49 30 2"}},
+      {"only the first bare FAX is taken; a bare FAX never becomes fax 2",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Weber;Anna\nTEL;TYPE=fax,voice:1\nTEL;TYPE=fax:2\n"
+       "END:VCARD\n",
+       {.first_name = "Anna", .last_name = "Weber", .fax_number = "1"}},
+      {"a desktop book's 3.0 card: grouped lines, type lists, two ORG lines, escaped quotes",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Appleseed;John;;Mr.;\r\nFN:John Appleseed\r\n"
+       "ORG:Apfel \\\"Gro\xC3\x9F\\\" GmbH;Einkauf\r\nORG:Second Company;Other\r\n"
+       "item1.TEL;type=FAX;type=WORK;type=pref:+49 89 1234\r\n"
+       "item1.X-ABLabel:_$!<WorkFax>!$_\r\nEMAIL;type=INTERNET;type=WORK:john@example.com\r\n"
+       "NOTE:said \\\"hello\\\"\\, then left\\; a\\:b\\n\r\nEND:VCARD\r\n",
+       {.first_name = "John", .last_name = "Appleseed", .company_name = "Apfel \"Gro\xC3\x9F\" GmbH",
+        .department_name = "Einkauf", .fax_number = "+49 89 1234",
+        .email_address = "john@example.com", .notes = "said \"hello\", then left; a:b\n",
+        .prefix = "Mr.", .display_name = "John Appleseed"}},
+      {"an office suite's 2.1 card: bare type names, quoted-printable, two ORG lines",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Dupont;Marie\r\nFN:Marie Dupont\r\n"
+       "ORG;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Soci=C3=A9t=C3=A9 G=C3=A9n=C3=A9rale;Ventes\r\n"
+       "ORG:Other;Dept\r\nTEL;HOME;FAX:+33 1 0002\r\nTEL;FAX:+33 1 0001\r\n"
+       "EMAIL;PREF;INTERNET:marie@example.fr\r\nEND:VCARD\r\n",
+       {.first_name = "Marie", .last_name = "Dupont", .company_name = "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale",
+        .department_name = "Ventes", .fax_number = "+33 1 0001", .fax_number2 = "+33 1 0002",
+        .email_address = "marie@example.fr", .display_name = "Marie Dupont"}},
+      {"a backslash at the very end stays",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Back\\\nEND:VCARD\n", {.last_name = "Back\\"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(OnlyCard(c.text), c.fields);
+  }
+}
+
 TEST(VcardReaderTest, NeverReadsPastTheView) {
   // The view ends inside a longer buffer: the rest must not be seen.
   std::string buffer = "BEGIN:VCARD\nN:Short;\nEND:VCARD\nBEGIN:VCARD\nN:Hidden\n";

@@ -105,6 +105,20 @@ long IntegerValue(std::string_view content) {
   return value;
 }
 
+// The primitive parts of a filter in their order: every filter choice is
+// built of attribute names and values, nested in constructed choices.
+void FilterValues(unsigned char tag, std::string_view content, std::vector<std::string>& values) {
+  constexpr unsigned char kConstructed = 0x20;
+  if ((tag & kConstructed) == 0) {
+    values.emplace_back(content);
+    return;
+  }
+  std::size_t pos = 0;
+  unsigned char inner_tag = 0;
+  std::string_view inner;
+  while (NextTlv(content, pos, inner_tag, inner)) FilterValues(inner_tag, inner, values);
+}
+
 }  // namespace
 
 RawDirectory::RawDirectory(Behaviour behaviour) : behaviour_(behaviour) {
@@ -178,17 +192,16 @@ bool RawDirectory::Answer(int client, const std::string& request) {
   const long id = IntegerValue(id_bytes);
   if (!NextTlv(request, pos, tag, operation)) return false;
   if (tag == kUnbindRequest) return false;
-  if (tag == kBindRequest) return SendAll(client, Result(id, kBindResponse, kSuccessCode));
+  if (tag == kBindRequest) {
+    RecordBind(operation);
+    return SendAll(client, Result(id, kBindResponse, kSuccessCode));
+  }
   if (tag != kSearchRequest) return true;  // an abandon, say: nothing to answer
 
-  // baseObject, scope, derefAliases, sizeLimit, timeLimit, ...
-  std::size_t field = 0;
-  std::string_view value;
-  for (int i = 0; i < 5 && NextTlv(operation, field, tag, value); ++i) {
-    if (i == 3) last_size_limit_ = static_cast<int>(IntegerValue(value));
-    if (i == 4) last_time_limit_ = static_cast<int>(IntegerValue(value));
-  }
+  RecordSearch(operation);
   switch (behaviour_) {
+    case Behaviour::kEmpty:
+      return SendAll(client, Result(id, kSearchResultDone, kSuccessCode));
     case Behaviour::kTimeLimit:
       return SendAll(client, Result(id, kSearchResultDone, kTimeLimitExceededCode));
     case Behaviour::kFlood:
@@ -199,6 +212,40 @@ bool RawDirectory::Answer(int client, const std::string& request) {
       return true;
   }
   return false;
+}
+
+RawDirectory::Received RawDirectory::received() const {
+  std::lock_guard lock(received_mutex_);
+  return received_;
+}
+
+// version, name, authentication ([0] simple: the password).
+void RawDirectory::RecordBind(std::string_view operation) {
+  std::size_t field = 0;
+  unsigned char tag = 0;
+  std::string_view version, name, password;
+  if (!NextTlv(operation, field, tag, version) || !NextTlv(operation, field, tag, name)) return;
+  if (!NextTlv(operation, field, tag, password)) password = {};
+  std::lock_guard lock(received_mutex_);
+  received_.bind_name = name;
+  received_.bind_password = password;
+}
+
+// baseObject, scope, derefAliases, sizeLimit, timeLimit, typesOnly, filter.
+void RawDirectory::RecordSearch(std::string_view operation) {
+  std::size_t field = 0;
+  unsigned char tag = 0;
+  std::string_view value;
+  Received search;
+  for (int i = 0; i < 7 && NextTlv(operation, field, tag, value); ++i) {
+    if (i == 0) search.search_base = value;
+    if (i == 3) last_size_limit_ = static_cast<int>(IntegerValue(value));
+    if (i == 4) last_time_limit_ = static_cast<int>(IntegerValue(value));
+    if (i == 6) FilterValues(tag, value, search.filter_values);
+  }
+  std::lock_guard lock(received_mutex_);
+  received_.search_base = std::move(search.search_base);
+  received_.filter_values = std::move(search.filter_values);
 }
 
 bool RawDirectory::SendAll(int client, const std::string& bytes) {

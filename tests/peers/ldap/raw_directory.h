@@ -1,6 +1,7 @@
 // A hand-made LDAP server for tests of what real directories never send: no
 // answer at all, a flood of entries, one value too large to hold, every
-// search refused for its time limit. It listens on 127.0.0.1 (a free port)
+// search refused for its time limit; and a recorder of the exact bytes a
+// client sends (bind name and password, search base, filter values). It listens on 127.0.0.1 (a free port)
 // and serves one connection at a time on its own thread until destroyed;
 // once constructed, that thread is running and waits in poll() between
 // connections (so a test may fork then: the thread holds no lock).
@@ -14,8 +15,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace mfd::test {
 
@@ -26,6 +30,17 @@ class RawDirectory {
     kTimeLimit,  // every search ends with timeLimitExceeded and no entry
     kFlood,      // every search gets flood_entries() entries, then its end
     kHugeValue,  // every search gets one entry whose cn declares huge_value_bytes()
+    kEmpty,      // every search ends at once with success and no entry
+  };
+
+  // What the last requests carried, byte for byte.
+  struct Received {
+    std::string bind_name;
+    std::string bind_password;
+    std::string search_base;
+    // The filter's attribute names and values in their order, e.g.
+    // "(&(cn=*Ab*)(o=C))" gives {"cn", "Ab", "o", "C"}.
+    std::vector<std::string> filter_values;
   };
 
   explicit RawDirectory(Behaviour behaviour);
@@ -48,6 +63,8 @@ class RawDirectory {
   int last_time_limit() const { return last_time_limit_; }
   // Connections accepted so far.
   int connections() const { return connections_; }
+  // The last bind's and the last search's contents (empty before one came).
+  Received received() const;
 
  private:
   void Serve();
@@ -56,6 +73,8 @@ class RawDirectory {
   bool SendAll(int client, const std::string& bytes);
   bool SendFlood(int client, long id);
   bool SendHugeEntry(int client, long id);
+  void RecordBind(std::string_view operation);
+  void RecordSearch(std::string_view operation);
 
   Behaviour behaviour_;
   int listener_ = -1;
@@ -64,6 +83,8 @@ class RawDirectory {
   std::atomic<int> last_size_limit_{-1};
   std::atomic<int> last_time_limit_{-1};
   std::atomic<int> connections_{0};
+  mutable std::mutex received_mutex_;
+  Received received_;
   std::thread thread_;
 };
 
