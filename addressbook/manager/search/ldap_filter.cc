@@ -3,6 +3,8 @@
 
 #include "addressbook/manager/search/ldap_filter.h"
 
+#include "common/ansitext/ansi_text.h"
+
 namespace mfd::bookmgr {
 namespace {
 
@@ -21,9 +23,18 @@ std::string Term(std::string_view attribute, std::string_view before, const std:
 }  // namespace
 
 std::string EscapeFilterValue(std::string_view value) {
+  const UINT code_page = ansitext::ProcessCodePage();
   std::string escaped;
   escaped.reserve(value.size());
-  for (char c : value) {
+  for (std::size_t at = 0; at < value.size();) {
+    const std::size_t next = ansitext::NextBoundary(code_page, value, at);
+    if (next - at > 1) {
+      // A double-byte character whose trail byte is "\" or "(" stays whole.
+      escaped += value.substr(at, next - at);
+      at = next;
+      continue;
+    }
+    const char c = value[at++];
     switch (c) {
       case '\\': escaped += "\\5c"; break;
       case '*': escaped += "\\2a"; break;

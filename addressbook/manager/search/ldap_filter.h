@@ -12,7 +12,9 @@ namespace mfd::bookmgr {
 // The longest filter a directory search request holds.
 inline constexpr std::size_t kMaxFilterLength = 6999;
 
-// "\" -> "\5c" (first), "*" -> "\2a", "(" -> "\28", ")" -> "\29".
+// "\" -> "\5c" (first), "*" -> "\2a", "(" -> "\28", ")" -> "\29", for
+// single-byte characters of the process's ANSI code page; a double-byte
+// character is never split, whatever its trail byte.
 std::string EscapeFilterValue(std::string_view value);
 
 // The simple page's terms (cn, facsimileTelephoneNumber, mail) for the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,14 @@ TEST(LdapFilterTest, SimpleAndCriteriaFilters) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.filter, c.expected);
   }
+}
+
+TEST(LdapFilterTest, DoubleByteCharactersAreNeverSplitByTheEscapes) {
+  ::setenv("ANSI_CODEPAGE", "932", 1);
+  // "\x83\x5c" is one character whose trail byte is a backslash.
+  EXPECT_EQ(SimpleSearchFilter("\x83\x5c\\*", "", ""), "(cn=*\x83\x5c\\5c\\2a*)");
+  ::setenv("ANSI_CODEPAGE", "1252", 1);
+  EXPECT_EQ(SimpleSearchFilter("\x83\x5c", "", ""), "(cn=*\x83\\5c*)");
 }
 
 TEST(LdapFilterTest, ThreeLongCriteriaFullOfEscapesOutgrowTheRequest) {
