@@ -6,7 +6,8 @@
 // interleave inside exports (a sequence of exports is still the caller's to
 // keep). Every call reads what it needs from the file anew, but for the
 // groups the searches list for their hits: those are kept from call to call
-// while a stamp of the group file shows it unchanged (GroupSnapshot).
+// while a stamp of the group file shows it unchanged (GroupSnapshot). The
+// criteria search also keeps its field names from its first call to its end.
 //
 // Other processes use the same books. An export that reads a book file,
 // changes what it read and writes it back (taking a slot, filling or
@@ -113,6 +114,9 @@ struct Database {
   int populate_slot = 0;  // the id delivered last; the next walk looks behind it
   std::vector<std::uint8_t> walk_buffer;  // records read by the contact walks
   GroupSnapshot search_groups;
+  // The criteria search's field names, loaded at the start of each search.
+  std::optional<FieldNames> detail_names;
+  UINT detail_names_code_page = 0;
 };
 
 Database& Db() {
@@ -500,6 +504,20 @@ bool MatchesPerson(UINT code_page, int mode, const ContactSearchResult& wanted,
   return (!name || same(kFirstName, wanted.first_name, sizeof(wanted.first_name))) &&
          (!fax || same(kFaxNumber, wanted.fax_number, sizeof(wanted.fax_number))) &&
          (!email || same(kEmailAddress, wanted.email_address, sizeof(wanted.email_address)));
+}
+
+const FieldNames kNoFieldNames{};
+
+// The field names of the criteria search: loaded from the language library
+// at the start of each search and kept for its later calls, which would
+// otherwise spend more on loading than on matching. Null when the library
+// cannot be loaded.
+const FieldNames* SearchFieldNames(Database& db, UINT code_page) {
+  if (db.detail_index == 0 || !db.detail_names || db.detail_names_code_page != code_page) {
+    db.detail_names = LoadFieldNames();
+    db.detail_names_code_page = code_page;
+  }
+  return db.detail_names ? &*db.detail_names : nullptr;
 }
 
 // The one-touch walks: the next used contact that `wanted` accepts.
@@ -900,24 +918,21 @@ MFD_EXPORT int RetrivePublicOneTouchId(ContactEntry* entry) {
 
 // Delivers, one per call, the next contact that satisfies the first `count`
 // criteria of the list; deleted records never match. 1 after a hit, 0 at the
-// end, -8 when the language library cannot be loaded.
+// end, -8 when the language library cannot be loaded (its field names are
+// read at the start of a search and kept until its end).
 MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* result,
                       const char* contact_file) {
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
     const UINT code_page = ProcessCodePage();
-    FieldNames names;
-    if (count > 0) {
-      std::optional<FieldNames> loaded = LoadFieldNames();
-      if (!loaded) {
-        db.detail_index = 0;
-        return kContactDbNoMemory;
-      }
-      names = std::move(*loaded);
+    const FieldNames* names = count > 0 ? SearchFieldNames(db, code_page) : &kNoFieldNames;
+    if (names == nullptr) {
+      db.detail_index = 0;
+      return kContactDbNoMemory;
     }
     const Read read = WalkContacts(db.stream, db.walk_buffer, &db.detail_index,
                                    [&](const ContactRecordView& record, int id) {
-      if (!record.in_use() || !MatchesCriteria(code_page, first, count, names, record)) {
+      if (!record.in_use() || !MatchesCriteria(code_page, first, count, *names, record)) {
         return false;
       }
       record.Copy().ToSearchResult(code_page, id, true, result);
