@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "common/bookapi/dirquery.h"
@@ -11,8 +10,6 @@
 #include "common/ansitext/ansi_text.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
-#include "platform/win32/profile_file.h"
-#include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -23,7 +20,6 @@ namespace {
 constexpr const char* kLanguageLibrary = "KVLang.dll";
 constexpr const char* kStopEventName = "LDAPFindStopEvent";
 constexpr std::size_t kMostValueBytes = 255;
-constexpr UINT kSectionFormatId = 243;
 
 // Where each attribute goes: the field and how many bytes of it are kept.
 struct FieldTarget {
@@ -71,14 +67,6 @@ int SearchErrorCode(int code) {
   if (code == ldap::kTimeout) return kLdapTimedOut;
   if (code == ldap::kTimeLimitExceeded) return kLdapTimeLimitExceeded;
   return 0;
-}
-
-std::string SectionName(HMODULE language, int number) {
-  std::string format = win32::LoadStringText(language, kSectionFormatId).value_or("%d");
-  // Only the number is put in: the text is data, never a printf format.
-  std::size_t at = format.find("%d");
-  if (at == std::string::npos) return format + std::to_string(number);
-  return format.substr(0, at) + std::to_string(number) + format.substr(at + 2);
 }
 
 // The result of a failed bind: a time-out is reported as one, anything else
@@ -147,8 +135,7 @@ int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, Ldap
 }
 
 int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
-                        const StopEvent& stop, LdapLog& log, std::vector<LDAPResultNode>* nodes) {
-  nodes->clear();
+                        const StopEvent& stop, LdapLog& log, LdapResultWriter* file) {
   auto unbind = [&] { log.Call("ldap_unbind", session.Unbind()); };
 
   const int kept = std::max(1, request.matches_limit);
@@ -177,47 +164,25 @@ int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
     converter.source = static_cast<int>(*source);
   }
 
-  for (const ldap::Entry& entry : result.entries) {
+  file->Start(language.get());
+  const std::size_t wanted = std::min(result.entries.size(), static_cast<std::size_t>(kept));
+  file->Reserve(wanted);
+  LDAPResultNode node;
+  for (std::size_t i = 0; i < wanted; ++i) {
     if (stop.Signalled()) break;
-    LDAPResultNode& node = nodes->emplace_back();
-    for (const ldap::Attribute& attribute : entry.attributes) {
+    node = LDAPResultNode{};
+    for (const ldap::Attribute& attribute : result.entries[i].attributes) {
       if (!converter.Fill(node, attribute.name, attribute.values)) {
         Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
               attribute.name.c_str(), request.character_set.c_str());
-        nodes->clear();
         unbind();
         return kLdapSearchFailed;
       }
     }
-    if (static_cast<int>(nodes->size()) >= kept) break;
+    file->Append(node);
   }
   unbind();
   return 0;
-}
-
-int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::string& path) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) return kLdapNoLanguageLibrary;
-
-  auto key_name = [&](UINT id) { return win32::LoadStringText(language.get(), id).value_or(""); };
-  win32::ProfileFile file(path);
-  int number = 0;
-  for (const LDAPResultNode& node : nodes) {
-    // Key names (language string ids) in the order the file carries them.
-    const std::pair<UINT, const char*> keys[] = {
-        {3, node.first_name},   {4, node.last_name},   {7, node.company},
-        {8, node.department},   {9, node.fax_number1}, {10, node.fax_number2},
-        {11, node.email_address}, {12, node.notes},    {2, node.prefix},
-        {5, node.suffix},       {6, node.display_name}, {1, node.one_touch_id},
-    };
-    std::string section = SectionName(language.get(), ++number);
-    for (const auto& [id, text] : keys) {
-      if (!file.Set(section, key_name(id), text).ok()) return kLdapResultFileFailed;
-    }
-  }
-  // Save replaces the file with a new private one: nothing at the path, a
-  // link included, is written through or lends its mode.
-  return file.Save().ok() ? 0 : kLdapResultFileFailed;
 }
 
 }  // namespace mfd::dirquery
