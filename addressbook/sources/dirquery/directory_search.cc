@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kLanguageLibrary = "KVLang.dll";
 constexpr const char* kStopEventName = "LDAPFindStopEvent";
 constexpr std::size_t kMostValueBytes = 255;
+// Room reserved for the result file's text before the entries come: the
+// matches limit, up to what a large directory search returns.
+constexpr int kMostReservedEntries = 10000;
 
 // Where each attribute goes: the field and how many bytes of it are kept.
 struct FieldTarget {
@@ -134,14 +137,45 @@ int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, Ldap
   return 0;
 }
 
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
-                        const StopEvent& stop, LdapLog& log, LdapResultWriter* file) {
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
+                        LdapResultWriter* file) {
   auto unbind = [&] { log.Call("ldap_unbind", session.Unbind()); };
 
+  // The converter is made before the search so that each entry is written
+  // as it comes; without the language library the search still runs, as
+  // its outcome goes first.
+  EntryConverter converter;
+  converter.system_code_page = win32::AnsiCodePage();
+  win32::Library language(kLanguageLibrary);
+  if (language) {
+    if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
+      converter.has_source = true;
+      converter.source = static_cast<int>(*source);
+    }
+    file->Start(language.get());
+    file->Reserve(static_cast<std::size_t>(std::min(std::max(1, request.matches_limit),
+                                                    kMostReservedEntries)));
+  }
+  // After a value that cannot be converted the rest is read but not kept.
+  bool unconvertible = false;
+  LDAPResultNode node;
+  const auto write = [&](const ldap::Entry& entry) {
+    if (!language || unconvertible) return;
+    node = LDAPResultNode{};
+    for (const ldap::Attribute& attribute : entry.attributes) {
+      if (!converter.Fill(node, attribute.name, attribute.values)) {
+        Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
+              attribute.name.c_str(), request.character_set.c_str());
+        unconvertible = true;
+        return;
+      }
+    }
+    file->Append(node);
+  };
+
   const int kept = std::max(1, request.matches_limit);
-  ldap::SearchResult result;
   int code = session.Search(request.base, request.filter, TimeLimitSeconds(request.time_limit),
-                            kept, &result);
+                            kept, write);
   log.Call("ldap_search_st", code);
   // Reaching the kept count and a stop both end the search with what came.
   if (code != ldap::kSuccess && code != ldap::kSizeLimitExceeded &&
@@ -151,38 +185,9 @@ int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
     if (mapped == 0) mapped = SearchErrorCode(session.LastError());
     return mapped != 0 ? mapped : kLdapSearchFailed;
   }
-
-  EntryConverter converter;
-  converter.system_code_page = win32::AnsiCodePage();
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    unbind();
-    return kLdapNoLanguageLibrary;
-  }
-  if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
-    converter.has_source = true;
-    converter.source = static_cast<int>(*source);
-  }
-
-  file->Start(language.get());
-  const std::size_t wanted = std::min(result.entries.size(), static_cast<std::size_t>(kept));
-  file->Reserve(wanted);
-  LDAPResultNode node;
-  for (std::size_t i = 0; i < wanted; ++i) {
-    if (stop.Signalled()) break;
-    node = LDAPResultNode{};
-    for (const ldap::Attribute& attribute : result.entries[i].attributes) {
-      if (!converter.Fill(node, attribute.name, attribute.values)) {
-        Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
-              attribute.name.c_str(), request.character_set.c_str());
-        unbind();
-        return kLdapSearchFailed;
-      }
-    }
-    file->Append(node);
-  }
   unbind();
-  return 0;
+  if (!language) return kLdapNoLanguageLibrary;
+  return unconvertible ? kLdapSearchFailed : 0;
 }
 
 }  // namespace mfd::dirquery

@@ -71,15 +71,16 @@ int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, Ldap
                       std::unique_ptr<ldap::Session>* session);
 
 // Runs the search, asking the server for at most matches_limit entries (at
-// least one) and reading no more than that, and appends them to `file` one
-// by one, converted into the process's ANSI code page (starting it with the
-// language library). Stops early, keeping what it has, when `stop` is
-// signalled. Unbinds the session on every path. 0, or kLdapSearchFailed (a
-// reply over the session's cap included, or a value that cannot be
-// converted: `file` must then not be saved), kLdapNoLanguageLibrary,
-// kLdapTimeLimitExceeded, kLdapTimedOut.
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
-                        const StopEvent& stop, LdapLog& log, LdapResultWriter* file);
+// least one) and reading no more than that, and appends each to `file` as it
+// arrives, converted into the process's ANSI code page (starting `file` with
+// the language library). Stops early, keeping what it has, when the stop
+// event the session waits with is signalled. Unbinds the session on every
+// path. 0, or kLdapSearchFailed (a reply over the session's cap included,
+// or a value that cannot be converted), kLdapNoLanguageLibrary,
+// kLdapTimeLimitExceeded, kLdapTimedOut; `file` must not be saved after a
+// failure.
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
+                        LdapResultWriter* file);
 
 // Fills the node's field that the attribute `name` selects from `values`.
 // Fax numbers are copied as they are; other values are converted first.

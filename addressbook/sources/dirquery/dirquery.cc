@@ -24,7 +24,7 @@ int RunQuery(const mfd::dirquery::ConnectRequest& connect,
   const int connected = ConnectLDAPServer(connect, stop, log, &session);
   if (connected != 0 && connected != kQueryStopped) return connected;
   if (connected == 0) {
-    if (int code = SearchLDAPDirectory(*session, search, stop, log, &file); code != 0) {
+    if (int code = SearchLDAPDirectory(*session, search, log, &file); code != 0) {
       return code;
     }
   }
