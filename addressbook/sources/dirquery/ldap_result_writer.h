@@ -30,8 +30,9 @@ class LdapResultWriter {
   bool started() const { return started_; }
   // Room for `entries` more entries.
   void Reserve(std::size_t entries);
-  // Appends `node` as the next entry. A key or section name that a profile
-  // file cannot hold fails the Save, as it fails ProfileFile::Set.
+  // Appends `node` as the next entry (after Start). A key or section name
+  // that a profile file cannot hold fails the Save, as it fails
+  // ProfileFile::Set.
   void Append(const LDAPResultNode& node);
   int entries() const { return entries_; }
 
