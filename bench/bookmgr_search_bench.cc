@@ -24,7 +24,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -69,17 +68,10 @@ bool FillBook() {
     if (add(&entry, 0, kAddContactStore, "KVConDB") != 1) return false;
   }
   close();
-  // The group file too, and both dated an hour back, as a person's book was
-  // stored before a search: the searches keep a group file's lists only once
-  // it is older than its file system's clock can tell apart.
+  // Its group file too, as a person's book has one.
   if (open("KVGrpDB", 'w') != 1) return false;
   close();
-  const fs::path folder = fs::path(mfd::win32::ProfileFolder()) / "bookview";
-  const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  std::error_code error;
-  fs::last_write_time(folder / "KVConDB", earlier, error);
-  fs::last_write_time(folder / "KVGrpDB", earlier, error);
-  return !error;
+  return true;
 }
 
 // The book, filled once per program.

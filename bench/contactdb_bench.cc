@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,10 +85,7 @@ void BM_Add2000Contacts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kContacts);
 }
 
-// The full book with its (empty) group file, stored once per program and
-// dated an hour back, as a person's book was stored before a search: the
-// searches keep a group file's lists only once it is older than its file
-// system's clock can tell apart.
+// The full book with its (empty) group file, stored once per program.
 void EnsureFullBook() {
   static const bool stored = [] {
     std::filesystem::remove(BookFile());
@@ -97,9 +93,6 @@ void EnsureFullBook() {
     Exports& db = Db();
     if (db.open("KVGrpDB", 'w') != 1) std::abort();
     db.close();
-    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(BookFile(), earlier);
-    std::filesystem::last_write_time(BookFile().parent_path() / "KVGrpDB", earlier);
     return true;
   }();
   (void)stored;

@@ -319,16 +319,16 @@ Read WalkContacts(BookStream& stream, std::vector<std::uint8_t>& buffer, int* in
   return Read::kEnd;
 }
 
-// How long after a file's last write its stamp is not trusted: a write in
-// the same tick of the file system's clock (coarse, up to 2 s on some file
-// systems) as an earlier one leaves the modification time as it was.
-constexpr std::chrono::seconds kStampGranularity{2};
+// How long after a file's last change its stamp is not trusted: a change in
+// the same tick of the file system's clock (at most 10 ms on Linux file
+// systems) as an earlier one can leave every time as it was.
+constexpr std::chrono::milliseconds kStampGranularity{100};
 
 bool ChangedLately(const win32::FileStamp& stamp) {
   const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  return now - stamp.modified_ns <
+  return now - std::max(stamp.modified_ns, stamp.changed_ns) <
          std::chrono::duration_cast<std::chrono::nanoseconds>(kStampGranularity).count();
 }
 

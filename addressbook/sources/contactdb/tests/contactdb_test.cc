@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -730,11 +731,23 @@ SearchHits FindByFirstName(const char* name) {
   return hits;
 }
 
-// Sets the modification time of a book file (its change time becomes now),
-// so that it looks written long ago.
+// Sets the modification time of a book file, so that it looks written long
+// ago, and waits until its change time (now) is old enough for a search to
+// keep what it reads of the file (a fraction of a second).
 void SetBookTime(const std::string& name, std::time_t when) {
+  const std::filesystem::path path = BookDir() / name;
   const timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (BookDir() / name).c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  const auto changed = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::system_clock::now() - changed < std::chrono::milliseconds(300) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // The hits' group lists follow every change of the group file between two
