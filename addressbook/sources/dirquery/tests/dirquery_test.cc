@@ -517,6 +517,9 @@ TEST(ValueConverterTest, ConvertsEachSourceEncodingIntoTheSystemPage) {
       {SourceEncoding::kUtf8, 1252, "Caf\xC3\xA9", "Caf\xE9"},
       {SourceEncoding::kSystem, 1252, "\xFF\xFE", "\xFF\xFE"},        // copied as it is
       {SourceEncoding::kUtf8, 1252, "ab\xE5\xB1", "ab"},              // cut character dropped
+      {SourceEncoding::kUtf8, 1252, "Person 7 <p7@example.com>", "Person 7 <p7@example.com>"},
+      {SourceEncoding::kUtf8, 1251, "+81 3 5555 7", "+81 3 5555 7"},  // ASCII in any page
+      {SourceEncoding::kUtf8, 932, "a\\b~", "a\\b~"},                  // through the encoder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
