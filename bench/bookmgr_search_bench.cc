@@ -4,8 +4,11 @@
 // search to the sorted rows (the list's own insertion left out):
 // FindDetailContact walked through contactdb.so, one row per contact,
 // sorted by name with the dialog's compare function.
+//   full_walk: the same book walked once with PopulateContact, the least a
+//     search through every contact can cost.
 //
-// ldap1000: a directory of 1,000 people in the slapd peer on loopback,
+// ldap10000, ldap30000: a directory of 10,000 or 30,000 people in the slapd
+// peer on loopback (one server per size, started at its first use),
 // searched with the simple page's filter for a name every entry holds.
 //   ours: what the dialog's worker does: GetLDAPData of dirquery.so
 //     (connect, bind, search, convert, write the result file), then the
@@ -65,12 +68,21 @@ bool FillBook() {
     if (add(&entry, 0, kAddContactStore, "KVConDB") != 1) return false;
   }
   close();
+  // Its group file too, as a person's book has one.
+  if (open("KVGrpDB", 'w') != 1) return false;
+  close();
   return true;
 }
 
-void BM_BookSearchEveryContact(benchmark::State& state) {
+// The book, filled once per program.
+bool EnsureBook() {
   bench::MakeScratchProfile();
-  if (!FillBook()) {
+  static const bool filled = FillBook();
+  return filled;
+}
+
+void BM_BookSearchEveryContact(benchmark::State& state) {
+  if (!EnsureBook()) {
     state.SkipWithError("the book could not be filled");
     return;
   }
@@ -91,13 +103,36 @@ void BM_BookSearchEveryContact(benchmark::State& state) {
   state.counters["rows"] = kContacts;
 }
 
-constexpr int kPeople = 1000;
+void BM_BookWalkEveryContact(benchmark::State& state) {
+  if (!EnsureBook()) {
+    state.SkipWithError("the book could not be filled");
+    return;
+  }
+  const mfd::win32::Library db("contactdb.dll");
+  const auto open = db.Get<ContactDbOpenFn>("Open");
+  const auto close = db.Get<ContactDbCloseFn>("Close");
+  const auto populate = db.Get<PopulateContactFn>("PopulateContact");
+  if (open == nullptr || close == nullptr || populate == nullptr) {
+    state.SkipWithError("contactdb.so is missing");
+    return;
+  }
+  ContactEntry entry{};
+  for (auto _ : state) {
+    int contacts = 0;
+    open("KVConDB", 'r');
+    while (populate(&entry) > 0) ++contacts;
+    close();
+    if (contacts != kContacts) state.SkipWithError("the walk missed contacts");
+  }
+  state.counters["rows"] = kContacts;
+}
+
 constexpr char kServer[] = "127.0.0.1";
 
-// 1,000 people under ou=people, each with the fields the rows show.
-std::string People() {
+// `people` people under ou=people, each with the fields the rows show.
+std::string People(int people) {
   std::string ldif = "dn: ou=people,dc=example,dc=com\nobjectClass: organizationalUnit\nou: people\n";
-  for (int i = 0; i < kPeople; ++i) {
+  for (int i = 0; i < people; ++i) {
     const std::string n = std::to_string(i);
     ldif += "\ndn: cn=Person " + n + ",ou=people,dc=example,dc=com\nobjectClass: inetOrgPerson\n" +
             "cn: Person " + n + "\ngivenName: Person\nsn: Number " + n + "\no: Example Trading\n" +
@@ -107,9 +142,11 @@ std::string People() {
   return ldif;
 }
 
-// The peer, started at the first use and stopped at exit.
+// The peer holding `people` people, started at its first use and stopped
+// at exit.
+template <int people>
 const mfd::test::SlapdServer& Directory() {
-  static const mfd::test::SlapdServer server(People(), /*with_tls=*/false);
+  static const mfd::test::SlapdServer server(People(people), /*with_tls=*/false);
   return server;
 }
 
@@ -136,9 +173,10 @@ int ReadResultFile(const Language& language, int count) {
   return read;
 }
 
+template <int kPeople>
 void BM_DirectorySearchOurs(benchmark::State& state) {
   bench::MakeScratchProfile();
-  const mfd::test::SlapdServer& server = Directory();
+  const mfd::test::SlapdServer& server = Directory<kPeople>();
   const Language language(true);
   const mfd::win32::Library dirquery("dirquery.dll");
   const auto get = dirquery.Get<GetLDAPDataFn>("GetLDAPData");
@@ -158,8 +196,9 @@ void BM_DirectorySearchOurs(benchmark::State& state) {
   state.counters["entries"] = kPeople;
 }
 
+template <int kPeople>
 void BM_DirectorySearchLdapsearch(benchmark::State& state) {
-  const mfd::test::SlapdServer& server = Directory();
+  const mfd::test::SlapdServer& server = Directory<kPeople>();
   if (!server.running()) {
     state.SkipWithError("slapd is missing");
     return;
@@ -188,9 +227,15 @@ void BM_DirectorySearchLdapsearch(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("book_search/ours", BM_BookSearchEveryContact)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ldap1000/ours", BM_DirectorySearchOurs)
+  benchmark::RegisterBenchmark("book_search/full_walk", BM_BookWalkEveryContact)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ldap10000/ours", BM_DirectorySearchOurs<10000>)
       ->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark("ldap1000/ldapsearch", BM_DirectorySearchLdapsearch)
+  benchmark::RegisterBenchmark("ldap10000/ldapsearch", BM_DirectorySearchLdapsearch<10000>)
+      ->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("ldap30000/ours", BM_DirectorySearchOurs<30000>)
+      ->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("ldap30000/ldapsearch", BM_DirectorySearchLdapsearch<30000>)
       ->Unit(benchmark::kMillisecond)->UseRealTime();
   return bench::RunSideBySide(argc, argv, 3);
 }

@@ -1,8 +1,10 @@
 // The private contact database through its exports, bound by name as the
 // viewer and the manager bind them: storing 2,000 contacts into an empty book
-// (Open, AddNewContact, Close per contact, the callers' pattern), and 1,000
+// (Open, AddNewContact, Close per contact, the callers' pattern), 1,000
 // criteria searches over the full book (Open, FindDetailContact to the end,
-// Close per search; each walks all 2,000 records).
+// Close per search; each walks all 2,000 records), and one search that every
+// contact matches (2,000 calls, one hit each) beside a full walk of the same
+// book (PopulateContact to the end), the least such a search can cost.
 //
 //   build/default/bin/contactdb_bench
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/side_by_side.h"
 #include "common/bookapi/contactdb.h"
 #include "platform/win32/module.h"
 
@@ -30,6 +33,7 @@ struct Exports {
   ContactDbCloseFn close = library.Get<ContactDbCloseFn>("Close");
   AddNewContactFn add = library.Get<AddNewContactFn>("AddNewContact");
   FindDetailContactFn find = library.Get<FindDetailContactFn>("FindDetailContact");
+  PopulateContactFn populate = library.Get<PopulateContactFn>("PopulateContact");
 };
 
 Exports& Db() {
@@ -40,7 +44,7 @@ Exports& Db() {
     std::atexit([] { std::filesystem::remove_all(getenv("HOME")); });
     unsetenv("USERPROFILE");
     auto* loaded = new Exports;
-    if (!loaded->open || !loaded->close || !loaded->add || !loaded->find) {
+    if (!loaded->open || !loaded->close || !loaded->add || !loaded->find || !loaded->populate) {
       std::fprintf(stderr, "contactdb: %s\n", mfd::win32::LastLoadError().c_str());
       std::abort();
     }
@@ -80,11 +84,22 @@ void BM_Add2000Contacts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kContacts);
 }
-BENCHMARK(BM_Add2000Contacts)->Unit(benchmark::kMillisecond);
+
+// The full book with its (empty) group file, stored once per program.
+void EnsureFullBook() {
+  static const bool stored = [] {
+    std::filesystem::remove(BookFile());
+    StoreBook();
+    Exports& db = Db();
+    if (db.open("KVGrpDB", 'w') != 1) std::abort();
+    db.close();
+    return true;
+  }();
+  (void)stored;
+}
 
 void BM_1000SearchesOverFullBook(benchmark::State& state) {
-  std::filesystem::remove(BookFile());
-  StoreBook();
+  EnsureFullBook();
   Exports& db = Db();
   auto result = std::make_unique<ContactSearchResult>();
   int hits = 0;
@@ -105,8 +120,54 @@ void BM_1000SearchesOverFullBook(benchmark::State& state) {
   if (hits != state.iterations() * kSearches) state.SkipWithError("searches missed contacts");
   state.SetItemsProcessed(state.iterations() * kSearches);
 }
-BENCHMARK(BM_1000SearchesOverFullBook)->Unit(benchmark::kMillisecond);
+
+// One search that every contact matches: 2,000 calls, each delivering one.
+void BM_SearchEveryContact(benchmark::State& state) {
+  EnsureFullBook();
+  Exports& db = Db();
+  auto result = std::make_unique<ContactSearchResult>();
+  for (auto _ : state) {
+    SearchCriterion node{};
+    std::strcpy(node.field_name, "Name");
+    std::strcpy(node.value, "person");
+    node.match_mode = kMatchContains;
+    int hits = 0;
+    db.open("KVConDB", 'r');
+    while (db.find(&node, 1, result.get(), "KVConDB") == 1) {
+      ++hits;
+      result->contact_id = 0;
+    }
+    db.close();
+    if (hits != kContacts) state.SkipWithError("the search missed contacts");
+  }
+  state.counters["contacts"] = kContacts;
+}
+
+// The same book walked once, contact by contact.
+void BM_WalkEveryContact(benchmark::State& state) {
+  EnsureFullBook();
+  Exports& db = Db();
+  auto entry = std::make_unique<ContactEntry>();
+  for (auto _ : state) {
+    int contacts = 0;
+    db.open("KVConDB", 'r');
+    while (db.populate(entry.get()) > 0) ++contacts;
+    db.close();
+    if (contacts != kContacts) state.SkipWithError("the walk missed contacts");
+  }
+  state.counters["contacts"] = kContacts;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("add2000", BM_Add2000Contacts)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("search1000", BM_1000SearchesOverFullBook)
+      ->Unit(benchmark::kMillisecond);
+  // Side by side: the search against the walk (walk time / search time).
+  benchmark::RegisterBenchmark("every_contact/ours", BM_SearchEveryContact)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("every_contact/full_walk", BM_WalkEveryContact)
+      ->Unit(benchmark::kMillisecond);
+  return bench::RunSideBySide(argc, argv, 3);
+}

@@ -128,6 +128,12 @@ class Session {
   int Search(const std::string& base, const std::string& filter,
              int time_limit_seconds, int size_limit, SearchResult* result);
 
+  // The same search, handing each entry to `on_entry` as it arrives instead
+  // of keeping it: a caller that converts or writes entries does so while
+  // the server sends the next ones. The entry lives only during the call.
+  int Search(const std::string& base, const std::string& filter, int time_limit_seconds,
+             int size_limit, const std::function<void(const Entry&)>& on_entry);
+
   // Ends the session; later calls answer kServerDown. Safe to call twice.
   int Unbind();
 

@@ -47,7 +47,8 @@ struct Session::Handle {
 
   int Await(int msgid, Clock::time_point deadline, LDAPMessage** reply);
   int Abandon(int msgid, int code);
-  int Collect(int msgid, Clock::time_point deadline, int size_limit, SearchResult* result);
+  int Collect(int msgid, Clock::time_point deadline, int size_limit,
+              const std::function<void(const Entry&)>& on_entry);
 };
 
 namespace {
@@ -124,28 +125,34 @@ std::string Uri(const std::string& host, int port, bool ssl) {
   return uri;
 }
 
-void CollectEntry(LDAP* ld, LDAPMessage* message, SearchResult* result) {
-  Entry entry;
+// Reads the entry of `message` into *entry, reusing the room its strings and
+// lists have from the entry read before.
+void ReadEntry(LDAP* ld, LDAPMessage* message, Entry* entry) {
+  entry->dn.clear();
   if (char* dn = ldap_get_dn(ld, message)) {
-    entry.dn = dn;
+    entry->dn = dn;
     ldap_memfree(dn);
   }
+  std::size_t count = 0;
   BerElement* ber = nullptr;
   for (char* name = ldap_first_attribute(ld, message, &ber); name != nullptr;
        name = ldap_next_attribute(ld, message, ber)) {
-    Attribute attribute;
+    if (count == entry->attributes.size()) entry->attributes.emplace_back();
+    Attribute& attribute = entry->attributes[count++];
     attribute.name = name;
-    if (berval** values = ldap_get_values_len(ld, message, name)) {
-      for (berval** v = values; *v != nullptr; ++v) {
-        attribute.values.emplace_back((*v)->bv_val, (*v)->bv_len);
+    std::size_t values = 0;
+    if (berval** found = ldap_get_values_len(ld, message, name)) {
+      for (berval** v = found; *v != nullptr; ++v, ++values) {
+        if (values == attribute.values.size()) attribute.values.emplace_back();
+        attribute.values[values].assign((*v)->bv_val, (*v)->bv_len);
       }
-      ldap_value_free_len(values);
+      ldap_value_free_len(found);
     }
-    entry.attributes.push_back(std::move(attribute));
+    attribute.values.resize(values);
     ldap_memfree(name);
   }
   if (ber != nullptr) ber_free(ber, 0);
-  result->entries.push_back(std::move(entry));
+  entry->attributes.resize(count);
 }
 
 }  // namespace
@@ -189,15 +196,18 @@ int Session::Handle::Await(int msgid, Clock::time_point deadline, LDAPMessage** 
 // Reads the replies of search `msgid`, keeping its entries, until its end,
 // the deadline, a stop, or size_limit kept entries (0: no limit).
 int Session::Handle::Collect(int msgid, Clock::time_point deadline, int size_limit,
-                             SearchResult* result) {
+                             const std::function<void(const Entry&)>& on_entry) {
+  Entry entry;
+  int received = 0;
   for (;;) {
     LDAPMessage* reply = nullptr;
     if (int code = Await(msgid, deadline, &reply); code != kSuccess) return code;
     std::unique_ptr<LDAPMessage, int (*)(LDAPMessage*)> owned(reply, ldap_msgfree);
     switch (ldap_msgtype(reply)) {
       case LDAP_RES_SEARCH_ENTRY:
-        CollectEntry(ld, reply, result);
-        if (size_limit > 0 && result->entries.size() >= static_cast<std::size_t>(size_limit)) {
+        ReadEntry(ld, reply, &entry);
+        on_entry(entry);
+        if (size_limit > 0 && ++received >= size_limit) {
           return Abandon(msgid, kSizeLimitExceeded);
         }
         break;
@@ -288,6 +298,12 @@ int Session::NegotiateBind() {
 int Session::Search(const std::string& base, const std::string& filter,
                     int time_limit_seconds, int size_limit, SearchResult* result) {
   result->entries.clear();
+  return Search(base, filter, time_limit_seconds, size_limit,
+                [result](const Entry& entry) { result->entries.push_back(entry); });
+}
+
+int Session::Search(const std::string& base, const std::string& filter, int time_limit_seconds,
+                    int size_limit, const std::function<void(const Entry&)>& on_entry) {
   if (!handle_->ld) return last_error_ = kServerDown;
   std::chrono::milliseconds wait = handle_->limits.per_call;
   if (time_limit_seconds > 0) {
@@ -303,7 +319,7 @@ int Session::Search(const std::string& base, const std::string& filter,
                            time_limit_seconds > 0 ? &server_limit : nullptr,
                            size_limit > 0 ? size_limit : LDAP_NO_LIMIT, &msgid);
   if (rc != LDAP_SUCCESS) return last_error_ = ToClientCode(rc);
-  return last_error_ = handle_->Collect(msgid, Clock::now() + wait, size_limit, result);
+  return last_error_ = handle_->Collect(msgid, Clock::now() + wait, size_limit, on_entry);
 }
 
 int Session::Unbind() {

@@ -57,6 +57,23 @@ Result<void> WriteAt(const UniqueFd& file, std::uint64_t offset,
                      std::span<const std::uint8_t> data);
 Result<std::uint64_t> FileSize(const UniqueFd& file);
 
+// Which file lies at a path and when it last changed, for a reader that keeps
+// what it read while the file stays the same. A write changes the size or
+// the modification time (to the file system's clock, which may lag the
+// system clock by its granularity); a replaced file has another inode; a
+// changed mode, owner or forged time changes the change time.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;  // since the epoch of the system clock
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path` itself (a link is not followed);
+// kNotFound when nothing is there.
+Result<FileStamp> StampOf(const std::string& path);
+
 // Reads a whole file that a caller or the user's environment names (links
 // followed, any owner). Anything but a regular file (a FIFO, a device, a
 // folder) is refused without blocking (kInvalidArgument), and so is a file of

@@ -136,6 +136,20 @@ Result<std::uint64_t> FileSize(const UniqueFd& file) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+Result<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return MakeError(errno == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo,
+                     std::string("cannot inspect: ") + std::strerror(errno));
+  }
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+                   nanoseconds(info.st_ctim)};
+}
+
 Result<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
   int fd;
   do {

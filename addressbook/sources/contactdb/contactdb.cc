@@ -4,7 +4,10 @@
 // attaches the stream to a book file and the other exports use whatever is
 // open. Every export runs under one process-wide lock, so two threads never
 // interleave inside exports (a sequence of exports is still the caller's to
-// keep). Every call reads what it needs from the file anew.
+// keep). Every call reads what it needs from the file anew, but for the
+// groups the searches list for their hits: those are kept from call to call
+// while a stamp of the group file shows it unchanged (GroupSnapshot). The
+// criteria search also keeps its field names from its first call to its end.
 //
 // Other processes use the same books. An export that reads a book file,
 // changes what it read and writes it back (taking a slot, filling or
@@ -24,7 +27,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -35,11 +40,13 @@
 #include "common/ansitext/ansi_text.h"
 #include "platform/base/export.h"
 #include "common/abfiles/book_files.h"
+#include "common/abfiles/book_folder.h"
 #include "addressbook/sources/contactdb/book_records.h"
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/contactdb/field_names.h"
 #include "platform/win32/boundary.h"
 #include "platform/win32/file_lock.h"
+#include "platform/win32/private_file.h"
 
 namespace mfd::contactdb {
 
@@ -62,6 +69,37 @@ namespace {
 
 using Read = BookStream::ReadResult;
 
+// The groups of one group file as the searches list them for a hit, kept from
+// call to call while the file stays as it was: a search that every contact
+// matches would otherwise read the whole group file once per hit.
+class GroupSnapshot {
+ public:
+  // Makes the snapshot hold book file `group_file` as it is now, read anew
+  // unless its stamp equals the one kept. False when the file cannot be
+  // opened.
+  bool Refresh(const char* group_file);
+  // The group lists of the contact of `result->contact_id`, as a walk of the
+  // group file fills them.
+  void Fill(UINT code_page, ContactSearchResult* result) const;
+
+ private:
+  struct Group {
+    std::int32_t key;
+    std::array<char, group_field::kName.size> name;
+  };
+  struct Place {
+    std::int32_t member;
+    int group;  // index into groups_
+  };
+  void Load(BookStream& stream);
+
+  std::filesystem::path path_;
+  // Set only while what was read may be used again.
+  std::optional<win32::FileStamp> stamp_;
+  std::vector<Group> groups_;
+  std::vector<Place> places_;  // every member place, by member, in walk order
+};
+
 // The state that lives as long as the library.
 struct Database {
   std::mutex mutex;
@@ -75,6 +113,10 @@ struct Database {
   int public_one_touch_index = 0;
   int populate_slot = 0;  // the id delivered last; the next walk looks behind it
   std::vector<std::uint8_t> walk_buffer;  // records read by the contact walks
+  GroupSnapshot search_groups;
+  // The criteria search's field names, loaded at the start of each search.
+  std::optional<FieldNames> detail_names;
+  UINT detail_names_code_page = 0;
 };
 
 Database& Db() {
@@ -241,19 +283,22 @@ bool WalkGroups(BookStream& stream, int* index, Visit&& visit) {
 
 // Reads contact records in file order from index `*index` and walks them
 // where they lie in `buffer` (kept by the caller from walk to walk, so that
-// its pages stay in place), a large batch per read: a walk that finds
-// nothing reads the book in a few calls. `visit(record, id)` gets a view of
-// each record with the id of its slot, and may return true to stop. Returns
-// kOk when stopped by a visit, kEnd at the end of the file or the slots (the
-// stream then meets the end of the file, as a read of the next record
-// would), kFailed when a read failed.
+// its pages stay in place). The first read takes a few records and each
+// further one twice as many, up to a large batch: a search whose next hit is
+// near reads little, one that finds nothing reads the book in a few calls.
+// `visit(record, id)` gets a view of each record with the id of its slot,
+// and may return true to stop. Returns kOk when stopped by a visit, kEnd at
+// the end of the file or the slots (the stream then meets the end of the
+// file, as a read of the next record would), kFailed when a read failed.
 template <typename Visit>
 Read WalkContacts(BookStream& stream, std::vector<std::uint8_t>& buffer, int* index,
                   Visit&& visit) {
-  constexpr int kBatch = 256;
-  buffer.resize(kBatch * kContactRecordSize);
-  while (*index < kMaxContacts) {
-    const int wanted = std::min(kBatch, kMaxContacts - *index);
+  constexpr int kFirstBatch = 4;
+  constexpr int kLargestBatch = 256;
+  buffer.resize(kLargestBatch * kContactRecordSize);
+  for (int batch = kFirstBatch; *index < kMaxContacts;
+       batch = std::min(2 * batch, kLargestBatch)) {
+    const int wanted = std::min(batch, kMaxContacts - *index);
     const std::int64_t got = stream.ReadSomeAt(
         ContactRecordOffset(*index + 1),
         std::span<std::uint8_t>(buffer).first(static_cast<std::size_t>(wanted) * kContactRecordSize));
@@ -274,27 +319,82 @@ Read WalkContacts(BookStream& stream, std::vector<std::uint8_t>& buffer, int* in
   return Read::kEnd;
 }
 
-// Fills the group lists of `result` from the partner group file of
-// `contact_file`, read on a stream of its own.
-void FillGroupsOfContact(const char* contact_file, ContactSearchResult* result) {
-  const UINT code_page = ProcessCodePage();
-  const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
-  if (group_file == nullptr) return;
-  BookStream local;
-  if (!OpenBookFile(local, group_file, 'r')) return;
-  int count = 0;
+// How long after a file's last change its stamp is not trusted: a change in
+// the same tick of the file system's clock (at most 10 ms on Linux file
+// systems) as an earlier one can leave every time as it was.
+constexpr std::chrono::milliseconds kStampGranularity{100};
+
+bool ChangedLately(const win32::FileStamp& stamp) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  return now - std::max(stamp.modified_ns, stamp.changed_ns) <
+         std::chrono::duration_cast<std::chrono::nanoseconds>(kStampGranularity).count();
+}
+
+bool GroupSnapshot::Refresh(const char* group_file) {
+  // Unchanged since it was read from the checked folder: what was read then
+  // is the file still, whatever became of the folder.
+  if (stamp_) {
+    const std::optional<std::filesystem::path> folder = abfiles::BookFolderPath();
+    if (folder && *folder / group_file == path_) {
+      const Result<win32::FileStamp> now = win32::StampOf(path_.string());
+      if (now.ok() && *now == *stamp_) return true;
+    }
+  }
+  stamp_.reset();
+  groups_.clear();
+  places_.clear();
+  const std::optional<std::filesystem::path> path = BookFilePath(group_file);
+  if (!path) return false;
+  const Result<win32::FileStamp> before = win32::StampOf(path->string());
+  BookStream stream;
+  if (!stream.Open(*path, 'r')) return false;
+  path_ = *path;
+  Load(stream);
+  // Kept only when nothing wrote the file while it was read, and no later
+  // write can leave the stamp as it is.
+  const Result<win32::FileStamp> after = win32::StampOf(path_.string());
+  if (before.ok() && after.ok() && *after == *before && !ChangedLately(*after)) stamp_ = *after;
+  return true;
+}
+
+void GroupSnapshot::Load(BookStream& stream) {
   int index = 0;
-  WalkGroups(local, &index, [&](const GroupRecord& group) {
-    for (int place = 0; place < kMaxMembers && count < kMaxMembers; ++place) {
-      if (group.member(place) != result->contact_id) continue;
-      CopyField(code_page, result->group_names[count], group.Text(group_field::kName),
-                group_field::kName.size);
-      result->group_keys[count] = group.key();
-      ++count;
+  WalkGroups(stream, &index, [&](const GroupRecord& record) {
+    Group& group = groups_.emplace_back();
+    group.key = record.key();
+    std::memcpy(group.name.data(), record.Text(group_field::kName), group.name.size());
+    for (int place = 0; place < kMaxMembers; ++place) {
+      const std::int32_t member = record.member(place);
+      if (member != 0) places_.push_back({member, static_cast<int>(groups_.size()) - 1});
     }
     return false;
   });
+  std::stable_sort(places_.begin(), places_.end(),
+                   [](const Place& a, const Place& b) { return a.member < b.member; });
+}
+
+void GroupSnapshot::Fill(UINT code_page, ContactSearchResult* result) const {
+  const auto [first, last] =
+      std::equal_range(places_.begin(), places_.end(), Place{result->contact_id, 0},
+                       [](const Place& a, const Place& b) { return a.member < b.member; });
+  int count = 0;
+  for (auto place = first; place != last && count < kMaxMembers; ++place, ++count) {
+    const Group& group = groups_[static_cast<std::size_t>(place->group)];
+    CopyField(code_page, result->group_names[count], group.name.data(), group_field::kName.size);
+    result->group_keys[count] = group.key;
+  }
   result->group_count = count;
+}
+
+// Fills the group lists of `result` from the partner group file of
+// `contact_file`; left as they are when there is none or it cannot be opened.
+void FillGroupsOfContact(GroupSnapshot& groups, const char* contact_file,
+                         ContactSearchResult* result) {
+  const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
+  if (group_file == nullptr || !groups.Refresh(group_file)) return;
+  groups.Fill(ProcessCodePage(), result);
 }
 
 // Clears the group flag of those `members` that no used group other than
@@ -404,6 +504,20 @@ bool MatchesPerson(UINT code_page, int mode, const ContactSearchResult& wanted,
   return (!name || same(kFirstName, wanted.first_name, sizeof(wanted.first_name))) &&
          (!fax || same(kFaxNumber, wanted.fax_number, sizeof(wanted.fax_number))) &&
          (!email || same(kEmailAddress, wanted.email_address, sizeof(wanted.email_address)));
+}
+
+const FieldNames kNoFieldNames{};
+
+// The field names of the criteria search: loaded from the language library
+// at the start of each search and kept for its later calls, which would
+// otherwise spend more on loading than on matching. Null when the library
+// cannot be loaded.
+const FieldNames* SearchFieldNames(Database& db, UINT code_page) {
+  if (db.detail_index == 0 || !db.detail_names || db.detail_names_code_page != code_page) {
+    db.detail_names = LoadFieldNames();
+    db.detail_names_code_page = code_page;
+  }
+  return db.detail_names ? &*db.detail_names : nullptr;
 }
 
 // The one-touch walks: the next used contact that `wanted` accepts.
@@ -720,7 +834,7 @@ MFD_EXPORT int FindByPerson(const char* name, const char* fax_number, const char
       db.find_by_person_index = 0;
       db.find_by_person_mode = 0;
     }
-    if (result->contact_id != 0) FillGroupsOfContact(contact_file, result);
+    if (result->contact_id != 0) FillGroupsOfContact(db.search_groups, contact_file, result);
     return hit ? kContactDbOk : kContactDbEnd;
   });
 }
@@ -804,24 +918,21 @@ MFD_EXPORT int RetrivePublicOneTouchId(ContactEntry* entry) {
 
 // Delivers, one per call, the next contact that satisfies the first `count`
 // criteria of the list; deleted records never match. 1 after a hit, 0 at the
-// end, -8 when the language library cannot be loaded.
+// end, -8 when the language library cannot be loaded (its field names are
+// read at the start of a search and kept until its end).
 MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearchResult* result,
                       const char* contact_file) {
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
     const UINT code_page = ProcessCodePage();
-    FieldNames names;
-    if (count > 0) {
-      std::optional<FieldNames> loaded = LoadFieldNames();
-      if (!loaded) {
-        db.detail_index = 0;
-        return kContactDbNoMemory;
-      }
-      names = std::move(*loaded);
+    const FieldNames* names = count > 0 ? SearchFieldNames(db, code_page) : &kNoFieldNames;
+    if (names == nullptr) {
+      db.detail_index = 0;
+      return kContactDbNoMemory;
     }
     const Read read = WalkContacts(db.stream, db.walk_buffer, &db.detail_index,
                                    [&](const ContactRecordView& record, int id) {
-      if (!record.in_use() || !MatchesCriteria(code_page, first, count, names, record)) {
+      if (!record.in_use() || !MatchesCriteria(code_page, first, count, *names, record)) {
         return false;
       }
       record.Copy().ToSearchResult(code_page, id, true, result);
@@ -829,7 +940,7 @@ MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearc
     });
     const bool hit = read == Read::kOk;
     if (!hit) db.detail_index = 0;
-    if (result->contact_id != 0) FillGroupsOfContact(contact_file, result);
+    if (result->contact_id != 0) FillGroupsOfContact(db.search_groups, contact_file, result);
     return hit ? kContactDbOk : kContactDbEnd;
   });
 }

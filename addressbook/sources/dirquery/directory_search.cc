@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "common/bookapi/dirquery.h"
@@ -11,8 +10,6 @@
 #include "common/ansitext/ansi_text.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
-#include "platform/win32/profile_file.h"
-#include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -23,7 +20,9 @@ namespace {
 constexpr const char* kLanguageLibrary = "KVLang.dll";
 constexpr const char* kStopEventName = "LDAPFindStopEvent";
 constexpr std::size_t kMostValueBytes = 255;
-constexpr UINT kSectionFormatId = 243;
+// Room reserved for the result file's text before the entries come: the
+// matches limit, up to what a large directory search returns.
+constexpr int kMostReservedEntries = 10000;
 
 // Where each attribute goes: the field and how many bytes of it are kept.
 struct FieldTarget {
@@ -71,14 +70,6 @@ int SearchErrorCode(int code) {
   if (code == ldap::kTimeout) return kLdapTimedOut;
   if (code == ldap::kTimeLimitExceeded) return kLdapTimeLimitExceeded;
   return 0;
-}
-
-std::string SectionName(HMODULE language, int number) {
-  std::string format = win32::LoadStringText(language, kSectionFormatId).value_or("%d");
-  // Only the number is put in: the text is data, never a printf format.
-  std::size_t at = format.find("%d");
-  if (at == std::string::npos) return format + std::to_string(number);
-  return format.substr(0, at) + std::to_string(number) + format.substr(at + 2);
 }
 
 // The result of a failed bind: a time-out is reported as one, anything else
@@ -146,15 +137,45 @@ int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, Ldap
   return 0;
 }
 
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
-                        const StopEvent& stop, LdapLog& log, std::vector<LDAPResultNode>* nodes) {
-  nodes->clear();
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
+                        LdapResultWriter* file) {
   auto unbind = [&] { log.Call("ldap_unbind", session.Unbind()); };
 
+  // The converter is made before the search so that each entry is written
+  // as it comes; without the language library the search still runs, as
+  // its outcome goes first.
+  EntryConverter converter;
+  converter.system_code_page = win32::AnsiCodePage();
+  win32::Library language(kLanguageLibrary);
+  if (language) {
+    if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
+      converter.has_source = true;
+      converter.source = static_cast<int>(*source);
+    }
+    file->Start(language.get());
+    file->Reserve(static_cast<std::size_t>(std::min(std::max(1, request.matches_limit),
+                                                    kMostReservedEntries)));
+  }
+  // After a value that cannot be converted the rest is read but not kept.
+  bool unconvertible = false;
+  LDAPResultNode node;
+  const auto write = [&](const ldap::Entry& entry) {
+    if (!language || unconvertible) return;
+    node = LDAPResultNode{};
+    for (const ldap::Attribute& attribute : entry.attributes) {
+      if (!converter.Fill(node, attribute.name, attribute.values)) {
+        Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
+              attribute.name.c_str(), request.character_set.c_str());
+        unconvertible = true;
+        return;
+      }
+    }
+    file->Append(node);
+  };
+
   const int kept = std::max(1, request.matches_limit);
-  ldap::SearchResult result;
   int code = session.Search(request.base, request.filter, TimeLimitSeconds(request.time_limit),
-                            kept, &result);
+                            kept, write);
   log.Call("ldap_search_st", code);
   // Reaching the kept count and a stop both end the search with what came.
   if (code != ldap::kSuccess && code != ldap::kSizeLimitExceeded &&
@@ -164,60 +185,9 @@ int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
     if (mapped == 0) mapped = SearchErrorCode(session.LastError());
     return mapped != 0 ? mapped : kLdapSearchFailed;
   }
-
-  EntryConverter converter;
-  converter.system_code_page = win32::AnsiCodePage();
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    unbind();
-    return kLdapNoLanguageLibrary;
-  }
-  if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
-    converter.has_source = true;
-    converter.source = static_cast<int>(*source);
-  }
-
-  for (const ldap::Entry& entry : result.entries) {
-    if (stop.Signalled()) break;
-    LDAPResultNode& node = nodes->emplace_back();
-    for (const ldap::Attribute& attribute : entry.attributes) {
-      if (!converter.Fill(node, attribute.name, attribute.values)) {
-        Trace("SearchLDAPDirectory: a value of %s cannot be converted from \"%s\"",
-              attribute.name.c_str(), request.character_set.c_str());
-        nodes->clear();
-        unbind();
-        return kLdapSearchFailed;
-      }
-    }
-    if (static_cast<int>(nodes->size()) >= kept) break;
-  }
   unbind();
-  return 0;
-}
-
-int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::string& path) {
-  win32::Library language(kLanguageLibrary);
   if (!language) return kLdapNoLanguageLibrary;
-
-  auto key_name = [&](UINT id) { return win32::LoadStringText(language.get(), id).value_or(""); };
-  win32::ProfileFile file(path);
-  int number = 0;
-  for (const LDAPResultNode& node : nodes) {
-    // Key names (language string ids) in the order the file carries them.
-    const std::pair<UINT, const char*> keys[] = {
-        {3, node.first_name},   {4, node.last_name},   {7, node.company},
-        {8, node.department},   {9, node.fax_number1}, {10, node.fax_number2},
-        {11, node.email_address}, {12, node.notes},    {2, node.prefix},
-        {5, node.suffix},       {6, node.display_name}, {1, node.one_touch_id},
-    };
-    std::string section = SectionName(language.get(), ++number);
-    for (const auto& [id, text] : keys) {
-      if (!file.Set(section, key_name(id), text).ok()) return kLdapResultFileFailed;
-    }
-  }
-  // Save replaces the file with a new private one: nothing at the path, a
-  // link included, is written through or lends its mode.
-  return file.Save().ok() ? 0 : kLdapResultFileFailed;
+  return unconvertible ? kLdapSearchFailed : 0;
 }
 
 }  // namespace mfd::dirquery

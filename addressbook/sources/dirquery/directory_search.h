@@ -1,5 +1,5 @@
-// The steps of one directory query: connect and bind, search and collect the
-// entries as result nodes, write the result file.
+// The steps of one directory query: connect and bind, search and convert the
+// entries into the result file's text as they come, write the result file.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "addressbook/sources/dirquery/ldap_log.h"
 #include "addressbook/sources/dirquery/ldap_result_node.h"
+#include "addressbook/sources/dirquery/ldap_result_writer.h"
 #include "platform/ldap/ldap_client.h"
 #include "platform/win32/types.h"
 
@@ -70,17 +71,16 @@ int ConnectLDAPServer(const ConnectRequest& request, const StopEvent& stop, Ldap
                       std::unique_ptr<ldap::Session>* session);
 
 // Runs the search, asking the server for at most matches_limit entries (at
-// least one) and reading no more than that, and collects them into *nodes,
-// converted into the process's ANSI code page. Stops early, keeping what it
-// has, when `stop` is signalled. Unbinds the session on every path. 0, or
-// kLdapSearchFailed (a reply over the session's cap included),
-// kLdapNoLanguageLibrary, kLdapTimeLimitExceeded, kLdapTimedOut.
-int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request,
-                        const StopEvent& stop, LdapLog& log, std::vector<LDAPResultNode>* nodes);
-
-// Writes the nodes to `path` (emptied first, owner-only). 0, or
-// kLdapNoLanguageLibrary / kLdapResultFileFailed.
-int WriteLDAPResultFile(const std::vector<LDAPResultNode>& nodes, const std::string& path);
+// least one) and reading no more than that, and appends each to `file` as it
+// arrives, converted into the process's ANSI code page (starting `file` with
+// the language library). Stops early, keeping what it has, when the stop
+// event the session waits with is signalled. Unbinds the session on every
+// path. 0, or kLdapSearchFailed (a reply over the session's cap included,
+// or a value that cannot be converted), kLdapNoLanguageLibrary,
+// kLdapTimeLimitExceeded, kLdapTimedOut; `file` must not be saved after a
+// failure.
+int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, LdapLog& log,
+                        LdapResultWriter* file);
 
 // Fills the node's field that the attribute `name` selects from `values`.
 // Fax numbers are copied as they are; other values are converted first.

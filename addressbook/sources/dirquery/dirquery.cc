@@ -3,7 +3,7 @@
 #include "common/bookapi/dirquery.h"
 
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "addressbook/sources/dirquery/directory_search.h"
 #include "common/abfiles/ldap_result_file.h"
@@ -20,18 +20,18 @@ int RunQuery(const mfd::dirquery::ConnectRequest& connect,
   LdapLog log = LdapLog::Start();
   const StopEvent stop;  // before the session, which asks it while it waits
   std::unique_ptr<mfd::ldap::Session> session;
-  std::vector<LDAPResultNode> nodes;
+  LdapResultWriter file;
   const int connected = ConnectLDAPServer(connect, stop, log, &session);
   if (connected != 0 && connected != kQueryStopped) return connected;
   if (connected == 0) {
-    if (int code = SearchLDAPDirectory(*session, search, stop, log, &nodes); code != 0) {
+    if (int code = SearchLDAPDirectory(*session, search, log, &file); code != 0) {
       return code;
     }
   }
 
   std::string path = mfd::abfiles::LdapResultFilePath(connect.server);
-  if (int code = WriteLDAPResultFile(nodes, path); code != 0) return code;
-  return static_cast<int>(nodes.size());
+  if (int code = file.Save(path); code != 0) return code;
+  return file.entries();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "addressbook/sources/dirquery/value_converter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -115,6 +116,13 @@ std::optional<SourceEncoding> FindSourceEncoding(HMODULE language,
 Result<std::string> ConvertValue(SourceEncoding source, UINT system_code_page,
                                  std::string_view value) {
   if (source == SourceEncoding::kSystem || NativeCodePage(source) == system_code_page) {
+    return std::string(value);
+  }
+  // Most directory values are plain ASCII, which reads the same in UTF-8 and
+  // in every ANSI code page WideCharToMultiByte serves.
+  if (source == SourceEncoding::kUtf8 && EncoderFor(system_code_page) == nullptr &&
+      std::all_of(value.begin(), value.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::string(value);
   }
   auto units = Decode(source, value);

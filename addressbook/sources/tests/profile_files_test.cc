@@ -17,12 +17,14 @@
 #include "addressbook/sources/contactdb/book_stream.h"
 #include "addressbook/sources/dirquery/directory_search.h"
 #include "addressbook/sources/dirquery/ldap_log.h"
+#include "addressbook/sources/dirquery/ldap_result_writer.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
 #include "common/abfiles/fax_snmp_log.h"
 #include "common/abfiles/device_book_files.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/module.h"
 #include "tests/support/test_env.h"
 
 namespace mfd {
@@ -113,8 +115,11 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtAFileIsReplacedOrRefusedNeverFollowed) {
        [] {
          dirquery::LDAPResultNode node;
          std::snprintf(node.first_name, sizeof(node.first_name), "Ann");
-         return dirquery::WriteLDAPResultFile({node}, abfiles::LdapResultFilePath("127.0.0.1")) ==
-                0;
+         const win32::Library language("KVLang.dll");
+         dirquery::LdapResultWriter file;
+         file.Start(language.get());
+         file.Append(node);
+         return file.Save(abfiles::LdapResultFilePath("127.0.0.1")) == 0;
        },
        Outcome::kReplaced},
       {"contact book", [&] { return bookview / "KVConDB"; },

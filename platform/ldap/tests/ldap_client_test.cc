@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/peers/ldap/raw_directory.h"
 #include "tests/peers/ldap/slapd_server.h"
@@ -87,6 +89,41 @@ TEST_F(LdapClientTest, SizeLimitKeepsEntriesUpToIt) {
                             &result),
             kSizeLimitExceeded);
   EXPECT_EQ(result.entries.size(), 2u);
+}
+
+// Each entry handed over as it arrives is whole and only itself: nothing of
+// the entry before it (two fax numbers, a given name) stays behind.
+TEST_F(LdapClientTest, StreamedSearchHandsOverEachEntryAlone) {
+  ASSERT_TRUE(server_.running());
+  int code = -1;
+  auto session = Session::Open("127.0.0.1", server_.port(), false, {}, &code);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, SlapdServer::kRootPassword), kSuccess);
+  std::map<std::string, std::vector<std::string>> seen;  // dn -> "name=value" in order
+  const auto keep = [&](const Entry& entry) {
+    std::vector<std::string>& lines = seen[entry.dn];
+    for (const Attribute& attribute : entry.attributes) {
+      for (const std::string& value : attribute.values) lines.push_back(attribute.name + "=" + value);
+    }
+  };
+  ASSERT_EQ(session->Search(SlapdServer::kSuffix, "(objectClass=inetOrgPerson)", 10, 0, keep),
+            kSuccess);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"cn=Ada Lovelace,ou=people,dc=example,dc=com",
+       {"objectClass=inetOrgPerson", "cn=Ada Lovelace", "sn=Lovelace", "givenName=Ada",
+        "facsimileTelephoneNumber=+44 20 1111", "facsimileTelephoneNumber=+44 20 2222"}},
+      {"cn=Alan Turing,ou=people,dc=example,dc=com",
+       {"objectClass=inetOrgPerson", "cn=Alan Turing", "sn=Turing"}},
+      {"cn=Grace Hopper,ou=people,dc=example,dc=com",
+       {"objectClass=inetOrgPerson", "cn=Grace Hopper", "sn=Hopper", "mail=grace@example.com"}},
+  };
+  EXPECT_EQ(seen, expected);
+
+  int handed = 0;
+  EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(objectClass=inetOrgPerson)", 10, 2,
+                            [&](const Entry&) { ++handed; }),
+            kSizeLimitExceeded);
+  EXPECT_EQ(handed, 2);
 }
 
 TEST_F(LdapClientTest, ReportsBadCredentialsFilterAndNegotiate) {

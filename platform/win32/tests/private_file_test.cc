@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <sstream>
 
@@ -189,6 +192,65 @@ TEST_F(PrivateFileTest, PositionedReadsAndWritesStopOnlyAtTheEnd) {
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[2], 5);
   EXPECT_EQ(out[3], 9) << "bytes past the end stay untouched";
+}
+
+// A stamp changes with every change a reader could miss: a write that keeps
+// the size, a file replaced by one of the same size and time, a time set
+// back; a link is stamped itself, and a missing path is kNotFound.
+TEST_F(PrivateFileTest, StampsTellEveryChangeOfAFile) {
+  const fs::path path = dir_ / "stamped";
+  const timespec long_ago[2] = {{1'000'000'000, 5}, {1'000'000'000, 5}};
+  const auto write = [&](const fs::path& where, const char* text) {
+    std::ofstream(where, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(::utimensat(AT_FDCWD, where.c_str(), long_ago, 0), 0);
+  };
+  write(path, "first");
+  const Result<FileStamp> first = StampOf(path.string());
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->size, 5u);
+  EXPECT_EQ(first->modified_ns, 1'000'000'000'000'000'005);
+  ASSERT_TRUE(StampOf(path.string()).ok());
+  EXPECT_EQ(*StampOf(path.string()), *first) << "an untouched file keeps its stamp";
+
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } kChanges[] = {
+      {"rewritten, same size and time", [&] { write(path, "other"); }},
+      {"replaced, same size and time", [&] {
+         write(dir_ / "fresh", "third");
+         fs::rename(dir_ / "fresh", path);
+       }},
+      {"only its time set", [&] { EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0); }},
+  };
+  // Waits until the file system's clock has moved past `changed_ns`, so
+  // that a change made now cannot share the tick of the one before.
+  const auto tick_past = [&](std::int64_t changed_ns) {
+    const fs::path probe = dir_ / "probe";
+    for (int tries = 0; tries < 500; ++tries) {
+      std::ofstream(probe) << tries;
+      const Result<FileStamp> now = StampOf(probe.string());
+      if (now.ok() && now->changed_ns > changed_ns) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the file system's clock did not move";
+  };
+  Result<FileStamp> before = first;
+  for (const auto& row : kChanges) {
+    SCOPED_TRACE(row.change);
+    tick_past(before->changed_ns);
+    row.apply();
+    const Result<FileStamp> after = StampOf(path.string());
+    ASSERT_TRUE(after.ok());
+    EXPECT_NE(*after, *before);
+    before = after;
+  }
+
+  fs::create_symlink(path, dir_ / "link");
+  const Result<FileStamp> link = StampOf((dir_ / "link").string());
+  ASSERT_TRUE(link.ok());
+  EXPECT_NE(link->inode, before->inode);
+  EXPECT_EQ(StampOf((dir_ / "missing").string()).error().kind, ErrorKind::kNotFound);
 }
 
 TEST_F(PrivateFileTest, CallerNamedFilesAreReadOnlyWhenRegularAndWithinTheLimit) {

@@ -128,7 +128,7 @@ bool SlapdServer::WriteConfig(const std::string& ldif, bool with_tls) {
          << "TLSCertificateKeyFile " << (certificates_ / "server-key.pem").string() << "\n";
   }
   conf << "database mdb\n"
-          "maxsize 10485760\n"
+          "maxsize 268435456\n"  // room for the benchmarks' 30,000 people
           "suffix \""
        << kSuffix << "\"\nrootdn \"" << kRootDn << "\"\nrootpw " << kRootPassword
        << "\ndirectory " << (dir_ / "db").string() << "\n";

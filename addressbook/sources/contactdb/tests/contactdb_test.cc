@@ -3,13 +3,17 @@
 // layout (book_fixture.cc), so the library's own record code is checked
 // against it rather than against itself.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -606,10 +610,10 @@ std::vector<int> FindDetail(const std::vector<Criterion>& criteria, int count = 
                                    result.get(), "KVConDB")) == 1) {
     ids.push_back(result->contact_id);
     result->contact_id = 0;  // the caller takes each hit
-    if (ids.size() > 10) break;
+    if (ids.size() > 2000) break;
   }
   Close();
-  EXPECT_EQ(code, ids.size() > 10 ? 1 : 0);
+  EXPECT_EQ(code, ids.size() > 2000 ? 1 : 0);
   return ids;
 }
 
@@ -701,6 +705,119 @@ TEST_F(ContactDbSearchTest, SearchByPersonModes) {
     Close();
     EXPECT_EQ(ids, kCases[i].expected);
   }
+}
+
+// The ids of every hit of a search by first name in order, and the groups
+// listed with the hit of contact 1 ("key:name").
+struct SearchHits {
+  std::vector<int> ids;
+  std::vector<std::string> groups_of_first;
+};
+
+SearchHits FindByFirstName(const char* name) {
+  SearchHits hits;
+  auto result = std::make_unique<ContactSearchResult>();
+  OpenBook("KVConDB", 'r');
+  while (FindByPerson(name, nullptr, nullptr, result.get(), "KVConDB") == 1 &&
+         hits.ids.size() <= 2000) {
+    hits.ids.push_back(result->contact_id);
+    for (int g = 0; result->contact_id == 1 && g < result->group_count; ++g) {
+      hits.groups_of_first.push_back(std::to_string(result->group_keys[g]) + ":" +
+                                     result->group_names[g]);
+    }
+    result->contact_id = 0;
+  }
+  Close();
+  return hits;
+}
+
+// Sets the modification time of a book file, so that it looks written long
+// ago, and waits until its change time (now) is old enough for a search to
+// keep what it reads of the file (a fraction of a second).
+void SetBookTime(const std::string& name, std::time_t when) {
+  const std::filesystem::path path = BookDir() / name;
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  const auto changed = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::system_clock::now() - changed < std::chrono::milliseconds(300) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The hits' group lists follow every change of the group file between two
+// calls, also one that keeps its size and modification time.
+TEST_F(ContactDbSearchTest, HitsListTheGroupFileAsItIsAtEachCall) {
+  const std::time_t long_ago = std::time(nullptr) - 3600;
+  const Bytes renamed = GroupFile(2, {{.key = 1, .name = "Friendz", .members = {1}},
+                                      {.key = 2, .name = "Family", .members = {0, 1}}});
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"rewritten in place", [&] { WriteBook("KVGrpDB", renamed); },
+       {"1:Friendz", "2:Family"}},
+      {"rewritten with its old time", [&] {
+         WriteBook("KVGrpDB", renamed);
+         SetBookTime("KVGrpDB", long_ago);
+       },
+       {"1:Friendz", "2:Family"}},
+      {"replaced with its old size and time", [&] {
+         WriteBook("KVGrpDB.new", renamed);
+         std::filesystem::rename(BookDir() / "KVGrpDB.new", BookDir() / "KVGrpDB");
+         SetBookTime("KVGrpDB", long_ago);
+       },
+       {"1:Friendz", "2:Family"}},
+      {"contact taken out of a group", [&] {
+         WriteBook("KVGrpDB", GroupFile(2, {{.key = 1, .name = "Friends", .members = {1}},
+                                            {.key = 2, .name = "Family", .members = {0, 0}}}));
+       },
+       {"1:Friends"}},
+      {"removed (opened again empty)", [&] { std::filesystem::remove(BookDir() / "KVGrpDB"); },
+       {}},
+  };
+  const Bytes original = ReadBook("KVGrpDB");
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.change);
+    WriteBook("KVGrpDB", original);
+    SetBookTime("KVGrpDB", long_ago);
+    const SearchHits before = FindByFirstName("anna");
+    EXPECT_EQ(before.ids, (std::vector<int>{1, 2}));
+    EXPECT_EQ(before.groups_of_first, (std::vector<std::string>{"1:Friends", "2:Family"}));
+    row.apply();
+    EXPECT_EQ(FindByFirstName("anna").groups_of_first, row.expected);
+  }
+}
+
+// Hits at the ends of a full book and around the reads' batch boundaries
+// are all found, in order, by both searches and the one-touch walk.
+TEST_F(ContactDbTest, SearchesFindEveryHitOfAFullBook) {
+  const std::set<int> wanted = {1, 2, 4, 5, 12, 13, 28, 29, 252, 253, 256, 257, 1000, 1999, 2000};
+  std::vector<RawContact> contacts;
+  for (int id = 1; id <= 2000; ++id) {
+    const bool hit = wanted.count(id) != 0;
+    contacts.push_back({.id = id, .first_name = hit ? "Hit" : "Miss",
+                        .display_name = "Person " + std::to_string(id),
+                        .one_touch = hit ? std::to_string(id % 1000) : ""});
+  }
+  WriteBook("KVConDB", ContactFile(2000, contacts));
+  const std::vector<int> expected(wanted.begin(), wanted.end());
+  EXPECT_EQ(FindByFirstName("hit").ids, expected);
+  EXPECT_EQ(FindDetail({{"First Name", kMatchEquals, "HIT"}}), expected);
+  std::vector<int> one_touch;
+  ContactEntry entry{};
+  OpenBook("KVConDB", 'r');
+  while (RetrivePublicOneTouchId(&entry) == 1 && one_touch.size() <= 2000) {
+    one_touch.push_back(entry.contact_id);
+  }
+  Close();
+  EXPECT_EQ(one_touch, expected);
 }
 
 TEST_F(ContactDbTest, OutOfRangeIdsAndKeysTouchNothing) {

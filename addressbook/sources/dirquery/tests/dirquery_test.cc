@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "addressbook/sources/dirquery/directory_search.h"
+#include "addressbook/sources/dirquery/ldap_result_writer.h"
 #include "common/bookapi/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/abfiles/ldap_result_file.h"
@@ -26,6 +29,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "platform/win32/profile_file.h"
+#include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/ldap/raw_directory.h"
 #include "tests/peers/ldap/slapd_server.h"
@@ -177,7 +181,17 @@ TEST_F(DirQueryTest, MatchesLimitKeepsTheFirstEntries) {
 }
 
 TEST_F(DirQueryTest, UnknownCharacterSetFailsOnlyWhenAValueIsConverted) {
+  ASSERT_EQ(Query(kAllPeople, 3), 3);
+  const std::string path = abfiles::LdapResultFilePath("127.0.0.1");
+  std::ifstream before_file(path, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(before_file)),
+                           std::istreambuf_iterator<char>());
   EXPECT_EQ(Query(kAllPeople, 100, "Klingon"), kLdapSearchFailed);
+  // The failed search leaves the last result file as it was.
+  std::ifstream after_file(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_file)),
+                        std::istreambuf_iterator<char>()),
+            before);
   EXPECT_EQ(Query("(cn=nobody)", 100, "Klingon"), 0);
 }
 
@@ -421,6 +435,71 @@ TEST_F(HostileDirectoryTest, HugeValueIsRefusedWithoutBeingRead) {
   }
 }
 
+// The file as a profile file writes these nodes: one section per node,
+// every key set in the file's order.
+std::string ProfileFileText(HMODULE language, const std::vector<LDAPResultNode>& nodes) {
+  const auto text = [&](UINT id) { return win32::LoadStringText(language, id).value_or(""); };
+  const std::string format = text(243);
+  win32::ProfileFile file("");
+  int number = 0;
+  for (const LDAPResultNode& node : nodes) {
+    const std::string n = std::to_string(++number);
+    const std::string section = format.substr(0, format.find("%d")) + n +
+                                format.substr(format.find("%d") + 2);
+    const std::pair<UINT, const char*> keys[] = {
+        {3, node.first_name},    {4, node.last_name},     {7, node.company},
+        {8, node.department},    {9, node.fax_number1},   {10, node.fax_number2},
+        {11, node.email_address}, {12, node.notes},       {2, node.prefix},
+        {5, node.suffix},        {6, node.display_name},  {1, node.one_touch_id},
+    };
+    for (const auto& [id, value] : keys) EXPECT_TRUE(file.Set(section, text(id), value).ok());
+  }
+  return file.Text();
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The writer's file is byte for byte the profile file of the same entries.
+TEST(LdapResultWriterTest, WritesTheProfileFileOfItsEntries) {
+  const win32::Library language("KVLang.dll");
+  ASSERT_TRUE(language) << win32::LastLoadError();
+  const auto node = [](const char* first, const char* company, const char* fax) {
+    LDAPResultNode made;
+    std::strcpy(made.first_name, first);
+    std::strcpy(made.company, company);
+    std::strcpy(made.fax_number1, fax);
+    std::strcpy(made.display_name, (std::string(first) + " " + company).c_str());
+    return made;
+  };
+  const std::vector<std::vector<LDAPResultNode>> kCases = {
+      {},                                                        // an empty file
+      {node("Ada", "Engines", "+44 20 1111")},
+      {node(" Blank ", "  around\t", ""), LDAPResultNode{}},     // blanks kept, empty node
+      {node("Line\nbreak", "Evil\r\nFax Number 1=666", "\r")},  // line breaks dropped
+  };
+  const std::string path = abfiles::LdapResultFilePath("127.0.0.1");
+  for (std::size_t i = 0; i < kCases.size(); ++i) {
+    SCOPED_TRACE(i);
+    LdapResultWriter writer;
+    writer.Start(language.get());
+    writer.Reserve(kCases[i].size());
+    for (const LDAPResultNode& entry : kCases[i]) writer.Append(entry);
+    EXPECT_EQ(writer.entries(), static_cast<int>(kCases[i].size()));
+    ASSERT_EQ(writer.Save(path), 0);
+    EXPECT_EQ(FileBytes(path), ProfileFileText(language.get(), kCases[i]));
+  }
+  // Many entries: the sections count on.
+  std::vector<LDAPResultNode> many(1200, node("Person", "Example", "123"));
+  LdapResultWriter writer;
+  writer.Start(language.get());
+  for (const LDAPResultNode& entry : many) writer.Append(entry);
+  ASSERT_EQ(writer.Save(path), 0);
+  EXPECT_EQ(FileBytes(path), ProfileFileText(language.get(), many));
+}
+
 TEST(ValueConverterTest, ConvertsEachSourceEncodingIntoTheSystemPage) {
   struct Case {
     SourceEncoding source;
@@ -438,6 +517,9 @@ TEST(ValueConverterTest, ConvertsEachSourceEncodingIntoTheSystemPage) {
       {SourceEncoding::kUtf8, 1252, "Caf\xC3\xA9", "Caf\xE9"},
       {SourceEncoding::kSystem, 1252, "\xFF\xFE", "\xFF\xFE"},        // copied as it is
       {SourceEncoding::kUtf8, 1252, "ab\xE5\xB1", "ab"},              // cut character dropped
+      {SourceEncoding::kUtf8, 1252, "Person 7 <p7@example.com>", "Person 7 <p7@example.com>"},
+      {SourceEncoding::kUtf8, 1251, "+81 3 5555 7", "+81 3 5555 7"},  // ASCII in any page
+      {SourceEncoding::kUtf8, 932, "a\\b~", "a\\b~"},                  // through the encoder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
