@@ -22,14 +22,12 @@
 #include "addressbook/viewer/contactlist/pick_rules.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
-#include "addressbook/viewer/splitter_bar.h"
+#include "addressbook/viewer/device_menu.h"
+#include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/controls/status_bar_ctrl.h"
-#include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
@@ -45,10 +43,6 @@ class CAddressViewerDlg : public CDialog {
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
 
-  // Moves the tree's right edge and the list's left edge by `delta` pixels.
-  void ResizePanes(int delta);
-  // Puts the splitter back at its stored offset after the bars changed.
-  void RestoreSplitter();
   // The printer's device address (up to 259 characters) from g_szPrinterName;
   // false when none can be derived.
   bool ResolvePrinterAddress(char* address);
@@ -126,9 +120,6 @@ class CAddressViewerDlg : public CDialog {
   HTREEITEM m_hWabItem = nullptr;
   HTREEITEM m_hSearchBookItem = nullptr;
   HTREEITEM m_hImportBookItem = nullptr;
-  CStatusBarCtrl m_wndStatusBar;
-  int m_bToolbarVisible = 1;
-  int m_bStatusBarVisible = 1;
   std::vector<std::int32_t> m_copiedIds;
   std::vector<std::int32_t>::iterator m_itPaste;
   bool m_bGroupCopied = false;
@@ -136,14 +127,8 @@ class CAddressViewerDlg : public CDialog {
   int m_nCopySourceBook = 0;
   std::string m_strCopiedGroupName;
   int m_nCopiedGroupKey = 0;
-  int m_nLastMenuCommand = 0;
-  int m_nCurrentDevice = -1;
   int m_nFaxSelections = 0;
   int m_nMailSelections = 0;
-  int m_nPaneTopNoToolbar = 12;
-  int m_nPaneBottomNoStatusBar = 0;
-  RECT m_rcListPlacement{};
-  RECT m_rcTreePlacement{};
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
   bool m_bContextFromTree = false;
@@ -155,9 +140,10 @@ class CAddressViewerDlg : public CDialog {
   bool m_bBooksHaveContacts = true;
   CTreeCtrl m_wndTree;
   CListCtrl m_wndList;
-  CStatic m_wndTopLine;
-  CToolBar m_wndToolBar;
-  CSplitterBar m_wndSplitter;
+  // The bars and the splitter around the tree and the list.
+  WindowBars bars_{*this, m_wndTree, m_wndList};
+  // The File menu's device submenu and the current device.
+  DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Selection-file counters: indexes given out so far in this window's life.
   int m_nSelSections = 0;
   int m_nGroupSelSections = 0;
@@ -219,7 +205,6 @@ class CAddressViewerDlg : public CDialog {
   void OnListKillFocus(NMHDR* header, LRESULT* result);
   void OnListItemChanged(NMHDR* header, LRESULT* result);
   void OnListBeginDrag(NMHDR* header, LRESULT* result);
-  void OnToolTipNeedText(NMHDR* header, LRESULT* result);
   // Contacts and groups.
   void OnNewContact();
   void OnNewGroup();
@@ -236,8 +221,6 @@ class CAddressViewerDlg : public CDialog {
   void OnExportCsv();
   void OnExportVCard();
   // View.
-  void OnViewToolBar();
-  void OnViewStatusBar();
   void OnListView(UINT command);
   void OnSortName();
   void OnSortFurigana();
@@ -246,7 +229,11 @@ class CAddressViewerDlg : public CDialog {
   void OnSortAscending();
   void OnSortDescending();
   void OnUpdateSortCommand(CCmdUI* ui);
-  void OnUpdateBarCommand(CCmdUI* ui);
+  // The bars' commands and tips.
+  void OnViewToolBar() { bars_.OnViewToolBar(); }
+  void OnViewStatusBar() { bars_.OnViewStatusBar(); }
+  void OnUpdateBarCommand(CCmdUI* ui) { bars_.OnUpdateBarCommand(ui); }
+  void OnToolTipNeedText(NMHDR* header, LRESULT* result) { bars_.OnToolTipNeedText(header, result); }
   void OnUpdateListView(CCmdUI* ui);
   // Tools.
   void OnFind();
@@ -258,8 +245,8 @@ class CAddressViewerDlg : public CDialog {
   void OnSelectFax();
   void OnSelectMail();
   void OnSelection();
-  // The device submenu's items (viewer_device_choice.cc).
-  void OnUpload(UINT command);
+  // The device submenu's items.
+  void OnUpload(UINT command) { devices_.OnUpload(command); }
   // Drag and drop.
   LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
@@ -267,42 +254,26 @@ class CAddressViewerDlg : public CDialog {
  private:
   // Start-up steps (viewer_startup.cc); false when the window must end.
   bool LocaliseMenu(HMODULE language);
-  void FillDeviceMenu();
-  bool CreateBars();
   bool CreateImageLists();
   void AddListColumns(HMODULE language);
   bool ResetSelectionFiles();
   void DecideDestinationKinds();
   void ReadSortOrder();
-  bool CreateSplitter();
   void ProbeVCard();
   // Shows error `text_id`, frees what start-up made and ends with 0.
   void FailStartup(int text_id);
   void FreeImageLists();
-  // Pane 0's help for highlighted menu item `item` (viewer_help_texts.cc).
-  void ShowMenuHelp(UINT item);
-  // The device submenu of the File menu, or null.
-  CMenu* DeviceSubmenu();
-  // Deletes the local copy of `book` (its files in the work folder); false
-  // after box 344.
+  // Book copies (book_copies.cc). Deletes the local copy of `book` (its
+  // files in the work folder); false after box 344.
   bool DiscardBookCopy(const BookFiles& book);
   // The copy, the tree's device group nodes and the device book's picks;
   // false (nothing else done) after box 344.
   bool ForgetDeviceBook();
-  // The device submenu (device_menu.cc): an item per name of `names`, the
-  // current device the one named `last_name` (the later of two when
-  // `later_match`, else the earlier; the first when none).
-  void ListDeviceItems(const std::vector<std::string>& names, const std::string& last_name, bool later_match);
-  void RebuildDeviceMenu(HMODULE language);
   // Refresh (refresh_command.cc): the device book's re-reach and the other
   // books' re-reading.
   void ReachDevice();
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
-  // Both panes and the splitter placed for the bars' visibility.
-  void PlacePanes();
-  // Toolbar button `index` enabled or disabled.
-  void EnableToolButton(int index, bool enable);
 
   // Groups-folder redirection (groups_redirection.cc): while a groups
   // folder is selected, `command` runs on the group of the first selected

@@ -96,7 +96,7 @@ void CAddressViewerDlg::OnDeviceSetting() {
     ShowLanguageMissing(this);
     return;
   }
-  const std::optional<RegisteredDevice> before = ReadRegisteredDevice(m_nCurrentDevice);
+  const std::optional<RegisteredDevice> before = ReadRegisteredDevice(devices_.current_device());
   const bool called = WithManagerExport<GetDeviceSettingsFn>(this, "GetDeviceSettings", [&](GetDeviceSettingsFn settings) {
     ShowWindow(SW_HIDE);
     settings();
@@ -104,8 +104,8 @@ void CAddressViewerDlg::OnDeviceSetting() {
     SetForegroundWindow();
   });
   if (!called) return;
-  RebuildDeviceMenu(language.get());
-  if (ReadRegisteredDevice(m_nCurrentDevice) != before) ForgetDeviceBook();
+  devices_.RebuildDeviceMenu(language.get());
+  if (ReadRegisteredDevice(devices_.current_device()) != before) ForgetDeviceBook();
 }
 
 }  // namespace mfd::bookview

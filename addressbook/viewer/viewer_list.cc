@@ -41,7 +41,7 @@ ListFiller CAddressViewerDlg::Filler(HMODULE language) {
     texts = CountTexts{LanguageText(language, kTextContactCount), LanguageText(language, kTextGroupCount),
                        LanguageText(language, kTextMemberCount)};
   }
-  return ListFiller(m_wndList, &m_wndStatusBar, m_listRecords, win32::AnsiCodePage(), std::move(texts));
+  return ListFiller(m_wndList, &bars_.status_bar(), m_listRecords, win32::AnsiCodePage(), std::move(texts));
 }
 
 void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
