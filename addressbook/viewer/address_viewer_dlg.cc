@@ -129,6 +129,17 @@ void CAddressViewerDlg::FreeImageLists() {
   m_pLargeImages.reset();
 }
 
+// The drag's part handles the mouse; the window's default handling follows.
+LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) {
+  drag_drop_.OnMouseMove();
+  return Default();
+}
+
+LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) {
+  drag_drop_.OnLButtonUp();
+  return Default();
+}
+
 const MessageMap* CAddressViewerDlg::GetMessageMap() const {
   using Self = CAddressViewerDlg;
   static const MessageMap map =

@@ -23,6 +23,7 @@
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/device_menu.h"
+#include "addressbook/viewer/viewer_drag_drop.h"
 #include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
@@ -38,7 +39,7 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog {
+class CAddressViewerDlg : public CDialog, private DropActions {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
@@ -99,9 +100,9 @@ class CAddressViewerDlg : public CDialog {
   // Internal clipboard (viewer_clipboard.cc), also run by drops. Copy: the
   // selected rows' contacts, or the selected group node when the tree has
   // the focus or no row is selected.
-  void CopySelectionToClipboard();
+  void CopySelectionToClipboard() override;
   // Selects `node` (its list is shown) and pastes the clipboard there.
-  void PasteClipboardInto(HTREEITEM node);
+  void PasteClipboardInto(HTREEITEM node) override;
   // Empties the clipboard; Paste becomes unavailable.
   void EmptyClipboard();
   // Selects the root and then `node`, which refills the list.
@@ -144,6 +145,8 @@ class CAddressViewerDlg : public CDialog {
   WindowBars bars_{*this, m_wndTree, m_wndList};
   // The File menu's device submenu and the current device.
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
+  // Drags of rows and group nodes onto the tree.
+  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
   // Selection-file counters: indexes given out so far in this window's life.
   int m_nSelSections = 0;
   int m_nGroupSelSections = 0;
@@ -163,13 +166,6 @@ class CAddressViewerDlg : public CDialog {
   bool m_bDropPicks = false;
   bool m_bWholeGroupPass = false;
   bool m_bGroupRowsPass = false;
-  // Drag state (viewer_drag_drop.cc): rows or a group node dragged, the
-  // rows being groups, the row the drag started at, the drag picture.
-  bool m_bListDrag = false;
-  bool m_bTreeDrag = false;
-  bool m_bDragGroups = false;
-  int m_nDragItem = -1;
-  std::unique_ptr<CImageList> m_pDragImages;
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }
@@ -196,7 +192,6 @@ class CAddressViewerDlg : public CDialog {
   void OnTreeRClick(NMHDR* header, LRESULT* result);
   void OnTreeKillFocus(NMHDR* header, LRESULT* result);
   void OnTreeClick(NMHDR* header, LRESULT* result);
-  void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
   // List.
   void OnListGetDispInfo(NMHDR* header, LRESULT* result);
   void OnListDblClk(NMHDR* header, LRESULT* result);
@@ -204,7 +199,6 @@ class CAddressViewerDlg : public CDialog {
   void OnListClick(NMHDR* header, LRESULT* result);
   void OnListKillFocus(NMHDR* header, LRESULT* result);
   void OnListItemChanged(NMHDR* header, LRESULT* result);
-  void OnListBeginDrag(NMHDR* header, LRESULT* result);
   // Contacts and groups.
   void OnNewContact();
   void OnNewGroup();
@@ -248,6 +242,8 @@ class CAddressViewerDlg : public CDialog {
   // The device submenu's items.
   void OnUpload(UINT command) { devices_.OnUpload(command); }
   // Drag and drop.
+  void OnListBeginDrag(NMHDR* header, LRESULT* result) { drag_drop_.OnListBeginDrag(header, result); }
+  void OnTreeBeginDrag(NMHDR* header, LRESULT* result) { drag_drop_.OnTreeBeginDrag(header, result); }
   LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
 
