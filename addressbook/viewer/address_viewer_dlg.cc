@@ -57,6 +57,11 @@ void CAddressViewerDlg::OnCancel() {
 
 void CAddressViewerDlg::OnClose() { OnExit(); }
 
+void CAddressViewerDlg::EndWithDestinations() {
+  UpdateData(TRUE);
+  EndDialog(IDOK);
+}
+
 LRESULT CAddressViewerDlg::OnMenuSelect(WPARAM wparam, LPARAM) {
   UINT item = LOWORD(wparam);
   UINT flags = HIWORD(wparam);

@@ -23,6 +23,7 @@
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/device_menu.h"
+#include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/viewer_drag_drop.h"
 #include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
@@ -39,7 +40,7 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog, private DropActions {
+class CAddressViewerDlg : public CDialog, private DropActions, private PickHost {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
@@ -82,18 +83,6 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   void TrackListContextMenu(CMenu& popup, const ContextItems& items);
   void TrackContextMenu(CMenu& popup, const ContextItems& items);
 
-  // Selection bookkeeping (viewer_selection.cc), picker mode only.
-  bool SelectContacts();
-  bool SelectGroup(int key, int code);
-  int GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file);
-  bool SetGroupSelectionImage(int key, int kinds, const std::string& book);
-  int GetGroupSelectionState(const std::string& book, int key);
-  void UpdateGroupSelection(const std::string& book, int key, int state);
-  void DropBookSelections(const std::string& book);
-  void RemoveContactSelection(int contact_id);
-  void DropEmptiedSelection(const std::string& fax, const std::string& mail, int code, int contact_id);
-  // The bookkeeping's flags (m_bGroupEntryReset and the others) live here.
-  SelectionBookkeeping& Keeping();
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
 
@@ -128,8 +117,6 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   int m_nCopySourceBook = 0;
   std::string m_strCopiedGroupName;
   int m_nCopiedGroupKey = 0;
-  int m_nFaxSelections = 0;
-  int m_nMailSelections = 0;
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
   bool m_bContextFromTree = false;
@@ -147,25 +134,18 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Drags of rows and group nodes onto the tree.
   ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
-  // Selection-file counters: indexes given out so far in this window's life.
-  int m_nSelSections = 0;
-  int m_nGroupSelSections = 0;
+  // The picks and the selection files' bookkeeping.
+  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
   // The books' names and files (language texts), read when the tree is built.
   ViewerBooks m_books;
   // The records of the list's rows.
   ListRecords m_listRecords;
   bool m_bSelectAllRunning = false;
-  // Which pick command runs.
-  bool m_bFaxCommand = false;
-  bool m_bMailCommand = false;
   // The list's view command (Details at every start).
   UINT m_nListView = 32788;
-  // The pick commands' passes (destination_picks.cc).
-  bool m_bLastPickDone = true;
-  bool m_bNoNewPicks = false;
-  bool m_bDropPicks = false;
-  bool m_bWholeGroupPass = false;
-  bool m_bGroupRowsPass = false;
+
+  // The picks and their counters.
+  const PickPass& picks() const { return picks_; }
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }
@@ -208,6 +188,11 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   void OnCopy();
   void OnPaste();
   void OnSelectAll();
+  // The pick pass's view of the window.
+  bool ContextFromTree() const override { return m_bContextFromTree; }
+  void ForgetTreeContext() override { m_bContextFromTree = false; }
+  void SelectAllRows() override { OnSelectAll(); }
+  void EndWithDestinations() override;
   void OnRefresh();
   // Files.
   void OnImportCsv();
@@ -236,9 +221,9 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   void OnProtocolSetting();
   void OnConverting();
   // Destinations.
-  void OnSelectFax();
-  void OnSelectMail();
-  void OnSelection();
+  void OnSelectFax() { picks_.OnSelectFax(); }
+  void OnSelectMail() { picks_.OnSelectMail(); }
+  void OnSelection() { picks_.OnSelection(); }
   // The device submenu's items.
   void OnUpload(UINT command) { devices_.OnUpload(command); }
   // Drag and drop.
@@ -299,45 +284,14 @@ class CAddressViewerDlg : public CDialog, private DropActions {
   bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
   ListFiller Filler(HMODULE language);
   bool FillContacts(const std::string& contact_file, bool one_touch);
-  std::optional<abfiles::SelectionFile> LoadSelectionFile(abfiles::SelectionFileKind kind, HMODULE language);
   std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
                                             HMODULE language);
   void SortBy(int field);
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
-  using SelectionOperation =
-      std::function<Result<void>(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups)>;
-  // Loads both selection files, runs `operation`, saves what changed; shows
-  // the failure (343 for a write) and answers false. While a command holds
-  // the files, runs on the held copy instead.
-  bool WithSelectionFiles(const SelectionOperation& operation);
-  // Both selection files kept in memory for one command: the bookkeeping
-  // and the list fills read and change this copy, saved once at the end
-  // (each save rewrites and syncs a whole file). Hold answers false when a
-  // command already holds them (or they cannot be read); Release saves what
-  // changed and answers false after showing text 343.
-  struct HeldSelectionFiles {
-    abfiles::SelectionFile picks;
-    abfiles::SelectionFile groups;
-    std::string picks_loaded;
-    std::string groups_loaded;
-  };
-  bool HoldSelectionFiles();
-  bool ReleaseSelectionFiles();
-  std::optional<HeldSelectionFiles> m_heldFiles;
-
-  // Pick commands (destination_picks.cc): one pass of Select Fax Number or
-  // Select E-Mail on the selected node; the group passes run it again.
-  void PickCommand(PickKind kind);
-  bool PickGroupRows(PickKind kind, HTREEITEM folder);
-  bool PickWholeGroup(PickKind kind, const ViewerNode& node);
-  bool PickRows(PickKind kind);
-  void EndPick();
-  // The entries of `book` in TempGrpSel.dat by group key (the first of each).
-  std::vector<std::pair<int, GroupEntry>> GroupEntries(const std::string& book);
   // Selects the root, then `item` again, so that the list is filled anew.
-  void RefillList(HTREEITEM item);
+  void RefillList(HTREEITEM item) override;
 
   // The window disabled (and Exit greyed) while a book is fetched.
   class WindowBusy {
@@ -354,8 +308,6 @@ class CAddressViewerDlg : public CDialog, private DropActions {
     bool grey_exit_;
     bool ended_ = false;
   };
-
-  std::unique_ptr<SelectionBookkeeping> m_keeping;
 
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();

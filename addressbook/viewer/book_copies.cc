@@ -47,7 +47,7 @@ bool CAddressViewerDlg::ForgetDeviceBook() {
     m_wndTree.SelectItem(m_hRootItem);
   }
   DeleteGroupNodes(m_wndTree, m_hDeviceItem);
-  DropBookSelections(m_books.device_book.name);
+  picks_.DropBookSelections(m_books.device_book.name);
   return true;
 }
 

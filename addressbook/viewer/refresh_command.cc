@@ -69,7 +69,7 @@ void CAddressViewerDlg::RereadGroupBook(HTREEITEM book, const std::string& group
 
 void CAddressViewerDlg::DropImportedCopy(const BookFiles& book, HTREEITEM node) {
   m_wndTree.SelectItem(m_hRootItem);
-  DropBookSelections(book.name);
+  picks_.DropBookSelections(book.name);
   if (!DiscardBookCopy(book)) return;
   m_wndTree.SelectItem(node);
   m_wndTree.SetFocus();

@@ -243,9 +243,6 @@ bool CAddressViewerDlg::ResetSelectionFiles() {
     FailStartup(kTextSelectionFile);
     return false;
   }
-  // The files start empty, and so does the process-wide count of their
-  // picks (an earlier window of this process may have left picks).
-  g_nSelectedContacts = 0;
   win32::Library language(kLanguageLibrary);
   win32::Library database("contactdb.dll");
   m_bBooksHaveContacts = false;
