@@ -3,10 +3,14 @@
 // the chosen node's entries, the splitter between them, tool bar, status bar,
 // menu and accelerators 3006.
 //
-// The class is shared by several files, one per concern: the shell (this
-// header's construction, message map, start-up, Enter and Esc, activation,
-// help, the capability query, the splitter) and the tree, list, command and
-// selection files that fill in the handlers declared here.
+// The window routes its message map to parts that own their state: the
+// bars and splitter (WindowBars), the device submenu (DeviceMenu), drag and
+// drop (ViewerDragDrop) and the pick commands with the selection files
+// (PickPass). Each part reaches only the controls it uses and a small
+// interface of the window (DropActions, PickHost). The tree, the list, the
+// clipboard and the commands are still the window's own, in files one per
+// concern: the shell (construction, message map, Enter and Esc, activation,
+// help), start-up, and the tree, list and command files.
 #pragma once
 
 #include <cstdint>
@@ -128,14 +132,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   bool m_bBooksHaveContacts = true;
   CTreeCtrl m_wndTree;
   CListCtrl m_wndList;
-  // The bars and the splitter around the tree and the list.
-  WindowBars bars_{*this, m_wndTree, m_wndList};
-  // The File menu's device submenu and the current device.
-  DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
-  // Drags of rows and group nodes onto the tree.
-  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
-  // The picks and the selection files' bookkeeping.
-  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
   // The books' names and files (language texts), read when the tree is built.
   ViewerBooks m_books;
   // The records of the list's rows.
@@ -314,6 +310,17 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
 
   std::string work_folder_;
   std::unique_ptr<CMenu> menu_;
+
+  // The window's parts, each with its own state; declared after the
+  // controls and books they use, so they go first.
+  // The bars and the splitter around the tree and the list.
+  WindowBars bars_{*this, m_wndTree, m_wndList};
+  // The File menu's device submenu and the current device.
+  DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
+  // Drags of rows and group nodes onto the tree.
+  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
+  // The picks and the selection files' bookkeeping.
+  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
 };
 
 }  // namespace mfd::bookview
