@@ -42,7 +42,7 @@ BOOL CAddressViewerDlg::PreTranslateMessage(MSG* msg) {
 LRESULT CAddressViewerDlg::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NOTIFY && wparam == static_cast<WPARAM>(kIdSplitter) && lparam != 0) {
     const auto* notice = reinterpret_cast<const SplitterMovedNotice*>(lparam);
-    if (notice->header.code == kSplitterMoved) ResizePanes(notice->delta);
+    if (notice->header.code == kSplitterMoved) bars_.ResizePanes(notice->delta);
   }
   return CDialog::DefWindowProc(message, wparam, lparam);
 }
@@ -57,12 +57,17 @@ void CAddressViewerDlg::OnCancel() {
 
 void CAddressViewerDlg::OnClose() { OnExit(); }
 
+void CAddressViewerDlg::EndWithDestinations() {
+  UpdateData(TRUE);
+  EndDialog(IDOK);
+}
+
 LRESULT CAddressViewerDlg::OnMenuSelect(WPARAM wparam, LPARAM) {
   UINT item = LOWORD(wparam);
   UINT flags = HIWORD(wparam);
-  ShowMenuHelp((flags & MF_POPUP) != 0 ? 0 : item);
+  bars_.ShowMenuHelp((flags & MF_POPUP) != 0 ? 0 : item, devices_.DeviceSubmenu(), m_bVCardAvailable);
   if ((flags & MF_POPUP) == 0 && (flags & MF_SEPARATOR) == 0 && item != 0) {
-    m_nLastMenuCommand = static_cast<int>(item);
+    devices_.NoteMenuCommand(item);
   }
   return 0;
 }
@@ -123,38 +128,21 @@ void CAddressViewerDlg::OnHelpContents() {
   HtmlHelp(m_hWnd, file.string(), HH_DISPLAY_INDEX, 0);
 }
 
-void CAddressViewerDlg::ResizePanes(int delta) {
-  RECT tree;
-  m_wndTree.GetWindowRect(&tree);
-  m_wndTree.MoveWindow(tree.left, tree.top, tree.right - tree.left + delta, tree.bottom - tree.top);
-  RECT list;
-  m_wndList.GetWindowRect(&list);
-  m_wndList.MoveWindow(list.left + delta, list.top, list.right - list.left - delta,
-                       list.bottom - list.top);
-}
-
-void CAddressViewerDlg::RestoreSplitter() {
-  RECT tree;
-  m_wndTree.GetWindowRect(&tree);
-  int width = tree.right - tree.left;
-  int offset = StoredSplitOffset(width);
-  RECT bar;
-  m_wndSplitter.GetWindowRect(&bar);
-  m_wndSplitter.PlaceAt(bar, offset);
-  ResizePanes(offset);
-  m_wndSplitter.SetRange(width / 2, width / 3, -1, offset);
-}
-
-void CAddressViewerDlg::EnableToolButton(int index, bool enable) {
-  if (m_wndToolBar.GetSafeHwnd() == nullptr) return;
-  UINT style = m_wndToolBar.GetButtonStyle(index);
-  m_wndToolBar.SetButtonStyle(index, enable ? (style & ~TBBS_DISABLED) : (style | TBBS_DISABLED));
-}
-
 void CAddressViewerDlg::FreeImageLists() {
   m_pTreeImages.reset();
   m_pSmallImages.reset();
   m_pLargeImages.reset();
+}
+
+// The drag's part handles the mouse; the window's default handling follows.
+LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) {
+  drag_drop_.OnMouseMove();
+  return Default();
+}
+
+LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) {
+  drag_drop_.OnLButtonUp();
+  return Default();
 }
 
 const MessageMap* CAddressViewerDlg::GetMessageMap() const {

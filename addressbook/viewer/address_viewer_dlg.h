@@ -3,10 +3,14 @@
 // the chosen node's entries, the splitter between them, tool bar, status bar,
 // menu and accelerators 3006.
 //
-// The class is shared by several files, one per concern: the shell (this
-// header's construction, message map, start-up, Enter and Esc, activation,
-// help, the capability query, the splitter) and the tree, list, command and
-// selection files that fill in the handlers declared here.
+// The window routes its message map to parts that own their state: the
+// bars and splitter (WindowBars), the device submenu (DeviceMenu), drag and
+// drop (ViewerDragDrop) and the pick commands with the selection files
+// (PickPass). Each part reaches only the controls it uses and a small
+// interface of the window (DropActions, PickHost). The tree, the list, the
+// clipboard and the commands are still the window's own, in files one per
+// concern: the shell (construction, message map, Enter and Esc, activation,
+// help), start-up, and the tree, list and command files.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +26,14 @@
 #include "addressbook/viewer/contactlist/pick_rules.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/contactlist/shown_picks.h"
-#include "addressbook/viewer/splitter_bar.h"
+#include "addressbook/viewer/device_menu.h"
+#include "addressbook/viewer/pick_pass.h"
+#include "addressbook/viewer/viewer_drag_drop.h"
+#include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/controls/status_bar_ctrl.h"
-#include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
@@ -40,15 +44,11 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog {
+class CAddressViewerDlg : public CDialog, private DropActions, private PickHost {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
 
-  // Moves the tree's right edge and the list's left edge by `delta` pixels.
-  void ResizePanes(int delta);
-  // Puts the splitter back at its stored offset after the bars changed.
-  void RestoreSplitter();
   // The printer's device address (up to 259 characters) from g_szPrinterName;
   // false when none can be derived.
   bool ResolvePrinterAddress(char* address);
@@ -87,27 +87,15 @@ class CAddressViewerDlg : public CDialog {
   void TrackListContextMenu(CMenu& popup, const ContextItems& items);
   void TrackContextMenu(CMenu& popup, const ContextItems& items);
 
-  // Selection bookkeeping (viewer_selection.cc), picker mode only.
-  bool SelectContacts();
-  bool SelectGroup(int key, int code);
-  int GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file);
-  bool SetGroupSelectionImage(int key, int kinds, const std::string& book);
-  int GetGroupSelectionState(const std::string& book, int key);
-  void UpdateGroupSelection(const std::string& book, int key, int state);
-  void DropBookSelections(const std::string& book);
-  void RemoveContactSelection(int contact_id);
-  void DropEmptiedSelection(const std::string& fax, const std::string& mail, int code, int contact_id);
-  // The bookkeeping's flags (m_bGroupEntryReset and the others) live here.
-  SelectionBookkeeping& Keeping();
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
 
   // Internal clipboard (viewer_clipboard.cc), also run by drops. Copy: the
   // selected rows' contacts, or the selected group node when the tree has
   // the focus or no row is selected.
-  void CopySelectionToClipboard();
+  void CopySelectionToClipboard() override;
   // Selects `node` (its list is shown) and pastes the clipboard there.
-  void PasteClipboardInto(HTREEITEM node);
+  void PasteClipboardInto(HTREEITEM node) override;
   // Empties the clipboard; Paste becomes unavailable.
   void EmptyClipboard();
   // Selects the root and then `node`, which refills the list.
@@ -126,9 +114,6 @@ class CAddressViewerDlg : public CDialog {
   HTREEITEM m_hWabItem = nullptr;
   HTREEITEM m_hSearchBookItem = nullptr;
   HTREEITEM m_hImportBookItem = nullptr;
-  CStatusBarCtrl m_wndStatusBar;
-  int m_bToolbarVisible = 1;
-  int m_bStatusBarVisible = 1;
   std::vector<std::int32_t> m_copiedIds;
   std::vector<std::int32_t>::iterator m_itPaste;
   bool m_bGroupCopied = false;
@@ -136,14 +121,6 @@ class CAddressViewerDlg : public CDialog {
   int m_nCopySourceBook = 0;
   std::string m_strCopiedGroupName;
   int m_nCopiedGroupKey = 0;
-  int m_nLastMenuCommand = 0;
-  int m_nCurrentDevice = -1;
-  int m_nFaxSelections = 0;
-  int m_nMailSelections = 0;
-  int m_nPaneTopNoToolbar = 12;
-  int m_nPaneBottomNoStatusBar = 0;
-  RECT m_rcListPlacement{};
-  RECT m_rcTreePlacement{};
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
   bool m_bContextFromTree = false;
@@ -155,35 +132,16 @@ class CAddressViewerDlg : public CDialog {
   bool m_bBooksHaveContacts = true;
   CTreeCtrl m_wndTree;
   CListCtrl m_wndList;
-  CStatic m_wndTopLine;
-  CToolBar m_wndToolBar;
-  CSplitterBar m_wndSplitter;
-  // Selection-file counters: indexes given out so far in this window's life.
-  int m_nSelSections = 0;
-  int m_nGroupSelSections = 0;
   // The books' names and files (language texts), read when the tree is built.
   ViewerBooks m_books;
   // The records of the list's rows.
   ListRecords m_listRecords;
   bool m_bSelectAllRunning = false;
-  // Which pick command runs.
-  bool m_bFaxCommand = false;
-  bool m_bMailCommand = false;
   // The list's view command (Details at every start).
   UINT m_nListView = 32788;
-  // The pick commands' passes (destination_picks.cc).
-  bool m_bLastPickDone = true;
-  bool m_bNoNewPicks = false;
-  bool m_bDropPicks = false;
-  bool m_bWholeGroupPass = false;
-  bool m_bGroupRowsPass = false;
-  // Drag state (viewer_drag_drop.cc): rows or a group node dragged, the
-  // rows being groups, the row the drag started at, the drag picture.
-  bool m_bListDrag = false;
-  bool m_bTreeDrag = false;
-  bool m_bDragGroups = false;
-  int m_nDragItem = -1;
-  std::unique_ptr<CImageList> m_pDragImages;
+
+  // The picks and their counters.
+  const PickPass& picks() const { return picks_; }
 
   // The work folder (the profile's "bookview"), set by start-up.
   const std::string& work_folder() const { return work_folder_; }
@@ -210,7 +168,6 @@ class CAddressViewerDlg : public CDialog {
   void OnTreeRClick(NMHDR* header, LRESULT* result);
   void OnTreeKillFocus(NMHDR* header, LRESULT* result);
   void OnTreeClick(NMHDR* header, LRESULT* result);
-  void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
   // List.
   void OnListGetDispInfo(NMHDR* header, LRESULT* result);
   void OnListDblClk(NMHDR* header, LRESULT* result);
@@ -218,8 +175,6 @@ class CAddressViewerDlg : public CDialog {
   void OnListClick(NMHDR* header, LRESULT* result);
   void OnListKillFocus(NMHDR* header, LRESULT* result);
   void OnListItemChanged(NMHDR* header, LRESULT* result);
-  void OnListBeginDrag(NMHDR* header, LRESULT* result);
-  void OnToolTipNeedText(NMHDR* header, LRESULT* result);
   // Contacts and groups.
   void OnNewContact();
   void OnNewGroup();
@@ -229,6 +184,11 @@ class CAddressViewerDlg : public CDialog {
   void OnCopy();
   void OnPaste();
   void OnSelectAll();
+  // The pick pass's view of the window.
+  bool ContextFromTree() const override { return m_bContextFromTree; }
+  void ForgetTreeContext() override { m_bContextFromTree = false; }
+  void SelectAllRows() override { OnSelectAll(); }
+  void EndWithDestinations() override;
   void OnRefresh();
   // Files.
   void OnImportCsv();
@@ -236,8 +196,6 @@ class CAddressViewerDlg : public CDialog {
   void OnExportCsv();
   void OnExportVCard();
   // View.
-  void OnViewToolBar();
-  void OnViewStatusBar();
   void OnListView(UINT command);
   void OnSortName();
   void OnSortFurigana();
@@ -246,7 +204,11 @@ class CAddressViewerDlg : public CDialog {
   void OnSortAscending();
   void OnSortDescending();
   void OnUpdateSortCommand(CCmdUI* ui);
-  void OnUpdateBarCommand(CCmdUI* ui);
+  // The bars' commands and tips.
+  void OnViewToolBar() { bars_.OnViewToolBar(); }
+  void OnViewStatusBar() { bars_.OnViewStatusBar(); }
+  void OnUpdateBarCommand(CCmdUI* ui) { bars_.OnUpdateBarCommand(ui); }
+  void OnToolTipNeedText(NMHDR* header, LRESULT* result) { bars_.OnToolTipNeedText(header, result); }
   void OnUpdateListView(CCmdUI* ui);
   // Tools.
   void OnFind();
@@ -255,54 +217,40 @@ class CAddressViewerDlg : public CDialog {
   void OnProtocolSetting();
   void OnConverting();
   // Destinations.
-  void OnSelectFax();
-  void OnSelectMail();
-  void OnSelection();
-  // The device submenu's items (viewer_device_choice.cc).
-  void OnUpload(UINT command);
+  void OnSelectFax() { picks_.OnSelectFax(); }
+  void OnSelectMail() { picks_.OnSelectMail(); }
+  void OnSelection() { picks_.OnSelection(); }
+  // The device submenu's items.
+  void OnUpload(UINT command) { devices_.OnUpload(command); }
   // Drag and drop.
+  void OnListBeginDrag(NMHDR* header, LRESULT* result) { drag_drop_.OnListBeginDrag(header, result); }
+  void OnTreeBeginDrag(NMHDR* header, LRESULT* result) { drag_drop_.OnTreeBeginDrag(header, result); }
   LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
 
  private:
   // Start-up steps (viewer_startup.cc); false when the window must end.
   bool LocaliseMenu(HMODULE language);
-  void FillDeviceMenu();
-  bool CreateBars();
   bool CreateImageLists();
   void AddListColumns(HMODULE language);
   bool ResetSelectionFiles();
   void DecideDestinationKinds();
   void ReadSortOrder();
-  bool CreateSplitter();
   void ProbeVCard();
   // Shows error `text_id`, frees what start-up made and ends with 0.
   void FailStartup(int text_id);
   void FreeImageLists();
-  // Pane 0's help for highlighted menu item `item` (viewer_help_texts.cc).
-  void ShowMenuHelp(UINT item);
-  // The device submenu of the File menu, or null.
-  CMenu* DeviceSubmenu();
-  // Deletes the local copy of `book` (its files in the work folder); false
-  // after box 344.
+  // Book copies (book_copies.cc). Deletes the local copy of `book` (its
+  // files in the work folder); false after box 344.
   bool DiscardBookCopy(const BookFiles& book);
   // The copy, the tree's device group nodes and the device book's picks;
   // false (nothing else done) after box 344.
   bool ForgetDeviceBook();
-  // The device submenu (device_menu.cc): an item per name of `names`, the
-  // current device the one named `last_name` (the later of two when
-  // `later_match`, else the earlier; the first when none).
-  void ListDeviceItems(const std::vector<std::string>& names, const std::string& last_name, bool later_match);
-  void RebuildDeviceMenu(HMODULE language);
   // Refresh (refresh_command.cc): the device book's re-reach and the other
   // books' re-reading.
   void ReachDevice();
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
-  // Both panes and the splitter placed for the bars' visibility.
-  void PlacePanes();
-  // Toolbar button `index` enabled or disabled.
-  void EnableToolButton(int index, bool enable);
 
   // Groups-folder redirection (groups_redirection.cc): while a groups
   // folder is selected, `command` runs on the group of the first selected
@@ -332,45 +280,14 @@ class CAddressViewerDlg : public CDialog {
   bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
   ListFiller Filler(HMODULE language);
   bool FillContacts(const std::string& contact_file, bool one_touch);
-  std::optional<abfiles::SelectionFile> LoadSelectionFile(abfiles::SelectionFileKind kind, HMODULE language);
   std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
                                             HMODULE language);
   void SortBy(int field);
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
-  using SelectionOperation =
-      std::function<Result<void>(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups)>;
-  // Loads both selection files, runs `operation`, saves what changed; shows
-  // the failure (343 for a write) and answers false. While a command holds
-  // the files, runs on the held copy instead.
-  bool WithSelectionFiles(const SelectionOperation& operation);
-  // Both selection files kept in memory for one command: the bookkeeping
-  // and the list fills read and change this copy, saved once at the end
-  // (each save rewrites and syncs a whole file). Hold answers false when a
-  // command already holds them (or they cannot be read); Release saves what
-  // changed and answers false after showing text 343.
-  struct HeldSelectionFiles {
-    abfiles::SelectionFile picks;
-    abfiles::SelectionFile groups;
-    std::string picks_loaded;
-    std::string groups_loaded;
-  };
-  bool HoldSelectionFiles();
-  bool ReleaseSelectionFiles();
-  std::optional<HeldSelectionFiles> m_heldFiles;
-
-  // Pick commands (destination_picks.cc): one pass of Select Fax Number or
-  // Select E-Mail on the selected node; the group passes run it again.
-  void PickCommand(PickKind kind);
-  bool PickGroupRows(PickKind kind, HTREEITEM folder);
-  bool PickWholeGroup(PickKind kind, const ViewerNode& node);
-  bool PickRows(PickKind kind);
-  void EndPick();
-  // The entries of `book` in TempGrpSel.dat by group key (the first of each).
-  std::vector<std::pair<int, GroupEntry>> GroupEntries(const std::string& book);
   // Selects the root, then `item` again, so that the list is filled anew.
-  void RefillList(HTREEITEM item);
+  void RefillList(HTREEITEM item) override;
 
   // The window disabled (and Exit greyed) while a book is fetched.
   class WindowBusy {
@@ -388,13 +305,22 @@ class CAddressViewerDlg : public CDialog {
     bool ended_ = false;
   };
 
-  std::unique_ptr<SelectionBookkeeping> m_keeping;
-
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();
 
   std::string work_folder_;
   std::unique_ptr<CMenu> menu_;
+
+  // The window's parts, each with its own state; declared after the
+  // controls and books they use, so they go first.
+  // The bars and the splitter around the tree and the list.
+  WindowBars bars_{*this, m_wndTree, m_wndList};
+  // The File menu's device submenu and the current device.
+  DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
+  // Drags of rows and group nodes onto the tree.
+  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
+  // The picks and the selection files' bookkeeping.
+  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
 };
 
 }  // namespace mfd::bookview

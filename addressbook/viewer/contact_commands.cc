@@ -192,7 +192,7 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
   add_or_get_contact(entry.get(), book.c_str(), key, 1);
   if (book == m_books.private_book.name && IsPickerMode()) {
     const UINT code_page = ansitext::ProcessCodePage();
-    DropEmptiedSelection(std::string(ansitext::BoundedText(code_page, entry->fax_number, sizeof entry->fax_number)),
+    picks_.DropEmptiedSelection(std::string(ansitext::BoundedText(code_page, entry->fax_number, sizeof entry->fax_number)),
                          std::string(ansitext::BoundedText(code_page, entry->email_address,
                                                            sizeof entry->email_address)),
                          picture, entry->contact_id);

@@ -109,8 +109,8 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
       return;
     }
     EmptyClipboard();
-    WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
-      return Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
+    picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+      return picks_.Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
     });
     m_wndTree.DeleteItem(selected);
     // The rows were the deleted group's members, and no node is selected now.
@@ -158,8 +158,8 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
   job->total = job->group_key != 0 ? box->m_nTotal : m_wndList.GetItemCount();
   job->box = box;
   job->owner = this;
-  WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
-    return Keeping().DropDeletedContacts(picks, groups, book, std::span<const std::int32_t>(job->ids));
+  picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
+    return picks_.Keeping().DropDeletedContacts(picks, groups, book, std::span<const std::int32_t>(job->ids));
   });
   // Enabled again by EndDeletion once the worker has ended.
   EnableWindow(FALSE);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
@@ -29,7 +29,8 @@ constexpr Column kColumns[] = {{119, 182}, {237, 45}, {122, 80}, {68, 88}, {69, 
 
 }  // namespace
 
-CDestinationsDlg::CDestinationsDlg(CAddressViewerDlg& viewer) : CDialog(kDestinationsTemplate, &viewer), viewer_(viewer) {}
+CDestinationsDlg::CDestinationsDlg(CWnd& parent, PickPass& picks)
+    : CDialog(kDestinationsTemplate, &parent), picks_(picks) {}
 
 CDestinationsDlg::~CDestinationsDlg() = default;
 
@@ -88,7 +89,7 @@ void CDestinationsDlg::FillList() {
     return;
   }
   const UINT code_page = win32::AnsiCodePage();
-  const int failure = ReadDestinationLines(*picks, viewer_.m_nSelSections, db, code_page, &lines_);
+  const int failure = ReadDestinationLines(*picks, picks_.m_nSelSections, db, code_page, &lines_);
   // Each line goes on top: the list shows the entries last first.
   for (const DestinationLine& line : lines_) {
     list_.InsertItem(0, win32::FromAnsi(line.shown_name), line.picture());
@@ -120,20 +121,20 @@ void CDestinationsDlg::RemovePick(abfiles::SelectionFile& picks, abfiles::Select
   namespace key = abfiles::selection_key;
   auto line = std::find_if(lines_.begin(), lines_.end(), [&](const auto& l) { return l.section == section; });
   if (line == lines_.end()) return;
-  if (line->fax) --viewer_.m_nFaxSelections;
-  if (line->mail) --viewer_.m_nMailSelections;
+  if (line->fax) --picks_.m_nFaxSelections;
+  if (line->mail) --picks_.m_nMailSelections;
   lines_.erase(line);
   (void)picks.SetNumber(section, key::kRemovalStatus, 1);
   (void)picks.SetNumber(section, key::kImage, RemovedPickCode(picks.ReadContact(section).image));
   (void)picks.SetText(section, key::kGroupName, "");
   const abfiles::ContactPick pick = picks.ReadContact(section);
-  SelectionBookkeeping& keeping = viewer_.Keeping();
+  SelectionBookkeeping& keeping = picks_.Keeping();
   auto state = keeping.GetGroupSelectionState(picks, groups, pick.book, pick.group_key);
   if (state.ok() && *state != kGroupNothingToCorrect) {
     (void)keeping.UpdateGroupSelection(groups, pick.book, pick.group_key, *state);
   }
   picks.DeleteEntry(section);
-  --g_nSelectedContacts;
+  --picks_.m_nSelectedContacts;
 }
 
 void CDestinationsDlg::OnRemove() {

@@ -15,13 +15,13 @@
 
 namespace mfd::bookview {
 
-class CAddressViewerDlg;
+class PickPass;
 
 class CDestinationsDlg : public CDialog {
  public:
-  // `viewer` owns the dialog; its pick counters and section counters are
-  // read, and lowered by Remove.
-  explicit CDestinationsDlg(CAddressViewerDlg& viewer);
+  // `parent` owns the dialog; the pick counters and section counters of
+  // `picks` are read, and lowered by Remove.
+  CDestinationsDlg(CWnd& parent, PickPass& picks);
   ~CDestinationsDlg() override;
 
  protected:
@@ -43,7 +43,7 @@ class CDestinationsDlg : public CDialog {
   // the selection files (in memory).
   void RemovePick(abfiles::SelectionFile& picks, abfiles::SelectionFile& groups, int section);
 
-  CAddressViewerDlg& viewer_;
+  PickPass& picks_;
   CListCtrl list_;
   std::unique_ptr<CImageList> images_;
   std::vector<DestinationLine> lines_;  // in entry order

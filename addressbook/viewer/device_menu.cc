@@ -2,11 +2,13 @@
 // 32841 and up), built at start-up and again after Device Setting, with the
 // radio mark on the current device.
 
+#include "addressbook/viewer/device_menu.h"
+
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/device_list.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
@@ -21,10 +23,15 @@ constexpr UINT kTextNoDeviceList = 211;
 
 }  // namespace
 
+DeviceMenu::DeviceMenu(CWnd& window, std::function<bool()> forget_device_book)
+    : window_(window), forget_device_book_(std::move(forget_device_book)) {}
+
+void DeviceMenu::NoteMenuCommand(UINT item) { m_nLastMenuCommand = static_cast<int>(item); }
+
 // Only the first 64 items have a command of the table, so the items beyond
 // are greyed. Start-up takes the later of two devices of the same name,
 // Device Setting the earlier.
-void CAddressViewerDlg::ListDeviceItems(const std::vector<std::string>& names, const std::string& last_name,
+void DeviceMenu::ListDeviceItems(const std::vector<std::string>& names, const std::string& last_name,
                                         bool later_match) {
   CMenu* submenu = DeviceSubmenu();
   if (submenu == nullptr || names.empty()) return;
@@ -52,7 +59,7 @@ void CAddressViewerDlg::ListDeviceItems(const std::vector<std::string>& names, c
 }
 
 // At start-up the device fetched last (`Last RetName`) is the current one.
-void CAddressViewerDlg::FillDeviceMenu() {
+void DeviceMenu::FillDeviceMenu() {
   const std::optional<std::vector<std::string>> names = RegisteredDeviceNames();
   if (!names || names->empty()) return;
   std::string last_name;
@@ -64,7 +71,7 @@ void CAddressViewerDlg::FillDeviceMenu() {
 
 // After the discovery dialog the device chosen there (`Last Selected Name`)
 // is the current one. The submenu is emptied to its grey item first.
-void CAddressViewerDlg::RebuildDeviceMenu(HMODULE language) {
+void DeviceMenu::RebuildDeviceMenu(HMODULE language) {
   CMenu* submenu = DeviceSubmenu();
   if (submenu == nullptr) return;
   submenu->ModifyMenu(0, MF_BYPOSITION | MF_GRAYED, kCmdFirstDevice, LanguageText(language, kTextNoDevice));
@@ -73,7 +80,7 @@ void CAddressViewerDlg::RebuildDeviceMenu(HMODULE language) {
   }
   const std::optional<std::vector<std::string>> names = RegisteredDeviceNames();
   if (!names) {
-    ShowLanguageWarning(this, kTextNoDeviceList);
+    ShowLanguageWarning(&window_, kTextNoDeviceList);
     return;
   }
   ListDeviceItems(*names, LastSelectedDeviceName(), false);

@@ -44,6 +44,11 @@ void CAddressViewerDlg::RefreshNode(HTREEITEM node) {
   if (node != nullptr) m_wndTree.SelectItem(node);
 }
 
+void CAddressViewerDlg::RefillList(HTREEITEM item) {
+  m_wndTree.SelectItem(m_hRootItem);
+  m_wndTree.SelectItem(item);
+}
+
 HTREEITEM CAddressViewerDlg::PrivateGroupsFolder() const {
   if (m_hPrivateBookItem == nullptr) return nullptr;
   for (HTREEITEM child = m_wndTree.GetChildItem(m_hPrivateBookItem); child != nullptr;

@@ -168,7 +168,7 @@ void CAddressViewerDlg::OnImportCsv() {
       [this, names, result] {
         EnableWindow(TRUE);
         // The picks of the book that was replaced name other contacts now.
-        if (ReplacedTheBook(result->end)) DropBookSelections(m_books.import_book.name);
+        if (ReplacedTheBook(result->end)) picks_.DropBookSelections(m_books.import_book.name);
         RefillImportGroups(*this, names.group_file);
         const HTREEITEM shown = ReplacedTheBook(result->end) ? m_hImportBookItem : m_hRootItem;
         if (shown != nullptr) m_wndTree.SelectItem(shown);
@@ -237,7 +237,7 @@ void CAddressViewerDlg::OnImportVCard() {
   const BookFileNames names = ImportBookNames(language.get());
   const VCardResult result = ImportVCardFile(*path, names);
   if (result.done) {
-    DropBookSelections(m_books.import_book.name);
+    picks_.DropBookSelections(m_books.import_book.name);
     RefillImportGroups(*this, names.group_file);
   }
   if (result.done && m_hImportBookItem != nullptr) {

@@ -50,23 +50,23 @@ void CAddressViewerDlg::OnFind() {
     return;
   }
   FindContactState state{};
-  state.entryCount = m_nSelSections;
+  state.entryCount = picks_.m_nSelSections;
   state.faxAllowed = m_bFaxEnabled ? 1 : 0;
   state.mailAllowed = m_bMailEnabled ? 1 : 0;
   state.maxDestinations = g_nMaxDestinations;
-  state.selectedCount = g_nSelectedContacts;
-  state.faxCount = m_nFaxSelections;
-  state.mailCount = m_nMailSelections;
+  state.selectedCount = picks_.m_nSelectedContacts;
+  state.faxCount = picks_.m_nFaxSelections;
+  state.mailCount = picks_.m_nMailSelections;
   int outcome = 0;
   const CAddressViewerApp& app = TheViewerApp();
   const bool called = WithManagerExport<FindContactFn>(this, "FindContact", [&](FindContactFn find) {
     outcome = find(app.m_bSortAscending ? 1 : 0, app.m_nSortField, &state);
   });
   if (!called) return;
-  m_nSelSections = state.entryCount;
-  g_nSelectedContacts = state.selectedCount;
-  m_nFaxSelections = state.faxCount;
-  m_nMailSelections = state.mailCount;
+  picks_.m_nSelSections = state.entryCount;
+  picks_.m_nSelectedContacts = state.selectedCount;
+  picks_.m_nFaxSelections = state.faxCount;
+  picks_.m_nMailSelections = state.mailCount;
   if (outcome == kAddedToSearchBook) {
     m_wndTree.SelectItem(m_hRootItem);
     m_wndTree.SelectItem(m_hSearchBookItem);
@@ -96,7 +96,7 @@ void CAddressViewerDlg::OnDeviceSetting() {
     ShowLanguageMissing(this);
     return;
   }
-  const std::optional<RegisteredDevice> before = ReadRegisteredDevice(m_nCurrentDevice);
+  const std::optional<RegisteredDevice> before = ReadRegisteredDevice(devices_.current_device());
   const bool called = WithManagerExport<GetDeviceSettingsFn>(this, "GetDeviceSettings", [&](GetDeviceSettingsFn settings) {
     ShowWindow(SW_HIDE);
     settings();
@@ -104,8 +104,8 @@ void CAddressViewerDlg::OnDeviceSetting() {
     SetForegroundWindow();
   });
   if (!called) return;
-  RebuildDeviceMenu(language.get());
-  if (ReadRegisteredDevice(m_nCurrentDevice) != before) ForgetDeviceBook();
+  devices_.RebuildDeviceMenu(language.get());
+  if (ReadRegisteredDevice(devices_.current_device()) != before) ForgetDeviceBook();
 }
 
 }  // namespace mfd::bookview

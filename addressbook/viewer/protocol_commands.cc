@@ -79,7 +79,7 @@ void CAddressViewerDlg::OnProtocolSetting() {
     ShowLanguageMissing(this);
     return;
   }
-  if (m_nCurrentDevice == -1) {
+  if (devices_.current_device() == -1) {
     ShowLanguageWarning(this, kTextNoDeviceChosen);
     return;
   }

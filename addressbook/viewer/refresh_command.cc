@@ -69,7 +69,7 @@ void CAddressViewerDlg::RereadGroupBook(HTREEITEM book, const std::string& group
 
 void CAddressViewerDlg::DropImportedCopy(const BookFiles& book, HTREEITEM node) {
   m_wndTree.SelectItem(m_hRootItem);
-  DropBookSelections(book.name);
+  picks_.DropBookSelections(book.name);
   if (!DiscardBookCopy(book)) return;
   m_wndTree.SelectItem(node);
   m_wndTree.SetFocus();
@@ -78,11 +78,11 @@ void CAddressViewerDlg::DropImportedCopy(const BookFiles& book, HTREEITEM node) 
 // The window stays disabled, and Exit greyed, while the device is asked.
 void CAddressViewerDlg::ReachDevice() {
   WindowBusy busy(*this, true);
-  if (m_nCurrentDevice == -1) {
+  if (devices_.current_device() == -1) {
     ShowLanguageWarning(this, kTextNoDeviceChosen);
     return;
   }
-  const std::optional<RegisteredDevice> device = ReadRegisteredDevice(m_nCurrentDevice);
+  const std::optional<RegisteredDevice> device = ReadRegisteredDevice(devices_.current_device());
   if (!device) {
     ShowLanguageError(this, kTextSettingsFailed);
     return;
@@ -96,7 +96,7 @@ void CAddressViewerDlg::ReachDevice() {
       return;
     }
     probe = Probe(this, *moved);
-    if (!probe.ok || !probe.answered || !WriteRegisteredAddress(m_nCurrentDevice, *moved)) {
+    if (!probe.ok || !probe.answered || !WriteRegisteredAddress(devices_.current_device(), *moved)) {
       OnDeviceSetting();
       return;
     }

@@ -16,9 +16,6 @@ extern int g_nMaxDestinations;
 extern bool g_bNewEntry;      // the caller stated fax and e-mail itself
 extern bool g_bFaxAllowed;
 extern bool g_bMailAllowed;
-// Contacts picked while the window runs (the pick commands and the
-// selection bookkeeping keep it).
-extern int g_nSelectedContacts;
 
 inline bool IsPickerMode() { return g_szPrinterName[0] != '\0'; }
 

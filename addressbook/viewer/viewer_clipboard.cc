@@ -119,7 +119,7 @@ void CAddressViewerDlg::EmptyClipboard() {
   m_bGroupCopied = false;
   // Disabled without being greyed.
   if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdPaste, MF_BYCOMMAND | MF_DISABLED);
-  EnableToolButton(kButtonPaste, false);
+  bars_.EnableToolButton(kButtonPaste, false);
 }
 
 void CAddressViewerDlg::CopySelectionToClipboard() {

@@ -47,7 +47,7 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
   for (const auto& command : commands) {
     if (command.value != 0 && command.value != 1) continue;
     if (menu != nullptr) Grey(*menu, command.command, MF_BYCOMMAND, command.value == 1);
-    EnableToolButton(command.button, command.value == 1);
+    bars_.EnableToolButton(command.button, command.value == 1);
   }
 }
 

@@ -1,11 +1,10 @@
-// Dragging rows of the list, or a group node of the tree, onto the tree: a
-// drop copies the contacts or the group into the private book through the
-// internal clipboard (Copy, then Paste on the node under the pointer);
-// nothing is ever moved. The window holds the mouse while a drag lasts.
+// The drags and their drop: a drop copies the contacts or the group into
+// the private book.
+
+#include "addressbook/viewer/viewer_drag_drop.h"
 
 #include <algorithm>
 
-#include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_nodes.h"
@@ -66,44 +65,47 @@ HTREEITEM NodeUnder(const CTreeCtrl& tree, POINT screen) {
 
 }  // namespace
 
-void CAddressViewerDlg::OnListBeginDrag(NMHDR* header, LRESULT* result) {
+ViewerDragDrop::ViewerDragDrop(CWnd& window, CTreeCtrl& tree, CListCtrl& list, DropActions& actions)
+    : window_(window), tree_(tree), list_(list), actions_(actions) {}
+
+void ViewerDragDrop::OnListBeginDrag(NMHDR* header, LRESULT* result) {
   *result = 0;
   if (!win32::Library(kLanguageLibrary)) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return;
   }
   const auto* start = reinterpret_cast<const NMLISTVIEW*>(header);
   m_nDragItem = start->iItem;
-  m_pDragImages.reset(m_wndList.CreateDragImage(m_nDragItem, nullptr));
+  m_pDragImages.reset(list_.CreateDragImage(m_nDragItem, nullptr));
   if (!m_pDragImages) return;
-  if (m_wndList.GetSelectedCount() > 1) ShowSeveralRows(*m_pDragImages);
+  if (list_.GetSelectedCount() > 1) ShowSeveralRows(*m_pDragImages);
   m_pDragImages->BeginDrag(0, kRowsHotSpot);
   CImageList::DragEnter(nullptr, start->ptAction);  // over the whole screen
   m_bListDrag = true;
-  m_bDragGroups = SelectedNode(m_wndTree).is_groups_folder();
-  ::SetCapture(m_hWnd);
+  m_bDragGroups = SelectedNode(tree_).is_groups_folder();
+  ::SetCapture(window_.GetSafeHwnd());
 }
 
-void CAddressViewerDlg::OnTreeBeginDrag(NMHDR* header, LRESULT* result) {
+void ViewerDragDrop::OnTreeBeginDrag(NMHDR* header, LRESULT* result) {
   *result = 0;
   if (!win32::Library(kLanguageLibrary)) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return;
   }
   const auto* start = reinterpret_cast<const NMTREEVIEW*>(header);
   const HTREEITEM node = start->itemNew.hItem;
-  m_wndTree.SelectItem(node);
+  tree_.SelectItem(node);
   // Only a group node is dragged, and only when its selection held.
-  if (m_wndTree.GetSelectedItem() != node || !NodeOf(m_wndTree, node).is_group()) return;
-  m_pDragImages.reset(m_wndTree.CreateDragImage(node));
+  if (tree_.GetSelectedItem() != node || !NodeOf(tree_, node).is_group()) return;
+  m_pDragImages.reset(tree_.CreateDragImage(node));
   if (!m_pDragImages) return;
   m_pDragImages->BeginDrag(0, kGroupHotSpot);
   CImageList::DragEnter(nullptr, start->ptDrag);
   m_bTreeDrag = true;
-  ::SetCapture(m_hWnd);
+  ::SetCapture(window_.GetSafeHwnd());
 }
 
-LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) {
+void ViewerDragDrop::OnMouseMove() {
   if (m_bListDrag || m_bTreeDrag) {
     const POINT at = PointerOnScreen();
     CImageList::DragMove(at);
@@ -111,10 +113,9 @@ LRESULT CAddressViewerDlg::OnMouseMove(WPARAM, LPARAM) {
     ::SetCursor(LoadCursor(nullptr, TreeUnder(at) != nullptr ? IDC_ARROW : IDC_NO));
     CImageList::DragShowNolock(TRUE);
   }
-  return Default();
 }
 
-LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) {
+void ViewerDragDrop::OnLButtonUp() {
   const bool rows = m_bListDrag, group = m_bTreeDrag;
   const bool groups = m_bDragGroups;
   if (rows || group) {
@@ -127,23 +128,22 @@ LRESULT CAddressViewerDlg::OnLButtonUp(WPARAM, LPARAM) {
   if ((rows || group) && TreeUnder(at) != nullptr) {
     // Rows are copied from the list (a group node from the tree, where the
     // press put the focus).
-    if (rows) m_wndList.SetFocus();
-    CopySelectionToClipboard();
-    const HTREEITEM node = NodeUnder(m_wndTree, at);
+    if (rows) list_.SetFocus();
+    actions_.CopySelectionToClipboard();
+    const HTREEITEM node = NodeUnder(tree_, at);
     if (node != nullptr) {
-      m_wndTree.SetFocus();
-      if (AcceptsDrop(NodeOf(m_wndTree, node), group || groups)) {
-        if (m_wndTree.GetSelectedItem() != node) m_wndTree.SelectItem(node);
-        PasteClipboardInto(node);
-        if (m_wndList.GetItemCount() > 0) {
-          if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
+      tree_.SetFocus();
+      if (AcceptsDrop(NodeOf(tree_, node), group || groups)) {
+        if (tree_.GetSelectedItem() != node) tree_.SelectItem(node);
+        actions_.PasteClipboardInto(node);
+        if (list_.GetItemCount() > 0) {
+          if (CMenu* menu = window_.GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
         }
       }
     }
   }
-  RedrawWindow();
-  UpdateWindow();
-  return Default();
+  window_.RedrawWindow();
+  window_.UpdateWindow();
 }
 
 }  // namespace mfd::bookview

@@ -41,7 +41,7 @@ ListFiller CAddressViewerDlg::Filler(HMODULE language) {
     texts = CountTexts{LanguageText(language, kTextContactCount), LanguageText(language, kTextGroupCount),
                        LanguageText(language, kTextMemberCount)};
   }
-  return ListFiller(m_wndList, &m_wndStatusBar, m_listRecords, win32::AnsiCodePage(), std::move(texts));
+  return ListFiller(m_wndList, &bars_.status_bar(), m_listRecords, win32::AnsiCodePage(), std::move(texts));
 }
 
 void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
@@ -52,27 +52,14 @@ void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
 
 void CAddressViewerDlg::EmptyList() { Filler(nullptr).Empty(); }
 
-std::optional<abfiles::SelectionFile> CAddressViewerDlg::LoadSelectionFile(abfiles::SelectionFileKind kind,
-                                                                           HMODULE language) {
-  if (m_heldFiles.has_value()) {
-    return kind == abfiles::SelectionFileKind::kContactPicks ? m_heldFiles->picks : m_heldFiles->groups;
-  }
-  auto file = abfiles::SelectionFile::Load(kind, LanguageText(language, kTextSectionFormat));
-  if (!file.ok()) {
-    ShowLanguageError(this, kTextSelectionFile);
-    return std::nullopt;
-  }
-  return std::move(file.value());
-}
-
 // The picks of a contact file's rows in picker mode, read once for the fill;
 // nullopt in browse mode, or when the file cannot be read (shown).
 std::optional<ShownContactPicks> CAddressViewerDlg::PicksFor(const std::string& contact_file,
                                                              std::optional<int> group_key, HMODULE language) {
   if (!IsPickerMode()) return std::nullopt;
-  auto picks = LoadSelectionFile(abfiles::SelectionFileKind::kContactPicks, language);
+  auto picks = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kContactPicks, language);
   if (!picks.has_value()) return std::nullopt;
-  return ShownContactPicks::Read(*picks, m_nSelSections, contact_file, group_key);
+  return ShownContactPicks::Read(*picks, picks_.m_nSelSections, contact_file, group_key);
 }
 
 bool CAddressViewerDlg::FillListFromBook(const std::string& contact_file) {
@@ -122,8 +109,8 @@ bool CAddressViewerDlg::FillListFromGroup(const std::string& group_file, const s
   const int key = static_cast<int>(m_wndTree.GetItemData(m_wndTree.GetSelectedItem()));
   CWaitCursor wait;
   if (IsPickerMode() && contact_file == m_books.private_book.contact_file) {
-    const int kinds = GetGroupMemberKinds(key, m_books.private_book.group_file, contact_file);
-    SetGroupSelectionImage(key, kinds, m_books.private_book.name);
+    const int kinds = picks_.GetGroupMemberKinds(key, m_books.private_book.group_file, contact_file);
+    picks_.SetGroupSelectionImage(key, kinds, m_books.private_book.name);
   }
   const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language.get());
   const bool device_book = contact_file == m_books.device_book.contact_file;
@@ -158,14 +145,14 @@ bool CAddressViewerDlg::FillListWithGroups(const std::string& group_file, const 
     GroupPictures pictures(walks, files, device_book);
     error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
     if (error == kWalkOk) error = pictures.first_error();
-  } else if (m_heldFiles.has_value()) {
-    GroupPictures pictures(walks, files, device_book, Keeping(), m_heldFiles->groups, m_nGroupSelSections);
+  } else if (abfiles::SelectionFile* held = picks_.HeldGroups()) {
+    GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *held, picks_.m_nGroupSelSections);
     error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
     if (error == kWalkOk) error = pictures.first_error();
   } else {
-    auto groups = LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language.get());
+    auto groups = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language.get());
     if (!groups.has_value()) return false;
-    GroupPictures pictures(walks, files, device_book, Keeping(), *groups, m_nGroupSelSections);
+    GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *groups, picks_.m_nGroupSelSections);
     error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
     if (error == kWalkOk) error = pictures.first_error();
     if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) error = kTextSelectionWrite;

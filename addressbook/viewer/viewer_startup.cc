@@ -111,7 +111,7 @@ BOOL CAddressViewerDlg::OnInitDialog() {
   SetIcon(LoadIcon(nullptr, kBookIcon), TRUE);
   m_wndTree.SubclassDlgItem(kIdTree, this);
   m_wndList.SubclassDlgItem(kIdList, this);
-  m_wndTopLine.SubclassDlgItem(kIdTopLine, this);
+  bars_.AttachTopLine();
   MainMenu();
 
   win32::Library language(kLanguageLibrary);
@@ -144,9 +144,9 @@ BOOL CAddressViewerDlg::OnInitDialog() {
   work_folder_ = folder->string();
 
   LocaliseMenu(texts);
-  FillDeviceMenu();
+  devices_.FillDeviceMenu();
   SetWindowText(title);
-  if (!CreateBars() || !CreateImageLists()) {
+  if (!bars_.CreateBars() || !CreateImageLists()) {
     FailStartup(kTextNoMemory);
     return TRUE;
   }
@@ -159,11 +159,11 @@ BOOL CAddressViewerDlg::OnInitDialog() {
   } else {
     m_bFaxEnabled = m_bMailEnabled = m_bSelectionEnabled = false;
     for (int button : {kButtonSelectFax, kButtonSelectMail, kButtonSelection}) {
-      EnableToolButton(button, false);
+      bars_.EnableToolButton(button, false);
     }
   }
   ReadSortOrder();
-  if (!CreateSplitter()) {
+  if (!bars_.CreateSplitter()) {
     FailStartup(kTextNoMemory);
     return TRUE;
   }
@@ -198,31 +198,6 @@ bool CAddressViewerDlg::LocaliseMenu(HMODULE language) {
   bar.CheckMenuItem(kCmdViewToolBar, MF_BYCOMMAND | MF_CHECKED);
   bar.CheckMenuItem(kCmdViewStatusBar, MF_BYCOMMAND | MF_CHECKED);
   bar.CheckMenuItem(kCmdDetails, MF_BYCOMMAND | MF_CHECKED);
-  return true;
-}
-
-bool CAddressViewerDlg::CreateBars() {
-  RECT toolbar{7, 12, 7 + 500, 12 + 27};
-  if (!m_wndToolBar.Create("ToolbarWindow32", "", WS_CHILD | WS_VISIBLE, toolbar, this,
-                           kIdToolBar) ||
-      !m_wndToolBar.LoadToolBar(kToolBar)) {
-    return false;
-  }
-  m_wndTree.GetWindowRect(&m_rcTreePlacement);
-  m_wndList.GetWindowRect(&m_rcListPlacement);
-  RECT client;
-  GetClientRect(&client);
-  RECT status{m_rcTreePlacement.left, m_rcTreePlacement.bottom + 2, m_rcListPlacement.right,
-              client.bottom - 2};
-  if (!m_wndStatusBar.Create("msctls_statusbar32", "", WS_CHILD | WS_VISIBLE, status, this,
-                             kIdStatusBar)) {
-    return false;
-  }
-  m_nPaneBottomNoStatusBar = client.bottom - 2;
-  m_nPaneTopNoToolbar = 12;
-  int width = status.right - status.left;
-  int edges[2] = {status.right - static_cast<int>(0.4 * width), -1};
-  m_wndStatusBar.SetParts(2, edges);
   return true;
 }
 
@@ -268,9 +243,6 @@ bool CAddressViewerDlg::ResetSelectionFiles() {
     FailStartup(kTextSelectionFile);
     return false;
   }
-  // The files start empty, and so does the process-wide count of their
-  // picks (an earlier window of this process may have left picks).
-  g_nSelectedContacts = 0;
   win32::Library language(kLanguageLibrary);
   win32::Library database("contactdb.dll");
   m_bBooksHaveContacts = false;
@@ -303,9 +275,9 @@ void CAddressViewerDlg::DecideDestinationKinds() {
   m_bFaxEnabled = kinds.fax;
   m_bMailEnabled = kinds.mail;
   m_bSelectionEnabled = kinds.selection;
-  EnableToolButton(kButtonSelectFax, kinds.fax);
-  EnableToolButton(kButtonSelectMail, kinds.mail);
-  EnableToolButton(kButtonSelection, kinds.selection);
+  bars_.EnableToolButton(kButtonSelectFax, kinds.fax);
+  bars_.EnableToolButton(kButtonSelectMail, kinds.mail);
+  bars_.EnableToolButton(kButtonSelection, kinds.selection);
 }
 
 void CAddressViewerDlg::ReadSortOrder() {
@@ -330,22 +302,6 @@ void CAddressViewerDlg::ReadSortOrder() {
   for (int index = 0; index < 4; ++index) {
     bar.CheckMenuItem(keys[index], MF_BYCOMMAND | (index == app.m_nSortField ? MF_CHECKED : MF_UNCHECKED));
   }
-}
-
-bool CAddressViewerDlg::CreateSplitter() {
-  CWnd* placeholder = GetDlgItem(kIdSplitter);
-  if (placeholder == nullptr) return false;
-  RECT rect;
-  placeholder->GetWindowRect(&rect);
-  RECT tree;
-  m_wndTree.GetWindowRect(&tree);
-  int width = tree.right - tree.left;
-  int offset = StoredSplitOffset(width);
-  // The bar takes the hidden placeholder's place and id.
-  if (!m_wndSplitter.Create(WS_CHILD | WS_VISIBLE, rect, this, kIdSplitter, offset)) return false;
-  ResizePanes(offset);
-  m_wndSplitter.SetRange(width / 2, width / 3, -1, offset);
-  return true;
 }
 
 // The vCard codec is this system's own, so it is always there.

@@ -115,9 +115,9 @@ void CAddressViewerDlg::ShowColumnsFor(const ViewerNode& node, HMODULE language)
   CMenu* menu = GetMenu();
   const bool japanese = win32::AnsiCodePage() == 932;
   auto follow_flags = [this] {
-    EnableToolButton(kButtonSelectFax, m_bFaxEnabled);
-    EnableToolButton(kButtonSelectMail, m_bMailEnabled);
-    EnableToolButton(kButtonSelection, m_bSelectionEnabled);
+    bars_.EnableToolButton(kButtonSelectFax, m_bFaxEnabled);
+    bars_.EnableToolButton(kButtonSelectMail, m_bMailEnabled);
+    bars_.EnableToolButton(kButtonSelection, m_bSelectionEnabled);
   };
   if (node.is_groups_folder()) {
     while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
@@ -130,9 +130,9 @@ void CAddressViewerDlg::ShowColumnsFor(const ViewerNode& node, HMODULE language)
     return;
   }
   if (node.is_book()) {
-    EnableToolButton(kButtonSelectFax, false);
-    EnableToolButton(kButtonSelectMail, false);
-    EnableToolButton(kButtonSelection, false);
+    bars_.EnableToolButton(kButtonSelectFax, false);
+    bars_.EnableToolButton(kButtonSelectMail, false);
+    bars_.EnableToolButton(kButtonSelection, false);
   } else {
     follow_flags();
   }
@@ -204,7 +204,7 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
   }
   switch (node.kind) {
     case kNodeRoot:
-      m_wndStatusBar.SetText("0/0", 1, 0);
+      bars_.status_bar().SetText("0/0", 1, 0);
       return true;
     case kNodePrivateBook:
       if (!db.OpenWithRetry(books.private_book.group_file, 'r')) {
@@ -294,7 +294,7 @@ bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const wi
     ShowLanguageError(this, kWalkNoExport);
     return false;
   }
-  const bool fetched = get_address_book(device.name.c_str(), m_nCurrentDevice);
+  const bool fetched = get_address_book(device.name.c_str(), devices_.current_device());
   if (!fetched) return false;
   // The copy is new: the one-touch folder follows XJ3030 here as it does on
   // every later selection, so one node never shows two contents.

@@ -27,7 +27,7 @@ struct PassFlags {
 // A row's new code and what it changes; nullopt leaves the row as it is.
 struct RowToggle {
   int code = 0;
-  int contacts_change = 0;  // g_nSelectedContacts
+  int contacts_change = 0;  // the pass's m_nSelectedContacts
   int picks_change = 0;     // the command's own counter
 };
 // Outside a whole-group pass (`pass` null) every row toggles; in one, a row

@@ -80,7 +80,7 @@ TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
     std::vector<int> values;
     EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& shown) {
                   auto& viewer = dynamic_cast<mfd::bookview::CAddressViewerDlg&>(shown);
-                  values = {mfd::bookview::g_nSelectedContacts, viewer.m_nFaxSelections, viewer.m_nMailSelections};
+                  values = {viewer.picks().m_nSelectedContacts, viewer.picks().m_nFaxSelections, viewer.picks().m_nMailSelections};
                 }).ok());
     return values;
   };

@@ -100,7 +100,7 @@ class DestinationPicksTest : public testing::Test {
     Counters counters;
     EXPECT_TRUE(automation::OnWindowThread(window_, [&](CWnd& window) {
                   auto& viewer = dynamic_cast<CAddressViewerDlg&>(window);
-                  counters = {mfd::bookview::g_nSelectedContacts, viewer.m_nFaxSelections, viewer.m_nMailSelections};
+                  counters = {viewer.picks().m_nSelectedContacts, viewer.picks().m_nFaxSelections, viewer.picks().m_nMailSelections};
                 }).ok());
     return counters;
   }

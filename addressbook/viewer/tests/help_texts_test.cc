@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "addressbook/viewer/help_texts.h"
+#include "addressbook/viewer/help_text_table.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/registry/registry.h"

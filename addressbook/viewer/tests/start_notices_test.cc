@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "addressbook/viewer/start_notices.h"
+#include "addressbook/viewer/start_notice_rules.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/ui/menu.h"

@@ -1,16 +1,13 @@
-// The pick commands of the picker-mode window: Select Fax Number and Select
-// E-Mail toggle the picks of the selected rows, of every member of a group,
-// or of the groups selected in a groups list, within the caller's limit;
-// Selection opens the Destinations dialog, whose OK ends the window.
-//
-// One command holds both selection files in memory for its whole run (its
-// group passes included) and saves them once at its end.
+// The pick commands. One command holds both selection files in memory for
+// its whole run (its group passes included) and saves them once at its end.
+
+#include "addressbook/viewer/pick_pass.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/contactlist/contact_list_item.h"
 #include "addressbook/viewer/destinations_dlg.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_ids.h"
@@ -26,17 +23,17 @@ namespace {
 // Holds the selection files for the outermost pick command only.
 class HeldForCommand {
  public:
-  HeldForCommand(CAddressViewerDlg& window, bool (CAddressViewerDlg::*hold)(), bool (CAddressViewerDlg::*release)())
-      : window_(window), release_(release), owner_((window.*hold)()) {}
+  HeldForCommand(PickPass& pass, bool (PickPass::*hold)(), bool (PickPass::*release)())
+      : pass_(pass), release_(release), owner_((pass.*hold)()) {}
   ~HeldForCommand() {
-    if (owner_) (window_.*release_)();
+    if (owner_) (pass_.*release_)();
   }
   HeldForCommand(const HeldForCommand&) = delete;
   HeldForCommand& operator=(const HeldForCommand&) = delete;
 
  private:
-  CAddressViewerDlg& window_;
-  bool (CAddressViewerDlg::*release_)();
+  PickPass& pass_;
+  bool (PickPass::*release_)();
   bool owner_;
 };
 
@@ -75,39 +72,39 @@ void ShowLimitWarning(CWnd* owner, int excess) {
 
 }  // namespace
 
-void CAddressViewerDlg::OnSelectFax() { PickCommand(PickKind::kFax); }
+void PickPass::OnSelectFax() { PickCommand(PickKind::kFax); }
 
-void CAddressViewerDlg::OnSelectMail() { PickCommand(PickKind::kMail); }
+void PickPass::OnSelectMail() { PickCommand(PickKind::kMail); }
 
-void CAddressViewerDlg::PickCommand(PickKind kind) {
+void PickPass::PickCommand(PickKind kind) {
   CWaitCursor wait;
   win32::Library language(kLanguageLibrary);
   if (!language) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return;
   }
   Keeping().m_bGroupEntryReset = false;
   m_bFaxCommand = kind == PickKind::kFax;
   m_bMailCommand = kind == PickKind::kMail;
   if (win32::ProfileFolder().empty()) {
-    ShowLanguageError(this, kTextNoProfile);
+    ShowLanguageError(&window_, kTextNoProfile);
     return;
   }
-  HeldForCommand held(*this, &CAddressViewerDlg::HoldSelectionFiles, &CAddressViewerDlg::ReleaseSelectionFiles);
-  HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
-  const bool rows_selected = m_wndList.GetSelectedCount() > 0;
+  HeldForCommand held(*this, &PickPass::HoldSelectionFiles, &PickPass::ReleaseSelectionFiles);
+  HTREEITEM selected = tree_.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_, selected);
+  const bool rows_selected = list_.GetSelectedCount() > 0;
   if (node.is_groups_folder()) {
     if (rows_selected && !PickGroupRows(kind, selected)) return;
-  } else if (node.is_group() && (!rows_selected || m_bContextFromTree)) {
+  } else if (node.is_group() && (!rows_selected || host_.ContextFromTree())) {
     if (!PickWholeGroup(kind, node)) return;
-  } else if (rows_selected && !m_bContextFromTree) {
+  } else if (rows_selected && !host_.ContextFromTree()) {
     if (!PickRows(kind)) return;
   }
   EndPick();
 }
 
-std::vector<std::pair<int, GroupEntry>> CAddressViewerDlg::GroupEntries(const std::string& book) {
+std::vector<std::pair<int, GroupEntry>> PickPass::GroupEntries(const std::string& book) {
   std::vector<std::pair<int, GroupEntry>> entries;
   WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) -> Result<void> {
     for (int index = 0; index < m_nGroupSelSections; ++index) {
@@ -122,25 +119,25 @@ std::vector<std::pair<int, GroupEntry>> CAddressViewerDlg::GroupEntries(const st
   return entries;
 }
 
-bool CAddressViewerDlg::PickGroupRows(PickKind kind, HTREEITEM folder) {
-  const BookFiles* book = BookOfNode(m_books, NodeOf(m_wndTree, folder));
+bool PickPass::PickGroupRows(PickKind kind, HTREEITEM folder) {
+  const BookFiles* book = BookOfNode(books_, NodeOf(tree_, folder));
   if (book == nullptr) return true;
   m_bGroupRowsPass = true;
-  const std::vector<SelectedRow> rows = SelectedRows(m_wndList);
+  const std::vector<SelectedRow> rows = SelectedRows(list_);
   const auto entries = GroupEntries(book->name);
   for (const SelectedRow& row : rows) {
     const int key = row.pick.contact_id;
-    HTREEITEM child = m_wndTree.GetChildItem(folder);
-    while (child != nullptr && static_cast<int>(m_wndTree.GetItemData(child)) != key) {
-      child = m_wndTree.GetNextSiblingItem(child);
+    HTREEITEM child = tree_.GetChildItem(folder);
+    while (child != nullptr && static_cast<int>(tree_.GetItemData(child)) != key) {
+      child = tree_.GetNextSiblingItem(child);
     }
     if (child == nullptr) continue;
     std::optional<GroupEntry> entry;
     for (const auto& [entry_key, value] : entries) {
       if (entry_key == key) entry = value;
     }
-    m_wndTree.SelectItem(child);
-    m_wndTree.SetFocus();
+    tree_.SelectItem(child);
+    tree_.SetFocus();
     const PassFlags pass = GroupRowPass(kind, row.pick.code, entry);
     m_bNoNewPicks = pass.no_new_picks;
     m_bDropPicks = pass.drop_picks;
@@ -149,20 +146,20 @@ bool CAddressViewerDlg::PickGroupRows(PickKind kind, HTREEITEM folder) {
     if (const std::optional<int> code = GroupRowNewCode(kind, row.pick.code, pass)) SelectGroup(key, *code);
   }
   m_bGroupRowsPass = false;
-  m_wndTree.SelectItem(folder);
+  tree_.SelectItem(folder);
   return true;
 }
 
-bool CAddressViewerDlg::PickWholeGroup(PickKind kind, const ViewerNode& node) {
-  m_bContextFromTree = false;
+bool PickPass::PickWholeGroup(PickKind kind, const ViewerNode& node) {
+  host_.ForgetTreeContext();
   m_bWholeGroupPass = true;
-  if (m_wndList.GetItemCount() == 0) {
+  if (list_.GetItemCount() == 0) {
     if (!m_bGroupRowsPass) return true;
     m_bLastPickDone = false;
     m_bWholeGroupPass = false;
     return false;
   }
-  const BookFiles* book = BookOfNode(m_books, node);
+  const BookFiles* book = BookOfNode(books_, node);
   std::optional<int> new_code;
   if (!m_bGroupRowsPass && book != nullptr) {
     std::optional<GroupEntry> entry;
@@ -176,7 +173,7 @@ bool CAddressViewerDlg::PickWholeGroup(PickKind kind, const ViewerNode& node) {
     m_bDropPicks = pass.flags.drop_picks;
     new_code = pass.new_code;
   }
-  OnSelectAll();
+  host_.SelectAllRows();
   PickCommand(kind);
   if (!m_bLastPickDone) {
     // Stopped at the limit: nothing changed, and the group keeps its code.
@@ -187,8 +184,8 @@ bool CAddressViewerDlg::PickWholeGroup(PickKind kind, const ViewerNode& node) {
   return true;
 }
 
-bool CAddressViewerDlg::PickRows(PickKind kind) {
-  const std::vector<SelectedRow> rows = SelectedRows(m_wndList);
+bool PickPass::PickRows(PickKind kind) {
+  const std::vector<SelectedRow> rows = SelectedRows(list_);
   std::vector<PickRow> picks;
   picks.reserve(rows.size());
   for (const SelectedRow& row : rows) picks.push_back(row.pick);
@@ -197,11 +194,11 @@ bool CAddressViewerDlg::PickRows(PickKind kind) {
   const PickChange change = CountToggles(kind, picks, whole_group);
   const int excess = ExcessDestinations(m_nFaxSelections, m_nMailSelections, change.picks, g_nMaxDestinations);
   if (excess > 0) {
-    ShowLimitWarning(this, excess);
+    ShowLimitWarning(&window_, excess);
     m_bLastPickDone = false;
     return false;
   }
-  g_nSelectedContacts += change.contacts;
+  m_nSelectedContacts += change.contacts;
   (kind == PickKind::kFax ? m_nFaxSelections : m_nMailSelections) += change.picks;
   for (const SelectedRow& row : rows) {
     const std::optional<RowToggle> toggle = ToggleRow(kind, row.pick.code, whole_group);
@@ -211,41 +208,35 @@ bool CAddressViewerDlg::PickRows(PickKind kind) {
     item.iItem = row.index;
     item.iSubItem = 0;
     item.iImage = toggle->code;
-    m_wndList.SetItem(&item);
+    list_.SetItem(&item);
   }
   SelectContacts();
-  RefillList(m_wndTree.GetSelectedItem());
+  host_.RefillList(tree_.GetSelectedItem());
   return true;
 }
 
-void CAddressViewerDlg::EndPick() {
-  HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+void PickPass::EndPick() {
+  HTREEITEM selected = tree_.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_, selected);
   if (node.is_group()) {
-    if (const BookFiles* book = BookOfNode(m_books, node)) {
+    if (const BookFiles* book = BookOfNode(books_, node)) {
       const int state = GetGroupSelectionState(book->name, node.group_key);
       if (state != kGroupNothingToCorrect) UpdateGroupSelection(book->name, node.group_key, state);
     }
   }
-  if (m_bWholeGroupPass) RefillList(selected);
+  if (m_bWholeGroupPass) host_.RefillList(selected);
   m_bWholeGroupPass = false;
   m_bLastPickDone = true;
 }
 
-void CAddressViewerDlg::RefillList(HTREEITEM item) {
-  m_wndTree.SelectItem(m_hRootItem);
-  m_wndTree.SelectItem(item);
-}
-
-void CAddressViewerDlg::OnSelection() {
-  if (g_nSelectedContacts <= 0) return;
-  CDestinationsDlg dialog(*this);
+void PickPass::OnSelection() {
+  if (m_nSelectedContacts <= 0) return;
+  CDestinationsDlg dialog(window_, *this);
   if (dialog.DoModal() == IDOK) {
-    UpdateData(TRUE);
-    EndDialog(IDOK);
+    host_.EndWithDestinations();
     return;
   }
-  RefillList(m_wndTree.GetSelectedItem());
+  host_.RefillList(tree_.GetSelectedItem());
 }
 
 }  // namespace mfd::bookview

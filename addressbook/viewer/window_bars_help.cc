@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "addressbook/viewer/address_viewer_dlg.h"
-#include "addressbook/viewer/help_texts.h"
+#include "addressbook/viewer/help_text_table.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/window_bars.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/menu.h"
 
 namespace mfd::bookview {
 
-void CAddressViewerDlg::OnToolTipNeedText(NMHDR* header, LRESULT*) {
+void WindowBars::OnToolTipNeedText(NMHDR* header, LRESULT*) {
   win32::Library language(kLanguageLibrary);
   if (!language) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return;
   }
   auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
@@ -30,18 +30,17 @@ void CAddressViewerDlg::OnToolTipNeedText(NMHDR* header, LRESULT*) {
   m_wndStatusBar.SetText(LanguageText(language.get(), texts->status), 0);
 }
 
-void CAddressViewerDlg::ShowMenuHelp(UINT item) {
+void WindowBars::ShowMenuHelp(UINT item, CMenu* devices, bool vcard_available) {
   win32::Library language(kLanguageLibrary);
   if (!language) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return;
   }
   std::string text;
   if (item >= kCmdFirstDevice && item <= kCmdLastDevice) {
-    CMenu* devices = DeviceSubmenu();
     std::string name = devices != nullptr ? devices->GetMenuString(item, MF_BYCOMMAND) : std::string();
     if (name != LanguageText(language.get(), kTextNoDevice)) text = std::move(name);
-  } else if (int id = MenuHelpTextFor(item, m_bVCardAvailable); id != 0) {
+  } else if (int id = MenuHelpTextFor(item, vcard_available); id != 0) {
     text = LanguageText(language.get(), id);
   }
   m_wndStatusBar.SetText(text, 0);

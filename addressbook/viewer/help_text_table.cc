@@ -1,4 +1,4 @@
-#include "addressbook/viewer/help_texts.h"
+#include "addressbook/viewer/help_text_table.h"
 
 #include <algorithm>
 #include <iterator>

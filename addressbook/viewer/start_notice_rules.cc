@@ -1,4 +1,4 @@
-#include "addressbook/viewer/start_notices.h"
+#include "addressbook/viewer/start_notice_rules.h"
 
 #include "platform/ui/message_box.h"
 

@@ -1,13 +1,14 @@
-// The main window's selection bookkeeping: each operation loads both
-// selection files, runs on them in memory and saves what changed, so one
-// operation's steps see each other and a failed write is always reported.
+// The picks' selection bookkeeping: each operation loads both selection
+// files, runs on them in memory and saves what changed, so one operation's
+// steps see each other and a failed write is always reported.
 
 #include <functional>
 #include <string>
 
 #include "common/bookapi/contactdb_binding.h"
-#include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/contactlist/book_walks.h"
+#include "addressbook/viewer/contactlist/contact_list_item.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
@@ -18,41 +19,44 @@
 
 namespace mfd::bookview {
 
-int g_nSelectedContacts = 0;
+PickPass::PickPass(CWnd& window, CTreeCtrl& tree, CListCtrl& list, const ViewerBooks& books, PickHost& host)
+    : window_(window), tree_(tree), list_(list), books_(books), host_(host) {}
 
-SelectionBookkeeping& CAddressViewerDlg::Keeping() {
+PickPass::~PickPass() = default;
+
+SelectionBookkeeping& PickPass::Keeping() {
   if (!m_keeping) {
     m_keeping = std::make_unique<SelectionBookkeeping>(
-        m_books,
-        PickCounters{&g_nSelectedContacts, &m_nFaxSelections, &m_nMailSelections, &m_nSelSections,
+        books_,
+        PickCounters{&m_nSelectedContacts, &m_nFaxSelections, &m_nMailSelections, &m_nSelSections,
                      &m_nGroupSelSections},
         [this](int key, const BookFiles& book) { return GetGroupMemberKinds(key, book.group_file, book.contact_file); });
   }
   return *m_keeping;
 }
 
-bool CAddressViewerDlg::WithSelectionFiles(const SelectionOperation& operation) {
+bool PickPass::WithSelectionFiles(const SelectionOperation& operation) {
   // Browse mode neither reads nor writes the selection files.
   if (!IsPickerMode()) return true;
   if (m_heldFiles.has_value()) {
     if (operation(m_heldFiles->picks, m_heldFiles->groups).ok()) return true;
-    ShowLanguageError(this, kTextSelectionWrite);
+    ShowLanguageError(&window_, kTextSelectionWrite);
     return false;
   }
   win32::Library language(kLanguageLibrary);
   if (!language) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return false;
   }
   if (win32::ProfileFolder().empty()) {
-    ShowLanguageError(this, kTextNoProfile);
+    ShowLanguageError(&window_, kTextNoProfile);
     return false;
   }
   const std::string format = LanguageText(language.get(), kTextSectionFormat);
   auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks, format);
   auto groups = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kGroupStates, format);
   if (!picks.ok() || !groups.ok()) {
-    ShowLanguageError(this, kTextSelectionFile);
+    ShowLanguageError(&window_, kTextSelectionFile);
     return false;
   }
   const std::string picks_before = picks->Text(), groups_before = groups->Text();
@@ -62,13 +66,27 @@ bool CAddressViewerDlg::WithSelectionFiles(const SelectionOperation& operation) 
   if (picks->Text() != picks_before) saved = picks->Save().ok() && saved;
   if (groups->Text() != groups_before) saved = groups->Save().ok() && saved;
   if (!done.ok() || !saved) {
-    ShowLanguageError(this, kTextSelectionWrite);
+    ShowLanguageError(&window_, kTextSelectionWrite);
     return false;
   }
   return true;
 }
 
-bool CAddressViewerDlg::HoldSelectionFiles() {
+std::optional<abfiles::SelectionFile> PickPass::LoadSelectionFile(abfiles::SelectionFileKind kind, HMODULE language) {
+  if (m_heldFiles.has_value()) {
+    return kind == abfiles::SelectionFileKind::kContactPicks ? m_heldFiles->picks : m_heldFiles->groups;
+  }
+  auto file = abfiles::SelectionFile::Load(kind, LanguageText(language, kTextSectionFormat));
+  if (!file.ok()) {
+    ShowLanguageError(&window_, kTextSelectionFile);
+    return std::nullopt;
+  }
+  return std::move(file.value());
+}
+
+abfiles::SelectionFile* PickPass::HeldGroups() { return m_heldFiles.has_value() ? &m_heldFiles->groups : nullptr; }
+
+bool PickPass::HoldSelectionFiles() {
   if (!IsPickerMode() || m_heldFiles.has_value()) return false;
   win32::Library language(kLanguageLibrary);
   if (!language || win32::ProfileFolder().empty()) return false;
@@ -83,36 +101,36 @@ bool CAddressViewerDlg::HoldSelectionFiles() {
   return true;
 }
 
-bool CAddressViewerDlg::ReleaseSelectionFiles() {
+bool PickPass::ReleaseSelectionFiles() {
   if (!m_heldFiles.has_value()) return true;
   HeldSelectionFiles held = std::move(*m_heldFiles);
   m_heldFiles.reset();
   bool saved = true;
   if (held.picks.Text() != held.picks_loaded) saved = held.picks.Save().ok() && saved;
   if (held.groups.Text() != held.groups_loaded) saved = held.groups.Save().ok() && saved;
-  if (!saved) ShowLanguageError(this, kTextSelectionWrite);
+  if (!saved) ShowLanguageError(&window_, kTextSelectionWrite);
   return saved;
 }
 
-int CAddressViewerDlg::GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file) {
+int PickPass::GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file) {
   win32::Library language(kLanguageLibrary);
   if (!language) {
-    ShowLanguageMissing(this);
+    ShowLanguageMissing(&window_);
     return kMemberKindsUnreadable;
   }
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
+    ShowLanguageError(&window_, kTextNoContactDb);
     return kMemberKindsUnreadable;
   }
   int error = kWalkOk;
   const int kinds = BookWalks(db).MemberKinds(group_file, contact_file, key,
-                                              contact_file == m_books.device_book.contact_file, &error);
-  if (error != kWalkOk) ShowLanguageError(this, error);
+                                              contact_file == books_.device_book.contact_file, &error);
+  if (error != kWalkOk) ShowLanguageError(&window_, error);
   return kinds;
 }
 
-bool CAddressViewerDlg::SetGroupSelectionImage(int key, int kinds, const std::string& book) {
+bool PickPass::SetGroupSelectionImage(int key, int kinds, const std::string& book) {
   bool reset = false;
   WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) -> Result<void> {
     auto adjusted = Keeping().SetGroupSelectionImage(groups, key, kinds, book);
@@ -123,7 +141,7 @@ bool CAddressViewerDlg::SetGroupSelectionImage(int key, int kinds, const std::st
   return reset;
 }
 
-int CAddressViewerDlg::GetGroupSelectionState(const std::string& book, int key) {
+int PickPass::GetGroupSelectionState(const std::string& book, int key) {
   int state = kGroupNothingToCorrect;
   WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) -> Result<void> {
     auto found = Keeping().GetGroupSelectionState(picks, groups, book, key);
@@ -134,39 +152,39 @@ int CAddressViewerDlg::GetGroupSelectionState(const std::string& book, int key) 
   return state;
 }
 
-void CAddressViewerDlg::UpdateGroupSelection(const std::string& book, int key, int state) {
+void PickPass::UpdateGroupSelection(const std::string& book, int key, int state) {
   WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) {
     return Keeping().UpdateGroupSelection(groups, book, key, state);
   });
 }
 
-bool CAddressViewerDlg::SelectGroup(int key, int code) {
-  const BookFiles* book = BookOfNode(m_books, SelectedNode(m_wndTree));
+bool PickPass::SelectGroup(int key, int code) {
+  const BookFiles* book = BookOfNode(books_, SelectedNode(tree_));
   if (book == nullptr) return false;
   return WithSelectionFiles([&](abfiles::SelectionFile&, abfiles::SelectionFile& groups) {
     return Keeping().SelectGroup(groups, book->name, key, code, m_bFaxCommand, m_bMailCommand);
   });
 }
 
-bool CAddressViewerDlg::SelectContacts() {
-  HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
-  const BookFiles* book = BookOfNode(m_books, node);
+bool PickPass::SelectContacts() {
+  HTREEITEM selected = tree_.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_, selected);
+  const BookFiles* book = BookOfNode(books_, node);
   if (book == nullptr) return false;
   PickContext context{book->name, book->contact_file, "", 0};
   if (node.is_group()) {
-    context.group_name = win32::ToAnsi(m_wndTree.GetItemText(selected));
+    context.group_name = win32::ToAnsi(tree_.GetItemText(selected));
     context.group_key = node.group_key;
   }
   std::vector<PickedRow> rows;
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+  for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.GetNextItem(row, LVNI_SELECTED)) {
+    const auto* record = reinterpret_cast<const ContactListItem*>(list_.GetItemData(row));
     if (record == nullptr) continue;
     LVITEM item;
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    m_wndList.GetItem(&item);
+    list_.GetItem(&item);
     rows.push_back({record->id, item.iImage});
   }
   return WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
@@ -174,19 +192,19 @@ bool CAddressViewerDlg::SelectContacts() {
   });
 }
 
-void CAddressViewerDlg::DropBookSelections(const std::string& book) {
+void PickPass::DropBookSelections(const std::string& book) {
   WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
     return Keeping().DropBookSelections(picks, groups, book);
   });
 }
 
-void CAddressViewerDlg::RemoveContactSelection(int contact_id) {
+void PickPass::RemoveContactSelection(int contact_id) {
   WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
     return Keeping().RemoveContactSelection(picks, groups, contact_id);
   });
 }
 
-void CAddressViewerDlg::DropEmptiedSelection(const std::string& fax, const std::string& mail, int code,
+void PickPass::DropEmptiedSelection(const std::string& fax, const std::string& mail, int code,
                                              int contact_id) {
   WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
     return Keeping().DropEmptiedSelection(picks, groups, fax, mail, code, contact_id);

@@ -3,7 +3,7 @@
 
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/run_parameters.h"
-#include "addressbook/viewer/start_notices.h"
+#include "addressbook/viewer/start_notice_rules.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "platform/ui/message_box.h"

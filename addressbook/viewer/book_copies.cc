@@ -1,7 +1,6 @@
-// The current device chosen from the File menu's device submenu: the local
-// copy of the old device's book goes, with the tree's group nodes and the
-// picks made in it, and the next selection of the device node fetches the
-// new device's book.
+// The local copies of the books the window fetched or imported: a copy
+// discarded from the work folder, and the device book forgotten with its
+// group nodes and the picks made in it.
 
 #include <filesystem>
 #include <string>
@@ -11,7 +10,6 @@
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_nodes.h"
-#include "platform/ui/menu.h"
 
 namespace mfd::bookview {
 namespace {
@@ -33,11 +31,6 @@ bool ShowsDeviceBook(const ViewerNode& node) {
 
 }  // namespace
 
-CMenu* CAddressViewerDlg::DeviceSubmenu() {
-  CMenu* file = MainMenu().GetSubMenu(kFilePosition);
-  return file != nullptr ? file->GetSubMenu(kDeviceMenuPosition) : nullptr;
-}
-
 bool CAddressViewerDlg::DiscardBookCopy(const BookFiles& book) {
   if (RemoveIfPresent(work_folder(), book.contact_file) && RemoveIfPresent(work_folder(), book.group_file)) {
     return true;
@@ -54,28 +47,9 @@ bool CAddressViewerDlg::ForgetDeviceBook() {
     m_wndTree.SelectItem(m_hRootItem);
   }
   DeleteGroupNodes(m_wndTree, m_hDeviceItem);
-  DropBookSelections(m_books.device_book.name);
+  picks_.DropBookSelections(m_books.device_book.name);
   return true;
 }
 
-// The command names the device, whichever item was highlighted last. The old
-// copy goes before the device changes, so a copy that cannot be deleted
-// stays the current device's book.
-void CAddressViewerDlg::OnUpload(UINT command) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
-  const int chosen = static_cast<int>(command - kCmdFirstDevice);
-  if (chosen == m_nCurrentDevice) return;
-  if (!ForgetDeviceBook()) return;
-  m_nCurrentDevice = chosen;
-  if (CMenu* submenu = DeviceSubmenu()) {
-    for (int position = 0; position < submenu->GetMenuItemCount(); ++position) {
-      submenu->CheckMenuItem(position, MF_BYPOSITION | (position == chosen ? MF_CHECKED : MF_UNCHECKED));
-    }
-  }
-}
 
 }  // namespace mfd::bookview
