@@ -426,8 +426,10 @@ class SqliteHive final : public Hive {
   LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
+    EnumCursor single_use;
     const EnumCursor::Row* row = nullptr;
-    const LONG status = EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, &row);
+    const LONG status =
+        EnumLocked(key, index, cursor ? cursor : &single_use, kEnumKey, kEnumKeyAfter, &row);
     if (status == ERROR_SUCCESS) *name = row->name;
     return status;
   }
@@ -436,8 +438,10 @@ class SqliteHive final : public Hive {
                  EnumCursor* cursor) override {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
+    EnumCursor single_use;
     const EnumCursor::Row* row = nullptr;
-    const LONG status = EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, &row);
+    const LONG status =
+        EnumLocked(key, index, cursor ? cursor : &single_use, kEnumValue, kEnumValueAfter, &row);
     if (status == ERROR_SUCCESS) {
       *name = row->name;
       value->type = row->type;
@@ -500,11 +504,9 @@ class SqliteHive final : public Hive {
   // transaction: right after the page's last name when the index follows
   // it, else by counting from the first name. Pages grow while an
   // enumeration goes on, so a single look-up reads little. `*row` points
-  // into the cursor until its next use.
+  // into `cursor` (never null) until its next use.
   LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
                   Statement after, const EnumCursor::Row** row) {
-    EnumCursor single_use;
-    if (cursor == nullptr) cursor = &single_use;
     EnumCursor::State now;
     if (LONG s = CurrentState(&now)) return s;
     const bool same = cursor->state == now && cursor->key == key;
