@@ -127,12 +127,28 @@ struct HelperRun {
   int status = -1;
   std::string trace;
 };
+// The helper and its library copied where the other user may run them: the
+// build folder may lie in a folder closed to others (a private clone).
+std::string HelperForOtherUser() {
+  const fs::path folder = test::SandboxDir() / "helper";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  for (const char* name : {"win32_test_helper", "libplatform_win32.so"}) {
+    fs::copy_file(test::ProgramDir() / name, folder / name,
+                  fs::copy_options::overwrite_existing);
+    fs::permissions(folder / name, fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+  }
+  return (folder / "win32_test_helper").string();
+}
+
 HelperRun OpenAsOtherUser(const test::OtherUser& user,
                           const std::vector<std::pair<const char*, const char*>>& environment) {
   HelperRun run;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return run;
-  const std::string helper = (test::ProgramDir() / "win32_test_helper").string();
+  const std::string helper = HelperForOtherUser();
   run.status = test::RunAsOtherUser(user, [&] {
     for (const auto& [name, value] : environment) {
       if (value == nullptr) {
