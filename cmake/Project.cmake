@@ -11,6 +11,10 @@ function(mfd_layer target)
   add_library(${target} SHARED ${ARG_SOURCES})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} Threads::Threads
                         PRIVATE ${ARG_PRIVATE_LIBS})
+  # A layer stays loaded once loaded, as the system's own libraries do: an
+  # in-process server that brought it in and unloads must not take the
+  # layer's threads, state and thread-local blocks along.
+  target_link_options(${target} PRIVATE -Wl,-z,nodelete)
 endfunction()
 
 # mfd_deliverable_library(<name> SOURCES ... [LIBS ...])

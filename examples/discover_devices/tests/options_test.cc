@@ -8,7 +8,6 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "platform/base/sanitizers.h"
 #include "platform/registry/registry.h"
 #include "tests/support/test_env.h"
 
@@ -22,19 +21,9 @@ struct Outcome {
   std::chrono::steady_clock::duration elapsed{};
 };
 
-// The sanitizer build's leak check reads the dynamic TLS blocks of
-// libraries the program unloaded (its in-process servers), and its tracer
-// crashes on their stale entries with this clang and glibc: the program's
-// TLS is left out of the check (its threads have ended by then anyway).
-#if MFD_ADDRESS_SANITIZER
-constexpr char kLeakCheckOptions[] = "LSAN_OPTIONS=use_tls=0 ";
-#else
-constexpr char kLeakCheckOptions[] = "";
-#endif
-
 // Runs discover_devices with `arguments` (a deadline of 120 s).
 Outcome RunProgram(const std::string& arguments) {
-  const std::string command = std::string(kLeakCheckOptions) + "timeout 120 " +
+  const std::string command = std::string("timeout 120 ") +
                               (mfd::test::ProgramDir() / "discover_devices").string() + " " +
                               arguments + " 2>&1";
   Outcome outcome;
