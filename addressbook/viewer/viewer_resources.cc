@@ -7,26 +7,28 @@
 
 #include "addressbook/viewer/viewer_ids.h"
 #include "platform/ui/accelerators.h"
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::bookview {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+using namespace ui::template_kit;
+
+constexpr DWORD kReport = kReportList | LVS_SHOWSELALWAYS;
+// The progress dialogs show as soon as they are made.
+constexpr DWORD kShownDialogStyle = kDialogStyle | WS_VISIBLE;
 
 const ControlResource kMainControls[] = {
     {.id = kIdTree, .class_name = "SysTreeView32", .x = 8, .y = 28, .cx = 155, .cy = 228,
-     .style = kChild | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+     .style = kVisible | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
               TVS_SHOWSELALWAYS},
     {.id = kIdList, .class_name = "SysListView32", .x = 165, .y = 28, .cx = 267, .cy = 228,
-     .style = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+     .style = kReport},
     {.id = kIdTopLine, .class_name = "Static", .x = 1, .y = 0, .cx = 436, .cy = 1,
-     .style = kChild | SS_SUNKEN},
+     .style = kVisible | SS_SUNKEN},
     // A hidden placeholder whose rectangle the splitter takes over.
     {.id = kIdSplitter, .class_name = "Static", .x = 163, .y = 28, .cx = 2, .cy = 228,
      .style = WS_CHILD},
@@ -34,67 +36,67 @@ const ControlResource kMainControls[] = {
 
 const ControlResource kDeletingControls[] = {
     {.id = kIdDeletingMessage, .class_name = "Static", .text = "Deleting...", .x = 10, .y = 10,
-     .cx = 160, .cy = 20, .style = kChild | SS_LEFT},
+     .cx = 160, .cy = 20, .style = kLabel},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 65, .y = 36, .cx = 50,
-     .cy = 14, .style = kChild | WS_TABSTOP},
+     .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kAboutControls[] = {
     {.id = kIdAboutProduct, .class_name = "Static", .text = "Address Book", .x = 10, .y = 70,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutVersion, .class_name = "Static", .text = "Version", .x = 10, .y = 80,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutCopyright, .class_name = "Static", .text = "Copyright", .x = 10, .y = 90,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutRights, .class_name = "Static", .text = "Rights", .x = 10, .y = 100,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutExtra, .class_name = "Static", .text = "", .x = 10, .y = 110,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutNotice, .class_name = "Static", .text = "Notice", .x = 10, .y = 120,
-     .cx = 200, .cy = 24, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 24, .style = kLabel},
     {.id = kIdAboutVendor, .class_name = "Static", .text = "Vendor", .x = 10, .y = 146,
-     .cx = 200, .cy = 8, .style = kChild | SS_LEFT},
+     .cx = 200, .cy = 8, .style = kLabel},
     {.id = kIdAboutPicture, .class_name = "Static", .x = 10, .y = 24, .cx = 200, .cy = 40,
-     .style = kChild | SS_ETCHEDFRAME},
+     .style = kVisible | SS_ETCHEDFRAME},
     {.id = IDOK, .class_name = "Button", .text = "OK", .x = 85, .y = 160, .cx = 50, .cy = 14,
-     .style = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+     .style = kDefaultPushButton},
 };
 
 const ControlResource kImportingControls[] = {
     {.id = kIdImportingIcon, .class_name = "Static", .x = 10, .y = 10, .cx = 20, .cy = 20,
-     .style = kChild | SS_ICON},
+     .style = kVisible | SS_ICON},
     {.id = kIdImportingText, .class_name = "Static", .text = "Importing...", .x = 40, .y = 10,
-     .cx = 170, .cy = 32, .style = kChild | SS_LEFT},
+     .cx = 170, .cy = 32, .style = kLabel},
     {.id = kIdImportingProgress, .class_name = "msctls_progress32", .x = 10, .y = 46,
-     .cx = 200, .cy = 10, .style = kChild},
+     .cx = 200, .cy = 10, .style = kVisible},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 85, .y = 62, .cx = 50,
-     .cy = 14, .style = kChild | WS_TABSTOP},
+     .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kExportingControls[] = {
     {.id = kIdExportingIcon, .class_name = "Static", .x = 10, .y = 10, .cx = 20, .cy = 20,
-     .style = kChild | SS_ICON},
+     .style = kVisible | SS_ICON},
     {.id = kIdExportingText, .class_name = "Static", .text = "Exporting...", .x = 40, .y = 10,
-     .cx = 170, .cy = 32, .style = kChild | SS_LEFT},
+     .cx = 170, .cy = 32, .style = kLabel},
     {.id = kIdExportingProgress, .class_name = "msctls_progress32", .x = 10, .y = 46,
-     .cx = 200, .cy = 10, .style = kChild},
+     .cx = 200, .cy = 10, .style = kVisible},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 85, .y = 62, .cx = 50,
-     .cy = 14, .style = kChild | WS_TABSTOP},
+     .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kDestinationsControls[] = {
     {.id = kIdDestinationsText, .class_name = "Static", .text = "Destinations", .x = 7, .y = 7, .cx = 420,
-     .cy = 10, .style = kChild | SS_LEFT},
+     .cy = 10, .style = kLabel},
     {.id = kIdDestinationsList, .class_name = "SysListView32", .x = 7, .y = 20, .cx = 420, .cy = 150,
-     .style = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+     .style = kReport},
     {.id = kIdDestinationsRemove, .class_name = "Button", .text = "Remove", .x = 7, .y = 178, .cx = 50,
-     .cy = 14, .style = kChild | WS_TABSTOP | WS_DISABLED},
+     .cy = 14, .style = kPushButton | WS_DISABLED},
     {.id = IDOK, .class_name = "Button", .text = "OK", .x = 263, .y = 178, .cx = 50, .cy = 14,
-     .style = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+     .style = kDefaultPushButton},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 320, .y = 178, .cx = 50, .cy = 14,
-     .style = kChild | WS_TABSTOP},
+     .style = kPushButton},
     {.id = kIdDestinationsHelp, .class_name = "Button", .text = "Help", .x = 377, .y = 178, .cx = 50,
-     .cy = 14, .style = kChild | WS_TABSTOP},
+     .cy = 14, .style = kPushButton},
 };
 
 const DialogResource kDialogs[] = {
@@ -102,26 +104,11 @@ const DialogResource kDialogs[] = {
      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
      .font_name = "MS Sans Serif", .font_size = 8, .menu_id = kMainMenu,
      .controls = kMainControls, .control_count = std::size(kMainControls)},
-    {.id = kDeletingTemplate, .caption = "Deleting", .cx = 180, .cy = 56,
-     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kDeletingControls, .control_count = std::size(kDeletingControls)},
-    {.id = kAboutTemplate, .caption = "About", .cx = 220, .cy = 180,
-     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kAboutControls, .control_count = std::size(kAboutControls)},
-    {.id = kImportingTemplate, .caption = "Importing", .cx = 220, .cy = 82,
-     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kImportingControls, .control_count = std::size(kImportingControls)},
-    {.id = kExportingTemplate, .caption = "Exporting", .cx = 220, .cy = 82,
-     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kExportingControls, .control_count = std::size(kExportingControls)},
-    {.id = kDestinationsTemplate, .caption = "Destinations", .cx = 434, .cy = 199,
-     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kDestinationsControls, .control_count = std::size(kDestinationsControls)},
+    Template(kDeletingTemplate, "Deleting", 180, 56, kDialogStyle, kDeletingControls),
+    Template(kAboutTemplate, "About", 220, 180, kDialogStyle, kAboutControls),
+    Template(kImportingTemplate, "Importing", 220, 82, kShownDialogStyle, kImportingControls),
+    Template(kExportingTemplate, "Exporting", 220, 82, kShownDialogStyle, kExportingControls),
+    Template(kDestinationsTemplate, "Destinations", 434, 199, kDialogStyle, kDestinationsControls),
 };
 
 constexpr UINT kPopup = MF_POPUP;

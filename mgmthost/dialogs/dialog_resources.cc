@@ -5,11 +5,13 @@
 
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmtshared/resourcekit/resource_kit.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::mgmthost {
 namespace {
 
 using namespace mgmt::resource_kit;
+using namespace ui::template_kit;
 
 const ControlResource kManualSelection[] = {
     {.id = kIdIpLabel, .class_name = "Static", .text = "Printer IP Address :", .x = 7, .y = 16, .cx = 62, .cy = 8, .style = kLabel},
@@ -22,57 +24,51 @@ const ControlResource kManualSelection[] = {
     {.id = kIdName, .class_name = "Edit", .x = 97, .y = 48, .cx = 117, .cy = 13, .style = kEdit},
     {.id = kIdLocationLabel, .class_name = "Static", .text = "Printer Location : ", .x = 7, .y = 70, .cx = 65, .cy = 8, .style = kLabel},
     {.id = kIdLocation, .class_name = "Edit", .x = 97, .y = 66, .cx = 117, .cy = 13, .style = kEdit},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 87, .cx = 207, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 91, .y = 95, .cx = 59, .cy = 13, .style = kDefaultPush},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 155, .y = 95, .cx = 59, .cy = 13, .style = kPush},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 87, .cx = 207, .cy = 1, .style = kEtchedLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 91, .y = 95, .cx = 59, .cy = 13, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 155, .y = 95, .cx = 59, .cy = 13, .style = kPushButton},
 };
 
 const ControlResource kDiscoveryCfg[] = {
-    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 4, .cx = 197, .cy = 49, .style = kGroup},
-    {.id = kIdFindAllDevices, .class_name = "Button", .text = "Find All Devices on the Network ", .x = 19, .y = 26, .cx = 119, .cy = 10, .style = kRadio | WS_TABSTOP | WS_GROUP},
-    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 61, .cx = 197, .cy = 119, .style = kGroup | WS_GROUP},
-    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 19, .y = 74, .cx = 129, .cy = 13, .style = kCheck},
-    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 19, .y = 92, .cx = 129, .cy = 13, .style = kCheck},
-    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 32, .y = 105, .cx = 143, .cy = 12, .style = kRadio | WS_TABSTOP | WS_GROUP},
-    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 32, .y = 117, .cx = 113, .cy = 12, .style = kRadio},
+    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 4, .cx = 197, .cy = 49, .style = kGroupBox},
+    {.id = kIdFindAllDevices, .class_name = "Button", .text = "Find All Devices on the Network ", .x = 19, .y = 26, .cx = 119, .cy = 10, .style = kRadioFirst},
+    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 61, .cx = 197, .cy = 119, .style = kGroupBox | WS_GROUP},
+    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 19, .y = 74, .cx = 129, .cy = 13, .style = kCheckBox},
+    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 19, .y = 92, .cx = 129, .cy = 13, .style = kCheckBox},
+    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 32, .y = 105, .cx = 143, .cy = 12, .style = kRadioFirst},
+    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 32, .y = 117, .cx = 113, .cy = 12, .style = kRadioNext},
     {.id = kIdFromLabel, .class_name = "Static", .text = "From:", .x = 44, .y = 132, .cx = 18, .cy = 8, .style = kLabel | WS_GROUP},
     {.id = kIdFrom, .class_name = "Edit", .x = 76, .y = 129, .cx = 117, .cy = 13, .style = kEdit},
     {.id = kIdToLabel, .class_name = "Static", .text = "To:", .x = 44, .y = 151, .cx = 18, .cy = 8, .style = kLabel},
     {.id = kIdTo, .class_name = "Edit", .x = 76, .y = 147, .cx = 117, .cy = 13, .style = kEdit},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 187, .cx = 197, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 193, .cx = 59, .cy = 13, .style = kDefaultPush},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 194, .cx = 59, .cy = 13, .style = kPush},
-    {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 194, .cx = 59, .cy = 13, .style = kPush},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 187, .cx = 197, .cy = 1, .style = kEtchedLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 193, .cx = 59, .cy = 13, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 194, .cx = 59, .cy = 13, .style = kPushButton},
+    {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 194, .cx = 59, .cy = 13, .style = kPushButton},
 };
 
 const ControlResource kLocalDiscoveryCfg[] = {
-    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 9, .cx = 197, .cy = 49, .style = kGroup},
-    {.id = kIdDevicesButton, .class_name = "Button", .x = 173, .y = 29, .cx = 20, .cy = 11, .style = kPush | BS_BITMAP},
-    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 66, .cx = 197, .cy = 119, .style = kGroup},
-    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 19, .y = 79, .cx = 129, .cy = 10, .style = kCheck},
-    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 19, .y = 97, .cx = 129, .cy = 10, .style = kCheck},
-    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 32, .y = 110, .cx = 143, .cy = 10, .style = kRadio | WS_TABSTOP | WS_GROUP},
-    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 32, .y = 122, .cx = 113, .cy = 10, .style = kRadio},
+    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 9, .cx = 197, .cy = 49, .style = kGroupBox},
+    {.id = kIdDevicesButton, .class_name = "Button", .x = 173, .y = 29, .cx = 20, .cy = 11, .style = kPushButton | BS_BITMAP},
+    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 66, .cx = 197, .cy = 119, .style = kGroupBox},
+    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 19, .y = 79, .cx = 129, .cy = 10, .style = kCheckBox},
+    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 19, .y = 97, .cx = 129, .cy = 10, .style = kCheckBox},
+    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 32, .y = 110, .cx = 143, .cy = 10, .style = kRadioFirst},
+    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 32, .y = 122, .cx = 113, .cy = 10, .style = kRadioNext},
     {.id = kIdFromLabel, .class_name = "Static", .text = "From:", .x = 44, .y = 138, .cx = 18, .cy = 8, .style = kLabel | WS_GROUP},
     {.id = kIdFrom, .class_name = "Edit", .x = 76, .y = 134, .cx = 117, .cy = 13, .style = kEdit},
     {.id = kIdToLabel, .class_name = "Static", .text = "To:", .x = 44, .y = 156, .cx = 18, .cy = 8, .style = kLabel},
     {.id = kIdTo, .class_name = "Edit", .x = 76, .y = 152, .cx = 117, .cy = 13, .style = kEdit},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 192, .cx = 198, .cy = 1, .style = kLine},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 198, .cx = 59, .cy = 13, .style = kDefaultPush},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 198, .cx = 59, .cy = 13, .style = kPush},
-    {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 198, .cx = 59, .cy = 13, .style = kPush},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 192, .cx = 198, .cy = 1, .style = kEtchedLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 18, .y = 198, .cx = 59, .cy = 13, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 82, .y = 198, .cx = 59, .cy = 13, .style = kPushButton},
+    {.id = IDHELP, .class_name = "Button", .text = "Help", .x = 146, .y = 198, .cx = 59, .cy = 13, .style = kPushButton},
 };
 
 const DialogResource kDialogs[] = {
-    {.id = kManualSelectionDialog, .caption = "Manual Selection", .cx = 220, .cy = 121,
-     .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kManualSelection, .control_count = std::size(kManualSelection)},
-    {.id = kDiscoveryCfgDialog, .caption = "Discovery Settings", .cx = 211, .cy = 212,
-     .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kDiscoveryCfg, .control_count = std::size(kDiscoveryCfg)},
-    {.id = kLocalDiscoveryCfgDialog, .caption = "Discovery Settings", .cx = 211, .cy = 218,
-     .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kLocalDiscoveryCfg, .control_count = std::size(kLocalDiscoveryCfg)},
+    Template(kManualSelectionDialog, "Manual Selection", 220, 121, kDialogStyle, kManualSelection),
+    Template(kDiscoveryCfgDialog, "Discovery Settings", 211, 212, kDialogStyle, kDiscoveryCfg),
+    Template(kLocalDiscoveryCfgDialog, "Discovery Settings", 211, 218, kDialogStyle, kLocalDiscoveryCfg),
 };
 
 // A 13 x 12 check box: grey frame, white inside, and a tick in `tick`

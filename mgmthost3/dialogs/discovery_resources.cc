@@ -7,52 +7,50 @@
 
 #include "mgmthost3/dialogs/dialog_ids.h"
 #include "mgmtshared/resourcekit/resource_kit.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::mgmthost3 {
 namespace {
 
 using namespace mgmt::resource_kit;
+using namespace ui::template_kit;
 
 const ControlResource kNetworkDiscovery[] = {
-    {.id = kIdDiscoveredList, .class_name = "SysListView32", .x = 7, .y = 7, .cx = 273, .cy = 118, .style = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {.id = kIdDiscoveredList, .class_name = "SysListView32", .x = 7, .y = 7, .cx = 273, .cy = 118, .style = kReportList | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
     {.id = kIdAnimationFrame, .class_name = "Static", .x = 7, .y = 134, .cx = 32, .cy = 32, .style = WS_CHILD | SS_ICON},
     {.id = kIdStatus, .class_name = "Static", .text = "Please wait while VantglideDocMon discovers the XJ controllers on your network.", .x = 46, .y = 134, .cx = 162, .cy = 40, .style = kLabel},
-    {.id = kIdStart, .class_name = "Button", .text = "Start &Discovery", .x = 215, .y = 134, .cx = 65, .cy = 14, .style = kPush},
-    {.id = kIdAdvanced, .class_name = "Button", .text = "&Advanced...", .x = 215, .y = 153, .cx = 65, .cy = 14, .style = kPush},
+    {.id = kIdStart, .class_name = "Button", .text = "Start &Discovery", .x = 215, .y = 134, .cx = 65, .cy = 14, .style = kPushButton},
+    {.id = kIdAdvanced, .class_name = "Button", .text = "&Advanced...", .x = 215, .y = 153, .cx = 65, .cy = 14, .style = kPushButton},
     {.id = kIdMgtControl, .class_name = "ActiveX", .x = 215, .y = 172, .cx = 65, .cy = 25, .style = WS_CHILD, .clsid = kMgtClassId},
     {.id = kIdLink, .class_name = "Static", .x = 7, .y = 184, .cx = 200, .cy = 10, .style = kLabel},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 105, .y = 221, .cx = 55, .cy = 14, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON | WS_DISABLED},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 165, .y = 221, .cx = 55, .cy = 14, .style = kPush},
-    {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 225, .y = 221, .cx = 55, .cy = 14, .style = kPush},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 105, .y = 221, .cx = 55, .cy = 14, .style = kDefaultPushButton | WS_DISABLED},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 165, .y = 221, .cx = 55, .cy = 14, .style = kPushButton},
+    {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 225, .y = 221, .cx = 55, .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kDiscoveryCfg[] = {
-    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 6, .cx = 161, .cy = 54, .style = kGroup},
-    {.id = kIdFindXj3030, .class_name = "Button", .text = "Find XJ-3030 Devices", .x = 14, .y = 15, .cx = 87, .cy = 10, .style = kCheck | WS_GROUP},
-    {.id = kIdFindQv2, .class_name = "Button", .text = "Find QV-2 Devices", .x = 14, .y = 29, .cx = 75, .cy = 10, .style = kCheck},
-    {.id = kIdFindXj3040, .class_name = "Button", .text = "Find XJ-3040 Devices", .x = 14, .y = 42, .cx = 87, .cy = 10, .style = kCheck},
-    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 64, .cx = 161, .cy = 137, .style = kGroup},
-    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 13, .y = 79, .cx = 129, .cy = 10, .style = kCheck},
-    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 13, .y = 103, .cx = 87, .cy = 10, .style = kCheck},
-    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 21, .y = 116, .cx = 143, .cy = 10, .style = kRadio | WS_TABSTOP | WS_GROUP},
-    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 21, .y = 128, .cx = 113, .cy = 10, .style = kRadio},
+    {.id = kIdDevicesGroup, .class_name = "Button", .text = "Devices", .x = 7, .y = 6, .cx = 161, .cy = 54, .style = kGroupBox},
+    {.id = kIdFindXj3030, .class_name = "Button", .text = "Find XJ-3030 Devices", .x = 14, .y = 15, .cx = 87, .cy = 10, .style = kCheckBox | WS_GROUP},
+    {.id = kIdFindQv2, .class_name = "Button", .text = "Find QV-2 Devices", .x = 14, .y = 29, .cx = 75, .cy = 10, .style = kCheckBox},
+    {.id = kIdFindXj3040, .class_name = "Button", .text = "Find XJ-3040 Devices", .x = 14, .y = 42, .cx = 87, .cy = 10, .style = kCheckBox},
+    {.id = kIdNetworkGroup, .class_name = "Button", .text = "Network", .x = 7, .y = 64, .cx = 161, .cy = 137, .style = kGroupBox},
+    {.id = kIdIpxSearch, .class_name = "Button", .text = "Enable &IPX/SPX Search", .x = 13, .y = 79, .cx = 129, .cy = 10, .style = kCheckBox},
+    {.id = kIdTcpIpSearch, .class_name = "Button", .text = "Enable &TCP/IP Search", .x = 13, .y = 103, .cx = 87, .cy = 10, .style = kCheckBox},
+    {.id = kIdLocalSubnet, .class_name = "Button", .text = "Search &local subnet", .x = 21, .y = 116, .cx = 143, .cy = 10, .style = kRadioFirst},
+    {.id = kIdSpecifyRange, .class_name = "Button", .text = "Specify a &range", .x = 21, .y = 128, .cx = 113, .cy = 10, .style = kRadioNext},
     {.id = kIdFromLabel, .class_name = "Static", .text = "From:", .x = 46, .y = 138, .cx = 18, .cy = 8, .style = kLabel | WS_GROUP},
     {.id = kIdFrom, .class_name = "Edit", .x = 46, .y = 149, .cx = 100, .cy = 15, .style = kEdit},
     {.id = kIdToLabel, .class_name = "Static", .text = "To:", .x = 46, .y = 166, .cx = 18, .cy = 8, .style = kLabel},
     {.id = kIdTo, .class_name = "Edit", .x = 46, .y = 176, .cx = 100, .cy = 15, .style = kEdit},
-    {.id = -1, .class_name = "Static", .x = 7, .y = 207, .cx = 162, .cy = 1, .style = kVisible | SS_ETCHEDHORZ},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 7, .y = 221, .cx = 50, .cy = 14, .style = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 64, .y = 221, .cx = 50, .cy = 14, .style = kPush},
-    {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 121, .y = 221, .cx = 48, .cy = 14, .style = kPush},
+    {.id = -1, .class_name = "Static", .x = 7, .y = 207, .cx = 162, .cy = 1, .style = kEtchedLine},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 7, .y = 221, .cx = 50, .cy = 14, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 64, .y = 221, .cx = 50, .cy = 14, .style = kPushButton},
+    {.id = kIdHelp, .class_name = "Button", .text = "Help", .x = 121, .y = 221, .cx = 48, .cy = 14, .style = kPushButton},
 };
 
 const DialogResource kDialogs[] = {
-    {.id = kNetworkDiscoveryDialog, .caption = "Vandrix XJ Discovery", .cx = 287, .cy = 242,
-     .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kNetworkDiscovery, .control_count = std::size(kNetworkDiscovery)},
-    {.id = kDiscoveryCfgDialog, .caption = "Discovery Settings", .cx = 177, .cy = 244,
-     .style = kDialogStyle, .font_name = "MS Sans Serif", .font_size = 8,
-     .controls = kDiscoveryCfg, .control_count = std::size(kDiscoveryCfg)},
+    Template(kNetworkDiscoveryDialog, "Vandrix XJ Discovery", 287, 242, kDialogStyle, kNetworkDiscovery),
+    Template(kDiscoveryCfgDialog, "Discovery Settings", 177, 244, kDialogStyle, kDiscoveryCfg),
 };
 
 constexpr std::uint32_t kMagenta = 0xFF00FF, kTeal = 0x008080, kGreen = 0x00A000,

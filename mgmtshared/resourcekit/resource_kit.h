@@ -1,6 +1,6 @@
-// What the resource tables of the device components' dialogs share: the
-// control and dialog styles of their templates, pictures drawn by rule in
-// the sizes the dialogs expect, and registration once per process.
+// What the resource tables of the device components' dialogs share besides
+// the template vocabulary (platform/ui/template_kit.h): pictures drawn by
+// rule in the sizes the dialogs expect, and registration once per process.
 #pragma once
 
 #include <array>
@@ -8,26 +8,9 @@
 #include <mutex>
 #include <span>
 
-#include "platform/ui/controls/button.h"
-#include "platform/ui/controls/edit.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/resources.h"
 
 namespace mfd::mgmt::resource_kit {
-
-inline constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-inline constexpr DWORD kLabel = kVisible | SS_LEFT;
-inline constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
-inline constexpr DWORD kDefaultPush = kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON;
-inline constexpr DWORD kEdit = kVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-inline constexpr DWORD kCheck = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
-inline constexpr DWORD kRadio = kVisible | BS_AUTORADIOBUTTON;
-inline constexpr DWORD kGroup = kVisible | BS_GROUPBOX;
-inline constexpr DWORD kLine = kVisible | SS_ETCHEDHORZ;
-inline constexpr DWORD kList = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT;
-inline constexpr DWORD kDialogStyle =
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 inline constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080,
                                kFace = 0xC0C0C0;

@@ -3,38 +3,34 @@
 // its server (1006) and options (1007) pages. Texts here are the English
 // fallbacks; the dialogs put the language library's texts in.
 
-#include <iterator>
-
-#include "addressbook/manager/dialog_kit/template_styles.h"
 #include "addressbook/manager/ldap/ldap_ids.h"
 #include "addressbook/manager/search/search_ids.h"
 #include "addressbook/manager/search/search_resources.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::bookmgr {
 namespace {
 
-using namespace styles;
+using namespace ui::template_kit;
 
-constexpr DWORD kPush = kButton;
-constexpr DWORD kHidden = WS_CHILD | BS_PUSHBUTTON;
 constexpr DWORD kTab = kVisible | WS_TABSTOP;
-constexpr DWORD kReport = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr DWORD kReport = kReportList | LVS_SHOWSELALWAYS;
 
 const ControlResource kSearch[] = {
     {.id = kIdDataSourceLabel, .class_name = "Static", .text = "Data source", .x = 6, .y = 8, .cx = 50, .cy = 8, .style = kLabel},
     {.id = kIdDataSource, .class_name = "ComboBox", .x = 60, .y = 6, .cx = 180, .cy = 100, .style = kDropList},
     {.id = kIdSearchTab, .class_name = "SysTabControl32", .x = 6, .y = 22, .cx = 300, .cy = 112, .style = kTab},
-    {.id = kIdSearch, .class_name = "Button", .text = "&Search", .x = 312, .y = 22, .cx = 60, .cy = 14, .style = kPush},
-    {.id = kIdStop, .class_name = "Button", .text = "S&top", .x = 312, .y = 40, .cx = 60, .cy = 14, .style = kPush},
+    {.id = kIdSearch, .class_name = "Button", .text = "&Search", .x = 312, .y = 22, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = kIdStop, .class_name = "Button", .text = "S&top", .x = 312, .y = 40, .cx = 60, .cy = 14, .style = kPushButton},
     {.id = kIdResults, .class_name = "SysListView32", .x = 6, .y = 140, .cx = 366, .cy = 100, .style = kReport},
-    {.id = kIdSelect, .class_name = "Button", .text = "S&elect", .x = 6, .y = 246, .cx = 60, .cy = 14, .style = kPush},
-    {.id = kIdNewSearch, .class_name = "Button", .text = "&New Search", .x = 72, .y = 246, .cx = 60, .cy = 14, .style = kPush},
-    {.id = kIdAddToBook, .class_name = "Button", .text = "&Add to Address Book", .x = 138, .y = 246, .cx = 90, .cy = 14, .style = kPush},
-    {.id = kIdCloseSearch, .class_name = "Button", .text = "&Close", .x = 246, .y = 246, .cx = 60, .cy = 14, .style = kPush},
-    {.id = IDHELP, .class_name = "Button", .text = "&Help", .x = 312, .y = 246, .cx = 60, .cy = 14, .style = kPush},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = kHidden | BS_DEFPUSHBUTTON},
+    {.id = kIdSelect, .class_name = "Button", .text = "S&elect", .x = 6, .y = 246, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = kIdNewSearch, .class_name = "Button", .text = "&New Search", .x = 72, .y = 246, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = kIdAddToBook, .class_name = "Button", .text = "&Add to Address Book", .x = 138, .y = 246, .cx = 90, .cy = 14, .style = kPushButton},
+    {.id = kIdCloseSearch, .class_name = "Button", .text = "&Close", .x = 246, .y = 246, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = IDHELP, .class_name = "Button", .text = "&Help", .x = 312, .y = 246, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = kHiddenPushButton | BS_DEFPUSHBUTTON},
 };
 
 const ControlResource kSimple[] = {
@@ -46,8 +42,8 @@ const ControlResource kSimple[] = {
     {.id = kIdMail, .class_name = "Edit", .x = 70, .y = 42, .cx = 200, .cy = 12, .style = kEdit},
     {.id = kIdSimpleFuriganaLabel, .class_name = "Static", .text = "Furigana", .x = 6, .y = 62, .cx = 60, .cy = 8, .style = kLabel},
     {.id = kIdSimpleFurigana, .class_name = "Edit", .x = 70, .y = 60, .cx = 200, .cy = 12, .style = kEdit},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHidden},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHidden},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHiddenPushButton},
 };
 
 const ControlResource kCriteria[] = {
@@ -60,44 +56,44 @@ const ControlResource kCriteria[] = {
     {.id = kIdCriteriaLabel, .class_name = "Static", .text = "Criteria", .x = 8, .y = 40, .cx = 80, .cy = 8, .style = kLabel},
     {.id = kIdCriteria, .class_name = "ListBox", .x = 8, .y = 50, .cx = 210, .cy = 38,
      .style = kVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
-    {.id = kIdAddCriterion, .class_name = "Button", .text = "A&dd", .x = 224, .y = 50, .cx = 62, .cy = 14, .style = kPush | WS_DISABLED},
-    {.id = kIdRemoveCriterion, .class_name = "Button", .text = "&Remove", .x = 224, .y = 70, .cx = 62, .cy = 14, .style = kPush | WS_DISABLED},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHidden},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHidden},
+    {.id = kIdAddCriterion, .class_name = "Button", .text = "A&dd", .x = 224, .y = 50, .cx = 62, .cy = 14, .style = kPushButton | WS_DISABLED},
+    {.id = kIdRemoveCriterion, .class_name = "Button", .text = "&Remove", .x = 224, .y = 70, .cx = 62, .cy = 14, .style = kPushButton | WS_DISABLED},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHiddenPushButton},
 };
 
 const ControlResource kServerList[] = {
     {.id = kIdLdapTab, .class_name = "SysTabControl32", .x = 6, .y = 6, .cx = 240, .cy = 130, .style = kTab},
-    {.id = kIdLdapAdd, .class_name = "Button", .text = "&Add", .x = 252, .y = 6, .cx = 60, .cy = 14, .style = kPush},
+    {.id = kIdLdapAdd, .class_name = "Button", .text = "&Add", .x = 252, .y = 6, .cx = 60, .cy = 14, .style = kPushButton},
     {.id = kIdLdapListLabel, .class_name = "Static", .text = "Servers", .x = 6, .y = 142, .cx = 100, .cy = 8, .style = kLabel},
     {.id = kIdLdapList, .class_name = "SysListView32", .x = 6, .y = 152, .cx = 240, .cy = 70,
      .style = kReport | LVS_SINGLESEL},
-    {.id = kIdLdapDelete, .class_name = "Button", .text = "&Delete", .x = 252, .y = 152, .cx = 60, .cy = 14, .style = kPush | WS_DISABLED},
-    {.id = kIdLdapClose, .class_name = "Button", .text = "&Close", .x = 252, .y = 190, .cx = 60, .cy = 14, .style = kPush},
-    {.id = IDHELP, .class_name = "Button", .text = "&Help", .x = 252, .y = 208, .cx = 60, .cy = 14, .style = kPush},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHidden | BS_DEFPUSHBUTTON},
+    {.id = kIdLdapDelete, .class_name = "Button", .text = "&Delete", .x = 252, .y = 152, .cx = 60, .cy = 14, .style = kPushButton | WS_DISABLED},
+    {.id = kIdLdapClose, .class_name = "Button", .text = "&Close", .x = 252, .y = 190, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = IDHELP, .class_name = "Button", .text = "&Help", .x = 252, .y = 208, .cx = 60, .cy = 14, .style = kPushButton},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton | BS_DEFPUSHBUTTON},
 };
 
 const ControlResource kServerPage[] = {
     {.id = kIdLdapServerLabel, .class_name = "Static", .text = "Server", .x = 6, .y = 8, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapServer, .class_name = "Edit", .x = 80, .y = 6, .cx = 140, .cy = 12, .style = kEdit},
-    {.id = kIdLdapLogon, .class_name = "Button", .text = "Server logon", .x = 6, .y = 24, .cx = 120, .cy = 10, .style = kCheck},
+    {.id = kIdLdapLogon, .class_name = "Button", .text = "Server logon", .x = 6, .y = 24, .cx = 120, .cy = 10, .style = kCheckBox},
     {.id = kIdLdapAccountLabel, .class_name = "Static", .text = "Account", .x = 6, .y = 40, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapAccount, .class_name = "Edit", .x = 80, .y = 38, .cx = 140, .cy = 12, .style = kEdit},
     {.id = kIdLdapPasswordLabel, .class_name = "Static", .text = "Password", .x = 6, .y = 56, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapPassword, .class_name = "Edit", .x = 80, .y = 54, .cx = 140, .cy = 12, .style = kEdit | ES_PASSWORD},
-    {.id = kIdLdapSecurePassword, .class_name = "Button", .text = "Secure password", .x = 6, .y = 72, .cx = 120, .cy = 10, .style = kCheck},
+    {.id = kIdLdapSecurePassword, .class_name = "Button", .text = "Secure password", .x = 6, .y = 72, .cx = 120, .cy = 10, .style = kCheckBox},
     {.id = kIdLdapCharsetLabel, .class_name = "Static", .text = "Character set", .x = 6, .y = 90, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapCharset, .class_name = "ComboBox", .x = 80, .y = 88, .cx = 140, .cy = 22, .style = kDropList},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHidden},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHidden},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHiddenPushButton},
 };
 
 const ControlResource kOptionsPage[] = {
     {.id = kIdLdapConnectionGroup, .class_name = "Button", .text = "Connection", .x = 4, .y = 2, .cx = 224, .cy = 34, .style = kGroupBox},
     {.id = kIdLdapPortLabel, .class_name = "Static", .text = "Port", .x = 10, .y = 16, .cx = 40, .cy = 8, .style = kLabel},
     {.id = kIdLdapPort, .class_name = "Edit", .x = 54, .y = 14, .cx = 60, .cy = 12, .style = kEdit | ES_NUMBER},
-    {.id = kIdLdapSsl, .class_name = "Button", .text = "SSL", .x = 130, .y = 16, .cx = 60, .cy = 10, .style = kCheck},
+    {.id = kIdLdapSsl, .class_name = "Button", .text = "SSL", .x = 130, .y = 16, .cx = 60, .cy = 10, .style = kCheckBox},
     {.id = kIdLdapSearchGroup, .class_name = "Button", .text = "Search", .x = 4, .y = 40, .cx = 224, .cy = 62, .style = kGroupBox},
     {.id = kIdLdapTimeoutLabel, .class_name = "Static", .text = "Time-out (minutes)", .x = 10, .y = 54, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapTimeout, .class_name = "ComboBox", .x = 84, .y = 52, .cx = 40, .cy = 58, .style = kDropList},
@@ -105,25 +101,17 @@ const ControlResource kOptionsPage[] = {
     {.id = kIdLdapMatches, .class_name = "Edit", .x = 84, .y = 68, .cx = 40, .cy = 12, .style = kEdit | ES_NUMBER},
     {.id = kIdLdapSearchBaseLabel, .class_name = "Static", .text = "Search base", .x = 10, .y = 86, .cx = 70, .cy = 8, .style = kLabel},
     {.id = kIdLdapSearchBase, .class_name = "Edit", .x = 84, .y = 84, .cx = 140, .cy = 12, .style = kEdit},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHidden},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHidden},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .cx = 1, .cy = 1, .style = kHiddenPushButton},
 };
 
-constexpr DialogResource Template(UINT id, const char* caption, short cx, short cy, DWORD style,
-                                  const ControlResource* controls, std::size_t count) {
-  return DialogResource{.id = id, .caption = caption, .cx = cx, .cy = cy, .style = style,
-                        .font_name = "MS Sans Serif", .font_size = 8, .controls = controls,
-                        .control_count = count};
-}
-
 const DialogResource kTemplates[] = {
-    Template(kSearchTemplate, "Search", 378, 266, kDialogStyle, kSearch, std::size(kSearch)),
-    Template(kSimplePageTemplate, "", 294, 96, kPageStyle, kSimple, std::size(kSimple)),
-    Template(kCriteriaPageTemplate, "", 294, 96, kPageStyle, kCriteria, std::size(kCriteria)),
-    Template(kLdapServerListTemplate, "LDAP Server", 318, 228, kDialogStyle, kServerList,
-             std::size(kServerList)),
-    Template(kLdapServerPageTemplate, "", 234, 110, kPageStyle, kServerPage, std::size(kServerPage)),
-    Template(kLdapOptionsPageTemplate, "", 234, 110, kPageStyle, kOptionsPage, std::size(kOptionsPage)),
+    Template(kSearchTemplate, "Search", 378, 266, kDialogStyle, kSearch),
+    Template(kSimplePageTemplate, "", 294, 96, kPageStyle, kSimple),
+    Template(kCriteriaPageTemplate, "", 294, 96, kPageStyle, kCriteria),
+    Template(kLdapServerListTemplate, "LDAP Server", 318, 228, kDialogStyle, kServerList),
+    Template(kLdapServerPageTemplate, "", 234, 110, kPageStyle, kServerPage),
+    Template(kLdapOptionsPageTemplate, "", 234, 110, kPageStyle, kOptionsPage),
 };
 
 }  // namespace

@@ -3,21 +3,20 @@
 
 #include <array>
 #include <cstdint>
-#include <iterator>
 
-#include "addressbook/manager/dialog_kit/template_styles.h"
 #include "addressbook/manager/settings/settings_ids.h"
 #include "platform/ui/controls/animate_ctrl.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::bookmgr {
 namespace {
 
-using namespace styles;
+using namespace ui::template_kit;
 
 const ControlResource kProtocol[] = {
     {.id = kIdProtocolGroup, .class_name = "Button", .text = "Protocol", .x = 6, .y = 4, .cx = 208, .cy = 30, .style = kGroupBox},
     {.id = kIdSnmp, .class_name = "Button", .text = "SNMP", .x = 14, .y = 16, .cx = 60, .cy = 10, .style = kRadioFirst},
-    {.id = kIdFtp, .class_name = "Button", .text = "FTP", .x = 90, .y = 16, .cx = 60, .cy = 10, .style = kRadio},
+    {.id = kIdFtp, .class_name = "Button", .text = "FTP", .x = 90, .y = 16, .cx = 60, .cy = 10, .style = kRadioNext},
     {.id = kIdFtpGroup, .class_name = "Button", .text = "FTP settings", .x = 6, .y = 38, .cx = 208, .cy = 74, .style = kGroupBox},
     {.id = kIdPrimaryUserLabel, .class_name = "Static", .text = "Primary user name", .x = 12, .y = 52, .cx = 80, .cy = 8, .style = kLabel},
     {.id = kIdPrimaryUser, .class_name = "Edit", .x = 96, .y = 50, .cx = 112, .cy = 12, .style = kEdit | WS_GROUP},
@@ -27,58 +26,49 @@ const ControlResource kProtocol[] = {
     {.id = kIdSecondaryUser, .class_name = "Edit", .x = 96, .y = 78, .cx = 112, .cy = 12, .style = kEdit},
     {.id = kIdSecondaryPasswordLabel, .class_name = "Static", .text = "Secondary password", .x = 12, .y = 94, .cx = 80, .cy = 8, .style = kLabel},
     {.id = kIdSecondaryPassword, .class_name = "Edit", .x = 96, .y = 92, .cx = 112, .cy = 12, .style = kEdit | ES_PASSWORD},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 50, .y = 118, .cx = 50, .cy = 14, .style = kDefaultButton},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 106, .y = 118, .cx = 50, .cy = 14, .style = kButton},
-    {.id = kIdProtocolHelp, .class_name = "Button", .text = "Help", .x = 162, .y = 118, .cx = 50, .cy = 14, .style = kButton},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 50, .y = 118, .cx = 50, .cy = 14, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 106, .y = 118, .cx = 50, .cy = 14, .style = kPushButton},
+    {.id = kIdProtocolHelp, .class_name = "Button", .text = "Help", .x = 162, .y = 118, .cx = 50, .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kDestSelection[] = {
     {.id = kIdDestKindGroup, .class_name = "Button", .text = "Destinations", .x = 6, .y = 4, .cx = 148, .cy = 42, .style = kGroupBox},
-    {.id = kIdDestEmail, .class_name = "Button", .text = "E-mail addresses", .x = 14, .y = 16, .cx = 130, .cy = 10, .style = kCheck},
-    {.id = kIdDestFax, .class_name = "Button", .text = "Fax numbers", .x = 14, .y = 30, .cx = 130, .cy = 10, .style = kCheck},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 40, .y = 52, .cx = 50, .cy = 14, .style = kDefaultButton},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 96, .y = 52, .cx = 50, .cy = 14, .style = kButton},
+    {.id = kIdDestEmail, .class_name = "Button", .text = "E-mail addresses", .x = 14, .y = 16, .cx = 130, .cy = 10, .style = kCheckBox},
+    {.id = kIdDestFax, .class_name = "Button", .text = "Fax numbers", .x = 14, .y = 30, .cx = 130, .cy = 10, .style = kCheckBox},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 40, .y = 52, .cx = 50, .cy = 14, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 96, .y = 52, .cx = 50, .cy = 14, .style = kPushButton},
 };
 
 const ControlResource kConverter[] = {
     {.id = kIdSourceGroup, .class_name = "Button", .text = "Source", .x = 6, .y = 4, .cx = 248, .cy = 60, .style = kGroupBox},
     {.id = kIdSourceLabel, .class_name = "Static", .text = "File", .x = 12, .y = 18, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = kIdSourcePath, .class_name = "Edit", .x = 56, .y = 16, .cx = 140, .cy = 12, .style = kReadOnly},
-    {.id = kIdSourceBrowse, .class_name = "Button", .text = "Browse...", .x = 200, .y = 15, .cx = 48, .cy = 14, .style = kButton},
+    {.id = kIdSourcePath, .class_name = "Edit", .x = 56, .y = 16, .cx = 140, .cy = 12, .style = kReadOnlyEdit},
+    {.id = kIdSourceBrowse, .class_name = "Button", .text = "Browse...", .x = 200, .y = 15, .cx = 48, .cy = 14, .style = kPushButton},
     {.id = kIdMachineLabel, .class_name = "Static", .text = "Machine", .x = 12, .y = 40, .cx = 40, .cy = 8, .style = kLabel},
     {.id = kIdMachineType, .class_name = "ComboBox", .x = 56, .y = 38, .cx = 140, .cy = 40, .style = kDropList},
     {.id = kIdDestGroup, .class_name = "Button", .text = "Destination", .x = 6, .y = 96, .cx = 248, .cy = 36, .style = kGroupBox},
     {.id = kIdDestLabel, .class_name = "Static", .text = "File", .x = 12, .y = 112, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = kIdDestPath, .class_name = "Edit", .x = 56, .y = 110, .cx = 140, .cy = 12, .style = kReadOnly},
-    {.id = kIdDestBrowse, .class_name = "Button", .text = "Browse...", .x = 200, .y = 109, .cx = 48, .cy = 14, .style = kButton},
-    {.id = IDOK, .class_name = "Button", .text = "Convert", .x = 90, .y = 140, .cx = 50, .cy = 14, .style = kDefaultButton},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 146, .y = 140, .cx = 50, .cy = 14, .style = kButton},
-    {.id = kIdConverterHelp, .class_name = "Button", .text = "Help", .x = 202, .y = 140, .cx = 50, .cy = 14, .style = kButton},
+    {.id = kIdDestPath, .class_name = "Edit", .x = 56, .y = 110, .cx = 140, .cy = 12, .style = kReadOnlyEdit},
+    {.id = kIdDestBrowse, .class_name = "Button", .text = "Browse...", .x = 200, .y = 109, .cx = 48, .cy = 14, .style = kPushButton},
+    {.id = IDOK, .class_name = "Button", .text = "Convert", .x = 90, .y = 140, .cx = 50, .cy = 14, .style = kDefaultPushButton},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 146, .y = 140, .cx = 50, .cy = 14, .style = kPushButton},
+    {.id = kIdConverterHelp, .class_name = "Button", .text = "Help", .x = 202, .y = 140, .cx = 50, .cy = 14, .style = kPushButton},
 };
 
 // OK and Cancel are hidden: Enter and Escape reach them and do nothing.
 const ControlResource kConvertProgress[] = {
     {.id = kIdConvertAnimation, .class_name = "SysAnimate32", .x = 60, .y = 6, .cx = 40, .cy = 30, .style = kVisible | ACS_CENTER},
     {.id = kIdConvertText, .class_name = "Static", .text = "Converting...", .x = 6, .y = 42, .cx = 148, .cy = 10, .style = kVisible | SS_CENTER},
-    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = WS_CHILD | BS_DEFPUSHBUTTON},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = WS_CHILD | BS_PUSHBUTTON},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = kHiddenPushButton | BS_DEFPUSHBUTTON},
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 0, .y = 0, .cx = 1, .cy = 1, .style = kHiddenPushButton},
 };
 
-constexpr DialogResource Dialog(UINT id, const char* caption, short cx, short cy,
-                                const ControlResource* controls, std::size_t count) {
-  return DialogResource{.id = id, .caption = caption, .cx = cx, .cy = cy, .style = kDialogStyle,
-                        .font_name = "MS Sans Serif", .font_size = 8, .controls = controls,
-                        .control_count = count};
-}
-
 const DialogResource kDialogs[] = {
-    Dialog(kProtocolTemplate, "Protocol Settings", 220, 138, kProtocol, std::size(kProtocol)),
-    Dialog(kDestSelectionTemplate, "Destinations", 160, 72, kDestSelection, std::size(kDestSelection)),
-    Dialog(kConverterTemplate, "Converter", 260, 160, kConverter, std::size(kConverter)),
-    DialogResource{.id = kConvertProgressTemplate, .caption = "Converter", .cx = 160, .cy = 60,
-                   .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
-                   .font_name = "MS Sans Serif", .font_size = 8, .controls = kConvertProgress,
-                   .control_count = std::size(kConvertProgress)},
+    Template(kProtocolTemplate, "Protocol Settings", 220, 138, kDialogStyle, kProtocol),
+    Template(kDestSelectionTemplate, "Destinations", 160, 72, kDialogStyle, kDestSelection),
+    Template(kConverterTemplate, "Converter", 260, 160, kDialogStyle, kConverter),
+    Template(kConvertProgressTemplate, "Converter", 160, 60,
+             WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, kConvertProgress),
 };
 
 // The converter's picture: two pages and an arrow from the source down to

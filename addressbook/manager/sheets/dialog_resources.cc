@@ -6,18 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <vector>
 
-#include "addressbook/manager/dialog_kit/template_styles.h"
 #include "addressbook/manager/search/search_resources.h"
 #include "addressbook/manager/settings/settings_ids.h"
 #include "addressbook/manager/sheets/sheet_ids.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::bookmgr {
 namespace {
 
-using namespace styles;
+using namespace ui::template_kit;
 
 const ControlResource kPersonal[] = {
     {.id = 1001, .class_name = "Static", .text = "One-Touch", .x = 4, .y = 4, .cx = 50, .cy = 8, .style = kLabel},
@@ -50,80 +51,79 @@ const ControlResource kPersonal[] = {
 };
 
 const ControlResource kSendingOptions[] = {
-    {.id = kIdUseDeviceSettings, .class_name = "Button", .text = "Use device settings", .x = 4, .y = 2, .cx = 150, .cy = 10, .style = kCheck | kOff},
+    {.id = kIdUseDeviceSettings, .class_name = "Button", .text = "Use device settings", .x = 4, .y = 2, .cx = 150, .cy = 10, .style = kCheckBox | WS_DISABLED},
     {.id = 1026, .class_name = "Button", .text = "Sub-address", .x = 4, .y = 14, .cx = 232, .cy = 58, .style = kGroupBox},
-    {.id = kIdUseSubAddSid, .class_name = "Button", .text = "Use Sub-address and SID", .x = 10, .y = 24, .cx = 150, .cy = 10, .style = kCheck},
+    {.id = kIdUseSubAddSid, .class_name = "Button", .text = "Use Sub-address and SID", .x = 10, .y = 24, .cx = 150, .cy = 10, .style = kCheckBox},
     {.id = 1029, .class_name = "Static", .text = "Sub-address", .x = 10, .y = 38, .cx = 40, .cy = 8, .style = kLabel},
     {.id = kIdSubAddress, .class_name = "Edit", .x = 52, .y = 36, .cx = 60, .cy = 12, .style = kEdit},
     {.id = 1031, .class_name = "Static", .text = "SID", .x = 120, .y = 38, .cx = 40, .cy = 8, .style = kLabel},
     {.id = kIdSenderId, .class_name = "Edit", .x = 164, .y = 36, .cx = 66, .cy = 12, .style = kEdit | ES_PASSWORD},
     {.id = 1033, .class_name = "Static", .text = "SEP", .x = 10, .y = 54, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = kIdSep, .class_name = "Edit", .x = 52, .y = 52, .cx = 60, .cy = 12, .style = kEdit | kOff},
+    {.id = kIdSep, .class_name = "Edit", .x = 52, .y = 52, .cx = 60, .cy = 12, .style = kEdit | WS_DISABLED},
     {.id = 1035, .class_name = "Static", .text = "Password", .x = 120, .y = 54, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = kIdPassword, .class_name = "Edit", .x = 164, .y = 52, .cx = 66, .cy = 12, .style = kEdit | ES_PASSWORD | kOff},
+    {.id = kIdPassword, .class_name = "Edit", .x = 164, .y = 52, .cx = 66, .cy = 12, .style = kEdit | ES_PASSWORD | WS_DISABLED},
     {.id = 1036, .class_name = "Button", .text = "Options", .x = 4, .y = 74, .cx = 76, .cy = 74, .style = kGroupBox},
-    {.id = kIdOverseaCalls, .class_name = "Button", .text = "Oversea Calls", .x = 8, .y = 82, .cx = 70, .cy = 8, .style = kCheck | kOff},
-    {.id = kIdAttenuation, .class_name = "Button", .text = "Attenuation", .x = 8, .y = 92, .cx = 70, .cy = 8, .style = kCheck | kOff},
-    {.id = kIdErrorCorrection, .class_name = "Button", .text = "ECM", .x = 8, .y = 102, .cx = 70, .cy = 8, .style = kCheck | kOff},
-    {.id = kIdShortProtocol, .class_name = "Button", .text = "Short Protocol", .x = 8, .y = 112, .cx = 70, .cy = 8, .style = kCheck | kOff},
-    {.id = kIdPrintReport, .class_name = "Button", .text = "Print Report", .x = 8, .y = 122, .cx = 70, .cy = 8, .style = kCheck | kOff},
-    {.id = kIdLineMonitor, .class_name = "Button", .text = "Line Monitor", .x = 8, .y = 132, .cx = 70, .cy = 8, .style = kCheck | kOff},
+    {.id = kIdOverseaCalls, .class_name = "Button", .text = "Oversea Calls", .x = 8, .y = 82, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
+    {.id = kIdAttenuation, .class_name = "Button", .text = "Attenuation", .x = 8, .y = 92, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
+    {.id = kIdErrorCorrection, .class_name = "Button", .text = "ECM", .x = 8, .y = 102, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
+    {.id = kIdShortProtocol, .class_name = "Button", .text = "Short Protocol", .x = 8, .y = 112, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
+    {.id = kIdPrintReport, .class_name = "Button", .text = "Print Report", .x = 8, .y = 122, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
+    {.id = kIdLineMonitor, .class_name = "Button", .text = "Line Monitor", .x = 8, .y = 132, .cx = 70, .cy = 8, .style = kCheckBox | WS_DISABLED},
     {.id = 1043, .class_name = "Button", .text = "Line", .x = 84, .y = 74, .cx = 76, .cy = 22, .style = kGroupBox},
-    {.id = kIdLineSelection, .class_name = "Button", .text = "Line 1", .x = 88, .y = 84, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
-    {.id = 1045, .class_name = "Button", .text = "Line 2", .x = 124, .y = 84, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = kIdLineSelection, .class_name = "Button", .text = "Line 1", .x = 88, .y = 84, .cx = 34, .cy = 8, .style = kRadioFirst | WS_DISABLED},
+    {.id = 1045, .class_name = "Button", .text = "Line 2", .x = 124, .y = 84, .cx = 34, .cy = 8, .style = kRadioNext | WS_DISABLED},
     {.id = 1046, .class_name = "Button", .text = "Transmission", .x = 84, .y = 98, .cx = 76, .cy = 22, .style = kGroupBox},
-    {.id = kIdTransmissionType, .class_name = "Button", .text = "Memory", .x = 88, .y = 108, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
-    {.id = 1048, .class_name = "Button", .text = "Direct", .x = 124, .y = 108, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = kIdTransmissionType, .class_name = "Button", .text = "Memory", .x = 88, .y = 108, .cx = 34, .cy = 8, .style = kRadioFirst | WS_DISABLED},
+    {.id = 1048, .class_name = "Button", .text = "Direct", .x = 124, .y = 108, .cx = 34, .cy = 8, .style = kRadioNext | WS_DISABLED},
     {.id = 1049, .class_name = "Button", .text = "Fax", .x = 84, .y = 122, .cx = 152, .cy = 26, .style = kGroupBox},
     {.id = 1050, .class_name = "Button", .text = "Mode", .x = 86, .y = 128, .cx = 74, .cy = 18, .style = kGroupBox},
-    {.id = kIdFaxMode, .class_name = "Button", .text = "G3", .x = 88, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
-    {.id = 1052, .class_name = "Button", .text = "G4", .x = 124, .y = 136, .cx = 34, .cy = 8, .style = kRadio | kOff},
+    {.id = kIdFaxMode, .class_name = "Button", .text = "G3", .x = 88, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | WS_DISABLED},
+    {.id = 1052, .class_name = "Button", .text = "G4", .x = 124, .y = 136, .cx = 34, .cy = 8, .style = kRadioNext | WS_DISABLED},
     {.id = 1053, .class_name = "Button", .text = "Speed", .x = 162, .y = 128, .cx = 72, .cy = 18, .style = kGroupBox},
-    {.id = kIdDisplayOnly, .class_name = "Button", .text = "Normal", .x = 164, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | kOff},
-    {.id = 1055, .class_name = "Button", .text = "Fast", .x = 200, .y = 136, .cx = 32, .cy = 8, .style = kRadio | kOff},
+    {.id = kIdDisplayOnly, .class_name = "Button", .text = "Normal", .x = 164, .y = 136, .cx = 34, .cy = 8, .style = kRadioFirst | WS_DISABLED},
+    {.id = 1055, .class_name = "Button", .text = "Fast", .x = 200, .y = 136, .cx = 32, .cy = 8, .style = kRadioNext | WS_DISABLED},
     {.id = 1056, .class_name = "Button", .text = "Image", .x = 164, .y = 74, .cx = 72, .cy = 46, .style = kGroupBox},
     {.id = 1060, .class_name = "Static", .text = "Resolution", .x = 166, .y = 84, .cx = 22, .cy = 8, .style = kLabel},
-    {.id = kIdResolution, .class_name = "ComboBox", .x = 190, .y = 82, .cx = 44, .cy = 36, .style = kDropList | kOff},
+    {.id = kIdResolution, .class_name = "ComboBox", .x = 190, .y = 82, .cx = 44, .cy = 36, .style = kDropList | WS_DISABLED},
     {.id = 1061, .class_name = "Static", .text = "Compression", .x = 166, .y = 96, .cx = 22, .cy = 8, .style = kLabel},
-    {.id = kIdCompression, .class_name = "ComboBox", .x = 190, .y = 94, .cx = 44, .cy = 24, .style = kDropList | kOff},
+    {.id = kIdCompression, .class_name = "ComboBox", .x = 190, .y = 94, .cx = 44, .cy = 24, .style = kDropList | WS_DISABLED},
     {.id = 1062, .class_name = "Static", .text = "Width", .x = 166, .y = 108, .cx = 22, .cy = 8, .style = kLabel},
-    {.id = kIdPageWidth, .class_name = "ComboBox", .x = 190, .y = 106, .cx = 44, .cy = 12, .style = kDropList | kOff},
+    {.id = kIdPageWidth, .class_name = "ComboBox", .x = 190, .y = 106, .cx = 44, .cy = 12, .style = kDropList | WS_DISABLED},
 };
 
 const ControlResource kSecurity[] = {
     {.id = 1064, .class_name = "Static", .text = "User ID", .x = 4, .y = 6, .cx = 60, .cy = 8, .style = kLabel},
-    {.id = kIdSecurity1, .class_name = "Edit", .x = 70, .y = 4, .cx = 120, .cy = 12, .style = kReadOnly},
+    {.id = kIdSecurity1, .class_name = "Edit", .x = 70, .y = 4, .cx = 120, .cy = 12, .style = kReadOnlyEdit},
     {.id = 1035, .class_name = "Static", .text = "Password", .x = 4, .y = 22, .cx = 60, .cy = 8, .style = kLabel},
-    {.id = kIdSecurity2, .class_name = "Edit", .x = 70, .y = 20, .cx = 120, .cy = 12, .style = kReadOnly | ES_PASSWORD},
+    {.id = kIdSecurity2, .class_name = "Edit", .x = 70, .y = 20, .cx = 120, .cy = 12, .style = kReadOnlyEdit | ES_PASSWORD},
     {.id = 1067, .class_name = "Static", .text = "Code", .x = 4, .y = 38, .cx = 60, .cy = 8, .style = kLabel},
-    {.id = kIdSecurity3, .class_name = "Edit", .x = 70, .y = 36, .cx = 120, .cy = 12, .style = kReadOnly},
+    {.id = kIdSecurity3, .class_name = "Edit", .x = 70, .y = 36, .cx = 120, .cy = 12, .style = kReadOnlyEdit},
 };
 
 const ControlResource kGroup[] = {
     {.id = kIdGroupHeading, .class_name = "Static", .text = "Group", .x = 4, .y = 4, .cx = 232, .cy = 8, .style = kLabel},
     {.id = 1092, .class_name = "Static", .text = "Group Number", .x = 4, .y = 18, .cx = 60, .cy = 8, .style = kLabel},
-    {.id = kIdGroupNumber, .class_name = "Edit", .x = 70, .y = 16, .cx = 40, .cy = 12, .style = kReadOnly},
+    {.id = kIdGroupNumber, .class_name = "Edit", .x = 70, .y = 16, .cx = 40, .cy = 12, .style = kReadOnlyEdit},
     {.id = kIdGroupFuriganaLabel, .class_name = "Static", .text = "Furigana", .x = 4, .y = 32, .cx = 60, .cy = 8, .style = kLabel},
     {.id = kIdGroupFurigana, .class_name = "Edit", .x = 70, .y = 30, .cx = 120, .cy = 12, .style = kEdit},
     {.id = 1094, .class_name = "Static", .text = "Group Name", .x = 4, .y = 46, .cx = 60, .cy = 8, .style = kLabel},
     {.id = kIdGroupName, .class_name = "Edit", .x = 70, .y = 44, .cx = 120, .cy = 12, .style = kEdit},
     {.id = kIdMembers, .class_name = "SysListView32", .x = 4, .y = 60, .cx = 232, .cy = 74,
-     .style = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+     .style = kReportList | LVS_SHOWSELALWAYS},
     {.id = kIdMemberCount, .class_name = "Static", .x = 4, .y = 138, .cx = 232, .cy = 8, .style = kLabel},
 };
 
-constexpr DialogResource Page(UINT id, const char* caption, const ControlResource* controls,
-                              std::size_t count) {
-  return DialogResource{.id = id, .caption = caption, .cx = 240, .cy = 150, .style = kPageStyle,
-                        .font_name = "MS Sans Serif", .font_size = 8, .controls = controls,
-                        .control_count = count};
+// The sheet's pages all share one size.
+constexpr DialogResource Page(UINT id, const char* caption,
+                              std::span<const ControlResource> controls) {
+  return Template(id, caption, 240, 150, kPageStyle, controls);
 }
 
 const DialogResource kDialogs[] = {
-    Page(kPersonalTemplate, "Personal", kPersonal, std::size(kPersonal)),
-    Page(kSendingOptionsTemplate, "Sending Options", kSendingOptions, std::size(kSendingOptions)),
-    Page(kSecurityTemplate, "Security", kSecurity, std::size(kSecurity)),
-    Page(kGroupTemplate, "Group", kGroup, std::size(kGroup)),
+    Page(kPersonalTemplate, "Personal", kPersonal),
+    Page(kSendingOptionsTemplate, "Sending Options", kSendingOptions),
+    Page(kSecurityTemplate, "Security", kSecurity),
+    Page(kGroupTemplate, "Group", kGroup),
 };
 
 // Three row images of 1 x 16 pixels side by side: transparent (magenta),
