@@ -3,35 +3,26 @@
 
 #include "addressbook/manager/language.h"
 
-#include <optional>
-
 #include "platform/ui/message_box.h"
-#include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 
 namespace mfd::bookmgr {
 
 namespace {
-constexpr UINT kCaptionText = 58;
+
+constexpr kvlang::MissingNotice kManagerMissing = {"Unable to load language dll", kFallbackCaption,
+                                                   MB_OK | MB_ICONERROR | MB_TASKMODAL};
+
+kvlang::LanguageLibrary LoadLanguage(bool quiet) {
+  if (quiet) return kvlang::LanguageLibrary();
+  return kvlang::LanguageLibrary(nullptr, kManagerMissing);
+}
+
 }  // namespace
 
-void ShowLanguageMissing() {
-  MessageBox(nullptr, "Unable to load language dll", kFallbackCaption,
-             MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
+void ShowLanguageMissing() { kvlang::ShowMissing(nullptr, kManagerMissing); }
 
-Language::Language(bool quiet) : library_(kLanguageLibrary) {
-  if (!library_) {
-    if (!quiet) ShowLanguageMissing();
-    return;
-  }
-  caption_ = Text(kCaptionText);
-}
-
-std::string Language::Text(UINT id) const {
-  if (!library_) return {};
-  return win32::LoadStringText(library_.get(), id).value_or(std::string());
-}
+Language::Language(bool quiet) : library_(LoadLanguage(quiet)), caption_(Text(kvlang::kCaptionText)) {}
 
 std::string Language::AnsiText(UINT id) const { return win32::ToAnsi(Text(id)); }
 

@@ -4,13 +4,12 @@
 
 #include <string>
 
+#include "common/kvlang/language_library.h"
 #include "platform/ui/ui_types.h"
-#include "platform/win32/module.h"
 
 namespace mfd::bookmgr {
 
-inline constexpr char kLanguageLibrary[] = "KVLang.dll";
-inline constexpr char kFallbackCaption[] = "Corvantis Address Book";
+using kvlang::kFallbackCaption;
 
 class Language {
  public:
@@ -21,7 +20,7 @@ class Language {
   explicit operator bool() const { return static_cast<bool>(library_); }
 
   // Text `id` (UTF-8); empty when missing.
-  std::string Text(UINT id) const;
+  std::string Text(UINT id) const { return library_.Text(id); }
   // Text `id` in the ANSI code page.
   std::string AnsiText(UINT id) const;
   const std::string& caption() const { return caption_; }
@@ -32,7 +31,7 @@ class Language {
   void ShowWarning(UINT id) const;
 
  private:
-  win32::Library library_;
+  kvlang::LanguageLibrary library_;
   std::string caption_;
 };
 

@@ -47,11 +47,8 @@ CViewerAboutDlg::CViewerAboutDlg(CWnd* parent) : CDialog(kAboutTemplate, parent)
 
 BOOL CViewerAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return TRUE;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return TRUE;
   HMODULE texts = language.get();
   SetWindowText(LanguageText(texts, 352));
   SetDlgItemText(kIdAboutProduct, LanguageText(texts, 326));

@@ -111,12 +111,9 @@ void CAddressViewerDlg::OnAbout() {
 // The help file is looked up in the system folder by its full path; the
 // process's current folder, shared by every thread, stays as it is.
 void CAddressViewerDlg::OnHelpContents() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    MessageBox(m_hWnd, "Failed to load Language.dll", "VANDRIX Address Book",
-               MB_OK | MB_ICONERROR);
-    return;
-  }
+  // The help command's box keeps its own caption.
+  kvlang::LanguageLibrary language(m_hWnd, {kHelpLanguageMissing, "VANDRIX Address Book", MB_OK | MB_ICONERROR});
+  if (!language) return;
   std::string name = LanguageText(language.get(), kTextHelpFile);
   language.reset();
   std::filesystem::path file = std::filesystem::path(win32::SystemFolder()) / name;

@@ -45,9 +45,8 @@ bool IsPrivateGroup(const ViewerNode& node) { return node.is_group() && node.gro
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
 void CAddressViewerDlg::OnNewContact() {
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) {
-    ShowLanguageMissing(this);
     UpdateMenuState();
     return;
   }
@@ -111,11 +110,8 @@ void CAddressViewerDlg::OnNewContact() {
 void CAddressViewerDlg::OnNewGroup() {
   const ViewerNode node = SelectedNode(m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const win32::Library manager(kManagerLibrary);
   if (!manager) {
     ShowLanguageError(this, kTextNoManager);
@@ -135,9 +131,8 @@ void CAddressViewerDlg::OnNewGroup() {
 }
 
 void CAddressViewerDlg::OnProperties() {
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) {
-    ShowLanguageMissing(this);
     UpdateMenuState();
     return;
   }

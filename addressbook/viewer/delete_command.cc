@@ -60,11 +60,8 @@ bool PlanDeletion(const ViewerBooks& books, const ViewerNode& node, DeleteJob& j
 }  // namespace
 
 void CAddressViewerDlg::OnDelete() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(this, kTextNoContactDb);

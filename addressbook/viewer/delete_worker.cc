@@ -83,7 +83,7 @@ DeleteOutcome DeleteEntries(const contactdb::ContactDbBinding& db, DeleteJob& jo
 }
 
 DeleteOutcome DeleteEntriesThread(std::unique_ptr<DeleteJob> job) {
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language;
   if (!language) return DeleteOutcome{0, kNoLanguageText, 0, true};
   const contactdb::ContactDbBinding db;
   if (!db.loaded()) return DeleteOutcome{0, kTextNoContactDb, 0, true};

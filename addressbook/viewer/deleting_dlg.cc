@@ -26,11 +26,9 @@ CDeletingDlg::~CDeletingDlg() {
 BOOL CDeletingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_wndMessage.SubclassDlgItem(kIdDeletingMessage, this);
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    MessageBox(m_hWnd, kLanguageMissing, nullptr, MB_OK | MB_ICONERROR);
-    return TRUE;
-  }
+  // This box has no caption of its own.
+  kvlang::LanguageLibrary language(m_hWnd, {kLanguageMissing, nullptr, MB_OK | MB_ICONERROR});
+  if (!language) return TRUE;
   auto caption = win32::LoadStringText(language.get(), 71);
   auto message = win32::LoadStringText(language.get(), 74);
   if (!caption || !message) {

@@ -37,11 +37,8 @@ CDestinationsDlg::~CDestinationsDlg() = default;
 BOOL CDestinationsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   list_.SubclassDlgItem(kIdDestinationsList, this);
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return TRUE;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return TRUE;
   SetTexts(language.get());
   FillList();
   return TRUE;
@@ -81,7 +78,7 @@ void CDestinationsDlg::FillList() {
     ShowLanguageError(this, kTextSelectionFile);
     return;
   }
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language;
   auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks,
                                             LanguageText(language.get(), kTextSectionFormat));
   if (!picks.ok()) {
@@ -138,11 +135,8 @@ void CDestinationsDlg::RemovePick(abfiles::SelectionFile& picks, abfiles::Select
 }
 
 void CDestinationsDlg::OnRemove() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::string format = LanguageText(language.get(), kTextSectionFormat);
   auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks, format);
   auto groups = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kGroupStates, format);
@@ -165,11 +159,8 @@ void CDestinationsDlg::OnRemove() {
 }
 
 void CDestinationsDlg::OnHelp() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    MessageBox(m_hWnd, "Failed to load Language.dll", kFallbackCaption, MB_OK | MB_ICONERROR);
-    return;
-  }
+  kvlang::LanguageLibrary language(m_hWnd, {kHelpLanguageMissing, kFallbackCaption, MB_OK | MB_ICONERROR});
+  if (!language) return;
   const std::string name = LanguageText(language.get(), kTextHelpFile);
   const std::filesystem::path file = std::filesystem::path(win32::SystemFolder()) / name;
   std::error_code error;

@@ -20,11 +20,8 @@ CMenu* DeviceMenu::DeviceSubmenu() {
 // copy goes before the device changes, so a copy that cannot be deleted
 // stays the current device's book.
 void DeviceMenu::OnUpload(UINT command) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return;
   const int chosen = static_cast<int>(command - kCmdFirstDevice);
   if (chosen == m_nCurrentDevice) return;
   if (!forget_device_book_()) return;

@@ -134,11 +134,8 @@ void RefillImportGroups(CAddressViewerDlg& viewer, const std::string& group_file
 }  // namespace
 
 void CAddressViewerDlg::OnImportCsv() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), true, kTextCsvFiles, "csv");
   if (!path) return;
@@ -178,11 +175,8 @@ void CAddressViewerDlg::OnImportCsv() {
 }
 
 void CAddressViewerDlg::OnExportCsv() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), false, kTextCsvFiles, "csv");
   if (!path) return;
@@ -221,11 +215,8 @@ void CAddressViewerDlg::OnExportCsv() {
 }
 
 void CAddressViewerDlg::OnImportVCard() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), true, kTextVCardFiles, "vcf");
   if (!path) return;
@@ -248,11 +239,8 @@ void CAddressViewerDlg::OnImportVCard() {
 }
 
 void CAddressViewerDlg::OnExportVCard() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), false, kTextVCardFiles, "vcf");
   if (!path) return;

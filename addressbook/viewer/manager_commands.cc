@@ -44,11 +44,8 @@ bool WithManagerExport(CWnd* owner, const char* name, Call call) {
 }  // namespace
 
 void CAddressViewerDlg::OnFind() {
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   FindContactState state{};
   state.entryCount = picks_.m_nSelSections;
   state.faxAllowed = m_bFaxEnabled ? 1 : 0;
@@ -77,11 +74,8 @@ void CAddressViewerDlg::OnFind() {
 }
 
 void CAddressViewerDlg::OnLdapSetting() {
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   WithManagerExport<GetLDAPServerSettingsFn>(this, "GetLDAPServerSettings",
                                              [](GetLDAPServerSettingsFn settings) { settings(); });
 }
@@ -91,11 +85,8 @@ void CAddressViewerDlg::OnLdapSetting() {
 // another address), the old device's copy and picks go, as when the user
 // chooses another device.
 void CAddressViewerDlg::OnDeviceSetting() {
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const std::optional<RegisteredDevice> before = ReadRegisteredDevice(devices_.current_device());
   const bool called = WithManagerExport<GetDeviceSettingsFn>(this, "GetDeviceSettings", [&](GetDeviceSettingsFn settings) {
     ShowWindow(SW_HIDE);

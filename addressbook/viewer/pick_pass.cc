@@ -59,11 +59,8 @@ std::vector<SelectedRow> SelectedRows(const CListCtrl& list) {
 
 // The limit warning: texts 320 and 322, the excess, text 323; caption 321.
 void ShowLimitWarning(CWnd* owner, int excess) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(owner);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(owner);
+  if (!language) return;
   auto text = [&](int id) { return LanguageText(language.get(), id); };
   const std::string message = text(320) + "\n" + text(322) + " " + std::to_string(excess) + " " + text(323);
   const std::string caption = text(321);
@@ -78,11 +75,8 @@ void PickPass::OnSelectMail() { PickCommand(PickKind::kMail); }
 
 void PickPass::PickCommand(PickKind kind) {
   CWaitCursor wait;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return;
   Keeping().m_bGroupEntryReset = false;
   m_bFaxCommand = kind == PickKind::kFax;
   m_bMailCommand = kind == PickKind::kMail;

@@ -43,11 +43,8 @@ bool PickPass::WithSelectionFiles(const SelectionOperation& operation) {
     ShowLanguageError(&window_, kTextSelectionWrite);
     return false;
   }
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return false;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return false;
   if (win32::ProfileFolder().empty()) {
     ShowLanguageError(&window_, kTextNoProfile);
     return false;
@@ -88,7 +85,7 @@ abfiles::SelectionFile* PickPass::HeldGroups() { return m_heldFiles.has_value() 
 
 bool PickPass::HoldSelectionFiles() {
   if (!IsPickerMode() || m_heldFiles.has_value()) return false;
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language;
   if (!language || win32::ProfileFolder().empty()) return false;
   const std::string format = LanguageText(language.get(), kTextSectionFormat);
   auto picks = abfiles::SelectionFile::Load(abfiles::SelectionFileKind::kContactPicks, format);
@@ -113,11 +110,8 @@ bool PickPass::ReleaseSelectionFiles() {
 }
 
 int PickPass::GetGroupMemberKinds(int key, const std::string& group_file, const std::string& contact_file) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return kMemberKindsUnreadable;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return kMemberKindsUnreadable;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(&window_, kTextNoContactDb);

@@ -74,11 +74,8 @@ void ReportConverterLog(CWnd* owner) {
 }  // namespace
 
 void CAddressViewerDlg::OnProtocolSetting() {
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   if (devices_.current_device() == -1) {
     ShowLanguageWarning(this, kTextNoDeviceChosen);
     return;
@@ -97,11 +94,8 @@ void CAddressViewerDlg::OnProtocolSetting() {
 }
 
 void CAddressViewerDlg::OnConverting() {
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   if (!ConverterInstalled(this)) return;
   char converted = 0;
   {

@@ -32,11 +32,8 @@ IdentityProbe Probe(CWnd* owner, const std::string& address) {
 
 void CAddressViewerDlg::OnRefresh() {
   const CWaitCursor wait;
-  const win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  const kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   if (work_folder().empty()) {
     ShowLanguageError(this, kTextNoProfile);
     return;

@@ -41,11 +41,8 @@ CTransferBox::~CTransferBox() {
 BOOL CTransferBox::OnInitDialog() {
   CDialog::OnInitDialog();
   m_bCancel = false;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    MessageBox(m_hWnd, kLanguageMissing, kFallbackCaption, MB_OK | MB_ICONERROR);
-    return TRUE;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return TRUE;
   auto caption = win32::LoadStringText(language.get(), caption_text_);
   auto wait = win32::LoadStringText(language.get(), kTextPleaseWait);
   auto detail = win32::LoadStringText(language.get(), detail_text_);

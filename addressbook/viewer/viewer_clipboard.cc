@@ -162,11 +162,8 @@ void CAddressViewerDlg::PasteClipboardInto(HTREEITEM node) {
   if (!m_bGroupCopied && !m_bContactsCopied) return;
   if (node != nullptr && node != m_wndTree.GetSelectedItem()) m_wndTree.SelectItem(node);
   CWaitCursor wait;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(this, kTextNoContactDb);

@@ -118,11 +118,8 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   const bool on_row = m_wndList.HitTest(at) >= 0;
   const ViewerNode node = SelectedNode(m_wndTree);
   if (node.kind == kNodeRoot) return;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   CMenu menu;
   if (!menu.LoadMenu(kListContextMenu)) return;
   CMenu* popup = menu.GetSubMenu(0);

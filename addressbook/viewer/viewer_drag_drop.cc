@@ -70,10 +70,7 @@ ViewerDragDrop::ViewerDragDrop(CWnd& window, CTreeCtrl& tree, CListCtrl& list, D
 
 void ViewerDragDrop::OnListBeginDrag(NMHDR* header, LRESULT* result) {
   *result = 0;
-  if (!win32::Library(kLanguageLibrary)) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  if (!LoadLanguage(&window_)) return;
   const auto* start = reinterpret_cast<const NMLISTVIEW*>(header);
   m_nDragItem = start->iItem;
   m_pDragImages.reset(list_.CreateDragImage(m_nDragItem, nullptr));
@@ -88,10 +85,7 @@ void ViewerDragDrop::OnListBeginDrag(NMHDR* header, LRESULT* result) {
 
 void ViewerDragDrop::OnTreeBeginDrag(NMHDR* header, LRESULT* result) {
   *result = 0;
-  if (!win32::Library(kLanguageLibrary)) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  if (!LoadLanguage(&window_)) return;
   const auto* start = reinterpret_cast<const NMTREEVIEW*>(header);
   const HTREEITEM node = start->itemNew.hItem;
   tree_.SelectItem(node);

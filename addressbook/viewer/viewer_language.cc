@@ -11,12 +11,16 @@ namespace {
 // A text of either library is at most this long (the boxes' buffers).
 constexpr int kTextBuffer = 256;
 
+constexpr kvlang::MissingNotice kViewerMissing = {kLanguageMissing, kFallbackCaption, MB_OK | MB_ICONERROR};
+
 HWND OwnerHandle(CWnd* owner) { return owner != nullptr ? owner->GetSafeHwnd() : nullptr; }
 
 }  // namespace
 
-void ShowLanguageMissing(CWnd* owner) {
-  MessageBox(OwnerHandle(owner), kLanguageMissing, kFallbackCaption, MB_OK | MB_ICONERROR);
+void ShowLanguageMissing(CWnd* owner) { kvlang::ShowMissing(OwnerHandle(owner), kViewerMissing); }
+
+kvlang::LanguageLibrary LoadLanguage(CWnd* owner) {
+  return kvlang::LanguageLibrary(OwnerHandle(owner), kViewerMissing);
 }
 
 int LoadLanguageString(HMODULE language, int text_id, char* buffer, int size) {
@@ -35,11 +39,8 @@ std::string LanguageText(HMODULE language, int text_id) {
 }
 
 int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(owner);
-    return 0;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(owner);
+  if (!language) return 0;
   std::string text = LanguageText(language.get(), text_id);
   std::string caption = LanguageText(language.get(), caption_id);
   language.reset();

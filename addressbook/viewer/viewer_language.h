@@ -4,19 +4,24 @@
 
 #include <string>
 
+#include "common/kvlang/language_library.h"
 #include "platform/ui/ui_types.h"
-#include "platform/win32/module.h"
 
 class CWnd;
 
 namespace mfd::bookview {
 
-inline constexpr char kLanguageLibrary[] = "KVLang.dll";
-inline constexpr char kFallbackCaption[] = "Corvantis Address Book";
+using kvlang::kFallbackCaption;
 inline constexpr char kLanguageMissing[] = "Unable to load Language dll";
+// The help commands word the missing library their own way.
+inline constexpr char kHelpLanguageMissing[] = "Failed to load Language.dll";
 
 // The built-in box shown when the language library cannot be loaded.
 void ShowLanguageMissing(CWnd* owner);
+
+// Loads the language library; when it is missing, shows the built-in box
+// owned by `owner` before returning.
+kvlang::LanguageLibrary LoadLanguage(CWnd* owner);
 
 // Loads the library, loads text `text_id` and caption `caption_id`, shows
 // the box with `type` owned by `owner` and answers its result; 0 (after the

@@ -45,7 +45,7 @@ ListFiller CAddressViewerDlg::Filler(HMODULE language) {
 }
 
 void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language;
   const std::string text = language ? LanguageText(language.get(), static_cast<int>(text_id)) : std::string();
   Filler(nullptr).ShowCount(text, rows, limit);
 }
@@ -71,11 +71,8 @@ bool CAddressViewerDlg::FillListOneTouch(const std::string& contact_file) {
 }
 
 bool CAddressViewerDlg::FillContacts(const std::string& contact_file, bool one_touch) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return false;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return false;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(this, kTextNoContactDb);
@@ -96,11 +93,8 @@ bool CAddressViewerDlg::FillContacts(const std::string& contact_file, bool one_t
 }
 
 bool CAddressViewerDlg::FillListFromGroup(const std::string& group_file, const std::string& contact_file) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return false;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return false;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(this, kTextNoContactDb);
@@ -126,11 +120,8 @@ bool CAddressViewerDlg::FillListFromGroup(const std::string& group_file, const s
 
 bool CAddressViewerDlg::FillListWithGroups(const std::string& group_file, const std::string& book,
                                            const std::string& contact_file) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return false;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return false;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(this, kTextNoContactDb);

@@ -114,9 +114,8 @@ BOOL CAddressViewerDlg::OnInitDialog() {
   bars_.AttachTopLine();
   MainMenu();
 
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) {
-    ShowLanguageMissing(this);
     EndDialog(0);
     return TRUE;
   }
@@ -243,7 +242,7 @@ bool CAddressViewerDlg::ResetSelectionFiles() {
     FailStartup(kTextSelectionFile);
     return false;
   }
-  win32::Library language(kLanguageLibrary);
+  kvlang::LanguageLibrary language;
   win32::Library database("contactdb.dll");
   m_bBooksHaveContacts = false;
   for (UINT text : {148u, 150u, 152u, 154u, 156u, 157u}) {

@@ -49,11 +49,8 @@ bool OneTouchListsEveryContact() {
 void CAddressViewerDlg::BuildTree() { InitTree(); }
 
 void CAddressViewerDlg::InitTree() {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   m_books = LoadViewerBooks(language.get());
   auto text = [&](UINT id) { return LanguageText(language.get(), static_cast<int>(id)); };
   m_hRootItem = InsertTreeItem(TVI_ROOT, kNodeRoot, text(kTextCaption), 0);
@@ -154,11 +151,8 @@ void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   *result = 0;
   const auto* change = reinterpret_cast<const NMTREEVIEW*>(header);
   CWaitCursor wait;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   win32::Library manager(kManagerLibrary);
   if (!manager) {
     ShowLanguageError(this, kTextNoManager);
@@ -348,11 +342,8 @@ void CAddressViewerDlg::WindowBusy::SetExit(bool enable) {
 
 void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT* result) {
   m_bContextFromTree = true;
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(this);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(this);
+  if (!language) return;
   const DWORD position = GetMessagePos();
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   m_wndTree.ScreenToClient(&at);

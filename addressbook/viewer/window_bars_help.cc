@@ -14,11 +14,8 @@
 namespace mfd::bookview {
 
 void WindowBars::OnToolTipNeedText(NMHDR* header, LRESULT*) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return;
   auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
   const std::optional<ToolTipTexts> texts = ToolTipTextsFor(static_cast<UINT>(header->idFrom));
   if (!texts) {
@@ -31,11 +28,8 @@ void WindowBars::OnToolTipNeedText(NMHDR* header, LRESULT*) {
 }
 
 void WindowBars::ShowMenuHelp(UINT item, CMenu* devices, bool vcard_available) {
-  win32::Library language(kLanguageLibrary);
-  if (!language) {
-    ShowLanguageMissing(&window_);
-    return;
-  }
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return;
   std::string text;
   if (item >= kCmdFirstDevice && item <= kCmdLastDevice) {
     std::string name = devices != nullptr ? devices->GetMenuString(item, MF_BYCOMMAND) : std::string();

@@ -463,7 +463,8 @@ LRESULT CMNGRSearchDlg::OnSearchRow(WPARAM, LPARAM row) {
 
 LRESULT CMNGRSearchDlg::OnSearchBox(WPARAM id, LPARAM icon) {
   if (id == 0) {
-    MessageBox(m_hWnd, "Unable to load Language.dll", kFallbackCaption, MB_OK);
+    // The search thread found no language library: its own wording, no icon.
+    kvlang::ShowMissing(m_hWnd, {"Unable to load Language.dll", kFallbackCaption, MB_OK});
     return 0;
   }
   const Language language(true);
