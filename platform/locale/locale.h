@@ -52,12 +52,9 @@
 #include "platform/win32/system_time.h"
 #include "platform/win32/types.h"
 
-using LCID = DWORD;
 using LANGID = WORD;
 using LCTYPE = DWORD;
 
-inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 inline constexpr LCID LOCALE_NEUTRAL = 0x0000;
 inline constexpr LCID LOCALE_INVARIANT = 0x007F;
 inline constexpr LANGID kLangEnglishUnitedStates = 0x0409;

@@ -47,9 +47,6 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 // Accepted and ignored: no program here gets a console window.
 inline constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
-inline constexpr UINT SW_HIDE = 0;
-inline constexpr UINT SW_SHOWNORMAL = 1;
-inline constexpr UINT SW_SHOW = 5;
 
 // Starts the program. `environment` (optional) is a block of "NAME=value\0"
 // strings ended by an empty one; `current_directory` (optional) the child's
