@@ -85,9 +85,10 @@ function(mfd_program_exports target script)
 endfunction()
 
 # mfd_test(<name> SOURCES ... [LIBS ...] [PROPERTIES ...] [OWN_UI_BACKEND])
-# A GoogleTest program; each test case runs as its own ctest test, in its own
-# process, with its own registry root, temporary folder and home folder (see
-# tests/support/test_main.cc). A test may run MFD_TEST_TIMEOUT seconds: about
+# A GoogleTest program; its tests run in ctest tests of a few tests each (one
+# process a batch, see _mfd_add_test_batches), each test with its own registry
+# root, temporary folder and home folder (see tests/support/test_main.cc).
+# A test may run MFD_TEST_TIMEOUT seconds: about
 # twice what the slowest ordinary test takes under ctest -j on a loaded
 # machine. A program with slower tests names its own limit (PROPERTIES
 # TIMEOUT n).
@@ -107,10 +108,43 @@ function(mfd_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mfd_test_main
                         GTest::gtest GTest::gmock Threads::Threads)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${MFD_TEST_TIMEOUT} ${ARG_PROPERTIES})
+  _mfd_add_test_batches(${name} "${ARG_PROPERTIES}")
+endfunction()
+
+# Registers the program's tests with ctest in batches of MFD_TEST_BATCH, each
+# batch one process (cmake/test_batches.cmake), listed when ctest runs after
+# the program changed. A batch may run its tests' time limits added up.
+set(MFD_TEST_BATCH 8)
+function(_mfd_add_test_batches name properties)
+  set(timeout ${MFD_TEST_TIMEOUT})
+  list(FIND properties TIMEOUT at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR value_at "${at} + 1")
+    list(GET properties ${value_at} timeout)
+    list(REMOVE_AT properties ${at} ${value_at})
+  endif()
+  set(batches ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  set(quoted "")
+  foreach(part IN LISTS properties)
+    string(APPEND quoted " [==[${part}]==]")
+  endforeach()
+  file(GENERATE OUTPUT ${include} CONTENT
+"set(program [==[$<TARGET_FILE:${name}>]==])
+set(batches [==[${batches}]==])
+if(NOT EXISTS \"\${program}\")
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+else()
+  if(NOT EXISTS \"\${batches}\" OR \"\${program}\" IS_NEWER_THAN \"\${batches}\"
+     OR [==[${include}]==] IS_NEWER_THAN \"\${batches}\")
+    include([==[${CMAKE_SOURCE_DIR}/cmake/test_batches.cmake]==])
+    mfd_write_test_batches(PROGRAM \"\${program}\" NAME [==[${name}]==] OUTPUT \"\${batches}\"
+      BATCH ${MFD_TEST_BATCH} TIMEOUT ${timeout} PROPERTIES${quoted})
+  endif()
+  include(\"\${batches}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # How a test program's own code is compiled: its sources in one unit (the
