@@ -230,10 +230,11 @@ endfunction()
 cmake_language(DEFER CALL _mfd_link_recording_backend)
 
 # Run once the whole tree is configured: the targets of test folders (tests/
-# and every */tests/) are test code; and with clang, every target of three or
-# more C++ sources precompiles the standard library's headers its sources use
-# most, which halves their compile time there. (GCC gains nothing from a
-# precompiled header this size, and test programs compile as one unit.)
+# and every */tests/) are test code; sources compile in units (below); and
+# with clang, every target of three or more units precompiles the standard
+# library's headers its sources use most, which halves their compile time
+# there. (GCC gains nothing from a precompiled header this size, and test
+# programs compile as one unit.)
 set(MFD_PRECOMPILED_STD_HEADERS
   <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <mutex> <optional> <string> <string_view> <thread>
@@ -247,6 +248,14 @@ function(_mfd_targets_below dir out)
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+# Every other target of two or more C++ sources compiles in units of up to
+# MFD_UNITY_BATCH sources, so that shared headers (the toolkit's most of all)
+# are read once a unit, not once a source: names private to a source file must
+# differ from those of its library's other sources. The address-book dialogs
+# keep a page's texts and labels under the same private names in every page
+# (kTitleText, kLabels), so their libraries compile source by source.
+set(MFD_UNITY_BATCH 8)
+set(MFD_SEPARATE_UNIT_TARGETS bookmgr_core bookview_core bookfiles)
 function(_mfd_tune_compiles)
   _mfd_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -263,7 +272,12 @@ function(_mfd_tune_compiles)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cc|cpp)$")
     list(LENGTH sources count)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT unity AND count GREATER_EQUAL 3)
+    if(NOT unity AND count GREATER_EQUAL 2 AND NOT target IN_LIST MFD_SEPARATE_UNIT_TARGETS)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                            UNITY_BUILD_BATCH_SIZE ${MFD_UNITY_BATCH})
+    endif()
+    math(EXPR units "(${count} + ${MFD_UNITY_BATCH} - 1) / ${MFD_UNITY_BATCH}")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT unity AND units GREATER_EQUAL 3)
       target_precompile_headers(${target} PRIVATE ${MFD_PRECOMPILED_STD_HEADERS})
     endif()
   endforeach()

@@ -10,7 +10,7 @@ namespace mfd::mgmthost {
 namespace {
 
 using mfd::mgmt::HelpedMethod;
-namespace docmon = mvx_docmon_dispid;
+namespace docmon_ids = mvx_docmon_dispid;
 namespace config = mvx_config_dispid;
 using Config = IMvxPrinterConfigZELMARCH;
 
@@ -30,36 +30,36 @@ std::vector<mfd::com::DispatchMember> PrinterConfigMembers() {
 
 const mfd::com::DispatchTable kDocMonZelmarchTable(
     IID_IMvxDocMonZELMARCH, "IMvxDocMonZELMARCH",
-    {HelpedMethod<&IMvxDocMonZELMARCH::SubmitDocument>("SubmitDocument", docmon::kSubmitDocument),
+    {HelpedMethod<&IMvxDocMonZELMARCH::SubmitDocument>("SubmitDocument", docmon_ids::kSubmitDocument),
      HelpedMethod<&IMvxDocMonZELMARCH::GetPrinterAddress>("GetPrinterAddress",
-                                                          docmon::kGetPrinterAddress),
+                                                          docmon_ids::kGetPrinterAddress),
      HelpedMethod<&IMvxDocMonZELMARCH::DoNetworkDiscovery>("DoNetworkDiscovery",
-                                                           docmon::kDoNetworkDiscovery),
+                                                           docmon_ids::kDoNetworkDiscovery),
      HelpedMethod<&IMvxDocMonZELMARCH::DoNetworkDiscoveryZELMARCH>(
-         "DoNetworkDiscoveryZELMARCH", docmon::kDoNetworkDiscoveryDialog)},
+         "DoNetworkDiscoveryZELMARCH", docmon_ids::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonZELMARCH Interface");
 
 const mfd::com::DispatchTable kDocMonQueltTable(
     IID_IMvxDocMonQuelt, "IMvxDocMonQuelt",
     {HelpedMethod<&IMvxDocMonQuelt::SubmitDocumentQuelt>("SubmitDocumentQuelt",
-                                                         docmon::kSubmitDocument),
+                                                         docmon_ids::kSubmitDocument),
      HelpedMethod<&IMvxDocMonQuelt::GetPrinterAddressQuelt>("GetPrinterAddressQuelt",
-                                                            docmon::kGetPrinterAddress),
+                                                            docmon_ids::kGetPrinterAddress),
      HelpedMethod<&IMvxDocMonQuelt::DoNetworkDiscoveryQuelt>("DoNetworkDiscoveryQuelt",
-                                                             docmon::kDoNetworkDiscovery),
+                                                             docmon_ids::kDoNetworkDiscovery),
      HelpedMethod<&IMvxDocMonQuelt::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
-                                                           docmon::kDoNetworkDiscoveryDialog)},
+                                                           docmon_ids::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonQuelt Interface");
 
 const mfd::com::DispatchTable kDocMonJyrTable(
     IID_IMvxDocMonJyr, "IMvxDocMonJyr",
-    {HelpedMethod<&IMvxDocMonJyr::SubmitDocumentJyr>("SubmitDocumentJyr", docmon::kSubmitDocument),
+    {HelpedMethod<&IMvxDocMonJyr::SubmitDocumentJyr>("SubmitDocumentJyr", docmon_ids::kSubmitDocument),
      HelpedMethod<&IMvxDocMonJyr::GetPrinterAddressJyr>("GetPrinterAddressJyr",
-                                                        docmon::kGetPrinterAddress),
+                                                        docmon_ids::kGetPrinterAddress),
      HelpedMethod<&IMvxDocMonJyr::DoNetworkDiscoveryJyr>("DoNetworkDiscoveryJyr",
-                                                         docmon::kDoNetworkDiscovery),
+                                                         docmon_ids::kDoNetworkDiscovery),
      HelpedMethod<&IMvxDocMonJyr::DoNetworkDiscoveryQlt>("DoNetworkDiscoveryQlt",
-                                                         docmon::kDoNetworkDiscoveryDialog)},
+                                                         docmon_ids::kDoNetworkDiscoveryDialog)},
     "IMvxDocMonJyr Interface");
 
 const mfd::com::DispatchTable kPrinterConfigTable(IID_IMvxPrinterConfigZELMARCH,

@@ -64,7 +64,7 @@ constexpr std::size_t kMaxDottedAddress = 15;
 constexpr std::size_t kMaxShareCacheText = 254;
 constexpr std::size_t kMaxLookUpText = 499;
 
-std::string Text(BSTR text) { return mfd::com::BstrToUtf8(text); }
+std::string BstrText(BSTR text) { return mfd::com::BstrToUtf8(text); }
 
 // The local discovery dialog's caller code when an address is asked for.
 int AddressCallerCode(int family) {
@@ -109,8 +109,8 @@ DiscoveryRunners DiscoveryRunners::Dialogs() { return {&RunLocalDiscovery, &RunN
 
 HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
   if (SysStringLen(printer_name) == 0 || SysStringLen(submission_id) == 0) return E_INVALIDARG;
-  std::string printer = Text(printer_name);
-  const std::string identifier = Text(submission_id);
+  std::string printer = BstrText(printer_name);
+  const std::string identifier = BstrText(submission_id);
   if (!docmon::SubmissionKeyName(identifier)) return E_INVALIDARG;
 
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, TRUE, docmon::kMonitorEventName));
@@ -126,7 +126,7 @@ HRESULT DocMonitor::SubmitDocument(BSTR printer_name, BSTR submission_id) {
   if (printer.find('\\') == std::string::npos) {
     mfd::com::Variant found;
     if (FAILED(GetPrinterAddress(printer_name, &found))) return E_FAIL;
-    if (found.vt == VT_BSTR) address = Text(found.bstrVal);
+    if (found.vt == VT_BSTR) address = BstrText(found.bstrVal);
   } else {
     const HRESULT share = ShareAddress(printer, &address);
     if (share != S_OK) return share;
@@ -161,7 +161,7 @@ HRESULT DocMonitor::ShareAddress(const std::string& name, std::string* address) 
 HRESULT DocMonitor::GetPrinterAddress(BSTR printer_name, VARIANT* address) {
   const std::optional<LanguageTexts> texts = LanguageTexts::Load();
   if (!texts) return S_FALSE;
-  const std::string printer = Text(printer_name);
+  const std::string printer = BstrText(printer_name);
   const mfd::mgmt::TextSource text_of = [&](UINT id) { return (*texts)(id); };
 
   std::optional<docmon::CMvxFirstAddressQuery> wait;

@@ -10,7 +10,7 @@
 namespace mfd::printassist {
 namespace {
 
-constexpr char kCaption[] = "VANDRIX v-KORALT620-940";
+constexpr char kScheduleCaption[] = "VANDRIX v-KORALT620-940";
 constexpr UINT kIdsElapsed = 5004;
 
 SYSTEMTIME Now() {
@@ -62,7 +62,7 @@ void CScheduleDlg::OnOK() {
   time->GetTime(&chosen_time);
   const SYSTEMTIME now = Now();
   if (HasElapsed(chosen_date, chosen_time, now)) {
-    MessageBox(GetSafeHwnd(), LoadText(kIdsElapsed), kCaption, MB_OK);
+    MessageBox(GetSafeHwnd(), LoadText(kIdsElapsed), kScheduleCaption, MB_OK);
     time->SetTime(&now);
     return;
   }

@@ -47,7 +47,7 @@ std::optional<std::string> Named(std::string_view prefix, std::string_view addre
   return name;
 }
 
-std::optional<std::string> InProfile(std::optional<std::string> name) {
+std::optional<std::string> InProfileIfNamed(std::optional<std::string> name) {
   if (!name) return std::nullopt;
   return (std::filesystem::path(win32::ProfileFolder()) / *name).string();
 }
@@ -76,11 +76,11 @@ std::size_t CountDeviceFieldSeparators(std::string_view line) {
 }
 
 std::optional<std::string> DeviceContactFilePath(std::string_view address) {
-  return InProfile(DeviceContactFileName(address));
+  return InProfileIfNamed(DeviceContactFileName(address));
 }
 
 std::optional<std::string> DeviceGroupFilePath(std::string_view address) {
-  return InProfile(DeviceGroupFileName(address));
+  return InProfileIfNamed(DeviceGroupFileName(address));
 }
 
 }  // namespace mfd::abfiles

@@ -38,9 +38,9 @@ namespace {
 
 constexpr int kMaxRows = 64;
 constexpr int kLinkHeight = 24;
-constexpr UINT_PTR kFirstTimer = 0x5B01;
+constexpr UINT_PTR kLocalFirstTimer = 0x5B01;
 
-bool BecameSelected(const NMLISTVIEW& change) {
+bool RowBecameSelected(const NMLISTVIEW& change) {
   return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
          (change.uOldState & LVIS_SELECTED) == 0;
 }
@@ -54,7 +54,7 @@ bool IsKoraltModel(const std::string& model) {
 
 CDiscoveryLocal::CDiscoveryLocal(CWnd* parent)
     : CDialog(ids::kLocalDiscoveryDialog, parent),
-      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kFirstTimer)) {
+      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kLocalFirstTimer)) {
   mfd::mgmthost::RegisterDialogResources();
   mfd::mgmthost::RegisterDiscoveryDialogResources();
 }
@@ -243,7 +243,7 @@ void CDiscoveryLocal::ShowLink(const std::string& link) {
 
 void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
-  if (BecameSelected(change)) {
+  if (RowBecameSelected(change)) {
     selected_row_ = change.iItem;
     GetDlgItem(IDOK)->EnableWindow(FALSE);
     const bool enable = selected_row_ >= 0 && !session_.busy();

@@ -10,7 +10,7 @@ namespace mfd::discoveryui {
 namespace {
 
 constexpr UINT kTextNetWareTooOld = 40;
-constexpr UINT kTextWarningCaption = 55;
+constexpr UINT kTextSearchWarningCaption = 55;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void WarnNetWareTooOld(HWND owner, const LanguageTexts& texts, const NetworkStat
   char text[512];
   std::snprintf(text, sizeof text, texts(kTextNetWareTooOld).c_str(), network.installed_major,
                 network.installed_minor, network.required_major, network.required_minor);
-  MessageBox(owner, text, texts(kTextWarningCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(owner, text, texts(kTextSearchWarningCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void SearchSettings::Read(int family, const NetworkState& network,

@@ -15,7 +15,7 @@
 namespace mfd::win32 {
 namespace {
 
-Error Refused(const std::string& path, const char* why) {
+Error RefusedFolder(const std::string& path, const char* why) {
   return MakeError(ErrorKind::kInvalidArgument, path + " " + why);
 }
 
@@ -25,9 +25,9 @@ Result<void> CheckOwnFolder(const UniqueFd& folder, const std::string& path) {
   if (::fstat(folder.get(), &info) != 0) {
     return MakeError(ErrorKind::kIo, "cannot inspect " + path + ": " + std::strerror(errno));
   }
-  if (!S_ISDIR(info.st_mode)) return Refused(path, "is not a folder");
-  if (info.st_uid != ::getuid()) return Refused(path, "belongs to another user");
-  if ((info.st_mode & 077) != 0) return Refused(path, "is open to other users");
+  if (!S_ISDIR(info.st_mode)) return RefusedFolder(path, "is not a folder");
+  if (info.st_uid != ::getuid()) return RefusedFolder(path, "belongs to another user");
+  if ((info.st_mode & 077) != 0) return RefusedFolder(path, "is open to other users");
   return {};
 }
 
@@ -36,11 +36,11 @@ Result<void> CheckOwnFolder(const UniqueFd& folder, const std::string& path) {
 // open and inspect, and not taken for a failure to open.
 Error CannotOpen(int parent, const std::string& name, int at_flags, const std::string& path,
                  int error) {
-  if (error == ELOOP || error == ENOTDIR) return Refused(path, "is not a folder");
+  if (error == ELOOP || error == ENOTDIR) return RefusedFolder(path, "is not a folder");
   struct stat info {};
   if (error == EACCES && ::fstatat(parent, name.c_str(), &info, at_flags) == 0 &&
       info.st_uid != ::getuid()) {
-    return Refused(path, "belongs to another user");
+    return RefusedFolder(path, "belongs to another user");
   }
   return MakeError(ErrorKind::kIo, "cannot open " + path + ": " + std::strerror(error));
 }

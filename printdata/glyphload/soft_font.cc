@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kBlock = 32768;
 
-Error Malformed(std::string what, std::size_t offset = 0) {
+Error MalformedFont(std::string what, std::size_t offset = 0) {
   return MakeError(ErrorKind::kMalformed, std::move(what), offset);
 }
 
@@ -118,10 +118,10 @@ Result<void> WriteSoftFontHeader(const SfntFont& font, std::string_view pcl_name
   }
 
   const std::uint64_t directory_size = 16 * std::uint64_t{included.size()} + 28;
-  if (directory_size > 0xFFFF) return Malformed("too many tables for the soft-font directory");
+  if (directory_size > 0xFFFF) return MalformedFont("too many tables for the soft-font directory");
   std::uint64_t segment_size = directory_size;
   for (const Included& t : included) segment_size += t.sent;
-  if (segment_size > 0xFFFFFFFFu) return Malformed("font tables too large for a soft font");
+  if (segment_size > 0xFFFFFFFFu) return MalformedFont("font tables too large for a soft font");
 
   out.BeginFontHeader(pcl_name, 0);
 
@@ -259,7 +259,7 @@ Result<bool> DownloadedFont::SendGlyph(std::uint16_t code, std::uint32_t glyph,
 
 Result<void> DownloadedFont::SendComponents(std::span<const std::uint8_t> glyph, int depth,
                                             int* budget, pclxl::Stream& out) const {
-  if (depth > kMaxComponentDepth) return Malformed("composite glyphs nested too deeply");
+  if (depth > kMaxComponentDepth) return MalformedFont("composite glyphs nested too deeply");
   auto components = CompositeComponents(glyph);
   if (!components.ok()) return components.error();
   for (std::uint16_t component : *components) {
@@ -268,7 +268,7 @@ Result<void> DownloadedFont::SendComponents(std::span<const std::uint8_t> glyph,
     // A component without data draws nothing; the rest still belong to the
     // glyph.
     if (bytes->empty()) continue;
-    if (--*budget < 0) return Malformed("composite glyph has too many components");
+    if (--*budget < 0) return MalformedFont("composite glyph has too many components");
     out.ReadChar(kComponentCharCode, CharacterData(component, *bytes));
     if (IsCompositeGlyph(*bytes)) {
       auto nested = SendComponents(*bytes, depth + 1, budget, out);

@@ -12,7 +12,7 @@
 namespace mfd::dirquery {
 namespace {
 
-constexpr const char* kLanguageLibrary = "KVLang.dll";
+constexpr const char* kWriterLanguageLibrary = "KVLang.dll";
 constexpr UINT kSectionFormatId = 243;
 // Language string ids of the keys, in the order the file carries them.
 constexpr UINT kKeyIds[] = {3, 4, 7, 8, 9, 10, 11, 12, 2, 5, 6, 1};
@@ -94,7 +94,7 @@ void LdapResultWriter::Append(const LDAPResultNode& node) {
 
 int LdapResultWriter::Save(const std::string& path) {
   if (!started_) {
-    win32::Library language(kLanguageLibrary);
+    win32::Library language(kWriterLanguageLibrary);
     if (!language) return kLdapNoLanguageLibrary;
     Start(language.get());
   }

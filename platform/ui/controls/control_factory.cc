@@ -28,7 +28,7 @@
 namespace mfd::ui::internal {
 namespace {
 
-struct Kind {
+struct ControlKind {
   const char* class_name;
   std::unique_ptr<CWnd> (*make_object)();
   std::unique_ptr<ControlState> (*make_state)(DWORD style);
@@ -41,7 +41,7 @@ std::unique_ptr<CWnd> Make() {
 
 bool SameName(std::string_view a, std::string_view b) { return win32::EqualsNoCase(a, b); }
 
-const Kind kKinds[] = {
+const ControlKind kKinds[] = {
     {"Button", &Make<CButton>, &CButton::NewState},
     {"Edit", &Make<CEdit>, &CEdit::NewState},
     {"Static", &Make<CStatic>, &CStatic::NewState},
@@ -62,8 +62,8 @@ const Kind kKinds[] = {
     {"SysAnimate32", &Make<CAnimateCtrl>, &CAnimateCtrl::NewState},
 };
 
-const Kind* FindKind(std::string_view class_name) {
-  for (const Kind& kind : kKinds) {
+const ControlKind* FindKind(std::string_view class_name) {
+  for (const ControlKind& kind : kKinds) {
     if (SameName(kind.class_name, class_name)) return &kind;
   }
   return nullptr;
@@ -72,14 +72,14 @@ const Kind* FindKind(std::string_view class_name) {
 }  // namespace
 
 std::unique_ptr<CWnd> MakeControlObject(std::string_view class_name, DWORD) {
-  const Kind* kind = FindKind(class_name);
+  const ControlKind* kind = FindKind(class_name);
   return kind == nullptr ? std::make_unique<CWnd>() : kind->make_object();
 }
 
 bool IsControlClass(std::string_view class_name) { return FindKind(class_name) != nullptr; }
 
 std::unique_ptr<ControlState> MakeControlState(std::string_view class_name, DWORD style) {
-  const Kind* kind = FindKind(class_name);
+  const ControlKind* kind = FindKind(class_name);
   return kind == nullptr ? nullptr : kind->make_state(style);
 }
 

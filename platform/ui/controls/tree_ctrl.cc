@@ -89,9 +89,9 @@ TVITEM Describe(const TreeItem* item) {
 }
 
 
-constexpr int kRowHeight = 16;
+constexpr int kTreeRowHeight = 16;
 constexpr int kIndent = 19;
-constexpr int kIconWidth = 16;
+constexpr int kTreeIconWidth = 16;
 
 // A shown item with its row and depth.
 struct ShownRow {
@@ -433,10 +433,10 @@ void RowRects(const CTreeCtrl& tree, const TreeViewState& s, const ShownRow& sho
               RECT* label) {
   RECT client{};
   tree.GetClientRect(&client);
-  *row = RECT{0, shown.row * kRowHeight, client.right, (shown.row + 1) * kRowHeight};
+  *row = RECT{0, shown.row * kTreeRowHeight, client.right, (shown.row + 1) * kTreeRowHeight};
   *label = *row;
   label->left = std::min<LONG>(client.right, shown.depth * kIndent +
-                                                 (s.images[TVSIL_NORMAL] != nullptr ? kIconWidth : 0));
+                                                 (s.images[TVSIL_NORMAL] != nullptr ? kTreeIconWidth : 0));
 }
 
 int FirstDepth(const CTreeCtrl& tree) { return (tree.GetStyle() & TVS_LINESATROOT) != 0 ? 1 : 0; }
@@ -477,7 +477,7 @@ HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* info) const {
   info->flags = outside != 0 ? outside : TVHT_NOWHERE;
   auto* s = StateAs<TreeViewState>();
   if (s == nullptr || outside != 0) return nullptr;
-  const int wanted = p.y / kRowHeight;
+  const int wanted = p.y / kTreeRowHeight;
   const ShownRow shown =
       FindShown(s->root, FirstDepth(*this), [wanted](const TreeItem&, int row) { return row == wanted; });
   if (shown.item == nullptr) return nullptr;
