@@ -29,6 +29,7 @@
 #include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/viewer_drag_drop.h"
+#include "addressbook/viewer/viewer_list.h"
 #include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
@@ -63,18 +64,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // Appends a node with `text` (UTF-8), `image` and item data `data`.
   HTREEITEM InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image);
 
-  // List (viewer_list.cc). File and book names are ANSI bytes; a fill
-  // answers false after a failure it has shown.
-  bool FillListFromBook(const std::string& contact_file);
-  bool FillListOneTouch(const std::string& contact_file);
-  bool FillListFromGroup(const std::string& group_file, const std::string& contact_file);
-  bool FillListWithGroups(const std::string& group_file, const std::string& book, const std::string& contact_file);
-  // Frees every row's record and deletes every row.
-  void EmptyList();
-  // Sorts the rows by the application object's sort state.
-  void SortList();
-  // The count pane: text `text_id`, the rows and the limit.
-  void ShowCount(UINT text_id, int rows, int limit);
   // Frees the rows, stores the sort state and ends the window with 0.
   void SaveSortOrder();
 
@@ -105,8 +94,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
 
   // Members, in the order the window's other files rely on.
   std::unique_ptr<CImageList> m_pTreeImages;
-  std::unique_ptr<CImageList> m_pSmallImages;
-  std::unique_ptr<CImageList> m_pLargeImages;
   HTREEITEM m_hRootItem = nullptr;
   HTREEITEM m_hPrivateBookItem = nullptr;
   HTREEITEM m_hDeviceItem = nullptr;
@@ -131,14 +118,9 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   bool m_bStartNoticesPending = false;
   bool m_bBooksHaveContacts = true;
   CTreeCtrl m_wndTree;
-  CListCtrl m_wndList;
   // The books' names and files (language texts), read when the tree is built.
   ViewerBooks m_books;
-  // The records of the list's rows.
-  ListRecords m_listRecords;
   bool m_bSelectAllRunning = false;
-  // The list's view command (Details at every start).
-  UINT m_nListView = 32788;
 
   // The picks and their counters.
   const PickPass& picks() const { return picks_; }
@@ -169,8 +151,8 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnTreeKillFocus(NMHDR* header, LRESULT* result);
   void OnTreeClick(NMHDR* header, LRESULT* result);
   // List.
-  void OnListGetDispInfo(NMHDR* header, LRESULT* result);
-  void OnListDblClk(NMHDR* header, LRESULT* result);
+  void OnListGetDispInfo(NMHDR* header, LRESULT* result) { list_.OnListGetDispInfo(header, result); }
+  void OnListDblClk(NMHDR* header, LRESULT* result) { list_.OnListDblClk(header, result); }
   void OnListRClick(NMHDR* header, LRESULT* result);
   void OnListClick(NMHDR* header, LRESULT* result);
   void OnListKillFocus(NMHDR* header, LRESULT* result);
@@ -196,20 +178,20 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnExportCsv();
   void OnExportVCard();
   // View.
-  void OnListView(UINT command);
-  void OnSortName();
-  void OnSortFurigana();
-  void OnSortFax();
-  void OnSortEmail();
-  void OnSortAscending();
-  void OnSortDescending();
-  void OnUpdateSortCommand(CCmdUI* ui);
+  void OnListView(UINT command) { list_.OnListView(command); }
+  void OnSortName() { list_.OnSortName(); }
+  void OnSortFurigana() { list_.OnSortFurigana(); }
+  void OnSortFax() { list_.OnSortFax(); }
+  void OnSortEmail() { list_.OnSortEmail(); }
+  void OnSortAscending() { list_.OnSortAscending(); }
+  void OnSortDescending() { list_.OnSortDescending(); }
+  void OnUpdateSortCommand(CCmdUI* ui) { list_.OnUpdateSortCommand(ui); }
   // The bars' commands and tips.
   void OnViewToolBar() { bars_.OnViewToolBar(); }
   void OnViewStatusBar() { bars_.OnViewStatusBar(); }
   void OnUpdateBarCommand(CCmdUI* ui) { bars_.OnUpdateBarCommand(ui); }
   void OnToolTipNeedText(NMHDR* header, LRESULT* result) { bars_.OnToolTipNeedText(header, result); }
-  void OnUpdateListView(CCmdUI* ui);
+  void OnUpdateListView(CCmdUI* ui) { list_.OnUpdateListView(ui); }
   // Tools.
   void OnFind();
   void OnLdapSetting();
@@ -232,7 +214,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // Start-up steps (viewer_startup.cc); false when the window must end.
   bool LocaliseMenu(HMODULE language);
   bool CreateImageLists();
-  void AddListColumns(HMODULE language);
   bool ResetSelectionFiles();
   void DecideDestinationKinds();
   void ReadSortOrder();
@@ -259,8 +240,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   bool RedirectToGroup(void (CAddressViewerDlg::*command)(), AfterRedirect after);
   // The private groups folder (1008).
   HTREEITEM PrivateGroupsFolder() const;
-  // A contact row added by a command, at the top of the list.
-  void InsertAddedContactRow(const ContactEntry& entry);
   // The paste's two kinds (viewer_clipboard.cc).
   void PasteGroup(const contactdb::ContactDbBinding& db);
   void PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry);
@@ -271,18 +250,14 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void DeleteSelectedGroup(const contactdb::ContactDbBinding& db);
   void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
 
-  // Tree and list helpers (viewer_tree.cc, viewer_list.cc, viewer_commands.cc).
-  void ShowColumnsFor(const ViewerNode& node, HMODULE language);
+  // Tree and command helpers (viewer_tree.cc, viewer_commands.cc).
+  // The pick buttons for `node`.
+  void ShowPickButtons(const ViewerNode& node);
   bool ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
                 const contactdb::ContactDbBinding& db);
   bool ShowDeviceNode(const ViewerNode& node, HMODULE language, const win32::Library& manager);
   void ShowDeviceContents(const ViewerNode& node);
   bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
-  ListFiller Filler(HMODULE language);
-  bool FillContacts(const std::string& contact_file, bool one_touch);
-  std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
-                                            HMODULE language);
-  void SortBy(int field);
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
@@ -312,15 +287,18 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   std::unique_ptr<CMenu> menu_;
 
   // The window's parts, each with its own state; declared after the
-  // controls and books they use, so they go first.
+  // controls and books they use, so they go first. A part may name one
+  // declared later: it is only reached once the window runs.
+  // The list of the selected node's entries.
+  ViewerList list_{*this, m_wndTree, m_books, bars_, picks_, [this] { OnProperties(); }};
   // The bars and the splitter around the tree and the list.
-  WindowBars bars_{*this, m_wndTree, m_wndList};
+  WindowBars bars_{*this, m_wndTree, list_.m_wndList};
   // The File menu's device submenu and the current device.
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Drags of rows and group nodes onto the tree.
-  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
+  ViewerDragDrop drag_drop_{*this, m_wndTree, list_.m_wndList, *this};
   // The picks and the selection files' bookkeeping.
-  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
+  PickPass picks_{*this, m_wndTree, list_.m_wndList, m_books, *this};
 };
 
 }  // namespace mfd::bookview

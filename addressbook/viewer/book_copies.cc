@@ -42,7 +42,7 @@ bool CAddressViewerDlg::DiscardBookCopy(const BookFiles& book) {
 bool CAddressViewerDlg::ForgetDeviceBook() {
   if (!DiscardBookCopy(m_books.device_book)) return false;
   if (ShowsDeviceBook(SelectedNode(m_wndTree))) {
-    EmptyList();
+    list_.EmptyList();
     m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
     m_wndTree.SelectItem(m_hRootItem);
   }

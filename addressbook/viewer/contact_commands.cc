@@ -95,14 +95,14 @@ void CAddressViewerDlg::OnNewContact() {
     auto entry = std::make_unique<ContactEntry>();
     const int key = into_book ? 0 : node.group_key;
     if (add_or_get_contact(entry.get(), m_books.private_book.name.c_str(), key, 0) == 1) {
-      InsertAddedContactRow(*entry);
+      list_.InsertAddedContactRow(*entry);
       if (into_book) {
-        ShowCount(kTextContactCount, *count + 1, kContactLimit);
+        list_.ShowCount(kTextContactCount, *count + 1, kContactLimit);
       } else {
-        ShowCount(kTextMemberCount, *count + 1, kMemberLimit);
+        list_.ShowCount(kTextMemberCount, *count + 1, kMemberLimit);
       }
     }
-    SortList();
+    list_.SortList();
   }
   UpdateMenuState();
 }
@@ -144,23 +144,23 @@ void CAddressViewerDlg::OnProperties() {
   }
   if (SelectedNode(m_wndTree).is_groups_folder()) {
     RedirectToGroup(&CAddressViewerDlg::OnProperties, AfterRedirect::kReselectRow);
-  } else if (m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &m_wndList) {
+  } else if (list_.m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &list_.m_wndList) {
     ShowContactProperties(manager);
-  } else if (m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree) {
+  } else if (list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree) {
     ShowGroupProperties(manager);
   }
   UpdateMenuState();
 }
 
 void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
-  const int rows_before = m_wndList.GetItemCount();
-  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-  const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+  const int rows_before = list_.m_wndList.GetItemCount();
+  const int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row));
   if (record == nullptr) return;
   LVITEM item;
   item.mask = LVIF_IMAGE;
   item.iItem = row;
-  m_wndList.GetItem(&item);
+  list_.m_wndList.GetItem(&item);
   const int picture = item.iImage;
   auto entry = std::make_unique<ContactEntry>();
   entry->contact_id = record->id;
@@ -194,12 +194,12 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
   }
   if (node.is_group() || node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts) {
     RefreshNode(selected);
-    m_wndList.SetFocus();
-    const int rows = std::min(rows_before, m_wndList.GetItemCount());
+    list_.m_wndList.SetFocus();
+    const int rows = std::min(rows_before, list_.m_wndList.GetItemCount());
     for (int at = 0; at < rows; ++at) {
-      const auto* shown = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(at));
+      const auto* shown = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(at));
       if (shown != nullptr && shown->id == entry->contact_id) {
-        m_wndList.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
+        list_.m_wndList.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
         break;
       }
     }

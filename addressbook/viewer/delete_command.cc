@@ -81,7 +81,7 @@ void CAddressViewerDlg::OnDelete() {
   } else if (tree_focused) {
     DeleteSelectedGroup(db);
     return;
-  } else if (m_wndList.GetSelectedCount() > 0 && CWnd::GetFocus() == &m_wndList) {
+  } else if (list_.m_wndList.GetSelectedCount() > 0 && CWnd::GetFocus() == &list_.m_wndList) {
     DeleteSelectedContacts(db);
   }
   if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_GRAYED);
@@ -111,22 +111,22 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
     });
     m_wndTree.DeleteItem(selected);
     // The rows were the deleted group's members, and no node is selected now.
-    EmptyList();
+    list_.EmptyList();
   }
   UpdateMenuState();
 }
 
 void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding& db) {
-  const int selected_rows = static_cast<int>(m_wndList.GetSelectedCount());
+  const int selected_rows = static_cast<int>(list_.m_wndList.GetSelectedCount());
   if (ShowLanguageMessage(this, kTextAskDeleteContacts, kTextDeleteCaption, kAskType) != IDYES) {
     EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
     return;
   }
   EmptyClipboard();
   auto job = std::make_unique<DeleteJob>();
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    if (const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row))) {
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
       job->ids.push_back(record->id);
     }
   }
@@ -152,7 +152,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
                                       : db.Get<GetContactCountFn>("GetContactCount")();
   db.Close();
   box->m_nSelected = selected_rows;
-  job->total = job->group_key != 0 ? box->m_nTotal : m_wndList.GetItemCount();
+  job->total = job->group_key != 0 ? box->m_nTotal : list_.m_wndList.GetItemCount();
   job->box = box;
   job->owner = this;
   picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {

@@ -12,9 +12,9 @@ namespace mfd::bookview {
 
 bool CAddressViewerDlg::RedirectToGroup(void (CAddressViewerDlg::*command)(), AfterRedirect after) {
   const HTREEITEM folder = m_wndTree.GetSelectedItem();
-  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED);
   if (folder == nullptr || row < 0) return false;
-  const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+  const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row));
   if (record == nullptr) return false;
   HTREEITEM group = m_wndTree.GetChildItem(folder);
   while (group != nullptr && static_cast<int>(m_wndTree.GetItemData(group)) != record->id) {
@@ -29,8 +29,8 @@ bool CAddressViewerDlg::RedirectToGroup(void (CAddressViewerDlg::*command)(), Af
       break;
     case AfterRedirect::kReselectRow:
       m_wndTree.SelectItem(folder);
-      m_wndList.SetFocus();
-      if (row < m_wndList.GetItemCount()) m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      list_.m_wndList.SetFocus();
+      if (row < list_.m_wndList.GetItemCount()) list_.m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
       break;
     case AfterRedirect::kRefreshFolder:
       RefreshNode(folder);
@@ -56,10 +56,6 @@ HTREEITEM CAddressViewerDlg::PrivateGroupsFolder() const {
     if (m_wndTree.GetItemData(child) == kNodePrivateGroups) return child;
   }
   return nullptr;
-}
-
-void CAddressViewerDlg::InsertAddedContactRow(const ContactEntry& entry) {
-  Filler(nullptr).InsertAddedContact(entry);
 }
 
 }  // namespace mfd::bookview

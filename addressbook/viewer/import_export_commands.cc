@@ -248,9 +248,9 @@ void CAddressViewerDlg::OnExportVCard() {
   const BookRow* row =
       book_node != nullptr ? BookRowOf(language.get(), m_wndTree.GetItemText(book_node)) : nullptr;
   // Only the first selected row is exported.
-  const int index = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const int index = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED);
   const auto* item =
-      index >= 0 ? reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(index)) : nullptr;
+      index >= 0 ? reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(index)) : nullptr;
   if (row == nullptr || item == nullptr) return;  // the command is greyed then
   CWaitCursor wait;
   const VCardResult result =

@@ -129,7 +129,7 @@ void CAddressViewerDlg::CopySelectionToClipboard() {
     RedirectToGroup(&CAddressViewerDlg::OnCopy, AfterRedirect::kRefreshFolder);
     return;
   }
-  const bool copy_group = m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree;
+  const bool copy_group = list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree;
   if (copy_group) {
     if (!node.is_group()) return;
     m_strCopiedGroupName = win32::ToAnsi(m_wndTree.GetItemText(selected));
@@ -145,9 +145,9 @@ void CAddressViewerDlg::CopySelectionToClipboard() {
   const int source = CopySourceOf(node);
   if (source == 0) return;
   m_copiedIds.clear();
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    if (const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row))) {
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
       m_copiedIds.push_back(record->id);
     }
   }
@@ -316,20 +316,20 @@ void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, Con
       }
       if (result == 0) continue;
       if (into_group) members.push_back(entry.contact_id);
-      InsertAddedContactRow(entry);
+      list_.InsertAddedContactRow(entry);
       ++count;
-      ShowCount(label, count, limit);
-      m_wndList.RedrawItems(0, m_wndList.GetItemCount() - 1);
+      list_.ShowCount(label, count, limit);
+      list_.m_wndList.RedrawItems(0, list_.m_wndList.GetItemCount() - 1);
     }
   }
-  SortList();
+  list_.SortList();
   if (!stopped) {
     if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
-    const UINT selected = m_wndList.GetSelectedCount();
+    const UINT selected = list_.m_wndList.GetSelectedCount();
     if (selected == 1) EnableEditCommands(0, 0, 1, 1, 1, 1);
     if (selected >= 2) EnableEditCommands(0, 0, 0, 1, 1, 1);
   }
-  m_wndList.SetFocus();
+  list_.m_wndList.SetFocus();
 }
 
 }  // namespace mfd::bookview

@@ -51,6 +51,15 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
   }
 }
 
+void CAddressViewerDlg::ShowPickButtons(const ViewerNode& node) {
+  // The root and the book nodes offer no picks; folders and groups follow
+  // the destination kinds.
+  const bool follow = !node.is_book();
+  bars_.EnableToolButton(kButtonSelectFax, follow && m_bFaxEnabled);
+  bars_.EnableToolButton(kButtonSelectMail, follow && m_bMailEnabled);
+  bars_.EnableToolButton(kButtonSelection, follow && m_bSelectionEnabled);
+}
+
 void CAddressViewerDlg::ApplyEditValues(const EditValues& values) {
   EnableEditCommands(values.new_contact, values.new_group, values.properties, values.remove, values.copy,
                      values.paste);
@@ -60,20 +69,20 @@ void CAddressViewerDlg::UpdateMenuState() {
   m_bContextFromTree = false;
   const ViewerNode node = SelectedNode(m_wndTree);
   CMenu* menu = GetMenu();
-  if (menu != nullptr && m_wndList.GetItemCount() > 0 && !node.is_groups_folder()) {
+  if (menu != nullptr && list_.m_wndList.GetItemCount() > 0 && !node.is_groups_folder()) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
   }
-  const bool focus = CWnd::GetFocus() == &m_wndList;
+  const bool focus = CWnd::GetFocus() == &list_.m_wndList;
   const std::optional<MenuState> state =
-      ListMenuState(node, static_cast<int>(m_wndList.GetSelectedCount()), focus,
+      ListMenuState(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), focus,
                     Clipboard{m_bContactsCopied, m_bGroupCopied});
   if (state.has_value()) {
     ApplyEditValues(state->edit);
     if (m_bVCardAvailable && menu != nullptr) Grey(*menu, kCmdExportVCard, MF_BYCOMMAND, state->export_vcard);
   }
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    m_wndList.RedrawItems(row, row);
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    list_.m_wndList.RedrawItems(row, row);
   }
 }
 
@@ -81,9 +90,9 @@ void CAddressViewerDlg::OnSelectAll() {
   m_bContextFromTree = false;
   m_bSelectAllRunning = true;
   CWaitCursor wait;
-  m_wndList.SetFocus();
-  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
-    m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  list_.m_wndList.SetFocus();
+  for (int row = 0; row < list_.m_wndList.GetItemCount(); ++row) {
+    list_.m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }
   const ViewerNode node = SelectedNode(m_wndTree);
   const EditValues after = SelectAllEditValues(node, EditValues{});
@@ -105,7 +114,7 @@ void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {
     Grey(*menu, kCmdSortFurigana, MF_BYCOMMAND, !node.is_groups_folder());
   }
   ApplyEditValues(NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied}));
-  if (menu != nullptr && m_wndList.GetItemCount() > 0) {
+  if (menu != nullptr && list_.m_wndList.GetItemCount() > 0) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
   }
 }
@@ -114,8 +123,8 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   m_bContextFromTree = false;
   const DWORD position = GetMessagePos();
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
-  m_wndList.ScreenToClient(&at);
-  const bool on_row = m_wndList.HitTest(at) >= 0;
+  list_.m_wndList.ScreenToClient(&at);
+  const bool on_row = list_.m_wndList.HitTest(at) >= 0;
   const ViewerNode node = SelectedNode(m_wndTree);
   if (node.kind == kNodeRoot) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
@@ -129,7 +138,7 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   if (!m_bVCardAvailable) popup->DeleteMenu(kCmdExportVCard, MF_BYCOMMAND);
   std::optional<EditValues> main_menu;
   const std::optional<ContextItems> items =
-      ListContextItems(node, static_cast<int>(m_wndList.GetSelectedCount()), on_row,
+      ListContextItems(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), on_row,
                        Clipboard{m_bContactsCopied, m_bGroupCopied},
                        PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}, &main_menu);
   if (main_menu.has_value()) ApplyEditValues(*main_menu);

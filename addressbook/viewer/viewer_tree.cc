@@ -108,45 +108,6 @@ void CAddressViewerDlg::AddGroupNodes(const std::string& group_file, HTREEITEM b
   }
 }
 
-void CAddressViewerDlg::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
-  CMenu* menu = GetMenu();
-  const bool japanese = win32::AnsiCodePage() == 932;
-  auto follow_flags = [this] {
-    bars_.EnableToolButton(kButtonSelectFax, m_bFaxEnabled);
-    bars_.EnableToolButton(kButtonSelectMail, m_bMailEnabled);
-    bars_.EnableToolButton(kButtonSelection, m_bSelectionEnabled);
-  };
-  if (node.is_groups_folder()) {
-    while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
-    if (menu != nullptr) {
-      menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_GRAYED);
-      menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_GRAYED);
-      if (japanese) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_GRAYED);
-    }
-    follow_flags();
-    return;
-  }
-  if (node.is_book()) {
-    bars_.EnableToolButton(kButtonSelectFax, false);
-    bars_.EnableToolButton(kButtonSelectMail, false);
-    bars_.EnableToolButton(kButtonSelection, false);
-  } else {
-    follow_flags();
-  }
-  if (m_wndList.GetColumnCount() == 1) {
-    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
-    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
-    if (japanese) {
-      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
-      if (menu != nullptr) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_ENABLED);
-    }
-  }
-  if (menu != nullptr) {
-    menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_ENABLED);
-    menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_ENABLED);
-  }
-}
-
 void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   *result = 0;
   const auto* change = reinterpret_cast<const NMTREEVIEW*>(header);
@@ -170,12 +131,13 @@ void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   CMenu* menu = GetMenu();
   if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
   const ViewerNode node = NodeOf(m_wndTree, change->itemNew.hItem);
-  ShowColumnsFor(node, language.get());
+  list_.ShowColumnsFor(node, language.get());
+  ShowPickButtons(node);
   if (!db.HasOpenClose()) {
     ShowLanguageError(this, kWalkNoExport);
     return;
   }
-  if (node.kind != kNodeRoot || change->itemOld.hItem != nullptr) EmptyList();
+  if (node.kind != kNodeRoot || change->itemOld.hItem != nullptr) list_.EmptyList();
   if (CMenu* file = menu != nullptr ? menu->GetSubMenu(0) : nullptr) {
     const bool no_export = node.kind == kNodeRoot || node.in_import_book();
     file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
@@ -184,7 +146,7 @@ void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   EnableEditCommands(edit.new_contact, edit.new_group, edit.properties, edit.remove, edit.copy, edit.paste);
   if (!ShowNode(node, language.get(), manager, db)) return;
   if (menu != nullptr) {
-    menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | (m_wndList.GetItemCount() > 0 ? MF_ENABLED : MF_GRAYED));
+    menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | (list_.m_wndList.GetItemCount() > 0 ? MF_ENABLED : MF_GRAYED));
   }
 }
 
@@ -193,7 +155,7 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
   const ViewerBooks& books = m_books;
   if (node.is_group()) {
     const BookFiles* book = BookOfNode(books, node);
-    FillListFromGroup(book->group_file, book->contact_file);
+    list_.FillListFromGroup(book->group_file, book->contact_file);
     return true;
   }
   switch (node.kind) {
@@ -206,13 +168,13 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
       } else {
         db.Close();
       }
-      FillListFromBook(books.private_book.contact_file);
+      list_.FillListFromBook(books.private_book.contact_file);
       return true;
     case kNodePrivateContacts:
-      FillListFromBook(books.private_book.contact_file);
+      list_.FillListFromBook(books.private_book.contact_file);
       return true;
     case kNodePrivateGroups:
-      FillListWithGroups(books.private_book.group_file, books.private_book.name, books.private_book.contact_file);
+      list_.FillListWithGroups(books.private_book.group_file, books.private_book.name, books.private_book.contact_file);
       return true;
     case kNodeDeviceBook:
     case kNodeDeviceGroups:
@@ -228,22 +190,22 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
     case kNodeSearchContacts:
       if (db.OpenWithRetry(books.search_book.contact_file, 'r')) {
         db.Close();
-        FillListFromBook(books.search_book.contact_file);
+        list_.FillListFromBook(books.search_book.contact_file);
       }
       return true;
     case kNodeImportBook:
       if (FileInFolder(work_folder(), books.import_book.contact_file)) {
-        FillListFromBook(books.import_book.contact_file);
+        list_.FillListFromBook(books.import_book.contact_file);
       }
       return true;
     case kNodeImportContacts:
-      FillListFromBook(books.import_book.contact_file);
+      list_.FillListFromBook(books.import_book.contact_file);
       return true;
     case kNodeImportGroups:
       if (FileInFolder(work_folder(), books.import_book.group_file)) {
-        FillListWithGroups(books.import_book.group_file, books.import_book.name, books.import_book.contact_file);
+        list_.FillListWithGroups(books.import_book.group_file, books.import_book.name, books.import_book.contact_file);
       } else {
-        ShowCount(kTextGroupCount, 0, kGroupLimit);
+        list_.ShowCount(kTextGroupCount, 0, kGroupLimit);
       }
       return true;
     default:
@@ -254,11 +216,11 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
 void CAddressViewerDlg::ShowDeviceContents(const ViewerNode& node) {
   const BookFiles& device = m_books.device_book;
   if (node.kind == kNodeDeviceGroups) {
-    FillListWithGroups(device.group_file, device.name, device.contact_file);
+    list_.FillListWithGroups(device.group_file, device.name, device.contact_file);
   } else if (node.kind == kNodeOneTouch && !OneTouchListsEveryContact()) {
-    FillListOneTouch(device.contact_file);
+    list_.FillListOneTouch(device.contact_file);
   } else {
-    FillListFromBook(device.contact_file);
+    list_.FillListFromBook(device.contact_file);
   }
 }
 
@@ -277,9 +239,9 @@ bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const wi
   DeleteChildren(m_wndTree, groups_folder);
   m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
   if (node.kind == kNodeDeviceGroups) {
-    ShowCount(kTextGroupCount, 0, kGroupLimit);
+    list_.ShowCount(kTextGroupCount, 0, kGroupLimit);
   } else {
-    ShowCount(kTextContactCount, 0, kContactLimit);
+    list_.ShowCount(kTextContactCount, 0, kContactLimit);
   }
   WindowBusy busy(*this, true);
   auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
@@ -299,10 +261,10 @@ bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const wi
 
 bool CAddressViewerDlg::ShowImportedBook(const BookFiles& book, HMODULE, const win32::Library& manager) {
   if (FileInFolder(work_folder(), book.contact_file)) {
-    FillListFromBook(book.contact_file);
+    list_.FillListFromBook(book.contact_file);
     return true;
   }
-  ShowCount(kTextContactCount, 0, kContactLimit);
+  list_.ShowCount(kTextContactCount, 0, kContactLimit);
   auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
   if (get_address_book == nullptr) {
     ShowLanguageError(this, kWalkNoExport);
@@ -315,7 +277,7 @@ bool CAddressViewerDlg::ShowImportedBook(const BookFiles& book, HMODULE, const w
   }
   SetForegroundWindow();
   if (!fetched) return false;
-  FillListFromBook(book.contact_file);
+  list_.FillListFromBook(book.contact_file);
   return true;
 }
 
@@ -362,8 +324,8 @@ void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT* result) {
 }
 
 void CAddressViewerDlg::OnTreeKillFocus(NMHDR*, LRESULT*) {
-  if (m_wndList.GetSelectedCount() == 0) return;
-  m_wndList.SetFocus();
+  if (list_.m_wndList.GetSelectedCount() == 0) return;
+  list_.m_wndList.SetFocus();
   UpdateMenuState();
 }
 
