@@ -17,7 +17,7 @@ constexpr UINT kSetRangeMessage = WM_APP + 1;
 constexpr UINT kSetPositionMessage = WM_APP + 2;
 
 constexpr kvlang::MissingNotice kLanguageMissing = {"Unable to load Language dll", kvlang::kFallbackCaption,
-                                                     MB_OK | MB_ICONERROR};
+                                                    MB_OK | MB_ICONERROR};
 constexpr UINT kCaptionString = 365;
 constexpr UINT kTextString = 366;
 constexpr UINT kCancelString = 357;
