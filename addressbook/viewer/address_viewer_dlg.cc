@@ -126,14 +126,14 @@ void CAddressViewerDlg::OnHelpContents() {
 }
 
 void CAddressViewerDlg::FreeImageLists() {
-  m_pTreeImages.reset();
+  tree_.FreeImageList();
   list_.FreeImageLists();
 }
 
 void CAddressViewerDlg::SaveSortOrder() {
   list_.SaveSortOrder();
   // The tree keeps no pointer to the image list that goes now.
-  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
+  tree_.m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
   FreeImageLists();
   EndDialog(0);
 }

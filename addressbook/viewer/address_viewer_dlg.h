@@ -30,6 +30,7 @@
 #include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/viewer_drag_drop.h"
 #include "addressbook/viewer/viewer_list.h"
+#include "addressbook/viewer/viewer_tree.h"
 #include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
@@ -45,7 +46,7 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog, private DropActions, private PickHost {
+class CAddressViewerDlg : public CDialog, private DropActions, private PickHost, private TreeHost {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
@@ -54,16 +55,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // false when none can be derived.
   bool ResolvePrinterAddress(char* address);
 
-  // Tree (viewer_tree.cc): BuildTree is the start-up step, InitTree its
-  // work (fixed nodes, group nodes, the private book selected).
-  void BuildTree();
-  void InitTree();
-  // Group nodes of `group_file` under the first child (the groups folder)
-  // of `book`.
-  void AddGroupNodes(const std::string& group_file, HTREEITEM book);
-  // Appends a node with `text` (UTF-8), `image` and item data `data`.
-  HTREEITEM InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image);
-
   // Frees the rows, stores the sort state and ends the window with 0.
   void SaveSortOrder();
 
@@ -71,10 +62,9 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // greyed, any other value leaves the command as it is.
   void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste);
   // Menu and tool bar states for the list's selection.
-  void UpdateMenuState();
-  // The context menus' items set and the menu shown at the cursor.
+  void UpdateMenuState() override;
+  // The list's context menu's items set and the menu shown at the cursor.
   void TrackListContextMenu(CMenu& popup, const ContextItems& items);
-  void TrackContextMenu(CMenu& popup, const ContextItems& items);
 
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
@@ -87,20 +77,10 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void PasteClipboardInto(HTREEITEM node) override;
   // Empties the clipboard; Paste becomes unavailable.
   void EmptyClipboard();
-  // Selects the root and then `node`, which refills the list.
-  void RefreshNode(HTREEITEM node);
   // The end of a deletion on the window's thread (delete_command.cc).
   void EndDeletion(const DeleteOutcome& outcome);
 
   // Members, in the order the window's other files rely on.
-  std::unique_ptr<CImageList> m_pTreeImages;
-  HTREEITEM m_hRootItem = nullptr;
-  HTREEITEM m_hPrivateBookItem = nullptr;
-  HTREEITEM m_hDeviceItem = nullptr;
-  HTREEITEM m_hMapiItem = nullptr;
-  HTREEITEM m_hWabItem = nullptr;
-  HTREEITEM m_hSearchBookItem = nullptr;
-  HTREEITEM m_hImportBookItem = nullptr;
   std::vector<std::int32_t> m_copiedIds;
   std::vector<std::int32_t>::iterator m_itPaste;
   bool m_bGroupCopied = false;
@@ -110,16 +90,12 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   int m_nCopiedGroupKey = 0;
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
-  bool m_bContextFromTree = false;
   bool m_bFaxEnabled = true;
   bool m_bMailEnabled = true;
   bool m_bSelectionEnabled = true;
   bool m_bVCardAvailable = true;
   bool m_bStartNoticesPending = false;
   bool m_bBooksHaveContacts = true;
-  CTreeCtrl m_wndTree;
-  // The books' names and files (language texts), read when the tree is built.
-  ViewerBooks m_books;
   bool m_bSelectAllRunning = false;
 
   // The picks and their counters.
@@ -146,10 +122,10 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnHelpContents();
 
   // Tree.
-  void OnTreeSelChanged(NMHDR* header, LRESULT* result);
-  void OnTreeRClick(NMHDR* header, LRESULT* result);
-  void OnTreeKillFocus(NMHDR* header, LRESULT* result);
-  void OnTreeClick(NMHDR* header, LRESULT* result);
+  void OnTreeSelChanged(NMHDR* header, LRESULT* result) { tree_.OnTreeSelChanged(header, result); }
+  void OnTreeRClick(NMHDR* header, LRESULT* result) { tree_.OnTreeRClick(header, result); }
+  void OnTreeKillFocus(NMHDR* header, LRESULT* result) { tree_.OnTreeKillFocus(header, result); }
+  void OnTreeClick(NMHDR* header, LRESULT* result) { tree_.OnTreeClick(header, result); }
   // List.
   void OnListGetDispInfo(NMHDR* header, LRESULT* result) { list_.OnListGetDispInfo(header, result); }
   void OnListDblClk(NMHDR* header, LRESULT* result) { list_.OnListDblClk(header, result); }
@@ -167,8 +143,8 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnPaste();
   void OnSelectAll();
   // The pick pass's view of the window.
-  bool ContextFromTree() const override { return m_bContextFromTree; }
-  void ForgetTreeContext() override { m_bContextFromTree = false; }
+  bool ContextFromTree() const override { return tree_.ContextFromTree(); }
+  void ForgetTreeContext() override { tree_.ForgetTreeContext(); }
   void SelectAllRows() override { OnSelectAll(); }
   void EndWithDestinations() override;
   void OnRefresh();
@@ -233,13 +209,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
 
-  // Groups-folder redirection (groups_redirection.cc): while a groups
-  // folder is selected, `command` runs on the group of the first selected
-  // row (selected, with the tree focused); false when there is none.
-  enum class AfterRedirect { kStayOnGroup, kReselectRow, kRefreshFolder };
-  bool RedirectToGroup(void (CAddressViewerDlg::*command)(), AfterRedirect after);
-  // The private groups folder (1008).
-  HTREEITEM PrivateGroupsFolder() const;
   // The paste's two kinds (viewer_clipboard.cc).
   void PasteGroup(const contactdb::ContactDbBinding& db);
   void PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry);
@@ -250,35 +219,15 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void DeleteSelectedGroup(const contactdb::ContactDbBinding& db);
   void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
 
-  // Tree and command helpers (viewer_tree.cc, viewer_commands.cc).
-  // The pick buttons for `node`.
-  void ShowPickButtons(const ViewerNode& node);
-  bool ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
-                const contactdb::ContactDbBinding& db);
-  bool ShowDeviceNode(const ViewerNode& node, HMODULE language, const win32::Library& manager);
-  void ShowDeviceContents(const ViewerNode& node);
-  bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
+  // The tree's view of the window (viewer_commands.cc).
+  void ShowPickButtons(const ViewerNode& node) override;
+  void ShowNodeCommands(const ViewerNode& node) override;
+  void TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) override;
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
   // Selects the root, then `item` again, so that the list is filled anew.
-  void RefillList(HTREEITEM item) override;
-
-  // The window disabled (and Exit greyed) while a book is fetched.
-  class WindowBusy {
-   public:
-    WindowBusy(CAddressViewerDlg& window, bool grey_exit);
-    ~WindowBusy();
-    WindowBusy(const WindowBusy&) = delete;
-    WindowBusy& operator=(const WindowBusy&) = delete;
-    void End();
-
-   private:
-    void SetExit(bool enable);
-    CAddressViewerDlg& window_;
-    bool grey_exit_;
-    bool ended_ = false;
-  };
+  void RefillList(HTREEITEM item) override { tree_.RefillList(item); }
 
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();
@@ -289,16 +238,18 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // The window's parts, each with its own state; declared after the
   // controls and books they use, so they go first. A part may name one
   // declared later: it is only reached once the window runs.
+  // The tree of books and the current device.
+  ViewerTree tree_{*this, work_folder_, list_, devices_, *this};
   // The list of the selected node's entries.
-  ViewerList list_{*this, m_wndTree, m_books, bars_, picks_, [this] { OnProperties(); }};
+  ViewerList list_{*this, tree_.m_wndTree, tree_.m_books, bars_, picks_, [this] { OnProperties(); }};
   // The bars and the splitter around the tree and the list.
-  WindowBars bars_{*this, m_wndTree, list_.m_wndList};
+  WindowBars bars_{*this, tree_.m_wndTree, list_.m_wndList};
   // The File menu's device submenu and the current device.
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Drags of rows and group nodes onto the tree.
-  ViewerDragDrop drag_drop_{*this, m_wndTree, list_.m_wndList, *this};
+  ViewerDragDrop drag_drop_{*this, tree_.m_wndTree, list_.m_wndList, *this};
   // The picks and the selection files' bookkeeping.
-  PickPass picks_{*this, m_wndTree, list_.m_wndList, m_books, *this};
+  PickPass picks_{*this, tree_.m_wndTree, list_.m_wndList, tree_.m_books, *this};
 };
 
 }  // namespace mfd::bookview

@@ -75,9 +75,9 @@ void CAddressViewerDlg::OnDelete() {
     ShowLanguageError(this, kTextNoProfile);
     return;
   }
-  const bool tree_focused = CWnd::GetFocus() == &m_wndTree;
-  if (SelectedNode(m_wndTree).is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnDelete, AfterRedirect::kRefreshFolder);
+  const bool tree_focused = CWnd::GetFocus() == &tree_.m_wndTree;
+  if (SelectedNode(tree_.m_wndTree).is_groups_folder()) {
+    tree_.RedirectToGroup([this] { OnDelete(); }, ViewerTree::AfterRedirect::kRefreshFolder);
   } else if (tree_focused) {
     DeleteSelectedGroup(db);
     return;
@@ -88,11 +88,11 @@ void CAddressViewerDlg::OnDelete() {
 }
 
 void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& db) {
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   const bool private_group = node.is_group() && node.groups_folder == kNodePrivateGroups;
   if (private_group && ShowLanguageMessage(this, kTextAskDeleteGroup, kTextDeleteCaption, kAskType) == IDYES) {
-    if (!db.OpenWithRetry(m_books.private_book.group_file, 'w')) {
+    if (!db.OpenWithRetry(tree_.m_books.private_book.group_file, 'w')) {
       ShowLanguageError(this, kTextBookNotOpened);
       UpdateMenuState();
       return;
@@ -109,7 +109,7 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
     picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
       return picks_.Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
     });
-    m_wndTree.DeleteItem(selected);
+    tree_.m_wndTree.DeleteItem(selected);
     // The rows were the deleted group's members, and no node is selected now.
     list_.EmptyList();
   }
@@ -131,7 +131,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
     }
   }
   std::string book, count_file;
-  if (!PlanDeletion(m_books, SelectedNode(m_wndTree), *job, book, count_file)) return;
+  if (!PlanDeletion(tree_.m_books, SelectedNode(tree_.m_wndTree), *job, book, count_file)) return;
   auto* box = new CDeletingDlg(this);
   if (!box->Create(kDeletingTemplate, this)) {
     delete box;
@@ -168,7 +168,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
 
 void CAddressViewerDlg::EndDeletion(const DeleteOutcome& outcome) {
   EnableWindow(TRUE);
-  if (!outcome.libraries_missing) RefreshNode(m_wndTree.GetSelectedItem());
+  if (!outcome.libraries_missing) tree_.RefreshNode(tree_.m_wndTree.GetSelectedItem());
   if (outcome.error_text == kNoLanguageText) {
     ShowLanguageMissing(this);
   } else if (outcome.error_text != 0) {

@@ -110,7 +110,7 @@ bool NothingRead(const ContactEntry& entry) {
 
 void CAddressViewerDlg::OnCopy() { CopySelectionToClipboard(); }
 
-void CAddressViewerDlg::OnPaste() { PasteClipboardInto(m_wndTree.GetSelectedItem()); }
+void CAddressViewerDlg::OnPaste() { PasteClipboardInto(tree_.m_wndTree.GetSelectedItem()); }
 
 void CAddressViewerDlg::EmptyClipboard() {
   m_copiedIds.clear();
@@ -123,16 +123,16 @@ void CAddressViewerDlg::EmptyClipboard() {
 }
 
 void CAddressViewerDlg::CopySelectionToClipboard() {
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   if (node.is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnCopy, AfterRedirect::kRefreshFolder);
+    tree_.RedirectToGroup([this] { OnCopy(); }, ViewerTree::AfterRedirect::kRefreshFolder);
     return;
   }
-  const bool copy_group = list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree;
+  const bool copy_group = list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &tree_.m_wndTree;
   if (copy_group) {
     if (!node.is_group()) return;
-    m_strCopiedGroupName = win32::ToAnsi(m_wndTree.GetItemText(selected));
+    m_strCopiedGroupName = win32::ToAnsi(tree_.m_wndTree.GetItemText(selected));
     m_nCopiedGroupKey = node.group_key;
     m_nCopySourceBook = CopySourceOf(node);
     m_bContactsCopied = false;
@@ -160,7 +160,7 @@ void CAddressViewerDlg::CopySelectionToClipboard() {
 
 void CAddressViewerDlg::PasteClipboardInto(HTREEITEM node) {
   if (!m_bGroupCopied && !m_bContactsCopied) return;
-  if (node != nullptr && node != m_wndTree.GetSelectedItem()) m_wndTree.SelectItem(node);
+  if (node != nullptr && node != tree_.m_wndTree.GetSelectedItem()) tree_.m_wndTree.SelectItem(node);
   CWaitCursor wait;
   kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
@@ -182,13 +182,13 @@ void CAddressViewerDlg::PasteClipboardInto(HTREEITEM node) {
 }
 
 void CAddressViewerDlg::PasteGroup(const contactdb::ContactDbBinding& db) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
-  const BookFiles* source = SourceBook(m_books, m_nCopySourceBook);
+  const BookFiles* source = SourceBook(tree_.m_books, m_nCopySourceBook);
   if (source == nullptr || source->group_file.empty()) return;
   const PasteExports db_exports(db);
-  const std::string& contact_file = m_books.private_book.contact_file;
-  const std::string& group_file = m_books.private_book.group_file;
+  const std::string& contact_file = tree_.m_books.private_book.contact_file;
+  const std::string& group_file = tree_.m_books.private_book.group_file;
   // The members join the private book as new contacts: they must fit.
   if (!db.OpenWithRetry(contact_file, 'r')) {
     ShowLanguageError(this, kTextBookNotOpened);
@@ -243,17 +243,17 @@ void CAddressViewerDlg::PasteGroup(const contactdb::ContactDbBinding& db) {
     }
     return;
   }
-  InsertTreeItem(PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName), 1);
-  RefreshNode(PrivateGroupsFolder());
+  tree_.InsertTreeItem(tree_.PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName), 1);
+  tree_.RefreshNode(tree_.PrivateGroupsFolder());
 }
 
 void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnPaste, AfterRedirect::kStayOnGroup);
+    tree_.RedirectToGroup([this] { OnPaste(); }, ViewerTree::AfterRedirect::kStayOnGroup);
     return;
   }
-  const BookFiles& book = m_books.private_book;
+  const BookFiles& book = tree_.m_books.private_book;
   const bool into_group = node.is_group() && node.groups_folder == kNodePrivateGroups;
   const std::optional<int> counted = into_group ? MembersBeforeAdding(this, db, book.group_file, node.group_key)
                                                 : ContactsBeforeAdding(this, db, book.contact_file);
@@ -261,7 +261,7 @@ void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, Con
   int count = *counted;
   const int limit = into_group ? kMemberLimit : kContactLimit;
   const UINT label = into_group ? kTextMemberCount : kTextContactCount;
-  const BookFiles* source = SourceBook(m_books, m_nCopySourceBook);
+  const BookFiles* source = SourceBook(tree_.m_books, m_nCopySourceBook);
   bool stopped = false;
   const bool takes_contacts = into_group || node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts;
   if (takes_contacts && source != nullptr) {

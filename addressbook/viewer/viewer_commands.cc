@@ -52,6 +52,8 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
 }
 
 void CAddressViewerDlg::ShowPickButtons(const ViewerNode& node) {
+  CMenu* menu = GetMenu();
+  if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
   // The root and the book nodes offer no picks; folders and groups follow
   // the destination kinds.
   const bool follow = !node.is_book();
@@ -60,14 +62,23 @@ void CAddressViewerDlg::ShowPickButtons(const ViewerNode& node) {
   bars_.EnableToolButton(kButtonSelection, follow && m_bSelectionEnabled);
 }
 
+void CAddressViewerDlg::ShowNodeCommands(const ViewerNode& node) {
+  CMenu* menu = GetMenu();
+  if (CMenu* file = menu != nullptr ? menu->GetSubMenu(0) : nullptr) {
+    const bool no_export = node.kind == kNodeRoot || node.in_import_book();
+    file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
+  }
+  ApplyEditValues(NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied}));
+}
+
 void CAddressViewerDlg::ApplyEditValues(const EditValues& values) {
   EnableEditCommands(values.new_contact, values.new_group, values.properties, values.remove, values.copy,
                      values.paste);
 }
 
 void CAddressViewerDlg::UpdateMenuState() {
-  m_bContextFromTree = false;
-  const ViewerNode node = SelectedNode(m_wndTree);
+  tree_.ForgetTreeContext();
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   CMenu* menu = GetMenu();
   if (menu != nullptr && list_.m_wndList.GetItemCount() > 0 && !node.is_groups_folder()) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
@@ -87,14 +98,14 @@ void CAddressViewerDlg::UpdateMenuState() {
 }
 
 void CAddressViewerDlg::OnSelectAll() {
-  m_bContextFromTree = false;
+  tree_.ForgetTreeContext();
   m_bSelectAllRunning = true;
   CWaitCursor wait;
   list_.m_wndList.SetFocus();
   for (int row = 0; row < list_.m_wndList.GetItemCount(); ++row) {
     list_.m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   const EditValues after = SelectAllEditValues(node, EditValues{});
   EnableEditCommands(-1, -1, 0, after.remove ? 1 : 0, after.copy ? 1 : 0, 0);
   m_bSelectAllRunning = false;
@@ -108,7 +119,7 @@ void CAddressViewerDlg::OnListItemChanged(NMHDR*, LRESULT*) {
 
 // The node rules: the edit commands as the node alone decides them.
 void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   CMenu* menu = GetMenu();
   if (menu != nullptr && win32::AnsiCodePage() == 932) {
     Grey(*menu, kCmdSortFurigana, MF_BYCOMMAND, !node.is_groups_folder());
@@ -120,12 +131,12 @@ void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {
 }
 
 void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
-  m_bContextFromTree = false;
+  tree_.ForgetTreeContext();
   const DWORD position = GetMessagePos();
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   list_.m_wndList.ScreenToClient(&at);
   const bool on_row = list_.m_wndList.HitTest(at) >= 0;
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind == kNodeRoot) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
@@ -178,15 +189,17 @@ void CAddressViewerDlg::ApplyContextItems(CMenu& popup, const ContextItems& item
 void CAddressViewerDlg::TrackListContextMenu(CMenu& popup, const ContextItems& items) {
   ApplyContextItems(popup, items);
   // Export to vCard (when the components exist); never for the import book.
-  const bool import_book = SelectedNode(m_wndTree).in_import_book();
+  const bool import_book = SelectedNode(tree_.m_wndTree).in_import_book();
   Grey(popup, kCmdExportVCard, MF_BYCOMMAND, items.export_vcard && !import_book);
   POINT at;
   GetCursorPos(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
 }
 
-void CAddressViewerDlg::TrackContextMenu(CMenu& popup, const ContextItems& items) {
-  ApplyContextItems(popup, items);
+void CAddressViewerDlg::TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) {
+  SetContextMenuTexts(popup, language);
+  ApplyContextItems(popup, TreeContextItems(node, Clipboard{m_bContactsCopied, m_bGroupCopied},
+                                            PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}));
   POINT at;
   GetCursorPos(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);

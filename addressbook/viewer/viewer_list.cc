@@ -124,6 +124,8 @@ void ViewerList::ShowCount(UINT text_id, int rows, int limit) {
   Filler(nullptr).ShowCount(text, rows, limit);
 }
 
+void ViewerList::ShowRootCount() { bars_.status_bar().SetText("0/0", 1, 0); }
+
 void ViewerList::EmptyList() { Filler(nullptr).Empty(); }
 
 void ViewerList::InsertAddedContactRow(const ContactEntry& entry) { Filler(nullptr).InsertAddedContact(entry); }

@@ -55,6 +55,8 @@ class ViewerList {
   void SortList();
   // The count pane: text `text_id`, the rows and the limit.
   void ShowCount(UINT text_id, int rows, int limit);
+  // The count pane of the root, which lists nothing: 0/0.
+  void ShowRootCount();
   // A contact row added by a command, at the top of the list.
   void InsertAddedContactRow(const ContactEntry& entry);
   // Frees the rows, stores the sort state (a warning when it cannot be) and

@@ -109,7 +109,7 @@ void CAddressViewerDlg::FailStartup(int text_id) {
 BOOL CAddressViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(LoadIcon(nullptr, kBookIcon), TRUE);
-  m_wndTree.SubclassDlgItem(kIdTree, this);
+  tree_.m_wndTree.SubclassDlgItem(kIdTree, this);
   list_.m_wndList.SubclassDlgItem(kIdList, this);
   bars_.AttachTopLine();
   MainMenu();
@@ -170,7 +170,7 @@ BOOL CAddressViewerDlg::OnInitDialog() {
     system->DeleteMenu(SC_MAXIMIZE, MF_BYCOMMAND);
     system->DeleteMenu(SC_SIZE, MF_BYCOMMAND);
   }
-  BuildTree();
+  tree_.BuildTree();
   if (registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey)) {
     key.SetDword("EnableLog", 1);
   }
@@ -200,15 +200,7 @@ bool CAddressViewerDlg::LocaliseMenu(HMODULE language) {
   return true;
 }
 
-bool CAddressViewerDlg::CreateImageLists() {
-  m_pTreeImages = std::make_unique<CImageList>();
-  if (!m_pTreeImages->Create(16, 16, ILC_MASK, 10, 10)) return false;
-  for (UINT icon : {kBookIcon, kDeviceIcon, kFolderIcon}) {
-    m_pTreeImages->Add(LoadIcon(nullptr, icon));
-  }
-  m_wndTree.SetImageList(m_pTreeImages.get(), TVSIL_NORMAL);
-  return list_.CreateImageLists();
-}
+bool CAddressViewerDlg::CreateImageLists() { return tree_.CreateImageList() && list_.CreateImageLists(); }
 
 // Picker mode: both selection files empty, and whether any local book
 // holds contacts. False (the window ended) when the files cannot be made.
