@@ -19,7 +19,6 @@
 namespace mfd::bookview {
 
 CAddressViewerDlg::CAddressViewerDlg(CWnd* parent) : CDialog(kMainTemplate, parent) {
-  m_itPaste = m_copiedIds.begin();
   m_hAccel = LoadAccelerators(nullptr, kAccelerators);
 }
 

@@ -28,6 +28,7 @@
 #include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/pick_pass.h"
+#include "addressbook/viewer/viewer_clipboard.h"
 #include "addressbook/viewer/viewer_drag_drop.h"
 #include "addressbook/viewer/viewer_list.h"
 #include "addressbook/viewer/viewer_tree.h"
@@ -46,7 +47,7 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog, private DropActions, private PickHost, private TreeHost {
+class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost, private TreeHost {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
@@ -60,7 +61,8 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost,
 
   // Command availability (viewer_commands.cc). Each value: 1 enabled, 0
   // greyed, any other value leaves the command as it is.
-  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste);
+  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy,
+                          int paste) override;
   // Menu and tool bar states for the list's selection.
   void UpdateMenuState() override;
   // The list's context menu's items set and the menu shown at the cursor.
@@ -69,25 +71,10 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost,
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
 
-  // Internal clipboard (viewer_clipboard.cc), also run by drops. Copy: the
-  // selected rows' contacts, or the selected group node when the tree has
-  // the focus or no row is selected.
-  void CopySelectionToClipboard() override;
-  // Selects `node` (its list is shown) and pastes the clipboard there.
-  void PasteClipboardInto(HTREEITEM node) override;
-  // Empties the clipboard; Paste becomes unavailable.
-  void EmptyClipboard();
   // The end of a deletion on the window's thread (delete_command.cc).
   void EndDeletion(const DeleteOutcome& outcome);
 
   // Members, in the order the window's other files rely on.
-  std::vector<std::int32_t> m_copiedIds;
-  std::vector<std::int32_t>::iterator m_itPaste;
-  bool m_bGroupCopied = false;
-  bool m_bContactsCopied = false;
-  int m_nCopySourceBook = 0;
-  std::string m_strCopiedGroupName;
-  int m_nCopiedGroupKey = 0;
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
   bool m_bFaxEnabled = true;
@@ -139,8 +126,8 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost,
   void OnProperties();
   void OnDelete();
   void OnExit();
-  void OnCopy();
-  void OnPaste();
+  void OnCopy() { clipboard_.OnCopy(); }
+  void OnPaste() { clipboard_.OnPaste(); }
   void OnSelectAll();
   // The pick pass's view of the window.
   bool ContextFromTree() const override { return tree_.ContextFromTree(); }
@@ -209,9 +196,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost,
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
 
-  // The paste's two kinds (viewer_clipboard.cc).
-  void PasteGroup(const contactdb::ContactDbBinding& db);
-  void PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry);
   // The properties of the selected row's contact, or of the selected group.
   void ShowContactProperties(const win32::Library& manager);
   void ShowGroupProperties(const win32::Library& manager);
@@ -247,9 +231,11 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost,
   // The File menu's device submenu and the current device.
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Drags of rows and group nodes onto the tree.
-  ViewerDragDrop drag_drop_{*this, tree_.m_wndTree, list_.m_wndList, *this};
+  ViewerDragDrop drag_drop_{*this, tree_.m_wndTree, list_.m_wndList, clipboard_};
   // The picks and the selection files' bookkeeping.
   PickPass picks_{*this, tree_.m_wndTree, list_.m_wndList, tree_.m_books, *this};
+  // The internal clipboard of contacts and groups.
+  ViewerClipboard clipboard_{*this, tree_, list_, bars_, *this};
 };
 
 }  // namespace mfd::bookview

@@ -105,7 +105,7 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
       UpdateMenuState();
       return;
     }
-    EmptyClipboard();
+    clipboard_.EmptyClipboard();
     picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
       return picks_.Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
     });
@@ -122,7 +122,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
     EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
     return;
   }
-  EmptyClipboard();
+  clipboard_.EmptyClipboard();
   auto job = std::make_unique<DeleteJob>();
   for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
        row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {

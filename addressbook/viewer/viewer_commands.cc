@@ -68,7 +68,7 @@ void CAddressViewerDlg::ShowNodeCommands(const ViewerNode& node) {
     const bool no_export = node.kind == kNodeRoot || node.in_import_book();
     file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
   }
-  ApplyEditValues(NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied}));
+  ApplyEditValues(NodeEditValues(node, clipboard_.Copied()));
 }
 
 void CAddressViewerDlg::ApplyEditValues(const EditValues& values) {
@@ -86,7 +86,7 @@ void CAddressViewerDlg::UpdateMenuState() {
   const bool focus = CWnd::GetFocus() == &list_.m_wndList;
   const std::optional<MenuState> state =
       ListMenuState(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), focus,
-                    Clipboard{m_bContactsCopied, m_bGroupCopied});
+                    clipboard_.Copied());
   if (state.has_value()) {
     ApplyEditValues(state->edit);
     if (m_bVCardAvailable && menu != nullptr) Grey(*menu, kCmdExportVCard, MF_BYCOMMAND, state->export_vcard);
@@ -124,7 +124,7 @@ void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {
   if (menu != nullptr && win32::AnsiCodePage() == 932) {
     Grey(*menu, kCmdSortFurigana, MF_BYCOMMAND, !node.is_groups_folder());
   }
-  ApplyEditValues(NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied}));
+  ApplyEditValues(NodeEditValues(node, clipboard_.Copied()));
   if (menu != nullptr && list_.m_wndList.GetItemCount() > 0) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
   }
@@ -150,7 +150,7 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   std::optional<EditValues> main_menu;
   const std::optional<ContextItems> items =
       ListContextItems(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), on_row,
-                       Clipboard{m_bContactsCopied, m_bGroupCopied},
+                       clipboard_.Copied(),
                        PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}, &main_menu);
   if (main_menu.has_value()) ApplyEditValues(*main_menu);
   if (!items.has_value()) return;
@@ -198,7 +198,7 @@ void CAddressViewerDlg::TrackListContextMenu(CMenu& popup, const ContextItems& i
 
 void CAddressViewerDlg::TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) {
   SetContextMenuTexts(popup, language);
-  ApplyContextItems(popup, TreeContextItems(node, Clipboard{m_bContactsCopied, m_bGroupCopied},
+  ApplyContextItems(popup, TreeContextItems(node, clipboard_.Copied(),
                                             PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}));
   POINT at;
   GetCursorPos(&at);
