@@ -73,8 +73,7 @@ LRESULT CAddressViewerDlg::OnMenuSelect(WPARAM wparam, LPARAM) {
 
 LRESULT CAddressViewerDlg::OnActivate(WPARAM wparam, LPARAM) {
   UINT state = LOWORD(wparam);
-  if (state == WA_ACTIVE && list_.m_wndList.GetSafeHwnd() != nullptr &&
-      list_.m_wndList.GetSelectedCount() > 0) {
+  if (state == WA_ACTIVE && list_.m_wndList.GetSafeHwnd() != nullptr && list_.m_wndList.GetSelectedCount() > 0) {
     list_.m_wndList.SetFocus();
     UpdateMenuState();
   }

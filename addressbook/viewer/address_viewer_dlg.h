@@ -4,28 +4,23 @@
 // menu and accelerators 3006.
 //
 // The window routes its message map to parts that own their state: the
-// bars and splitter (WindowBars), the device submenu (DeviceMenu), drag and
-// drop (ViewerDragDrop) and the pick commands with the selection files
-// (PickPass). Each part reaches only the controls it uses and a small
-// interface of the window (DropActions, PickHost). The tree, the list, the
-// clipboard and the commands are still the window's own, in files one per
-// concern: the shell (construction, message map, Enter and Esc, activation,
-// help), start-up, and the tree, list and command files.
+// tree of books (ViewerTree), the list of entries (ViewerList), the bars and
+// splitter (WindowBars), the device submenu (DeviceMenu), drag and drop
+// (ViewerDragDrop), the pick commands with the selection files (PickPass)
+// and the internal clipboard (ViewerClipboard). Each part reaches only the
+// controls and parts it uses and a small interface of the window (TreeHost,
+// PickHost, EditCommands). The window keeps the commands, which span the
+// parts, in files one per concern: the shell (construction, message map,
+// Enter and Esc, activation, help), start-up, and the command files; and
+// the state they share: the destination kinds decided at start-up, the
+// start notices, the accelerators and the menu bar.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/command_rules.h"
-#include "addressbook/viewer/contactlist/list_fills.h"
-#include "addressbook/viewer/contactlist/pick_rules.h"
-#include "addressbook/viewer/contactlist/selection_bookkeeping.h"
-#include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/viewer_clipboard.h"
@@ -33,11 +28,7 @@
 #include "addressbook/viewer/viewer_list.h"
 #include "addressbook/viewer/viewer_tree.h"
 #include "addressbook/viewer/window_bars.h"
-#include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
-#include "platform/ui/controls/image_list.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
 
@@ -61,8 +52,7 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
 
   // Command availability (viewer_commands.cc). Each value: 1 enabled, 0
   // greyed, any other value leaves the command as it is.
-  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy,
-                          int paste) override;
+  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste) override;
   // Menu and tool bar states for the list's selection.
   void UpdateMenuState() override;
   // The list's context menu's items set and the menu shown at the cursor.
@@ -74,7 +64,7 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   // The end of a deletion on the window's thread (delete_command.cc).
   void EndDeletion(const DeleteOutcome& outcome);
 
-  // Members, in the order the window's other files rely on.
+  // The window's own state, in the order its other files rely on.
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
   bool m_bFaxEnabled = true;

@@ -247,7 +247,8 @@ void ViewerClipboard::PasteGroup(const contactdb::ContactDbBinding& db) {
     }
     return;
   }
-  tree_.InsertTreeItem(tree_.PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName), 1);
+  tree_.InsertTreeItem(tree_.PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName),
+                       1);
   tree_.RefreshNode(tree_.PrivateGroupsFolder());
 }
 

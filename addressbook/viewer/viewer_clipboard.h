@@ -27,8 +27,7 @@ class EditCommands {
  public:
   // Each value: 1 enabled, 0 greyed, any other value leaves the command as
   // it is.
-  virtual void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy,
-                                  int paste) = 0;
+  virtual void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste) = 0;
 
  protected:
   ~EditCommands() = default;

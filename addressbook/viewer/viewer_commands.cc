@@ -85,8 +85,7 @@ void CAddressViewerDlg::UpdateMenuState() {
   }
   const bool focus = CWnd::GetFocus() == &list_.m_wndList;
   const std::optional<MenuState> state =
-      ListMenuState(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), focus,
-                    clipboard_.Copied());
+      ListMenuState(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), focus, clipboard_.Copied());
   if (state.has_value()) {
     ApplyEditValues(state->edit);
     if (m_bVCardAvailable && menu != nullptr) Grey(*menu, kCmdExportVCard, MF_BYCOMMAND, state->export_vcard);
@@ -149,8 +148,7 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   if (!m_bVCardAvailable) popup->DeleteMenu(kCmdExportVCard, MF_BYCOMMAND);
   std::optional<EditValues> main_menu;
   const std::optional<ContextItems> items =
-      ListContextItems(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), on_row,
-                       clipboard_.Copied(),
+      ListContextItems(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), on_row, clipboard_.Copied(),
                        PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}, &main_menu);
   if (main_menu.has_value()) ApplyEditValues(*main_menu);
   if (!items.has_value()) return;
@@ -198,8 +196,8 @@ void CAddressViewerDlg::TrackListContextMenu(CMenu& popup, const ContextItems& i
 
 void CAddressViewerDlg::TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) {
   SetContextMenuTexts(popup, language);
-  ApplyContextItems(popup, TreeContextItems(node, clipboard_.Copied(),
-                                            PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}));
+  ApplyContextItems(
+      popup, TreeContextItems(node, clipboard_.Copied(), PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}));
   POINT at;
   GetCursorPos(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);

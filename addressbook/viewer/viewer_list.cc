@@ -132,105 +132,86 @@ void ViewerList::InsertAddedContactRow(const ContactEntry& entry) { Filler(nullp
 
 // The picks of a contact file's rows in picker mode, read once for the fill;
 // nullopt in browse mode, or when the file cannot be read (shown).
-std::optional<ShownContactPicks> ViewerList::PicksFor(const std::string& contact_file,
-                                                             std::optional<int> group_key, HMODULE language) {
+std::optional<ShownContactPicks> ViewerList::PicksFor(const std::string& contact_file, std::optional<int> group_key,
+                                                      HMODULE language) {
   if (!IsPickerMode()) return std::nullopt;
   auto picks = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kContactPicks, language);
   if (!picks.has_value()) return std::nullopt;
   return ShownContactPicks::Read(*picks, picks_.m_nSelSections, contact_file, group_key);
 }
 
-bool ViewerList::FillListFromBook(const std::string& contact_file) {
-  return FillContacts(contact_file, false);
-}
+bool ViewerList::FillListFromBook(const std::string& contact_file) { return FillContacts(contact_file, false); }
 
-bool ViewerList::FillListOneTouch(const std::string& contact_file) {
-  return FillContacts(contact_file, true);
+bool ViewerList::FillListOneTouch(const std::string& contact_file) { return FillContacts(contact_file, true); }
+
+bool ViewerList::RunFill(const FillStep& fill) {
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
+  if (!language) return false;
+  contactdb::ContactDbBinding db;
+  if (!db.loaded()) {
+    ShowLanguageError(&window_, kTextNoContactDb);
+    return false;
+  }
+  const std::optional<int> error = fill(language.get(), BookWalks(db));
+  if (!error.has_value()) return false;
+  if (*error != kWalkOk) {
+    ShowLanguageError(&window_, *error);
+    return false;
+  }
+  return true;
 }
 
 bool ViewerList::FillContacts(const std::string& contact_file, bool one_touch) {
-  kvlang::LanguageLibrary language = LoadLanguage(&window_);
-  if (!language) return false;
-  contactdb::ContactDbBinding db;
-  if (!db.loaded()) {
-    ShowLanguageError(&window_, kTextNoContactDb);
-    return false;
-  }
-  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, std::nullopt, language.get());
-  CWaitCursor wait;
-  ListFiller filler = Filler(language.get());
-  const BookWalks walks(db);
-  const ShownContactPicks* shown = picks.has_value() ? &*picks : nullptr;
-  const int error = one_touch ? filler.FillOneTouch(walks, contact_file, shown, SortStateOf(TheViewerApp()))
-                              : filler.FillFromBook(walks, contact_file, shown, SortStateOf(TheViewerApp()));
-  if (error != kWalkOk) {
-    ShowLanguageError(&window_, error);
-    return false;
-  }
-  return true;
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const std::optional<ShownContactPicks> picks = PicksFor(contact_file, std::nullopt, language);
+    CWaitCursor wait;
+    ListFiller filler = Filler(language);
+    const ShownContactPicks* shown = picks.has_value() ? &*picks : nullptr;
+    return one_touch ? filler.FillOneTouch(walks, contact_file, shown, SortStateOf(TheViewerApp()))
+                     : filler.FillFromBook(walks, contact_file, shown, SortStateOf(TheViewerApp()));
+  });
 }
 
 bool ViewerList::FillListFromGroup(const std::string& group_file, const std::string& contact_file) {
-  kvlang::LanguageLibrary language = LoadLanguage(&window_);
-  if (!language) return false;
-  contactdb::ContactDbBinding db;
-  if (!db.loaded()) {
-    ShowLanguageError(&window_, kTextNoContactDb);
-    return false;
-  }
-  const int key = static_cast<int>(tree_.GetItemData(tree_.GetSelectedItem()));
-  CWaitCursor wait;
-  if (IsPickerMode() && contact_file == books_.private_book.contact_file) {
-    const int kinds = picks_.GetGroupMemberKinds(key, books_.private_book.group_file, contact_file);
-    picks_.SetGroupSelectionImage(key, kinds, books_.private_book.name);
-  }
-  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language.get());
-  const bool device_book = contact_file == books_.device_book.contact_file;
-  const int error = Filler(language.get())
-                        .FillFromGroup(BookWalks(db), group_file, contact_file, key, device_book,
-                                       picks.has_value() ? &*picks : nullptr, SortStateOf(TheViewerApp()));
-  if (error != kWalkOk) {
-    ShowLanguageError(&window_, error);
-    return false;
-  }
-  return true;
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const int key = static_cast<int>(tree_.GetItemData(tree_.GetSelectedItem()));
+    CWaitCursor wait;
+    if (IsPickerMode() && contact_file == books_.private_book.contact_file) {
+      const int kinds = picks_.GetGroupMemberKinds(key, books_.private_book.group_file, contact_file);
+      picks_.SetGroupSelectionImage(key, kinds, books_.private_book.name);
+    }
+    const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language);
+    const bool device_book = contact_file == books_.device_book.contact_file;
+    return Filler(language).FillFromGroup(walks, group_file, contact_file, key, device_book,
+                                          picks.has_value() ? &*picks : nullptr, SortStateOf(TheViewerApp()));
+  });
 }
 
 bool ViewerList::FillListWithGroups(const std::string& group_file, const std::string& book,
-                                           const std::string& contact_file) {
-  kvlang::LanguageLibrary language = LoadLanguage(&window_);
-  if (!language) return false;
-  contactdb::ContactDbBinding db;
-  if (!db.loaded()) {
-    ShowLanguageError(&window_, kTextNoContactDb);
-    return false;
-  }
-  const BookWalks walks(db);
-  const BookFiles files{book, contact_file, group_file};
-  const bool device_book = contact_file == books_.device_book.contact_file;
-  CAddressViewerApp& app = TheViewerApp();
-  int error = kWalkOk;
-  if (!IsPickerMode()) {
-    GroupPictures pictures(walks, files, device_book);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-  } else if (abfiles::SelectionFile* held = picks_.HeldGroups()) {
-    GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *held, picks_.m_nGroupSelSections);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-  } else {
-    auto groups = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language.get());
-    if (!groups.has_value()) return false;
+                                    const std::string& contact_file) {
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const BookFiles files{book, contact_file, group_file};
+    const bool device_book = contact_file == books_.device_book.contact_file;
+    const ListSortState sort = SortStateOf(TheViewerApp());
+    auto fill = [&](GroupPictures& pictures) {
+      const int error = Filler(language).FillWithGroups(walks, group_file, std::ref(pictures), sort);
+      return error == kWalkOk ? pictures.first_error() : error;
+    };
+    if (!IsPickerMode()) {
+      GroupPictures pictures(walks, files, device_book);
+      return fill(pictures);
+    }
+    if (abfiles::SelectionFile* held = picks_.HeldGroups()) {
+      GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *held, picks_.m_nGroupSelSections);
+      return fill(pictures);
+    }
+    auto groups = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language);
+    if (!groups.has_value()) return std::nullopt;
     GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *groups, picks_.m_nGroupSelSections);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-    if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) error = kTextSelectionWrite;
-  }
-  if (error != kWalkOk) {
-    ShowLanguageError(&window_, error);
-    return false;
-  }
-  return true;
+    const int error = fill(pictures);
+    if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) return kTextSelectionWrite;
+    return error;
+  });
 }
 
 void ViewerList::OnListGetDispInfo(NMHDR* header, LRESULT* result) {
@@ -322,8 +303,7 @@ void ViewerList::OnListDblClk(NMHDR*, LRESULT*) {
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
   if (node.is_groups_folder() && row >= 0) {
     const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
-    for (HTREEITEM group = tree_.GetChildItem(selected); group != nullptr;
-         group = tree_.GetNextSiblingItem(group)) {
+    for (HTREEITEM group = tree_.GetChildItem(selected); group != nullptr; group = tree_.GetNextSiblingItem(group)) {
       if (record != nullptr && static_cast<int>(tree_.GetItemData(group)) == record->id) {
         tree_.SelectItem(group);
         tree_.SetFocus();

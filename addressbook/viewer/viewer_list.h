@@ -82,6 +82,11 @@ class ViewerList {
 
  private:
   ListFiller Filler(HMODULE language);
+  // Runs `fill` with the language library and contactdb.so loaded and shows
+  // the failure it answers (a text id; kWalkOk for none, nullopt for one it
+  // has shown). False after a failure.
+  using FillStep = std::function<std::optional<int>(HMODULE language, const BookWalks& walks)>;
+  bool RunFill(const FillStep& fill);
   bool FillContacts(const std::string& contact_file, bool one_touch);
   std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
                                             HMODULE language);

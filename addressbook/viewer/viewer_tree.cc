@@ -164,7 +164,7 @@ void ViewerTree::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
 }
 
 bool ViewerTree::ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
-                                 const contactdb::ContactDbBinding& db) {
+                          const contactdb::ContactDbBinding& db) {
   const ViewerBooks& books = m_books;
   if (node.is_group()) {
     const BookFiles* book = BookOfNode(books, node);

@@ -48,8 +48,7 @@ class ViewerTree {
   // `window` owns the boxes and the menu; a node's entries are shown in
   // `list`, fetched copies land in `work_folder`, the device book is the
   // current device of `devices`.
-  ViewerTree(CWnd& window, const std::string& work_folder, ViewerList& list, const DeviceMenu& devices,
-             TreeHost& host);
+  ViewerTree(CWnd& window, const std::string& work_folder, ViewerList& list, const DeviceMenu& devices, TreeHost& host);
   ViewerTree(const ViewerTree&) = delete;
   ViewerTree& operator=(const ViewerTree&) = delete;
 
