@@ -124,6 +124,7 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   void ForgetTreeContext() override { tree_.ForgetTreeContext(); }
   void SelectAllRows() override { OnSelectAll(); }
   void EndWithDestinations() override;
+  void RefillList(HTREEITEM item) override { tree_.RefillList(item); }
   void OnRefresh();
   // Files.
   void OnImportCsv();
@@ -194,14 +195,12 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
 
   // The tree's view of the window (viewer_commands.cc).
-  void ShowPickButtons(const ViewerNode& node) override;
+  void ShowNodeTools(const ViewerNode& node) override;
   void ShowNodeCommands(const ViewerNode& node) override;
   void TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) override;
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
-  // Selects the root, then `item` again, so that the list is filled anew.
-  void RefillList(HTREEITEM item) override { tree_.RefillList(item); }
 
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();
@@ -209,9 +208,10 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   std::string work_folder_;
   std::unique_ptr<CMenu> menu_;
 
-  // The window's parts, each with its own state; declared after the
-  // controls and books they use, so they go first. A part may name one
-  // declared later: it is only reached once the window runs.
+  // The window's parts, each with its own state. A part may name a part
+  // declared later: it reaches it only once the window runs. The tree and
+  // the list own the controls and books the others point at, so they are
+  // declared first and go last.
   // The tree of books and the current device.
   ViewerTree tree_{*this, work_folder_, list_, devices_, *this};
   // The list of the selected node's entries.

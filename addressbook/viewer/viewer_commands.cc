@@ -51,7 +51,7 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
   }
 }
 
-void CAddressViewerDlg::ShowPickButtons(const ViewerNode& node) {
+void CAddressViewerDlg::ShowNodeTools(const ViewerNode& node) {
   CMenu* menu = GetMenu();
   if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
   // The root and the book nodes offer no picks; folders and groups follow

@@ -150,7 +150,7 @@ void ViewerTree::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   CMenu* menu = window_.GetMenu();
   const ViewerNode node = NodeOf(m_wndTree, change->itemNew.hItem);
   list_.ShowColumnsFor(node, language.get());
-  host_.ShowPickButtons(node);
+  host_.ShowNodeTools(node);
   if (!db.HasOpenClose()) {
     ShowLanguageError(&window_, kWalkNoExport);
     return;

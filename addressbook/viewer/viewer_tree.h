@@ -30,7 +30,7 @@ class TreeHost {
  public:
   // A node was chosen: the vCard export greyed until a row is, and the pick
   // buttons for `node`.
-  virtual void ShowPickButtons(const ViewerNode& node) = 0;
+  virtual void ShowNodeTools(const ViewerNode& node) = 0;
   // The edit commands and the File menu's export for `node` alone.
   virtual void ShowNodeCommands(const ViewerNode& node) = 0;
   // Menu and tool bar states for the list's selection.
