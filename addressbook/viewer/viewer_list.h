@@ -40,7 +40,7 @@ class ViewerList {
   // image list cannot be made.
   bool CreateImageLists();
   void AddListColumns(HMODULE language);
-  // The columns, sort keys and pick buttons of `node`'s rows.
+  // The columns and sort keys of `node`'s rows.
   void ShowColumnsFor(const ViewerNode& node, HMODULE language);
 
   // The fills. File and book names are ANSI bytes; a fill answers false

@@ -10,7 +10,6 @@
 #include "addressbook/viewer/contactlist/book_walks.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/device_menu.h"
-#include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_list.h"
