@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/abfiles/selection_files.h"
 #include "platform/win32/ascii.h"
@@ -27,12 +28,23 @@ bool SameName(std::string_view a, std::string_view b) {
   return win32::EqualsNoCase(Trim(a), Trim(b));
 }
 
+LdapResultRows::KeyNames KeyNamesOf(const Language& language) {
+  LdapResultRows::KeyNames keys;
+  for (std::size_t field = 0; field < keys.size(); ++field) {
+    keys[field] = language.Text(static_cast<UINT>(field + 1));
+  }
+  return keys;
+}
+
 }  // namespace
 
 LdapResultRows::LdapResultRows(const Language& language)
-    : section_format_(language.Text(kSectionFormatText)) {
+    : LdapResultRows(language.Text(kSectionFormatText), KeyNamesOf(language)) {}
+
+LdapResultRows::LdapResultRows(std::string section_format, KeyNames keys)
+    : section_format_(std::move(section_format)), keys_(std::move(keys)) {
   for (std::size_t field = 0; field < kFields; ++field) {
-    keys_[field] = std::string(Trim(language.Text(static_cast<UINT>(field + 1))));
+    keys_[field] = std::string(Trim(keys_[field]));
     std::size_t first = 0;
     while (!win32::EqualsNoCase(keys_[first], keys_[field])) ++first;
     first_of_name_[field] = first;

@@ -27,7 +27,12 @@ class LdapResultRows {
  public:
   using Take = std::function<void(std::unique_ptr<SearchResultRow>)>;
 
+  static constexpr std::size_t kFields = 12;
+  using KeyNames = std::array<std::string, kFields>;
+
+  // The names from the language library: texts 243 and 1 to 12.
   explicit LdapResultRows(const Language& language);
+  LdapResultRows(std::string section_format, KeyNames keys);
 
   // The file at `path` (refused when it is not a regular file or holds more
   // than 64 MB, as ProfileFile::Load refuses it); "" when it is missing.
@@ -39,7 +44,6 @@ class LdapResultRows {
   void Read(std::string_view text, int count, const Take& take) const;
 
  private:
-  static constexpr std::size_t kFields = 12;
   using Values = std::array<std::string_view, kFields>;
 
   // The entries of a file dirquery wrote, in one pass; false for any other
@@ -52,7 +56,7 @@ class LdapResultRows {
   static std::unique_ptr<SearchResultRow> MakeRow(const Values& values);
 
   std::string section_format_;
-  std::array<std::string, kFields> keys_;  // language texts 1 to 12, trimmed
+  KeyNames keys_;  // trimmed
   // Field k's value is the first key of the file named as key k, so keys
   // the language names alike share the first one's value.
   std::array<std::size_t, kFields> first_of_name_{};
