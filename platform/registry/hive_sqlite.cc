@@ -523,7 +523,8 @@ class SqliteHive final : public Hive {
     if (wal_index_ == nullptr) return ERROR_SUCCESS;
     // The snapshot is of some moment between the two reads: unless nothing
     // was committed in between, which one is unknown.
-    if (!ReadWalIndexHeader(&state->wal_index) || state->wal_index != before.wal_index) {
+    if (before.connection == 0 || !ReadWalIndexHeader(&state->wal_index) ||
+        state->wal_index != before.wal_index) {
       state->connection = 0;
     }
     state->data_version = 0;
