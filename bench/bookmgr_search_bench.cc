@@ -12,7 +12,8 @@
 // searched with the simple page's filter for a name every entry holds.
 //   ours: what the dialog's worker does: GetLDAPData of dirquery.so
 //     (connect, bind, search, convert, write the result file), then the
-//     file read entry by entry, every field the rows take, and deleted.
+//     file read back into the rows as the worker reads it (LdapResultRows)
+//     and deleted.
 //     dirquery.so stays loaded between searches.
 //   ldapsearch: the OpenLDAP client with the same server, account, base and
 //     filter, its LDIF read to the end from a pipe; a process of its own
@@ -33,15 +34,14 @@
 #include "addressbook/manager/search/book_search.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/search/ldap_filter.h"
+#include "addressbook/manager/search/ldap_result_rows.h"
 #include "common/bookapi/contactdb.h"
 #include "common/bookapi/dirquery.h"
 #include "bench/side_by_side.h"
 #include "common/abfiles/ldap_result_file.h"
-#include "common/abfiles/selection_files.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "bench/scratch_profile.h"
-#include "platform/win32/profile_file.h"
 #include "tests/peers/ldap/slapd_server.h"
 
 namespace {
@@ -156,20 +156,16 @@ const std::string& PeopleFilter() {
   return filter;
 }
 
-// Reads the result file as the worker does: every entry's fields.
+// Reads the result file as the worker does: every entry's row.
 int ReadResultFile(const Language& language, int count) {
   const std::string path = mfd::abfiles::LdapResultFilePath(kServer);
-  auto file = mfd::win32::ProfileFile::Load(path);
+  const auto text = LdapResultRows::Load(path);
   fs::remove(path);
-  if (!file.ok()) return -1;
-  const std::string format = language.Text(243);
+  if (!text.ok()) return -1;
   int read = 0;
-  for (int i = 1; i <= count; ++i) {
-    const std::string section = mfd::abfiles::SelectionSectionName(format, i);
-    std::size_t bytes = 0;
-    for (UINT key = 1; key <= 12; ++key) bytes += file->Get(section, language.Text(key)).value_or("").size();
-    if (bytes > 0) ++read;
-  }
+  LdapResultRows(language).Read(*text, count, [&](std::unique_ptr<SearchResultRow> row) {
+    if (row->displayName[0] != '\0' && row->faxNumber[0] != '\0') ++read;
+  });
   return read;
 }
 

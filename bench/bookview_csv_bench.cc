@@ -1,6 +1,7 @@
 // The address viewer's CSV files: a full-layout file of 2,000 contacts, 200
 // groups and 2,000 memberships imported into the import book (through
-// contactdb.so, an Open / Close per contact and per membership), that book
+// contactdb.so: the contact file opened once for a run of contacts, again
+// for each membership, whose store closes it), that book
 // exported, and the file only read into records (text-mode lines, splitter,
 // columns), beside Python's csv module reading the same file into a list of
 // records (its own timing of the read, without the interpreter's start).

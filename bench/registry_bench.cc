@@ -3,8 +3,9 @@
 // them the same read and write on bare SQLite (one connection to the same
 // hive file, the same pragmas, prepared statements): a point SELECT, and an
 // upsert in its own BEGIN IMMEDIATE ... COMMIT. Then a whole enumeration of
-// a key with 10,000 subkeys by index (RegEnumKeyEx 0, 1, 2, ... until
-// ERROR_NO_MORE_ITEMS), beside one ordered SELECT of the same names.
+// a key with 10,000 and with 100,000 subkeys by index (RegEnumKeyEx 0, 1,
+// 2, ... until ERROR_NO_MORE_ITEMS), beside one ordered SELECT of the same
+// names. The 100,000 subkeys are made on the first run (some seconds).
 //
 //   build/default/bin/registry_bench
 
@@ -183,18 +184,16 @@ void BM_SqliteWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
 
-// A key with kEnumSubkeys subkeys, made once.
-constexpr int kEnumSubkeys = 10000;
-constexpr char kEnumPath[] = "Software\\BenchEnum";
-
-HKEY OpenEnumKey() {
+// A key with `count` subkeys, made once.
+HKEY OpenEnumKey(int count) {
   TheSandbox();
+  const std::string path = "Software\\BenchEnum" + std::to_string(count);
   HKEY key = nullptr;
   DWORD disposition = 0;
-  RegCreateKeyEx(HKEY_CURRENT_USER, kEnumPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+  RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                  &disposition);
   if (disposition == REG_CREATED_NEW_KEY) {
-    for (int i = 0; i < kEnumSubkeys; ++i) {
+    for (int i = 0; i < count; ++i) {
       HKEY child = nullptr;
       const std::string name = "Printer " + std::to_string(i);
       RegCreateKeyEx(key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
@@ -204,8 +203,8 @@ HKEY OpenEnumKey() {
   return key;
 }
 
-void BM_RegistryEnumerate(benchmark::State& state) {
-  HKEY key = OpenEnumKey();
+void BM_RegistryEnumerate(benchmark::State& state, int count) {
+  HKEY key = OpenEnumKey(count);
   for (auto _ : state) {
     char name[256];
     DWORD index = 0;
@@ -216,47 +215,59 @@ void BM_RegistryEnumerate(benchmark::State& state) {
       if (status != ERROR_SUCCESS) break;
       benchmark::DoNotOptimize(name);
     }
-    if (index != kEnumSubkeys) {
+    if (index != static_cast<DWORD>(count)) {
       state.SkipWithError("enumeration incomplete");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kEnumSubkeys);
+  state.SetItemsProcessed(state.iterations() * count);
   RegCloseKey(key);
 }
-BENCHMARK(BM_RegistryEnumerate)->Name("enumerate10k/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 10k, 10000)
+    ->Name("enumerate10k/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 100k, 100000)
+    ->Name("enumerate100k/ours")
+    ->Unit(benchmark::kMillisecond);
 
-void BM_SqliteEnumerate(benchmark::State& state) {
-  RegCloseKey(OpenEnumKey());
+void BM_SqliteEnumerate(benchmark::State& state, int count) {
+  RegCloseKey(OpenEnumKey(count));
   BareHive hive;
   sqlite3_stmt* find = hive.Prepare(
       "SELECT k.id FROM keys k JOIN keys s ON k.parent = s.id"
-      " WHERE s.parent = 1 AND s.fold = 'software' AND k.fold = 'benchenum'");
+      " WHERE s.parent = 1 AND s.fold = 'software' AND k.fold = ?1");
+  const std::string fold = "benchenum" + std::to_string(count);
+  sqlite3_bind_text(find, 1, fold.c_str(), -1, SQLITE_STATIC);
   sqlite3_int64 parent = 0;
   if (sqlite3_step(find) == SQLITE_ROW) parent = sqlite3_column_int64(find, 0);
   sqlite3_finalize(find);
   sqlite3_stmt* names = hive.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
   for (auto _ : state) {
     char name[256];
-    int count = 0;
+    int found = 0;
     sqlite3_bind_int64(names, 1, parent);
     while (sqlite3_step(names) == SQLITE_ROW) {
       const int size = sqlite3_column_bytes(names, 0);
       if (size >= static_cast<int>(sizeof name)) break;
       std::memcpy(name, sqlite3_column_text(names, 0), size + 1);
       benchmark::DoNotOptimize(name);
-      ++count;
+      ++found;
     }
     sqlite3_reset(names);
-    if (count != kEnumSubkeys) {
+    if (found != count) {
       state.SkipWithError("enumeration incomplete");
       break;
     }
   }
   sqlite3_finalize(names);
-  state.SetItemsProcessed(state.iterations() * kEnumSubkeys);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_SqliteEnumerate)->Name("enumerate10k/sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SqliteEnumerate, 10k, 10000)
+    ->Name("enumerate10k/sqlite")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SqliteEnumerate, 100k, 100000)
+    ->Name("enumerate100k/sqlite")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,7 +19,6 @@
 namespace mfd::bookview {
 
 CAddressViewerDlg::CAddressViewerDlg(CWnd* parent) : CDialog(kMainTemplate, parent) {
-  m_itPaste = m_copiedIds.begin();
   m_hAccel = LoadAccelerators(nullptr, kAccelerators);
 }
 
@@ -74,9 +73,8 @@ LRESULT CAddressViewerDlg::OnMenuSelect(WPARAM wparam, LPARAM) {
 
 LRESULT CAddressViewerDlg::OnActivate(WPARAM wparam, LPARAM) {
   UINT state = LOWORD(wparam);
-  if (state == WA_ACTIVE && m_wndList.GetSafeHwnd() != nullptr &&
-      m_wndList.GetSelectedCount() > 0) {
-    m_wndList.SetFocus();
+  if (state == WA_ACTIVE && list_.m_wndList.GetSafeHwnd() != nullptr && list_.m_wndList.GetSelectedCount() > 0) {
+    list_.m_wndList.SetFocus();
     UpdateMenuState();
   }
   if (CMenu* system = GetSystemMenu(FALSE)) {
@@ -126,9 +124,16 @@ void CAddressViewerDlg::OnHelpContents() {
 }
 
 void CAddressViewerDlg::FreeImageLists() {
-  m_pTreeImages.reset();
-  m_pSmallImages.reset();
-  m_pLargeImages.reset();
+  tree_.FreeImageList();
+  list_.FreeImageLists();
+}
+
+void CAddressViewerDlg::SaveSortOrder() {
+  list_.SaveSortOrder();
+  // The tree keeps no pointer to the image list that goes now.
+  tree_.m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
+  FreeImageLists();
+  EndDialog(0);
 }
 
 // The drag's part handles the mouse; the window's default handling follows.

@@ -4,37 +4,31 @@
 // menu and accelerators 3006.
 //
 // The window routes its message map to parts that own their state: the
-// bars and splitter (WindowBars), the device submenu (DeviceMenu), drag and
-// drop (ViewerDragDrop) and the pick commands with the selection files
-// (PickPass). Each part reaches only the controls it uses and a small
-// interface of the window (DropActions, PickHost). The tree, the list, the
-// clipboard and the commands are still the window's own, in files one per
-// concern: the shell (construction, message map, Enter and Esc, activation,
-// help), start-up, and the tree, list and command files.
+// tree of books (ViewerTree), the list of entries (ViewerList), the bars and
+// splitter (WindowBars), the device submenu (DeviceMenu), drag and drop
+// (ViewerDragDrop), the pick commands with the selection files (PickPass)
+// and the internal clipboard (ViewerClipboard). Each part reaches only the
+// controls and parts it uses and a small interface of the window (TreeHost,
+// PickHost, EditCommands). The window keeps the commands, which span the
+// parts, in files one per concern: the shell (construction, message map,
+// Enter and Esc, activation, help), start-up, and the command files; and
+// the state they share: the destination kinds decided at start-up, the
+// start notices, the accelerators and the menu bar.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/command_rules.h"
-#include "addressbook/viewer/contactlist/list_fills.h"
-#include "addressbook/viewer/contactlist/pick_rules.h"
-#include "addressbook/viewer/contactlist/selection_bookkeeping.h"
-#include "addressbook/viewer/contactlist/shown_picks.h"
 #include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/pick_pass.h"
+#include "addressbook/viewer/viewer_clipboard.h"
 #include "addressbook/viewer/viewer_drag_drop.h"
+#include "addressbook/viewer/viewer_list.h"
+#include "addressbook/viewer/viewer_tree.h"
 #include "addressbook/viewer/window_bars.h"
-#include "common/abfiles/selection_files.h"
 #include "platform/ui/accelerators.h"
-#include "platform/ui/controls/image_list.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
 
@@ -44,7 +38,7 @@ namespace mfd::bookview {
 
 struct DeleteOutcome;
 
-class CAddressViewerDlg : public CDialog, private DropActions, private PickHost {
+class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost, private TreeHost {
  public:
   explicit CAddressViewerDlg(CWnd* parent = nullptr);
   ~CAddressViewerDlg() override;
@@ -53,92 +47,33 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // false when none can be derived.
   bool ResolvePrinterAddress(char* address);
 
-  // Tree (viewer_tree.cc): BuildTree is the start-up step, InitTree its
-  // work (fixed nodes, group nodes, the private book selected).
-  void BuildTree();
-  void InitTree();
-  // Group nodes of `group_file` under the first child (the groups folder)
-  // of `book`.
-  void AddGroupNodes(const std::string& group_file, HTREEITEM book);
-  // Appends a node with `text` (UTF-8), `image` and item data `data`.
-  HTREEITEM InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image);
-
-  // List (viewer_list.cc). File and book names are ANSI bytes; a fill
-  // answers false after a failure it has shown.
-  bool FillListFromBook(const std::string& contact_file);
-  bool FillListOneTouch(const std::string& contact_file);
-  bool FillListFromGroup(const std::string& group_file, const std::string& contact_file);
-  bool FillListWithGroups(const std::string& group_file, const std::string& book, const std::string& contact_file);
-  // Frees every row's record and deletes every row.
-  void EmptyList();
-  // Sorts the rows by the application object's sort state.
-  void SortList();
-  // The count pane: text `text_id`, the rows and the limit.
-  void ShowCount(UINT text_id, int rows, int limit);
   // Frees the rows, stores the sort state and ends the window with 0.
   void SaveSortOrder();
 
   // Command availability (viewer_commands.cc). Each value: 1 enabled, 0
   // greyed, any other value leaves the command as it is.
-  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste);
+  void EnableEditCommands(int new_contact, int new_group, int properties, int remove, int copy, int paste) override;
   // Menu and tool bar states for the list's selection.
-  void UpdateMenuState();
-  // The context menus' items set and the menu shown at the cursor.
+  void UpdateMenuState() override;
+  // The list's context menu's items set and the menu shown at the cursor.
   void TrackListContextMenu(CMenu& popup, const ContextItems& items);
-  void TrackContextMenu(CMenu& popup, const ContextItems& items);
 
   // The notices the first paint shows in picker mode.
   void ShowStartNotices();
 
-  // Internal clipboard (viewer_clipboard.cc), also run by drops. Copy: the
-  // selected rows' contacts, or the selected group node when the tree has
-  // the focus or no row is selected.
-  void CopySelectionToClipboard() override;
-  // Selects `node` (its list is shown) and pastes the clipboard there.
-  void PasteClipboardInto(HTREEITEM node) override;
-  // Empties the clipboard; Paste becomes unavailable.
-  void EmptyClipboard();
-  // Selects the root and then `node`, which refills the list.
-  void RefreshNode(HTREEITEM node);
   // The end of a deletion on the window's thread (delete_command.cc).
   void EndDeletion(const DeleteOutcome& outcome);
 
-  // Members, in the order the window's other files rely on.
-  std::unique_ptr<CImageList> m_pTreeImages;
-  std::unique_ptr<CImageList> m_pSmallImages;
-  std::unique_ptr<CImageList> m_pLargeImages;
-  HTREEITEM m_hRootItem = nullptr;
-  HTREEITEM m_hPrivateBookItem = nullptr;
-  HTREEITEM m_hDeviceItem = nullptr;
-  HTREEITEM m_hMapiItem = nullptr;
-  HTREEITEM m_hWabItem = nullptr;
-  HTREEITEM m_hSearchBookItem = nullptr;
-  HTREEITEM m_hImportBookItem = nullptr;
-  std::vector<std::int32_t> m_copiedIds;
-  std::vector<std::int32_t>::iterator m_itPaste;
-  bool m_bGroupCopied = false;
-  bool m_bContactsCopied = false;
-  int m_nCopySourceBook = 0;
-  std::string m_strCopiedGroupName;
-  int m_nCopiedGroupKey = 0;
+  // The window's own state, in the order its other files rely on.
   bool m_bIsNT = true;
   HACCEL m_hAccel = nullptr;
-  bool m_bContextFromTree = false;
   bool m_bFaxEnabled = true;
   bool m_bMailEnabled = true;
   bool m_bSelectionEnabled = true;
   bool m_bVCardAvailable = true;
   bool m_bStartNoticesPending = false;
   bool m_bBooksHaveContacts = true;
-  CTreeCtrl m_wndTree;
-  CListCtrl m_wndList;
-  // The books' names and files (language texts), read when the tree is built.
-  ViewerBooks m_books;
-  // The records of the list's rows.
-  ListRecords m_listRecords;
   bool m_bSelectAllRunning = false;
-  // The list's view command (Details at every start).
-  UINT m_nListView = 32788;
 
   // The picks and their counters.
   const PickPass& picks() const { return picks_; }
@@ -164,13 +99,13 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnHelpContents();
 
   // Tree.
-  void OnTreeSelChanged(NMHDR* header, LRESULT* result);
-  void OnTreeRClick(NMHDR* header, LRESULT* result);
-  void OnTreeKillFocus(NMHDR* header, LRESULT* result);
-  void OnTreeClick(NMHDR* header, LRESULT* result);
+  void OnTreeSelChanged(NMHDR* header, LRESULT* result) { tree_.OnTreeSelChanged(header, result); }
+  void OnTreeRClick(NMHDR* header, LRESULT* result) { tree_.OnTreeRClick(header, result); }
+  void OnTreeKillFocus(NMHDR* header, LRESULT* result) { tree_.OnTreeKillFocus(header, result); }
+  void OnTreeClick(NMHDR* header, LRESULT* result) { tree_.OnTreeClick(header, result); }
   // List.
-  void OnListGetDispInfo(NMHDR* header, LRESULT* result);
-  void OnListDblClk(NMHDR* header, LRESULT* result);
+  void OnListGetDispInfo(NMHDR* header, LRESULT* result) { list_.OnListGetDispInfo(header, result); }
+  void OnListDblClk(NMHDR* header, LRESULT* result) { list_.OnListDblClk(header, result); }
   void OnListRClick(NMHDR* header, LRESULT* result);
   void OnListClick(NMHDR* header, LRESULT* result);
   void OnListKillFocus(NMHDR* header, LRESULT* result);
@@ -181,14 +116,15 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnProperties();
   void OnDelete();
   void OnExit();
-  void OnCopy();
-  void OnPaste();
+  void OnCopy() { clipboard_.OnCopy(); }
+  void OnPaste() { clipboard_.OnPaste(); }
   void OnSelectAll();
   // The pick pass's view of the window.
-  bool ContextFromTree() const override { return m_bContextFromTree; }
-  void ForgetTreeContext() override { m_bContextFromTree = false; }
+  bool ContextFromTree() const override { return tree_.ContextFromTree(); }
+  void ForgetTreeContext() override { tree_.ForgetTreeContext(); }
   void SelectAllRows() override { OnSelectAll(); }
   void EndWithDestinations() override;
+  void RefillList(HTREEITEM item) override { tree_.RefillList(item); }
   void OnRefresh();
   // Files.
   void OnImportCsv();
@@ -196,20 +132,20 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void OnExportCsv();
   void OnExportVCard();
   // View.
-  void OnListView(UINT command);
-  void OnSortName();
-  void OnSortFurigana();
-  void OnSortFax();
-  void OnSortEmail();
-  void OnSortAscending();
-  void OnSortDescending();
-  void OnUpdateSortCommand(CCmdUI* ui);
+  void OnListView(UINT command) { list_.OnListView(command); }
+  void OnSortName() { list_.OnSortName(); }
+  void OnSortFurigana() { list_.OnSortFurigana(); }
+  void OnSortFax() { list_.OnSortFax(); }
+  void OnSortEmail() { list_.OnSortEmail(); }
+  void OnSortAscending() { list_.OnSortAscending(); }
+  void OnSortDescending() { list_.OnSortDescending(); }
+  void OnUpdateSortCommand(CCmdUI* ui) { list_.OnUpdateSortCommand(ui); }
   // The bars' commands and tips.
   void OnViewToolBar() { bars_.OnViewToolBar(); }
   void OnViewStatusBar() { bars_.OnViewStatusBar(); }
   void OnUpdateBarCommand(CCmdUI* ui) { bars_.OnUpdateBarCommand(ui); }
   void OnToolTipNeedText(NMHDR* header, LRESULT* result) { bars_.OnToolTipNeedText(header, result); }
-  void OnUpdateListView(CCmdUI* ui);
+  void OnUpdateListView(CCmdUI* ui) { list_.OnUpdateListView(ui); }
   // Tools.
   void OnFind();
   void OnLdapSetting();
@@ -232,7 +168,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   // Start-up steps (viewer_startup.cc); false when the window must end.
   bool LocaliseMenu(HMODULE language);
   bool CreateImageLists();
-  void AddListColumns(HMODULE language);
   bool ResetSelectionFiles();
   void DecideDestinationKinds();
   void ReadSortOrder();
@@ -252,18 +187,6 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
 
-  // Groups-folder redirection (groups_redirection.cc): while a groups
-  // folder is selected, `command` runs on the group of the first selected
-  // row (selected, with the tree focused); false when there is none.
-  enum class AfterRedirect { kStayOnGroup, kReselectRow, kRefreshFolder };
-  bool RedirectToGroup(void (CAddressViewerDlg::*command)(), AfterRedirect after);
-  // The private groups folder (1008).
-  HTREEITEM PrivateGroupsFolder() const;
-  // A contact row added by a command, at the top of the list.
-  void InsertAddedContactRow(const ContactEntry& entry);
-  // The paste's two kinds (viewer_clipboard.cc).
-  void PasteGroup(const contactdb::ContactDbBinding& db);
-  void PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry);
   // The properties of the selected row's contact, or of the selected group.
   void ShowContactProperties(const win32::Library& manager);
   void ShowGroupProperties(const win32::Library& manager);
@@ -271,39 +194,13 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   void DeleteSelectedGroup(const contactdb::ContactDbBinding& db);
   void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
 
-  // Tree and list helpers (viewer_tree.cc, viewer_list.cc, viewer_commands.cc).
-  void ShowColumnsFor(const ViewerNode& node, HMODULE language);
-  bool ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
-                const contactdb::ContactDbBinding& db);
-  bool ShowDeviceNode(const ViewerNode& node, HMODULE language, const win32::Library& manager);
-  void ShowDeviceContents(const ViewerNode& node);
-  bool ShowImportedBook(const BookFiles& book, HMODULE language, const win32::Library& manager);
-  ListFiller Filler(HMODULE language);
-  bool FillContacts(const std::string& contact_file, bool one_touch);
-  std::optional<ShownContactPicks> PicksFor(const std::string& contact_file, std::optional<int> group_key,
-                                            HMODULE language);
-  void SortBy(int field);
+  // The tree's view of the window (viewer_commands.cc).
+  void ShowNodeTools(const ViewerNode& node) override;
+  void ShowNodeCommands(const ViewerNode& node) override;
+  void TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) override;
   void ApplyEditValues(const EditValues& values);
   void SetContextMenuTexts(CMenu& popup, HMODULE language);
   void ApplyContextItems(CMenu& popup, const ContextItems& items);
-  // Selects the root, then `item` again, so that the list is filled anew.
-  void RefillList(HTREEITEM item) override;
-
-  // The window disabled (and Exit greyed) while a book is fetched.
-  class WindowBusy {
-   public:
-    WindowBusy(CAddressViewerDlg& window, bool grey_exit);
-    ~WindowBusy();
-    WindowBusy(const WindowBusy&) = delete;
-    WindowBusy& operator=(const WindowBusy&) = delete;
-    void End();
-
-   private:
-    void SetExit(bool enable);
-    CAddressViewerDlg& window_;
-    bool grey_exit_;
-    bool ended_ = false;
-  };
 
   // The menu bar, loaded from the template's menu on first use.
   CMenu& MainMenu();
@@ -311,16 +208,24 @@ class CAddressViewerDlg : public CDialog, private DropActions, private PickHost 
   std::string work_folder_;
   std::unique_ptr<CMenu> menu_;
 
-  // The window's parts, each with its own state; declared after the
-  // controls and books they use, so they go first.
+  // The window's parts, each with its own state. A part may name a part
+  // declared later: it reaches it only once the window runs. The tree and
+  // the list own the controls and books the others point at, so they are
+  // declared first and go last.
+  // The tree of books and the current device.
+  ViewerTree tree_{*this, work_folder_, list_, devices_, *this};
+  // The list of the selected node's entries.
+  ViewerList list_{*this, tree_.m_wndTree, tree_.m_books, bars_, picks_, [this] { OnProperties(); }};
   // The bars and the splitter around the tree and the list.
-  WindowBars bars_{*this, m_wndTree, m_wndList};
+  WindowBars bars_{*this, tree_.m_wndTree, list_.m_wndList};
   // The File menu's device submenu and the current device.
   DeviceMenu devices_{*this, [this] { return ForgetDeviceBook(); }};
   // Drags of rows and group nodes onto the tree.
-  ViewerDragDrop drag_drop_{*this, m_wndTree, m_wndList, *this};
+  ViewerDragDrop drag_drop_{*this, tree_.m_wndTree, list_.m_wndList, clipboard_};
   // The picks and the selection files' bookkeeping.
-  PickPass picks_{*this, m_wndTree, m_wndList, m_books, *this};
+  PickPass picks_{*this, tree_.m_wndTree, list_.m_wndList, tree_.m_books, *this};
+  // The internal clipboard of contacts and groups.
+  ViewerClipboard clipboard_{*this, tree_, list_, bars_, *this};
 };
 
 }  // namespace mfd::bookview

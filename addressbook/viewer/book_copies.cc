@@ -40,14 +40,14 @@ bool CAddressViewerDlg::DiscardBookCopy(const BookFiles& book) {
 }
 
 bool CAddressViewerDlg::ForgetDeviceBook() {
-  if (!DiscardBookCopy(m_books.device_book)) return false;
-  if (ShowsDeviceBook(SelectedNode(m_wndTree))) {
-    EmptyList();
-    m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
-    m_wndTree.SelectItem(m_hRootItem);
+  if (!DiscardBookCopy(tree_.m_books.device_book)) return false;
+  if (ShowsDeviceBook(SelectedNode(tree_.m_wndTree))) {
+    list_.EmptyList();
+    tree_.m_wndTree.Expand(tree_.m_hDeviceItem, TVE_COLLAPSE);
+    tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
   }
-  DeleteGroupNodes(m_wndTree, m_hDeviceItem);
-  picks_.DropBookSelections(m_books.device_book.name);
+  DeleteGroupNodes(tree_.m_wndTree, tree_.m_hDeviceItem);
+  picks_.DropBookSelections(tree_.m_books.device_book.name);
   return true;
 }
 

@@ -50,7 +50,7 @@ void CAddressViewerDlg::OnNewContact() {
     UpdateMenuState();
     return;
   }
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   std::optional<int> count;
   {
     const contactdb::ContactDbBinding db;
@@ -64,9 +64,9 @@ void CAddressViewerDlg::OnNewContact() {
       UpdateMenuState();
       return;
     }
-    count = ContactsBeforeAdding(this, db, m_books.private_book.contact_file);
+    count = ContactsBeforeAdding(this, db, tree_.m_books.private_book.contact_file);
     if (count.has_value() && IsPrivateGroup(node)) {
-      count = MembersBeforeAdding(this, db, m_books.private_book.group_file, node.group_key);
+      count = MembersBeforeAdding(this, db, tree_.m_books.private_book.group_file, node.group_key);
     }
   }
   if (!count.has_value()) {
@@ -86,7 +86,7 @@ void CAddressViewerDlg::OnNewContact() {
     return;
   }
   if (node.is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnNewContact, AfterRedirect::kStayOnGroup);
+    tree_.RedirectToGroup([this] { OnNewContact(); }, ViewerTree::AfterRedirect::kStayOnGroup);
     UpdateMenuState();
     return;
   }
@@ -94,21 +94,21 @@ void CAddressViewerDlg::OnNewContact() {
   if (into_book || IsPrivateGroup(node)) {
     auto entry = std::make_unique<ContactEntry>();
     const int key = into_book ? 0 : node.group_key;
-    if (add_or_get_contact(entry.get(), m_books.private_book.name.c_str(), key, 0) == 1) {
-      InsertAddedContactRow(*entry);
+    if (add_or_get_contact(entry.get(), tree_.m_books.private_book.name.c_str(), key, 0) == 1) {
+      list_.InsertAddedContactRow(*entry);
       if (into_book) {
-        ShowCount(kTextContactCount, *count + 1, kContactLimit);
+        list_.ShowCount(kTextContactCount, *count + 1, kContactLimit);
       } else {
-        ShowCount(kTextMemberCount, *count + 1, kMemberLimit);
+        list_.ShowCount(kTextMemberCount, *count + 1, kMemberLimit);
       }
     }
-    SortList();
+    list_.SortList();
   }
   UpdateMenuState();
 }
 
 void CAddressViewerDlg::OnNewGroup() {
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
@@ -123,11 +123,11 @@ void CAddressViewerDlg::OnNewGroup() {
     return;
   }
   GroupNameBuffer name{};
-  const int key = add_or_get_group(m_books.private_book.name.c_str(), name.data(), 0, 0);
+  const int key = add_or_get_group(tree_.m_books.private_book.name.c_str(), name.data(), 0, 0);
   if (key <= 0) return;
-  const HTREEITEM folder = PrivateGroupsFolder();
-  InsertTreeItem(folder, static_cast<DWORD_PTR>(key), ShownName(name), 1);
-  RefreshNode(folder);
+  const HTREEITEM folder = tree_.PrivateGroupsFolder();
+  tree_.InsertTreeItem(folder, static_cast<DWORD_PTR>(key), ShownName(name), 1);
+  tree_.RefreshNode(folder);
 }
 
 void CAddressViewerDlg::OnProperties() {
@@ -142,25 +142,25 @@ void CAddressViewerDlg::OnProperties() {
     UpdateMenuState();
     return;
   }
-  if (SelectedNode(m_wndTree).is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnProperties, AfterRedirect::kReselectRow);
-  } else if (m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &m_wndList) {
+  if (SelectedNode(tree_.m_wndTree).is_groups_folder()) {
+    tree_.RedirectToGroup([this] { OnProperties(); }, ViewerTree::AfterRedirect::kReselectRow);
+  } else if (list_.m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &list_.m_wndList) {
     ShowContactProperties(manager);
-  } else if (m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree) {
+  } else if (list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &tree_.m_wndTree) {
     ShowGroupProperties(manager);
   }
   UpdateMenuState();
 }
 
 void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
-  const int rows_before = m_wndList.GetItemCount();
-  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-  const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
+  const int rows_before = list_.m_wndList.GetItemCount();
+  const int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row));
   if (record == nullptr) return;
   LVITEM item;
   item.mask = LVIF_IMAGE;
   item.iItem = row;
-  m_wndList.GetItem(&item);
+  list_.m_wndList.GetItem(&item);
   const int picture = item.iImage;
   auto entry = std::make_unique<ContactEntry>();
   entry->contact_id = record->id;
@@ -170,22 +170,22 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
     return;
   }
   // The book's name and the group key by the node the row was shown for.
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   HTREEITEM book_node = nullptr;
   int key = 0;
   if (node.is_group()) {
-    book_node = m_wndTree.GetParentItem(m_wndTree.GetParentItem(selected));
+    book_node = tree_.m_wndTree.GetParentItem(tree_.m_wndTree.GetParentItem(selected));
     key = node.group_key;
   } else if (node.is_book() && node.kind != kNodeRoot) {
     book_node = selected;
   } else if (node.kind >= kNodePrivateContacts && node.kind <= kNodeOneTouch) {
-    book_node = m_wndTree.GetParentItem(selected);
+    book_node = tree_.m_wndTree.GetParentItem(selected);
   }
   if (book_node == nullptr) return;
-  const std::string book = win32::ToAnsi(m_wndTree.GetItemText(book_node));
+  const std::string book = win32::ToAnsi(tree_.m_wndTree.GetItemText(book_node));
   add_or_get_contact(entry.get(), book.c_str(), key, 1);
-  if (book == m_books.private_book.name && IsPickerMode()) {
+  if (book == tree_.m_books.private_book.name && IsPickerMode()) {
     const UINT code_page = ansitext::ProcessCodePage();
     picks_.DropEmptiedSelection(std::string(ansitext::BoundedText(code_page, entry->fax_number, sizeof entry->fax_number)),
                          std::string(ansitext::BoundedText(code_page, entry->email_address,
@@ -193,13 +193,13 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
                          picture, entry->contact_id);
   }
   if (node.is_group() || node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts) {
-    RefreshNode(selected);
-    m_wndList.SetFocus();
-    const int rows = std::min(rows_before, m_wndList.GetItemCount());
+    tree_.RefreshNode(selected);
+    list_.m_wndList.SetFocus();
+    const int rows = std::min(rows_before, list_.m_wndList.GetItemCount());
     for (int at = 0; at < rows; ++at) {
-      const auto* shown = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(at));
+      const auto* shown = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(at));
       if (shown != nullptr && shown->id == entry->contact_id) {
-        m_wndList.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
+        list_.m_wndList.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
         break;
       }
     }
@@ -211,20 +211,20 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
 }
 
 void CAddressViewerDlg::ShowGroupProperties(const win32::Library& manager) {
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   if (!node.is_group()) return;
   const auto add_or_get_group = manager.Get<AddOrGetGroupFn>("AddOrGetGroup");
   if (add_or_get_group == nullptr) {
     ShowLanguageError(this, kTextGroupNotRead);
     return;
   }
-  const HTREEITEM book_node = m_wndTree.GetParentItem(m_wndTree.GetParentItem(selected));
-  const std::string book = win32::ToAnsi(m_wndTree.GetItemText(book_node));
-  GroupNameBuffer name = NameBuffer(m_wndTree.GetItemText(selected));
+  const HTREEITEM book_node = tree_.m_wndTree.GetParentItem(tree_.m_wndTree.GetParentItem(selected));
+  const std::string book = win32::ToAnsi(tree_.m_wndTree.GetItemText(book_node));
+  GroupNameBuffer name = NameBuffer(tree_.m_wndTree.GetItemText(selected));
   const int result = add_or_get_group(book.c_str(), name.data(), node.group_key, 1);
   // The sheet may have renamed a private group; other books' groups are shown only.
-  if (IsPrivateGroup(node) && result > 0) m_wndTree.SetItemText(selected, ShownName(name));
+  if (IsPrivateGroup(node) && result > 0) tree_.m_wndTree.SetItemText(selected, ShownName(name));
 }
 
 }  // namespace mfd::bookview

@@ -75,24 +75,24 @@ void CAddressViewerDlg::OnDelete() {
     ShowLanguageError(this, kTextNoProfile);
     return;
   }
-  const bool tree_focused = CWnd::GetFocus() == &m_wndTree;
-  if (SelectedNode(m_wndTree).is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnDelete, AfterRedirect::kRefreshFolder);
+  const bool tree_focused = CWnd::GetFocus() == &tree_.m_wndTree;
+  if (SelectedNode(tree_.m_wndTree).is_groups_folder()) {
+    tree_.RedirectToGroup([this] { OnDelete(); }, ViewerTree::AfterRedirect::kRefreshFolder);
   } else if (tree_focused) {
     DeleteSelectedGroup(db);
     return;
-  } else if (m_wndList.GetSelectedCount() > 0 && CWnd::GetFocus() == &m_wndList) {
+  } else if (list_.m_wndList.GetSelectedCount() > 0 && CWnd::GetFocus() == &list_.m_wndList) {
     DeleteSelectedContacts(db);
   }
   if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& db) {
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   const bool private_group = node.is_group() && node.groups_folder == kNodePrivateGroups;
   if (private_group && ShowLanguageMessage(this, kTextAskDeleteGroup, kTextDeleteCaption, kAskType) == IDYES) {
-    if (!db.OpenWithRetry(m_books.private_book.group_file, 'w')) {
+    if (!db.OpenWithRetry(tree_.m_books.private_book.group_file, 'w')) {
       ShowLanguageError(this, kTextBookNotOpened);
       UpdateMenuState();
       return;
@@ -105,33 +105,33 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
       UpdateMenuState();
       return;
     }
-    EmptyClipboard();
+    clipboard_.EmptyClipboard();
     picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
       return picks_.Keeping().ForgetDeletedGroup(picks, groups, node.group_key);
     });
-    m_wndTree.DeleteItem(selected);
+    tree_.m_wndTree.DeleteItem(selected);
     // The rows were the deleted group's members, and no node is selected now.
-    EmptyList();
+    list_.EmptyList();
   }
   UpdateMenuState();
 }
 
 void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding& db) {
-  const int selected_rows = static_cast<int>(m_wndList.GetSelectedCount());
+  const int selected_rows = static_cast<int>(list_.m_wndList.GetSelectedCount());
   if (ShowLanguageMessage(this, kTextAskDeleteContacts, kTextDeleteCaption, kAskType) != IDYES) {
     EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
     return;
   }
-  EmptyClipboard();
+  clipboard_.EmptyClipboard();
   auto job = std::make_unique<DeleteJob>();
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    if (const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row))) {
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
       job->ids.push_back(record->id);
     }
   }
   std::string book, count_file;
-  if (!PlanDeletion(m_books, SelectedNode(m_wndTree), *job, book, count_file)) return;
+  if (!PlanDeletion(tree_.m_books, SelectedNode(tree_.m_wndTree), *job, book, count_file)) return;
   auto* box = new CDeletingDlg(this);
   if (!box->Create(kDeletingTemplate, this)) {
     delete box;
@@ -152,7 +152,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
                                       : db.Get<GetContactCountFn>("GetContactCount")();
   db.Close();
   box->m_nSelected = selected_rows;
-  job->total = job->group_key != 0 ? box->m_nTotal : m_wndList.GetItemCount();
+  job->total = job->group_key != 0 ? box->m_nTotal : list_.m_wndList.GetItemCount();
   job->box = box;
   job->owner = this;
   picks_.WithSelectionFiles([&](abfiles::SelectionFile& picks, abfiles::SelectionFile& groups) {
@@ -168,7 +168,7 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
 
 void CAddressViewerDlg::EndDeletion(const DeleteOutcome& outcome) {
   EnableWindow(TRUE);
-  if (!outcome.libraries_missing) RefreshNode(m_wndTree.GetSelectedItem());
+  if (!outcome.libraries_missing) tree_.RefreshNode(tree_.m_wndTree.GetSelectedItem());
   if (outcome.error_text == kNoLanguageText) {
     ShowLanguageMissing(this);
   } else if (outcome.error_text != 0) {

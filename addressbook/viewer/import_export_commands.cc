@@ -123,12 +123,12 @@ bool ReplacedTheBook(CsvImportEnd end) {
 }
 
 // The import book's group nodes again, from the book that now stands.
-void RefillImportGroups(CAddressViewerDlg& viewer, const std::string& group_file) {
-  const HTREEITEM book = viewer.m_hImportBookItem;
-  const HTREEITEM folder = book != nullptr ? viewer.m_wndTree.GetChildItem(book) : nullptr;
+void RefillImportGroups(ViewerTree& tree, const std::string& group_file) {
+  const HTREEITEM book = tree.m_hImportBookItem;
+  const HTREEITEM folder = book != nullptr ? tree.m_wndTree.GetChildItem(book) : nullptr;
   if (folder == nullptr) return;
-  while (HTREEITEM node = viewer.m_wndTree.GetChildItem(folder)) viewer.m_wndTree.DeleteItem(node);
-  viewer.AddGroupNodes(group_file, book);
+  while (HTREEITEM node = tree.m_wndTree.GetChildItem(folder)) tree.m_wndTree.DeleteItem(node);
+  tree.AddGroupNodes(group_file, book);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void CAddressViewerDlg::OnImportCsv() {
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), true, kTextCsvFiles, "csv");
   if (!path) return;
-  if (m_hImportBookItem != nullptr) m_wndTree.Expand(m_hImportBookItem, TVE_COLLAPSE);
+  if (tree_.m_hImportBookItem != nullptr) tree_.m_wndTree.Expand(tree_.m_hImportBookItem, TVE_COLLAPSE);
   if (!HasExactExtension(*path, "csv")) {
     ShowLanguageError(this, kMsgCsvExtension);
     return;
@@ -165,10 +165,10 @@ void CAddressViewerDlg::OnImportCsv() {
       [this, names, result] {
         EnableWindow(TRUE);
         // The picks of the book that was replaced name other contacts now.
-        if (ReplacedTheBook(result->end)) picks_.DropBookSelections(m_books.import_book.name);
-        RefillImportGroups(*this, names.group_file);
-        const HTREEITEM shown = ReplacedTheBook(result->end) ? m_hImportBookItem : m_hRootItem;
-        if (shown != nullptr) m_wndTree.SelectItem(shown);
+        if (ReplacedTheBook(result->end)) picks_.DropBookSelections(tree_.m_books.import_book.name);
+        RefillImportGroups(tree_, names.group_file);
+        const HTREEITEM shown = ReplacedTheBook(result->end) ? tree_.m_hImportBookItem : tree_.m_hRootItem;
+        if (shown != nullptr) tree_.m_wndTree.SelectItem(shown);
         ShowMessages(this, result->messages);
         UpdateMenuState();
       });
@@ -180,15 +180,15 @@ void CAddressViewerDlg::OnExportCsv() {
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), false, kTextCsvFiles, "csv");
   if (!path) return;
-  const HTREEITEM book_node = BookNodeOf(m_wndTree, m_hRootItem);
+  const HTREEITEM book_node = BookNodeOf(tree_.m_wndTree, tree_.m_hRootItem);
   const BookRow* row =
-      book_node != nullptr ? BookRowOf(language.get(), m_wndTree.GetItemText(book_node)) : nullptr;
+      book_node != nullptr ? BookRowOf(language.get(), tree_.m_wndTree.GetItemText(book_node)) : nullptr;
   if (row == nullptr || row->index == kImportBookIndex) return;  // the menu is greyed then
   CsvExportBook book;
   book.files.contact_file = LanguageText(language.get(), row->contact_file);
   if (row->group_file != 0) {
     book.files.group_file = LanguageText(language.get(), row->group_file);
-    book.groups = GroupNodes(m_wndTree, book_node);
+    book.groups = GroupNodes(tree_.m_wndTree, book_node);
   }
   book.book_index = row->index;
   auto* box = new CExportingDlg(this);
@@ -228,12 +228,12 @@ void CAddressViewerDlg::OnImportVCard() {
   const BookFileNames names = ImportBookNames(language.get());
   const VCardResult result = ImportVCardFile(*path, names);
   if (result.done) {
-    picks_.DropBookSelections(m_books.import_book.name);
-    RefillImportGroups(*this, names.group_file);
+    picks_.DropBookSelections(tree_.m_books.import_book.name);
+    RefillImportGroups(tree_, names.group_file);
   }
-  if (result.done && m_hImportBookItem != nullptr) {
-    m_wndTree.SelectItem(m_hImportBookItem);
-    m_wndTree.SetFocus();
+  if (result.done && tree_.m_hImportBookItem != nullptr) {
+    tree_.m_wndTree.SelectItem(tree_.m_hImportBookItem);
+    tree_.m_wndTree.SetFocus();
   }
   ShowMessages(this, result.messages);
 }
@@ -244,13 +244,13 @@ void CAddressViewerDlg::OnExportVCard() {
   const std::optional<std::string> path =
       ChooseFile(this, language.get(), false, kTextVCardFiles, "vcf");
   if (!path) return;
-  const HTREEITEM book_node = BookNodeOf(m_wndTree, m_hRootItem);
+  const HTREEITEM book_node = BookNodeOf(tree_.m_wndTree, tree_.m_hRootItem);
   const BookRow* row =
-      book_node != nullptr ? BookRowOf(language.get(), m_wndTree.GetItemText(book_node)) : nullptr;
+      book_node != nullptr ? BookRowOf(language.get(), tree_.m_wndTree.GetItemText(book_node)) : nullptr;
   // Only the first selected row is exported.
-  const int index = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  const int index = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED);
   const auto* item =
-      index >= 0 ? reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(index)) : nullptr;
+      index >= 0 ? reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(index)) : nullptr;
   if (row == nullptr || item == nullptr) return;  // the command is greyed then
   CWaitCursor wait;
   const VCardResult result =

@@ -65,10 +65,10 @@ void CAddressViewerDlg::OnFind() {
   picks_.m_nFaxSelections = state.faxCount;
   picks_.m_nMailSelections = state.mailCount;
   if (outcome == kAddedToSearchBook) {
-    m_wndTree.SelectItem(m_hRootItem);
-    m_wndTree.SelectItem(m_hSearchBookItem);
+    tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
+    tree_.m_wndTree.SelectItem(tree_.m_hSearchBookItem);
   } else if (outcome == kPickedDestinations) {
-    m_wndTree.SelectItem(m_hRootItem);
+    tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
     OnSelection();
   }
 }

@@ -13,6 +13,7 @@
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_nodes.h"
+#include "addressbook/viewer/window_busy.h"
 #include "platform/ui/cursor.h"
 
 namespace mfd::bookview {
@@ -38,38 +39,38 @@ void CAddressViewerDlg::OnRefresh() {
     ShowLanguageError(this, kTextNoProfile);
     return;
   }
-  const BookFiles* book = BookOfNode(m_books, SelectedNode(m_wndTree));
-  if (book == &m_books.private_book) {
-    RereadGroupBook(m_hPrivateBookItem, book->group_file);
-  } else if (book == &m_books.device_book) {
+  const BookFiles* book = BookOfNode(tree_.m_books, SelectedNode(tree_.m_wndTree));
+  if (book == &tree_.m_books.private_book) {
+    RereadGroupBook(tree_.m_hPrivateBookItem, book->group_file);
+  } else if (book == &tree_.m_books.device_book) {
     ReachDevice();
-  } else if (book == &m_books.mapi_book) {
-    DropImportedCopy(*book, m_hMapiItem);
-  } else if (book == &m_books.wab_book) {
-    DropImportedCopy(*book, m_hWabItem);
-  } else if (book == &m_books.import_book) {
-    RereadGroupBook(m_hImportBookItem, book->group_file);
-  } else if (book == &m_books.search_book) {
-    m_wndTree.SelectItem(m_hRootItem);
-    m_wndTree.SelectItem(m_hSearchBookItem);
-    m_wndTree.SetFocus();
+  } else if (book == &tree_.m_books.mapi_book) {
+    DropImportedCopy(*book, tree_.m_hMapiItem);
+  } else if (book == &tree_.m_books.wab_book) {
+    DropImportedCopy(*book, tree_.m_hWabItem);
+  } else if (book == &tree_.m_books.import_book) {
+    RereadGroupBook(tree_.m_hImportBookItem, book->group_file);
+  } else if (book == &tree_.m_books.search_book) {
+    tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
+    tree_.m_wndTree.SelectItem(tree_.m_hSearchBookItem);
+    tree_.m_wndTree.SetFocus();
   }
 }
 
 void CAddressViewerDlg::RereadGroupBook(HTREEITEM book, const std::string& group_file) {
-  m_wndTree.SelectItem(m_hRootItem);
-  DeleteGroupNodes(m_wndTree, book);
-  m_wndTree.SelectItem(book);
-  AddGroupNodes(group_file, book);
-  m_wndTree.SetFocus();
+  tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
+  DeleteGroupNodes(tree_.m_wndTree, book);
+  tree_.m_wndTree.SelectItem(book);
+  tree_.AddGroupNodes(group_file, book);
+  tree_.m_wndTree.SetFocus();
 }
 
 void CAddressViewerDlg::DropImportedCopy(const BookFiles& book, HTREEITEM node) {
-  m_wndTree.SelectItem(m_hRootItem);
+  tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
   picks_.DropBookSelections(book.name);
   if (!DiscardBookCopy(book)) return;
-  m_wndTree.SelectItem(node);
-  m_wndTree.SetFocus();
+  tree_.m_wndTree.SelectItem(node);
+  tree_.m_wndTree.SetFocus();
 }
 
 // The window stays disabled, and Exit greyed, while the device is asked.
@@ -100,9 +101,9 @@ void CAddressViewerDlg::ReachDevice() {
   }
   busy.End();
   if (!ForgetDeviceBook()) return;
-  m_wndTree.SelectItem(m_hRootItem);
-  m_wndTree.SelectItem(m_hDeviceItem);
-  m_wndTree.SetFocus();
+  tree_.m_wndTree.SelectItem(tree_.m_hRootItem);
+  tree_.m_wndTree.SelectItem(tree_.m_hDeviceItem);
+  tree_.m_wndTree.SetFocus();
 }
 
 }  // namespace mfd::bookview

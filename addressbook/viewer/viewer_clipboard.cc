@@ -1,8 +1,6 @@
-// The main window's internal clipboard: Copy notes the selected contacts'
-// ids or one group with the book they come from, Paste copies them into the
-// private book or one of its groups through contactdb.so. The system
-// clipboard is never used. Paste keeps the clipboard, so the same contents
-// can be pasted again; Delete empties it.
+// The internal clipboard's Copy and its two kinds of Paste.
+
+#include "addressbook/viewer/viewer_clipboard.h"
 
 #include <algorithm>
 #include <array>
@@ -13,13 +11,15 @@
 #include <vector>
 
 #include "common/bookapi/contactdb_binding.h"
-#include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/book_room.h"
 #include "addressbook/viewer/contactlist/book_walks.h"
 #include "addressbook/viewer/contactlist/contact_list_item.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_list.h"
 #include "addressbook/viewer/viewer_nodes.h"
+#include "addressbook/viewer/viewer_tree.h"
+#include "addressbook/viewer/window_bars.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/menu.h"
 #include "platform/win32/text.h"
@@ -108,46 +108,50 @@ bool NothingRead(const ContactEntry& entry) {
 
 }  // namespace
 
-void CAddressViewerDlg::OnCopy() { CopySelectionToClipboard(); }
+ViewerClipboard::ViewerClipboard(CWnd& window, ViewerTree& tree, ViewerList& list, WindowBars& bars,
+                                 EditCommands& commands)
+    : window_(window), tree_(tree), list_(list), bars_(bars), commands_(commands), m_itPaste(m_copiedIds.begin()) {}
 
-void CAddressViewerDlg::OnPaste() { PasteClipboardInto(m_wndTree.GetSelectedItem()); }
+void ViewerClipboard::OnCopy() { CopySelectionToClipboard(); }
 
-void CAddressViewerDlg::EmptyClipboard() {
+void ViewerClipboard::OnPaste() { PasteClipboardInto(tree_.m_wndTree.GetSelectedItem()); }
+
+void ViewerClipboard::EmptyClipboard() {
   m_copiedIds.clear();
   m_itPaste = m_copiedIds.end();
   m_bContactsCopied = false;
   m_bGroupCopied = false;
   // Disabled without being greyed.
-  if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdPaste, MF_BYCOMMAND | MF_DISABLED);
+  if (CMenu* menu = window_.GetMenu()) menu->EnableMenuItem(kCmdPaste, MF_BYCOMMAND | MF_DISABLED);
   bars_.EnableToolButton(kButtonPaste, false);
 }
 
-void CAddressViewerDlg::CopySelectionToClipboard() {
-  const HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+void ViewerClipboard::CopySelectionToClipboard() {
+  const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   if (node.is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnCopy, AfterRedirect::kRefreshFolder);
+    tree_.RedirectToGroup([this] { OnCopy(); }, ViewerTree::AfterRedirect::kRefreshFolder);
     return;
   }
-  const bool copy_group = m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &m_wndTree;
+  const bool copy_group = list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &tree_.m_wndTree;
   if (copy_group) {
     if (!node.is_group()) return;
-    m_strCopiedGroupName = win32::ToAnsi(m_wndTree.GetItemText(selected));
+    m_strCopiedGroupName = win32::ToAnsi(tree_.m_wndTree.GetItemText(selected));
     m_nCopiedGroupKey = node.group_key;
     m_nCopySourceBook = CopySourceOf(node);
     m_bContactsCopied = false;
     m_bGroupCopied = true;
     // A group is pasted on the private book or its groups folder only,
     // where the availability rules offer Paste again.
-    EnableEditCommands(-1, -1, -1, -1, -1, 0);
+    commands_.EnableEditCommands(-1, -1, -1, -1, -1, 0);
     return;
   }
   const int source = CopySourceOf(node);
   if (source == 0) return;
   m_copiedIds.clear();
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    if (const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row))) {
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
       m_copiedIds.push_back(record->id);
     }
   }
@@ -155,23 +159,23 @@ void CAddressViewerDlg::CopySelectionToClipboard() {
   m_nCopySourceBook = source;
   m_bContactsCopied = true;
   m_bGroupCopied = false;
-  if (ClassOf(node) == NodeClass::kPrivate) EnableEditCommands(-1, -1, -1, -1, -1, 1);
+  if (ClassOf(node) == NodeClass::kPrivate) commands_.EnableEditCommands(-1, -1, -1, -1, -1, 1);
 }
 
-void CAddressViewerDlg::PasteClipboardInto(HTREEITEM node) {
+void ViewerClipboard::PasteClipboardInto(HTREEITEM node) {
   if (!m_bGroupCopied && !m_bContactsCopied) return;
-  if (node != nullptr && node != m_wndTree.GetSelectedItem()) m_wndTree.SelectItem(node);
+  if (node != nullptr && node != tree_.m_wndTree.GetSelectedItem()) tree_.m_wndTree.SelectItem(node);
   CWaitCursor wait;
-  kvlang::LanguageLibrary language = LoadLanguage(this);
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
+    ShowLanguageError(&window_, kTextNoContactDb);
     return;
   }
   auto entry = std::make_unique<ContactEntry>();
   if (!PasteExports(db).complete) {
-    ShowLanguageError(this, kTextNoExports);
+    ShowLanguageError(&window_, kTextNoExports);
     return;
   }
   if (m_bGroupCopied) {
@@ -181,47 +185,47 @@ void CAddressViewerDlg::PasteClipboardInto(HTREEITEM node) {
   }
 }
 
-void CAddressViewerDlg::PasteGroup(const contactdb::ContactDbBinding& db) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+void ViewerClipboard::PasteGroup(const contactdb::ContactDbBinding& db) {
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
-  const BookFiles* source = SourceBook(m_books, m_nCopySourceBook);
+  const BookFiles* source = SourceBook(tree_.m_books, m_nCopySourceBook);
   if (source == nullptr || source->group_file.empty()) return;
   const PasteExports db_exports(db);
-  const std::string& contact_file = m_books.private_book.contact_file;
-  const std::string& group_file = m_books.private_book.group_file;
+  const std::string& contact_file = tree_.m_books.private_book.contact_file;
+  const std::string& group_file = tree_.m_books.private_book.group_file;
   // The members join the private book as new contacts: they must fit.
   if (!db.OpenWithRetry(contact_file, 'r')) {
-    ShowLanguageError(this, kTextBookNotOpened);
+    ShowLanguageError(&window_, kTextBookNotOpened);
     return;
   }
   int contacts = db_exports.contact_count();
   db.Close();
   if (contacts == kContactDbEmpty) contacts = 0;
   if (!db.OpenWithRetry(source->group_file, 'r')) {
-    ShowLanguageError(this, kTextBookNotOpened);
+    ShowLanguageError(&window_, kTextBookNotOpened);
     return;
   }
   const int members = db_exports.member_count(m_nCopiedGroupKey);
   db.Close();
   if (contacts < 0 || members < 0) {
-    ShowLanguageError(this, kTextBookNotOpened);
+    ShowLanguageError(&window_, kTextBookNotOpened);
     return;
   }
   if (contacts + members > kContactLimit) {
-    ShowLanguageWarning(this, kTextBookFull);
+    ShowLanguageWarning(&window_, kTextBookFull);
     return;
   }
   if (!db.OpenWithRetry(group_file, 'r')) {
-    ShowLanguageError(this, kTextBookNotOpened);
+    ShowLanguageError(&window_, kTextBookNotOpened);
     return;
   }
   const int key = db_exports.new_group_key();
   if (key < 0) {
     db.Close();
     if (key == kContactDbGroupsFull) {
-      ShowLanguageWarning(this, kTextGroupsFull);
+      ShowLanguageWarning(&window_, kTextGroupsFull);
     } else {
-      ShowLanguageError(this, kTextGroupNotRead);
+      ShowLanguageError(&window_, kTextGroupNotRead);
     }
     return;
   }
@@ -231,11 +235,11 @@ void CAddressViewerDlg::PasteGroup(const contactdb::ContactDbBinding& db) {
                                          furigana.data(), code.data());
   db.Close();
   if (added < 0) {
-    ShowLanguageError(this, kTextGroupNotStored);
+    ShowLanguageError(&window_, kTextGroupNotStored);
     return;
   }
   if (db_exports.group_paste(m_nCopiedGroupKey, source->group_file.c_str(), key) != kContactDbOk) {
-    ShowLanguageError(this, kTextContactNotStored);
+    ShowLanguageError(&window_, kTextContactNotStored);
     // The empty group goes again; members copied so far stay in the book.
     if (db.OpenWithRetry(group_file, 'w')) {
       db_exports.delete_group(key);
@@ -243,25 +247,26 @@ void CAddressViewerDlg::PasteGroup(const contactdb::ContactDbBinding& db) {
     }
     return;
   }
-  InsertTreeItem(PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName), 1);
-  RefreshNode(PrivateGroupsFolder());
+  tree_.InsertTreeItem(tree_.PrivateGroupsFolder(), static_cast<DWORD_PTR>(key), win32::FromAnsi(m_strCopiedGroupName),
+                       1);
+  tree_.RefreshNode(tree_.PrivateGroupsFolder());
 }
 
-void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+void ViewerClipboard::PasteContacts(const contactdb::ContactDbBinding& db, ContactEntry& entry) {
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.is_groups_folder()) {
-    RedirectToGroup(&CAddressViewerDlg::OnPaste, AfterRedirect::kStayOnGroup);
+    tree_.RedirectToGroup([this] { OnPaste(); }, ViewerTree::AfterRedirect::kStayOnGroup);
     return;
   }
-  const BookFiles& book = m_books.private_book;
+  const BookFiles& book = tree_.m_books.private_book;
   const bool into_group = node.is_group() && node.groups_folder == kNodePrivateGroups;
-  const std::optional<int> counted = into_group ? MembersBeforeAdding(this, db, book.group_file, node.group_key)
-                                                : ContactsBeforeAdding(this, db, book.contact_file);
+  const std::optional<int> counted = into_group ? MembersBeforeAdding(&window_, db, book.group_file, node.group_key)
+                                                : ContactsBeforeAdding(&window_, db, book.contact_file);
   if (!counted.has_value()) return;
   int count = *counted;
   const int limit = into_group ? kMemberLimit : kContactLimit;
   const UINT label = into_group ? kTextMemberCount : kTextContactCount;
-  const BookFiles* source = SourceBook(m_books, m_nCopySourceBook);
+  const BookFiles* source = SourceBook(tree_.m_books, m_nCopySourceBook);
   bool stopped = false;
   const bool takes_contacts = into_group || node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts;
   if (takes_contacts && source != nullptr) {
@@ -272,14 +277,14 @@ void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, Con
     if (into_group && same_contacts) BookWalks(db).MemberIds(book.group_file, node.group_key, &members);
     for (m_itPaste = m_copiedIds.begin(); m_itPaste != m_copiedIds.end(); ++m_itPaste) {
       if (count >= limit) {
-        ShowLanguageWarning(this, kTextBookFull);
+        ShowLanguageWarning(&window_, kTextBookFull);
         stopped = true;
         break;
       }
       entry = ContactEntry{};
       entry.contact_id = *m_itPaste;
       if (!db.OpenWithRetry(source->contact_file, 'r')) {
-        ShowLanguageError(this, kTextBookNotOpened);
+        ShowLanguageError(&window_, kTextBookNotOpened);
         stopped = true;
         break;
       }
@@ -291,7 +296,7 @@ void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, Con
       entry.use_device_settings = 0;
       if (FromOutsideBook(m_nCopySourceBook)) entry.use_sub_add_sid = 1;
       if (!db.OpenWithRetry(book.contact_file, 'w')) {
-        ShowLanguageError(this, kTextBookNotOpened);
+        ShowLanguageError(&window_, kTextBookNotOpened);
         stopped = true;
         break;
       }
@@ -305,31 +310,31 @@ void CAddressViewerDlg::PasteContacts(const contactdb::ContactDbBinding& db, Con
       }
       db.Close();
       if (result == kContactDbContactsFull || result == kContactDbGroupFull) {
-        ShowLanguageWarning(this, kTextBookFull);
+        ShowLanguageWarning(&window_, kTextBookFull);
         stopped = true;
         break;
       }
       if (result < 0) {
-        ShowLanguageError(this, kTextContactNotStored);
+        ShowLanguageError(&window_, kTextContactNotStored);
         stopped = true;
         break;
       }
       if (result == 0) continue;
       if (into_group) members.push_back(entry.contact_id);
-      InsertAddedContactRow(entry);
+      list_.InsertAddedContactRow(entry);
       ++count;
-      ShowCount(label, count, limit);
-      m_wndList.RedrawItems(0, m_wndList.GetItemCount() - 1);
+      list_.ShowCount(label, count, limit);
+      list_.m_wndList.RedrawItems(0, list_.m_wndList.GetItemCount() - 1);
     }
   }
-  SortList();
+  list_.SortList();
   if (!stopped) {
-    if (CMenu* menu = GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
-    const UINT selected = m_wndList.GetSelectedCount();
-    if (selected == 1) EnableEditCommands(0, 0, 1, 1, 1, 1);
-    if (selected >= 2) EnableEditCommands(0, 0, 0, 1, 1, 1);
+    if (CMenu* menu = window_.GetMenu()) menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
+    const UINT selected = list_.m_wndList.GetSelectedCount();
+    if (selected == 1) commands_.EnableEditCommands(0, 0, 1, 1, 1, 1);
+    if (selected >= 2) commands_.EnableEditCommands(0, 0, 0, 1, 1, 1);
   }
-  m_wndList.SetFocus();
+  list_.m_wndList.SetFocus();
 }
 
 }  // namespace mfd::bookview

@@ -51,41 +51,60 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
   }
 }
 
+void CAddressViewerDlg::ShowNodeTools(const ViewerNode& node) {
+  CMenu* menu = GetMenu();
+  if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
+  // The root and the book nodes offer no picks; folders and groups follow
+  // the destination kinds.
+  const bool follow = !node.is_book();
+  bars_.EnableToolButton(kButtonSelectFax, follow && m_bFaxEnabled);
+  bars_.EnableToolButton(kButtonSelectMail, follow && m_bMailEnabled);
+  bars_.EnableToolButton(kButtonSelection, follow && m_bSelectionEnabled);
+}
+
+void CAddressViewerDlg::ShowNodeCommands(const ViewerNode& node) {
+  CMenu* menu = GetMenu();
+  if (CMenu* file = menu != nullptr ? menu->GetSubMenu(0) : nullptr) {
+    const bool no_export = node.kind == kNodeRoot || node.in_import_book();
+    file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
+  }
+  ApplyEditValues(NodeEditValues(node, clipboard_.Copied()));
+}
+
 void CAddressViewerDlg::ApplyEditValues(const EditValues& values) {
   EnableEditCommands(values.new_contact, values.new_group, values.properties, values.remove, values.copy,
                      values.paste);
 }
 
 void CAddressViewerDlg::UpdateMenuState() {
-  m_bContextFromTree = false;
-  const ViewerNode node = SelectedNode(m_wndTree);
+  tree_.ForgetTreeContext();
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   CMenu* menu = GetMenu();
-  if (menu != nullptr && m_wndList.GetItemCount() > 0 && !node.is_groups_folder()) {
+  if (menu != nullptr && list_.m_wndList.GetItemCount() > 0 && !node.is_groups_folder()) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
   }
-  const bool focus = CWnd::GetFocus() == &m_wndList;
+  const bool focus = CWnd::GetFocus() == &list_.m_wndList;
   const std::optional<MenuState> state =
-      ListMenuState(node, static_cast<int>(m_wndList.GetSelectedCount()), focus,
-                    Clipboard{m_bContactsCopied, m_bGroupCopied});
+      ListMenuState(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), focus, clipboard_.Copied());
   if (state.has_value()) {
     ApplyEditValues(state->edit);
     if (m_bVCardAvailable && menu != nullptr) Grey(*menu, kCmdExportVCard, MF_BYCOMMAND, state->export_vcard);
   }
-  for (int row = m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
-       row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    m_wndList.RedrawItems(row, row);
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
+       row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    list_.m_wndList.RedrawItems(row, row);
   }
 }
 
 void CAddressViewerDlg::OnSelectAll() {
-  m_bContextFromTree = false;
+  tree_.ForgetTreeContext();
   m_bSelectAllRunning = true;
   CWaitCursor wait;
-  m_wndList.SetFocus();
-  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
-    m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  list_.m_wndList.SetFocus();
+  for (int row = 0; row < list_.m_wndList.GetItemCount(); ++row) {
+    list_.m_wndList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   const EditValues after = SelectAllEditValues(node, EditValues{});
   EnableEditCommands(-1, -1, 0, after.remove ? 1 : 0, after.copy ? 1 : 0, 0);
   m_bSelectAllRunning = false;
@@ -99,24 +118,24 @@ void CAddressViewerDlg::OnListItemChanged(NMHDR*, LRESULT*) {
 
 // The node rules: the edit commands as the node alone decides them.
 void CAddressViewerDlg::OnListKillFocus(NMHDR*, LRESULT*) {
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   CMenu* menu = GetMenu();
   if (menu != nullptr && win32::AnsiCodePage() == 932) {
     Grey(*menu, kCmdSortFurigana, MF_BYCOMMAND, !node.is_groups_folder());
   }
-  ApplyEditValues(NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied}));
-  if (menu != nullptr && m_wndList.GetItemCount() > 0) {
+  ApplyEditValues(NodeEditValues(node, clipboard_.Copied()));
+  if (menu != nullptr && list_.m_wndList.GetItemCount() > 0) {
     menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | MF_ENABLED);
   }
 }
 
 void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
-  m_bContextFromTree = false;
+  tree_.ForgetTreeContext();
   const DWORD position = GetMessagePos();
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
-  m_wndList.ScreenToClient(&at);
-  const bool on_row = m_wndList.HitTest(at) >= 0;
-  const ViewerNode node = SelectedNode(m_wndTree);
+  list_.m_wndList.ScreenToClient(&at);
+  const bool on_row = list_.m_wndList.HitTest(at) >= 0;
+  const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind == kNodeRoot) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
@@ -129,8 +148,7 @@ void CAddressViewerDlg::OnListRClick(NMHDR*, LRESULT*) {
   if (!m_bVCardAvailable) popup->DeleteMenu(kCmdExportVCard, MF_BYCOMMAND);
   std::optional<EditValues> main_menu;
   const std::optional<ContextItems> items =
-      ListContextItems(node, static_cast<int>(m_wndList.GetSelectedCount()), on_row,
-                       Clipboard{m_bContactsCopied, m_bGroupCopied},
+      ListContextItems(node, static_cast<int>(list_.m_wndList.GetSelectedCount()), on_row, clipboard_.Copied(),
                        PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}, &main_menu);
   if (main_menu.has_value()) ApplyEditValues(*main_menu);
   if (!items.has_value()) return;
@@ -169,15 +187,17 @@ void CAddressViewerDlg::ApplyContextItems(CMenu& popup, const ContextItems& item
 void CAddressViewerDlg::TrackListContextMenu(CMenu& popup, const ContextItems& items) {
   ApplyContextItems(popup, items);
   // Export to vCard (when the components exist); never for the import book.
-  const bool import_book = SelectedNode(m_wndTree).in_import_book();
+  const bool import_book = SelectedNode(tree_.m_wndTree).in_import_book();
   Grey(popup, kCmdExportVCard, MF_BYCOMMAND, items.export_vcard && !import_book);
   POINT at;
   GetCursorPos(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
 }
 
-void CAddressViewerDlg::TrackContextMenu(CMenu& popup, const ContextItems& items) {
-  ApplyContextItems(popup, items);
+void CAddressViewerDlg::TrackTreeContextMenu(CMenu& popup, HMODULE language, const ViewerNode& node) {
+  SetContextMenuTexts(popup, language);
+  ApplyContextItems(
+      popup, TreeContextItems(node, clipboard_.Copied(), PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled}));
   POINT at;
   GetCursorPos(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);

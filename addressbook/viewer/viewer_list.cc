@@ -1,20 +1,24 @@
-// The main window's contact list: its fills for the selected node, the
-// pictures from the selection files in picker mode, the display texts, the
-// sort commands and their check marks, the view modes, double click, and
-// the sort state stored when the window ends.
+// The list's fills for the selected node, the pictures from the selection
+// files in picker mode, the display texts, the sort commands and their check
+// marks, the view modes, double click, and the sort state stored when the
+// window ends.
+
+#include "addressbook/viewer/viewer_list.h"
 
 #include <string>
+#include <utility>
 
 #include "common/bookapi/contactdb_binding.h"
-#include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/group_pictures.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
+#include "addressbook/viewer/pick_pass.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_app.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_nodes.h"
 #include "addressbook/viewer/viewer_registry.h"
+#include "addressbook/viewer/window_bars.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cursor.h"
@@ -26,6 +30,7 @@
 namespace mfd::bookview {
 namespace {
 
+constexpr UINT kJapaneseCodePage = 932;
 constexpr char kBackgroundPicture[] = "blue_whi.bmp";
 constexpr COLORREF kNoColour = 0xFFFFFFFF;  // CLR_NONE: a transparent text background
 
@@ -33,9 +38,78 @@ ListSortState SortStateOf(const CAddressViewerApp& app) {
   return ListSortState{app.m_nSortField, app.m_bSortAscending, app.m_bListShowsGroups};
 }
 
+// The tiled picture of the system folder behind transparent rows.
+void ShowBackground(CListCtrl& list) {
+  list.SetBkImage(win32::SystemFolder() + "/" + kBackgroundPicture);
+  list.SetTextBkColor(kNoColour);
+  list.SetTextColor(RGB(0, 0, 0));
+}
+
 }  // namespace
 
-ListFiller CAddressViewerDlg::Filler(HMODULE language) {
+ViewerList::ViewerList(CDialog& window, CTreeCtrl& tree, const ViewerBooks& books, WindowBars& bars, PickPass& picks,
+                       std::function<void()> show_properties)
+    : window_(window),
+      tree_(tree),
+      books_(books),
+      bars_(bars),
+      picks_(picks),
+      show_properties_(std::move(show_properties)) {}
+
+bool ViewerList::CreateImageLists() {
+  m_pSmallImages = std::make_unique<CImageList>();
+  m_pLargeImages = std::make_unique<CImageList>();
+  if (!m_pSmallImages->Create(kSmallListBitmap, 32, 10, RGB(255, 0, 255)) ||
+      !m_pLargeImages->Create(kLargeListBitmap, 64, 10, RGB(255, 0, 255))) {
+    return false;
+  }
+  m_wndList.SetImageList(m_pSmallImages.get(), LVSIL_SMALL);
+  m_wndList.SetImageList(m_pLargeImages.get(), LVSIL_NORMAL);
+  ShowBackground(m_wndList);
+  return true;
+}
+
+void ViewerList::FreeImageLists() {
+  m_pSmallImages.reset();
+  m_pLargeImages.reset();
+}
+
+void ViewerList::AddListColumns(HMODULE language) {
+  m_wndList.InsertColumn(0, LanguageText(language, 67), LVCFMT_LEFT, 153);
+  m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
+  m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+  if (win32::AnsiCodePage() == kJapaneseCodePage) {
+    m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+  }
+}
+
+void ViewerList::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
+  CMenu* menu = window_.GetMenu();
+  const bool japanese = win32::AnsiCodePage() == kJapaneseCodePage;
+  if (node.is_groups_folder()) {
+    while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
+    if (menu != nullptr) {
+      menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_GRAYED);
+      menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_GRAYED);
+      if (japanese) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_GRAYED);
+    }
+    return;
+  }
+  if (m_wndList.GetColumnCount() == 1) {
+    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
+    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+    if (japanese) {
+      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+      if (menu != nullptr) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_ENABLED);
+    }
+  }
+  if (menu != nullptr) {
+    menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_ENABLED);
+  }
+}
+
+ListFiller ViewerList::Filler(HMODULE language) {
   CountTexts texts;
   if (language != nullptr) {
     texts = CountTexts{LanguageText(language, kTextContactCount), LanguageText(language, kTextGroupCount),
@@ -44,122 +118,107 @@ ListFiller CAddressViewerDlg::Filler(HMODULE language) {
   return ListFiller(m_wndList, &bars_.status_bar(), m_listRecords, win32::AnsiCodePage(), std::move(texts));
 }
 
-void CAddressViewerDlg::ShowCount(UINT text_id, int rows, int limit) {
+void ViewerList::ShowCount(UINT text_id, int rows, int limit) {
   kvlang::LanguageLibrary language;
   const std::string text = language ? LanguageText(language.get(), static_cast<int>(text_id)) : std::string();
   Filler(nullptr).ShowCount(text, rows, limit);
 }
 
-void CAddressViewerDlg::EmptyList() { Filler(nullptr).Empty(); }
+void ViewerList::ShowRootCount() { bars_.status_bar().SetText("0/0", 1, 0); }
+
+void ViewerList::EmptyList() { Filler(nullptr).Empty(); }
+
+void ViewerList::InsertAddedContactRow(const ContactEntry& entry) { Filler(nullptr).InsertAddedContact(entry); }
 
 // The picks of a contact file's rows in picker mode, read once for the fill;
 // nullopt in browse mode, or when the file cannot be read (shown).
-std::optional<ShownContactPicks> CAddressViewerDlg::PicksFor(const std::string& contact_file,
-                                                             std::optional<int> group_key, HMODULE language) {
+std::optional<ShownContactPicks> ViewerList::PicksFor(const std::string& contact_file, std::optional<int> group_key,
+                                                      HMODULE language) {
   if (!IsPickerMode()) return std::nullopt;
   auto picks = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kContactPicks, language);
   if (!picks.has_value()) return std::nullopt;
   return ShownContactPicks::Read(*picks, picks_.m_nSelSections, contact_file, group_key);
 }
 
-bool CAddressViewerDlg::FillListFromBook(const std::string& contact_file) {
-  return FillContacts(contact_file, false);
-}
+bool ViewerList::FillListFromBook(const std::string& contact_file) { return FillContacts(contact_file, false); }
 
-bool CAddressViewerDlg::FillListOneTouch(const std::string& contact_file) {
-  return FillContacts(contact_file, true);
-}
+bool ViewerList::FillListOneTouch(const std::string& contact_file) { return FillContacts(contact_file, true); }
 
-bool CAddressViewerDlg::FillContacts(const std::string& contact_file, bool one_touch) {
-  kvlang::LanguageLibrary language = LoadLanguage(this);
+bool ViewerList::RunFill(const FillStep& fill) {
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return false;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
+    ShowLanguageError(&window_, kTextNoContactDb);
     return false;
   }
-  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, std::nullopt, language.get());
-  CWaitCursor wait;
-  ListFiller filler = Filler(language.get());
-  const BookWalks walks(db);
-  const ShownContactPicks* shown = picks.has_value() ? &*picks : nullptr;
-  const int error = one_touch ? filler.FillOneTouch(walks, contact_file, shown, SortStateOf(TheViewerApp()))
-                              : filler.FillFromBook(walks, contact_file, shown, SortStateOf(TheViewerApp()));
-  if (error != kWalkOk) {
-    ShowLanguageError(this, error);
+  const std::optional<int> error = fill(language.get(), BookWalks(db));
+  if (!error.has_value()) return false;
+  if (*error != kWalkOk) {
+    ShowLanguageError(&window_, *error);
     return false;
   }
   return true;
 }
 
-bool CAddressViewerDlg::FillListFromGroup(const std::string& group_file, const std::string& contact_file) {
-  kvlang::LanguageLibrary language = LoadLanguage(this);
-  if (!language) return false;
-  contactdb::ContactDbBinding db;
-  if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
-    return false;
-  }
-  const int key = static_cast<int>(m_wndTree.GetItemData(m_wndTree.GetSelectedItem()));
-  CWaitCursor wait;
-  if (IsPickerMode() && contact_file == m_books.private_book.contact_file) {
-    const int kinds = picks_.GetGroupMemberKinds(key, m_books.private_book.group_file, contact_file);
-    picks_.SetGroupSelectionImage(key, kinds, m_books.private_book.name);
-  }
-  const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language.get());
-  const bool device_book = contact_file == m_books.device_book.contact_file;
-  const int error = Filler(language.get())
-                        .FillFromGroup(BookWalks(db), group_file, contact_file, key, device_book,
-                                       picks.has_value() ? &*picks : nullptr, SortStateOf(TheViewerApp()));
-  if (error != kWalkOk) {
-    ShowLanguageError(this, error);
-    return false;
-  }
-  return true;
+bool ViewerList::FillContacts(const std::string& contact_file, bool one_touch) {
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const std::optional<ShownContactPicks> picks = PicksFor(contact_file, std::nullopt, language);
+    CWaitCursor wait;
+    ListFiller filler = Filler(language);
+    const ShownContactPicks* shown = picks.has_value() ? &*picks : nullptr;
+    return one_touch ? filler.FillOneTouch(walks, contact_file, shown, SortStateOf(TheViewerApp()))
+                     : filler.FillFromBook(walks, contact_file, shown, SortStateOf(TheViewerApp()));
+  });
 }
 
-bool CAddressViewerDlg::FillListWithGroups(const std::string& group_file, const std::string& book,
-                                           const std::string& contact_file) {
-  kvlang::LanguageLibrary language = LoadLanguage(this);
-  if (!language) return false;
-  contactdb::ContactDbBinding db;
-  if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
-    return false;
-  }
-  const BookWalks walks(db);
-  const BookFiles files{book, contact_file, group_file};
-  const bool device_book = contact_file == m_books.device_book.contact_file;
-  CAddressViewerApp& app = TheViewerApp();
-  int error = kWalkOk;
-  if (!IsPickerMode()) {
-    GroupPictures pictures(walks, files, device_book);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-  } else if (abfiles::SelectionFile* held = picks_.HeldGroups()) {
-    GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *held, picks_.m_nGroupSelSections);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-  } else {
-    auto groups = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language.get());
-    if (!groups.has_value()) return false;
+bool ViewerList::FillListFromGroup(const std::string& group_file, const std::string& contact_file) {
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const int key = static_cast<int>(tree_.GetItemData(tree_.GetSelectedItem()));
+    CWaitCursor wait;
+    if (IsPickerMode() && contact_file == books_.private_book.contact_file) {
+      const int kinds = picks_.GetGroupMemberKinds(key, books_.private_book.group_file, contact_file);
+      picks_.SetGroupSelectionImage(key, kinds, books_.private_book.name);
+    }
+    const std::optional<ShownContactPicks> picks = PicksFor(contact_file, key, language);
+    const bool device_book = contact_file == books_.device_book.contact_file;
+    return Filler(language).FillFromGroup(walks, group_file, contact_file, key, device_book,
+                                          picks.has_value() ? &*picks : nullptr, SortStateOf(TheViewerApp()));
+  });
+}
+
+bool ViewerList::FillListWithGroups(const std::string& group_file, const std::string& book,
+                                    const std::string& contact_file) {
+  return RunFill([&](HMODULE language, const BookWalks& walks) -> std::optional<int> {
+    const BookFiles files{book, contact_file, group_file};
+    const bool device_book = contact_file == books_.device_book.contact_file;
+    const ListSortState sort = SortStateOf(TheViewerApp());
+    auto fill = [&](GroupPictures& pictures) {
+      const int error = Filler(language).FillWithGroups(walks, group_file, std::ref(pictures), sort);
+      return error == kWalkOk ? pictures.first_error() : error;
+    };
+    if (!IsPickerMode()) {
+      GroupPictures pictures(walks, files, device_book);
+      return fill(pictures);
+    }
+    if (abfiles::SelectionFile* held = picks_.HeldGroups()) {
+      GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *held, picks_.m_nGroupSelSections);
+      return fill(pictures);
+    }
+    auto groups = picks_.LoadSelectionFile(abfiles::SelectionFileKind::kGroupStates, language);
+    if (!groups.has_value()) return std::nullopt;
     GroupPictures pictures(walks, files, device_book, picks_.Keeping(), *groups, picks_.m_nGroupSelSections);
-    error = Filler(language.get()).FillWithGroups(walks, group_file, std::ref(pictures), SortStateOf(app));
-    if (error == kWalkOk) error = pictures.first_error();
-    if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) error = kTextSelectionWrite;
-  }
-  if (error != kWalkOk) {
-    ShowLanguageError(this, error);
-    return false;
-  }
-  return true;
+    const int error = fill(pictures);
+    if (pictures.changed() && !groups->Save().ok() && error == kWalkOk) return kTextSelectionWrite;
+    return error;
+  });
 }
 
-void CAddressViewerDlg::OnListGetDispInfo(NMHDR* header, LRESULT* result) {
+void ViewerList::OnListGetDispInfo(NMHDR* header, LRESULT* result) {
   *result = 0;
   auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
   if ((info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr || info->item.cchTextMax <= 0) return;
-  const ViewerNode node = SelectedNode(m_wndTree);
+  const ViewerNode node = SelectedNode(tree_);
   const bool contact_rows = node.is_group() || (node.is_book() && node.kind != kNodeRoot) ||
                             (node.kind >= kNodePrivateContacts && node.kind <= kNodeOneTouch);
   if (!contact_rows || info->item.lParam == 0) return;
@@ -172,36 +231,36 @@ void CAddressViewerDlg::OnListGetDispInfo(NMHDR* header, LRESULT* result) {
   info->item.pszText[length] = '\0';
 }
 
-void CAddressViewerDlg::SortList() {
+void ViewerList::SortList() {
   CAddressViewerApp& app = TheViewerApp();
-  app.m_bListShowsGroups = SelectedNode(m_wndTree).is_groups_folder();
+  app.m_bListShowsGroups = SelectedNode(tree_).is_groups_folder();
   Filler(nullptr).Sort(SortStateOf(app));
   app.m_bListShowsGroups = false;
 }
 
-void CAddressViewerDlg::SortBy(int field) {
+void ViewerList::SortBy(int field) {
   TheViewerApp().m_nSortField = field;
   SortList();
 }
 
-void CAddressViewerDlg::OnSortName() { SortBy(kSortFieldName); }
-void CAddressViewerDlg::OnSortFax() { SortBy(kSortFieldFax); }
-void CAddressViewerDlg::OnSortEmail() { SortBy(kSortFieldMail); }
-void CAddressViewerDlg::OnSortFurigana() { SortBy(kSortFieldFurigana); }
+void ViewerList::OnSortName() { SortBy(kSortFieldName); }
+void ViewerList::OnSortFax() { SortBy(kSortFieldFax); }
+void ViewerList::OnSortEmail() { SortBy(kSortFieldMail); }
+void ViewerList::OnSortFurigana() { SortBy(kSortFieldFurigana); }
 
-void CAddressViewerDlg::OnSortAscending() {
+void ViewerList::OnSortAscending() {
   TheViewerApp().m_bSortAscending = true;
   SortList();
 }
 
-void CAddressViewerDlg::OnSortDescending() {
+void ViewerList::OnSortDescending() {
   TheViewerApp().m_bSortAscending = false;
   SortList();
 }
 
 // The check marks follow the sort state: one key of the four, one order of
 // the two.
-void CAddressViewerDlg::OnUpdateSortCommand(CCmdUI* ui) {
+void ViewerList::OnUpdateSortCommand(CCmdUI* ui) {
   const CAddressViewerApp& app = TheViewerApp();
   bool checked = false;
   switch (ui->m_nID) {
@@ -215,13 +274,13 @@ void CAddressViewerDlg::OnUpdateSortCommand(CCmdUI* ui) {
   }
   ui->SetCheck(checked ? 1 : 0);
   // Greyed keys (a groups list sorts by name only) stay greyed.
-  CMenu* menu = GetMenu();
+  CMenu* menu = window_.GetMenu();
   const UINT state = menu != nullptr ? menu->GetMenuState(ui->m_nID, MF_BYCOMMAND) : 0;
   ui->Enable(state != kMenuStateInvalid && (state & (MF_GRAYED | MF_DISABLED)) == 0);
 }
 
-void CAddressViewerDlg::OnListView(UINT command) {
-  UpdateData(TRUE);
+void ViewerList::OnListView(UINT command) {
+  window_.UpdateData(TRUE);
   DWORD style = LVS_REPORT;
   switch (command) {
     case kCmdLargeIcons: style = LVS_ICON; break;
@@ -230,48 +289,43 @@ void CAddressViewerDlg::OnListView(UINT command) {
     default: break;
   }
   m_wndList.ModifyStyle(LVS_TYPEMASK, style);
-  m_wndList.SetBkImage(win32::SystemFolder() + "/" + kBackgroundPicture);
-  m_wndList.SetTextBkColor(kNoColour);
-  m_wndList.SetTextColor(RGB(0, 0, 0));
+  ShowBackground(m_wndList);
   if (command == kCmdLargeIcons) m_wndList.SetImageList(m_pLargeImages.get(), LVSIL_NORMAL);
   m_nListView = command;
 }
 
-void CAddressViewerDlg::OnUpdateListView(CCmdUI* ui) { ui->SetCheck(ui->m_nID == m_nListView ? 1 : 0); }
+void ViewerList::OnUpdateListView(CCmdUI* ui) { ui->SetCheck(ui->m_nID == m_nListView ? 1 : 0); }
 
-void CAddressViewerDlg::OnListDblClk(NMHDR*, LRESULT*) {
+void ViewerList::OnListDblClk(NMHDR*, LRESULT*) {
   m_wndList.SetFocus();
-  HTREEITEM selected = m_wndTree.GetSelectedItem();
-  const ViewerNode node = NodeOf(m_wndTree, selected);
+  HTREEITEM selected = tree_.GetSelectedItem();
+  const ViewerNode node = NodeOf(tree_, selected);
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
   if (node.is_groups_folder() && row >= 0) {
     const auto* record = reinterpret_cast<const ContactListItem*>(m_wndList.GetItemData(row));
-    for (HTREEITEM group = m_wndTree.GetChildItem(selected); group != nullptr;
-         group = m_wndTree.GetNextSiblingItem(group)) {
-      if (record != nullptr && static_cast<int>(m_wndTree.GetItemData(group)) == record->id) {
-        m_wndTree.SelectItem(group);
-        m_wndTree.SetFocus();
+    for (HTREEITEM group = tree_.GetChildItem(selected); group != nullptr; group = tree_.GetNextSiblingItem(group)) {
+      if (record != nullptr && static_cast<int>(tree_.GetItemData(group)) == record->id) {
+        tree_.SelectItem(group);
+        tree_.SetFocus();
         return;
       }
     }
     return;
   }
-  if (m_wndList.GetSelectedCount() == 1) OnProperties();
+  if (m_wndList.GetSelectedCount() == 1) show_properties_();
 }
 
-void CAddressViewerDlg::SaveSortOrder() {
+void ViewerList::SaveSortOrder() {
   EmptyList();
   const CAddressViewerApp& app = TheViewerApp();
   registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kSortOrderKey);
   const bool stored = key && key.SetDword("SortingField", static_cast<DWORD>(app.m_nSortField)) == ERROR_SUCCESS &&
                       key.SetDword("SortingOrder", app.m_bSortAscending ? 1 : 0) == ERROR_SUCCESS;
-  if (!stored) ShowLanguageWarning(this, kTextSettingsFailed);
-  // The views keep no pointer to the image lists that go now.
+  if (!stored) ShowLanguageWarning(&window_, kTextSettingsFailed);
+  // The view keeps no pointer to the image lists that go now.
   m_wndList.SetImageList(nullptr, LVSIL_SMALL);
   m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
-  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
   FreeImageLists();
-  EndDialog(0);
 }
 
 }  // namespace mfd::bookview

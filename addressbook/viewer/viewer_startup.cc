@@ -109,8 +109,8 @@ void CAddressViewerDlg::FailStartup(int text_id) {
 BOOL CAddressViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(LoadIcon(nullptr, kBookIcon), TRUE);
-  m_wndTree.SubclassDlgItem(kIdTree, this);
-  m_wndList.SubclassDlgItem(kIdList, this);
+  tree_.m_wndTree.SubclassDlgItem(kIdTree, this);
+  list_.m_wndList.SubclassDlgItem(kIdList, this);
   bars_.AttachTopLine();
   MainMenu();
 
@@ -149,7 +149,7 @@ BOOL CAddressViewerDlg::OnInitDialog() {
     FailStartup(kTextNoMemory);
     return TRUE;
   }
-  AddListColumns(texts);
+  list_.AddListColumns(texts);
   (void)abfiles::FaxSnmpLog::Empty();
 
   if (IsPickerMode()) {
@@ -170,7 +170,7 @@ BOOL CAddressViewerDlg::OnInitDialog() {
     system->DeleteMenu(SC_MAXIMIZE, MF_BYCOMMAND);
     system->DeleteMenu(SC_SIZE, MF_BYCOMMAND);
   }
-  BuildTree();
+  tree_.BuildTree();
   if (registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey)) {
     key.SetDword("EnableLog", 1);
   }
@@ -200,36 +200,7 @@ bool CAddressViewerDlg::LocaliseMenu(HMODULE language) {
   return true;
 }
 
-bool CAddressViewerDlg::CreateImageLists() {
-  m_pTreeImages = std::make_unique<CImageList>();
-  if (!m_pTreeImages->Create(16, 16, ILC_MASK, 10, 10)) return false;
-  for (UINT icon : {kBookIcon, kDeviceIcon, kFolderIcon}) {
-    m_pTreeImages->Add(LoadIcon(nullptr, icon));
-  }
-  m_wndTree.SetImageList(m_pTreeImages.get(), TVSIL_NORMAL);
-  m_pSmallImages = std::make_unique<CImageList>();
-  m_pLargeImages = std::make_unique<CImageList>();
-  if (!m_pSmallImages->Create(kSmallListBitmap, 32, 10, RGB(255, 0, 255)) ||
-      !m_pLargeImages->Create(kLargeListBitmap, 64, 10, RGB(255, 0, 255))) {
-    return false;
-  }
-  m_wndList.SetImageList(m_pSmallImages.get(), LVSIL_SMALL);
-  m_wndList.SetImageList(m_pLargeImages.get(), LVSIL_NORMAL);
-  // The tiled picture of the system folder behind transparent rows.
-  m_wndList.SetBkImage(win32::SystemFolder() + "/blue_whi.bmp");
-  m_wndList.SetTextBkColor(CLR_NONE);
-  m_wndList.SetTextColor(RGB(0, 0, 0));
-  return true;
-}
-
-void CAddressViewerDlg::AddListColumns(HMODULE language) {
-  m_wndList.InsertColumn(0, LanguageText(language, 67), LVCFMT_LEFT, 153);
-  m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
-  m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
-  if (win32::AnsiCodePage() == kJapaneseCodePage) {
-    m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
-  }
-}
+bool CAddressViewerDlg::CreateImageLists() { return tree_.CreateImageList() && list_.CreateImageLists(); }
 
 // Picker mode: both selection files empty, and whether any local book
 // holds contacts. False (the window ended) when the files cannot be made.

@@ -1,19 +1,21 @@
-// The main window's tree of books and the current device: the fixed nodes
-// and the group nodes, what selecting a node shows in the list and enables,
-// the device book's fetch through the manager, and the tree's context menu.
+// The tree's nodes, what selecting a node shows in the list, the device
+// book's fetch through the manager, and the tree's context menu.
+
+#include "addressbook/viewer/viewer_tree.h"
 
 #include <filesystem>
 #include <string>
 
 #include "common/bookapi/contactdb_binding.h"
-#include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/book_walks.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
-#include "addressbook/viewer/run_parameters.h"
+#include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
+#include "addressbook/viewer/viewer_list.h"
 #include "addressbook/viewer/viewer_nodes.h"
 #include "addressbook/viewer/viewer_registry.h"
+#include "addressbook/viewer/window_busy.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/menu.h"
@@ -46,10 +48,26 @@ bool OneTouchListsEveryContact() {
 
 }  // namespace
 
-void CAddressViewerDlg::BuildTree() { InitTree(); }
+ViewerTree::ViewerTree(CWnd& window, const std::string& work_folder, ViewerList& list, const DeviceMenu& devices,
+                       TreeHost& host)
+    : window_(window), work_folder_(work_folder), list_(list), devices_(devices), host_(host) {}
 
-void CAddressViewerDlg::InitTree() {
-  kvlang::LanguageLibrary language = LoadLanguage(this);
+bool ViewerTree::CreateImageList() {
+  m_pTreeImages = std::make_unique<CImageList>();
+  if (!m_pTreeImages->Create(16, 16, ILC_MASK, 10, 10)) return false;
+  for (UINT icon : {kBookIcon, kDeviceIcon, kFolderIcon}) {
+    m_pTreeImages->Add(LoadIcon(nullptr, icon));
+  }
+  m_wndTree.SetImageList(m_pTreeImages.get(), TVSIL_NORMAL);
+  return true;
+}
+
+void ViewerTree::FreeImageList() { m_pTreeImages.reset(); }
+
+void ViewerTree::BuildTree() { InitTree(); }
+
+void ViewerTree::InitTree() {
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return;
   m_books = LoadViewerBooks(language.get());
   auto text = [&](UINT id) { return LanguageText(language.get(), static_cast<int>(id)); };
@@ -71,34 +89,34 @@ void CAddressViewerDlg::InitTree() {
   InsertTreeItem(m_hDeviceItem, kNodeOneTouch, text(64), 2);
   AddGroupNodes(m_books.private_book.group_file, m_hPrivateBookItem);
   m_wndTree.Expand(m_hRootItem, TVE_EXPAND);
-  if (work_folder().empty()) {
-    ShowLanguageError(this, kTextNoProfile);
+  if (work_folder_.empty()) {
+    ShowLanguageError(&window_, kTextNoProfile);
     return;
   }
-  if (FileInFolder(work_folder(), m_books.device_book.group_file)) {
+  if (FileInFolder(work_folder_, m_books.device_book.group_file)) {
     AddGroupNodes(m_books.device_book.group_file, m_hDeviceItem);
   }
-  if (FileInFolder(work_folder(), m_books.import_book.group_file)) {
+  if (FileInFolder(work_folder_, m_books.import_book.group_file)) {
     AddGroupNodes(m_books.import_book.group_file, m_hImportBookItem);
   }
   m_wndTree.SelectItem(m_hPrivateBookItem);
 }
 
-HTREEITEM CAddressViewerDlg::InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image) {
+HTREEITEM ViewerTree::InsertTreeItem(HTREEITEM parent, DWORD_PTR data, const std::string& text, int image) {
   HTREEITEM item = m_wndTree.InsertItem(text, image, image, parent, TVI_LAST);
   if (item != nullptr) m_wndTree.SetItemData(item, data);
   return item;
 }
 
-void CAddressViewerDlg::AddGroupNodes(const std::string& group_file, HTREEITEM book) {
+void ViewerTree::AddGroupNodes(const std::string& group_file, HTREEITEM book) {
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
-    ShowLanguageError(this, kWalkNoLibrary);
+    ShowLanguageError(&window_, kWalkNoLibrary);
     return;
   }
   std::vector<GroupName> groups;
   if (int error = BookWalks(db).Groups(group_file, &groups); error != kWalkOk) {
-    ShowLanguageError(this, error);
+    ShowLanguageError(&window_, error);
     return;
   }
   HTREEITEM folder = m_wndTree.GetChildItem(book);
@@ -108,97 +126,53 @@ void CAddressViewerDlg::AddGroupNodes(const std::string& group_file, HTREEITEM b
   }
 }
 
-void CAddressViewerDlg::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
-  CMenu* menu = GetMenu();
-  const bool japanese = win32::AnsiCodePage() == 932;
-  auto follow_flags = [this] {
-    bars_.EnableToolButton(kButtonSelectFax, m_bFaxEnabled);
-    bars_.EnableToolButton(kButtonSelectMail, m_bMailEnabled);
-    bars_.EnableToolButton(kButtonSelection, m_bSelectionEnabled);
-  };
-  if (node.is_groups_folder()) {
-    while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
-    if (menu != nullptr) {
-      menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_GRAYED);
-      menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_GRAYED);
-      if (japanese) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_GRAYED);
-    }
-    follow_flags();
-    return;
-  }
-  if (node.is_book()) {
-    bars_.EnableToolButton(kButtonSelectFax, false);
-    bars_.EnableToolButton(kButtonSelectMail, false);
-    bars_.EnableToolButton(kButtonSelection, false);
-  } else {
-    follow_flags();
-  }
-  if (m_wndList.GetColumnCount() == 1) {
-    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
-    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
-    if (japanese) {
-      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
-      if (menu != nullptr) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_ENABLED);
-    }
-  }
-  if (menu != nullptr) {
-    menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_ENABLED);
-    menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_ENABLED);
-  }
-}
-
-void CAddressViewerDlg::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
+void ViewerTree::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   *result = 0;
   const auto* change = reinterpret_cast<const NMTREEVIEW*>(header);
   CWaitCursor wait;
-  kvlang::LanguageLibrary language = LoadLanguage(this);
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return;
   win32::Library manager(kManagerLibrary);
   if (!manager) {
-    ShowLanguageError(this, kTextNoManager);
+    ShowLanguageError(&window_, kTextNoManager);
     return;
   }
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
-    ShowLanguageError(this, kTextNoContactDb);
+    ShowLanguageError(&window_, kTextNoContactDb);
     return;
   }
-  if (work_folder().empty()) {
-    ShowLanguageError(this, kTextNoProfile);
+  if (work_folder_.empty()) {
+    ShowLanguageError(&window_, kTextNoProfile);
     return;
   }
-  CMenu* menu = GetMenu();
-  if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
+  CMenu* menu = window_.GetMenu();
   const ViewerNode node = NodeOf(m_wndTree, change->itemNew.hItem);
-  ShowColumnsFor(node, language.get());
+  list_.ShowColumnsFor(node, language.get());
+  host_.ShowNodeTools(node);
   if (!db.HasOpenClose()) {
-    ShowLanguageError(this, kWalkNoExport);
+    ShowLanguageError(&window_, kWalkNoExport);
     return;
   }
-  if (node.kind != kNodeRoot || change->itemOld.hItem != nullptr) EmptyList();
-  if (CMenu* file = menu != nullptr ? menu->GetSubMenu(0) : nullptr) {
-    const bool no_export = node.kind == kNodeRoot || node.in_import_book();
-    file->EnableMenuItem(kExportPosition, MF_BYPOSITION | (no_export ? MF_GRAYED : MF_ENABLED));
-  }
-  const EditValues edit = NodeEditValues(node, Clipboard{m_bContactsCopied, m_bGroupCopied});
-  EnableEditCommands(edit.new_contact, edit.new_group, edit.properties, edit.remove, edit.copy, edit.paste);
+  if (node.kind != kNodeRoot || change->itemOld.hItem != nullptr) list_.EmptyList();
+  host_.ShowNodeCommands(node);
   if (!ShowNode(node, language.get(), manager, db)) return;
   if (menu != nullptr) {
-    menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | (m_wndList.GetItemCount() > 0 ? MF_ENABLED : MF_GRAYED));
+    menu->EnableMenuItem(kCmdSelectAll, MF_BYCOMMAND | (list_.m_wndList.GetItemCount() > 0 ? MF_ENABLED : MF_GRAYED));
   }
 }
 
-bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
-                                 const contactdb::ContactDbBinding& db) {
+bool ViewerTree::ShowNode(const ViewerNode& node, HMODULE language, const win32::Library& manager,
+                          const contactdb::ContactDbBinding& db) {
   const ViewerBooks& books = m_books;
   if (node.is_group()) {
     const BookFiles* book = BookOfNode(books, node);
-    FillListFromGroup(book->group_file, book->contact_file);
+    list_.FillListFromGroup(book->group_file, book->contact_file);
     return true;
   }
   switch (node.kind) {
     case kNodeRoot:
-      bars_.status_bar().SetText("0/0", 1, 0);
+      list_.ShowRootCount();
       return true;
     case kNodePrivateBook:
       if (!db.OpenWithRetry(books.private_book.group_file, 'r')) {
@@ -206,13 +180,13 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
       } else {
         db.Close();
       }
-      FillListFromBook(books.private_book.contact_file);
+      list_.FillListFromBook(books.private_book.contact_file);
       return true;
     case kNodePrivateContacts:
-      FillListFromBook(books.private_book.contact_file);
+      list_.FillListFromBook(books.private_book.contact_file);
       return true;
     case kNodePrivateGroups:
-      FillListWithGroups(books.private_book.group_file, books.private_book.name, books.private_book.contact_file);
+      list_.FillListWithGroups(books.private_book.group_file, books.private_book.name, books.private_book.contact_file);
       return true;
     case kNodeDeviceBook:
     case kNodeDeviceGroups:
@@ -228,22 +202,22 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
     case kNodeSearchContacts:
       if (db.OpenWithRetry(books.search_book.contact_file, 'r')) {
         db.Close();
-        FillListFromBook(books.search_book.contact_file);
+        list_.FillListFromBook(books.search_book.contact_file);
       }
       return true;
     case kNodeImportBook:
-      if (FileInFolder(work_folder(), books.import_book.contact_file)) {
-        FillListFromBook(books.import_book.contact_file);
+      if (FileInFolder(work_folder_, books.import_book.contact_file)) {
+        list_.FillListFromBook(books.import_book.contact_file);
       }
       return true;
     case kNodeImportContacts:
-      FillListFromBook(books.import_book.contact_file);
+      list_.FillListFromBook(books.import_book.contact_file);
       return true;
     case kNodeImportGroups:
-      if (FileInFolder(work_folder(), books.import_book.group_file)) {
-        FillListWithGroups(books.import_book.group_file, books.import_book.name, books.import_book.contact_file);
+      if (FileInFolder(work_folder_, books.import_book.group_file)) {
+        list_.FillListWithGroups(books.import_book.group_file, books.import_book.name, books.import_book.contact_file);
       } else {
-        ShowCount(kTextGroupCount, 0, kGroupLimit);
+        list_.ShowCount(kTextGroupCount, 0, kGroupLimit);
       }
       return true;
     default:
@@ -251,21 +225,21 @@ bool CAddressViewerDlg::ShowNode(const ViewerNode& node, HMODULE language, const
   }
 }
 
-void CAddressViewerDlg::ShowDeviceContents(const ViewerNode& node) {
+void ViewerTree::ShowDeviceContents(const ViewerNode& node) {
   const BookFiles& device = m_books.device_book;
   if (node.kind == kNodeDeviceGroups) {
-    FillListWithGroups(device.group_file, device.name, device.contact_file);
+    list_.FillListWithGroups(device.group_file, device.name, device.contact_file);
   } else if (node.kind == kNodeOneTouch && !OneTouchListsEveryContact()) {
-    FillListOneTouch(device.contact_file);
+    list_.FillListOneTouch(device.contact_file);
   } else {
-    FillListFromBook(device.contact_file);
+    list_.FillListFromBook(device.contact_file);
   }
 }
 
-bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const win32::Library& manager) {
+bool ViewerTree::ShowDeviceNode(const ViewerNode& node, HMODULE, const win32::Library& manager) {
   const BookFiles& device = m_books.device_book;
   HTREEITEM groups_folder = m_wndTree.GetChildItem(m_hDeviceItem);
-  if (FileInFolder(work_folder(), device.contact_file)) {
+  if (FileInFolder(work_folder_, device.contact_file)) {
     if (node.kind == kNodeDeviceGroups) {
       DeleteChildren(m_wndTree, groups_folder);
       AddGroupNodes(device.group_file, m_hDeviceItem);
@@ -277,15 +251,15 @@ bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const wi
   DeleteChildren(m_wndTree, groups_folder);
   m_wndTree.Expand(m_hDeviceItem, TVE_COLLAPSE);
   if (node.kind == kNodeDeviceGroups) {
-    ShowCount(kTextGroupCount, 0, kGroupLimit);
+    list_.ShowCount(kTextGroupCount, 0, kGroupLimit);
   } else {
-    ShowCount(kTextContactCount, 0, kContactLimit);
+    list_.ShowCount(kTextContactCount, 0, kContactLimit);
   }
-  WindowBusy busy(*this, true);
+  WindowBusy busy(window_, true);
   auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
   if (get_address_book == nullptr) {
     busy.End();
-    ShowLanguageError(this, kWalkNoExport);
+    ShowLanguageError(&window_, kWalkNoExport);
     return false;
   }
   const bool fetched = get_address_book(device.name.c_str(), devices_.current_device());
@@ -297,52 +271,31 @@ bool CAddressViewerDlg::ShowDeviceNode(const ViewerNode& node, HMODULE, const wi
   return true;
 }
 
-bool CAddressViewerDlg::ShowImportedBook(const BookFiles& book, HMODULE, const win32::Library& manager) {
-  if (FileInFolder(work_folder(), book.contact_file)) {
-    FillListFromBook(book.contact_file);
+bool ViewerTree::ShowImportedBook(const BookFiles& book, HMODULE, const win32::Library& manager) {
+  if (FileInFolder(work_folder_, book.contact_file)) {
+    list_.FillListFromBook(book.contact_file);
     return true;
   }
-  ShowCount(kTextContactCount, 0, kContactLimit);
+  list_.ShowCount(kTextContactCount, 0, kContactLimit);
   auto get_address_book = manager.Get<GetAddressBookFn>("GetAddressBook");
   if (get_address_book == nullptr) {
-    ShowLanguageError(this, kWalkNoExport);
+    ShowLanguageError(&window_, kWalkNoExport);
     return false;
   }
   bool fetched = false;
   {
-    WindowBusy busy(*this, false);
+    WindowBusy busy(window_, false);
     fetched = get_address_book(book.name.c_str(), 0);
   }
-  SetForegroundWindow();
+  window_.SetForegroundWindow();
   if (!fetched) return false;
-  FillListFromBook(book.contact_file);
+  list_.FillListFromBook(book.contact_file);
   return true;
 }
 
-CAddressViewerDlg::WindowBusy::WindowBusy(CAddressViewerDlg& window, bool grey_exit)
-    : window_(window), grey_exit_(grey_exit) {
-  if (grey_exit_) SetExit(false);
-  window_.EnableWindow(FALSE);
-}
-
-CAddressViewerDlg::WindowBusy::~WindowBusy() { End(); }
-
-void CAddressViewerDlg::WindowBusy::End() {
-  if (ended_) return;
-  ended_ = true;
-  if (grey_exit_) SetExit(true);
-  window_.EnableWindow(TRUE);
-}
-
-void CAddressViewerDlg::WindowBusy::SetExit(bool enable) {
-  const UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
-  if (CMenu* menu = window_.GetMenu()) menu->EnableMenuItem(kCmdExit, state);
-  if (CMenu* system = window_.GetSystemMenu(FALSE)) system->EnableMenuItem(SC_CLOSE, state);
-}
-
-void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT* result) {
+void ViewerTree::OnTreeRClick(NMHDR*, LRESULT* result) {
   m_bContextFromTree = true;
-  kvlang::LanguageLibrary language = LoadLanguage(this);
+  kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return;
   const DWORD position = GetMessagePos();
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
@@ -353,20 +306,17 @@ void CAddressViewerDlg::OnTreeRClick(NMHDR*, LRESULT* result) {
   if (!menu.LoadMenu(kTreeContextMenu)) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (popup == nullptr || hit == nullptr) return;
-  SetContextMenuTexts(*popup, language.get());
   m_wndTree.SelectItem(hit);
-  const ContextItems items = TreeContextItems(NodeOf(m_wndTree, hit), Clipboard{m_bContactsCopied, m_bGroupCopied},
-                                              PickKinds{IsPickerMode(), m_bFaxEnabled, m_bMailEnabled});
-  TrackContextMenu(*popup, items);
+  host_.TrackTreeContextMenu(*popup, language.get(), NodeOf(m_wndTree, hit));
   *result = 1;
 }
 
-void CAddressViewerDlg::OnTreeKillFocus(NMHDR*, LRESULT*) {
-  if (m_wndList.GetSelectedCount() == 0) return;
-  m_wndList.SetFocus();
-  UpdateMenuState();
+void ViewerTree::OnTreeKillFocus(NMHDR*, LRESULT*) {
+  if (list_.m_wndList.GetSelectedCount() == 0) return;
+  list_.m_wndList.SetFocus();
+  host_.UpdateMenuState();
 }
 
-void CAddressViewerDlg::OnTreeClick(NMHDR*, LRESULT*) { m_bContextFromTree = true; }
+void ViewerTree::OnTreeClick(NMHDR*, LRESULT*) { m_bContextFromTree = true; }
 
 }  // namespace mfd::bookview

@@ -3,6 +3,7 @@
 // keys and values in one SQLite database per hive.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,10 @@ struct EnumCursor {
   struct State {
     std::uint64_t connection = 0;  // 0: the cursor holds nothing
     std::uint64_t writes = 0;      // this connection's writes
-    std::int64_t data_version = 0;  // other connections' commits
+    // Every connection's commits: the WAL-index header as the hive's -shm
+    // mapping holds it, or where that is not mapped, PRAGMA data_version.
+    std::array<std::uint32_t, 12> wal_index{};
+    std::int64_t data_version = 0;
     bool operator==(const State&) const = default;
   };
   struct Row {

@@ -18,6 +18,14 @@
 // The folder and files are checked and held before SQLite opens them, and
 // checked again once it has (hive_files.h): a hive another user could reach
 // or redirect is refused with ERROR_ACCESS_DENIED.
+//
+// An enumeration step asks whether the hive changed since its page was read
+// without a system call: it compares the WAL-index header at the start of
+// the -shm file, which every commit of every connection rewrites (SQLite's
+// documented WAL format), through the mapping SQLite keeps of it. That
+// mapping lives while the connection is open in WAL mode, and no other
+// connection can leave WAL mode or remove -shm while this one is open (it
+// holds a shared lock on the database file all that time).
 
 #include <pthread.h>
 #include <pwd.h>
@@ -33,6 +41,7 @@
 #include <optional>
 #include <thread>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/registry/hive.h"
@@ -265,6 +274,12 @@ const char* const kStatementText[kStatementCount] = {
     "ROLLBACK",
 };
 
+// The WAL-index header: two copies of 48 bytes. A writer writes the second
+// copy, then the first; read in the other order, equal copies are one whole
+// header, unequal ones a commit under way.
+constexpr std::size_t kWalIndexHeaderWords = 12;
+constexpr int kWalIndexRegionSize = 32768;  // what SQLite maps the -shm file in
+
 // Rows an enumeration reads at once: few for its first look-up, doubling
 // while it goes on.
 constexpr std::size_t kFirstEnumPage = 8;
@@ -489,13 +504,78 @@ class SqliteHive final : public Hive {
     return status;
   }
 
-  // The hive's state as this connection sees it now.
+  // The hive's state as this connection sees it now; a state with
+  // connection 0 when it cannot be told (a commit is under way). No system
+  // call where the WAL index is mapped.
   LONG CurrentState(EnumCursor::State* state) {
+    if (wal_index_ != nullptr) {
+      *state = {connection_, writes_, {}, 0};
+      if (!ReadWalIndexHeader(&state->wal_index)) state->connection = 0;
+      return ERROR_SUCCESS;
+    }
+    return DataVersionState(state);
+  }
+
+  // The state of the snapshot of the read transaction under way, which this
+  // fixes; `before` is CurrentState() from before the transaction began.
+  LONG SnapshotState(const EnumCursor::State& before, EnumCursor::State* state) {
+    if (LONG s = DataVersionState(state)) return s;
+    if (wal_index_ == nullptr) return ERROR_SUCCESS;
+    // The snapshot is of some moment between the two reads: unless nothing
+    // was committed in between, which one is unknown.
+    if (before.connection == 0 || !ReadWalIndexHeader(&state->wal_index) ||
+        state->wal_index != before.wal_index) {
+      state->connection = 0;
+    }
+    state->data_version = 0;
+    return ERROR_SUCCESS;
+  }
+
+  // PRAGMA data_version: a read transaction of its own when none is open.
+  LONG DataVersionState(EnumCursor::State* state) {
     Use version(stmt(kDataVersion));
     const int rc = version.Step();
     if (rc != SQLITE_ROW) return Fail(rc, false);
-    *state = {connection_, writes_, version.Int(0)};
+    *state = {connection_, writes_, {}, version.Int(0)};
     return ERROR_SUCCESS;
+  }
+
+  // Copies the WAL-index header; false while a commit is writing it.
+  bool ReadWalIndexHeader(std::array<std::uint32_t, kWalIndexHeaderWords>* header) const {
+    std::array<std::uint32_t, kWalIndexHeaderWords> second;
+    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
+      (*header)[i] = std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire);
+    }
+    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
+      second[i] =
+          std::atomic_ref(wal_index_[kWalIndexHeaderWords + i]).load(std::memory_order_acquire);
+    }
+    return *header == second;
+  }
+
+  // Finds SQLite's mapping of the -shm file once the connection is in WAL
+  // mode and has read (which maps it); stays null otherwise, and steps then
+  // ask PRAGMA data_version.
+  void MapWalIndex() {
+    wal_index_ = nullptr;
+    std::string mode;
+    sqlite3_exec(
+        db_, "PRAGMA journal_mode",
+        [](void* out, int, char** values, char**) {
+          if (values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+          return 0;
+        },
+        &mode, nullptr);
+    if (mode != "wal") return;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+        file->pMethods->xShmMap == nullptr) {
+      return;
+    }
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kWalIndexRegionSize, 0, &region) != SQLITE_OK) return;
+    wal_index_ = static_cast<std::uint32_t*>(const_cast<void*>(region));
   }
 
   // One step of an enumeration by index. It is answered from the cursor's
@@ -509,7 +589,7 @@ class SqliteHive final : public Hive {
                   Statement after, const EnumCursor::Row** row) {
     EnumCursor::State now;
     if (LONG s = CurrentState(&now)) return s;
-    const bool same = cursor->state == now && cursor->key == key;
+    const bool same = now.connection != 0 && cursor->state == now && cursor->key == key;
     const std::size_t page_end = cursor->first + cursor->page.size();
     if (same && index >= cursor->first && index < page_end) {
       *row = &cursor->page[index - cursor->first];
@@ -522,40 +602,39 @@ class SqliteHive final : public Hive {
     }
     const LONG status = [&]() -> LONG {
       EnumCursor::State state;
-      if (LONG s = CurrentState(&state)) return s;  // also fixes the snapshot
-      const bool follows = cursor->state == state && cursor->key == key &&
-                           !cursor->page.empty() && index == page_end;
+      if (LONG s = SnapshotState(now, &state)) return s;
+      const bool follows = state.connection != 0 && cursor->state == state &&
+                           cursor->key == key && !cursor->page.empty() && index == page_end;
       const std::size_t size =
           follows ? std::min<std::size_t>(cursor->page.size() * 2, kLargestEnumPage)
                   : kFirstEnumPage;
+      // The page is read into the cursor's own rows: their storage is kept
+      // from page to page. The bound name is copied out of them first.
+      const std::string after_fold = follows ? cursor->page.back().fold : std::string();
+      cursor->state = {};
       Use e(stmt(follows ? after : by_index));
       e.Bind(1, key);
       if (follows) {
-        e.Bind(2, cursor->page.back().fold);
+        e.Bind(2, after_fold);
       } else {
         e.Bind(2, static_cast<std::int64_t>(index));
       }
       e.Bind(3, static_cast<std::int64_t>(size));
-      std::vector<EnumCursor::Row> page;
-      page.reserve(size);
+      std::vector<EnumCursor::Row>& page = cursor->page;
+      std::size_t rows = 0;
       int rc;
       while ((rc = e.Step()) == SQLITE_ROW) {
-        EnumCursor::Row& taken = page.emplace_back();
+        if (rows == page.size()) page.emplace_back();
+        EnumCursor::Row& taken = page[rows++];
         e.TextInto(0, &taken.name);
         taken.type = static_cast<DWORD>(e.Int(1));
         e.TextInto(2, &taken.data);
         e.TextInto(3, &taken.fold);
       }
-      if (rc != SQLITE_DONE) {
-        cursor->state = {};
-        return Fail(rc, false);
-      }
-      if (page.empty()) {
-        cursor->state = {};
-        return MissingOr(key, ERROR_NO_MORE_ITEMS);
-      }
+      page.resize(rows);
+      if (rc != SQLITE_DONE) return Fail(rc, false);
+      if (page.empty()) return MissingOr(key, ERROR_NO_MORE_ITEMS);
       cursor->last_page = page.size() < size;
-      cursor->page = std::move(page);
       cursor->first = index;
       cursor->key = key;
       cursor->state = state;
@@ -691,6 +770,7 @@ class SqliteHive final : public Hive {
         return status == ERROR_CANTREAD ? ERROR_BADDB : status;
       }
     }
+    MapWalIndex();
     return ERROR_SUCCESS;
   }
 
@@ -698,6 +778,7 @@ class SqliteHive final : public Hive {
   // closed here.
   void ForgetInherited() {
     db_ = nullptr;
+    wal_index_ = nullptr;
     for (auto& s : statements_) s = nullptr;
     files_.reset();  // this process's copy of the folder's descriptor
   }
@@ -716,6 +797,7 @@ class SqliteHive final : public Hive {
       if (s != nullptr) sqlite3_finalize(s);
       s = nullptr;
     }
+    wal_index_ = nullptr;  // SQLite unmaps it when it closes
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
     files_.reset();  // after SQLite, which may remove -wal and -shm through it
@@ -729,6 +811,9 @@ class SqliteHive final : public Hive {
   bool refusal_traced_ = false;
   std::uint64_t connection_ = 0;  // serial of the open connection (enumeration cursors)
   std::uint64_t writes_ = 0;      // writes through it
+  // SQLite's mapping of the -shm file's first region, null when not in WAL
+  // mode; valid while db_ is open.
+  std::uint32_t* wal_index_ = nullptr;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

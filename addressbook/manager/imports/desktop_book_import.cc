@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/imports/exchange_lines.h"
 #include "addressbook/manager/imports/imported_names.h"
 #include "addressbook/manager/imports/store_imported.h"
@@ -32,7 +31,7 @@ void Put(char (&field)[N], std::string_view text) {
   ansitext::CopyTextToField(ansitext::ProcessCodePage(), field, N, copy.c_str());
 }
 
-FileEnd StoreLine(const std::string& line, const std::string& book, int* stored) {
+FileEnd StoreLine(const std::string& line, ImportedContacts& book, int* stored) {
   const auto f = SplitExchangeFields(line, abfiles::kDesktopFieldCount);
   if (f.size() < abfiles::kDesktopFieldCount) return FileEnd::kDone;
   ContactEntry entry;
@@ -52,7 +51,7 @@ FileEnd StoreLine(const std::string& line, const std::string& book, int* stored)
   const UINT code_page = ansitext::ProcessCodePage();
   if (HasMissingName(code_page, entry)) return FileEnd::kDone;
   if (!ComposeImportedDisplayName(code_page, &entry)) return FileEnd::kDone;
-  const int result = StoreImportedContact(book.c_str(), &entry, 0, kAddContactStore);
+  const int result = book.Store(&entry, 0, kAddContactStore);
   if (result == kImportBookFull) return FileEnd::kLimit;
   if (result != kImportStored) return FileEnd::kFailed;
   ++*stored;
@@ -60,7 +59,7 @@ FileEnd StoreLine(const std::string& line, const std::string& book, int* stored)
 }
 
 // Stores the lines of `path` and deletes it.
-FileEnd ImportFile(const std::string& path, const std::string& book, int* stored) {
+FileEnd ImportFile(const std::string& path, ImportedContacts& book, int* stored) {
   FileEnd end = FileEnd::kDone;
   {
     ExchangeLines lines(path);
@@ -75,14 +74,12 @@ FileEnd ImportFile(const std::string& path, const std::string& book, int* stored
 // Imports `paths` in order; every one of them is gone afterwards.
 bool ImportFiles(const Language& language, const std::vector<std::string>& paths,
                  const std::string& book) {
-  // Held for the whole import: each store's load of contactdb is then a
-  // reference count.
-  const ContactBook library_hold;
+  ImportedContacts contacts(book);  // open from the first store to the end
   int stored = 0;
   FileEnd end = FileEnd::kDone;
   for (const std::string& path : paths) {
     if (end == FileEnd::kDone) {
-      end = ImportFile(path, book, &stored);
+      end = ImportFile(path, contacts, &stored);
       if (end == FileEnd::kNotOpened) language.ShowError(kMsgFileNotOpened);
     }
     std::remove(path.c_str());

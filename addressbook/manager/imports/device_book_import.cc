@@ -156,14 +156,15 @@ ImportEnd DeviceBookImport::ReadContacts(const std::string& path) {
   {
     ExchangeLines lines(path);
     if (!lines) return ImportEnd::kNotRead;
+    ImportedContacts book(options_.book_contact_file);
     std::string line;
-    while (end == ImportEnd::kDone && lines.Next(&line)) end = ReadContactLine(line);
+    while (end == ImportEnd::kDone && lines.Next(&line)) end = ReadContactLine(line, book);
   }
   std::remove(path.c_str());
   return end;
 }
 
-ImportEnd DeviceBookImport::ReadContactLine(const std::string& line) {
+ImportEnd DeviceBookImport::ReadContactLine(const std::string& line, ImportedContacts& book) {
   const auto f = SplitExchangeFields(line, abfiles::kDeviceContactFieldCount);
   if (f.size() < abfiles::kDeviceContactFieldCount) return ImportEnd::kDone;
   ContactEntry entry;
@@ -179,10 +180,9 @@ ImportEnd DeviceBookImport::ReadContactLine(const std::string& line) {
       keys.push_back(record.group_key);
     }
   }
-  const char* file = options_.book_contact_file.c_str();
-  int result = StoreImportedContact(file, &entry, keys.empty() ? 0 : keys[0], kAddContactStore);
+  int result = book.Store(&entry, keys.empty() ? 0 : keys[0], kAddContactStore);
   for (std::size_t i = 1; i < keys.size() && result == kImportStored; ++i) {
-    result = StoreImportedContact(file, &entry, keys[i], kAddContactToGroup);
+    result = book.Store(&entry, keys[i], kAddContactToGroup);
   }
   if (result == kImportBookFull) return ImportEnd::kLimit;
   if (result != kImportStored) return ImportEnd::kFailed;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "addressbook/manager/contact_book.h"
+#include "addressbook/manager/imports/store_imported.h"
 #include "addressbook/manager/language.h"
 #include "common/bookapi/contactdb.h"
 
@@ -50,7 +51,7 @@ class DeviceBookImport {
   };
 
   ImportEnd ReadGroupLine(const std::string& line);
-  ImportEnd ReadContactLine(const std::string& line);
+  ImportEnd ReadContactLine(const std::string& line, ImportedContacts& book);
   int GroupKey(const std::string& code) const;  // 0 when the code is new
 
   const Language& language_;

@@ -46,6 +46,7 @@ class FtpCsvImport {
 
   bool Run(const std::string& contacts, const std::string& groups, const std::string& members) {
     if (!ReadFile(contacts, kFtpContactHeader, &FtpCsvImport::StoreContact)) return false;
+    contacts_.Release();  // the group stores open their own file
     if (!ReadFile(groups, kFtpGroupHeader, &FtpCsvImport::StoreGroup)) return false;
     if (!ReadFile(members, kFtpMemberHeader, &FtpCsvImport::AddMember)) return false;
     return StoreMemberships();
@@ -86,7 +87,7 @@ class FtpCsvImport {
     ContactEntry entry{};
     const std::optional<std::int32_t> device_id = ParseFtpContact(fields, &entry);
     if (!device_id) return Step::kGoOn;
-    const int result = StoreImportedContact(contact_book_.c_str(), &entry, 0, kAddContactStore);
+    const int result = contacts_.Store(&entry, 0, kAddContactStore);
     if (result == kImportFailed) return Step::kFailed;
     if (result == kImportBookFull) return Step::kStop;
     contact_ids_.emplace(*device_id, entry.contact_id);
@@ -146,8 +147,7 @@ class FtpCsvImport {
       get(&entry);
       book.Close();
       entry.group_membership_kinds[group->second - 1] = membership.type;
-      const int result =
-          StoreImportedContact(contact_book_.c_str(), &entry, group->second, kAddContactToGroup);
+      const int result = contacts_.Store(&entry, group->second, kAddContactToGroup);
       if (result == kImportFailed) return false;
       if (result == kImportBookFull) return true;
     }
@@ -160,6 +160,8 @@ class FtpCsvImport {
   const ContactBook library_hold_;
   const std::string contact_book_;
   const std::string group_book_;
+  // The contact book's stores, open from the first contact to the last.
+  ImportedContacts contacts_{contact_book_};
   // Device entry id -> contact id; device group id -> group key. The first
   // record of an id wins.
   std::map<std::int32_t, std::int32_t> contact_ids_;

@@ -5,48 +5,62 @@
 
 #include <string>
 
-#include "addressbook/manager/contact_book.h"
-#include "addressbook/manager/language.h"
 #include "addressbook/manager/message_ids.h"
 
 namespace mfd::bookmgr {
 
-int StoreImportedContact(const char* contact_file, ContactEntry* entry, int group_key, int mode) {
-  const Language language;
+const Language& ImportedContacts::LoadedLanguage() {
+  if (!language_) language_.emplace();
+  return *language_;
+}
+
+int ImportedContacts::Store(ContactEntry* entry, int group_key, int mode) {
+  const Language& language = LoadedLanguage();
   if (!language) return kImportFailed;
-  const ContactBook book;
-  if (!book.loaded()) {
+  if (!book_.loaded()) {
     language.ShowError(kMsgNoContactDb);
     return kImportFailed;
   }
-  if (!book.HasOpenClose()) {
+  if (!book_.HasOpenClose() || add_ == nullptr) {
     language.ShowError(kMsgContactNotStored);
     return kImportFailed;
   }
-  const std::string file = contact_file != nullptr ? contact_file : "";
-  if (!book.OpenWithRetry(file, 'w')) {
-    language.ShowError(kMsgFileNotOpened);
-    return kImportFailed;
+  if (!attached_) {
+    if (!book_.OpenWithRetry(file_, 'w')) {
+      language.ShowError(kMsgFileNotOpened);
+      return kImportFailed;
+    }
+    attached_ = true;
   }
   // Adding to a group opens the files it needs itself.
-  if (mode == kAddContactToGroup) book.Close();
-  const auto add = book.Get<AddNewContactFn>("AddNewContact");
-  if (add == nullptr) {
-    language.ShowError(kMsgContactNotStored);
-    book.Close();
-    return kImportFailed;
+  if (mode == kAddContactToGroup) Release();
+  const int result = add_(entry, group_key, mode, file_.c_str());
+  // Only a plain store leaves the contact file attached and usable; a group
+  // store ends on the group file, and a failure leaves the stream's state
+  // for a fresh open to clear.
+  if (mode != kAddContactStore || group_key != 0 || result != kContactDbOk) {
+    book_.Close();
+    attached_ = false;
   }
-  const int result = add(entry, group_key, mode, file.c_str());
-  int answer = kImportStored;
   if (result == kContactDbContactsFull || result == kContactDbGroupFull) {
     language.ShowWarning(kMsgBookFull);
-    answer = kImportBookFull;
-  } else if (result != kContactDbOk) {
-    language.ShowError(kMsgContactNotStored);
-    answer = kImportFailed;
+    return kImportBookFull;
   }
-  book.Close();
-  return answer;
+  if (result != kContactDbOk) {
+    language.ShowError(kMsgContactNotStored);
+    return kImportFailed;
+  }
+  return kImportStored;
+}
+
+void ImportedContacts::Release() {
+  if (!attached_) return;
+  book_.Close();
+  attached_ = false;
+}
+
+int StoreImportedContact(const char* contact_file, ContactEntry* entry, int group_key, int mode) {
+  return ImportedContacts(contact_file != nullptr ? contact_file : "").Store(entry, group_key, mode);
 }
 
 bool StoreImportedGroup(const char* group_file, const char* group_name, int group_key,

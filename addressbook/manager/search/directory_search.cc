@@ -8,21 +8,19 @@
 
 #include "addressbook/manager/ldap/ldap_server_store.h"
 #include "addressbook/manager/message_ids.h"
+#include "addressbook/manager/search/ldap_result_rows.h"
 #include "addressbook/manager/search/search_row.h"
 #include "common/abfiles/ldap_result_file.h"
-#include "common/abfiles/selection_files.h"
 #include "common/bookapi/dirquery.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/win32/module.h"
-#include "platform/win32/profile_file.h"
 #include "platform/win32/text.h"
 
 namespace mfd::bookmgr {
 namespace {
 
 constexpr char kDirQueryLibrary[] = "dirquery.dll";
-constexpr UINT kSectionFormatText = 243;
 constexpr UINT kMsgNoDirQuery = 338;
 constexpr UINT kMsgNothingFound = 212;
 constexpr UINT kMsgSearchFailed = 347;
@@ -101,45 +99,24 @@ class Worker {
       FailureBox(kMsgFileNotOpened);
       return false;
     }
-    Result<win32::ProfileFile> file = win32::ProfileFile::Load(path);
+    const Result<std::string> text = LdapResultRows::Load(path);
     std::filesystem::remove(path, error);  // a failure to delete is ignored
-    if (!file.ok()) {
+    if (!text.ok()) {
       FailureBox(kMsgFileNotOpened);
       return false;
     }
-    ListEntries(language, *file, result);
+    ListEntries(language, *text, result);
     // A search the user stopped ends without a box, "nothing found" included.
     if (result <= 0 && !StoppedByUser()) Box(kMsgNothingFound, MB_ICONINFORMATION);
     return true;
   }
 
-  void ListEntries(const Language& language, const win32::ProfileFile& file, int count) {
-    const std::string format = language.Text(kSectionFormatText);
-    for (int i = 1; i <= count; ++i) {
-      const std::string section = abfiles::SelectionSectionName(format, i);
-      auto value = [&](UINT key) {
-        std::string text = file.Get(section, language.Text(key)).value_or("");
-        if (text.size() > 255) text.resize(255);
-        return text;
-      };
-      auto row = std::make_unique<SearchResultRow>();
-      *row = SearchResultRow{};
-      PutField(row->faxNumber, value(9));
-      PutField(row->displayName, value(6));
-      PutField(row->lastName, value(4));
-      PutField(row->firstName, value(3));
-      PutField(row->company, value(7));
-      PutField(row->department, value(8));
-      PutField(row->faxNumber2, value(10));
-      PutField(row->emailAddress, value(11));
-      PutField(row->notes, value(12));
-      PutField(row->prefix, value(2));
-      PutField(row->suffix, value(5));
-      PutField(row->oneTouchId, value(1));
+  void ListEntries(const Language& language, std::string_view text, int count) {
+    LdapResultRows(language).Read(text, count, [&](std::unique_ptr<SearchResultRow> row) {
       if (PostMessage(dialog_, kSearchRowMessage, 0, reinterpret_cast<LPARAM>(row.get()))) {
         row.release();
       }
-    }
+    });
   }
 
   std::unique_ptr<LDAPSearchRequest> request_;

@@ -178,5 +178,48 @@ TEST_F(StoreImportedTest, GroupIsCreatedUnderItsKey) {
   EXPECT_EQ(StoreImportedContact("PublicConDB", &entry, 0, kAddContactStore), kImportStored);
 }
 
+// One import's stores keep the book file open between plain stores; a store
+// into a group or an addition to one goes through the group file, and the
+// next plain store finds the contact file again. The book is let go at the
+// end: a plain Open succeeds at once.
+TEST_F(StoreImportedTest, OneImportStoresEachRecordAndLetsTheBookGo) {
+  Books books;
+  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "Team"));
+  ASSERT_TRUE(books.StoreGroup(kGroups, 2, "Club"));
+  struct Step {
+    const char* first_name;
+    int group_key;
+    int mode;
+  } steps[] = {
+      {"Ann", 0, kAddContactStore},
+      {"Bob", 0, kAddContactStore},
+      {"Cid", 1, kAddContactStore},     // stored, then into group 1
+      {"Ann", 2, kAddContactToGroup},   // Ann (id 1) joins group 2
+      {"Dan", 0, kAddContactStore},
+  };
+  {
+    ImportedContacts contacts(kContacts);
+    ContactEntry ann = Contact("Ann", "Lee");
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.first_name);
+      ContactEntry other = Contact(step.first_name, "Lee");
+      ContactEntry* entry = std::strcmp(step.first_name, "Ann") == 0 ? &ann : &other;
+      EXPECT_EQ(contacts.Store(entry, step.group_key, step.mode), kImportStored);
+    }
+    EXPECT_EQ(ann.contact_id, 1);
+  }
+  const char* const stored[] = {"Ann", "Bob", "Cid", "Dan"};
+  for (int id = 1; id <= 4; ++id) {
+    EXPECT_STREQ(books.Read(kContacts, id).first_name, stored[id - 1]) << "id " << id;
+  }
+  EXPECT_EQ(books.ReadGroup(kGroups, 1).count, 1);
+  EXPECT_EQ(books.ReadGroup(kGroups, 2).count, 1);
+  const ContactBook book;
+  const auto open = book.Get<ContactDbOpenFn>("Open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open(kContacts, 'r'), kContactDbOk) << "the import left the book attached";
+  book.Close();
+}
+
 }  // namespace
 }  // namespace bookmgr_test

@@ -8,8 +8,8 @@
 #include "common/bookapi/dirquery.h"
 #include "addressbook/sources/dirquery/value_converter.h"
 #include "common/ansitext/ansi_text.h"
+#include "common/kvlang/language_library.h"
 #include "platform/win32/ascii.h"
-#include "platform/win32/module.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -17,7 +17,6 @@
 namespace mfd::dirquery {
 namespace {
 
-constexpr const char* kLanguageLibrary = "KVLang.dll";
 constexpr const char* kStopEventName = "LDAPFindStopEvent";
 constexpr std::size_t kMostValueBytes = 255;
 // Room reserved for the result file's text before the entries come: the
@@ -146,7 +145,7 @@ int SearchLDAPDirectory(ldap::Session& session, const SearchRequest& request, Ld
   // its outcome goes first.
   EntryConverter converter;
   converter.system_code_page = win32::AnsiCodePage();
-  win32::Library language(kLanguageLibrary);
+  const kvlang::LanguageLibrary language;
   if (language) {
     if (auto source = FindSourceEncoding(language.get(), request.character_set.c_str())) {
       converter.has_source = true;

@@ -4,15 +4,14 @@
 #include <string_view>
 
 #include "common/bookapi/dirquery.h"
+#include "common/kvlang/language_library.h"
 #include "platform/win32/ascii.h"
-#include "platform/win32/module.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/resource.h"
 
 namespace mfd::dirquery {
 namespace {
 
-constexpr const char* kWriterLanguageLibrary = "KVLang.dll";
 constexpr UINT kSectionFormatId = 243;
 // Language string ids of the keys, in the order the file carries them.
 constexpr UINT kKeyIds[] = {3, 4, 7, 8, 9, 10, 11, 12, 2, 5, 6, 1};
@@ -94,7 +93,7 @@ void LdapResultWriter::Append(const LDAPResultNode& node) {
 
 int LdapResultWriter::Save(const std::string& path) {
   if (!started_) {
-    win32::Library language(kWriterLanguageLibrary);
+    const kvlang::LanguageLibrary language;
     if (!language) return kLdapNoLanguageLibrary;
     Start(language.get());
   }

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "common/kvlang/language_library.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
-#include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 
 namespace mfd::faxbooksnmp {
@@ -16,7 +16,8 @@ namespace {
 constexpr UINT kSetRangeMessage = WM_APP + 1;
 constexpr UINT kSetPositionMessage = WM_APP + 2;
 
-constexpr const char kCaption[] = "Corvantis Address Book";
+constexpr kvlang::MissingNotice kLanguageMissing = {"Unable to load Language dll", kvlang::kFallbackCaption,
+                                                    MB_OK | MB_ICONERROR};
 constexpr UINT kCaptionString = 365;
 constexpr UINT kTextString = 366;
 constexpr UINT kCancelString = 357;
@@ -56,11 +57,8 @@ BOOL CDownloadProgressDlg::CreateModeless() { return CreateIndirect(&kTemplate);
 
 BOOL CDownloadProgressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  win32::Library language("KVLang.dll");
-  if (!language) {
-    MessageBox(GetSafeHwnd(), "Unable to load Language dll", kCaption, MB_OK | MB_ICONERROR);
-    return TRUE;
-  }
+  const kvlang::LanguageLibrary language(GetSafeHwnd(), kLanguageMissing);
+  if (!language) return TRUE;
   std::optional<std::string> caption = win32::LoadStringText(language.get(), kCaptionString);
   std::optional<std::string> text = win32::LoadStringText(language.get(), kTextString);
   if (caption) SetWindowText(*caption);
@@ -70,7 +68,7 @@ BOOL CDownloadProgressDlg::OnInitDialog() {
   }
   cancel_ = false;
   if (!caption || !text) {
-    MessageBox(GetSafeHwnd(), "Failed to load the string from the Language Dll", kCaption,
+    MessageBox(GetSafeHwnd(), "Failed to load the string from the Language Dll", kvlang::kFallbackCaption,
                MB_OK | MB_ICONERROR);
   }
   return TRUE;

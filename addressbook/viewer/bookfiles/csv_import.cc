@@ -45,13 +45,18 @@ struct ImportExports {
 
 // Stores the records of one file into the new book, keeping the key tables
 // and the contact-limit flag. A store that ends the import records why in
-// `result` and returns false.
+// `result` and returns false. The file stored into stays attached to
+// contactdb's stream from one record to the next (a run of contacts opens
+// the contact file once) and is let go at the end.
 class CsvBookWriter {
  public:
   CsvBookWriter(const contactdb::ContactDbBinding& db, const BookFileNames& files,
                 CsvLayout layout, const CsvImportObserver& observer, CsvImportResult& result)
       : db_(db), exports_(db), files_(files), layout_(layout), observer_(observer),
         result_(result), code_page_(ansitext::ProcessCodePage()) {}
+  ~CsvBookWriter() { Detach(); }
+  CsvBookWriter(const CsvBookWriter&) = delete;
+  CsvBookWriter& operator=(const CsvBookWriter&) = delete;
 
   bool Store(const CsvRecord& record) {
     const bool short_layout = layout_ == CsvLayout::kShort || layout_ == CsvLayout::kShortWithFurigana;
@@ -61,6 +66,22 @@ class CsvBookWriter {
   bool contact_limit() const { return contact_limit_; }
 
  private:
+  // Opens `file` for writing unless it is attached already.
+  bool Attach(const std::string& file) {
+    if (attached_ == &file) return true;
+    Detach();
+    if (!db_.OpenWithRetry(file, 'w')) return false;
+    attached_ = &file;
+    return true;
+  }
+
+  // Closes the stream after Attach(), whatever file an export left it on.
+  void Detach() {
+    if (attached_ == nullptr) return;
+    db_.Close();
+    attached_ = nullptr;
+  }
+
   bool Stop(CsvImportEnd end, BookFileMessage message) {
     result_.end = end;
     result_.messages.push_back(message);
@@ -86,13 +107,12 @@ class CsvBookWriter {
     std::int32_t key = 0;
     ReadCsvContact(code_page_, layout_, record, &entry_, &key);
     if (Skipped(entry_)) return true;
-    if (!db_.OpenWithRetry(files_.contact_file, 'w')) {
-      return Stop(CsvImportEnd::kFailed, Error(kMsgFileAccess));
-    }
+    if (!Attach(files_.contact_file)) return Stop(CsvImportEnd::kFailed, Error(kMsgFileAccess));
     entry_.contact_id = 0;
     const int stored =
         exports_.add_contact(&entry_, 0, kAddContactStore, files_.contact_file.c_str());
-    db_.Close();
+    // A failure leaves the stream's state for a fresh open to clear.
+    if (stored != kContactDbOk) Detach();
     if (stored == kContactDbContactsFull) {
       if (layout_ == CsvLayout::kShort || layout_ == CsvLayout::kShortWithFurigana) {
         return Stop(CsvImportEnd::kLimit, Warning(kMsgContactLimit));
@@ -121,13 +141,13 @@ class CsvBookWriter {
   }
 
   std::optional<std::int32_t> CreateGroup(const CsvGroupRecord& group) {
-    if (!db_.OpenWithRetry(files_.group_file, 'w')) {
+    if (!Attach(files_.group_file)) {
       StopGroup(CsvImportEnd::kFailed, Error(kMsgFileAccess));
       return std::nullopt;
     }
     const int key = exports_.new_group_key();
     if (key == kContactDbGroupsFull) {
-      db_.Close();
+      Detach();
       StopGroup(CsvImportEnd::kLimit, Warning(kMsgGroupLimit));
       return std::nullopt;
     }
@@ -136,8 +156,9 @@ class CsvBookWriter {
         key > 0 ? exports_.add_group(group.name.c_str(), key, files_.group_file.c_str(),
                                      kAddGroupCreate, group.furigana.c_str(), code)
                 : kContactDbReadFailed;
-    db_.Close();
+    // Creating reopens the group file and leaves it open when it succeeds.
     if (created < kContactDbOk) {
+      Detach();
       StopGroup(CsvImportEnd::kFailed, Error(kMsgStoreGroup));
       return std::nullopt;
     }
@@ -148,7 +169,7 @@ class CsvBookWriter {
   }
 
   bool AddMember(std::int32_t contact_id, std::int32_t group_key) {
-    if (!db_.OpenWithRetry(files_.contact_file, 'w')) {
+    if (!Attach(files_.contact_file)) {
       return StopGroup(CsvImportEnd::kFailed, Error(kMsgFileAccess));
     }
     entry_ = ContactEntry{};
@@ -156,7 +177,7 @@ class CsvBookWriter {
     (void)exports_.get_contact(&entry_);
     const int added = exports_.add_contact(&entry_, group_key, kAddContactToGroup,
                                            files_.contact_file.c_str());
-    db_.Close();
+    Detach();  // adding to a group goes through the group file and closes the stream
     if (added == kContactDbContactsFull || added == kContactDbGroupFull) {
       return StopGroup(CsvImportEnd::kLimit, Warning(kMsgContactLimit));
     }
@@ -189,6 +210,7 @@ class CsvBookWriter {
   KeyTable contact_keys_;
   KeyTable group_keys_;
   bool contact_limit_ = false;
+  const std::string* attached_ = nullptr;  // the file of files_ open now, if any
 };
 
 int ProgressShift(std::uint64_t length) {

@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
@@ -393,12 +397,69 @@ TEST(RegistryProcessTest, ForkedChildUsesItsOwnConnection) {
   EXPECT_EQ(key.GetDword("parent"), 2u);
 }
 
+// Adds (`adding`) or deletes the subkey or value `name` of the key at `path`
+// in the current user's hive on a SQLite connection of its own, as a program
+// that writes the file without this layer does; false when it did not.
+bool WriteWithSqlite(const std::string& path, bool values, bool adding,
+                     const std::string& name) {
+  const std::string file = std::string(std::getenv("REGISTRY_ROOT")) + "/HKEY_CURRENT_USER.db";
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(db, 10000);
+  auto run = [db](const char* sql, std::initializer_list<std::variant<sqlite3_int64, std::string>>
+                                       parameters) -> std::optional<sqlite3_int64> {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+    int i = 0;
+    for (const auto& parameter : parameters) {
+      ++i;
+      if (const auto* number = std::get_if<sqlite3_int64>(&parameter)) {
+        sqlite3_bind_int64(stmt, i, *number);
+      } else {
+        const std::string& text = std::get<std::string>(parameter);
+        sqlite3_bind_text(stmt, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      }
+    }
+    const int rc = sqlite3_step(stmt);
+    std::optional<sqlite3_int64> result;
+    if (rc == SQLITE_ROW) result = sqlite3_column_int64(stmt, 0);
+    if (rc == SQLITE_DONE) result = sqlite3_changes(db);
+    sqlite3_finalize(stmt);
+    return result;
+  };
+  std::optional<sqlite3_int64> key = 1;  // the root
+  for (std::size_t start = 0; done && key && start <= path.size();) {
+    const std::size_t slash = std::min(path.find('\\', start), path.size());
+    std::string part = path.substr(start, slash - start);
+    std::transform(part.begin(), part.end(), part.begin(), ::tolower);
+    key = run("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2", {*key, part});
+    start = slash + 1;
+  }
+  std::string fold = name;
+  std::transform(fold.begin(), fold.end(), fold.begin(), ::tolower);
+  std::optional<sqlite3_int64> changed;
+  if (done && key) {
+    if (values) {
+      changed = adding ? run("INSERT INTO vals(key, name, fold, type, data)"
+                             " VALUES(?1, ?2, ?3, 4, x'01000000')",
+                             {*key, name, fold})
+                       : run("DELETE FROM vals WHERE key = ?1 AND fold = ?2", {*key, fold});
+    } else {
+      changed = adding ? run("INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+                             {*key, name, fold})
+                       : run("DELETE FROM keys WHERE parent = ?1 AND fold = ?2", {*key, fold});
+    }
+  }
+  sqlite3_close(db);
+  return done && changed == 1;
+}
+
 // Enumeration by index while another handle or process writes: every step
 // answers what a fresh enumeration of the key's present state holds at that
 // index, never an entry the step before the write would have led to.
 TEST(RegistryEnumerationTest, AStepAfterAnotherHandlesWriteSeesTheWrite) {
   enum class Kind { kSubkeys, kValues };
-  enum class Writer { kHandle, kProcess };
+  enum class Writer { kHandle, kProcess, kSqlite };
   enum class Write { kAddBefore, kDeleteAnswered, kAddAfter, kDeleteAll };
   struct Case {
     const char* why;
@@ -422,6 +483,13 @@ TEST(RegistryEnumerationTest, AStepAfterAnotherHandlesWriteSeesTheWrite) {
        Write::kDeleteAnswered},
       {"every value deleted, by another handle", Kind::kValues, Writer::kHandle,
        Write::kDeleteAll},
+      // Nothing of this layer runs in the writer: the hive file itself tells.
+      {"subkey added before the place, by SQLite directly", Kind::kSubkeys, Writer::kSqlite,
+       Write::kAddBefore},
+      {"subkey added right after the place, by SQLite directly", Kind::kSubkeys,
+       Writer::kSqlite, Write::kAddAfter},
+      {"value just answered deleted, by SQLite directly", Kind::kValues, Writer::kSqlite,
+       Write::kDeleteAnswered},
   };
   int case_number = 0;
   for (const Case& c : cases) {
@@ -486,6 +554,10 @@ TEST(RegistryEnumerationTest, AStepAfterAnotherHandlesWriteSeesTheWrite) {
     if (c.writer == Writer::kHandle) {
       Key writer = Key::Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
       ASSERT_EQ(apply(writer.get()), 0);
+    } else if (c.writer == Writer::kSqlite) {
+      for (const auto& [adding, changed] : changes) {
+        ASSERT_TRUE(WriteWithSqlite(path, values, adding, changed)) << changed;
+      }
     } else {
       const pid_t pid = fork();
       ASSERT_GE(pid, 0);

@@ -13,6 +13,7 @@
 #include "addressbook/viewer/bookfiles/csv_import.h"
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/tests/book_access.h"
+#include "common/bookapi/contactdb_binding.h"
 
 namespace mfd::bookview::test {
 namespace {
@@ -108,6 +109,27 @@ TEST(CsvImportTest, FullLayoutBringsContactsGroupsAndMembers) {
   ASSERT_FALSE(run.positions.empty());
   EXPECT_EQ(run.positions.back(), file.size());
   EXPECT_TRUE(NoTemporaryFiles());
+}
+
+// Contacts after groups and members are stored in file order; the import
+// lets the book go at the end (a plain Open succeeds at once).
+TEST(CsvImportTest, ContactsBetweenGroupsAndMembers) {
+  const std::string file = Header() + Person(10, "Ann", "0311") + "Team,7,10,\r\n" +
+                           Person(20, "Bob", "0322") + "Club,8,20,\r\n" +
+                           "Team,7,20,\r\n" + Person(30, "Cid", "0333");
+  // Held across the import so that the library and its stream stay as the
+  // import leaves them; asked first, before the helpers' opens clear that.
+  const contactdb::ContactDbBinding db;
+  const auto open = db.Get<ContactDbOpenFn>("Open");
+  ASSERT_NE(open, nullptr);
+  const ImportRun run = Import(file);
+  EXPECT_EQ(open(kImportContacts, 'r'), kContactDbOk) << "the import left the book attached";
+  db.Close();
+  EXPECT_EQ(run.result.end, CsvImportEnd::kCompleted);
+  EXPECT_TRUE(run.result.messages.empty());
+  EXPECT_EQ(FirstNames(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+  EXPECT_EQ(Groups(kImportGroups), (std::vector<StoredGroup>{{"Team", 1, "", {1, 2}},
+                                                             {"Club", 2, "", {2}}}));
 }
 
 TEST(CsvImportTest, ColumnValues) {
