@@ -63,7 +63,7 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
         // From the page's last field Tab goes on to Add, which Return presses.
         const HWND add = Descendant(dialog, kIdLdapAdd);
         ASSERT_TRUE(PressKeys({"Tab"}));
-        ASSERT_TRUE(FocusedOnScreen(add)) << "Tab did not reach Add";
+        ASSERT_TRUE(mfd::test::WaitForFocus(add)) << "Tab did not reach Add";
         ASSERT_TRUE(PressKeys({"Return"}));
         ASSERT_TRUE(Eventually([&] {
           auto rows = automation::GetItems(dialog, kIdLdapList);
@@ -73,7 +73,7 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
         // The pages start again, the server field focused: a name typed
         // there and left, Escape closes without storing it.
         const HWND server = Descendant(dialog, kIdLdapServer);
-        ASSERT_TRUE(FocusedOnScreen(server)) << "the server field has no focus on the screen";
+        ASSERT_TRUE(mfd::test::WaitForFocus(server)) << "the server field has no focus on the screen";
         ASSERT_TRUE(TypeText("other.example.org"));
         ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdLdapServer) == "other.example.org"; }));
         ASSERT_TRUE(PressKeys({"Escape"}));

@@ -133,20 +133,6 @@ HWND WaitForSheet(const std::string& title) {
   return found.ok() ? *found : nullptr;
 }
 
-int WaitForFocus(HWND window, int wanted) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int focused = 0;
-  while (true) {
-    auto read = automation::OnWindowThread(window, [&](CWnd&) {
-      CWnd* focus = CWnd::GetFocus();
-      focused = focus != nullptr ? focus->GetDlgCtrlID() : 0;
-    });
-    if (!read.ok() || focused == wanted || std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return focused;
-}
-
 HelpFolders::HelpFolders()
     : before_(std::filesystem::current_path()),
       system_(mfd::test::SandboxDir() / "system"),

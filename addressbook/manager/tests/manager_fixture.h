@@ -15,6 +15,7 @@
 #include "common/bookapi/bookmgr.h"
 #include "platform/ui/automation.h"
 #include "platform/win32/module.h"
+#include "tests/support/focus_wait.h"
 #include "tests/support/message_boxes.h"
 
 namespace bookmgr_test {
@@ -76,9 +77,7 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
-// The id of the control that has the focus in `window`'s thread, polled
-// until it is `wanted` or 5 s passed.
-int WaitForFocus(HWND window, int wanted);
+using mfd::test::WaitForFocus;
 
 // Answers the next message box (OK unless told) and gives its text.
 using mfd::test::AnswerBox;
