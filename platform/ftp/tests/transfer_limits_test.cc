@@ -3,12 +3,9 @@
 // file or listing without end, or drips it a byte at a time.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +22,7 @@
 #include "platform/ftp/internet.h"
 #include "platform/win32/error.h"
 #include "tests/peers/peer_process.h"
+#include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
 
@@ -33,6 +30,7 @@ namespace transfer_limits_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using mfd::test::ChildRun;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -84,17 +82,8 @@ struct Ending {
   bool succeeded = false;
   DWORD error = 0;
   char text[256] = {};           // InternetGetLastResponseInfo
-  std::uint64_t peak_bytes = 0;  // VmHWM of the process
   bool then_fetched = false;     // a book downloaded after the failure
 };
-
-std::uint64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
 
 // The thread's last error and response text, after a call that returned
 // `succeeded`.
@@ -105,63 +94,12 @@ Ending EndingOf(bool succeeded) {
   DWORD length = sizeof ending.text;
   DWORD ignored = 0;
   InternetGetLastResponseInfo(&ignored, ending.text, &length);
-  ending.peak_bytes = PeakBytes();
   return ending;
 }
 
-// The resident size of process `pid`, 0 once it is gone.
-std::uint64_t ResidentBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
-// How a child ended: its report, or why there is none.
-struct ChildRun {
-  std::optional<Ending> ending;
-  std::string failure;
-};
-
-// Runs `call` in a forked child, so that its peak memory is its own. The
-// child is killed when it has not reported within `limit` or grows past
-// `memory_cap` (a guard for the machine should a limit not hold).
-ChildRun RunInChild(const std::function<Ending()>& call,
-                    std::chrono::milliseconds limit = std::chrono::seconds(40),
-                    std::uint64_t memory_cap = 2048 * kMiB) {
-  int fds[2];
-  if (pipe(fds) != 0) return {std::nullopt, "no pipe"};
-  const pid_t child = fork();
-  if (child < 0) return {std::nullopt, "no fork"};
-  if (child == 0) {
-    close(fds[0]);
-    const Ending ending = call();
-    const bool written = write(fds[1], &ending, sizeof ending) == sizeof ending;
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  ChildRun run;
-  const auto deadline = Clock::now() + limit;
-  while (run.failure.empty() && !run.ending) {
-    pollfd readable{fds[0], POLLIN, 0};
-    if (poll(&readable, 1, 50) == 1) {
-      Ending ending;
-      if (read(fds[0], &ending, sizeof ending) == sizeof ending) {
-        run.ending = ending;
-      } else {
-        run.failure = "the child ended without a report";
-      }
-    } else if (ResidentBytes(child) > memory_cap) {
-      run.failure = "the child grew past " + std::to_string(memory_cap) + " bytes";
-    } else if (Clock::now() > deadline) {
-      run.failure = "the child did not end in time";
-    }
-  }
-  close(fds[0]);
-  if (!run.ending) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return run;
+// Runs `call` in a forked child, so that its peak memory is its own.
+ChildRun<Ending> RunInChild(const std::function<Ending()>& call) {
+  return mfd::test::RunInChild(call, std::chrono::seconds(40), 2048 * kMiB);
 }
 
 class TransferLimitsTest : public testing::Test {
@@ -247,21 +185,21 @@ TEST_F(TransferLimitsTest, EndlessDownloadAndListingStopAtTheSizeLimit) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Serve(c.listing));
     WriteFile(local, "the book of yesterday");
-    const ChildRun run = RunInChild([&] {
+    const ChildRun<Ending> run = RunInChild([&] {
       setenv("FTP_MAX_TRANSFER_BYTES", std::to_string(kLimit).c_str(), 1);
       if (!Connect()) return EndingOf(false);
       Ending ending = EndingOf(c.download ? Get("endless.csv", local) : List());
       ending.then_fetched = Get("plain.csv", local_ / "plain.csv");
       return ending;
     });
-    ASSERT_TRUE(run.ending) << run.failure;
-    const Ending& ending = *run.ending;
+    ASSERT_TRUE(run.report) << run.failure;
+    const Ending& ending = *run.report;
     EXPECT_FALSE(ending.succeeded);
     EXPECT_EQ(ending.error, ERROR_FILE_TOO_LARGE);
     EXPECT_STREQ(ending.text,
                  "the transfer exceeded the limit of 1048576 bytes (FTP_MAX_TRANSFER_BYTES)");
     if (!MFD_ADDRESS_SANITIZER) {
-      EXPECT_LT(ending.peak_bytes, kPeakBound);
+      EXPECT_LT(static_cast<std::uint64_t>(run.memory.peak_kib) * 1024, kPeakBound);
     }
     EXPECT_EQ(ReadFile(local), "the book of yesterday");
     EXPECT_TRUE(ending.then_fetched) << "the connection serves the next request";
@@ -302,15 +240,15 @@ TEST_F(TransferLimitsTest, AReplyUpToTheLimitIsTakenWhole) {
 TEST_F(TransferLimitsTest, MemoryRunningOutFailsTheDownloadAndNotTheProcess) {
   if (MFD_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
   ASSERT_TRUE(Serve("normal"));
-  const ChildRun run = RunInChild([&] {
+  const ChildRun<Ending> run = RunInChild([&] {
     setenv("FTP_MAX_TRANSFER_BYTES", std::to_string(std::uint64_t{1} << 40).c_str(), 1);
     if (!Connect()) return EndingOf(false);
     const rlimit data{256 * kMiB, 256 * kMiB};
     setrlimit(RLIMIT_DATA, &data);
     return EndingOf(Get("endless.csv", local_ / "out.csv"));
   });
-  ASSERT_TRUE(run.ending) << run.failure;
-  const Ending& ending = *run.ending;
+  ASSERT_TRUE(run.report) << run.failure;
+  const Ending& ending = *run.report;
   EXPECT_FALSE(ending.succeeded);
   EXPECT_EQ(ending.error, ERROR_NOT_ENOUGH_MEMORY);
 }
