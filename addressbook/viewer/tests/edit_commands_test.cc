@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -396,7 +395,9 @@ TEST_F(ViewerDeleteTest, CancelStopsAfterTheIdAtHandAndTheWindowWaitsForTheWorke
   EXPECT_FALSE(WindowEnabled(window));
   ASSERT_OK(automation::Click(*box, IDCANCEL));
   EXPECT_TRUE(mfd::test::WaitUntil([&] { return !IsWindowVisible(*box); }, std::chrono::seconds(10)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A task on the window's thread runs after all that Cancel queued there,
+  // so a window enabled by Cancel itself would show by then.
+  ASSERT_OK(automation::OnWindowThread(window, [](CWnd&) {}));
   EXPECT_FALSE(WindowEnabled(window)) << "the worker still runs";
   hold.reset();
   WaitForWorker(window);
