@@ -60,8 +60,7 @@ TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, Text(c.message));
   }
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 1) << "nothing may be stored";
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).first_name[0], '\0');
+  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 0) << "nothing may be stored";
 }
 
 TEST_F(AddOrGetContactTest, CancelledNewContactNeverLoadsTheDatabase) {

@@ -17,6 +17,7 @@
 #include "platform/win32/module.h"
 #include "tests/support/focus_wait.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_books.h"
 
 namespace bookmgr_test {
 
@@ -42,27 +43,7 @@ std::string AnsiText(UINT id);
 ContactEntry Contact(const std::string& first, const std::string& last,
                      const std::string& fax = "123");
 
-// contactdb.so's exports on the user's books.
-class Books {
- public:
-  Books();
-  // Stores `entry` in `file` (AddNewContact mode 2); its new id.
-  int Store(const std::string& file, ContactEntry entry, int group_key = 0);
-  // The stored contact `id` of `file`.
-  ContactEntry Read(const std::string& file, int id);
-  // Creates group `key` in `group_file`.
-  bool StoreGroup(const std::string& group_file, int key, const std::string& name,
-                  const std::string& code = "");
-  // Member ids of group `key` of `group_file`, its furigana and code.
-  struct Group {
-    int count = -1;
-    std::string name, furigana, code;
-  };
-  Group ReadGroup(const std::string& group_file, int key);
-
- private:
-  mfd::win32::Library library_;
-};
+using mfd::test::Books;
 
 // Every test starts without books.
 class ManagerTest : public testing::Test {

@@ -40,21 +40,6 @@ ContactEntry Person(const std::string& display, const std::string& fax, const st
   return entry;
 }
 
-// Adds stored contact `id` to group `key` of the private book.
-void AddToGroup(int id, int key) {
-  mfd::win32::Library db("contactdb.dll");
-  auto open = db.Get<ContactDbOpenFn>("Open");
-  auto close = db.Get<ContactDbCloseFn>("Close");
-  auto get = db.Get<GetContactFn>("GetContact");
-  auto add = db.Get<AddNewContactFn>("AddNewContact");
-  ContactEntry entry{};
-  entry.contact_id = id;
-  ASSERT_EQ(open(kContacts, 'r'), 1);
-  ASSERT_EQ(get(&entry), 1);
-  close();
-  ASSERT_EQ(add(&entry, key, kAddContactToGroup, kContacts), 1);
-}
-
 // Every entry of TempSel.dat up to `count`.
 std::vector<ContactPick> Picks(int count) {
   auto file = mfd::abfiles::SelectionFile::Load(mfd::abfiles::SelectionFileKind::kContactPicks, AnsiText(243));
@@ -128,8 +113,8 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
   for (int key = 1; key <= 3; ++key) ASSERT_TRUE(books.StoreGroup(kGroups, key, "G" + std::to_string(key)));
   const int ann = books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org"), 1);
   ASSERT_GT(ann, 0);
-  AddToGroup(ann, 2);
-  AddToGroup(ann, 3);
+  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 2));
+  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 3));
   ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
   const int outcome = Find(&state_, [](HWND dialog) {
     EXPECT_EQ(*automation::GetWindowText(dialog), Text(234));

@@ -116,7 +116,7 @@ class DestinationsTest : public testing::Test {
   // Jiro (e-mail, furigana).
   void SetUp() override {
     ::setenv("ANSI_CODEPAGE", "932", 1);
-    TestBooks books;
+    Books books;
     ContactEntry yamada = Contact(kTaro, kYamada, "0311112222", "taro@example.jp");
     Put(yamada.company_name, kSato);  // any company name in 932
     Put(yamada.sub_address, "12");

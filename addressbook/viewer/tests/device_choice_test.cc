@@ -49,7 +49,7 @@ class DeviceChoiceTest : public testing::Test {
       devices.SetString("Address" + std::to_string(i), "127.0.0." + std::to_string(i + 1));
     }
     mfd::registry::Key::Create(HKEY_CURRENT_USER, kViewerKey).SetString("Last RetName", "Device 1");
-    TestBooks books;
+    Books books;
     books.StoreGroup(BookFile(151), 1, "Team");
     books.Store(BookFile(150), Contact("Jo", "Fox", "0311", ""), 1);
   }

@@ -66,7 +66,7 @@ fs::path WorkFile(UINT text) { return fs::path(mfd::win32::ProfileFolder()) / "b
 void PlaceCopy() {
   fs::remove(WorkFile(150));
   fs::remove(WorkFile(151));
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(151), 1, "Team");
   ContactEntry jo = Contact("Jo", "Fox", "0311", "");
   std::strncpy(jo.display_name, "Jo Fox", sizeof(jo.display_name) - 1);
@@ -330,7 +330,7 @@ TEST_F(DeviceCommandsTest, RefreshWithoutAnAnsweringAddressRunsDeviceSettingAndK
 }
 
 TEST_F(DeviceCommandsTest, RefreshOnTheRootDoesNothingAndOnThePrivateBookReadsItsGroups) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 1, "Staff");
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));

@@ -58,7 +58,7 @@ bool WaitForRows(HWND window, std::size_t rows) {
 class FetchedBooksTest : public testing::Test {
  protected:
   void SetUp() override {
-    TestBooks books;  // makes the book folder
+    Books books;  // makes the book folder
     auto client = mfd::registry::Key::Create(HKEY_CURRENT_USER, kClientKey);
     client.SetDword("TimeOut", 100);
     client.SetDword("Retry", 1);

@@ -82,7 +82,7 @@ class FindCommandTest : public testing::Test {
 };
 
 TEST_F(FindCommandTest, PicksMadeInTheSearchGoToTheSelectionAndTheirCountsComeBack) {
-  TestBooks books;
+  Books books;
   books.Store(BookFile(148), Named("Ann", "Lee", "0311"));
   books.Store(BookFile(148), Named("Bob", "Rey", "0322"));
   Open([this] { return viewer_.open_new("Fax", 400, "FaxData", 1, 1); });

@@ -82,7 +82,7 @@ TEST(StartNoticesTest, PickerWindowShowsThemOnceOnItsFirstPaint) {
     EXPECT_EQ(run.Result(), 1);
   }
   // One contact in the private book: no notice at all.
-  TestBooks().Store(BookFile(148), Contact("Anna", "Berg", "0301", ""));
+  Books().Store(BookFile(148), Contact("Anna", "Berg", "0301", ""));
   ViewerRun run([&] { return viewer.open_new("Fax", 400, "FaxData", 0, 0); });
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
