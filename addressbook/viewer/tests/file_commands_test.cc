@@ -27,7 +27,6 @@ constexpr UINT kImportingTemplate = 3017;
 constexpr UINT kExportingTemplate = 3021;
 constexpr int kIdTree = 3000;
 constexpr int kIdList = 3001;
-constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
 std::vector<std::string> ImportedNames() {
   std::vector<std::string> names;
@@ -59,22 +58,14 @@ bool WaitForTransferEnd(HWND window) {
   return false;
 }
 
-class FileCommandsTest : public testing::Test {
+class FileCommandsTest : public ViewerWindowTest {
  protected:
   // The books the window shows at its start are made before it.
   virtual void MakeBooks() {}
 
   void SetUp() override {
     MakeBooks();
-    run_.emplace([this] { return viewer_.open("", kAllBits, ""); });
-    window_ = run_->WaitForWindow();
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    if (window_ != nullptr) EXPECT_OK(automation::Close(window_));
-    if (run_) {
-      EXPECT_EQ(run_->Result(), 1);
-    }
+    ASSERT_NE(OpenBrowser(), nullptr);
   }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
@@ -82,10 +73,6 @@ class FileCommandsTest : public testing::Test {
     books::WriteBytes(file, bytes);
     return file;
   }
-
-  Viewer viewer_;
-  std::optional<ViewerRun> run_;
-  HWND window_ = nullptr;
 };
 
 TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {
