@@ -28,6 +28,7 @@
 #include "tests/peers/ldap/slapd_server.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -107,16 +108,19 @@ bool ResultFileLeft() { return std::filesystem::exists(mfd::abfiles::LdapResultF
 
 // Waits until the running search has ended (Search usable again).
 testing::AssertionResult WaitForSearchEnd(HWND dialog) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < deadline) {
-    auto enabled = automation::IsEnabled(dialog, kIdSearch);
-    if (enabled.ok() && *enabled && !*automation::IsEnabled(dialog, kIdStop)) {
-      return testing::AssertionSuccess();
-    }
-    // A box holds the dialog disabled: the search shows it on its way out.
-    if (BoxShown()) return testing::AssertionFailure() << "a message box came: " << AnswerBox();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool ended = false;
+  // A box holds the dialog disabled: the search shows it on its way out.
+  bool box = false;
+  mfd::test::WaitUntil(
+      [&] {
+        auto enabled = automation::IsEnabled(dialog, kIdSearch);
+        ended = enabled.ok() && *enabled && !*automation::IsEnabled(dialog, kIdStop);
+        box = !ended && BoxShown();
+        return ended || box;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(10));
+  if (ended) return testing::AssertionSuccess();
+  if (box) return testing::AssertionFailure() << "a message box came: " << AnswerBox();
   return testing::AssertionFailure() << "the directory search did not end";
 }
 
@@ -385,8 +389,7 @@ TEST_F(LdapSearchTest, StopBeforeAFailingConnectionEndsShowsNoBox) {
     EXPECT_FALSE(*automation::IsEnabled(dialog, kIdCloseSearch)) << "no closing while it runs";
     ASSERT_OK(automation::Close(dialog));
     EXPECT_TRUE(*automation::IsVisible(dialog, kIdResults));
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!listener.accepted() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mfd::test::WaitUntil([&] { return listener.accepted(); }, std::chrono::seconds(10));
     ASSERT_OK(automation::Click(dialog, kIdStop));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/message_box.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -299,10 +299,8 @@ TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     EXPECT_EQ(WaitForFocus(dialog, kIdLdapCharset), kIdLdapCharset);
     // Alt+A typed on the page adds through the dialog, once.
     ASSERT_OK(automation::PressKey(dialog, 0, 'A', Modifiers::kAlt));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ListedServers(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    mfd::test::WaitUntil([&] { return !ListedServers(dialog).empty(); }, std::chrono::seconds(10),
+                         std::chrono::milliseconds(10));
     EXPECT_EQ(ListedServers(dialog).size(), 1u);
     // Alt+D deletes only while Delete is enabled.
     ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));

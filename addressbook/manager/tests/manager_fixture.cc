@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
@@ -16,6 +15,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 
@@ -123,10 +123,7 @@ void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND
     folders.PutSystemHelpFile(true);
     run([&](HWND dialog) {
       p.press(dialog);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (RecordedHelpCalls().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      mfd::test::WaitUntil([] { return !RecordedHelpCalls().empty(); }, std::chrono::seconds(10));
     });
     const std::vector<HelpCall> calls = RecordedHelpCalls();
     ASSERT_EQ(calls.size(), 1u);

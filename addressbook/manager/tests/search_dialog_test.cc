@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/win32/folders.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -423,10 +423,7 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     // Alt+S typed in the page's name edit searches through the dialog.
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::PressKey(dialog, kIdName, 'S', Modifiers::kAlt));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Names(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    mfd::test::WaitUntil([&] { return !Names(dialog).empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_EQ(Names(dialog), std::vector<std::string>{"Ann Lee"});
     // Alt+T (Stop) is disabled: nothing; Alt+N clears.
     ASSERT_OK(automation::PressKey(dialog, 0, 'T', Modifiers::kAlt));
@@ -440,10 +437,8 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 1u);
     ASSERT_OK(automation::SetText(dialog, kIdValue, "y"));
     ASSERT_OK(automation::PressKey(dialog, kIdSearch, 'D', Modifiers::kAlt));
-    const auto added = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (automation::GetItems(dialog, kIdCriteria)->size() < 2 && std::chrono::steady_clock::now() < added) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    mfd::test::WaitUntil([&] { return automation::GetItems(dialog, kIdCriteria)->size() >= 2; },
+                         std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 2u);
     // Alt+C closes.
     ASSERT_OK(automation::PressKey(dialog, 0, 'C', Modifiers::kAlt));

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -261,10 +261,8 @@ TEST_F(DestinationPicksTest, AWholeGroupIsPickedAndDroppedFromTheTree) {
   ASSERT_OK(automation::RightClickTreeItem(window_, kIdTree, sales));
   ASSERT_OK(automation::ChooseContextMenuItem(kSelectFax));
   // The menu's command comes after the menu closed.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadCounters() != Counters{0, 0, 0} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  mfd::test::WaitUntil([&] { return ReadCounters() == Counters{0, 0, 0}; }, std::chrono::seconds(20),
+                       std::chrono::milliseconds(20));
   EXPECT_EQ(Pictures(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ReadCounters(), (Counters{0, 0, 0}));
   EXPECT_EQ(ValidPicks(), 0);

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/tests/book_access.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -43,19 +43,18 @@ void StoreOldImportBook() {
 
 // True once no progress box is left and the window takes input again.
 bool WaitForTransferEnd(HWND window) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    bool box = false;
-    for (const automation::TopLevel& top : automation::ListWindows()) {
-      box = box || top.template_id == kImportingTemplate || top.template_id == kExportingTemplate;
-    }
-    bool enabled = false;
-    const bool asked =
-        automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
-    if (!box && asked && enabled) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return mfd::test::WaitUntil(
+      [window] {
+        bool box = false;
+        for (const automation::TopLevel& top : automation::ListWindows()) {
+          box = box || top.template_id == kImportingTemplate || top.template_id == kExportingTemplate;
+        }
+        bool enabled = false;
+        const bool asked =
+            automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
+        return !box && asked && enabled;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(20));
 }
 
 class FileCommandsTest : public ViewerWindowTest {
