@@ -1,5 +1,8 @@
 #include "tests/support/wait.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <thread>
 
 namespace mfd::test {
@@ -12,6 +15,14 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     std::this_thread::sleep_for(every);
   }
   return true;
+}
+
+std::optional<int> WaitForChildExit(pid_t child, std::chrono::milliseconds limit) {
+  int status = 0;
+  if (WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, limit)) return status;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return std::nullopt;
 }
 
 }  // namespace mfd::test
