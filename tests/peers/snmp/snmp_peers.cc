@@ -18,12 +18,12 @@
 #include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
@@ -286,15 +286,12 @@ bool SnmpSimulator::WaitForRequest(const std::string& oid, std::chrono::millisec
   // snmpsimd logs each request as "Request var-binds: <oid>=<value>, ...".
   const std::string asked = "Request var-binds: " + oid + "=";
   const std::string asked_later = ", " + oid + "=";
-  const Clock::time_point deadline = Clock::now() + limit;
-  for (;;) {
-    const std::string log = Log();
-    if (log.find(asked) != std::string::npos || log.find(asked_later) != std::string::npos) {
-      return true;
-    }
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return WaitUntil(
+      [&] {
+        const std::string log = Log();
+        return log.find(asked) != std::string::npos || log.find(asked_later) != std::string::npos;
+      },
+      limit, std::chrono::milliseconds(20));
 }
 
 testing::AssertionResult SnmpdAgent::Start(const std::string& address,
