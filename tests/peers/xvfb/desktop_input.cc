@@ -7,7 +7,6 @@
 namespace mfd::test {
 namespace {
 
-
 // Between keys: the toolkit handles each before the next comes, as with a
 // person's typing.
 constexpr char kKeyDelayMs[] = "40";
