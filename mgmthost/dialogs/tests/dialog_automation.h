@@ -15,7 +15,9 @@
 #include "mgmthost/dialogs/tests/test_texts.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/cross_process.h"
+#include "platform/ui/help.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -101,6 +103,28 @@ inline testing::AssertionResult Search(HWND hwnd) {
     return read.ok() && both;
   };
   if (!mfd::test::WaitUntil(ended, left(), std::chrono::milliseconds(100))) return testing::AssertionFailure() << "the search never ended";
+  return testing::AssertionSuccess();
+}
+
+// With no help file beside the program, F1 and Help both ask for topic
+// `topic` of KVDM.chm and then say in a box that the file is missing.
+inline testing::AssertionResult HelpSaysItsFileIsMissing(HWND hwnd, DWORD_PTR topic) {
+  namespace automation = mfd::ui::automation;
+  ClearRecordedHelpCalls();
+  RETURN_FAILURE_IF_NOT_OK(automation::PressKey(hwnd, 0, VK_F1));
+  const std::string by_key = mfd::test::AnswerBox();
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(hwnd, discovery::kIdHelp));
+  const std::string by_button = mfd::test::AnswerBox();
+  const std::vector<HelpCall> calls = RecordedHelpCalls();
+  if (calls.size() != 2u) return testing::AssertionFailure() << calls.size() << " help calls, not 2";
+  for (const HelpCall& call : calls) {
+    if (!call.file.ends_with("/KVDM.chm") || call.data != topic) {
+      return testing::AssertionFailure() << "help asked for " << call.file << " topic " << call.data;
+    }
+  }
+  const std::string expected = "Cannot find the help file \"" + calls[0].file + "\".";
+  if (by_key != expected) return testing::AssertionFailure() << "F1 said " << by_key;
+  if (by_button != expected) return testing::AssertionFailure() << "Help said " << by_button;
   return testing::AssertionSuccess();
 }
 

@@ -190,20 +190,8 @@ TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsPrintersWithAnAddressThenTheKep
     EXPECT_FALSE(Enabled(hwnd, IDOK)) << "OK waits for a change or a search";
     EXPECT_FALSE(Enabled(hwnd, ids::kIdAdd));
     EXPECT_FALSE(Enabled(hwnd, ids::kIdRemove));
-    ClearRecordedHelpCalls();
     // No help file beside the program: F1 and Help both say so.
-    ASSERT_OK(automation::PressKey(hwnd, 0, VK_F1));
-    const std::string by_key = AnswerBox();
-    ASSERT_OK(automation::Click(hwnd, ids::kIdHelp));
-    const std::string by_button = AnswerBox();
-    auto calls = RecordedHelpCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    for (const HelpCall& call : calls) {
-      EXPECT_TRUE(call.file.ends_with("/KVDM.chm")) << call.file;
-      EXPECT_EQ(call.data, 1000u);
-    }
-    EXPECT_EQ(by_key, "Cannot find the help file \"" + calls[0].file + "\".");
-    EXPECT_EQ(by_button, by_key);
+    EXPECT_TRUE(test::HelpSaysItsFileIsMissing(hwnd, 1000));
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
   });
   EXPECT_EQ(outcome.answer, IDCANCEL);
