@@ -78,30 +78,21 @@ struct Directory {
 
 // Adds a directory through the LDAP server dialog, as a user would.
 void Configure(const Directory& d) {
-  Manager manager;
-  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-  RunExport<int>(
-      [&] {
-        manager.get_ldap_server_settings();
-        return 0;
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(10));
-        ASSERT_OK(dialog);
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapServer, kServer));
-        if (!d.account.empty()) {
-          ASSERT_OK(automation::SetCheck(*dialog, kIdLdapLogon, 1));
-          ASSERT_OK(automation::SetText(*dialog, kIdLdapAccount, d.account));
-          ASSERT_OK(automation::SetText(*dialog, kIdLdapPassword, d.password));
-        }
-        ASSERT_OK(automation::Select(*dialog, kIdLdapTab, 1));
-        if (d.ssl) ASSERT_OK(automation::SetCheck(*dialog, kIdLdapSsl, 1));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapPort, std::to_string(d.port)));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapMatches, d.matches));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapSearchBase, kBase));
-        ASSERT_OK(automation::Click(*dialog, kIdLdapAdd));
-        ASSERT_OK(automation::Click(*dialog, kIdLdapClose));
-      });
+  RunLdapServerSettings([&](HWND dialog) {
+    ASSERT_OK(automation::SetText(dialog, kIdLdapServer, kServer));
+    if (!d.account.empty()) {
+      ASSERT_OK(automation::SetCheck(dialog, kIdLdapLogon, 1));
+      ASSERT_OK(automation::SetText(dialog, kIdLdapAccount, d.account));
+      ASSERT_OK(automation::SetText(dialog, kIdLdapPassword, d.password));
+    }
+    ASSERT_OK(automation::Select(dialog, kIdLdapTab, 1));
+    if (d.ssl) ASSERT_OK(automation::SetCheck(dialog, kIdLdapSsl, 1));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapPort, std::to_string(d.port)));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapMatches, d.matches));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapSearchBase, kBase));
+    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
+    ASSERT_OK(automation::Click(dialog, kIdLdapClose));
+  });
 }
 
 bool ResultFileLeft() { return std::filesystem::exists(mfd::abfiles::LdapResultFilePath(kServer)); }

@@ -80,19 +80,10 @@ class LdapServerDialogTest : public ManagerTest {
  protected:
   // Runs the dialog while `driver` drives it; closes it afterwards.
   void Run(const std::function<void(HWND)>& driver) {
-    Manager manager;
-    ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-    RunExport<int>(
-        [&] {
-          manager.get_ldap_server_settings();
-          return 0;
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(10));
-          ASSERT_OK(dialog);
-          driver(*dialog);
-          EXPECT_OK(automation::Click(*dialog, kIdLdapClose));
-        });
+    RunLdapServerSettings([&](HWND dialog) {
+      driver(dialog);
+      EXPECT_OK(automation::Click(dialog, kIdLdapClose));
+    });
   }
 };
 

@@ -33,17 +33,8 @@ class LdapServerScreenTest : public ManagerTest {
 };
 
 TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
-  Manager manager;
-  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-  RunExport<int>(
-      [&] {
-        manager.get_ldap_server_settings();
-        return 0;
-      },
-      [&] {
-        auto found = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(30));
-        ASSERT_OK(found);
-        const HWND dialog = *found;
+  RunLdapServerSettings(
+      [&](HWND dialog) {
         ASSERT_TRUE(ShownAndActive(dialog));
         ClickAndType(dialog, kIdLdapServer, "ldap.example.org");
 
@@ -78,7 +69,8 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
         ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdLdapServer) == "other.example.org"; }));
         ASSERT_TRUE(PressKeys({"Escape"}));
         EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
-      });
+      },
+      std::chrono::seconds(30));
   EXPECT_EQ(StoredCount(), 1u);
   const Key key = Key::Open(HKEY_CURRENT_USER, ServerKey(1));
   ASSERT_TRUE(key);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "addressbook/manager/ldap/ldap_ids.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
@@ -65,6 +66,21 @@ HWND WaitForSheet(const std::string& title) {
   auto found = automation::WaitForWindow(query, std::chrono::seconds(10));
   EXPECT_TRUE(found.ok()) << "no sheet titled " << title;
   return found.ok() ? *found : nullptr;
+}
+
+void RunLdapServerSettings(const std::function<void(HWND)>& driver, std::chrono::milliseconds limit) {
+  Manager manager;
+  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
+  RunExport<int>(
+      [&] {
+        manager.get_ldap_server_settings();
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(mfd::bookmgr::kLdapServerListTemplate, limit);
+        ASSERT_OK(dialog);
+        driver(*dialog);
+      });
 }
 
 HelpFolders::HelpFolders()

@@ -58,6 +58,11 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
+// Runs GetLDAPServerSettings while `driver` drives its dialog, once shown
+// within `limit`; the driver closes it.
+void RunLdapServerSettings(const std::function<void(HWND)>& driver,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10));
+
 using mfd::test::WaitForFocus;
 
 // Answers the next message box (OK unless told) and gives its text.
