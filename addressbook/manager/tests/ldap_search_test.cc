@@ -115,19 +115,8 @@ testing::AssertionResult WaitForSearchEnd(HWND dialog) {
   return testing::AssertionFailure() << "the directory search did not end";
 }
 
-std::vector<std::vector<std::string>> Rows(HWND dialog) {
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 0;; ++row) {
-    auto read = automation::GetRow(dialog, kIdResults, row);
-    if (!read.ok()) break;
-    rows.push_back(*read);
-  }
-  return rows;
-}
-
 std::vector<std::string> SortedNames(HWND dialog) {
-  std::vector<std::string> names;
-  for (const auto& row : Rows(dialog)) names.push_back(row.at(1));
+  std::vector<std::string> names = ResultNames(dialog);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -176,7 +165,7 @@ TEST_F(LdapSearchTest, SimpleAndCriteriaSearchesListTheEntries) {
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{
+    EXPECT_EQ(ResultRows(dialog), (std::vector<std::vector<std::string>>{
                                 {"", "Ann Lee", "+1 111", "ann@example.org", "Research", "Analytical Engines"}}));
     EXPECT_FALSE(ResultFileLeft());
     EXPECT_TRUE(*automation::IsEnabled(dialog, kIdCloseSearch));
@@ -315,7 +304,7 @@ TEST_F(LdapSearchTest, FailuresAreTold) {
           ASSERT_OK(automation::Click(dialog, kIdSearch));
           EXPECT_EQ(AnswerBox(), Text(c.message));
           ASSERT_TRUE(WaitForSearchEnd(dialog));
-          EXPECT_TRUE(Rows(dialog).empty());
+          EXPECT_TRUE(ResultRows(dialog).empty());
           EXPECT_FALSE(ResultFileLeft());
         },
         c.source);
@@ -384,7 +373,7 @@ TEST_F(LdapSearchTest, StopBeforeAFailingConnectionEndsShowsNoBox) {
     ASSERT_OK(automation::Click(dialog, kIdStop));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_TRUE(Rows(dialog).empty());
+    EXPECT_TRUE(ResultRows(dialog).empty());
   });
 }
 
@@ -405,13 +394,13 @@ TEST_F(LdapSearchTest, StopDuringTheCollectionListsWhatCameWithoutABox) {
     ASSERT_OK(automation::Click(dialog, kIdStop));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_LE(Rows(dialog).size(), 1000u);
+    EXPECT_LE(ResultRows(dialog).size(), 1000u);
     EXPECT_FALSE(ResultFileLeft());
     // The next search is not stopped by the last one's event.
     ASSERT_OK(automation::SetText(dialog, kIdName, "Person 4999"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
-    EXPECT_EQ(Rows(dialog).size(), 1u);
+    EXPECT_EQ(ResultRows(dialog).size(), 1u);
   });
 }
 

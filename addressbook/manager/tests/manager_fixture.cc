@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/search/search_ids.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
@@ -66,6 +67,22 @@ HWND WaitForSheet(const std::string& title) {
   auto found = automation::WaitForWindow(query, std::chrono::seconds(10));
   EXPECT_TRUE(found.ok()) << "no sheet titled " << title;
   return found.ok() ? *found : nullptr;
+}
+
+std::vector<std::vector<std::string>> ResultRows(HWND dialog) {
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 0;; ++row) {
+    auto read = automation::GetRow(dialog, mfd::bookmgr::kIdResults, row);
+    if (!read.ok()) break;
+    rows.push_back(*read);
+  }
+  return rows;
+}
+
+std::vector<std::string> ResultNames(HWND dialog) {
+  std::vector<std::string> names;
+  for (const auto& row : ResultRows(dialog)) names.push_back(row.at(1));
+  return names;
 }
 
 void RunLdapServerSettings(const std::function<void(HWND)>& driver, std::chrono::milliseconds limit) {

@@ -58,6 +58,11 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
+// The rows of a search dialog's result list, every column; and column 1
+// (the name) of each.
+std::vector<std::vector<std::string>> ResultRows(HWND dialog);
+std::vector<std::string> ResultNames(HWND dialog);
+
 // Runs GetLDAPServerSettings while `driver` drives its dialog, once shown
 // within `limit`; the driver closes it.
 void RunLdapServerSettings(const std::function<void(HWND)>& driver,

@@ -48,22 +48,6 @@ std::vector<ContactPick> Picks(int count) {
   return picks;
 }
 
-std::vector<std::vector<std::string>> Rows(HWND dialog) {
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 0;; ++row) {
-    auto read = automation::GetRow(dialog, kIdResults, row);
-    if (!read.ok()) break;
-    rows.push_back(*read);
-  }
-  return rows;
-}
-
-// Column 1 (the name) of every row.
-std::vector<std::string> Names(HWND dialog) {
-  std::vector<std::string> names;
-  for (const auto& row : Rows(dialog)) names.push_back(row.at(1));
-  return names;
-}
 
 void SelectRows(HWND dialog, const std::vector<int>& rows) {
   EXPECT_OK(automation::OnWindowThread(dialog, [&](CWnd& window) {
@@ -123,7 +107,7 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    const auto rows = Rows(dialog);
+    const auto rows = ResultRows(dialog);
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> groups;
     for (const auto& row : rows) {
@@ -174,12 +158,12 @@ TEST_F(SearchDialogTest, SimpleSearchEmptiesBlankValuesAndNeedsOne) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "  "));
     ASSERT_OK(automation::SetText(dialog, kIdMail, "bob@"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    EXPECT_EQ(Names(dialog), std::vector<std::string>{"Bob Ray"});
+    EXPECT_EQ(ResultNames(dialog), std::vector<std::string>{"Bob Ray"});
     EXPECT_EQ(*automation::GetText(dialog, kIdName), "");
     ASSERT_OK(automation::SetText(dialog, kIdMail, "nobody"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     EXPECT_EQ(AnswerBox(), Text(212));
-    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_TRUE(ResultNames(dialog).empty());
     // No data source.
     ASSERT_OK(automation::Click(dialog, kIdNewSearch));
     EXPECT_EQ(*automation::GetSelection(dialog, kIdDataSource), -1);
@@ -224,7 +208,7 @@ TEST_F(SearchDialogTest, CriteriaLinesSearchEveryMode) {
       ASSERT_OK(automation::Click(dialog, kIdAddCriterion));
       ASSERT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 1u);
       ASSERT_OK(automation::Click(dialog, kIdSearch));
-      std::vector<std::string> names = Names(dialog);
+      std::vector<std::string> names = ResultNames(dialog);
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, c.names);
       EXPECT_FALSE(*automation::IsEnabled(dialog, kIdAddCriterion));
@@ -273,11 +257,11 @@ TEST_F(SearchDialogTest, HeaderClicksReverseTheOrder) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdFax, "1"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
     ASSERT_OK(automation::ClickColumn(dialog, kIdResults, 1));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
     ASSERT_OK(automation::ClickColumn(dialog, kIdResults, 1));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
   });
   // Descending from the caller.
   Find(
@@ -286,7 +270,7 @@ TEST_F(SearchDialogTest, HeaderClicksReverseTheOrder) {
         ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
         ASSERT_OK(automation::SetText(dialog, kIdFax, "1"));
         ASSERT_OK(automation::Click(dialog, kIdSearch));
-        EXPECT_EQ(Names(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+        EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
       },
       0, 0);
 }
@@ -327,7 +311,7 @@ TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
       ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
       ASSERT_OK(automation::SetText(dialog, kIdName, "e"));  // all three
       ASSERT_OK(automation::Click(dialog, kIdSearch));
-      ASSERT_EQ(Names(dialog).size(), 3u);
+      ASSERT_EQ(ResultNames(dialog).size(), 3u);
       SelectRows(dialog, {0, 1, 2});
       ASSERT_OK(automation::Click(dialog, kIdSelect));
       ChooseKinds(fax, mail);
@@ -423,12 +407,12 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     // Alt+S typed in the page's name edit searches through the dialog.
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::PressKey(dialog, kIdName, 'S', Modifiers::kAlt));
-    mfd::test::WaitUntil([&] { return !Names(dialog).empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
-    EXPECT_EQ(Names(dialog), std::vector<std::string>{"Ann Lee"});
+    mfd::test::WaitUntil([&] { return !ResultNames(dialog).empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
+    EXPECT_EQ(ResultNames(dialog), std::vector<std::string>{"Ann Lee"});
     // Alt+T (Stop) is disabled: nothing; Alt+N clears.
     ASSERT_OK(automation::PressKey(dialog, 0, 'T', Modifiers::kAlt));
     ASSERT_OK(automation::PressKey(dialog, 0, 'N', Modifiers::kAlt));
-    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_TRUE(ResultNames(dialog).empty());
     // Alt+D on the criteria page adds the line; pressed in the dialog it is
     // handed to the page.
     ASSERT_OK(automation::Select(dialog, kIdSearchTab, 1));
