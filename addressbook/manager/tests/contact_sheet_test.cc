@@ -193,23 +193,16 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
   contact.use_sub_add_sid = 0;
   const int id = Books().Store(kPrivateBook, contact);
   ASSERT_GT(id, 0);
-  Manager manager;
-  ContactEntry entry{};
-  entry.contact_id = id;
-  const std::string book = AnsiText(59);
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(54));
-        // A stored display name none of the compositions makes stays on top.
-        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
-        EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Anna the Agent");
-        EXPECT_EQ(automation::GetItems(sheet, kIdDisplayName)->front(), "Anna the Agent");
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
-        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 0);
-        ASSERT_OK(automation::Click(sheet, IDOK));
-      });
+  const char result = EditStoredContact(id, 59, [&](HWND sheet) {
+    // A stored display name none of the compositions makes stays on top.
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
+    EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Anna the Agent");
+    EXPECT_EQ(automation::GetItems(sheet, kIdDisplayName)->front(), "Anna the Agent");
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
+    EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 0);
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
   EXPECT_EQ(result, 1);
   const ContactEntry stored = Books().Read(kPrivateBook, id);
   EXPECT_STREQ(stored.first_name, "Anne");
@@ -225,28 +218,21 @@ TEST_F(AddOrGetContactTest, DeviceContactIsReadOnlyOnThreePages) {
   contact.use_sub_add_sid = 0;
   const int id = Books().Store(kDeviceBook, contact);
   ASSERT_GT(id, 0);
-  Manager manager;
-  ContactEntry entry{};
-  entry.contact_id = id;
-  const std::string book = AnsiText(60);
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(54));
-        EXPECT_EQ(automation::GetItems(sheet, kSheetTabId)->size(), 3u);
-        EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
-        EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
-        EXPECT_FALSE(automation::SetText(sheet, kIdName1, "x").ok()) << "read-only";
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 1);
-        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "12");
-        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "34");
-        EXPECT_FALSE(automation::SetText(sheet, kIdSubAddress, "9").ok()) << "read-only";
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 2));
-        EXPECT_EQ(*automation::GetText(sheet, kIdSecurity1), "operator");
-        EXPECT_FALSE(automation::SetText(sheet, kIdSecurity1, "x").ok()) << "read-only";
-        ASSERT_OK(automation::Click(sheet, IDCANCEL));
-      });
+  const char result = EditStoredContact(id, 60, [&](HWND sheet) {
+    EXPECT_EQ(automation::GetItems(sheet, kSheetTabId)->size(), 3u);
+    EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
+    EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
+    EXPECT_FALSE(automation::SetText(sheet, kIdName1, "x").ok()) << "read-only";
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 1);
+    EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "12");
+    EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "34");
+    EXPECT_FALSE(automation::SetText(sheet, kIdSubAddress, "9").ok()) << "read-only";
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 2));
+    EXPECT_EQ(*automation::GetText(sheet, kIdSecurity1), "operator");
+    EXPECT_FALSE(automation::SetText(sheet, kIdSecurity1, "x").ok()) << "read-only";
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
   EXPECT_EQ(result, 0);
 }
 

@@ -69,6 +69,15 @@ HWND WaitForSheet(const std::string& title) {
   return found.ok() ? *found : nullptr;
 }
 
+char EditStoredContact(int id, UINT book_text, const std::function<void(HWND sheet)>& driver) {
+  Manager manager;
+  ContactEntry entry{};
+  entry.contact_id = id;
+  const std::string book = AnsiText(book_text);
+  return RunExport<char>([&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
+                         [&] { driver(WaitForSheet(Text(54))); });
+}
+
 std::vector<std::vector<std::string>> ResultRows(HWND dialog) {
   std::vector<std::vector<std::string>> rows;
   for (int row = 0;; ++row) {

@@ -58,6 +58,11 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
+// Opens stored contact `id` of the book named by text `book_text` in its
+// sheet (AddOrGetContact, mode 1) while `driver` drives the sheet;
+// AddOrGetContact's answer.
+char EditStoredContact(int id, UINT book_text, const std::function<void(HWND sheet)>& driver);
+
 // The rows of a search dialog's result list, every column; and column 1
 // (the name) of each.
 std::vector<std::vector<std::string>> ResultRows(HWND dialog);
