@@ -99,7 +99,9 @@ TEST(ManualSelection, RefusesEachBadEntryAndEmptiesTheRightField) {
         EXPECT_OK(automation::SetText(hwnd, kIdIpxNetwork, c.network));
         EXPECT_OK(automation::SetText(hwnd, kIdIpxNode, c.node));
       }
-      if (!c.ip_keys.empty()) ASSERT_TRUE(TypeAddress(hwnd, c.ip_keys));
+      if (!c.ip_keys.empty()) {
+        ASSERT_TRUE(TypeAddress(hwnd, c.ip_keys));
+      }
       ASSERT_OK(automation::Click(hwnd, IDOK));
       if (c.error == 0) return;
       auto box = automation::AnswerMessageBox(IDOK);
