@@ -27,19 +27,13 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace bookmgr_test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace mfd::bookmgr;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 void Touch(const fs::path& path, const std::string& bytes = "x") {
   fs::create_directories(path.parent_path());
@@ -93,7 +87,7 @@ class ConverterTest : public ManagerTest {
 
   std::vector<std::string> JavaArguments() {
     std::vector<std::string> arguments;
-    const std::string bytes = ReadAll(args_);
+    const std::string bytes = mfd::test::ReadFileBytes(args_);
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
       arguments.push_back(bytes.substr(start, end - start));
@@ -328,7 +322,7 @@ TEST_F(ConverterTest, ProgressBoxPlaysWhileTheDialogWaitsDisabled) {
     ASSERT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ReadAll(mfd::java::ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(mfd::java::ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
 }
 
 TEST_F(ConverterTest, PictureStandsOnTheDestinationGroupWithGreenLeftOut) {

@@ -25,6 +25,7 @@
 #include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace transfer_limits_test {
 
@@ -33,17 +34,6 @@ using Clock = std::chrono::steady_clock;
 using mfd::test::ChildRun;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 // The hostile server, serving `root` to anna:secret; `listing` is "normal",
 // "endless" or "drip".
@@ -109,7 +99,7 @@ class TransferLimitsTest : public testing::Test {
     local_ = mfd::test::SandboxDir() / "local";
     fs::create_directories(served_);
     fs::create_directories(local_);
-    WriteFile(served_ / "plain.csv", "name,address\r\n");
+    mfd::test::WriteFileBytes(served_ / "plain.csv", "name,address\r\n");
   }
 
   void TearDown() override { Close(); }
@@ -184,7 +174,7 @@ TEST_F(TransferLimitsTest, EndlessDownloadAndListingStopAtTheSizeLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Serve(c.listing));
-    WriteFile(local, "the book of yesterday");
+    mfd::test::WriteFileBytes(local, "the book of yesterday");
     const ChildRun<Ending> run = RunInChild([&] {
       setenv("FTP_MAX_TRANSFER_BYTES", std::to_string(kLimit).c_str(), 1);
       if (!Connect()) return EndingOf(false);
@@ -201,9 +191,9 @@ TEST_F(TransferLimitsTest, EndlessDownloadAndListingStopAtTheSizeLimit) {
     if (!MFD_ADDRESS_SANITIZER) {
       EXPECT_LT(static_cast<std::uint64_t>(run.memory.peak_kib) * 1024, kPeakBound);
     }
-    EXPECT_EQ(ReadFile(local), "the book of yesterday");
+    EXPECT_EQ(mfd::test::ReadFileBytes(local), "the book of yesterday");
     EXPECT_TRUE(ending.then_fetched) << "the connection serves the next request";
-    EXPECT_EQ(ReadFile(local_ / "plain.csv"), "name,address\r\n");
+    EXPECT_EQ(mfd::test::ReadFileBytes(local_ / "plain.csv"), "name,address\r\n");
   }
 }
 
@@ -216,7 +206,7 @@ TEST_F(TransferLimitsTest, AReplyUpToTheLimitIsTakenWhole) {
   };
   const Case cases[] = {{999, true}, {1000, true}, {1001, false}};
   for (const Case& c : cases) {
-    WriteFile(served_ / (std::to_string(c.size) + ".csv"), std::string(c.size, 'b'));
+    mfd::test::WriteFileBytes(served_ / (std::to_string(c.size) + ".csv"), std::string(c.size, 'b'));
   }
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
@@ -285,14 +275,14 @@ TEST_F(TransferLimitsTest, ADrippingServerIsCutOffByTheDeadline) {
   }
   // The next request reconnects and is served.
   ASSERT_TRUE(Get("plain.csv", local_ / "out.csv")) << GetLastError();
-  EXPECT_EQ(ReadFile(local_ / "out.csv"), "name,address\r\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(local_ / "out.csv"), "name,address\r\n");
 }
 
 // A size setting that is not a positive number leaves the default of
 // 8 MiB; a good one raises it.
 TEST_F(TransferLimitsTest, ABadSizeSettingFallsBackToTheDefault) {
   constexpr std::size_t kDefault = 8 * kMiB;
-  WriteFile(served_ / "big.csv", std::string(kDefault + 1, 'b'));
+  mfd::test::WriteFileBytes(served_ / "big.csv", std::string(kDefault + 1, 'b'));
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
   struct Case {
@@ -328,7 +318,7 @@ TEST_F(TransferLimitsTest, ABadSizeSettingFallsBackToTheDefault) {
 // succeeds.
 TEST_F(TransferLimitsTest, LastResponseInfoReportsSizesAndLeavesOutputsOnFailure) {
   setenv("FTP_MAX_TRANSFER_BYTES", "1000", 1);
-  WriteFile(served_ / "1001.csv", std::string(1001, 'b'));
+  mfd::test::WriteFileBytes(served_ / "1001.csv", std::string(1001, 'b'));
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
   ASSERT_FALSE(Get("1001.csv", local_ / "out.csv"));

@@ -14,6 +14,7 @@
 
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -32,11 +33,6 @@ constexpr char kTestMakeAndModel[] = "Vandrix v-KORALT2860 PCL6";
 
 constexpr const char* kBackends[] = {"socket", "lpd", "ipp",    "ipps", "http",
                                      "https",  "usb", "parallel", "serial"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool WriteFile(const fs::path& path, const std::string& text, fs::perms mode) {
   {
@@ -168,7 +164,7 @@ testing::AssertionResult CupsServer::Start() {
     }
     process_.Stop();
     return testing::AssertionFailure() << "cupsd did not start on port " << port_ << ":\n"
-                                       << ReadAll(log) << ReadAll(dir_ / "log" / "error_log");
+                                       << mfd::test::ReadFileBytes(log) << mfd::test::ReadFileBytes(dir_ / "log" / "error_log");
   });
 }
 
@@ -203,10 +199,10 @@ std::optional<std::string> CupsServer::Run(const std::vector<std::string>& argv)
     return std::nullopt;
   }
   if (const int status = WaitFor(pid, kToolLimit); status != 0) {
-    ADD_FAILURE() << argv[0] << " failed (" << status << "): " << ReadAll(err);
+    ADD_FAILURE() << argv[0] << " failed (" << status << "): " << mfd::test::ReadFileBytes(err);
     return std::nullopt;
   }
-  return ReadAll(out);
+  return mfd::test::ReadFileBytes(out);
 }
 
 void CupsServer::Freeze() {

@@ -19,18 +19,12 @@
 
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A folder for a peer's files that the peer can read even after it drops
 // root (snmpsimd runs as nobody): the sandbox is made traversable for that.
@@ -280,7 +274,7 @@ testing::AssertionResult SnmpSimulator::StartOnPort(const std::vector<SimulatedD
 
 void SnmpSimulator::Stop() { process_.Stop(); }
 
-std::string SnmpSimulator::Log() const { return ReadFile(dir_ / "snmpsimd.log"); }
+std::string SnmpSimulator::Log() const { return mfd::test::ReadFileBytes(dir_ / "snmpsimd.log"); }
 
 bool SnmpSimulator::WaitForRequest(const std::string& oid, std::chrono::milliseconds limit) const {
   // snmpsimd logs each request as "Request var-binds: <oid>=<value>, ...".
@@ -333,7 +327,7 @@ testing::AssertionResult SnmpdAgent::Start(const std::string& address,
 void SnmpdAgent::Stop() { process_.Stop(); }
 
 std::string SnmpdAgent::Log() const {
-  return ReadFile(dir_ / "snmpd.out") + ReadFile(dir_ / "snmpd.log");
+  return mfd::test::ReadFileBytes(dir_ / "snmpd.out") + mfd::test::ReadFileBytes(dir_ / "snmpd.log");
 }
 
 }  // namespace mfd::test
