@@ -20,16 +20,11 @@ namespace box_limits_test {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kOffice = "127.0.0.1";
+constexpr const char* kOffice = kOfficeAddress;
 
-class BoxLimitsTest : public testing::Test {
+class BoxLimitsTest : public BoxConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    context_ = ContextFor(peer_, kOffice);
-    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
-  }
-  void TearDown() override { HvdBoxCloseConnection(&context_); }
+  BoxLimitsTest() : BoxConnectionTest({{kOffice, "office"}}) {}
 
   // The box list's code: 0 with a list (freed), else the last error.
   DWORD ListBoxes() {
@@ -39,9 +34,6 @@ class BoxLimitsTest : public testing::Test {
     GlobalBlock block(HvdBoxGetBoxList(&context_, &count, &boxes));
     return block ? 0 : GetLastError();
   }
-
-  BoxDevicePeer peer_{{{kOffice, "office"}}};
-  BOX_CONNECTION_CONTEXT context_{};
 };
 
 TEST_F(BoxLimitsTest, AReplyNestedMillionsDeepIsRefusedQuicklyAndCheaply) {
