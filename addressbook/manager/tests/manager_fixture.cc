@@ -69,6 +69,12 @@ HWND WaitForSheet(const std::string& title) {
   return found.ok() ? *found : nullptr;
 }
 
+char NewContactSheet(ContactEntry* entry, const std::function<void(HWND sheet)>& driver) {
+  Manager manager;
+  return RunExport<char>([&] { return manager.add_or_get_contact(entry, nullptr, 0, 0); },
+                         [&] { driver(WaitForSheet(Text(53))); });
+}
+
 char EditStoredContact(int id, UINT book_text, const std::function<void(HWND sheet)>& driver) {
   Manager manager;
   ContactEntry entry{};

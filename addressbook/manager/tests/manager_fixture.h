@@ -58,6 +58,11 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
+// Runs AddOrGetContact for a new contact (no book, mode 0) into `entry`
+// while `driver` drives its sheet (titled text 53); AddOrGetContact's
+// answer.
+char NewContactSheet(ContactEntry* entry, const std::function<void(HWND sheet)>& driver);
+
 // Opens stored contact `id` of the book named by text `book_text` in its
 // sheet (AddOrGetContact, mode 1) while `driver` drives the sheet;
 // AddOrGetContact's answer.
