@@ -48,6 +48,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
+#include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -216,10 +217,8 @@ class LocalDiscoveryDialog : public testing::Test {
 
 TEST_F(LocalDiscoveryDialog, TemplateHoldsTheBoundControls) {
   RegisterDiscoveryDialogResources();
-  const DialogResource* dialog = FindDialogResource(ids::kLocalDiscoveryDialog);
-  ASSERT_NE(dialog, nullptr);
   const int bound[] = {ids::kIdDiscoveredList, ids::kIdMgtControl, ids::kIdLink};
-  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+  EXPECT_TRUE(mfd::test::TemplateIsSound(ids::kLocalDiscoveryDialog, bound));
 }
 
 TEST(LocalDiscoveryWithoutControl, EndsAtOnceWithMinusOneAndWritesNothing) {

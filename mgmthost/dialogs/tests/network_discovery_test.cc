@@ -39,6 +39,7 @@
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
+#include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
@@ -164,14 +165,12 @@ class NetworkDiscoveryDialog : public testing::Test {
 
 TEST(NetworkDiscoveryTemplate, IsSoundAndHoldsTheBoundControls) {
   RegisterDiscoveryDialogResources();
-  const DialogResource* dialog = FindDialogResource(ids::kNetworkDiscoveryDialog);
-  ASSERT_NE(dialog, nullptr);
   const int bound[] = {ids::kIdMonitoredList, ids::kIdDiscoveredList, ids::kIdMgtControl,
                        ids::kIdAdd,           ids::kIdRemove,          ids::kIdStart,
                        ids::kIdAdvanced,      ids::kIdManual,          ids::kIdStatus,
                        ids::kIdAnimationFrame, IDOK,                   IDCANCEL,
                        ids::kIdHelp};
-  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+  EXPECT_TRUE(mfd::test::TemplateIsSound(ids::kNetworkDiscoveryDialog, bound));
 }
 
 TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsPrintersWithAnAddressThenTheKeptDevices) {
