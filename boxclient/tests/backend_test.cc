@@ -34,7 +34,8 @@ testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer, const cha
 // The requests the device served as "METHOD path" lines.
 std::vector<std::string> Requests(mfd::test::BoxDevicePeer& peer, const char* address) {
   std::vector<std::string> lines;
-  for (const auto& r : nlohmann::json::parse(peer.Log(address))["requests"]) {
+  const nlohmann::json log = nlohmann::json::parse(peer.Log(address));
+  for (const auto& r : log["requests"]) {
     lines.push_back(r["method"].get<std::string>() + " " + r["path"].get<std::string>());
   }
   return lines;

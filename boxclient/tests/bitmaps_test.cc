@@ -66,7 +66,7 @@ TEST(DibFiles, WrittenFileIsAStandardBitmap) {
   char line[256] = {};
   fgets(line, sizeof line, pipe);
   EXPECT_EQ(pclose(pipe), 0) << line;
-  EXPECT_STREQ(line, "BMP 30 20");
+  EXPECT_STREQ(line, "BMP3 30 20");  // a Windows 3 bitmap
   CDib dib;
   EXPECT_EQ(dib.ReadFile(path), FileBytes(path).size());
   EXPECT_EQ(dib.width(), 30);
@@ -108,14 +108,14 @@ TEST(DibFiles, ReaderRefusesWhatDoesNotFit) {
       {"offset below the headers", with(10, 20, 4)},
       {"offset past the end", with(10, static_cast<std::uint32_t>(good.size() + 1), 4)},
       {"offset far past the end", with(10, 0xFFFFFFF0u, 4)},
-      {"colour table past the offset", with(46, 16, 4)},
+      {"colour table past the offset", with(28, 8, 2)},  // 8 bits need 1024 bytes of colours
       {"height beyond the rows", with(22, 9, 4)},
   };
   CDib dib;
   ASSERT_EQ(dib.Read(good), good.size());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    EXPECT_EQ(dib.Read(row.file), 0u);
+    EXPECT_EQ(dib.Read(row.file), 0u) << row.why;
     EXPECT_EQ(dib.info(), nullptr);  // the earlier bitmap went first
     EXPECT_EQ(dib.bits(), nullptr);
   }
