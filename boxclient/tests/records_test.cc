@@ -85,7 +85,8 @@ TEST(ErrorRecord, CopiesTakeTheOutcomeButNotTheText) {
   const std::string target_text = target.GetErrorText();
   target = record;
   EXPECT_EQ(target.GetCode(), 2u);
-  target = target;
+  const CSHLIBException& same = target;
+  target = same;  // assigning a record to itself keeps it
   EXPECT_EQ(target.line(), 42);
 }
 
