@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "tests/support/build_folder_links.h"
+#include "tests/support/program_process.h"
 
 namespace records_test {
 
@@ -158,6 +161,42 @@ TEST(LanguageLibrary, FixedValues) {
   EXPECT_EQ(text(lang, 359), text(discovery.get(), 104)) << "the local discovery's title";
   EXPECT_EQ(text(lang, 360), text(discovery.get(), 102)) << "the network discovery's title";
   EXPECT_EQ(text(lang, 36), text(lang, 35)) << "the launcher finds a TWAIN-mode browser by it";
+}
+
+// The back end's texts from a copy of the language probe in a folder of
+// the build's libraries: with QXLang.dll as in this process, without it
+// no module, empty texts, the failure shown for each and the run goes on.
+TEST(LanguageLibrary, TakenAwayTheTextsSayItAndTheProcessGoesOn) {
+  CSHLIBBackEndData here;
+  ASSERT_NE(here.GetLangModule(), nullptr);
+  BOX_COLLECTION_ENTRY document{};
+  document.size = 1;
+  const std::string missing = "box Error: Loading QXLang.dll is failed\n";
+  const struct {
+    const char* folder;
+    bool language_library;
+    std::string output;
+  } rows[] = {
+      {"withlanguage", true,
+       "module loaded\ncolour [" + here.GetColorModeText(0) + "]\npaper [" +
+           here.GetPaperSizeText(1) + "]\ncaption [" + here.GetPageCaption(3) + "]\nsize [" +
+           here.FormatDocumentSize(&document) + "]\nend\n"},
+      {"nolanguage", false,
+       "module none\ncolour []\npaper []\ncaption [3]\nsize [1 ]\n" + missing + missing +
+           missing + missing + "end\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const std::filesystem::path folder =
+        mfd::test::BuildFolderLinks(row.folder, {"boxlib_language_probe"});
+    if (!row.language_library) {
+      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
+    }
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(folder / "boxlib_language_probe", {});
+    ASSERT_TRUE(run.ended) << run.errors;
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, row.output);
+  }
 }
 
 TEST(RecordTexts, DocumentSizesColoursAndPapers) {
