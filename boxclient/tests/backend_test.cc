@@ -41,6 +41,21 @@ std::vector<std::string> Requests(mfd::test::BoxDevicePeer& peer, const char* ad
   return lines;
 }
 
+// The "changed" argument of each unlock at `lock_path` that the device
+// served after its first `skip` requests.
+std::vector<std::string> UnlocksChanged(mfd::test::BoxDevicePeer& peer, const char* address,
+                                        std::size_t skip, const std::string& lock_path) {
+  std::vector<std::string> changed;
+  const nlohmann::json log = nlohmann::json::parse(peer.Log(address));
+  for (std::size_t i = skip; i < log["requests"].size(); ++i) {
+    const nlohmann::json& r = log["requests"][i];
+    if (r["method"] == "DELETE" && r["path"] == lock_path) {
+      changed.push_back(r["query"].value("changed", "none"));
+    }
+  }
+  return changed;
+}
+
 bool Served(const std::vector<std::string>& requests, const std::string& line) {
   for (const std::string& r : requests) {
     if (r == line) return true;
@@ -131,16 +146,17 @@ TEST(BackEndWrappers, CheckedPageDeleteStepByStep) {
     int lock_held;
     int result;
     DWORD code;
-    bool locked, deleted, unlocked;  // requests the device served
+    bool locked, deleted;  // requests the device served
+    std::vector<std::string> unlocks;  // the changed argument of each unlock served
   };
   const Row rows[] = {
-      {"all succeed", {}, 0, 1, 0, true, true, true},
-      {"lock held by the caller", {}, 1, 1, 0, false, true, true},
-      {"lock refused: no delete, no unlock", {R"({"operation": "lock", "code": 32, "count": 1})"}, 0, 0, 32, true, false, false},
-      {"delete refused: unlocked, the delete's code", {R"({"operation": "delete", "code": 5, "count": 1})"}, 0, 0, 5, true, true, true},
+      {"all succeed: unlocked as changed", {}, 0, 1, 0, true, true, {"1"}},
+      {"lock held by the caller", {}, 1, 1, 0, false, true, {"1"}},
+      {"lock refused: no delete, no unlock", {R"({"operation": "lock", "code": 32, "count": 1})"}, 0, 0, 32, true, false, {}},
+      {"delete refused: unlocked unchanged, the delete's code", {R"({"operation": "delete", "code": 5, "count": 1})"}, 0, 0, 5, true, true, {"0"}},
       {"delete and unlock refused: the unlock's code",
-       {R"({"operation": "delete", "code": 5, "count": 1})", R"({"operation": "unlock", "code": 158, "count": 1})"}, 0, 0, 158, true, true, true},
-      {"unlock refused after the delete", {R"({"operation": "unlock", "code": 158, "count": 1})"}, 0, 0, 158, true, true, true},
+       {R"({"operation": "delete", "code": 5, "count": 1})", R"({"operation": "unlock", "code": 158, "count": 1})"}, 0, 0, 158, true, true, {"0"}},
+      {"unlock refused after the delete", {R"({"operation": "unlock", "code": 158, "count": 1})"}, 0, 0, 158, true, true, {"1"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -164,7 +180,7 @@ TEST(BackEndWrappers, CheckedPageDeleteStepByStep) {
     served.erase(served.begin(), served.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(Served(served, "POST /boxes/1/documents/2/lock"), row.locked);
     EXPECT_EQ(Served(served, "DELETE /boxes/1/documents/2/pages"), row.deleted);
-    EXPECT_EQ(Served(served, "DELETE /boxes/1/documents/2/lock"), row.unlocked);
+    EXPECT_EQ(UnlocksChanged(peer, kOffice, before, "/boxes/1/documents/2/lock"), row.unlocks);
   }
 }
 
@@ -203,7 +219,8 @@ TEST(BackEndWrappers, CheckedDocumentDeleteUnlocksFirstWhenLocked) {
     EXPECT_EQ(error.GetCode(), row.code);
     std::vector<std::string> served = Requests(peer, kOffice);
     served.erase(served.begin(), served.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(Served(served, "DELETE /boxes/1/documents/1/lock"), row.locked != 0);
+    EXPECT_EQ(UnlocksChanged(peer, kOffice, before, "/boxes/1/documents/1/lock"),
+              row.locked != 0 ? std::vector<std::string>{"0"} : std::vector<std::string>{});
     EXPECT_EQ(Served(served, "DELETE /boxes/1/documents/1"), row.deleted);
   }
 }
