@@ -26,6 +26,7 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "tests/support/build_folder_links.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -302,16 +303,8 @@ TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
 
 // A copy of the program with its libraries but without the language library.
 fs::path ProgramWithoutLanguageLibrary() {
-  const fs::path folder = mfd::test::SandboxDir() / "nolanguage";
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(mfd::test::ProgramDir())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so") {
-      fs::create_symlink(entry.path(), folder / name);
-    }
-  }
-  // A real copy: the program's own folder is where it looks for libraries.
-  fs::copy_file(Program(), folder / "mgmthost", fs::copy_options::overwrite_existing);
+  const fs::path folder = mfd::test::BuildFolderLinks("nolanguage", {"mgmthost"});
+  fs::remove(folder / "KVdmlang.so");
   return folder / "mgmthost";
 }
 

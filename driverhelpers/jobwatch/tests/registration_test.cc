@@ -22,6 +22,7 @@
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shell_execute.h"
+#include "tests/support/build_folder_links.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
@@ -157,16 +158,7 @@ TEST_F(PrinterFixture, RegistersAllThreeOnceFromTheServerFolder) {
 
 TEST_F(PrinterFixture, FolderWithBlanksStaysOneArgument) {
   // The servers reached through a folder whose name holds blanks and a quote.
-  const fs::path folder = mfd::test::SandboxDir() / "Driver \"Files\" x86";
-  fs::create_directories(folder);
-  // Links to the build folder's files: a library finds its layers beside
-  // the path it was loaded by.
-  for (const fs::directory_entry& entry : fs::directory_iterator(mfd::test::ProgramDir())) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(".so") || name == "mgmthost") {
-      fs::create_symlink(entry.path(), folder / name);
-    }
-  }
+  const fs::path folder = mfd::test::BuildFolderLinks("Driver \"Files\" x86", {"mgmthost"});
   HANDLE printer = InstallPrinter(3, {(folder / "discsvc.dll").string()});
   RegisterForPrinter(printer);
   EXPECT_TRUE(ManagementServerRegistered());
