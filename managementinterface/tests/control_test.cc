@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/elements/discovery_ids.h"
@@ -24,6 +23,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/com_servers.h"
 #include "tests/support/server_registration.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -408,15 +408,18 @@ class WritableDeviceTest : public ControlTest {
   // read again only after its last read ended, so two more reads of the
   // control at the agent mean the first of them is complete.
   bool WaitForAPollRound() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const long start = AgentGets();
-    for (long own = 1; start >= 0; ++own) {
-      const long now = AgentGets();
-      if (now < 0 || std::chrono::steady_clock::now() > deadline) return false;
-      if (now - start - own >= 2) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    if (start < 0) return false;
+    long own = 0;  // the reads of this wait itself
+    long now = 0;
+    mfd::test::WaitUntil(
+        [&] {
+          now = AgentGets();
+          ++own;
+          return now < 0 || now - start - own >= 2;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(100));
+    return now >= 0 && now - start - own >= 2;
   }
   mfd::test::SnmpdAgent agent_;
 };

@@ -10,6 +10,7 @@
 #include "common/elements/mgmthost_idl.h"
 #include "mgmthost/server.h"
 #include "platform/com/activation.h"
+#include "tests/support/dispatch_names.h"
 
 namespace mfd::mgmthost {
 namespace {
@@ -55,13 +56,7 @@ TEST(MgmthostClasses, DualInterfacesAnswerTheirDispidsInSlotOrder) {
               S_OK);
     ComPtr<IUnknown> own;
     EXPECT_EQ(object->QueryInterface(*row.iid, own.PutVoid()), S_OK) << "dual";
-    for (std::size_t n = 0; n < row.names.size(); ++n) {
-      std::u16string name(row.names[n].begin(), row.names[n].end());
-      LPOLESTR names[] = {name.data()};
-      DISPID id = 0;
-      EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << row.names[n];
-      EXPECT_EQ(id, static_cast<DISPID>(n + 1)) << row.names[n];
-    }
+    EXPECT_TRUE(mfd::test::NamesHaveDispidsInSlotOrder(object.Get(), row.names));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mgmtshared/printerconfig/config_results.h"
+#include "mgmtshared/printerconfig/tests/config_table_rules.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::mgmt {
@@ -28,16 +29,16 @@ void SetUserLocale(const char* locale) {
   }
 }
 
+TEST(PrinterConfigConversions, TablesKeepTheirRules) { EXPECT_TRUE(test::TablesKeepTheirRules(Tables())); }
+
 TEST(PrinterConfigConversions, PaperSizesByLocation) {
   struct Row {
     std::int32_t device;
     int location;
     std::int32_t expected;
   } rows[] = {
-      {3, 3, 6},   {4, 3, 4},   {5, 3, 1},   {6, 3, 0},   {7, 3, 13},  {8, 3, 5},
-      {9, 3, 8},   {10, 3, 3},  {11, 3, 2},  {11, 13, 1}, {12, 3, 9},  {13, 3, 10},
-      {14, 3, 12}, {15, 3, 11}, {15, 13, 2}, {15, 15, 11}, {16, 3, 7}, {17, 3, 15},
-      {18, 3, 14}, {19, 3, 19}, {20, 3, 18}, {21, 3, 17}, {22, 3, 16}, {23, 13, 23},
+      {3, 3, 6},   {11, 3, 2},  {11, 13, 1}, {15, 3, 11},  // 11 and 15 convert apart at location 13
+      {15, 13, 2}, {15, 15, 11}, {23, 13, 23},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.device) + " at " + std::to_string(row.location));
@@ -45,34 +46,36 @@ TEST(PrinterConfigConversions, PaperSizesByLocation) {
   }
 }
 
-TEST(PrinterConfigConversions, UnknownPaperFollowsTheUsersLanguage) {
-  struct Row {
-    const char* locale;  // null: no value (United States English)
-    std::int32_t expected;
-  } rows[] = {
-      {"00000409", 0},  // English (United States): Letter
-      {"00000C0C", 0},  // French (Canada)
-      {"00001009", 0},  // English (Canada)
-      {"00000407", 2},  // German: A4
-      {"00000809", 2},  // English (United Kingdom)
-      {nullptr, 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.locale != nullptr ? row.locale : "no value");
-    SetUserLocale(row.locale);
-    for (std::int32_t code : {0, 2, 24, 99, -1}) {
-      EXPECT_EQ(ConvertPaperSize(Tables(), code, 3), row.expected) << code;
-    }
-    EXPECT_EQ(ConvertPaperSize(Tables(), 6, 3), 0) << "a known code is never the default";
+// An unknown paper code gives the default paper of the user's language; each
+// row with a registry of its own.
+struct LanguageRow {
+  const char* locale;  // null: no value (United States English)
+  std::int32_t expected;
+};
+
+class UnknownPaper : public testing::TestWithParam<LanguageRow> {};
+
+TEST_P(UnknownPaper, FollowsTheUsersLanguage) {
+  const LanguageRow& row = GetParam();
+  SetUserLocale(row.locale);
+  for (std::int32_t code : {0, 2, 24, 99, -1}) {
+    EXPECT_EQ(ConvertPaperSize(Tables(), code, 3), row.expected) << code;
   }
-  SetUserLocale(nullptr);
+  EXPECT_EQ(ConvertPaperSize(Tables(), 6, 3), 0) << "a known code is never the default";
 }
+
+INSTANTIATE_TEST_SUITE_P(PrinterConfigConversions, UnknownPaper,
+                         testing::Values(LanguageRow{"00000409", 0},  // English (United States): Letter
+                                         LanguageRow{"00000C0C", 0},  // French (Canada)
+                                         LanguageRow{"00001009", 0},  // English (Canada)
+                                         LanguageRow{"00000407", 2},  // German: A4
+                                         LanguageRow{"00000809", 2},  // English (United Kingdom)
+                                         LanguageRow{nullptr, 0}));
 
 TEST(PrinterConfigConversions, MediaTypes) {
   const std::pair<std::int32_t, std::int32_t> rows[] = {
-      {3, 3},     {4, 107},   {5, 108}, {6, 5},     {7, 6},     {8, 2},     {10, 3},
-      {11, 7},    {12, 1},    {100, 100}, {103, 103}, {105, 105}, {106, 4}, {107, 107},
-      {108, 108}, {9, 0},     {99, 0},  {109, 0},   {0, 0},     {-3, 0},
+      {3, 3}, {4, 107}, {12, 1}, {106, 4}, {108, 108},
+      {9, 0}, {99, 0},  {109, 0}, {0, 0},  {-3, 0},  // no row: 0
   };
   for (const auto& [device, expected] : rows) {
     EXPECT_EQ(ConvertMediaType(Tables(), device), expected) << device;
@@ -82,15 +85,13 @@ TEST(PrinterConfigConversions, MediaTypes) {
 TEST(PrinterConfigConversions, TextsOfTheDriverIndexes) {
   const TextSource texts = [](UINT id) { return "t" + std::to_string(id); };
   const std::pair<std::int32_t, UINT> media[] = {
-      {3, 361}, {8, 366}, {10, 88}, {12, 90}, {100, 53}, {104, 95},
-      {107, 309}, {9, 360}, {0, 360}, {108, 360},
+      {3, 361}, {10, 88}, {107, 309}, {9, 360}, {0, 360}, {108, 360},  // no row: the default
   };
   for (const auto& [index, id] : media) {
     EXPECT_EQ(MediaText(Tables(), index, texts), "t" + std::to_string(id)) << index;
   }
   const std::pair<std::int32_t, UINT> paper[] = {
-      {3, 351}, {4, 351}, {7, 358}, {10, 349}, {11, 349}, {14, 357}, {15, 357}, {17, 434},
-      {21, 369}, {22, 369}, {23, 370}, {0, 433}, {1, 433}, {5, 433}, {6, 433},
+      {3, 351}, {4, 351}, {17, 434}, {23, 370}, {0, 433}, {5, 433},  // no row: the default
   };
   for (const auto& [index, id] : paper) {
     EXPECT_EQ(PaperText(Tables(), index, texts), "t" + std::to_string(id)) << index;

@@ -26,6 +26,7 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "tests/support/build_folder_links.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -201,6 +202,11 @@ TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
 }
 
 TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
+  // A shorter idle time-out than the 5 s servers keep by default, so that
+  // the test waits less; the server's pause after its loop stays 1 s.
+  constexpr milliseconds kIdle{3000};
+  constexpr milliseconds kPause{1000};
+  ::setenv("SERVER_IDLE_TIMEOUT_MS", std::to_string(kIdle.count()).c_str(), 1);
   RunToEnd("/RegServer");
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   CLSID clsid{};
@@ -243,21 +249,19 @@ TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-  // A new object within the idle time keeps the server.
-  const auto first_release = Clock::now();
+  // A new object within the idle time keeps the server: it ends an idle
+  // time-out and its pause after the last release, a second after the
+  // first (two seconds within the time-out, for a loaded machine).
   object.Reset();
-  std::this_thread::sleep_for(seconds(3));
+  std::this_thread::sleep_for(seconds(1));
   ASSERT_EQ(CoCreateInstance(CLSID_MvxDocMonQuelt, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                              object.PutVoid()),
             S_OK);
   EXPECT_EQ(ServerPids(), servers);
   const auto last_release = Clock::now();
   object.Reset();
-  std::this_thread::sleep_until(first_release + milliseconds(5000 + 1000 + 500));
-  EXPECT_TRUE(ProcessAlive(server)) << "ended after the first release despite the new object";
-
   ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(server); }, seconds(20)));
-  EXPECT_GE(Clock::now() - last_release, milliseconds(5000 + 1000));
+  EXPECT_GE(Clock::now() - last_release, kIdle + kPause) << "ended after the first release despite the new object";
   CoUninitialize();
 }
 
@@ -299,16 +303,8 @@ TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
 
 // A copy of the program with its libraries but without the language library.
 fs::path ProgramWithoutLanguageLibrary() {
-  const fs::path folder = mfd::test::SandboxDir() / "nolanguage";
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(mfd::test::ProgramDir())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so") {
-      fs::create_symlink(entry.path(), folder / name);
-    }
-  }
-  // A real copy: the program's own folder is where it looks for libraries.
-  fs::copy_file(Program(), folder / "mgmthost", fs::copy_options::overwrite_existing);
+  const fs::path folder = mfd::test::BuildFolderLinks("nolanguage", {"mgmthost"});
+  fs::remove(folder / "KVdmlang.so");
   return folder / "mgmthost";
 }
 

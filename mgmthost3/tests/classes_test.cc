@@ -9,6 +9,7 @@
 #include "common/elements/mgmthost3_idl.h"
 #include "mgmthost3/server.h"
 #include "platform/com/activation.h"
+#include "tests/support/dispatch_names.h"
 
 namespace mfd::mgmthost3 {
 namespace {
@@ -42,13 +43,7 @@ TEST(Mgmthost3Classes, DualInterfacesInSlotOrderWithErrorInfoForTheirOwn) {
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()), S_OK);
     ComPtr<IUnknown> own;
     EXPECT_EQ(object->QueryInterface(*row.iid, own.PutVoid()), S_OK) << "dual";
-    for (std::size_t n = 0; n < row.names.size(); ++n) {
-      std::u16string name(row.names[n].begin(), row.names[n].end());
-      LPOLESTR names[] = {name.data()};
-      DISPID id = 0;
-      EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << row.names[n];
-      EXPECT_EQ(id, static_cast<DISPID>(n + 1)) << row.names[n];
-    }
+    EXPECT_TRUE(mfd::test::NamesHaveDispidsInSlotOrder(object.Get(), row.names));
     std::u16string gone = u"GetMemorySize";
     LPOLESTR names[] = {gone.data()};
     DISPID id = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mgmtshared/printerconfig/config_results.h"
+#include "mgmtshared/printerconfig/tests/config_table_rules.h"
 #include "platform/registry/registry.h"
 
 namespace mfd::mgmt {
@@ -16,6 +17,8 @@ const ConfigTables& Tables() { return Mgmthost3ConfigTables(); }
 
 // Language text `id` as "<id>", so that a test sees which text was chosen.
 std::string Named(UINT id) { return "<" + std::to_string(id) + ">"; }
+
+TEST(Mgmthost3Conversions, TablesKeepTheirRules) { EXPECT_TRUE(test::TablesKeepTheirRules(Tables())); }
 
 TEST(Mgmthost3Conversions, PaperSizesByLocation) {
   // A German user: mgmthost would give 2 for an unknown code, mgmthost3 0.
@@ -27,9 +30,9 @@ TEST(Mgmthost3Conversions, PaperSizesByLocation) {
     int location;
     std::int32_t expected;
   } rows[] = {
-      {3, 3, 6},   {6, 3, 0},   {11, 3, 2},  {11, 13, 1}, {11, 15, 2}, {15, 3, 11},
-      {15, 13, 2}, {20, 3, 20}, {21, 3, 21}, {22, 3, 22}, {23, 3, 23}, {2, 3, 0},
-      {99, 4, 0},
+      {3, 3, 6},   {11, 3, 2},  {11, 13, 1}, {11, 15, 2}, {15, 13, 2},
+      {20, 3, 20}, {23, 3, 23},  // 20 to 23 convert apart from mgmthost's
+      {2, 3, 0},   {99, 4, 0},   // unknown: 0 whatever the language
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.device) + " at " + std::to_string(row.location));
@@ -39,8 +42,8 @@ TEST(Mgmthost3Conversions, PaperSizesByLocation) {
 
 TEST(Mgmthost3Conversions, MediaTypes) {
   const std::pair<std::int32_t, std::int32_t> rows[] = {
-      {3, 3},   {10, 3},    {4, 107},   {107, 107}, {5, 108}, {6, 5},   {7, 6},   {8, 2},
-      {11, 7},  {12, 1},    {100, 100}, {105, 105}, {106, 4}, {108, 0}, {9, 0},   {2, 0},
+      {3, 3}, {4, 107}, {106, 4}, {108, 0},  // 108 has no row here
+      {9, 0}, {2, 0},
   };
   for (const auto& [device, expected] : rows) {
     EXPECT_EQ(ConvertMediaType(Tables(), device), expected) << device;
@@ -49,16 +52,14 @@ TEST(Mgmthost3Conversions, MediaTypes) {
 
 TEST(Mgmthost3Conversions, TextsOfTheStoredCodes) {
   const std::pair<std::int32_t, const char*> paper[] = {
-      {3, "<351>"},   {4, "<350>"},   {5, "<433>-R"}, {6, "<433>"},   {10, "<349>-R"},
-      {11, "<349>"},  {14, "<357>-R"}, {15, "<357>"}, {21, "<369>-R"}, {22, "<369>"},
-      {23, "<370>"},  {0, "<433>"},
+      {3, "<351>"}, {4, "<350>"}, {5, "<433>-R"}, {6, "<433>"},  // rotated paper has its suffix
+      {21, "<369>-R"}, {23, "<370>"}, {0, "<433>"},
   };
   for (const auto& [index, text] : paper) {
     EXPECT_EQ(PaperText(Tables(), index, &Named), text) << index;
   }
   const std::pair<std::int32_t, const char*> media[] = {
-      {3, "<361>"},  {9, "<360>"},   {10, "<361>"}, {11, "<89>"}, {12, "<361>"},
-      {100, "<53>"}, {107, "<309>"}, {0, "<360>"},
+      {3, "<361>"}, {10, "<361>"}, {11, "<89>"}, {107, "<309>"}, {0, "<360>"},
   };
   for (const auto& [index, text] : media) {
     EXPECT_EQ(MediaText(Tables(), index, &Named), text) << index;

@@ -23,6 +23,7 @@
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::mgmthost3::test {
 namespace {
@@ -50,13 +51,6 @@ void RunToEnd(const fs::path& program, const std::string& arguments) {
   ASSERT_TRUE(run.WaitEnded(seconds(20))) << arguments << " did not end";
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // HKEY_CLASSES_ROOT as REGEDIT4 text, the program's folder written <bin>.
 std::string ClassesRoot() {
   std::string text;
@@ -79,12 +73,12 @@ TEST(Mgmthost3Server, RegServerAndUnregServerWriteAndRemoveExactlyTheirKeys) {
   RunToEnd(Program(), "/RegServer");
   // Both CLSID keys name an AppID nobody registers, and have no TypeLib,
   // Programmable or CurVer; the type library itself is registered.
-  EXPECT_EQ(ClassesRoot(), ReadFile(Stored("mgmthost3.reg")));
+  EXPECT_EQ(ClassesRoot(), mfd::test::ReadFileBytes(Stored("mgmthost3.reg")));
   EXPECT_EQ(run.GetString("Vandrix MGMTHOST3"), std::nullopt) << "its auto-start entry goes";
   EXPECT_EQ(run.GetString("Vandrix MGMTHOST"), "mgmthost.exe");
 
   RunToEnd(Program(), "-unregserver");
-  EXPECT_EQ(ClassesRoot(), ReadFile(Stored("mgmthost3.unregistered.reg")));
+  EXPECT_EQ(ClassesRoot(), mfd::test::ReadFileBytes(Stored("mgmthost3.unregistered.reg")));
 }
 
 // A person's start does nothing but say how the server is started.

@@ -1,5 +1,8 @@
 #include "mgmtshared/servermodule/exe_module.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "mgmtshared/servermodule/server_switch.h"
 #include "platform/com/activation.h"
 #include "platform/registry/registry.h"
@@ -13,6 +16,22 @@ namespace mfd::mgmt {
 namespace {
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The idle time-out SERVER_IDLE_TIMEOUT_MS names (1 ms to an hour), else
+// `fallback`; a bad value is traced.
+DWORD IdleTimeoutSetting(DWORD fallback, const char* trace_name) {
+  const char* text = std::getenv("SERVER_IDLE_TIMEOUT_MS");
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || value < 1 || value > 3600000) {
+    mfd::Trace("%s: SERVER_IDLE_TIMEOUT_MS=\"%s\" is not a number from 1 to 3600000; %u ms used",
+               trace_name, text, static_cast<unsigned>(fallback));
+    return fallback;
+  }
+  return static_cast<DWORD>(value);
+}
 
 }  // namespace
 
@@ -107,6 +126,7 @@ bool CExeModule::HandleCommandLine(std::string_view command_line) {
 }
 
 bool CExeModule::StartMonitor() {
+  idle_timeout_ms_ = IdleTimeoutSetting(idle_timeout_ms_, description_.trace_name);
   shutdown_event_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   if (shutdown_event_ == nullptr) {
     mfd::Trace("%s: no shutdown event; the server will not end by itself",

@@ -87,6 +87,8 @@ class CExeModule : public mfd::com::ServerModule {
 
   // Creates the shutdown event and starts the monitor thread; false (no
   // monitor: the server then never ends by itself) when either fails.
+  // SERVER_IDLE_TIMEOUT_MS, when set to a number of milliseconds from 1 to
+  // 3600000, replaces the idle time-out given at construction.
   bool StartMonitor();
 
   // In table order; stops at the first class that fails (traced).

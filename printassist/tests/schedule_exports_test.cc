@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/date_time_ctrl.h"
@@ -16,7 +15,9 @@
 #include "printassist/printassist.h"
 #include "printassist/schedule_dialog.h"
 #include "printassist/schedule_time.h"
+#include "tests/support/assert_ok.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace mfd::printassist {
 namespace {
@@ -69,24 +70,33 @@ class ScheduleExportsTest : public testing::Test {
 // Presses OK as a person does when the minute may turn while the dialog
 // opens: the minute shown is then past, the dialog says so and shows the
 // new one, and OK again takes it.
-void PressOkOnTheShownMinute(HWND dialog) {
-  EXPECT_OK(automation::Click(dialog, IDOK));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (automation::FindWindow({std::nullopt, kScheduleDialog, automation::Kind::kAny, true}).ok()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed open after OK";
-    if (automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true}).ok()) {
-      Result<automation::MessageBoxInfo> box = automation::AnswerMessageBox(IDOK);
-      ASSERT_OK(box);
-      ASSERT_EQ(box->text, "Scheduled time has already elapsed.");
-      EXPECT_OK(automation::Click(dialog, IDOK));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+testing::AssertionResult PressOkOnTheShownMinute(HWND dialog) {
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(dialog, IDOK));
+  std::string failure;
+  const bool closed = mfd::test::WaitUntil(
+      [&] {
+        if (!automation::FindWindow({std::nullopt, kScheduleDialog, automation::Kind::kAny, true}).ok()) return true;
+        if (automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true}).ok()) {
+          Result<automation::MessageBoxInfo> box = automation::AnswerMessageBox(IDOK);
+          if (!box.ok()) {
+            failure = "the box was not answered: " + box.error().message;
+          } else if (box->text != "Scheduled time has already elapsed.") {
+            failure = "the box says " + box->text;
+          } else if (!automation::Click(dialog, IDOK).ok()) {
+            failure = "OK could not be pressed again";
+          }
+        }
+        return !failure.empty();
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(20));
+  if (!failure.empty()) return testing::AssertionFailure() << failure;
+  if (!closed) return testing::AssertionFailure() << "the dialog stayed open after OK";
+  return testing::AssertionSuccess();
 }
 
 TEST_F(ScheduleExportsTest, CurrentMinutePassesOnTheWholeMinute) {
   const std::time_t before = std::time(nullptr);
-  EXPECT_EQ(Schedule(0, PressOkOnTheShownMinute), 1);
+  EXPECT_EQ(Schedule(0, [](HWND dialog) { EXPECT_TRUE(PressOkOnTheShownMinute(dialog)); }), 1);
   const long long chosen = SecondsOf(seconds_);
   EXPECT_EQ(chosen % 60, 0) << seconds_;
   EXPECT_LE(chosen, std::time(nullptr));

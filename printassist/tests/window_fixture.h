@@ -13,6 +13,7 @@
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "printassist/tests/library_fixture.h"
 #include "printassist/tests/ui_driver.h"
+#include "tests/support/focus_wait.h"
 
 namespace mfd::printassist::test {
 
@@ -48,13 +49,7 @@ inline HWND ControlOf(HWND dialog, int id) {
   return ui::wx::test_support::Controls(dialog, {id})[id].first;
 }
 
-// Whether the control has the keyboard focus on the screen, within a time a
-// loaded machine needs.
-inline bool WaitForFocus(HWND control) {
-  return ui::wx::WaitForWidget(
-             control, [](const ui::wx::WidgetView& v) { return v.focused; }, std::chrono::seconds(20))
-      .has_value();
-}
+using mfd::test::WaitForFocus;
 
 // A message box titled `caption` answered with Return once it is active;
 // its text.

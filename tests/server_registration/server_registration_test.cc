@@ -13,15 +13,9 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Both hives a server writes, with the module folder replaced.
 std::string Export() {
@@ -51,9 +45,9 @@ TEST_P(ServerRegistration, KeysMatchTheStoredExport) {
   ASSERT_TRUE(library) << name;
 
   ASSERT_EQ(Call(library, "DllRegisterServer"), S_OK);
-  EXPECT_EQ(Export(), ReadFile(stored / (name + ".reg")));
+  EXPECT_EQ(Export(), mfd::test::ReadFileBytes(stored / (name + ".reg")));
   ASSERT_EQ(Call(library, "DllUnregisterServer"), S_OK);
-  EXPECT_EQ(Export(), ReadFile(stored / (name + ".unregistered.reg")));
+  EXPECT_EQ(Export(), mfd::test::ReadFileBytes(stored / (name + ".unregistered.reg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerRegistration,

@@ -15,3 +15,12 @@
     auto&& result_ = (expr);                                                \
     EXPECT_TRUE(result_.ok()) << #expr << ": " << result_.error().message; \
   } while (0)
+
+// In a helper that answers testing::AssertionResult (so that the caller's
+// ASSERT names the caller's line): returns a failure showing the expression
+// and the error's message when the Result failed.
+#define RETURN_FAILURE_IF_NOT_OK(expr)                                                           \
+  do {                                                                                           \
+    auto&& result_ = (expr);                                                                     \
+    if (!result_.ok()) return ::testing::AssertionFailure() << #expr << ": " << result_.error().message; \
+  } while (0)

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include "tests/support/wait.h"
 
 namespace mfd::test {
 namespace {
@@ -26,13 +27,12 @@ std::optional<OtherUser> Find() {
 std::optional<OtherUser> MakeOtherUser() {
   if (::geteuid() != 0) return std::nullopt;
   // Tests running in parallel may race for the password file's lock.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!Find() && std::chrono::steady_clock::now() < deadline) {
-    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin mfdpeer "
-                    ">/dev/null 2>&1") != 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
+  WaitUntil(
+      [] {
+        return Find() || std::system("useradd --system --no-create-home --shell /usr/sbin/nologin mfdpeer "
+                                     ">/dev/null 2>&1") == 0;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(100));
   return Find();
 }
 

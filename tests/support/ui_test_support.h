@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/ui/message_loop.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::ui::test {
 
@@ -36,11 +38,7 @@ T RunUi(std::function<T()> ui, std::function<void()> driver,
     done = true;
   });
   driver();
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!done) {
+  if (!mfd::test::WaitUntil([&] { return done.load(); }, limit, std::chrono::milliseconds(2))) {
     ADD_FAILURE() << "the UI thread did not finish in time";
     while (!done) {
       if (thread_id != 0) PostThreadMessage(thread_id, WM_QUIT, 0, 0);
@@ -65,18 +63,12 @@ inline int RunPeer(const std::vector<std::string>& args,
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ADD_FAILURE() << "ui_test_peer did not finish in time";
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::optional<int> status = mfd::test::WaitForChildExit(pid, limit);
+  if (!status) {
+    ADD_FAILURE() << "ui_test_peer did not finish in time";
+    return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 }  // namespace mfd::ui::test

@@ -60,20 +60,13 @@ void Focus(HWND sheet, int id) {
 TEST_F(ContactSheet932Test, NamesShowLastNameFirstAndComeBackUnchanged) {
   const int id = Books().Store(kPrivateBook, Contact(kTaro, kYamada));
   ASSERT_GT(id, 0);
-  Manager manager;
-  ContactEntry entry{};
-  entry.contact_id = id;
-  const std::string book = AnsiText(59);
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(54));
-        EXPECT_EQ(*automation::GetText(sheet, kIdName1), kYamadaUtf8);
-        EXPECT_EQ(*automation::GetText(sheet, kIdName2), kTaroUtf8);
-        EXPECT_TRUE(*automation::IsVisible(sheet, kIdFurigana));
-        EXPECT_FALSE(*automation::IsVisible(sheet, kIdPrefix)) << "no prefixes under 932";
-        ASSERT_OK(automation::Click(sheet, IDOK));
-      });
+  const char result = EditStoredContact(id, 59, [&](HWND sheet) {
+    EXPECT_EQ(*automation::GetText(sheet, kIdName1), kYamadaUtf8);
+    EXPECT_EQ(*automation::GetText(sheet, kIdName2), kTaroUtf8);
+    EXPECT_TRUE(*automation::IsVisible(sheet, kIdFurigana));
+    EXPECT_FALSE(*automation::IsVisible(sheet, kIdPrefix)) << "no prefixes under 932";
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
   EXPECT_EQ(result, 1);
   const ContactEntry stored = Books().Read(kPrivateBook, id);
   EXPECT_EQ(std::string(stored.first_name), kTaro);
@@ -91,24 +84,20 @@ TEST_F(ContactSheet932Test, FuriganaMustBeKatakana) {
       {"ideographic space", "ヤマダ　タロウ", false},
       {"hiragana", "やまだ", false},
   };
-  Manager manager;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ContactEntry entry{};
-    const char result = RunExport<char>(
-        [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-        [&] {
-          HWND sheet = WaitForSheet(Text(53));
-          ASSERT_OK(automation::SetText(sheet, kIdName1, kYamadaUtf8));
-          ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
-          ASSERT_OK(automation::SetText(sheet, kIdFurigana, c.furigana));
-          ASSERT_OK(automation::Click(sheet, IDOK));
-          if (c.passes) return;
-          EXPECT_EQ(AnswerBox(), Text(468));
-          EXPECT_EQ(WaitForFocus(sheet, kIdFurigana), kIdFurigana);
-          EXPECT_EQ(*automation::GetText(sheet, kIdFurigana), "") << "emptied";
-          ASSERT_OK(automation::Click(sheet, IDCANCEL));
-        });
+    const char result = NewContactSheet(&entry, [&](HWND sheet) {
+      ASSERT_OK(automation::SetText(sheet, kIdName1, kYamadaUtf8));
+      ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
+      ASSERT_OK(automation::SetText(sheet, kIdFurigana, c.furigana));
+      ASSERT_OK(automation::Click(sheet, IDOK));
+      if (c.passes) return;
+      EXPECT_EQ(AnswerBox(), Text(468));
+      EXPECT_EQ(WaitForFocus(sheet, kIdFurigana), kIdFurigana);
+      EXPECT_EQ(*automation::GetText(sheet, kIdFurigana), "") << "emptied";
+      ASSERT_OK(automation::Click(sheet, IDCANCEL));
+    });
     EXPECT_EQ(result, c.passes ? 1 : 0);
     if (c.passes) {
       const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);

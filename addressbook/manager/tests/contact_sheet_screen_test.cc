@@ -40,18 +40,15 @@ TEST_F(ContactSheetScreenTest, TypedContactIsStoredOnReturnAndNothingOnEscape) {
     Manager manager;
     ASSERT_NE(manager.add_or_get_contact, nullptr);
     ContactEntry entry{};
-    const char result = RunExport<char>(
-        [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-        [&] {
-          const HWND sheet = WaitForSheet(Text(53));
-          ASSERT_NE(sheet, nullptr);
-          ASSERT_TRUE(ShownAndActive(sheet));
-          ClickAndType(sheet, kIdName1, "Anna");
-          ClickAndType(sheet, kIdName2, "Berg");
-          ClickAndType(sheet, kIdFax1, "0311 2222");
-          ASSERT_TRUE(mfd::test::PressKeys({c.closing_key}));
-          EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
-        });
+    const char result = NewContactSheet(&entry, [&](HWND sheet) {
+      ASSERT_NE(sheet, nullptr);
+      ASSERT_TRUE(ShownAndActive(sheet));
+      ClickAndType(sheet, kIdName1, "Anna");
+      ClickAndType(sheet, kIdName2, "Berg");
+      ClickAndType(sheet, kIdFax1, "0311 2222");
+      ASSERT_TRUE(mfd::test::PressKeys({c.closing_key}));
+      EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+    });
     EXPECT_EQ(result, c.result);
     const ContactEntry stored = Books().Read(kPrivateBook, 1);
     if (c.result == 1) {
@@ -69,32 +66,29 @@ TEST_F(ContactSheetScreenTest, ControlKeysTurnThePagesFromAField) {
   Manager manager;
   ASSERT_NE(manager.add_or_get_contact, nullptr);
   ContactEntry entry{};
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-      [&] {
-        const HWND sheet = WaitForSheet(Text(53));
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(ShownAndActive(sheet));
-        const HWND tabs = Descendant(sheet, kSheetTabId);
-        ASSERT_NE(tabs, nullptr);
-        ClickAndType(sheet, kIdName1, "Anna");  // the keys come from inside a field
-        // The private book's sheet has two pages: each key turns to the other.
-        for (const char* key : {"ctrl+Tab", "ctrl+Tab", "ctrl+Next", "ctrl+Prior", "ctrl+shift+Tab"}) {
-          SCOPED_TRACE(key);
-          auto before = automation::GetSelection(sheet, kSheetTabId);
-          ASSERT_OK(before);
-          const int wanted = 1 - *before;
-          ASSERT_TRUE(mfd::test::PressKeys({key}));
-          EXPECT_TRUE(Eventually([&] {
-            auto now = automation::GetSelection(sheet, kSheetTabId);
-            return now.ok() && *now == wanted;
-          })) << "the sheet stays on page " << *before;
-          EXPECT_TRUE(mfd::ui::wx::WaitForWidget(tabs, [&](const mfd::ui::wx::WidgetView& w) { return w.selection == wanted; }))
-              << "the tab strip shows page " << wanted;
-        }
-        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
-        EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
-      });
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(ShownAndActive(sheet));
+    const HWND tabs = Descendant(sheet, kSheetTabId);
+    ASSERT_NE(tabs, nullptr);
+    ClickAndType(sheet, kIdName1, "Anna");  // the keys come from inside a field
+    // The private book's sheet has two pages: each key turns to the other.
+    for (const char* key : {"ctrl+Tab", "ctrl+Tab", "ctrl+Next", "ctrl+Prior", "ctrl+shift+Tab"}) {
+      SCOPED_TRACE(key);
+      auto before = automation::GetSelection(sheet, kSheetTabId);
+      ASSERT_OK(before);
+      const int wanted = 1 - *before;
+      ASSERT_TRUE(mfd::test::PressKeys({key}));
+      EXPECT_TRUE(Eventually([&] {
+        auto now = automation::GetSelection(sheet, kSheetTabId);
+        return now.ok() && *now == wanted;
+      })) << "the sheet stays on page " << *before;
+      EXPECT_TRUE(mfd::ui::wx::WaitForWidget(tabs, [&](const mfd::ui::wx::WidgetView& w) { return w.selection == wanted; }))
+          << "the tab strip shows page " << wanted;
+    }
+    ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+    EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+  });
   EXPECT_EQ(result, 0);
 }
 

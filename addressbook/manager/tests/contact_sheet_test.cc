@@ -60,49 +60,40 @@ TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, Text(c.message));
   }
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 1) << "nothing may be stored";
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).first_name[0], '\0');
+  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 0) << "nothing may be stored";
 }
 
 TEST_F(AddOrGetContactTest, CancelledNewContactNeverLoadsTheDatabase) {
-  Manager manager;
   ContactEntry entry{};
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(53));
-        ASSERT_OK(automation::Click(sheet, IDCANCEL));
-      });
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(GetModuleHandle("contactdb.dll"), nullptr);
 }
 
 TEST_F(AddOrGetContactTest, NewContactIsStoredWithItsComposedDisplayName) {
-  Manager manager;
   ContactEntry entry{};
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(53));
-        EXPECT_EQ(*automation::GetSelection(sheet, kIdOneTouch), -1);
-        EXPECT_FALSE(*automation::IsVisible(sheet, kIdFurigana));
-        EXPECT_FALSE(automation::IsVisible(sheet, ID_APPLY_NOW).ok()) << "no Apply button";
-        EXPECT_TRUE(*automation::IsVisible(sheet, IDHELP));
-        ASSERT_OK(automation::SelectText(sheet, kIdPrefix, "Dr."));
-        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
-        ASSERT_OK(automation::SetText(sheet, kIdName2, "Berg"));
-        ASSERT_OK(automation::OpenDropDown(sheet, kIdDisplayName));
-        EXPECT_EQ(*automation::GetItems(sheet, kIdDisplayName),
-                  (std::vector<std::string>{"Dr. Anna Berg", "Dr. Berg Anna", "Dr. Berg,Anna"}));
-        EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Dr. Anna Berg");
-        ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49 (30) 1234"));
-        ASSERT_OK(automation::Click(sheet, IDOK));
-        EXPECT_EQ(AnswerBox(), Text(89));
-        EXPECT_EQ(WaitForFocus(sheet, kIdFax1), kIdFax1);
-        EXPECT_EQ(*automation::GetText(sheet, kIdFax1), "+49 (30) 1234") << "kept, not emptied";
-        ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49-30 1234*#"));
-        ASSERT_OK(automation::Click(sheet, IDOK));
-      });
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    EXPECT_EQ(*automation::GetSelection(sheet, kIdOneTouch), -1);
+    EXPECT_FALSE(*automation::IsVisible(sheet, kIdFurigana));
+    EXPECT_FALSE(automation::IsVisible(sheet, ID_APPLY_NOW).ok()) << "no Apply button";
+    EXPECT_TRUE(*automation::IsVisible(sheet, IDHELP));
+    ASSERT_OK(automation::SelectText(sheet, kIdPrefix, "Dr."));
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+    ASSERT_OK(automation::SetText(sheet, kIdName2, "Berg"));
+    ASSERT_OK(automation::OpenDropDown(sheet, kIdDisplayName));
+    EXPECT_EQ(*automation::GetItems(sheet, kIdDisplayName),
+              (std::vector<std::string>{"Dr. Anna Berg", "Dr. Berg Anna", "Dr. Berg,Anna"}));
+    EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Dr. Anna Berg");
+    ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49 (30) 1234"));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+    EXPECT_EQ(AnswerBox(), Text(89));
+    EXPECT_EQ(WaitForFocus(sheet, kIdFax1), kIdFax1);
+    EXPECT_EQ(*automation::GetText(sheet, kIdFax1), "+49 (30) 1234") << "kept, not emptied";
+    ASSERT_OK(automation::SetText(sheet, kIdFax1, "+49-30 1234*#"));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
   ASSERT_EQ(result, 1);
   const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
   EXPECT_STREQ(stored.first_name, "Anna");
@@ -151,36 +142,32 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
 }
 
 TEST_F(ContactSheetTest, SubAddressChecksRunOnlyWhileTheBoxIsChecked) {
-  Manager manager;
   ContactEntry entry{};
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(53));
-        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
-        ASSERT_OK(automation::SetText(sheet, kIdEmail, "anna@example.org"));
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-        EXPECT_FALSE(*automation::IsEnabled(sheet, kIdSubAddress));
-        ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 1));
-        ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12a"));
-        ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 0));
-        ASSERT_OK(automation::Click(sheet, IDOK));
-        EXPECT_EQ(AnswerBox(), Text(96));
-        EXPECT_EQ(*automation::GetSelection(sheet, kSheetTabId), 1);
-        EXPECT_EQ(WaitForFocus(sheet, kIdSubAddress), kIdSubAddress);
-        ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12#"));
-        ASSERT_OK(automation::Click(sheet, IDOK));
-        EXPECT_EQ(AnswerBox(), Text(199));
-        EXPECT_EQ(WaitForFocus(sheet, kIdSenderId), kIdSenderId);
-        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
-        // Unchecking empties both texts and skips their checks.
-        ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
-        ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 0));
-        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
-        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
-        ASSERT_OK(automation::Click(sheet, IDOK));
-      });
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+    ASSERT_OK(automation::SetText(sheet, kIdEmail, "anna@example.org"));
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    EXPECT_FALSE(*automation::IsEnabled(sheet, kIdSubAddress));
+    ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 1));
+    ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12a"));
+    ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 0));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+    EXPECT_EQ(AnswerBox(), Text(96));
+    EXPECT_EQ(*automation::GetSelection(sheet, kSheetTabId), 1);
+    EXPECT_EQ(WaitForFocus(sheet, kIdSubAddress), kIdSubAddress);
+    ASSERT_OK(automation::SetText(sheet, kIdSubAddress, "12#"));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+    EXPECT_EQ(AnswerBox(), Text(199));
+    EXPECT_EQ(WaitForFocus(sheet, kIdSenderId), kIdSenderId);
+    EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
+    // Unchecking empties both texts and skips their checks.
+    ASSERT_OK(automation::SetText(sheet, kIdSenderId, "  "));
+    ASSERT_OK(automation::SetCheck(sheet, kIdUseSubAddSid, 0));
+    EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
+    EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "");
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
   EXPECT_EQ(result, 1);
   const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
   EXPECT_EQ(stored.use_sub_add_sid, 0);
@@ -194,23 +181,16 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
   contact.use_sub_add_sid = 0;
   const int id = Books().Store(kPrivateBook, contact);
   ASSERT_GT(id, 0);
-  Manager manager;
-  ContactEntry entry{};
-  entry.contact_id = id;
-  const std::string book = AnsiText(59);
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(54));
-        // A stored display name none of the compositions makes stays on top.
-        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
-        EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Anna the Agent");
-        EXPECT_EQ(automation::GetItems(sheet, kIdDisplayName)->front(), "Anna the Agent");
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
-        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 0);
-        ASSERT_OK(automation::Click(sheet, IDOK));
-      });
+  const char result = EditStoredContact(id, 59, [&](HWND sheet) {
+    // A stored display name none of the compositions makes stays on top.
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
+    EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Anna the Agent");
+    EXPECT_EQ(automation::GetItems(sheet, kIdDisplayName)->front(), "Anna the Agent");
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "");
+    EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 0);
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
   EXPECT_EQ(result, 1);
   const ContactEntry stored = Books().Read(kPrivateBook, id);
   EXPECT_STREQ(stored.first_name, "Anne");
@@ -226,49 +206,38 @@ TEST_F(AddOrGetContactTest, DeviceContactIsReadOnlyOnThreePages) {
   contact.use_sub_add_sid = 0;
   const int id = Books().Store(kDeviceBook, contact);
   ASSERT_GT(id, 0);
-  Manager manager;
-  ContactEntry entry{};
-  entry.contact_id = id;
-  const std::string book = AnsiText(60);
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(54));
-        EXPECT_EQ(automation::GetItems(sheet, kSheetTabId)->size(), 3u);
-        EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
-        EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
-        EXPECT_FALSE(automation::SetText(sheet, kIdName1, "x").ok()) << "read-only";
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-        EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 1);
-        EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "12");
-        EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "34");
-        EXPECT_FALSE(automation::SetText(sheet, kIdSubAddress, "9").ok()) << "read-only";
-        ASSERT_OK(automation::Select(sheet, kSheetTabId, 2));
-        EXPECT_EQ(*automation::GetText(sheet, kIdSecurity1), "operator");
-        EXPECT_FALSE(automation::SetText(sheet, kIdSecurity1, "x").ok()) << "read-only";
-        ASSERT_OK(automation::Click(sheet, IDCANCEL));
-      });
+  const char result = EditStoredContact(id, 60, [&](HWND sheet) {
+    EXPECT_EQ(automation::GetItems(sheet, kSheetTabId)->size(), 3u);
+    EXPECT_FALSE(*automation::IsVisible(sheet, IDOK));
+    EXPECT_EQ(*automation::GetText(sheet, IDCANCEL), Text(127));
+    EXPECT_FALSE(automation::SetText(sheet, kIdName1, "x").ok()) << "read-only";
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    EXPECT_EQ(*automation::GetCheck(sheet, kIdUseSubAddSid), 1);
+    EXPECT_EQ(*automation::GetText(sheet, kIdSubAddress), "12");
+    EXPECT_EQ(*automation::GetText(sheet, kIdSenderId), "34");
+    EXPECT_FALSE(automation::SetText(sheet, kIdSubAddress, "9").ok()) << "read-only";
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 2));
+    EXPECT_EQ(*automation::GetText(sheet, kIdSecurity1), "operator");
+    EXPECT_FALSE(automation::SetText(sheet, kIdSecurity1, "x").ok()) << "read-only";
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
   EXPECT_EQ(result, 0);
 }
 
 TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
   Books books;
   for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kPrivateBook, Contact("A", "B")), 0);
-  Manager manager;
   ContactEntry entry{};
   std::string warning;
-  const char result = RunExport<char>(
-      [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
-      [&] {
-        HWND sheet = WaitForSheet(Text(53));
-        ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
-        ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
-        ASSERT_OK(automation::Click(sheet, IDOK));
-        auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
-        ASSERT_OK(box);
-        warning = box->text;
-        EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
-      });
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Anna"));
+    ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+    auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
+    ASSERT_OK(box);
+    warning = box->text;
+    EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
+  });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(warning, Text(209));
 }

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "addressbook/manager/converter/converter_run.h"
@@ -27,19 +26,14 @@
 #include "platform/win32/system_time.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace bookmgr_test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace mfd::bookmgr;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 void Touch(const fs::path& path, const std::string& bytes = "x") {
   fs::create_directories(path.parent_path());
@@ -93,7 +87,7 @@ class ConverterTest : public ManagerTest {
 
   std::vector<std::string> JavaArguments() {
     std::vector<std::string> arguments;
-    const std::string bytes = ReadAll(args_);
+    const std::string bytes = mfd::test::ReadFileBytes(args_);
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
       arguments.push_back(bytes.substr(start, end - start));
@@ -116,24 +110,22 @@ class ConverterTest : public ManagerTest {
 
   // The converter dialog is enabled again once a chooser it opened has
   // closed and its handler has run, unless the handler shows a box.
-  static void WaitUntilEnabled(HWND dialog) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto enabled = automation::IsEnabled(dialog, IDCANCEL);
-      if (enabled.ok() && *enabled) return;
-      if (automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true})
-              .ok()) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "the converter dialog stays disabled";
+  static testing::AssertionResult WaitUntilEnabled(HWND dialog) {
+    const bool ready = mfd::test::WaitUntil(
+        [dialog] {
+          auto enabled = automation::IsEnabled(dialog, IDCANCEL);
+          return (enabled.ok() && *enabled) ||
+                 automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true}).ok();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(10));
+    if (!ready) return testing::AssertionFailure() << "the converter dialog stays disabled";
+    return testing::AssertionSuccess();
   }
 
   static void ChooseSource(HWND dialog, const fs::path& path) {
     ASSERT_OK(automation::Click(dialog, kIdSourceBrowse));
     ASSERT_OK(automation::AnswerFileDialog(path.string()));
-    WaitUntilEnabled(dialog);
+    EXPECT_TRUE(WaitUntilEnabled(dialog));
   }
 
   // A CSV destination: the second type makes the name editable.
@@ -143,7 +135,7 @@ class ConverterTest : public ManagerTest {
     ASSERT_OK(automation::Select(chooser, kFileTypeComboId, 1));
     ASSERT_OK(automation::SetText(chooser, kFileNameEditId, path.string()));
     ASSERT_OK(automation::Click(chooser, IDOK));
-    WaitUntilEnabled(dialog);
+    EXPECT_TRUE(WaitUntilEnabled(dialog));
   }
 
   // A restore file: its name is fixed, so it lands in the folder the
@@ -157,7 +149,7 @@ class ConverterTest : public ManagerTest {
     const std::string shown = name.ok() ? *name : std::string();
     EXPECT_FALSE(automation::SetText(chooser, kFileNameEditId, "other.tbf").ok()) << "read-only";
     EXPECT_OK(automation::Click(chooser, IDOK));
-    WaitUntilEnabled(dialog);
+    EXPECT_TRUE(WaitUntilEnabled(dialog));
     return shown;
   }
 
@@ -330,7 +322,7 @@ TEST_F(ConverterTest, ProgressBoxPlaysWhileTheDialogWaitsDisabled) {
     ASSERT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ReadAll(mfd::java::ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(mfd::java::ConverterLogPath()), "CONVERSION SUCCESSFUL\n");
 }
 
 TEST_F(ConverterTest, PictureStandsOnTheDestinationGroupWithGreenLeftOut) {

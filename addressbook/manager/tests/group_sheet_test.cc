@@ -144,30 +144,38 @@ TEST_F(AddOrGetGroupTest, DeviceGroupShowsItsCodeReadOnly) {
   EXPECT_EQ(key, 0);
 }
 
-TEST_F(StoreImportedTest, FullBookOrGroupAnswersTwo) {
+// A full group or a full book answers 2, each from a book of its own: 400
+// members fill the group (-12; the refused member is stored in the book all
+// the same), 2000 contacts the book (-3).
+struct FullCase {
+  const char* what;
+  int members;   // of group 1
+  int contacts;  // stored besides them
+  int group_key;
+};
+
+class StoreImportedFullTest : public StoreImportedTest, public testing::WithParamInterface<FullCase> {};
+
+TEST_P(StoreImportedFullTest, AnswersTwo) {
+  const FullCase& c = GetParam();
   Books books;
   ASSERT_TRUE(books.StoreGroup(kGroups, 1, "Big"));
-  for (int n = 0; n < 400; ++n) ASSERT_GT(books.Store(kContacts, Contact("M", "N"), 1), 0);
-  struct Case {
-    const char* what;
-    int more;  // contacts stored first
-    int group_key;
-  };
-  // 400 members fill the group (-12; the refused member is stored in the
-  // book all the same); 1599 more fill the book (-3).
-  const Case cases[] = {{"full group", 0, 1}, {"full book", 1599, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (int n = 0; n < c.more; ++n) ASSERT_GT(books.Store(kContacts, Contact("A", "B")), 0);
-    ContactEntry entry = Contact("New", "One");
-    std::string warning;
-    const int result = RunExport<int>(
-        [&] { return StoreImportedContact(kContacts, &entry, c.group_key, kAddContactStore); },
-        [&] { warning = AnswerBox(); });
-    EXPECT_EQ(result, kImportBookFull);
-    EXPECT_EQ(warning, Text(209));
-  }
+  for (int n = 0; n < c.members; ++n) ASSERT_GT(books.Store(kContacts, Contact("M", "N"), 1), 0);
+  books.StoreMany(kContacts, c.contacts, [](int) { return Contact("A", "B"); });
+  ContactEntry entry = Contact("New", "One");
+  std::string warning;
+  const int result = RunExport<int>(
+      [&] { return StoreImportedContact(kContacts, &entry, c.group_key, kAddContactStore); },
+      [&] { warning = AnswerBox(); });
+  EXPECT_EQ(result, kImportBookFull);
+  EXPECT_EQ(warning, Text(209));
 }
+
+INSTANTIATE_TEST_SUITE_P(FullBookOrGroup, StoreImportedFullTest,
+                         testing::Values(FullCase{"full group", 400, 0, 1}, FullCase{"full book", 0, 2000, 0}),
+                         [](const testing::TestParamInfo<FullCase>& info) {
+                           return info.param.group_key != 0 ? "Group" : "Book";
+                         });
 
 TEST_F(StoreImportedTest, GroupIsCreatedUnderItsKey) {
   EXPECT_TRUE(StoreImportedGroup("PublicGrpDB", "Imported", 7, "", "G7"));

@@ -28,6 +28,7 @@
 #include "tests/peers/ldap/slapd_server.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -77,62 +78,45 @@ struct Directory {
 
 // Adds a directory through the LDAP server dialog, as a user would.
 void Configure(const Directory& d) {
-  Manager manager;
-  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-  RunExport<int>(
-      [&] {
-        manager.get_ldap_server_settings();
-        return 0;
-      },
-      [&] {
-        auto dialog = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(10));
-        ASSERT_OK(dialog);
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapServer, kServer));
-        if (!d.account.empty()) {
-          ASSERT_OK(automation::SetCheck(*dialog, kIdLdapLogon, 1));
-          ASSERT_OK(automation::SetText(*dialog, kIdLdapAccount, d.account));
-          ASSERT_OK(automation::SetText(*dialog, kIdLdapPassword, d.password));
-        }
-        ASSERT_OK(automation::Select(*dialog, kIdLdapTab, 1));
-        if (d.ssl) ASSERT_OK(automation::SetCheck(*dialog, kIdLdapSsl, 1));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapPort, std::to_string(d.port)));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapMatches, d.matches));
-        ASSERT_OK(automation::SetText(*dialog, kIdLdapSearchBase, kBase));
-        ASSERT_OK(automation::Click(*dialog, kIdLdapAdd));
-        ASSERT_OK(automation::Click(*dialog, kIdLdapClose));
-      });
+  RunLdapServerSettings([&](HWND dialog) {
+    ASSERT_OK(automation::SetText(dialog, kIdLdapServer, kServer));
+    if (!d.account.empty()) {
+      ASSERT_OK(automation::SetCheck(dialog, kIdLdapLogon, 1));
+      ASSERT_OK(automation::SetText(dialog, kIdLdapAccount, d.account));
+      ASSERT_OK(automation::SetText(dialog, kIdLdapPassword, d.password));
+    }
+    ASSERT_OK(automation::Select(dialog, kIdLdapTab, 1));
+    if (d.ssl) ASSERT_OK(automation::SetCheck(dialog, kIdLdapSsl, 1));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapPort, std::to_string(d.port)));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapMatches, d.matches));
+    ASSERT_OK(automation::SetText(dialog, kIdLdapSearchBase, kBase));
+    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
+    ASSERT_OK(automation::Click(dialog, kIdLdapClose));
+  });
 }
 
 bool ResultFileLeft() { return std::filesystem::exists(mfd::abfiles::LdapResultFilePath(kServer)); }
 
 // Waits until the running search has ended (Search usable again).
 testing::AssertionResult WaitForSearchEnd(HWND dialog) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < deadline) {
-    auto enabled = automation::IsEnabled(dialog, kIdSearch);
-    if (enabled.ok() && *enabled && !*automation::IsEnabled(dialog, kIdStop)) {
-      return testing::AssertionSuccess();
-    }
-    // A box holds the dialog disabled: the search shows it on its way out.
-    if (BoxShown()) return testing::AssertionFailure() << "a message box came: " << AnswerBox();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool ended = false;
+  // A box holds the dialog disabled: the search shows it on its way out.
+  bool box = false;
+  mfd::test::WaitUntil(
+      [&] {
+        auto enabled = automation::IsEnabled(dialog, kIdSearch);
+        ended = enabled.ok() && *enabled && !*automation::IsEnabled(dialog, kIdStop);
+        box = !ended && BoxShown();
+        return ended || box;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(10));
+  if (ended) return testing::AssertionSuccess();
+  if (box) return testing::AssertionFailure() << "a message box came: " << AnswerBox();
   return testing::AssertionFailure() << "the directory search did not end";
 }
 
-std::vector<std::vector<std::string>> Rows(HWND dialog) {
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 0;; ++row) {
-    auto read = automation::GetRow(dialog, kIdResults, row);
-    if (!read.ok()) break;
-    rows.push_back(*read);
-  }
-  return rows;
-}
-
 std::vector<std::string> SortedNames(HWND dialog) {
-  std::vector<std::string> names;
-  for (const auto& row : Rows(dialog)) names.push_back(row.at(1));
+  std::vector<std::string> names = ResultNames(dialog);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -181,7 +165,7 @@ TEST_F(LdapSearchTest, SimpleAndCriteriaSearchesListTheEntries) {
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{
+    EXPECT_EQ(ResultRows(dialog), (std::vector<std::vector<std::string>>{
                                 {"", "Ann Lee", "+1 111", "ann@example.org", "Research", "Analytical Engines"}}));
     EXPECT_FALSE(ResultFileLeft());
     EXPECT_TRUE(*automation::IsEnabled(dialog, kIdCloseSearch));
@@ -320,7 +304,7 @@ TEST_F(LdapSearchTest, FailuresAreTold) {
           ASSERT_OK(automation::Click(dialog, kIdSearch));
           EXPECT_EQ(AnswerBox(), Text(c.message));
           ASSERT_TRUE(WaitForSearchEnd(dialog));
-          EXPECT_TRUE(Rows(dialog).empty());
+          EXPECT_TRUE(ResultRows(dialog).empty());
           EXPECT_FALSE(ResultFileLeft());
         },
         c.source);
@@ -385,12 +369,11 @@ TEST_F(LdapSearchTest, StopBeforeAFailingConnectionEndsShowsNoBox) {
     EXPECT_FALSE(*automation::IsEnabled(dialog, kIdCloseSearch)) << "no closing while it runs";
     ASSERT_OK(automation::Close(dialog));
     EXPECT_TRUE(*automation::IsVisible(dialog, kIdResults));
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!listener.accepted() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mfd::test::WaitUntil([&] { return listener.accepted(); }, std::chrono::seconds(10));
     ASSERT_OK(automation::Click(dialog, kIdStop));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_TRUE(Rows(dialog).empty());
+    EXPECT_TRUE(ResultRows(dialog).empty());
   });
 }
 
@@ -411,13 +394,13 @@ TEST_F(LdapSearchTest, StopDuringTheCollectionListsWhatCameWithoutABox) {
     ASSERT_OK(automation::Click(dialog, kIdStop));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
     EXPECT_FALSE(BoxShown());
-    EXPECT_LE(Rows(dialog).size(), 1000u);
+    EXPECT_LE(ResultRows(dialog).size(), 1000u);
     EXPECT_FALSE(ResultFileLeft());
     // The next search is not stopped by the last one's event.
     ASSERT_OK(automation::SetText(dialog, kIdName, "Person 4999"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     ASSERT_TRUE(WaitForSearchEnd(dialog));
-    EXPECT_EQ(Rows(dialog).size(), 1u);
+    EXPECT_EQ(ResultRows(dialog).size(), 1u);
   });
 }
 

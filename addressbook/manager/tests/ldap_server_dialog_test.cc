@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/message_box.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -80,19 +80,10 @@ class LdapServerDialogTest : public ManagerTest {
  protected:
   // Runs the dialog while `driver` drives it; closes it afterwards.
   void Run(const std::function<void(HWND)>& driver) {
-    Manager manager;
-    ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-    RunExport<int>(
-        [&] {
-          manager.get_ldap_server_settings();
-          return 0;
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(10));
-          ASSERT_OK(dialog);
-          driver(*dialog);
-          EXPECT_OK(automation::Click(*dialog, kIdLdapClose));
-        });
+    RunLdapServerSettings([&](HWND dialog) {
+      driver(dialog);
+      EXPECT_OK(automation::Click(dialog, kIdLdapClose));
+    });
   }
 };
 
@@ -299,10 +290,8 @@ TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     EXPECT_EQ(WaitForFocus(dialog, kIdLdapCharset), kIdLdapCharset);
     // Alt+A typed on the page adds through the dialog, once.
     ASSERT_OK(automation::PressKey(dialog, 0, 'A', Modifiers::kAlt));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ListedServers(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    mfd::test::WaitUntil([&] { return !ListedServers(dialog).empty(); }, std::chrono::seconds(10),
+                         std::chrono::milliseconds(10));
     EXPECT_EQ(ListedServers(dialog).size(), 1u);
     // Alt+D deletes only while Delete is enabled.
     ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));

@@ -33,17 +33,8 @@ class LdapServerScreenTest : public ManagerTest {
 };
 
 TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
-  Manager manager;
-  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
-  RunExport<int>(
-      [&] {
-        manager.get_ldap_server_settings();
-        return 0;
-      },
-      [&] {
-        auto found = automation::WaitForDialog(kLdapServerListTemplate, std::chrono::seconds(30));
-        ASSERT_OK(found);
-        const HWND dialog = *found;
+  RunLdapServerSettings(
+      [&](HWND dialog) {
         ASSERT_TRUE(ShownAndActive(dialog));
         ClickAndType(dialog, kIdLdapServer, "ldap.example.org");
 
@@ -63,7 +54,7 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
         // From the page's last field Tab goes on to Add, which Return presses.
         const HWND add = Descendant(dialog, kIdLdapAdd);
         ASSERT_TRUE(PressKeys({"Tab"}));
-        ASSERT_TRUE(FocusedOnScreen(add)) << "Tab did not reach Add";
+        ASSERT_TRUE(mfd::test::WaitForFocus(add)) << "Tab did not reach Add";
         ASSERT_TRUE(PressKeys({"Return"}));
         ASSERT_TRUE(Eventually([&] {
           auto rows = automation::GetItems(dialog, kIdLdapList);
@@ -73,12 +64,13 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
         // The pages start again, the server field focused: a name typed
         // there and left, Escape closes without storing it.
         const HWND server = Descendant(dialog, kIdLdapServer);
-        ASSERT_TRUE(FocusedOnScreen(server)) << "the server field has no focus on the screen";
+        ASSERT_TRUE(mfd::test::WaitForFocus(server)) << "the server field has no focus on the screen";
         ASSERT_TRUE(TypeText("other.example.org"));
         ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdLdapServer) == "other.example.org"; }));
         ASSERT_TRUE(PressKeys({"Escape"}));
         EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
-      });
+      },
+      std::chrono::seconds(30));
   EXPECT_EQ(StoredCount(), 1u);
   const Key key = Key::Open(HKEY_CURRENT_USER, ServerKey(1));
   ASSERT_TRUE(key);

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/search/search_ids.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
@@ -16,6 +17,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 
@@ -52,72 +54,6 @@ ContactEntry Contact(const std::string& first, const std::string& last, const st
   return entry;
 }
 
-Books::Books() : library_("contactdb.dll") {}
-
-int Books::Store(const std::string& file, ContactEntry entry, int group_key) {
-  auto open = library_.Get<ContactDbOpenFn>("Open");
-  auto close = library_.Get<ContactDbCloseFn>("Close");
-  auto add = library_.Get<AddNewContactFn>("AddNewContact");
-  entry.contact_id = 0;
-  if (open(file.c_str(), 'w') != 1) return 0;
-  const int result = add(&entry, group_key, kAddContactStore, file.c_str());
-  close();
-  return result == 1 ? entry.contact_id : result;
-}
-
-ContactEntry Books::Read(const std::string& file, int id) {
-  auto open = library_.Get<ContactDbOpenFn>("Open");
-  auto close = library_.Get<ContactDbCloseFn>("Close");
-  auto get = library_.Get<GetContactFn>("GetContact");
-  ContactEntry entry{};
-  entry.contact_id = id;
-  if (open(file.c_str(), 'r') == 1) get(&entry);
-  close();
-  return entry;
-}
-
-bool Books::StoreGroup(const std::string& group_file, int key, const std::string& name,
-                       const std::string& code) {
-  auto open = library_.Get<ContactDbOpenFn>("Open");
-  auto close = library_.Get<ContactDbCloseFn>("Close");
-  auto add = library_.Get<AddNewGroupFn>("AddNewGroup");
-  open(group_file.c_str(), 'w');
-  const int result = add(name.c_str(), key, group_file.c_str(), kAddGroupCreate, "", code.c_str());
-  close();
-  return result == 1;
-}
-
-Books::Group Books::ReadGroup(const std::string& group_file, int key) {
-  auto open = library_.Get<ContactDbOpenFn>("Open");
-  auto close = library_.Get<ContactDbCloseFn>("Close");
-  auto first = library_.Get<GetFirstContactFn>("GetFirstContact");
-  auto next = library_.Get<GetNextContactFn>("GetNextContact");
-  auto name_of = library_.Get<GetGroupNameFn>("GetGroupName");
-  Group group;
-  if (open(group_file.c_str(), 'r') != 1) return group;
-  group.count = first(key);
-  int ids[400] = {};
-  char furigana[65] = {};
-  char code[8] = {};
-  next(key, ids, furigana, reinterpret_cast<int*>(code));
-  group.furigana = furigana;
-  group.code.assign(code, strnlen(code, sizeof(code)));
-  close();
-  // Names: walk the groups until the key comes.
-  if (open(group_file.c_str(), 'r') == 1) {
-    char name[65] = {};
-    int found = 0;
-    while (name_of(name, &found) == 1) {
-      if (found == key) {
-        group.name = name;
-        break;
-      }
-    }
-  }
-  close();
-  return group;
-}
-
 void ManagerTest::SetUp() {
   std::error_code error;
   std::filesystem::remove_all(std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview", error);
@@ -133,18 +69,50 @@ HWND WaitForSheet(const std::string& title) {
   return found.ok() ? *found : nullptr;
 }
 
-int WaitForFocus(HWND window, int wanted) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int focused = 0;
-  while (true) {
-    auto read = automation::OnWindowThread(window, [&](CWnd&) {
-      CWnd* focus = CWnd::GetFocus();
-      focused = focus != nullptr ? focus->GetDlgCtrlID() : 0;
-    });
-    if (!read.ok() || focused == wanted || std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+char NewContactSheet(ContactEntry* entry, const std::function<void(HWND sheet)>& driver) {
+  Manager manager;
+  return RunExport<char>([&] { return manager.add_or_get_contact(entry, nullptr, 0, 0); },
+                         [&] { driver(WaitForSheet(Text(53))); });
+}
+
+char EditStoredContact(int id, UINT book_text, const std::function<void(HWND sheet)>& driver) {
+  Manager manager;
+  ContactEntry entry{};
+  entry.contact_id = id;
+  const std::string book = AnsiText(book_text);
+  return RunExport<char>([&] { return manager.add_or_get_contact(&entry, book.c_str(), 0, 1); },
+                         [&] { driver(WaitForSheet(Text(54))); });
+}
+
+std::vector<std::vector<std::string>> ResultRows(HWND dialog) {
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 0;; ++row) {
+    auto read = automation::GetRow(dialog, mfd::bookmgr::kIdResults, row);
+    if (!read.ok()) break;
+    rows.push_back(*read);
   }
-  return focused;
+  return rows;
+}
+
+std::vector<std::string> ResultNames(HWND dialog) {
+  std::vector<std::string> names;
+  for (const auto& row : ResultRows(dialog)) names.push_back(row.at(1));
+  return names;
+}
+
+void RunLdapServerSettings(const std::function<void(HWND)>& driver, std::chrono::milliseconds limit) {
+  Manager manager;
+  ASSERT_NE(manager.get_ldap_server_settings, nullptr);
+  RunExport<int>(
+      [&] {
+        manager.get_ldap_server_settings();
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(mfd::bookmgr::kLdapServerListTemplate, limit);
+        ASSERT_OK(dialog);
+        driver(*dialog);
+      });
 }
 
 HelpFolders::HelpFolders()
@@ -203,10 +171,7 @@ void ExpectHelpByFullPath(const std::function<void(const std::function<void(HWND
     folders.PutSystemHelpFile(true);
     run([&](HWND dialog) {
       p.press(dialog);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (RecordedHelpCalls().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      mfd::test::WaitUntil([] { return !RecordedHelpCalls().empty(); }, std::chrono::seconds(10));
     });
     const std::vector<HelpCall> calls = RecordedHelpCalls();
     ASSERT_EQ(calls.size(), 1u);

@@ -15,7 +15,9 @@
 #include "common/bookapi/bookmgr.h"
 #include "platform/ui/automation.h"
 #include "platform/win32/module.h"
+#include "tests/support/focus_wait.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_books.h"
 
 namespace bookmgr_test {
 
@@ -41,27 +43,7 @@ std::string AnsiText(UINT id);
 ContactEntry Contact(const std::string& first, const std::string& last,
                      const std::string& fax = "123");
 
-// contactdb.so's exports on the user's books.
-class Books {
- public:
-  Books();
-  // Stores `entry` in `file` (AddNewContact mode 2); its new id.
-  int Store(const std::string& file, ContactEntry entry, int group_key = 0);
-  // The stored contact `id` of `file`.
-  ContactEntry Read(const std::string& file, int id);
-  // Creates group `key` in `group_file`.
-  bool StoreGroup(const std::string& group_file, int key, const std::string& name,
-                  const std::string& code = "");
-  // Member ids of group `key` of `group_file`, its furigana and code.
-  struct Group {
-    int count = -1;
-    std::string name, furigana, code;
-  };
-  Group ReadGroup(const std::string& group_file, int key);
-
- private:
-  mfd::win32::Library library_;
-};
+using mfd::test::Books;
 
 // Every test starts without books.
 class ManagerTest : public testing::Test {
@@ -76,9 +58,27 @@ T RunExport(std::function<T()> call, std::function<void()> driver);
 // The first sheet shown (waits for it).
 HWND WaitForSheet(const std::string& title);
 
-// The id of the control that has the focus in `window`'s thread, polled
-// until it is `wanted` or 5 s passed.
-int WaitForFocus(HWND window, int wanted);
+// Runs AddOrGetContact for a new contact (no book, mode 0) into `entry`
+// while `driver` drives its sheet (titled text 53); AddOrGetContact's
+// answer.
+char NewContactSheet(ContactEntry* entry, const std::function<void(HWND sheet)>& driver);
+
+// Opens stored contact `id` of the book named by text `book_text` in its
+// sheet (AddOrGetContact, mode 1) while `driver` drives the sheet;
+// AddOrGetContact's answer.
+char EditStoredContact(int id, UINT book_text, const std::function<void(HWND sheet)>& driver);
+
+// The rows of a search dialog's result list, every column; and column 1
+// (the name) of each.
+std::vector<std::vector<std::string>> ResultRows(HWND dialog);
+std::vector<std::string> ResultNames(HWND dialog);
+
+// Runs GetLDAPServerSettings while `driver` drives its dialog, once shown
+// within `limit`; the driver closes it.
+void RunLdapServerSettings(const std::function<void(HWND)>& driver,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+using mfd::test::WaitForFocus;
 
 // Answers the next message box (OK unless told) and gives its text.
 using mfd::test::AnswerBox;

@@ -10,6 +10,7 @@
 
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/focus_wait.h"
 #include "tests/support/wait.h"
 
 namespace bookmgr_test {
@@ -77,12 +78,6 @@ inline std::string TextOf(HWND window, int id) {
   return text.ok() ? *text : "?";
 }
 
-// Whether the widget of `control` has the focus on the screen, waiting for it.
-inline bool FocusedOnScreen(HWND control) {
-  return mfd::ui::wx::WaitForWidget(control, [](const mfd::ui::wx::WidgetView& v) { return v.focused; },
-                                    std::chrono::seconds(20))
-      .has_value();
-}
 
 // Clicks into edit box `id` of the shown page and types `text` over what it
 // held, as a person does (Ctrl+A first).
@@ -90,7 +85,7 @@ inline void ClickAndType(HWND window, int id, const std::string& text) {
   const HWND edit = Descendant(window, id);
   ASSERT_NE(edit, nullptr);
   mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(edit));
-  ASSERT_TRUE(FocusedOnScreen(edit)) << "the click did not focus control " << id;
+  ASSERT_TRUE(mfd::test::WaitForFocus(edit)) << "the click did not focus control " << id;
   ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
   ASSERT_TRUE(mfd::test::TypeText(text));
   ASSERT_TRUE(mfd::ui::wx::test_support::Eventually([&] { return TextOf(window, id) == text; }))

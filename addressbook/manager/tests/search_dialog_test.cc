@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/win32/folders.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookmgr_test {
 namespace {
@@ -40,21 +40,6 @@ ContactEntry Person(const std::string& display, const std::string& fax, const st
   return entry;
 }
 
-// Adds stored contact `id` to group `key` of the private book.
-void AddToGroup(int id, int key) {
-  mfd::win32::Library db("contactdb.dll");
-  auto open = db.Get<ContactDbOpenFn>("Open");
-  auto close = db.Get<ContactDbCloseFn>("Close");
-  auto get = db.Get<GetContactFn>("GetContact");
-  auto add = db.Get<AddNewContactFn>("AddNewContact");
-  ContactEntry entry{};
-  entry.contact_id = id;
-  ASSERT_EQ(open(kContacts, 'r'), 1);
-  ASSERT_EQ(get(&entry), 1);
-  close();
-  ASSERT_EQ(add(&entry, key, kAddContactToGroup, kContacts), 1);
-}
-
 // Every entry of TempSel.dat up to `count`.
 std::vector<ContactPick> Picks(int count) {
   auto file = mfd::abfiles::SelectionFile::Load(mfd::abfiles::SelectionFileKind::kContactPicks, AnsiText(243));
@@ -63,22 +48,6 @@ std::vector<ContactPick> Picks(int count) {
   return picks;
 }
 
-std::vector<std::vector<std::string>> Rows(HWND dialog) {
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 0;; ++row) {
-    auto read = automation::GetRow(dialog, kIdResults, row);
-    if (!read.ok()) break;
-    rows.push_back(*read);
-  }
-  return rows;
-}
-
-// Column 1 (the name) of every row.
-std::vector<std::string> Names(HWND dialog) {
-  std::vector<std::string> names;
-  for (const auto& row : Rows(dialog)) names.push_back(row.at(1));
-  return names;
-}
 
 void SelectRows(HWND dialog, const std::vector<int>& rows) {
   EXPECT_OK(automation::OnWindowThread(dialog, [&](CWnd& window) {
@@ -128,8 +97,8 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
   for (int key = 1; key <= 3; ++key) ASSERT_TRUE(books.StoreGroup(kGroups, key, "G" + std::to_string(key)));
   const int ann = books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org"), 1);
   ASSERT_GT(ann, 0);
-  AddToGroup(ann, 2);
-  AddToGroup(ann, 3);
+  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 2));
+  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 3));
   ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
   const int outcome = Find(&state_, [](HWND dialog) {
     EXPECT_EQ(*automation::GetWindowText(dialog), Text(234));
@@ -138,7 +107,7 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    const auto rows = Rows(dialog);
+    const auto rows = ResultRows(dialog);
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> groups;
     for (const auto& row : rows) {
@@ -189,12 +158,12 @@ TEST_F(SearchDialogTest, SimpleSearchEmptiesBlankValuesAndNeedsOne) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "  "));
     ASSERT_OK(automation::SetText(dialog, kIdMail, "bob@"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    EXPECT_EQ(Names(dialog), std::vector<std::string>{"Bob Ray"});
+    EXPECT_EQ(ResultNames(dialog), std::vector<std::string>{"Bob Ray"});
     EXPECT_EQ(*automation::GetText(dialog, kIdName), "");
     ASSERT_OK(automation::SetText(dialog, kIdMail, "nobody"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     EXPECT_EQ(AnswerBox(), Text(212));
-    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_TRUE(ResultNames(dialog).empty());
     // No data source.
     ASSERT_OK(automation::Click(dialog, kIdNewSearch));
     EXPECT_EQ(*automation::GetSelection(dialog, kIdDataSource), -1);
@@ -239,7 +208,7 @@ TEST_F(SearchDialogTest, CriteriaLinesSearchEveryMode) {
       ASSERT_OK(automation::Click(dialog, kIdAddCriterion));
       ASSERT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 1u);
       ASSERT_OK(automation::Click(dialog, kIdSearch));
-      std::vector<std::string> names = Names(dialog);
+      std::vector<std::string> names = ResultNames(dialog);
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, c.names);
       EXPECT_FALSE(*automation::IsEnabled(dialog, kIdAddCriterion));
@@ -288,11 +257,11 @@ TEST_F(SearchDialogTest, HeaderClicksReverseTheOrder) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdFax, "1"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
     ASSERT_OK(automation::ClickColumn(dialog, kIdResults, 1));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
     ASSERT_OK(automation::ClickColumn(dialog, kIdResults, 1));
-    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
   });
   // Descending from the caller.
   Find(
@@ -301,7 +270,7 @@ TEST_F(SearchDialogTest, HeaderClicksReverseTheOrder) {
         ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
         ASSERT_OK(automation::SetText(dialog, kIdFax, "1"));
         ASSERT_OK(automation::Click(dialog, kIdSearch));
-        EXPECT_EQ(Names(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+        EXPECT_EQ(ResultNames(dialog), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
       },
       0, 0);
 }
@@ -342,7 +311,7 @@ TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
       ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
       ASSERT_OK(automation::SetText(dialog, kIdName, "e"));  // all three
       ASSERT_OK(automation::Click(dialog, kIdSearch));
-      ASSERT_EQ(Names(dialog).size(), 3u);
+      ASSERT_EQ(ResultNames(dialog).size(), 3u);
       SelectRows(dialog, {0, 1, 2});
       ASSERT_OK(automation::Click(dialog, kIdSelect));
       ChooseKinds(fax, mail);
@@ -438,15 +407,12 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     // Alt+S typed in the page's name edit searches through the dialog.
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::PressKey(dialog, kIdName, 'S', Modifiers::kAlt));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Names(dialog).empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(Names(dialog), std::vector<std::string>{"Ann Lee"});
+    mfd::test::WaitUntil([&] { return !ResultNames(dialog).empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
+    EXPECT_EQ(ResultNames(dialog), std::vector<std::string>{"Ann Lee"});
     // Alt+T (Stop) is disabled: nothing; Alt+N clears.
     ASSERT_OK(automation::PressKey(dialog, 0, 'T', Modifiers::kAlt));
     ASSERT_OK(automation::PressKey(dialog, 0, 'N', Modifiers::kAlt));
-    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_TRUE(ResultNames(dialog).empty());
     // Alt+D on the criteria page adds the line; pressed in the dialog it is
     // handed to the page.
     ASSERT_OK(automation::Select(dialog, kIdSearchTab, 1));
@@ -455,10 +421,8 @@ TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 1u);
     ASSERT_OK(automation::SetText(dialog, kIdValue, "y"));
     ASSERT_OK(automation::PressKey(dialog, kIdSearch, 'D', Modifiers::kAlt));
-    const auto added = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (automation::GetItems(dialog, kIdCriteria)->size() < 2 && std::chrono::steady_clock::now() < added) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    mfd::test::WaitUntil([&] { return automation::GetItems(dialog, kIdCriteria)->size() >= 2; },
+                         std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_EQ(automation::GetItems(dialog, kIdCriteria)->size(), 2u);
     // Alt+C closes.
     ASSERT_OK(automation::PressKey(dialog, 0, 'C', Modifiers::kAlt));

@@ -26,18 +26,12 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace mfd {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 enum class Outcome { kReplaced, kRefused };
 
@@ -134,7 +128,7 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtAFileIsReplacedOrRefusedNeverFollowed) {
     const fs::path path = c.path();
     PlantLinkAt(path);
     const bool done = c.write();
-    EXPECT_EQ(Slurp(target_), "target");
+    EXPECT_EQ(mfd::test::ReadFileBytes(target_), "target");
     EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);

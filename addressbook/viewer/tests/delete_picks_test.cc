@@ -60,7 +60,7 @@ void AnswerYes(HWND window, UINT command) {
 }
 
 TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 3, "Sales");
   const int anna = books.Store(BookFile(148), Contact("Anna", "Berg", "0301", ""), 3);
   const int bert = books.Store(BookFile(148), Contact("Bert", "Cole", "0302", ""));

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -63,7 +63,7 @@ class DestinationPicksTest : public testing::Test {
   // Private book: Anna (fax), Bert (e-mail), Carl (both), Dora (both), Eva
   // (fax). Group 3 "Sales": Anna and Eva. Group 4 "Board": Bert and Carl.
   void SetUp() override {
-    TestBooks books;
+    Books books;
     books.StoreGroup(BookFile(149), 3, "Sales");
     books.StoreGroup(BookFile(149), 4, "Board");
     anna_ = books.Store(BookFile(148), Contact("Anna", "Berg", "0301", ""), 3);
@@ -212,18 +212,11 @@ TEST_F(DestinationPicksTest, TheLimitStopsAPickBeforeAnythingChanges) {
 TEST_F(DestinationPicksTest, AContactListedTwiceApartCountsOnce) {
   // Group 5 "Twins": Anna, another Anna Berg, Anna again; the list keeps
   // that order among equal names.
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 5, "Twins");
-  ContactEntry anna = Contact("Anna", "Berg", "0301", "");
-  anna.contact_id = anna_;
-  const mfd::contactdb::ContactDbBinding db;
-  auto add_to_group = [&] {
-    auto add = db.Get<AddNewContactFn>("AddNewContact");
-    return db.OpenWithRetry(BookFile(148), 'w') && add(&anna, 5, kAddContactToGroup, BookFile(148).c_str()) == 1;
-  };
-  ASSERT_TRUE(add_to_group());
+  ASSERT_TRUE(books.AddToGroup(BookFile(148), anna_, 5));
   const int other = books.Store(BookFile(148), Contact("Anna", "Berg", "0399", ""), 5);
-  ASSERT_TRUE(add_to_group());
+  ASSERT_TRUE(books.AddToGroup(BookFile(148), anna_, 5));
   ASSERT_NE(Open(400), nullptr);
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(56), "Twins"})));
   std::vector<int> ids;
@@ -268,10 +261,8 @@ TEST_F(DestinationPicksTest, AWholeGroupIsPickedAndDroppedFromTheTree) {
   ASSERT_OK(automation::RightClickTreeItem(window_, kIdTree, sales));
   ASSERT_OK(automation::ChooseContextMenuItem(kSelectFax));
   // The menu's command comes after the menu closed.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadCounters() != Counters{0, 0, 0} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  mfd::test::WaitUntil([&] { return ReadCounters() == Counters{0, 0, 0}; }, std::chrono::seconds(20),
+                       std::chrono::milliseconds(20));
   EXPECT_EQ(Pictures(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ReadCounters(), (Counters{0, 0, 0}));
   EXPECT_EQ(ValidPicks(), 0);

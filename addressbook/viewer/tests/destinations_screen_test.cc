@@ -84,7 +84,7 @@ class DestinationsScreenTest : public testing::Test {
     if (window_ != nullptr && IsWindow(window_)) (void)automation::ClickMenuItem(window_, kExit, kViewerAnswers);
   }
 
-  TestBooks books_;
+  Books books_;
   const std::filesystem::path list_file_ = mfd::test::SandboxDir() / "FaxData";
   Viewer viewer_;
   std::optional<ViewerRun> run_;

@@ -25,6 +25,7 @@
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace bookview_test {
 namespace {
@@ -89,11 +90,6 @@ std::map<std::string, std::string> ReadRecord(const std::string& record, std::sp
   return values;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool SelectionFilesExist() {
   using mfd::abfiles::SelectionFileKind;
   return std::filesystem::exists(mfd::abfiles::SelectionFilePath(SelectionFileKind::kContactPicks)) ||
@@ -116,7 +112,7 @@ class DestinationsTest : public testing::Test {
   // Jiro (e-mail, furigana).
   void SetUp() override {
     ::setenv("ANSI_CODEPAGE", "932", 1);
-    TestBooks books;
+    Books books;
     ContactEntry yamada = Contact(kTaro, kYamada, "0311112222", "taro@example.jp");
     Put(yamada.company_name, kSato);  // any company name in 932
     Put(yamada.sub_address, "12");
@@ -189,7 +185,7 @@ TEST_F(DestinationsTest, TwoFaxesAndAnAddressReachTheListFile) {
   EXPECT_EQ(run_->Result(), 1);
   EXPECT_FALSE(SelectionFilesExist());
 
-  const std::string bytes = ReadFile(list_file_);
+  const std::string bytes = mfd::test::ReadFileBytes(list_file_);
   ASSERT_EQ(bytes.size(), 8u + 1268u + 2u * 1308u);
   EXPECT_EQ(std::filesystem::status(list_file_).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -254,7 +250,7 @@ TEST_F(DestinationsTest, RemovingEveryLineWritesTwoZeroCounts) {
   EXPECT_FALSE(*remove_enabled);
   ASSERT_OK(automation::Click(dialog, IDOK));
   EXPECT_EQ(run_->Result(), 1);
-  EXPECT_EQ(ReadFile(list_file_), std::string(8, '\0'));
+  EXPECT_EQ(mfd::test::ReadFileBytes(list_file_), std::string(8, '\0'));
   EXPECT_FALSE(SelectionFilesExist());
 }
 
@@ -285,7 +281,7 @@ TEST_F(DestinationsTest, ReturnPressesOkOnceTheFocusedRemoveIsDisabled) {
   EXPECT_EQ(FocusedId(dialog), IDOK);
   ASSERT_OK(automation::PressKey(dialog, 0, VK_RETURN));
   EXPECT_EQ(run_->Result(), 1);
-  EXPECT_EQ(ReadFile(list_file_), std::string(8, '\0'));
+  EXPECT_EQ(mfd::test::ReadFileBytes(list_file_), std::string(8, '\0'));
   EXPECT_FALSE(SelectionFilesExist());
 }
 

@@ -38,7 +38,7 @@ std::string Marks(HWND window, int count) {
   return marks;
 }
 
-class DeviceChoiceTest : public testing::Test {
+class DeviceChoiceTest : public ViewerWindowTest {
  protected:
   // Three devices, the second fetched last; the device book's copy holds Jo
   // in group 1 "Team".
@@ -49,24 +49,9 @@ class DeviceChoiceTest : public testing::Test {
       devices.SetString("Address" + std::to_string(i), "127.0.0." + std::to_string(i + 1));
     }
     mfd::registry::Key::Create(HKEY_CURRENT_USER, kViewerKey).SetString("Last RetName", "Device 1");
-    TestBooks books;
+    Books books;
     books.StoreGroup(BookFile(151), 1, "Team");
     books.Store(BookFile(150), Contact("Jo", "Fox", "0311", ""), 1);
-  }
-
-  HWND Open() {
-    run_ = std::make_unique<ViewerRun>([this] { return viewer_.open("", 0xFFFFFFFFu, ""); });
-    window_ = run_->WaitForWindow();
-    return window_;
-  }
-
-  void TearDown() override {
-    if (window_ != nullptr && IsWindow(window_)) {
-      EXPECT_TRUE(automation::Close(window_).ok());
-    }
-    if (run_ != nullptr) {
-      EXPECT_EQ(run_->Result(), 1);
-    }
   }
 
   // Highlights `highlighted` in the menu, then sends `command` as an
@@ -77,14 +62,10 @@ class DeviceChoiceTest : public testing::Test {
       w.SendMessage(WM_COMMAND, command, 0);
     }));
   }
-
-  Viewer viewer_;
-  std::unique_ptr<ViewerRun> run_;
-  HWND window_ = nullptr;
 };
 
 TEST_F(DeviceChoiceTest, TheCommandNamesTheDeviceAndTheOldCopyGoes) {
-  HWND window = Open();
+  HWND window = OpenBrowser();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(Marks(window, 3), "-x-");
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(56), "Team"}));
@@ -111,7 +92,7 @@ TEST_F(DeviceChoiceTest, ACopyThatCannotBeDeletedKeepsTheDevice) {
   // A folder in the contact file's place cannot be removed as a file.
   std::filesystem::remove(WorkFile(150));
   std::filesystem::create_directories(WorkFile(150) / "held");
-  HWND window = Open();
+  HWND window = OpenBrowser();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(PostMessage(window, WM_COMMAND, kFirstDevice + 2, 0));
   auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));

@@ -66,7 +66,7 @@ fs::path WorkFile(UINT text) { return fs::path(mfd::win32::ProfileFolder()) / "b
 void PlaceCopy() {
   fs::remove(WorkFile(150));
   fs::remove(WorkFile(151));
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(151), 1, "Team");
   ContactEntry jo = Contact("Jo", "Fox", "0311", "");
   std::strncpy(jo.display_name, "Jo Fox", sizeof(jo.display_name) - 1);
@@ -132,7 +132,7 @@ testing::AssertionResult WaitForList(HWND window, const std::vector<std::string>
   return result;
 }
 
-class DeviceCommandsTest : public testing::Test {
+class DeviceCommandsTest : public ViewerWindowTest {
  protected:
   void SetUp() override {
     Key client = Key::Create(HKEY_CURRENT_USER, kClientKey);
@@ -140,26 +140,6 @@ class DeviceCommandsTest : public testing::Test {
     client.SetDword("Retry", 1);
     client.SetDword("RetryInterval", 100);
   }
-
-  // A picker window whose caller allows both kinds.
-  HWND Open() {
-    run_ = std::make_unique<ViewerRun>([this] { return viewer_.open_new("Fax", 400, "FaxData", 1, 1); });
-    window_ = run_->WaitForWindow();
-    return window_;
-  }
-
-  void CloseWindow() {
-    if (window_ != nullptr && IsWindow(window_)) {
-      EXPECT_OK(automation::Close(window_));
-    }
-    if (run_ != nullptr) {
-      EXPECT_EQ(run_->Result(), 1);
-    }
-    run_.reset();
-    window_ = nullptr;
-  }
-
-  void TearDown() override { CloseWindow(); }
 
   // Jo Fox of the device book picked for fax through Find.
   testing::AssertionResult PickJo() {
@@ -197,10 +177,6 @@ class DeviceCommandsTest : public testing::Test {
     }
     return testing::AssertionSuccess();
   }
-
-  Viewer viewer_;
-  std::unique_ptr<ViewerRun> run_;
-  HWND window_ = nullptr;
 };
 
 // The list evolves from row to row as the server leaves it: OK writes the
@@ -211,7 +187,7 @@ TEST_F(DeviceCommandsTest, DeviceSettingRebuildsTheSubmenuAndDropsTheCopyOfAnoth
   RegisterDevices({d0, d1, d2});
   Key::Create(HKEY_CURRENT_USER, kViewerKey).SetString("Last RetName", "Device 0");
   PlaceCopy();
-  ASSERT_NE(Open(), nullptr);
+  ASSERT_NE(OpenPicker(), nullptr);
   ASSERT_EQ(Marks(window_, 3), "x--");
   struct Case {
     const char* what;
@@ -286,7 +262,7 @@ TEST_F(DeviceCommandsTest, RefreshFetchesTheBookAgainFromTheDeviceThatAnswers) {
     SCOPED_TRACE(c.what);
     RegisterDevices({c.registered});
     PlaceCopy();
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenPicker(), nullptr);
     ASSERT_TRUE(PickJo());
     ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(60)}));
     ASSERT_TRUE(WaitForList(window_, {"Jo Fox"}));
@@ -313,7 +289,7 @@ TEST_F(DeviceCommandsTest, RefreshWithoutAnAnsweringAddressRunsDeviceSettingAndK
     SCOPED_TRACE(c.what);
     RegisterDevices({c.registered});
     PlaceCopy();
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenPicker(), nullptr);
     ASSERT_TRUE(PickJo());
     ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(60)}));
     const auto start = std::chrono::steady_clock::now();
@@ -330,9 +306,9 @@ TEST_F(DeviceCommandsTest, RefreshWithoutAnAnsweringAddressRunsDeviceSettingAndK
 }
 
 TEST_F(DeviceCommandsTest, RefreshOnTheRootDoesNothingAndOnThePrivateBookReadsItsGroups) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 1, "Staff");
-  ASSERT_NE(Open(), nullptr);
+  ASSERT_NE(OpenPicker(), nullptr);
   ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58)}));
   const std::vector<std::string> before = TreeLines(window_);

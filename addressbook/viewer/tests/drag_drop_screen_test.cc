@@ -41,7 +41,7 @@ bool Captured(HWND window) {
 
 // The contacts of `file`, counted on the viewer's thread: the process has
 // one book open at a time, and the drop writes on that thread meanwhile.
-int CountOnViewerThread(HWND window, TestBooks& books, const std::string& file) {
+int CountOnViewerThread(HWND window, Books& books, const std::string& file) {
   int count = -1;
   EXPECT_OK(automation::OnWindowThread(window, [&](CWnd&) { count = books.Count(file); }, kViewerAnswers));
   return count;
@@ -61,7 +61,7 @@ class ViewerScreenDragTest : public testing::Test {
  protected:
   void SetUp() override { UseVirtualDisplay(); }
 
-  TestBooks books_;
+  Books books_;
 };
 
 TEST_F(ViewerScreenDragTest, DeviceContactDroppedOnThePrivateContactsFolderIsCopied) {

@@ -150,7 +150,7 @@ class ViewerDragTest : public testing::Test {
     return window;
   }
 
-  TestBooks books_;
+  Books books_;
   std::unique_ptr<ViewerWindow> viewer_;
 };
 

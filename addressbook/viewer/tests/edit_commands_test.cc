@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ void CopyAllOf(HWND window, const std::vector<std::string>& path) {
   ASSERT_OK(automation::ClickMenuItem(window, kCopy, kBookCommand));
 }
 
-void StoreMany(TestBooks& books, int count, int group_key = 0) {
+void StoreMany(Books& books, int count, int group_key = 0) {
   auto make = [](int i) { return Contact("P" + std::to_string(i), "Q", "1", ""); };
   if (group_key == 0) {
     books.StoreMany(BookFile(148), count, make);
@@ -114,7 +113,7 @@ mfd::Result<HWND> WaitForSheet(UINT title) {
 std::string BookPath(UINT text_id) { return mfd::win32::ProfileFolder() + "/bookview/" + BookFile(text_id); }
 
 TEST(ViewerClipboardTest, PrivateContactsJoinAGroupOnceAndPasteAsNewCopiesIntoTheBook) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 3, "Sales");
   const int anna = books.Store(BookFile(148), Contact("Anna", "Berg", "0301", ""), 3);
   const int bert = books.Store(BookFile(148), Contact("Bert", "Cole", "", "bert@example.org"));
@@ -146,7 +145,7 @@ TEST(ViewerClipboardTest, PrivateContactsJoinAGroupOnceAndPasteAsNewCopiesIntoTh
 }
 
 TEST(ViewerClipboardTest, OutsideContactsPasteWithSubAddressAndOwnSettings) {
-  TestBooks books;
+  Books books;
   ContactEntry mapi = Contact("Mia", "Park", "0401", "mia@example.org");
   mapi.use_device_settings = 1;
   mapi.use_sub_add_sid = 0;
@@ -171,7 +170,7 @@ TEST(ViewerClipboardTest, OutsideContactsPasteWithSubAddressAndOwnSettings) {
 }
 
 TEST(ViewerClipboardTest, ContactsPastedUpToTheBooksLimit) {
-  TestBooks books;
+  Books books;
   books.Store(BookFile(152), Contact("Mia", "Park", "0401", ""));
   books.Store(BookFile(152), Contact("Ole", "Lund", "0402", ""));
   StoreMany(books, 1999);
@@ -186,7 +185,7 @@ TEST(ViewerClipboardTest, ContactsPastedUpToTheBooksLimit) {
 }
 
 TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 1, "Three");
   for (const char* name : {"A", "B", "C"}) books.Store(BookFile(148), Contact(name, "Z", "1", ""), 1);
   StoreMany(books, 1995);
@@ -203,7 +202,7 @@ TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
 }
 
 TEST(ViewerClipboardTest, AGroupPastedAsANewGroupWithNewMembers) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(151), 4, "Team");
   books.Store(BookFile(150), Contact("Jo", "Fox", "0311", ""), 4);
   books.Store(BookFile(150), Contact("Lu", "Hay", "0312", ""), 4);
@@ -221,7 +220,7 @@ TEST(ViewerClipboardTest, AGroupPastedAsANewGroupWithNewMembers) {
 }
 
 TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
-  TestBooks books;
+  Books books;
   for (int key = 1; key <= 200; ++key) books.StoreGroup(BookFile(149), key, "G" + std::to_string(key));
   ViewerWindow viewer(false);
   HWND window = viewer.get();
@@ -235,7 +234,7 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
 // New Contact through the manager's sheet: the row at the top and the count
 // of the book or the group.
 TEST(ViewerNewEntriesTest, NewContactShowsItsRowAndTheCount) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 2, "Club");
   struct Row {
     const char* what;
@@ -270,7 +269,7 @@ TEST(ViewerNewEntriesTest, NewContactShowsItsRowAndTheCount) {
 }
 
 TEST(ViewerNewEntriesTest, NoSheetForAFullBookOrGroup) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 2, "Full");
   StoreMany(books, 400, 2);
   struct Row {
@@ -306,7 +305,7 @@ TEST(ViewerNewEntriesTest, NewGroupAppendsItsNode) {
   // the books may be opened here without sharing the library's stream.
   EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Friends"}));
   const auto lines = TreeLines(window);
-  TestBooks books;
+  Books books;
   EXPECT_TRUE(books.HasGroup(BookFile(149), 1));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(56) + " *"), lines.end()) << "the groups folder shown";
   EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Friends"), lines.end());
@@ -325,22 +324,16 @@ class ViewerDeleteTest : public testing::Test {
     ids_.push_back(books_.Store(BookFile(148), Contact("Dora", "D", "04", ""), 4));
     ids_.push_back(books_.Store(BookFile(148), Contact("Emil", "E", "05", ""), 4));
     // Carl joins Team too; Dora leaves it (stored there only to be in a group file).
-    ContactEntry carl{};
-    carl.contact_id = ids_[2];
+    ASSERT_TRUE(books_.AddToGroup(BookFile(148), ids_[2], 4));
     mfd::contactdb::ContactDbBinding db;
-    auto add = db.Get<AddNewContactFn>("AddNewContact");
     auto remove = db.Get<DeleteContactFn>("DeleteContact");
-    ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
-    carl = books_.Read(BookFile(148), ids_[2]);
-    EXPECT_EQ(add(&carl, 4, kAddContactToGroup, BookFile(148).c_str()), 1);
-    db.Close();
     ASSERT_TRUE(db.OpenWithRetry(BookFile(149), 'w'));
     remove(4, ids_[3]);
     db.Close();
     ASSERT_EQ(books_.Members(BookFile(149), 4), (std::vector<int>{ids_[2], ids_[4]}));
   }
 
-  TestBooks books_;
+  Books books_;
   std::vector<int> ids_;
 };
 
@@ -396,7 +389,9 @@ TEST_F(ViewerDeleteTest, CancelStopsAfterTheIdAtHandAndTheWindowWaitsForTheWorke
   EXPECT_FALSE(WindowEnabled(window));
   ASSERT_OK(automation::Click(*box, IDCANCEL));
   EXPECT_TRUE(mfd::test::WaitUntil([&] { return !IsWindowVisible(*box); }, std::chrono::seconds(10)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A task on the window's thread runs after all that Cancel queued there,
+  // so a window enabled by Cancel itself would show by then.
+  ASSERT_OK(automation::OnWindowThread(window, [](CWnd&) {}));
   EXPECT_FALSE(WindowEnabled(window)) << "the worker still runs";
   hold.reset();
   WaitForWorker(window);
@@ -443,7 +438,7 @@ TEST_F(ViewerDeleteTest, AGroupThatCannotBeDeletedIsKept) {
 // name changed in the sheet renames the node, and the folder's row is
 // selected again.
 TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
-  TestBooks books;
+  Books books;
   books.StoreGroup(BookFile(149), 2, "Club");
   books.StoreGroup(BookFile(149), 3, "Sales");
   ViewerWindow viewer(false);

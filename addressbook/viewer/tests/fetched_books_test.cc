@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
@@ -20,6 +19,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -47,18 +47,14 @@ bool WindowEnabled(HWND window) {
 // started it returns early: waits (at most 30 s) until the window is
 // enabled again and shows `rows` rows.
 bool WaitForRows(HWND window, std::size_t rows) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (WindowEnabled(window) && ListNames(window).size() == rows) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return mfd::test::WaitUntil([&] { return WindowEnabled(window) && ListNames(window).size() == rows; },
+                              std::chrono::seconds(30), std::chrono::milliseconds(20));
 }
 
 class FetchedBooksTest : public testing::Test {
  protected:
   void SetUp() override {
-    TestBooks books;  // makes the book folder
+    Books books;  // makes the book folder
     auto client = mfd::registry::Key::Create(HKEY_CURRENT_USER, kClientKey);
     client.SetDword("TimeOut", 100);
     client.SetDword("Retry", 1);

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/tests/book_access.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -27,7 +27,6 @@ constexpr UINT kImportingTemplate = 3017;
 constexpr UINT kExportingTemplate = 3021;
 constexpr int kIdTree = 3000;
 constexpr int kIdList = 3001;
-constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
 std::vector<std::string> ImportedNames() {
   std::vector<std::string> names;
@@ -44,37 +43,28 @@ void StoreOldImportBook() {
 
 // True once no progress box is left and the window takes input again.
 bool WaitForTransferEnd(HWND window) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    bool box = false;
-    for (const automation::TopLevel& top : automation::ListWindows()) {
-      box = box || top.template_id == kImportingTemplate || top.template_id == kExportingTemplate;
-    }
-    bool enabled = false;
-    const bool asked =
-        automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
-    if (!box && asked && enabled) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return mfd::test::WaitUntil(
+      [window] {
+        bool box = false;
+        for (const automation::TopLevel& top : automation::ListWindows()) {
+          box = box || top.template_id == kImportingTemplate || top.template_id == kExportingTemplate;
+        }
+        bool enabled = false;
+        const bool asked =
+            automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
+        return !box && asked && enabled;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(20));
 }
 
-class FileCommandsTest : public testing::Test {
+class FileCommandsTest : public ViewerWindowTest {
  protected:
   // The books the window shows at its start are made before it.
   virtual void MakeBooks() {}
 
   void SetUp() override {
     MakeBooks();
-    run_.emplace([this] { return viewer_.open("", kAllBits, ""); });
-    window_ = run_->WaitForWindow();
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    if (window_ != nullptr) EXPECT_OK(automation::Close(window_));
-    if (run_) {
-      EXPECT_EQ(run_->Result(), 1);
-    }
+    ASSERT_NE(OpenBrowser(), nullptr);
   }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
@@ -82,10 +72,6 @@ class FileCommandsTest : public testing::Test {
     books::WriteBytes(file, bytes);
     return file;
   }
-
-  Viewer viewer_;
-  std::optional<ViewerRun> run_;
-  HWND window_ = nullptr;
 };
 
 TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {

@@ -60,32 +60,13 @@ std::string SelectedTreeLine(HWND window) {
   return "";
 }
 
-class FindCommandTest : public testing::Test {
- protected:
-  void Open(std::function<int()> call) {
-    run_ = std::make_unique<ViewerRun>(std::move(call));
-    window_ = run_->WaitForWindow();
-  }
-
-  void TearDown() override {
-    if (window_ != nullptr && IsWindow(window_)) {
-      EXPECT_OK(automation::Close(window_));
-    }
-    if (run_ != nullptr) {
-      EXPECT_EQ(run_->Result(), 1);
-    }
-  }
-
-  Viewer viewer_;
-  std::unique_ptr<ViewerRun> run_;
-  HWND window_ = nullptr;
-};
+using FindCommandTest = ViewerWindowTest;
 
 TEST_F(FindCommandTest, PicksMadeInTheSearchGoToTheSelectionAndTheirCountsComeBack) {
-  TestBooks books;
+  Books books;
   books.Store(BookFile(148), Named("Ann", "Lee", "0311"));
   books.Store(BookFile(148), Named("Bob", "Rey", "0322"));
-  Open([this] { return viewer_.open_new("Fax", 400, "FaxData", 1, 1); });
+  OpenPicker();
   ASSERT_NE(window_, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}));
   ASSERT_TRUE(PickFaxesBySearch(window_, kSearchPrivateBook, "e", 2));
@@ -111,7 +92,7 @@ TEST_F(FindCommandTest, PicksMadeInTheSearchGoToTheSelectionAndTheirCountsComeBa
 TEST_F(FindCommandTest, DirectoryEntriesAddedToTheSearchBookAreShownThere) {
   mfd::test::SlapdServer server(kPeople, false);
   ASSERT_TRUE(server.running());
-  Open([this] { return viewer_.open("", 0xFFFFFFFFu, ""); });
+  OpenBrowser();
   ASSERT_NE(window_, nullptr);
   // The directory, registered through Tools > LDAP Setting.
   ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kLdapSetting, 0));

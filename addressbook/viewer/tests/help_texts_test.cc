@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "addressbook/viewer/help_text_table.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
+#include "addressbook/viewer/viewer_ids.h"
+#include "addressbook/viewer/viewer_resources.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/menu.h"
@@ -21,39 +24,67 @@ namespace bookview_test {
 namespace {
 
 using mfd::bookview::CutToFit;
+using mfd::bookview::kCmdFirstDevice;
+using mfd::bookview::kCmdExportVCard;
+using mfd::bookview::kCmdHelpContents;
+using mfd::bookview::kCmdImportVCard;
+using mfd::bookview::kCmdNewContact;
+using mfd::bookview::kCmdProtocolSetting;
+using mfd::bookview::kCmdRefresh;
+using mfd::bookview::kCmdSelectAll;
 using mfd::bookview::MenuHelpTextFor;
 using mfd::bookview::ToolTipTextsFor;
 
 constexpr char kDeviceList[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\Address Book Viewer";
 
-TEST(HelpTextsTest, TablesByCommand) {
-  struct Tip {
-    UINT command;
-    int tip, status;
-  } const kTips[] = {{32771, 53, 262}, {32775, 240, 240}, {32774, 128, 265}, {32807, 50, 50}, {32809, 242, 242}};
-  for (const Tip& t : kTips) {
-    SCOPED_TRACE(t.command);
-    auto texts = ToolTipTextsFor(t.command);
-    ASSERT_TRUE(texts.has_value());
-    EXPECT_EQ(texts->tip, t.tip);
-    EXPECT_EQ(texts->status, t.status);
+// Every command of the menus has its status help, but the device items (a
+// placeholder until devices come); the vCard items only while the vCard
+// components are there.
+TEST(HelpTextsTest, EveryMenuCommandHasAHelpText) {
+  for (const MenuResource& menu : mfd::bookview::MenuTable()) {
+    for (const MenuItemResource& item : std::span(menu.items, menu.item_count)) {
+      if (item.id == 0 || item.id == kCmdFirstDevice) continue;
+      SCOPED_TRACE(testing::Message() << "menu " << menu.id << " command " << item.id << " " << item.text);
+      const int help = MenuHelpTextFor(item.id, true);
+      ASSERT_NE(help, 0);
+      EXPECT_NE(Text(help), "");
+    }
   }
-  EXPECT_FALSE(ToolTipTextsFor(32781).has_value()) << "Select All has no button";
-
   struct Help {
     UINT command;
     bool vcard;
     int text;
-  } const kHelp[] = {
-      {32775, true, 266},  {32783, true, 269}, {57667, true, 287}, {59392, true, 274}, {32840, true, 429},
-      {32836, true, 381},  {32838, true, 382},
-      {32836, false, 0},   {32838, false, 0},  // no vCard components: empty
-      {32839, true, 0},    {32841, true, 0},   {0, true, 0},
+  } const kSpotRows[] = {
+      {kCmdRefresh, true, 266},     {kCmdHelpContents, true, 287}, {kCmdImportVCard, true, 381},
+      {kCmdImportVCard, false, 0},  {kCmdExportVCard, false, 0},   {kCmdProtocolSetting, true, 0},
+      {kCmdFirstDevice, true, 0},   {0, true, 0},
   };
-  for (const Help& h : kHelp) {
+  for (const Help& h : kSpotRows) {
     SCOPED_TRACE(testing::Message() << h.command << " vcard " << h.vcard);
     EXPECT_EQ(MenuHelpTextFor(h.command, h.vcard), h.text);
   }
+}
+
+// Every tool bar button has a tip and a status help; a command without a
+// button has neither.
+TEST(HelpTextsTest, EveryToolBarButtonHasItsTipAndStatusHelp) {
+  for (const ToolBarResource& bar : mfd::bookview::ToolBarTable()) {
+    for (UINT command : std::span(bar.items, bar.item_count)) {
+      SCOPED_TRACE(command);
+      const auto texts = ToolTipTextsFor(command);
+      ASSERT_TRUE(texts.has_value());
+      EXPECT_NE(Text(texts->tip), "");
+      EXPECT_NE(Text(texts->status), "");
+    }
+  }
+  EXPECT_FALSE(ToolTipTextsFor(kCmdSelectAll).has_value()) << "Select All has no button";
+  const auto new_contact = ToolTipTextsFor(kCmdNewContact);
+  ASSERT_TRUE(new_contact.has_value());
+  EXPECT_EQ(new_contact->tip, 53);
+  EXPECT_EQ(new_contact->status, 262) << "the menu item's help";
+  const auto refresh = ToolTipTextsFor(kCmdRefresh);
+  ASSERT_TRUE(refresh.has_value());
+  EXPECT_EQ(refresh->status, 240) << "the tip again, not the menu item's help";
 }
 
 TEST(HelpTextsTest, TipsAreCutToTheirBufferOnACharacterBoundary) {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/java/java_runtime.h"
@@ -18,6 +17,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -64,15 +64,16 @@ class ProtocolCommandsTest : public testing::Test {
   // Clicks `id` once the dialog is enabled again (a chooser it opened has
   // closed and its handler has run).
   static testing::AssertionResult ClickWhenEnabled(HWND dialog, int id) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (true) {
-      auto clicked = automation::Click(dialog, id);
-      if (clicked.ok()) return testing::AssertionSuccess();
-      if (std::chrono::steady_clock::now() > deadline) {
-        return testing::AssertionFailure() << clicked.error().message;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::string refused;
+    const bool clicked = mfd::test::WaitUntil(
+        [&] {
+          auto click = automation::Click(dialog, id);
+          if (!click.ok()) refused = click.error().message;
+          return click.ok();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(10));
+    if (!clicked) return testing::AssertionFailure() << refused;
+    return testing::AssertionSuccess();
   }
 
   static void ExpectNoBox() {

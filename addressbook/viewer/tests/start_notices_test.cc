@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "addressbook/viewer/start_notice_rules.h"
 #include "addressbook/viewer/tests/viewer_books.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -53,10 +53,9 @@ bool MinimizeGone(HWND window, DWORD* style) {
 }
 
 testing::AssertionResult WaitForFirstPaint(HWND window, DWORD* style) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!MinimizeGone(window, style)) {
-    if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << "no picker paint";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!mfd::test::WaitUntil([&] { return MinimizeGone(window, style); }, std::chrono::seconds(20),
+                            std::chrono::milliseconds(20))) {
+    return testing::AssertionFailure() << "no picker paint";
   }
   return testing::AssertionSuccess();
 }
@@ -82,7 +81,7 @@ TEST(StartNoticesTest, PickerWindowShowsThemOnceOnItsFirstPaint) {
     EXPECT_EQ(run.Result(), 1);
   }
   // One contact in the private book: no notice at all.
-  TestBooks().Store(BookFile(148), Contact("Anna", "Berg", "0301", ""));
+  Books().Store(BookFile(148), Contact("Anna", "Berg", "0301", ""));
   ViewerRun run([&] { return viewer.open_new("Fax", 400, "FaxData", 0, 0); });
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);

@@ -21,6 +21,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace bookview_test {
 namespace {
@@ -32,11 +33,6 @@ constexpr UINT kFurigana = 32830;
 constexpr int kIdList = 3001;
 
 std::filesystem::path Profile() { return mfd::win32::ProfileFolder(); }
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 automation::MenuItemState Item(HWND window, UINT command) {
   auto item = automation::GetMenuItem(window, command);
@@ -136,7 +132,7 @@ TEST(StartupTest, FilesAndSettingsStartUpMakes) {
     HWND window = run.WaitForWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(std::filesystem::exists(Profile() / "TempSel.dat"));
-    EXPECT_EQ(ReadAll(log), "");
+    EXPECT_EQ(mfd::test::ReadFileBytes(log), "");
     auto enable = mfd::registry::Key::Open(HKEY_CURRENT_USER, kViewerKey).GetDword("EnableLog");
     EXPECT_EQ(enable, 1u) << "every start turns the log on";
     ASSERT_OK(automation::Close(window));
@@ -150,9 +146,9 @@ TEST(StartupTest, FilesAndSettingsStartUpMakes) {
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
-  EXPECT_EQ(ReadAll(Profile() / "TempSel.dat"), "");
-  EXPECT_EQ(ReadAll(Profile() / "TempGrpSel.dat"), "");
-  EXPECT_EQ(ReadAll(log), "");
+  EXPECT_EQ(mfd::test::ReadFileBytes(Profile() / "TempSel.dat"), "");
+  EXPECT_EQ(mfd::test::ReadFileBytes(Profile() / "TempGrpSel.dat"), "");
+  EXPECT_EQ(mfd::test::ReadFileBytes(log), "");
   // A picker's paint takes Minimize and Restore out of the system menu.
   UINT minimize = 0, restore = 0;
   ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {

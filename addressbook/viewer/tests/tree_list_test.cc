@@ -69,7 +69,7 @@ class TreeListTest : public testing::Test {
   // (neither); group 3 "Sales" holds Anna and Carl. The device book's copy:
   // one contact in group 1 "Team". The import book: group 2 "Imported".
   void BuildBooks() {
-    TestBooks books;
+    Books books;
     books.StoreGroup(BookFile(149), 3, "Sales");
     books.Store(BookFile(148), Contact("Anna", "Berg", "0301", ""), 3);
     books.Store(BookFile(148), Contact("Bert", "Cole", "", "bert@example.org"));
@@ -296,7 +296,7 @@ TEST_F(TreeListTest, ListContextMenuAndMenuStateBySelectedRows) {
   ASSERT_OK(selected);
   EXPECT_EQ(EditLetters(window), "N--DC-");
   // Two groups selected in the private groups folder: every edit command greyed.
-  TestBooks().StoreGroup(BookFile(149), 4, "Board");
+  Books().StoreGroup(BookFile(149), 4, "Board");
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58)}));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 56})));
   ASSERT_OK(automation::ClickMenuItem(window, kSelectAll));
@@ -379,7 +379,7 @@ TEST_F(TreeListTest, JapaneseNamesUnderCodePage932) {
   struct Restore {
     ~Restore() { ::unsetenv("ANSI_CODEPAGE"); }
   } restore;
-  TestBooks books;
+  Books books;
   ContactEntry yamada = Contact("\x91\xbe\x98\x59", "\x8e\x52\x93\x63", "0301", "");  // Taro Yamada
   std::memcpy(yamada.furigana, "\x83\x84\x83\x7d\x83\x5f", 7);                       // YAMADA in katakana
   books.Store(BookFile(148), yamada);

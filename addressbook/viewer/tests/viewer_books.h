@@ -1,6 +1,5 @@
-// Books for the viewer's tests, written through contactdb.so's own exports
-// into the profile's book folder, and readers of the viewer's tree, list and
-// menus as a user sees them.
+// The books of the viewer's tests (tests/support/test_books.h), and readers
+// of the viewer's tree, list and menus as a user sees them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/bookapi/contactdb_binding.h"
+#include "common/bookapi/contactdb.h"
 #include "platform/ui/automation.h"
+#include "tests/support/test_books.h"
 
 namespace bookview_test {
 
@@ -41,29 +41,7 @@ std::string BookFile(UINT text_id);
 ContactEntry Contact(const std::string& first, const std::string& last, const std::string& fax,
                      const std::string& mail);
 
-class TestBooks {
- public:
-  TestBooks();
-  // Stores `entry` in contact file `file`, in group `group_key` of its book
-  // when not 0; the new id.
-  int Store(const std::string& file, ContactEntry entry, int group_key = 0);
-  void StoreGroup(const std::string& group_file, int key, const std::string& name);
-  // Stores `count` contacts made by `make(i)` (i from 0) in contact file
-  // `file` through one Open.
-  void StoreMany(const std::string& file, int count, const std::function<ContactEntry(int)>& make);
-  // Contacts of `file` (0 for an empty or missing book).
-  int Count(const std::string& file);
-  // The stored contact `id` of `file` (contact id 0 when there is none).
-  ContactEntry Read(const std::string& file, int id);
-  // Member ids of group `key` of `group_file`, ascending; empty when the
-  // group does not exist.
-  std::vector<int> Members(const std::string& group_file, int key);
-  // Whether group `key` of `group_file` exists.
-  bool HasGroup(const std::string& group_file, int key);
-
- private:
-  mfd::contactdb::ContactDbBinding db_;
-};
+using mfd::test::Books;
 
 // The list's rows top to bottom: every column's text and the picture.
 struct ListRow {

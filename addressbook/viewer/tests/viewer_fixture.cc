@@ -55,10 +55,13 @@ std::optional<int> ViewerRun::Result(std::chrono::milliseconds limit) {
   return result;
 }
 
-ViewerWindow::ViewerWindow(bool picker) {
-  run_ = std::make_unique<ViewerRun>([this, picker] {
-    return picker ? viewer_.open_new("Fax", 400, "FaxData", 1, 1) : viewer_.open("", 0xFFFFFFFFu, "");
-  });
+ViewerWindow::ViewerWindow(bool picker)
+    : ViewerWindow([picker](const Viewer& viewer) {
+        return picker ? viewer.open_new("Fax", 400, "FaxData", 1, 1) : viewer.open("", 0xFFFFFFFFu, "");
+      }) {}
+
+ViewerWindow::ViewerWindow(std::function<int(const Viewer&)> entry) {
+  run_ = std::make_unique<ViewerRun>([this, entry = std::move(entry)] { return entry(viewer_); });
   window_ = run_->WaitForWindow();
 }
 
@@ -67,6 +70,23 @@ ViewerWindow::~ViewerWindow() {
     EXPECT_TRUE(automation::ClickMenuItem(window_, 32783).ok()) << "Exit";
   }
   EXPECT_EQ(run_->Result(), 1);
+}
+
+HWND ViewerWindowTest::Open(std::function<int(const Viewer&)> entry) {
+  viewer_window_.emplace(std::move(entry));
+  window_ = viewer_window_->get();
+  return window_;
+}
+
+HWND ViewerWindowTest::OpenBrowser() { return Open([](const Viewer& viewer) { return viewer.open("", 0xFFFFFFFFu, ""); }); }
+
+HWND ViewerWindowTest::OpenPicker() {
+  return Open([](const Viewer& viewer) { return viewer.open_new("Fax", 400, "FaxData", 1, 1); });
+}
+
+void ViewerWindowTest::CloseWindow() {
+  viewer_window_.reset();
+  window_ = nullptr;
 }
 
 Panes ReadPanes(HWND window) {

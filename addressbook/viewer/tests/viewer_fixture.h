@@ -66,11 +66,13 @@ class ViewerRun {
 };
 
 // A viewer window for one test: OpenAddressViewer (browse mode) or
-// OpenAddressViewerNew for a printer (picker mode, limit 400) on a thread
-// of its own; at the end Exit closes it and the entry must have returned 1.
+// OpenAddressViewerNew for a printer (picker mode, limit 400), or any call
+// of the exports, on a thread of its own; at the end Exit closes it and the
+// entry must have returned 1.
 class ViewerWindow {
  public:
   explicit ViewerWindow(bool picker);
+  explicit ViewerWindow(std::function<int(const Viewer&)> entry);
   ~ViewerWindow();
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;
@@ -81,6 +83,26 @@ class ViewerWindow {
   Viewer viewer_;
   std::unique_ptr<ViewerRun> run_;
   HWND window_ = nullptr;
+};
+
+// A test with one viewer window at a time, opened by the test and closed
+// (ViewerWindow) at its end.
+class ViewerWindowTest : public testing::Test {
+ protected:
+  // Opens the window through `entry`: the main window, or null.
+  HWND Open(std::function<int(const Viewer&)> entry);
+  // OpenAddressViewer for every kind of book.
+  HWND OpenBrowser();
+  // OpenAddressViewerNew for printer "Fax", 400 destinations, both kinds.
+  HWND OpenPicker();
+  // Closes the window, expecting the entry to return 1.
+  void CloseWindow();
+  void TearDown() override { CloseWindow(); }
+
+  HWND window_ = nullptr;
+
+ private:
+  std::optional<ViewerWindow> viewer_window_;
 };
 
 // The panes and the splitter bar (the visible control 3027; the template's

@@ -11,20 +11,10 @@
 
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::abfiles {
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::uint32_t Uint32At(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -91,7 +81,7 @@ TEST(DestinationListFileTest, OneMailAndTwoFaxesLieWhereTheFaxUserInterfaceReads
   const DestinationList list{{Mail()}, {Fax("Anna", "+49 30 1234", 0), Fax("Karl", "0301", 1)}};
   ASSERT_OK(WriteDestinationListFile(path.string(), list));
 
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = mfd::test::ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 3892u);
   EXPECT_EQ(Uint32At(bytes, 0), 1u);
   EXPECT_EQ(Uint32At(bytes, 4), 2u);
@@ -153,7 +143,7 @@ TEST(DestinationListFileTest, AnEmptyListIsTwoZeroCountsAndReplacesTheOldFile) {
   const std::filesystem::path path = test::SandboxDir() / "dest.dat";
   ASSERT_OK(WriteDestinationListFile(path.string(), {{Mail()}, {}}));
   ASSERT_OK(WriteDestinationListFile(path.string(), {}));
-  EXPECT_EQ(ReadBytes(path), std::string(8, '\0'));
+  EXPECT_EQ(mfd::test::ReadFileBytes(path), std::string(8, '\0'));
   const Result<DestinationList> read = ReadDestinationListFile(path.string());
   ASSERT_OK(read);
   EXPECT_TRUE(read->email.empty());
@@ -194,7 +184,7 @@ TEST(DestinationListFileTest, ShortOrInconsistentFilesAreRefused) {
     const Result<DestinationList> decoded = DecodeDestinationList(c.bytes);
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().kind, c.kind);
-    WriteBytes(path, c.bytes);
+    mfd::test::WriteFileBytes(path, c.bytes);
     const Result<DestinationList> read = ReadDestinationListFile(path.string());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().kind, c.kind);

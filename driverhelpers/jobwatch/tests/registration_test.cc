@@ -22,10 +22,12 @@
 #include "platform/win32/ascii.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shell_execute.h"
+#include "tests/support/build_folder_links.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::jobwatch {
 namespace {
@@ -33,11 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using mfd::registry::Key;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -114,10 +111,10 @@ TEST_F(ServerFolderTest, VersionTwoCopiesTheRuntimeLibraryOnceNeverOverwriting) 
   WriteFile(underscored, "first");
   HANDLE printer = InstallPrinter(2, {});
   EXPECT_EQ(GetComServerFolder(printer), folder.string() + "/");
-  EXPECT_EQ(ReadFile(working), "first");
+  EXPECT_EQ(mfd::test::ReadFileBytes(working), "first");
   WriteFile(underscored, "second");
   GetComServerFolder(printer);
-  EXPECT_EQ(ReadFile(working), "first") << "an existing file is not overwritten";
+  EXPECT_EQ(mfd::test::ReadFileBytes(working), "first") << "an existing file is not overwritten";
 }
 
 // Captures what the registration traces.
@@ -161,16 +158,7 @@ TEST_F(PrinterFixture, RegistersAllThreeOnceFromTheServerFolder) {
 
 TEST_F(PrinterFixture, FolderWithBlanksStaysOneArgument) {
   // The servers reached through a folder whose name holds blanks and a quote.
-  const fs::path folder = mfd::test::SandboxDir() / "Driver \"Files\" x86";
-  fs::create_directories(folder);
-  // Links to the build folder's files: a library finds its layers beside
-  // the path it was loaded by.
-  for (const fs::directory_entry& entry : fs::directory_iterator(mfd::test::ProgramDir())) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(".so") || name == "mgmthost") {
-      fs::create_symlink(entry.path(), folder / name);
-    }
-  }
+  const fs::path folder = mfd::test::BuildFolderLinks("Driver \"Files\" x86", {"mgmthost"});
   HANDLE printer = InstallPrinter(3, {(folder / "discsvc.dll").string()});
   RegisterForPrinter(printer);
   EXPECT_TRUE(ManagementServerRegistered());
@@ -199,10 +187,10 @@ TEST_F(PrinterFixture, RegisterObjectRenamesOnceAndRegistersBesideItself) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(kTargets[i]);
     if (i == 3) {
-      EXPECT_EQ(ReadFile(system_ / kTargets[i]), "installed before") << "never overwritten";
+      EXPECT_EQ(mfd::test::ReadFileBytes(system_ / kTargets[i]), "installed before") << "never overwritten";
       EXPECT_TRUE(fs::exists(system_ / kSources[i]));
     } else {
-      EXPECT_EQ(ReadFile(system_ / kTargets[i]), kSources[i]);
+      EXPECT_EQ(mfd::test::ReadFileBytes(system_ / kTargets[i]), kSources[i]);
       EXPECT_FALSE(fs::exists(system_ / kSources[i]));
     }
   }
@@ -213,8 +201,8 @@ TEST_F(PrinterFixture, RegisterObjectRenamesOnceAndRegistersBesideItself) {
   // Again: the renamed files stay, the one refused stays refused.
   WriteFile(system_ / "VQLHRMp1.txt", "a new copy");
   RunRegisterObject();
-  EXPECT_EQ(ReadFile(system_ / "HRMap.txt"), "VQLHRMp1.txt");
-  EXPECT_EQ(ReadFile(system_ / "VolqMap.txt"), "installed before");
+  EXPECT_EQ(mfd::test::ReadFileBytes(system_ / "HRMap.txt"), "VQLHRMp1.txt");
+  EXPECT_EQ(mfd::test::ReadFileBytes(system_ / "VolqMap.txt"), "installed before");
 }
 
 TEST(SubmissionIdTest, SizesBoundTheCopy) {

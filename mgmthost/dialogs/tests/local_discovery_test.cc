@@ -48,6 +48,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
+#include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -118,8 +119,8 @@ struct Device {
 
 Rows ListRows(HWND hwnd) { return test::ListRows(hwnd, ids::kIdDiscoveredList); }
 
-void ManualAdd(HWND hwnd, const Device& device) {
-  test::ManualAdd(hwnd, device.address, device.name, device.location);
+testing::AssertionResult ManualAdd(HWND hwnd, const Device& device) {
+  return test::ManualAdd(hwnd, device.address, device.name, device.location);
 }
 
 void SetViewerList(const std::vector<Device>& devices) {
@@ -216,10 +217,8 @@ class LocalDiscoveryDialog : public testing::Test {
 
 TEST_F(LocalDiscoveryDialog, TemplateHoldsTheBoundControls) {
   RegisterDiscoveryDialogResources();
-  const DialogResource* dialog = FindDialogResource(ids::kLocalDiscoveryDialog);
-  ASSERT_NE(dialog, nullptr);
   const int bound[] = {ids::kIdDiscoveredList, ids::kIdMgtControl, ids::kIdLink};
-  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+  EXPECT_TRUE(mfd::test::TemplateIsSound(ids::kLocalDiscoveryDialog, bound));
 }
 
 TEST(LocalDiscoveryWithoutControl, EndsAtOnceWithMinusOneAndWritesNothing) {
@@ -372,7 +371,7 @@ TEST_P(LocalDiscoveryOk, LeavesWhatTheCallerReads) {
   if (c.prepare) c.prepare();
 
   Outcome outcome = Run(c.caller, [&](HWND hwnd) {
-    for (const Device& device : c.typed) ManualAdd(hwnd, device);
+    for (const Device& device : c.typed) ASSERT_TRUE(ManualAdd(hwnd, device));
     if (c.select >= 0) {
       ASSERT_OK(automation::Select(hwnd, ids::kIdDiscoveredList, c.select));
     } else {
@@ -411,20 +410,8 @@ TEST_F(LocalDiscoveryDialog, OpensForTheViewerWithItsListLastEntryFirst) {
     EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStart), std::string()), Text(27));
     EXPECT_FALSE(Enabled(hwnd, IDOK)) << "OK waits for a selection";
     EXPECT_TRUE(Or(automation::IsVisible(hwnd, ids::kIdHelp), false));
-    ClearRecordedHelpCalls();
     // No help file beside the program: F1 and Help both say so.
-    ASSERT_OK(automation::PressKey(hwnd, 0, VK_F1));
-    const std::string by_key = AnswerBox();
-    ASSERT_OK(automation::Click(hwnd, ids::kIdHelp));
-    const std::string by_button = AnswerBox();
-    auto calls = RecordedHelpCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    for (const HelpCall& call : calls) {
-      EXPECT_TRUE(call.file.ends_with("/KVDM.chm")) << call.file;
-      EXPECT_EQ(call.data, 1002u);
-    }
-    EXPECT_EQ(by_key, "Cannot find the help file \"" + calls[0].file + "\".");
-    EXPECT_EQ(by_button, by_key);
+    EXPECT_TRUE(test::HelpSaysItsFileIsMissing(hwnd, 1002));
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
   });
   EXPECT_EQ(outcome.answer, IDCANCEL);
@@ -437,7 +424,7 @@ TEST_F(LocalDiscoveryDialog, InstallerCodeWithoutSearchKindsOnlyEmptiesTheList) 
   Key::Create(HKEY_CURRENT_USER, docmon::DocMonKeyPath(1)).SetDword("DoIpDiscovery", 1);
   Outcome outcome = Run(4, [](HWND hwnd) {
     EXPECT_FALSE(Or(automation::IsVisible(hwnd, ids::kIdHelp), true)) << "code 4 hides Help";
-    ManualAdd(hwnd, kSilentRow);
+    ASSERT_TRUE(ManualAdd(hwnd, kSilentRow));
     ASSERT_EQ(ListRows(hwnd).size(), 1u);
     ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
     EXPECT_EQ(ListRows(hwnd), Rows{});
@@ -453,7 +440,7 @@ TEST_F(LocalDiscoveryDialog, InstallerCodeWithoutSearchKindsOnlyEmptiesTheList) 
     EXPECT_EQ(AnswerBox(), Text(932));
     ASSERT_OK(automation::Click(*settings, IDCANCEL));
     ASSERT_OK(automation::WaitForWindowGone(*settings));
-    ManualAdd(hwnd, kSilentRow);
+    ASSERT_TRUE(ManualAdd(hwnd, kSilentRow));
     ASSERT_OK(automation::Click(hwnd, ids::kIdStart));
     EXPECT_EQ(ListRows(hwnd), Rows{});
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
@@ -469,9 +456,9 @@ TEST_F(LocalDiscoveryDialog, ManualSelectionRefusesDuplicatesAndTheSixtyFifthRow
   SetViewerList(viewer);
   Outcome outcome = Run(17, [](HWND hwnd) {
     ASSERT_EQ(ListRows(hwnd).size(), 63u);
-    ManualAdd(hwnd, {"10.9.1.0", "D0", ""});
+    ASSERT_TRUE(ManualAdd(hwnd, {"10.9.1.0", "D0", ""}));
     EXPECT_EQ(AnswerBox(), Text(114)) << "same address, name and location";
-    ManualAdd(hwnd, {"10.9.1.0", "D0", "elsewhere"});
+    ASSERT_TRUE(ManualAdd(hwnd, {"10.9.1.0", "D0", "elsewhere"}));
     ASSERT_EQ(ListRows(hwnd).size(), 64u) << "a different location is another entry";
     ASSERT_OK(automation::Click(hwnd, ids::kIdManual));
     EXPECT_EQ(AnswerBox(), Text(101));
@@ -524,10 +511,10 @@ TEST_F(LocalDiscoveryLink, WebServerNameOrNoLinkAndAClickOpensIt) {
   if (IsSkipped()) return;
   StartDevices();
   Outcome outcome = Run(3, [&](HWND hwnd) {
-    ManualAdd(hwnd, kC550Row);
-    ManualAdd(hwnd, kSilentRow);
-    ManualAdd(hwnd, {"127.0.26.98", "Front desk", ""});
-    ManualAdd(hwnd, {"127.0.26.97", "x\";reboot", ""});
+    ASSERT_TRUE(ManualAdd(hwnd, kC550Row));
+    ASSERT_TRUE(ManualAdd(hwnd, kSilentRow));
+    ASSERT_TRUE(ManualAdd(hwnd, {"127.0.26.98", "Front desk", ""}));
+    ASSERT_TRUE(ManualAdd(hwnd, {"127.0.26.97", "x\";reboot", ""}));
     const struct {
       int row;
       const char* link;
@@ -570,7 +557,7 @@ TEST_F(LocalDiscoveryDialog, TheServersRunAnswersTheChosenAddressOnlyAfterOk) {
         [&] {
           auto hwnd = automation::WaitForDialog(ids::kLocalDiscoveryDialog, std::chrono::seconds(10));
           ASSERT_OK(hwnd);
-          ManualAdd(*hwnd, {"10.9.0.7", "Typed", ""});
+          ASSERT_TRUE(ManualAdd(*hwnd, {"10.9.0.7", "Typed", ""}));
           ASSERT_OK(automation::Select(*hwnd, ids::kIdDiscoveredList, 0));
           ASSERT_OK(automation::Click(*hwnd, ok ? IDOK : IDCANCEL));
         },
@@ -597,7 +584,7 @@ TEST_F(LocalDiscoveryDialog, SearchListsJyrDevicesAndKeepsEachFoundAddressOnce) 
     // A datagram lost on a busy machine shows as a missing row: search again.
     Rows found;
     for (int round = 0; round < 3 && found.empty(); ++round) {
-      Search(hwnd);
+      ASSERT_TRUE(Search(hwnd));
       found = ListRows(hwnd);
     }
     EXPECT_EQ(found, jyr) << "the line-.14.2 device is not a Jyr device";
@@ -675,7 +662,7 @@ TEST_F(LocalDiscoveryDialog, IdentifiesEachResponderOnceAndNoLongerThanItsLimit)
   double seconds = 0;
   Outcome outcome = Run(16, [&](HWND hwnd) {
     const Clock::time_point start = Clock::now();
-    Search(hwnd);
+    ASSERT_TRUE(Search(hwnd));
     seconds = SecondsSince(start);
     EXPECT_TRUE(ListRows(hwnd).empty());
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
@@ -735,7 +722,7 @@ TEST_F(LocalDiscoveryDialog, DocMonExitIsIgnoredForOtherCallers) {
 }
 
 TEST_F(LocalDiscoveryDialog, DocMonExitFromAnotherProcessEndsTheProcessForCode18) {
-  test::ExpectDocMonExitEndsTheHost("local 18", Text(104));
+  EXPECT_TRUE(test::DocMonExitEndsTheHost("local 18", Text(104)));
 }
 
 }  // namespace

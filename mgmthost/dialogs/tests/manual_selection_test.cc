@@ -47,10 +47,11 @@ Results RunDialog(int ip_allowed, int ipx_allowed, const std::function<void(HWND
 }
 
 // Selects the IP address control's first field and types `keys`.
-void TypeAddress(HWND hwnd, const std::string& keys) {
-  ASSERT_OK(automation::PointerPress(hwnd, kIdIpAddress, POINT{1, 5}));
-  ASSERT_OK(automation::PointerRelease(hwnd, kIdIpAddress, POINT{1, 5}));
-  ASSERT_OK(automation::TypeText(hwnd, kIdIpAddress, keys));
+testing::AssertionResult TypeAddress(HWND hwnd, const std::string& keys) {
+  RETURN_FAILURE_IF_NOT_OK(automation::PointerPress(hwnd, kIdIpAddress, POINT{1, 5}));
+  RETURN_FAILURE_IF_NOT_OK(automation::PointerRelease(hwnd, kIdIpAddress, POINT{1, 5}));
+  RETURN_FAILURE_IF_NOT_OK(automation::TypeText(hwnd, kIdIpAddress, keys));
+  return testing::AssertionSuccess();
 }
 
 TEST(ManualSelection, RefusesEachBadEntryAndEmptiesTheRightField) {
@@ -98,7 +99,9 @@ TEST(ManualSelection, RefusesEachBadEntryAndEmptiesTheRightField) {
         EXPECT_OK(automation::SetText(hwnd, kIdIpxNetwork, c.network));
         EXPECT_OK(automation::SetText(hwnd, kIdIpxNode, c.node));
       }
-      if (!c.ip_keys.empty()) TypeAddress(hwnd, c.ip_keys);
+      if (!c.ip_keys.empty()) {
+        ASSERT_TRUE(TypeAddress(hwnd, c.ip_keys));
+      }
       ASSERT_OK(automation::Click(hwnd, IDOK));
       if (c.error == 0) return;
       auto box = automation::AnswerMessageBox(IDOK);

@@ -39,6 +39,7 @@
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
+#include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
@@ -164,14 +165,12 @@ class NetworkDiscoveryDialog : public testing::Test {
 
 TEST(NetworkDiscoveryTemplate, IsSoundAndHoldsTheBoundControls) {
   RegisterDiscoveryDialogResources();
-  const DialogResource* dialog = FindDialogResource(ids::kNetworkDiscoveryDialog);
-  ASSERT_NE(dialog, nullptr);
   const int bound[] = {ids::kIdMonitoredList, ids::kIdDiscoveredList, ids::kIdMgtControl,
                        ids::kIdAdd,           ids::kIdRemove,          ids::kIdStart,
                        ids::kIdAdvanced,      ids::kIdManual,          ids::kIdStatus,
                        ids::kIdAnimationFrame, IDOK,                   IDCANCEL,
                        ids::kIdHelp};
-  EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, bound), std::vector<std::string>{});
+  EXPECT_TRUE(mfd::test::TemplateIsSound(ids::kNetworkDiscoveryDialog, bound));
 }
 
 TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsPrintersWithAnAddressThenTheKeptDevices) {
@@ -190,20 +189,8 @@ TEST_F(NetworkDiscoveryDialog, MonitoredListHoldsPrintersWithAnAddressThenTheKep
     EXPECT_FALSE(Enabled(hwnd, IDOK)) << "OK waits for a change or a search";
     EXPECT_FALSE(Enabled(hwnd, ids::kIdAdd));
     EXPECT_FALSE(Enabled(hwnd, ids::kIdRemove));
-    ClearRecordedHelpCalls();
     // No help file beside the program: F1 and Help both say so.
-    ASSERT_OK(automation::PressKey(hwnd, 0, VK_F1));
-    const std::string by_key = AnswerBox();
-    ASSERT_OK(automation::Click(hwnd, ids::kIdHelp));
-    const std::string by_button = AnswerBox();
-    auto calls = RecordedHelpCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    for (const HelpCall& call : calls) {
-      EXPECT_TRUE(call.file.ends_with("/KVDM.chm")) << call.file;
-      EXPECT_EQ(call.data, 1000u);
-    }
-    EXPECT_EQ(by_key, "Cannot find the help file \"" + calls[0].file + "\".");
-    EXPECT_EQ(by_button, by_key);
+    EXPECT_TRUE(test::HelpSaysItsFileIsMissing(hwnd, 1000));
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
   });
   EXPECT_EQ(outcome.answer, IDCANCEL);
@@ -240,11 +227,11 @@ TEST_F(NetworkDiscoveryDialog, AddRemoveAndManualSelectionRules) {
     EXPECT_FALSE(Enabled(hwnd, ids::kIdRemove));
 
     // The same address, name and location typed in again: refused.
-    ManualAdd(hwnd, "10.9.0.2", "Dev1", "");
+    ASSERT_TRUE(ManualAdd(hwnd, "10.9.0.2", "Dev1", ""));
     EXPECT_EQ(AnswerBox(), Text(114));
     // A new one fills the list again; the device moved out is now a
     // duplicate of it.
-    ManualAdd(hwnd, "10.9.0.1", "Dev0", "");
+    ASSERT_TRUE(ManualAdd(hwnd, "10.9.0.1", "Dev0", ""));
     Rows monitored = ListRows(hwnd, ids::kIdMonitoredList);
     ASSERT_EQ(monitored.size(), 15u);
     EXPECT_EQ(monitored.back(), (std::vector<std::string>{"Dev0", "10.9.0.1", "", ""}));
@@ -259,7 +246,7 @@ TEST_F(NetworkDiscoveryDialog, AddRemoveAndManualSelectionRules) {
     ASSERT_OK(automation::SetItemCheck(hwnd, ids::kIdMonitoredList, 14, true));
     ASSERT_OK(automation::Click(hwnd, ids::kIdRemove));
     EXPECT_EQ(ListRows(hwnd, ids::kIdDiscoveredList).size(), 1u) << "already listed there: only removed";
-    ManualAdd(hwnd, "10.9.0.99", "Typed", "Lab");
+    ASSERT_TRUE(ManualAdd(hwnd, "10.9.0.99", "Typed", "Lab"));
     ASSERT_OK(automation::SetItemCheck(hwnd, ids::kIdDiscoveredList, 0, true));
     ASSERT_OK(automation::Click(hwnd, ids::kIdAdd));
     EXPECT_EQ(AnswerBox(), Text(101)) << "the 16th row is refused";
@@ -287,7 +274,7 @@ TEST_F(NetworkDiscoveryDialog, OkKeepsTheChosenDevicesAndTheSettingsOnlyUnderAnE
   if (IsSkipped()) return;
   ASSERT_FALSE(registry::Key::Open(HKEY_CURRENT_USER, kLookUp));
   Outcome outcome = Run([](HWND hwnd) {
-    ManualAdd(hwnd, "10.9.0.7", "Typed", "Lab");
+    ASSERT_TRUE(ManualAdd(hwnd, "10.9.0.7", "Typed", "Lab"));
     EXPECT_TRUE(Enabled(hwnd, IDOK));
     ASSERT_OK(automation::Click(hwnd, IDOK));
   });
@@ -403,7 +390,7 @@ TEST_F(NetworkDiscoveryDialog, SearchesListTheMakersDevicesThenEveryResponderInT
     // shows as a missing row: one more search then.
     Rows found;
     for (int round = 0; round < 3 && found.size() < 2; ++round) {
-      Search(hwnd);
+      ASSERT_TRUE(Search(hwnd));
       found = ListRows(hwnd, ids::kIdDiscoveredList);
     }
     EXPECT_EQ(Column(found, 0), (std::set<std::string>{"KORALT2860-3F", "C250-RECEPTION"}));
@@ -421,7 +408,7 @@ TEST_F(NetworkDiscoveryDialog, SearchesListTheMakersDevicesThenEveryResponderInT
     ASSERT_OK(automation::Click(*settings, IDOK));
     ASSERT_OK(automation::WaitForWindowGone(*settings));
     for (int round = 0; round < 3 && second.size() < 2; ++round) {
-      Search(hwnd);
+      ASSERT_TRUE(Search(hwnd));
       second = ListRows(hwnd, ids::kIdDiscoveredList);
     }
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
@@ -438,7 +425,7 @@ TEST_F(NetworkDiscoveryDialog, SearchesListTheMakersDevicesThenEveryResponderInT
 }
 
 TEST_F(NetworkDiscoveryDialog, DocMonExitFromAnotherProcessEndsTheProcessShowingIt) {
-  test::ExpectDocMonExitEndsTheHost("network 3", Text(102));
+  EXPECT_TRUE(test::DocMonExitEndsTheHost("network 3", Text(102)));
 }
 
 }  // namespace

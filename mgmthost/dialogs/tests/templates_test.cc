@@ -7,6 +7,7 @@
 
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "platform/ui/template_check.h"
+#include "tests/support/resource_checks.h"
 
 namespace mfd::mgmthost {
 namespace {
@@ -24,24 +25,13 @@ TEST(DialogTemplates, AreSoundAndHoldTheBoundControls) {
   } dialogs[] = {{kManualSelectionDialog, manual},
                  {kDiscoveryCfgDialog, settings305},
                  {kLocalDiscoveryCfgDialog, settings15011}};
-  for (const auto& d : dialogs) {
-    SCOPED_TRACE(d.id);
-    const DialogResource* dialog = FindDialogResource(d.id);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(mfd::ui::CheckDialogTemplate(*dialog, d.bound), std::vector<std::string>{});
-  }
+  for (const auto& d : dialogs) EXPECT_TRUE(mfd::test::TemplateIsSound(d.id, d.bound));
   const struct {
     UINT id;
     int width, height;
   } bitmaps[] = {{kBitmapCollapsed, 23, 15}, {kBitmapExpanded, 23, 16}, {kBitmapChecked, 13, 12},
                  {kBitmapPartly, 13, 12},    {kBitmapClear, 13, 12}};
-  for (const auto& b : bitmaps) {
-    SCOPED_TRACE(b.id);
-    auto bitmap = LoadBitmapResource(b.id);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->width, b.width);
-    EXPECT_EQ(bitmap->height, b.height);
-  }
+  for (const auto& b : bitmaps) EXPECT_TRUE(mfd::test::BitmapHasSize(b.id, b.width, b.height));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
 #include "tests/peers/xvfb/window_facts.h"
+#include "tests/support/focus_wait.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/ui_test_support.h"
 
@@ -53,10 +54,7 @@ class DiscoveryDialogsOnScreen : public testing::Test {
   void SetUp() override { UseVirtualDisplay(); }
 };
 
-// Waits until `control` has the focus on the screen.
-bool WaitForFocus(HWND control) {
-  return WaitForWidget(control, [](const WidgetView& v) { return v.focused; }, std::chrono::seconds(20)).has_value();
-}
+using mfd::test::WaitForFocus;
 
 // Clicks the middle of control `id` of `dialog`.
 void ClickControl(HWND dialog, int id) { ClickAt(Shown(Controls(dialog, {id})[id].first)); }

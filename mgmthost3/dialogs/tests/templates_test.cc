@@ -10,6 +10,7 @@
 #include "mgmthost3/dialogs/dialog_ids.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/template_check.h"
+#include "tests/support/resource_checks.h"
 
 namespace mfd::mgmthost3 {
 namespace {
@@ -25,23 +26,12 @@ TEST(Mgmthost3DiscoveryTemplates, AreSoundAndHoldTheBoundControls) {
     UINT id;
     std::span<const int> bound;
   } dialogs[] = {{kNetworkDiscoveryDialog, network}, {kDiscoveryCfgDialog, settings}};
-  for (const auto& d : dialogs) {
-    SCOPED_TRACE(d.id);
-    const DialogResource* dialog = FindDialogResource(d.id);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(ui::CheckDialogTemplate(*dialog, d.bound), std::vector<std::string>{});
-  }
+  for (const auto& d : dialogs) EXPECT_TRUE(mfd::test::TemplateIsSound(d.id, d.bound));
   const struct {
     UINT id;
     int width, height;
   } bitmaps[] = {{kBitmapAnimation, 217, 31}, {kBitmapSmallImages, 64, 16}};
-  for (const auto& b : bitmaps) {
-    SCOPED_TRACE(b.id);
-    auto bitmap = LoadBitmapResource(b.id);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->width, b.width);
-    EXPECT_EQ(bitmap->height, b.height);
-  }
+  for (const auto& b : bitmaps) EXPECT_TRUE(mfd::test::BitmapHasSize(b.id, b.width, b.height));
 }
 
 }  // namespace

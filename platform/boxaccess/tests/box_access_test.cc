@@ -23,17 +23,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kOffice = "127.0.0.1";
+constexpr const char* kOffice = kOfficeAddress;
 constexpr const char* kTwoZero = "127.0.0.2";
 
-class BoxAccessTest : public testing::Test {
+class BoxAccessTest : public BoxConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    context_ = ContextFor(peer_, kOffice);
-    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
-  }
-  void TearDown() override { HvdBoxCloseConnection(&context_); }
+  BoxAccessTest() : BoxConnectionTest({{kOffice, "office"}, {kTwoZero, "twozero"}}) {}
 
   // The listed entry of `document` below `parent` of box 1.
   BOX_COLLECTION_ENTRY Listed(DWORD document, DWORD parent = 0) {
@@ -53,9 +48,6 @@ class BoxAccessTest : public testing::Test {
     EXPECT_EQ(HvdBoxGetPageProperty(&context_, 1, "", folder, document, page, &record), 0u);
     return record;
   }
-
-  BoxDevicePeer peer_{{{kOffice, "office"}, {kTwoZero, "twozero"}}};
-  BOX_CONNECTION_CONTEXT context_{};
 };
 
 // The code a pointer result leaves: 0 with a block (freed), else the last

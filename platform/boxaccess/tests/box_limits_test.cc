@@ -2,23 +2,16 @@
 // millions of levels deep, a reply dripped a byte at a time, and, on the
 // other side of the line, a large page sent slowly that must still arrive.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/base/sanitizers.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/tests/box_test_support.h"
+#include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
 
 namespace mfd::test {
@@ -27,71 +20,11 @@ namespace box_limits_test {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kOffice = "127.0.0.1";
+constexpr const char* kOffice = kOfficeAddress;
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
-std::int64_t StatusKib(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, field.size() + 1, field + ":") == 0) {
-      return std::stoll(line.substr(field.size() + 1));
-    }
-  }
-  return -1;
-}
-
-struct ChildOutcome {
-  DWORD code = 0;
-  std::int64_t milliseconds = 0;
-  std::int64_t peak_growth_kib = 0;  // over what the child held before the call
-};
-
-// Runs `call` in a forked child, so that its peak memory is its own: the
-// peak is reset before the call (clear_refs), then read after it. Empty
-// when the child does not report within `limit` (it is killed).
-std::optional<ChildOutcome> RunInChild(const std::function<DWORD()>& call,
-                                       std::chrono::milliseconds limit) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return std::nullopt;
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::int64_t before = StatusKib("VmRSS");
-    Clock::time_point started = Clock::now();
-    ChildOutcome outcome;
-    outcome.code = call();
-    outcome.milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    outcome.peak_growth_kib = StatusKib("VmHWM") - before;
-    ssize_t written = write(pipe_ends[1], &outcome, sizeof outcome);
-    _exit(written == sizeof outcome ? 0 : 1);
-  }
-  close(pipe_ends[1]);
-  std::optional<ChildOutcome> outcome;
-  pollfd ready{pipe_ends[0], POLLIN, 0};
-  ChildOutcome read_back;
-  if (child > 0 && poll(&ready, 1, static_cast<int>(limit.count())) == 1 &&
-      read(pipe_ends[0], &read_back, sizeof read_back) == sizeof read_back) {
-    outcome = read_back;
-  }
-  close(pipe_ends[0]);
-  if (child > 0) {
-    if (!outcome) kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-  return outcome;
-}
-
-class BoxLimitsTest : public testing::Test {
+class BoxLimitsTest : public BoxConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    context_ = ContextFor(peer_, kOffice);
-    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
-  }
-  void TearDown() override { HvdBoxCloseConnection(&context_); }
+  BoxLimitsTest() : BoxConnectionTest({{kOffice, "office"}}) {}
 
   // The box list's code: 0 with a list (freed), else the last error.
   DWORD ListBoxes() {
@@ -101,9 +34,6 @@ class BoxLimitsTest : public testing::Test {
     GlobalBlock block(HvdBoxGetBoxList(&context_, &count, &boxes));
     return block ? 0 : GetLastError();
   }
-
-  BoxDevicePeer peer_{{{kOffice, "office"}}};
-  BOX_CONNECTION_CONTEXT context_{};
 };
 
 TEST_F(BoxLimitsTest, AReplyNestedMillionsDeepIsRefusedQuicklyAndCheaply) {
@@ -113,14 +43,14 @@ TEST_F(BoxLimitsTest, AReplyNestedMillionsDeepIsRefusedQuicklyAndCheaply) {
   ASSERT_TRUE(peer_.Control(kOffice, "fault",
                             R"({"operation": "boxes", "count": 1, "nest": )" +
                                 std::to_string(kDepth) + "}"));
-  auto outcome = RunInChild([&] { return ListBoxes(); }, 40s);
-  ASSERT_TRUE(outcome) << "the child did not report within 40 s";
-  EXPECT_EQ(outcome->code, ERROR_HTTP_INVALID_SERVER_RESPONSE);
-  EXPECT_LT(outcome->milliseconds, 10000);
+  const auto outcome = RunInChild<DWORD>([&] { return ListBoxes(); }, 40s);
+  ASSERT_TRUE(outcome.report) << outcome.failure;
+  EXPECT_EQ(*outcome.report, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  EXPECT_LT(outcome.took, 10s);
 #if !MFD_ADDRESS_SANITIZER
   // The body itself (a string grown to 16 MiB, 24 MiB while it moves) and
   // libcurl's buffers; parsing adds next to nothing.
-  EXPECT_LT(outcome->peak_growth_kib, 96 << 10) << "KiB over the child's start";
+  EXPECT_LT(outcome.memory.peak_growth_kib, 96 << 10) << "KiB over the child's start";
 #endif
   // The service is usable again.
   EXPECT_EQ(ListBoxes(), 0u);

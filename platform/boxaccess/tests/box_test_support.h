@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/boxaccess/box_access.h"
@@ -32,6 +33,26 @@ inline BOX_CONNECTION_CONTEXT ContextFor(const BoxDevicePeer& peer, const std::s
   context.timeout_ms = 60000;
   return context;
 }
+
+// A test with a connection to the device at `kOfficeAddress` of a simulated
+// box service that serves `devices`, opened before each test and closed
+// after it.
+inline constexpr const char* kOfficeAddress = "127.0.0.1";
+
+class BoxConnectionTest : public testing::Test {
+ protected:
+  explicit BoxConnectionTest(std::vector<BoxDevicePeer::Device> devices) : peer_(std::move(devices)) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(peer_.running());
+    context_ = ContextFor(peer_, kOfficeAddress);
+    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
+  }
+  void TearDown() override { HvdBoxCloseConnection(&context_); }
+
+  BoxDevicePeer peer_;
+  BOX_CONNECTION_CONTEXT context_{};
+};
 
 // A binary PBM, PGM or PPM fixture: kind 4, 5 or 6, rows as stored.
 struct PnmImage {

@@ -16,16 +16,14 @@
 namespace mfd::test {
 namespace box_writer_test {
 
-constexpr const char* kOffice = "127.0.0.1";
-
 enum class Format { kTiff, kPdf };
 
-class BoxWriterTest : public testing::Test {
+class BoxWriterTest : public BoxConnectionTest {
  protected:
+  BoxWriterTest() : BoxConnectionTest({{kOfficeAddress, "office"}}) {}
+
   void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    context_ = ContextFor(peer_, kOffice);
-    ASSERT_EQ(HvdBoxOpenConnection(&context_), 0u);
+    ASSERT_NO_FATAL_FAILURE(BoxConnectionTest::SetUp());
     folder_ = std::filesystem::path(testing::TempDir()) / "written";
     std::filesystem::create_directories(folder_);
     // Pages of document 2: 1 bilevel, 2 grey bitmap, 3 colour JPEG, 4 grey JPEG.
@@ -40,8 +38,6 @@ class BoxWriterTest : public testing::Test {
       images_.emplace_back(image);
     }
   }
-  void TearDown() override { HvdBoxCloseConnection(&context_); }
-
   // Writes pages (indexes into images_) into one file; the code of the
   // first failing call.
   DWORD Write(Format format, const std::string& path, const std::vector<int>& pages, int quality = 100) {
@@ -64,8 +60,6 @@ class BoxWriterTest : public testing::Test {
 
   std::string PathOf(const std::string& name) { return (folder_ / name).string(); }
 
-  BoxDevicePeer peer_{{{kOffice, "office"}}};
-  BOX_CONNECTION_CONTEXT context_{};
   std::filesystem::path folder_;
   std::vector<BOX_PAGE_RECORD> records_;
   std::vector<GlobalBlock> images_;

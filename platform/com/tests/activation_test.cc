@@ -27,6 +27,7 @@
 #include "platform/win32/socket_frame.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -262,12 +263,7 @@ class LocalServer : public testing::Test {
     return pid.lVal;
   }
   static bool WaitGone(INT pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::kill(pid, 0) != 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return mfd::test::WaitUntil([pid] { return ::kill(pid, 0) != 0; }, limit, std::chrono::milliseconds(20));
   }
 };
 
@@ -471,10 +467,7 @@ TEST_F(LocalServer, ApartmentEndingWithCallsQueuedAnswersEveryCall) {
     ASSERT_TRUE(created.has_value()) << "activation left unanswered";
     EXPECT_EQ(*created, RPC_E_DISCONNECTED);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (OpenSockets(pid) > 1 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    mfd::test::WaitUntil([&] { return OpenSockets(pid) <= 1; }, std::chrono::seconds(3), std::chrono::milliseconds(20));
     EXPECT_EQ(OpenSockets(pid), 1);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(WaitGone(pid, std::chrono::seconds(5)));

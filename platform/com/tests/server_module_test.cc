@@ -18,6 +18,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
+#include "tests/support/wait.h"
 
 namespace server_module_test {
 
@@ -42,13 +43,12 @@ bool Loaded() { return GetModuleHandle(kLibrary) != nullptr; }
 // Frees unused libraries until the test library is gone; false when it is
 // still loaded after `limit`.
 bool UnloadsWithin(std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    CoFreeUnusedLibraries();
-    if (!Loaded()) return true;
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return mfd::test::WaitUntil(
+      [] {
+        CoFreeUnusedLibraries();
+        return !Loaded();
+      },
+      limit);
 }
 
 // An event of platform/win32, closed at the end of the scope.

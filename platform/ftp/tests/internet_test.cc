@@ -16,22 +16,12 @@
 #include "platform/win32/error.h"
 #include "tests/peers/ftp/ftp_peer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mfd::test::FtpPeer;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 class InternetTest : public testing::Test {
  protected:
@@ -82,9 +72,9 @@ class InternetTest : public testing::Test {
 };
 
 TEST_F(InternetTest, LogsInFindsByPatternAndReplacesTheLocalFileWithTheBinaryBytes) {
-  WriteFile(served_ / "adr1.csv", "one\r\n");
-  WriteFile(served_ / "ADR2.CSV", std::string("two\r\n\x00\xff", 7));
-  WriteFile(served_ / "grp1.csv", "g\r\n");
+  mfd::test::WriteFileBytes(served_ / "adr1.csv", "one\r\n");
+  mfd::test::WriteFileBytes(served_ / "ADR2.CSV", std::string("two\r\n\x00\xff", 7));
+  mfd::test::WriteFileBytes(served_ / "grp1.csv", "g\r\n");
   Serve({{"anna", "secret"}});
   HINTERNET session = OpenSession();
   HINTERNET connection = Connect(session, "anna", "secret");
@@ -103,15 +93,15 @@ TEST_F(InternetTest, LogsInFindsByPatternAndReplacesTheLocalFileWithTheBinaryByt
   EXPECT_EQ(untouched.nFileSizeLow, 77u);
 
   // The listing is read again each time: a file added later is found.
-  WriteFile(served_ / "adr3.csv", "three");
+  mfd::test::WriteFileBytes(served_ / "adr3.csv", "three");
   EXPECT_EQ(Find(connection, "adr3*").size(), 1u);
 
   const fs::path local = local_ / "Adrftp.csv";
-  WriteFile(local, "an older and longer local file");
+  mfd::test::WriteFileBytes(local, "an older and longer local file");
   ASSERT_TRUE(FtpGetFile(connection, "ADR2.CSV", local.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL,
                          FTP_TRANSFER_TYPE_BINARY, 1))
       << GetLastError();
-  EXPECT_EQ(ReadFile(local), std::string("two\r\n\x00\xff", 7));
+  EXPECT_EQ(mfd::test::ReadFileBytes(local), std::string("two\r\n\x00\xff", 7));
   struct stat info {};
   ASSERT_EQ(::stat(local.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -130,7 +120,7 @@ TEST_F(InternetTest, LogsInFindsByPatternAndReplacesTheLocalFileWithTheBinaryByt
 
 TEST_F(InternetTest, NamesWithUrlCharactersAreFetchedAsTheyStand) {
   const std::vector<std::string> names = {"a b.csv", "hash#1.csv", "q?x.csv", "pct%41.csv"};
-  for (const std::string& name : names) WriteFile(served_ / name, name);
+  for (const std::string& name : names) mfd::test::WriteFileBytes(served_ / name, name);
   Serve({{"anna", "secret"}});
   HINTERNET session = OpenSession();
   HINTERNET connection = Connect(session, "anna", "secret");
@@ -141,7 +131,7 @@ TEST_F(InternetTest, NamesWithUrlCharactersAreFetchedAsTheyStand) {
     ASSERT_TRUE(FtpGetFile(connection, name.c_str(), local.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL,
                            FTP_TRANSFER_TYPE_BINARY, 1))
         << GetLastError();
-    EXPECT_EQ(ReadFile(local), name);
+    EXPECT_EQ(mfd::test::ReadFileBytes(local), name);
   }
   // A line break would end the command and start another.
   SetLastError(0);
@@ -151,12 +141,12 @@ TEST_F(InternetTest, NamesWithUrlCharactersAreFetchedAsTheyStand) {
 
   // A file the server does not have leaves the local one as it was.
   const fs::path kept = local_ / "kept.csv";
-  WriteFile(kept, "kept");
+  mfd::test::WriteFileBytes(kept, "kept");
   SetLastError(0);
   EXPECT_FALSE(FtpGetFile(connection, "missing.csv", kept.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL,
                           FTP_TRANSFER_TYPE_BINARY, 1));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
-  EXPECT_EQ(ReadFile(kept), "kept");
+  EXPECT_EQ(mfd::test::ReadFileBytes(kept), "kept");
   InternetCloseHandle(connection);
   InternetCloseHandle(session);
 }

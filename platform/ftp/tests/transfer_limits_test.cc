@@ -3,12 +3,9 @@
 // file or listing without end, or drips it a byte at a time.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,26 +22,18 @@
 #include "platform/ftp/internet.h"
 #include "platform/win32/error.h"
 #include "tests/peers/peer_process.h"
+#include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace transfer_limits_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using mfd::test::ChildRun;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 // The hostile server, serving `root` to anna:secret; `listing` is "normal",
 // "endless" or "drip".
@@ -84,17 +72,8 @@ struct Ending {
   bool succeeded = false;
   DWORD error = 0;
   char text[256] = {};           // InternetGetLastResponseInfo
-  std::uint64_t peak_bytes = 0;  // VmHWM of the process
   bool then_fetched = false;     // a book downloaded after the failure
 };
-
-std::uint64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
 
 // The thread's last error and response text, after a call that returned
 // `succeeded`.
@@ -105,63 +84,12 @@ Ending EndingOf(bool succeeded) {
   DWORD length = sizeof ending.text;
   DWORD ignored = 0;
   InternetGetLastResponseInfo(&ignored, ending.text, &length);
-  ending.peak_bytes = PeakBytes();
   return ending;
 }
 
-// The resident size of process `pid`, 0 once it is gone.
-std::uint64_t ResidentBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
-// How a child ended: its report, or why there is none.
-struct ChildRun {
-  std::optional<Ending> ending;
-  std::string failure;
-};
-
-// Runs `call` in a forked child, so that its peak memory is its own. The
-// child is killed when it has not reported within `limit` or grows past
-// `memory_cap` (a guard for the machine should a limit not hold).
-ChildRun RunInChild(const std::function<Ending()>& call,
-                    std::chrono::milliseconds limit = std::chrono::seconds(40),
-                    std::uint64_t memory_cap = 2048 * kMiB) {
-  int fds[2];
-  if (pipe(fds) != 0) return {std::nullopt, "no pipe"};
-  const pid_t child = fork();
-  if (child < 0) return {std::nullopt, "no fork"};
-  if (child == 0) {
-    close(fds[0]);
-    const Ending ending = call();
-    const bool written = write(fds[1], &ending, sizeof ending) == sizeof ending;
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  ChildRun run;
-  const auto deadline = Clock::now() + limit;
-  while (run.failure.empty() && !run.ending) {
-    pollfd readable{fds[0], POLLIN, 0};
-    if (poll(&readable, 1, 50) == 1) {
-      Ending ending;
-      if (read(fds[0], &ending, sizeof ending) == sizeof ending) {
-        run.ending = ending;
-      } else {
-        run.failure = "the child ended without a report";
-      }
-    } else if (ResidentBytes(child) > memory_cap) {
-      run.failure = "the child grew past " + std::to_string(memory_cap) + " bytes";
-    } else if (Clock::now() > deadline) {
-      run.failure = "the child did not end in time";
-    }
-  }
-  close(fds[0]);
-  if (!run.ending) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return run;
+// Runs `call` in a forked child, so that its peak memory is its own.
+ChildRun<Ending> RunInChild(const std::function<Ending()>& call) {
+  return mfd::test::RunInChild(call, std::chrono::seconds(40), 2048 * kMiB);
 }
 
 class TransferLimitsTest : public testing::Test {
@@ -171,7 +99,7 @@ class TransferLimitsTest : public testing::Test {
     local_ = mfd::test::SandboxDir() / "local";
     fs::create_directories(served_);
     fs::create_directories(local_);
-    WriteFile(served_ / "plain.csv", "name,address\r\n");
+    mfd::test::WriteFileBytes(served_ / "plain.csv", "name,address\r\n");
   }
 
   void TearDown() override { Close(); }
@@ -246,26 +174,26 @@ TEST_F(TransferLimitsTest, EndlessDownloadAndListingStopAtTheSizeLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Serve(c.listing));
-    WriteFile(local, "the book of yesterday");
-    const ChildRun run = RunInChild([&] {
+    mfd::test::WriteFileBytes(local, "the book of yesterday");
+    const ChildRun<Ending> run = RunInChild([&] {
       setenv("FTP_MAX_TRANSFER_BYTES", std::to_string(kLimit).c_str(), 1);
       if (!Connect()) return EndingOf(false);
       Ending ending = EndingOf(c.download ? Get("endless.csv", local) : List());
       ending.then_fetched = Get("plain.csv", local_ / "plain.csv");
       return ending;
     });
-    ASSERT_TRUE(run.ending) << run.failure;
-    const Ending& ending = *run.ending;
+    ASSERT_TRUE(run.report) << run.failure;
+    const Ending& ending = *run.report;
     EXPECT_FALSE(ending.succeeded);
     EXPECT_EQ(ending.error, ERROR_FILE_TOO_LARGE);
     EXPECT_STREQ(ending.text,
                  "the transfer exceeded the limit of 1048576 bytes (FTP_MAX_TRANSFER_BYTES)");
     if (!MFD_ADDRESS_SANITIZER) {
-      EXPECT_LT(ending.peak_bytes, kPeakBound);
+      EXPECT_LT(static_cast<std::uint64_t>(run.memory.peak_kib) * 1024, kPeakBound);
     }
-    EXPECT_EQ(ReadFile(local), "the book of yesterday");
+    EXPECT_EQ(mfd::test::ReadFileBytes(local), "the book of yesterday");
     EXPECT_TRUE(ending.then_fetched) << "the connection serves the next request";
-    EXPECT_EQ(ReadFile(local_ / "plain.csv"), "name,address\r\n");
+    EXPECT_EQ(mfd::test::ReadFileBytes(local_ / "plain.csv"), "name,address\r\n");
   }
 }
 
@@ -278,7 +206,7 @@ TEST_F(TransferLimitsTest, AReplyUpToTheLimitIsTakenWhole) {
   };
   const Case cases[] = {{999, true}, {1000, true}, {1001, false}};
   for (const Case& c : cases) {
-    WriteFile(served_ / (std::to_string(c.size) + ".csv"), std::string(c.size, 'b'));
+    mfd::test::WriteFileBytes(served_ / (std::to_string(c.size) + ".csv"), std::string(c.size, 'b'));
   }
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
@@ -302,15 +230,15 @@ TEST_F(TransferLimitsTest, AReplyUpToTheLimitIsTakenWhole) {
 TEST_F(TransferLimitsTest, MemoryRunningOutFailsTheDownloadAndNotTheProcess) {
   if (MFD_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
   ASSERT_TRUE(Serve("normal"));
-  const ChildRun run = RunInChild([&] {
+  const ChildRun<Ending> run = RunInChild([&] {
     setenv("FTP_MAX_TRANSFER_BYTES", std::to_string(std::uint64_t{1} << 40).c_str(), 1);
     if (!Connect()) return EndingOf(false);
     const rlimit data{256 * kMiB, 256 * kMiB};
     setrlimit(RLIMIT_DATA, &data);
     return EndingOf(Get("endless.csv", local_ / "out.csv"));
   });
-  ASSERT_TRUE(run.ending) << run.failure;
-  const Ending& ending = *run.ending;
+  ASSERT_TRUE(run.report) << run.failure;
+  const Ending& ending = *run.report;
   EXPECT_FALSE(ending.succeeded);
   EXPECT_EQ(ending.error, ERROR_NOT_ENOUGH_MEMORY);
 }
@@ -347,14 +275,14 @@ TEST_F(TransferLimitsTest, ADrippingServerIsCutOffByTheDeadline) {
   }
   // The next request reconnects and is served.
   ASSERT_TRUE(Get("plain.csv", local_ / "out.csv")) << GetLastError();
-  EXPECT_EQ(ReadFile(local_ / "out.csv"), "name,address\r\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(local_ / "out.csv"), "name,address\r\n");
 }
 
 // A size setting that is not a positive number leaves the default of
 // 8 MiB; a good one raises it.
 TEST_F(TransferLimitsTest, ABadSizeSettingFallsBackToTheDefault) {
   constexpr std::size_t kDefault = 8 * kMiB;
-  WriteFile(served_ / "big.csv", std::string(kDefault + 1, 'b'));
+  mfd::test::WriteFileBytes(served_ / "big.csv", std::string(kDefault + 1, 'b'));
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
   struct Case {
@@ -390,7 +318,7 @@ TEST_F(TransferLimitsTest, ABadSizeSettingFallsBackToTheDefault) {
 // succeeds.
 TEST_F(TransferLimitsTest, LastResponseInfoReportsSizesAndLeavesOutputsOnFailure) {
   setenv("FTP_MAX_TRANSFER_BYTES", "1000", 1);
-  WriteFile(served_ / "1001.csv", std::string(1001, 'b'));
+  mfd::test::WriteFileBytes(served_ / "1001.csv", std::string(1001, 'b'));
   ASSERT_TRUE(Serve("normal"));
   ASSERT_TRUE(Connect());
   ASSERT_FALSE(Get("1001.csv", local_ / "out.csv"));

@@ -23,6 +23,7 @@
 #include "platform/win32/sync.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -338,17 +339,10 @@ TEST(RegistryProcessTest, TwoWritersLoseNothing) {
     }
     children[writer] = pid;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (pid_t child : children) {
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        FAIL() << "writer did not finish in time";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::optional<int> status = mfd::test::WaitForChildExit(child, std::chrono::seconds(120));
+    ASSERT_TRUE(status) << "writer did not finish in time";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   }
   std::vector<std::string> names = key.ValueNames();
   EXPECT_EQ(names.size(), 2000u);
@@ -380,17 +374,9 @@ TEST(RegistryProcessTest, ForkedChildUsesItsOwnConnection) {
     if (again.GetDword("child") != 19u) ++failures;
     _exit(failures == 0 ? 0 : 1);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "child did not finish in time";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child's reads or writes failed";
+  const std::optional<int> status = mfd::test::WaitForChildExit(pid, std::chrono::seconds(60));
+  ASSERT_TRUE(status) << "child did not finish in time";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "child's reads or writes failed";
   // The parent's connection still reads, sees the child's writes, and writes.
   EXPECT_EQ(key.GetDword("child"), 19u);
   EXPECT_EQ(key.SetDword("parent", 2), ERROR_SUCCESS);

@@ -43,6 +43,18 @@ class StatusBarState final : public ControlState {
   HWND progress = nullptr;
   bool simple = false;
   std::string simple_text;
+
+  bool DefaultProc(CWnd&, UINT message, WPARAM, LPARAM lparam, LRESULT* result) override {
+    if (message != SB_GETBORDERS) return false;
+    auto* borders = reinterpret_cast<int*>(lparam);
+    if (borders != nullptr) {
+      borders[0] = 0;
+      borders[1] = 2;
+      borders[2] = 2;
+    }
+    *result = borders != nullptr ? TRUE : FALSE;
+    return true;
+  }
 };
 
 class ToolTipState final : public ControlState {
@@ -337,6 +349,11 @@ void CStatusBarCtrl::SetSimple(BOOL simple) {
 BOOL CStatusBarCtrl::IsSimple() const {
   auto* s = StateAs<StatusBarState>();
   return s != nullptr && s->simple ? TRUE : FALSE;
+}
+
+BOOL CStatusBarCtrl::GetBorders(int* borders) const {
+  return static_cast<BOOL>(
+      const_cast<CStatusBarCtrl*>(this)->SendMessage(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders)));
 }
 
 BOOL CStatusBarCtrl::GetRect(int pane, RECT* rect) const {

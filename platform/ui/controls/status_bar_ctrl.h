@@ -24,6 +24,10 @@ inline constexpr UINT SBPS_POPOUT = 0x0200;
 inline constexpr UINT SBPS_DISABLED = 0x04000000;
 inline constexpr UINT SBPS_STRETCH = 0x08000000;
 
+// Answers TRUE and fills int[3] at lparam: horizontal border, vertical
+// border and the spacing between panes, in pixels.
+inline constexpr UINT SB_GETBORDERS = WM_USER + 7;
+
 // A pane's text, bitmap (not owned; null: none), width in pixels (-1: to the
 // end of the bar) and style.
 struct StatusPaneInfo {
@@ -43,6 +47,9 @@ class CStatusBarCtrl : public CWnd {
   void SetSimple(BOOL simple = TRUE);
   BOOL IsSimple() const;
   void SetMinHeight(int) {}
+  // The borders and pane spacing (SB_GETBORDERS): {0, 2, 2}, the common
+  // controls' values.
+  BOOL GetBorders(int* borders) const;
   // The pane's rectangle in the bar's client area (the last pane of edge -1
   // reaches the bar's right edge). FALSE for a pane out of range.
   BOOL GetRect(int pane, RECT* rect) const;

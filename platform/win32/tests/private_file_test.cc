@@ -20,18 +20,12 @@
 
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 mode_t ModeOf(const fs::path& path) {
   struct stat info {};
@@ -103,11 +97,11 @@ TEST_F(PrivateFileTest, NothingIsWrittenThroughWhatWasPlantedAtThePath) {
     }
     EXPECT_EQ(WritePrivateFile(path.string(), "new").ok(), c.write_ok);
     if (c.write_ok) {
-      EXPECT_EQ(Slurp(path), "new");
+      EXPECT_EQ(mfd::test::ReadFileBytes(path), "new");
       EXPECT_FALSE(fs::is_symlink(path));
       EXPECT_EQ(ModeOf(path), 0600u);
     }
-    EXPECT_EQ(Slurp(target_), "victim");
+    EXPECT_EQ(mfd::test::ReadFileBytes(target_), "victim");
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
   }
   // No temporary file is left behind by a failed replace.
@@ -176,7 +170,7 @@ TEST_F(PrivateFileTest, FilesAndFoldersOfAnotherUserAreRefused) {
   EXPECT_FALSE(OpenPrivateFile(file.string(), OpenFor::kReading, IfMissing::kFail));
   EXPECT_FALSE(EnsureOwnFolder(folder.string(), FolderAccess::kOwnerOnly));
   EXPECT_FALSE(EnsureOwnFolder(folder.string(), FolderAccess::kNoOthersWriting));
-  EXPECT_EQ(Slurp(file), "theirs");
+  EXPECT_EQ(mfd::test::ReadFileBytes(file), "theirs");
 }
 
 TEST_F(PrivateFileTest, PositionedReadsAndWritesStopOnlyAtTheEnd) {

@@ -9,15 +9,9 @@
 
 #include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProfileFileTest : public testing::Test {
  protected:
@@ -29,7 +23,7 @@ TEST_F(ProfileFileTest, WritesSectionsAndKeysInOrderAndReadsThemBack) {
   ASSERT_TRUE(WritePrivateProfileString("Entry 1", "Fax", "123", path_.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("Entry 2", "Name", "Alan", path_.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("entry 1", "NAME", "Ada L.", path_.c_str()));
-  EXPECT_EQ(ReadAll(path_), "[Entry 1]\r\nName=Ada L.\r\nFax=123\r\n[Entry 2]\r\nName=Alan\r\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(path_), "[Entry 1]\r\nName=Ada L.\r\nFax=123\r\n[Entry 2]\r\nName=Alan\r\n");
 
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
@@ -57,9 +51,9 @@ TEST_F(ProfileFileTest, NewFileIsPrivateAndDeletesWork) {
   ASSERT_EQ(::stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_TRUE(WritePrivateProfileString("S", "A", nullptr, path_.c_str()));
-  EXPECT_EQ(ReadAll(path_), "[S]\r\nB=2\r\n");
+  EXPECT_EQ(mfd::test::ReadFileBytes(path_), "[S]\r\nB=2\r\n");
   ASSERT_TRUE(WritePrivateProfileString("S", nullptr, nullptr, path_.c_str()));
-  EXPECT_EQ(ReadAll(path_), "");
+  EXPECT_EQ(mfd::test::ReadFileBytes(path_), "");
 }
 
 // Every selection-file key of the address-book tools ends in a blank: a key
@@ -90,7 +84,7 @@ TEST_F(ProfileFileTest, KeysCompareWithoutSurroundingBlanksOrCase) {
     SCOPED_TRACE(c.why);
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << c.file;
     ASSERT_TRUE(WritePrivateProfileString("S", c.write, "13", path_.c_str()));
-    EXPECT_EQ(ReadAll(path_), c.after);
+    EXPECT_EQ(mfd::test::ReadFileBytes(path_), c.after);
     char buffer[8] = "poison";
     EXPECT_EQ(GetPrivateProfileString("S", c.read, "none", buffer, sizeof buffer, path_.c_str()),
               2u);

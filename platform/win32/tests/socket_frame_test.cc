@@ -24,6 +24,7 @@
 #include "platform/win32/private_file.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::win32 {
 namespace {
@@ -215,10 +216,7 @@ TEST(SocketFrameTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent) {
   const fs::path folder = FolderOpenToAll("planted");
   auto served = std::async(std::launch::async,
                            [&] { return ServeOnceAsOtherUser(*other, folder / "p.sock"); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::is_socket(folder / "p.sock") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  mfd::test::WaitUntil([&] { return fs::is_socket(folder / "p.sock"); }, std::chrono::seconds(10));
   auto client = ConnectUnixSocket(folder.string(), "p.sock");
   ASSERT_FALSE(client);
   EXPECT_EQ(client.error().kind, ErrorKind::kInvalidArgument) << client.error().message;

@@ -11,9 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -33,11 +34,6 @@ constexpr char kTestMakeAndModel[] = "Vandrix v-KORALT2860 PCL6";
 constexpr const char* kBackends[] = {"socket", "lpd", "ipp",    "ipps", "http",
                                      "https",  "usb", "parallel", "serial"};
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 bool WriteFile(const fs::path& path, const std::string& text, fs::perms mode) {
   {
     std::ofstream out(path);
@@ -52,17 +48,9 @@ bool WriteFile(const fs::path& path, const std::string& text, fs::perms mode) {
 // Waits for `pid` until `limit`; kills it when it runs longer. Its exit
 // status, or -1 when it had to be killed.
 int WaitFor(pid_t pid, std::chrono::steady_clock::duration limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::optional<int> status =
+      WaitForChildExit(pid, std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 }  // namespace
@@ -176,7 +164,7 @@ testing::AssertionResult CupsServer::Start() {
     }
     process_.Stop();
     return testing::AssertionFailure() << "cupsd did not start on port " << port_ << ":\n"
-                                       << ReadAll(log) << ReadAll(dir_ / "log" / "error_log");
+                                       << mfd::test::ReadFileBytes(log) << mfd::test::ReadFileBytes(dir_ / "log" / "error_log");
   });
 }
 
@@ -211,10 +199,10 @@ std::optional<std::string> CupsServer::Run(const std::vector<std::string>& argv)
     return std::nullopt;
   }
   if (const int status = WaitFor(pid, kToolLimit); status != 0) {
-    ADD_FAILURE() << argv[0] << " failed (" << status << "): " << ReadAll(err);
+    ADD_FAILURE() << argv[0] << " failed (" << status << "): " << mfd::test::ReadFileBytes(err);
     return std::nullopt;
   }
-  return ReadAll(out);
+  return mfd::test::ReadFileBytes(out);
 }
 
 void CupsServer::Freeze() {

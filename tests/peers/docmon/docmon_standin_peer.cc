@@ -5,6 +5,7 @@
 
 #include "platform/win32/sync.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::test {
 namespace {
@@ -43,12 +44,7 @@ void DocMonStandIn::Stop() { process_.Stop(); }
 bool DocMonStandIn::RequestExit(std::chrono::milliseconds limit) {
   mfd::win32::ScopedHandle event(OpenEvent(EVENT_ALL_ACCESS, FALSE, kExitEvent));
   if (!event || !SetEvent(event.get())) return false;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (process_.Running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return WaitUntil([this] { return !process_.Running(); }, limit, std::chrono::milliseconds(20));
 }
 
 std::vector<std::string> DocMonStandIn::Lines() const {
@@ -59,12 +55,7 @@ std::vector<std::string> DocMonStandIn::Lines() const {
 }
 
 bool DocMonStandIn::WaitForLines(std::size_t count, std::chrono::milliseconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (Lines().size() < count) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return WaitUntil([&] { return Lines().size() >= count; }, limit, std::chrono::milliseconds(20));
 }
 
 }  // namespace mfd::test

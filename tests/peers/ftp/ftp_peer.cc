@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 namespace mfd::test {
 namespace {
@@ -50,13 +50,12 @@ std::vector<std::string> FtpPeer::Events() const {
 }
 
 bool FtpPeer::WaitForEvent(const std::string& event, std::chrono::milliseconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    const std::vector<std::string> events = Events();
-    if (std::find(events.begin(), events.end(), event) != events.end()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> events = Events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+      },
+      limit, std::chrono::milliseconds(20));
 }
 
 }  // namespace mfd::test

@@ -18,19 +18,13 @@
 #include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+#include "tests/support/test_files.h"
 
 namespace mfd::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A folder for a peer's files that the peer can read even after it drops
 // root (snmpsimd runs as nobody): the sandbox is made traversable for that.
@@ -280,21 +274,18 @@ testing::AssertionResult SnmpSimulator::StartOnPort(const std::vector<SimulatedD
 
 void SnmpSimulator::Stop() { process_.Stop(); }
 
-std::string SnmpSimulator::Log() const { return ReadFile(dir_ / "snmpsimd.log"); }
+std::string SnmpSimulator::Log() const { return mfd::test::ReadFileBytes(dir_ / "snmpsimd.log"); }
 
 bool SnmpSimulator::WaitForRequest(const std::string& oid, std::chrono::milliseconds limit) const {
   // snmpsimd logs each request as "Request var-binds: <oid>=<value>, ...".
   const std::string asked = "Request var-binds: " + oid + "=";
   const std::string asked_later = ", " + oid + "=";
-  const Clock::time_point deadline = Clock::now() + limit;
-  for (;;) {
-    const std::string log = Log();
-    if (log.find(asked) != std::string::npos || log.find(asked_later) != std::string::npos) {
-      return true;
-    }
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return WaitUntil(
+      [&] {
+        const std::string log = Log();
+        return log.find(asked) != std::string::npos || log.find(asked_later) != std::string::npos;
+      },
+      limit, std::chrono::milliseconds(20));
 }
 
 testing::AssertionResult SnmpdAgent::Start(const std::string& address,
@@ -336,7 +327,7 @@ testing::AssertionResult SnmpdAgent::Start(const std::string& address,
 void SnmpdAgent::Stop() { process_.Stop(); }
 
 std::string SnmpdAgent::Log() const {
-  return ReadFile(dir_ / "snmpd.out") + ReadFile(dir_ / "snmpd.log");
+  return mfd::test::ReadFileBytes(dir_ / "snmpd.out") + mfd::test::ReadFileBytes(dir_ / "snmpd.log");
 }
 
 }  // namespace mfd::test

@@ -1,13 +1,11 @@
 #include "tests/peers/xvfb/desktop_input.h"
 
-#include <thread>
 
 #include "tests/peers/xvfb/xvfb_display.h"
+#include "tests/support/wait.h"
 
 namespace mfd::test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Between keys: the toolkit handles each before the next comes, as with a
 // person's typing.
@@ -41,12 +39,7 @@ std::string ActiveWindowTitle() {
 }
 
 bool WaitUntilActive(const std::string& title, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (ActiveWindowTitle() != title) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return WaitUntil([&] { return ActiveWindowTitle() == title; }, limit, std::chrono::milliseconds(20));
 }
 
 }  // namespace mfd::test

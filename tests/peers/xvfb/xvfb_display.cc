@@ -18,6 +18,7 @@
 
 #include "tests/peers/xvfb/screen_failure_dump.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait.h"
 
 extern char** environ;
 
@@ -103,16 +104,10 @@ ToolRun RunTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
     run.output.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(out[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::optional<int> status =
+      WaitForChildExit(pid, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+  if (!status) return run;
+  run.exit_code = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return run;
 }
 

@@ -19,13 +19,14 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/bookapi/contactdb.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
+#include "tests/support/wait.h"
 
 namespace contactdb_test {
 namespace {
@@ -82,22 +83,6 @@ pid_t StartStoring(const std::string& prefix, int count, int ack_fd, KillPoint k
     if (write(ack_fd, &ack, sizeof ack) != static_cast<ssize_t>(sizeof ack)) _exit(3);
   }
   _exit(all ? 0 : 1);
-}
-
-// Waits for `child` until `limit` has passed, then kills it and fails.
-int WaitWithDeadline(pid_t child, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "child " << child << " still ran after " << limit.count() << " ms";
-      break;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return status;
 }
 
 // The pipe children report on; the test reads it without blocking.
@@ -161,8 +146,9 @@ TEST(ContactDbSharingTest, TwoProcessesStoringIntoOneBookLoseNothing) {
   ASSERT_GT(second, 0);
   std::vector<Ack> acks;
   for (pid_t child : {first, second}) {
-    const int status = WaitWithDeadline(child, 120s);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a store was refused";
+    const std::optional<int> status = mfd::test::WaitForChildExit(child, 120s);
+    ASSERT_TRUE(status) << "child " << child << " still ran after 120 s";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "a store was refused";
   }
   acks = pipe.Drain();
   EXPECT_EQ(acks.size(), 2u * kEach);
@@ -186,8 +172,9 @@ TEST(ContactDbSharingTest, StoresKilledAtRandomPointsLeaveNoGhostSlot) {
                  std::to_string(point.write) + (point.after ? " after it" : " before it"));
     const pid_t child = StartStoring("k" + std::to_string(round) + "-", 60, pipe.fds[1], point);
     ASSERT_GT(child, 0);
-    const int status = WaitWithDeadline(child, 20s);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::optional<int> status = mfd::test::WaitForChildExit(child, 20s);
+    ASSERT_TRUE(status) << "child " << child << " still ran after 20 s";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
     for (const Ack& ack : pipe.Drain()) acks.push_back(ack);
     const std::map<int, std::string> names = ExpectBookWhole();
     ExpectAcknowledgedPresent(acks, names);

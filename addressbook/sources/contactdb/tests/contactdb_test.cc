@@ -24,6 +24,7 @@
 #include "common/bookapi/contactdb.h"
 #include "addressbook/sources/contactdb/tests/book_fixture.h"
 #include "platform/win32/module.h"
+#include "tests/support/wait.h"
 
 namespace contactdb_test {
 namespace {
@@ -743,11 +744,8 @@ void SetBookTime(const std::string& name, std::time_t when) {
   const auto changed = std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::system_clock::now() - changed < std::chrono::milliseconds(300) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  mfd::test::WaitUntil([&] { return std::chrono::system_clock::now() - changed >= std::chrono::milliseconds(300); },
+                       std::chrono::seconds(10), std::chrono::milliseconds(20));
 }
 
 // The hits' group lists follow every change of the group file between two

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +29,7 @@
 #include "platform/win32/sync.h"
 #include "tests/peers/ldap/raw_directory.h"
 #include "tests/peers/ldap/slapd_server.h"
+#include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -41,6 +38,7 @@ namespace mfd::dirquery {
 namespace {
 
 using mfd::test::RawDirectory;
+using mfd::test::RunInChild;
 using mfd::test::SlapdServer;
 using Clock = std::chrono::steady_clock;
 using GetLDAPDataFunction = int (*)(const char*, const char*, const char*, const char*,
@@ -356,52 +354,6 @@ TEST_F(HostileDirectoryTest, StopEventEndsAWaitForASilentServerPromptly) {
   CloseHandle(stop);
 }
 
-// What a query answered in a child process, and how far the child's resident
-// memory rose above what it had when it began (kB).
-struct ChildQuery {
-  int result = INT_MIN;
-  long grown_kb = -1;
-};
-
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
-// Runs `query` in a forked child, which reports over a pipe; a child still
-// running after `limit` is killed and reported as nothing. The process's
-// other threads must hold no lock at the fork (a RawDirectory's thread waits
-// in poll): the sanitizer's allocator does not prepare itself for a fork.
-ChildQuery RunInChild(const std::function<int()>& query, std::chrono::seconds limit) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    const long before = StatusKb("VmRSS:");
-    ChildQuery answer;
-    answer.result = query();
-    answer.grown_kb = StatusKb("VmHWM:") - before;
-    ssize_t written = ::write(pipe_fds[1], &answer, sizeof answer);
-    ::_exit(written == sizeof answer ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  ChildQuery answer;
-  pollfd ready{pipe_fds[0], POLLIN, 0};
-  const int timeout_ms = static_cast<int>(std::chrono::milliseconds(limit).count());
-  if (child > 0 && ::poll(&ready, 1, timeout_ms) == 1) {
-    if (::read(pipe_fds[0], &answer, sizeof answer) != sizeof answer) answer = ChildQuery{};
-  } else if (child > 0) {
-    ::kill(child, SIGKILL);
-  }
-  ::close(pipe_fds[0]);
-  if (child > 0) ::waitpid(child, nullptr, 0);
-  return answer;
-}
-
 // A kept entry is a few hundred bytes; 64 MB is far above what 100 of them
 // and the reply cap take, far below the flood's 300,000 entries (about
 // 390 MB when all are read) or the 256 MB value.
@@ -410,13 +362,14 @@ constexpr long kMostGrowthKb = 64 * 1024;
 TEST_F(HostileDirectoryTest, FloodOfEntriesIsReadOnlyUpToTheMatchesLimit) {
   RawDirectory flood(RawDirectory::Behaviour::kFlood);
   const Clock::time_point start = Clock::now();
-  const ChildQuery child = RunInChild([&] { return Query(flood, 1, 100); }, std::chrono::seconds(40));
+  const auto child = RunInChild<int>([&] { return Query(flood, 1, 100); }, std::chrono::seconds(40));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(child.result, 100);
+  ASSERT_TRUE(child.report) << child.failure;
+  EXPECT_EQ(*child.report, 100);
   EXPECT_EQ(flood.last_size_limit(), 100);  // no more asked of the server
-  EXPECT_GE(child.grown_kb, 0);
+  EXPECT_GE(child.memory.peak_growth_kib, 0);
   if (!MFD_ADDRESS_SANITIZER) {
-    EXPECT_LT(child.grown_kb, kMostGrowthKb);
+    EXPECT_LT(child.memory.peak_growth_kib, kMostGrowthKb);
   }
   auto file = win32::ProfileFile::Load(abfiles::LdapResultFilePath("127.0.0.1"));
   ASSERT_TRUE(file.ok());
@@ -426,12 +379,13 @@ TEST_F(HostileDirectoryTest, FloodOfEntriesIsReadOnlyUpToTheMatchesLimit) {
 TEST_F(HostileDirectoryTest, HugeValueIsRefusedWithoutBeingRead) {
   RawDirectory huge(RawDirectory::Behaviour::kHugeValue);
   const Clock::time_point start = Clock::now();
-  const ChildQuery child = RunInChild([&] { return Query(huge); }, std::chrono::seconds(40));
+  const auto child = RunInChild<int>([&] { return Query(huge); }, std::chrono::seconds(40));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(child.result, kLdapSearchFailed);
-  EXPECT_GE(child.grown_kb, 0);
+  ASSERT_TRUE(child.report) << child.failure;
+  EXPECT_EQ(*child.report, kLdapSearchFailed);
+  EXPECT_GE(child.memory.peak_growth_kib, 0);
   if (!MFD_ADDRESS_SANITIZER) {
-    EXPECT_LT(child.grown_kb, kMostGrowthKb);
+    EXPECT_LT(child.memory.peak_growth_kib, kMostGrowthKb);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/registry/registry.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ std::string WholeRegistry() {
   EXPECT_EQ(ExportRegText(HKEY_CURRENT_USER, "", &text), ERROR_SUCCESS);
   EXPECT_EQ(ExportRegText(HKEY_LOCAL_MACHINE, "", &machine), ERROR_SUCCESS);
   return text + machine;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<BYTE> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -319,7 +313,7 @@ TEST_F(RegRefusal, ChangesItWouldAskAboutFilesAndCommandLinesChangeNothing) {
       {{"export", kKeyArgument}, "needs a key and a file"},
       {{"query", kKeyArgument, "extra"}, "unexpected argument \"extra\""},
   });
-  EXPECT_EQ(ReadFile(existing), "keep me");
+  EXPECT_EQ(mfd::test::ReadFileBytes(existing), "keep me");
 }
 
 TEST(Reg, ExportDeleteImportRestoresTheTreeByteForByte) {
@@ -346,8 +340,8 @@ TEST(Reg, ExportDeleteImportRestoresTheTreeByteForByte) {
   ASSERT_FALSE(Key::Open(HKEY_CURRENT_USER, kKey));
   ASSERT_TRUE(Succeeded(Reg({"import", first.string()})));
   ASSERT_TRUE(Succeeded(Reg({"export", kKeyArgument, second.string()})));
-  const std::string exported = ReadFile(first);
-  EXPECT_EQ(ReadFile(second), exported);
+  const std::string exported = mfd::test::ReadFileBytes(first);
+  EXPECT_EQ(mfd::test::ReadFileBytes(second), exported);
   EXPECT_EQ(exported.rfind("REGEDIT4\n\n[" + std::string(kFullKey) + "]\n", 0), 0u) << exported;
   EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, std::string(kKey) + "\\Sub\\Deeper").GetDword("Level"),
             2u);
@@ -355,7 +349,7 @@ TEST(Reg, ExportDeleteImportRestoresTheTreeByteForByte) {
   // /y replaces an export file.
   ASSERT_TRUE(Succeeded(Reg({"add", kKeyArgument, "/v", "Added", "/d", "later"})));
   ASSERT_TRUE(Succeeded(Reg({"export", kKeyArgument, second.string(), "/y"})));
-  EXPECT_NE(ReadFile(second).find("\"Added\"=\"later\""), std::string::npos);
+  EXPECT_NE(mfd::test::ReadFileBytes(second).find("\"Added\"=\"later\""), std::string::npos);
 }
 
 }  // namespace

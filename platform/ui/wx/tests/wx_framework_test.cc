@@ -214,10 +214,12 @@ TEST_F(WxFrameworkTest, TypedAcceleratorsReachTheirCommandsAndPlainKeysDoNot) {
       KeysTo(kBrowserTitle, {c.key});
       EXPECT_TRUE(Eventually([&] { return dlg.last_command == c.command; }));
     }
+    // Plain keys make no command: an accelerator typed after them reaches
+    // its command, and it is the only one since.
     const int before = dlg.commands;
-    KeysTo(kBrowserTitle, {"a", "F6"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a plain key must not arrive late either
-    EXPECT_EQ(dlg.commands, before);
+    KeysTo(kBrowserTitle, {"a", "F6", "F5"});
+    EXPECT_TRUE(Eventually([&] { return dlg.commands > before && dlg.last_command == kRefresh; }));
+    EXPECT_EQ(dlg.commands, before + 1);
   });
 }
 
