@@ -16,9 +16,6 @@ constexpr DWORD kInvalidParameter = 87;
 constexpr DWORD kExceptionInCall = 1359;
 constexpr DWORD kTwoBoxesNumberedZero = 1379;
 
-void Record(CSHLIBException* error, int line, DWORD code) {
-  if (error != nullptr) error->Set(kSourceFile, line, code);
-}
 
 // Runs `call` (answering the library's code, 0 for success), records the
 // outcome and answers 1 or 0; an exception inside records 1359.
@@ -26,10 +23,10 @@ template <typename Call>
 int Reported(CSHLIBException* error, int line, Call call) {
   try {
     const DWORD code = call();
-    Record(error, line, code);
+    RecordBackEndError(error, line, code);
     return code == 0 ? 1 : 0;
   } catch (...) {
-    Record(error, line, kExceptionInCall);
+    RecordBackEndError(error, line, kExceptionInCall);
     return 0;
   }
 }
@@ -40,15 +37,19 @@ template <typename T, typename Call>
 T* ReportedPointer(CSHLIBException* error, int line, Call call) {
   try {
     T* result = call();
-    Record(error, line, result != nullptr ? 0 : GetLastError());
+    RecordBackEndError(error, line, result != nullptr ? 0 : GetLastError());
     return result;
   } catch (...) {
-    Record(error, line, kExceptionInCall);
+    RecordBackEndError(error, line, kExceptionInCall);
     return nullptr;
   }
 }
 
 }  // namespace
+
+void RecordBackEndError(CSHLIBException* error, int line, DWORD code) {
+  if (error != nullptr) error->Set(kSourceFile, line, code);
+}
 
 CSHLIBBackEndData::CSHLIBBackEndData(const char* language_library)
     : language_module_(LoadLibrary(language_library)) {}
@@ -65,7 +66,7 @@ CSHLIBBackEndData& TheBackEnd() {
 int CSHLIBBackEndData::OpenConnection(const char* address, CSHLIBException* error) {
   // The context's field holds 255 characters and the terminator.
   if (address == nullptr || std::strlen(address) >= sizeof context_.address) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, kInvalidParameter);
     return 0;
   }
   std::strcpy(context_.address, address);
@@ -84,7 +85,7 @@ BOX_RECORD* CSHLIBBackEndData::GetBoxList(DWORD* count, BoxBlock<BOX_RECORD>* re
     BOX_RECORD* list = nullptr;
     BOX_RECORD* result = HvdBoxGetBoxList(&context_, count, &list);
     if (result == nullptr) {
-      Record(error, __LINE__, GetLastError());
+      RecordBackEndError(error, __LINE__, GetLastError());
       return nullptr;
     }
     if (records != nullptr) records->reset(result);
@@ -92,10 +93,10 @@ BOX_RECORD* CSHLIBBackEndData::GetBoxList(DWORD* count, BoxBlock<BOX_RECORD>* re
     for (DWORD i = 0; i < *count; ++i) {
       if (result[i].number == 0) ++zeros;
     }
-    Record(error, __LINE__, zeros >= 2 ? kTwoBoxesNumberedZero : 0);
+    RecordBackEndError(error, __LINE__, zeros >= 2 ? kTwoBoxesNumberedZero : 0);
     return result;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return nullptr;
   }
 }
@@ -103,7 +104,7 @@ BOX_RECORD* CSHLIBBackEndData::GetBoxList(DWORD* count, BoxBlock<BOX_RECORD>* re
 int CSHLIBBackEndData::GetBoxProperty(DWORD box, const char* password, CSHLIBException* error) {
   BOX_PROPERTY discarded{};
   const DWORD status = HvdBoxGetBoxProperty(&context_, box, password, &discarded);
-  Record(error, __LINE__, status);
+  RecordBackEndError(error, __LINE__, status);
   return status == 0 ? 1 : 0;
 }
 
@@ -157,7 +158,7 @@ int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD b
                                            CSHLIBException* error,
                                            BoxBlock<BOX_PAGE_RECORD>* out) {
   if (document == 0) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, kInvalidParameter);
     return 0;
   }
   try {
@@ -165,15 +166,15 @@ int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD b
     int count = 0;
     if (!HvdBoxGetPagePropertyList(&context_, box, selection_.password.c_str(), folder, document,
                                    &records, &count)) {
-      Record(error, __LINE__, GetLastError());
+      RecordBackEndError(error, __LINE__, GetLastError());
       return 0;
     }
     out->reset(records);
     page_count_ = count;
-    Record(error, __LINE__, 0);
+    RecordBackEndError(error, __LINE__, 0);
     return count;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return 0;
   }
 }
@@ -187,23 +188,23 @@ BOX_PAGE_RECORD* CSHLIBBackEndData::GetPageProperty(const BoxSelection& where, D
                                                     BOX_PAGE_RECORD* out) {
   const DWORD status = HvdBoxGetPageProperty(&context_, where.box, where.password.c_str(),
                                              where.folder, where.document, page, out);
-  Record(error, __LINE__, status);
+  RecordBackEndError(error, __LINE__, status);
   return status == 0 ? out : nullptr;
 }
 
 HGLOBAL CSHLIBBackEndData::GetThumbnailBmp(const BOX_PAGE_RECORD* page_record,
                                            CSHLIBException* error) {
   if (page_record == nullptr) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, kInvalidParameter);
     return nullptr;
   }
   try {
     SetLastError(0);
     HGLOBAL bitmap = HvdBoxGetThumbnailBmp(&context_, page_record);
-    Record(error, __LINE__, GetLastError());
+    RecordBackEndError(error, __LINE__, GetLastError());
     return bitmap;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return nullptr;
   }
 }
@@ -218,7 +219,7 @@ HGLOBAL CSHLIBBackEndData::GetPageBmp(const BOX_PAGE_RECORD* page_record, HANDLE
                                       HANDLE progress_event, int* progress,
                                       CSHLIBException* error) {
   if (page_record == nullptr) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, kInvalidParameter);
     return nullptr;
   }
   try {
@@ -227,15 +228,15 @@ HGLOBAL CSHLIBBackEndData::GetPageBmp(const BOX_PAGE_RECORD* page_record, HANDLE
         HvdBoxGetPageBmp(&context_, page_record, shrink, cancel, progress_event, progress);
     if (bitmap != nullptr) {
       SetLastError(0);
-      Record(error, __LINE__, 0);
+      RecordBackEndError(error, __LINE__, 0);
       return bitmap;
     }
     const DWORD code = GetLastError();
-    Record(error, __LINE__, code);
+    RecordBackEndError(error, __LINE__, code);
     SetLastError(code);
     return nullptr;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return nullptr;
   }
 }
@@ -244,18 +245,18 @@ HGLOBAL CSHLIBBackEndData::GetPageRaw(const BOX_PAGE_RECORD* page_record, HANDLE
                                       HANDLE progress_event, int* progress,
                                       CSHLIBException* error) {
   if (page_record == nullptr) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, kInvalidParameter);
     return nullptr;
   }
   try {
     HGLOBAL data = HvdBoxGetPageRaw(&context_, page_record, cancel, progress_event, progress);
     const DWORD code = GetLastError();
-    Record(error, __LINE__, code);
+    RecordBackEndError(error, __LINE__, code);
     if (code == 0) return data;
     if (data != nullptr) GlobalFree(data);
     return nullptr;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return nullptr;
   }
 }
@@ -320,11 +321,11 @@ int CSHLIBBackEndData::GetBoxPropertyChecked(const BOX_RECORD& box_record, int b
   try {
     const DWORD status = HvdBoxGetBoxProperty(&context_, box_record.number,
                                               selection_.password.c_str(), area);
-    Record(error, __LINE__, status);
+    RecordBackEndError(error, __LINE__, status);
     *outcome = status == 0 ? 1 : 3;
     return status == 0 ? 1 : 0;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     *outcome = 3;
     return 0;
   }
@@ -340,7 +341,7 @@ int CSHLIBBackEndData::DeletePagesChecked(DWORD count, const DWORD* page_numbers
       const DWORD locked = HvdBoxLockDocumentWithPropCheck(&context_, s.box, s.password.c_str(),
                                                            s.folder, document_entry);
       if (locked != 0) {
-        Record(error, __LINE__, locked);
+        RecordBackEndError(error, __LINE__, locked);
         return 0;
       }
     }
@@ -349,13 +350,13 @@ int CSHLIBBackEndData::DeletePagesChecked(DWORD count, const DWORD* page_numbers
     const DWORD unlocked = HvdBoxUnlockDocument(&context_, s.box, s.password.c_str(), s.folder,
                                                 s.document, deleted == 0 ? 1 : 0);
     if (deleted == 0) {
-      Record(error, __LINE__, unlocked);
+      RecordBackEndError(error, __LINE__, unlocked);
       return unlocked == 0 ? 1 : 0;
     }
-    Record(error, __LINE__, unlocked == 0 ? deleted : unlocked);
+    RecordBackEndError(error, __LINE__, unlocked == 0 ? deleted : unlocked);
     return 0;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return 0;
   }
 }
@@ -370,16 +371,16 @@ int CSHLIBBackEndData::DeleteDocumentChecked(CSHLIBException* error,
       const DWORD unlocked =
           HvdBoxUnlockDocument(&context_, s.box, s.password.c_str(), s.folder, document, 0);
       if (unlocked != 0) {
-        Record(error, __LINE__, unlocked);
+        RecordBackEndError(error, __LINE__, unlocked);
         return 0;
       }
     }
     const DWORD deleted = HvdBoxDeleteDocumentWithPropCheck(&context_, s.box, s.password.c_str(),
                                                             s.folder, document_entry);
-    Record(error, __LINE__, deleted);
+    RecordBackEndError(error, __LINE__, deleted);
     return deleted == 0 ? 1 : 0;
   } catch (...) {
-    Record(error, __LINE__, kExceptionInCall);
+    RecordBackEndError(error, __LINE__, kExceptionInCall);
     return 0;
   }
 }
@@ -411,7 +412,7 @@ using AddPageFunction = DWORD (*)(HGLOBAL, DWORD, DWORD, DWORD, DWORD, DWORD, DW
 int AddPage(AddPageFunction add, HGLOBAL image, const BOX_PAGE_RECORD* page, int compression,
             BOOLEAN last, CSHLIBException* error, BOX_WRITER_STATE* state, int line) {
   if (image != nullptr && page == nullptr) {
-    Record(error, line, kInvalidParameter);
+    RecordBackEndError(error, line, kInvalidParameter);
     return 0;
   }
   const BOX_PAGE_RECORD none{};

@@ -231,3 +231,6 @@ class CSHLIBBackEndData {
 
 // The back end of the loaded library.
 CSHLIBBackEndData& TheBackEnd();
+
+// Records `code` at `line` of the back end in `error` (none: nothing).
+void RecordBackEndError(CSHLIBException* error, int line, DWORD code);

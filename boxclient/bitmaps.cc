@@ -12,13 +12,8 @@
 
 namespace {
 
-constexpr char kSourceFile[] = "SHLIBBackEndData";
-constexpr DWORD kInvalidParameter = 87;
 constexpr DWORD kOpenFailed = 110;
 
-void Record(CSHLIBException* error, int line, DWORD code) {
-  if (error != nullptr) error->Set(kSourceFile, line, code);
-}
 
 // Writes the file header and `block` to `path`; false when the file
 // cannot be opened or written.
@@ -98,7 +93,7 @@ void CSHLIBBackEndData::FreeGlobalBlock(HGLOBAL* block) {
 
 void CSHLIBBackEndData::WriteDibFile(HGLOBAL* dib, const char* path, CSHLIBException* error) {
   if (dib == nullptr || *dib == nullptr) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, ERROR_INVALID_PARAMETER);
     return;
   }
   const auto* address = static_cast<const std::uint8_t*>(GlobalLock(*dib));
@@ -107,11 +102,11 @@ void CSHLIBBackEndData::WriteDibFile(HGLOBAL* dib, const char* path, CSHLIBExcep
   // blindly: a block that does not hold them is refused.
   auto packed = mfd::dib::ParsePackedDib(block);
   if (!packed) {
-    Record(error, __LINE__, kInvalidParameter);
+    RecordBackEndError(error, __LINE__, ERROR_INVALID_PARAMETER);
   } else if (!WriteBitmapFile(path, block, static_cast<std::size_t>(packed->bits.data() - block.data()))) {
-    Record(error, __LINE__, kOpenFailed);
+    RecordBackEndError(error, __LINE__, kOpenFailed);
   } else {
-    Record(error, __LINE__, 0);
+    RecordBackEndError(error, __LINE__, 0);
   }
   FreeGlobalBlock(dib);
 }

@@ -7,11 +7,7 @@
 
 namespace {
 
-constexpr char kSourceFile[] = "SHLIBBackEndData";
 
-void Record(CSHLIBException* error, int line, DWORD code) {
-  if (error != nullptr) error->Set(kSourceFile, line, code);
-}
 
 LONG WriteValue(HKEY key, const RegValueEntry& entry) {
   if (entry.kind == RegValueEntry::kText) {
@@ -31,14 +27,14 @@ int CSHLIBBackEndData::WriteRegValues(const char* key_name, CSHLIBException* err
                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                                      nullptr);
   if (opened != ERROR_SUCCESS) {
-    Record(error, __LINE__, static_cast<DWORD>(opened));
+    RecordBackEndError(error, __LINE__, static_cast<DWORD>(opened));
     reg_values_.Clear();
     return 0;
   }
   for (const RegValueEntry* entry : reg_values_.entries()) {
     const LONG written = WriteValue(key, *entry);
     if (written != ERROR_SUCCESS) {
-      Record(error, __LINE__, static_cast<DWORD>(written));
+      RecordBackEndError(error, __LINE__, static_cast<DWORD>(written));
       reg_values_.Clear();
       RegCloseKey(key);
       return 0;
@@ -46,7 +42,7 @@ int CSHLIBBackEndData::WriteRegValues(const char* key_name, CSHLIBException* err
   }
   reg_values_.Clear();
   RegCloseKey(key);
-  Record(error, __LINE__, 0);
+  RecordBackEndError(error, __LINE__, 0);
   return 1;
 }
 
@@ -55,7 +51,7 @@ int CSHLIBBackEndData::ReadRegValues(const char* key_name, RegValueEntry* entry,
   HKEY key = nullptr;
   const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, key_name, 0, KEY_READ, &key);
   if (opened != ERROR_SUCCESS) {
-    Record(error, __LINE__, static_cast<DWORD>(opened));
+    RecordBackEndError(error, __LINE__, static_cast<DWORD>(opened));
     return 0;
   }
   DWORD type = 0;
@@ -75,6 +71,6 @@ int CSHLIBBackEndData::ReadRegValues(const char* key_name, RegValueEntry* entry,
     }
   }
   RegCloseKey(key);
-  Record(error, __LINE__, static_cast<DWORD>(status));
+  RecordBackEndError(error, __LINE__, static_cast<DWORD>(status));
   return status == ERROR_SUCCESS ? 1 : 0;
 }
