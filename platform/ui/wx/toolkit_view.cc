@@ -15,6 +15,7 @@
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/frame.h>
 #include <wx/toplevel.h>
 
 #include <future>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/picker_box.h"
 #include "platform/ui/wx/row_source.h"
 #include "platform/ui/wx/window_mirrors.h"
@@ -123,6 +125,8 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     v->range = clip->frame_count();
   } else if (auto* status = dynamic_cast<wxStatusBar*>(w)) {
     for (int i = 0; i < status->GetFieldsCount(); ++i) v->items.push_back(FromWx(status->GetStatusText(i)));
+  } else if (auto* frame = dynamic_cast<wxFrame*>(w)) {
+    if (const wxMenuBar* menus = frame->GetMenuBar()) v->open_menu = ShownMenuOfBar(*menus);
   }
 }
 

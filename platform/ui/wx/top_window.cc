@@ -15,6 +15,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <utility>
@@ -71,6 +72,7 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
+    frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
     // While the model's window holds the mouse capture (a drag it runs),
     // the client area holds the pointer, and its moves and the release go
     // to the model wherever the pointer is.
@@ -87,10 +89,7 @@ class TopWindow final : public Mirror {
 
   void ShowState(const ShownState& now, const ShownState&, bool) override {
     if (PixelsChanged()) client_->ShowPixels(details().pixels);
-    if (details().menu != previous_details().menu) {
-      frame_->SetMenuBar(details().menu.empty() ? nullptr : MakeMenuBar(details().menu, &commands_));
-      Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
-    }
+    if (details().menu != previous_details().menu || menu_owed_) ShowMenu(now);
     // The model refused the path: its message box disabled the dialog; once
     // that box is gone the person chooses again.
     const bool disabled = (now.style & WS_DISABLED) != 0;
@@ -160,11 +159,27 @@ class TopWindow final : public Mirror {
 
  private:
   // The toolkit window of the model window's owner, null when it has none
-  // (or it shows nothing).
+  // (or it shows nothing). A message box without an owner that disabled
+  // its thread's windows (task-modal) stays above the first of them, where
+  // the person looks for it.
   wxWindow* OwnerFrame() const {
-    if (owner_ == nullptr) return nullptr;
-    Mirror* owner = InstalledWxBackend()->mirrors().Find(owner_);
-    return owner != nullptr ? owner->widget() : nullptr;
+    WindowMirrors& mirrors = InstalledWxBackend()->mirrors();
+    if (owner_ != nullptr) {
+      Mirror* owner = mirrors.Find(owner_);
+      return owner != nullptr ? owner->widget() : nullptr;
+    }
+    const std::vector<internal::TopLevelInfo> windows = internal::TopLevelWindows();
+    const auto self = std::find_if(windows.begin(), windows.end(),
+                                   [this](const internal::TopLevelInfo& w) { return w.hwnd == hwnd(); });
+    if (self == windows.end() || self->kind != WindowKind::kMessageBox) return nullptr;
+    for (const internal::TopLevelInfo& other : windows) {
+      if (other.hwnd == hwnd() || other.thread_id != self->thread_id || !other.visible) continue;
+      Mirror* mirror = mirrors.Find(other.hwnd);
+      if (mirror != nullptr && (mirror->shown().style & WS_DISABLED) != 0 && mirror->widget()->IsShown()) {
+        return mirror->widget();
+      }
+    }
+    return nullptr;
   }
 
   // A file dialog's name as the model holds it, a relative one in its
@@ -240,6 +255,34 @@ class TopWindow final : public Mirror {
     }
     const Mirror* focused = InstalledWxBackend()->mirrors().Owning(wxWindow::FindFocus());
     return focused != nullptr && ::strcasecmp(focused->class_name().c_str(), "Button") == 0 ? key : 0;
+  }
+
+  // The model's menu on the bar: changed states and texts in place; a bar
+  // of another shape replaces it, but not while a person has one of its
+  // menus open: the toolkit's menu loop would go on over popups taken away
+  // under it, left on the screen unpainted and holding the pointer. That
+  // bar comes once the menu has closed.
+  void ShowMenu(const ShownState& now) {
+    menu_owed_ = false;
+    const std::vector<MenuEntry>& entries = details().menu;
+    wxMenuBar* bar = frame_->GetMenuBar();
+    if (bar != nullptr && !entries.empty() && RefreshMenuBar(bar, entries, &commands_)) return;
+    if (bar != nullptr && ShownMenuOfBar(*bar) >= 0) {
+      menu_owed_ = true;
+      return;
+    }
+    frame_->SetMenuBar(entries.empty() ? nullptr : MakeMenuBar(entries, &commands_));
+    Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
+  }
+
+  // After the toolkit has taken the closed menu down.
+  void OnMenuClose(wxMenuEvent& event) {
+    event.Skip();
+    if (!menu_owed_) return;
+    InstalledWxBackend()->RunOnGuiThread([top = hwnd()] {
+      auto* window = dynamic_cast<TopWindow*>(InstalledWxBackend()->mirrors().Find(top));
+      if (window != nullptr && window->menu_owed_) window->ShowMenu(window->shown());
+    });
   }
 
   // A view of the window holding the pointer for a drag it began hands it
@@ -376,6 +419,7 @@ class TopWindow final : public Mirror {
   bool kind_known_ = false;
   bool was_disabled_ = false;
   bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
+  bool menu_owed_ = false;   // a new menu bar waits for the open menu to close
   std::unique_ptr<ToolkitChooser> chooser_;
   std::unique_ptr<FocusKeys> focus_keys_;
 };
