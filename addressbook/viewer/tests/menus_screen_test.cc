@@ -1,7 +1,8 @@
 // The viewer's menu bar used on the screen as a person uses it (the
 // rendering backend on a virtual display, keys and clicks by xdotool): a
 // menu opened while the model changes its menu closes again and gives the
-// window back to the mouse, and a box a book brings comes above the window.
+// window back to the mouse, and a box a book brings comes above the window;
+// Alt with a menu's letter opens that menu.
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,33 @@ TEST_F(ViewerMenusScreenTest, ControlAWhileAMenuIsOpenLeavesTheWindowToTheMouse)
     ASSERT_TRUE(PressKeys({"Down", "ctrl+a", "Escape", "Escape"}));
     ASSERT_TRUE(MenuShown(window_, -1));
     ASSERT_TRUE(ClickNode(window_, tree_, run % 2 == 0 ? Text(66) : Text(59)));
+  }
+}
+
+// Alt with a title's letter opens that menu, and one Escape closes it.
+TEST_F(ViewerMenusScreenTest, AltWithATitlesLetterOpensItsMenu) {
+  const struct {
+    const char* keys;
+    int menu;
+  } cases[] = {{"alt+f", 0}, {"alt+v", 2}, {"alt+t", 3}, {"alt+e", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(PressKeys({c.keys}));
+    ASSERT_TRUE(MenuShown(window_, c.menu));
+    ASSERT_TRUE(PressKeys({"Escape"}));
+    ASSERT_TRUE(MenuShown(window_, -1));
+  }
+  ASSERT_TRUE(ClickNode(window_, tree_, Text(58))) << "the tree takes the mouse";
+}
+
+// Escape pressed as soon as a menu opens closes the menu only.
+TEST_F(ViewerMenusScreenTest, EscapeRightAfterOpeningClosesTheMenuOnly) {
+  for (const char* open : {"alt+f", "F10", "alt+v"}) {
+    SCOPED_TRACE(open);
+    ASSERT_TRUE(PressKeys({open, "Escape"}));
+    ASSERT_TRUE(MenuShown(window_, -1));
+    ASSERT_TRUE(ClickNode(window_, tree_, Text(66))) << "the window is still there and takes the mouse";
+    ASSERT_TRUE(ClickNode(window_, tree_, Text(58)));
   }
 }
 

@@ -129,6 +129,23 @@ bool RefreshMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::
   return true;
 }
 
+bool BarHasMnemonic(const wxMenuBar& bar, int letter) {
+  const wxUniChar wanted = wxToupper(letter);
+  for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) {
+    const wxString label = bar.GetMenuLabel(i);
+    for (std::size_t at = 0; at + 1 < label.length(); ++at) {
+      if (label[at] != '&') continue;
+      if (label[at + 1] == '&') {  // "&&" is a plain ampersand
+        ++at;
+        continue;
+      }
+      if (wxToupper(label[at + 1]) == wanted) return true;
+      break;
+    }
+  }
+  return false;
+}
+
 int ShownMenuOfBar(const wxMenuBar& bar) {
   for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) {
     if (PopupShown(*bar.GetMenu(i))) return static_cast<int>(i);

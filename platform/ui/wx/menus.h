@@ -29,6 +29,10 @@ wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>*
 // bar may be open meanwhile.
 bool RefreshMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
 
+// Whether a menu title of `bar` has `letter` (a letter or digit, either
+// case) as its "&" mnemonic.
+bool BarHasMnemonic(const wxMenuBar& bar, int letter);
+
 // The position of the menu of `bar` on the screen (a person is in the
 // bar), -1 when none is.
 int ShownMenuOfBar(const wxMenuBar& bar);

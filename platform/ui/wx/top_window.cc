@@ -335,6 +335,10 @@ class TopWindow final : public Mirror {
       case WXK_NUMPAD_PAGEUP: key = SheetPageKey(event); break;
       default: key = AcceleratorKey(event, GetWindowThreadProcessId(hwnd(), nullptr)); break;
     }
+    if (key == 0 && OpensMenu(event)) {
+      event.Skip();  // the toolkit's menu bar opens the menu
+      return;
+    }
     if (key == 0) key = AltLetterKey(event);
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
     if (key == 0) {
@@ -390,6 +394,15 @@ class TopWindow final : public Mirror {
     if (code >= 'a' && code <= 'z') return static_cast<UINT>(code - 'a' + 'A');
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return static_cast<UINT>(code);
     return 0;
+  }
+
+  // Alt with the mnemonic of a menu of the window's bar: the toolkit's bar
+  // opens that menu, and the model sees no key.
+  bool OpensMenu(const wxKeyEvent& event) const {
+    const UINT letter = AltLetterKey(event);
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    return letter != 0 && event.GetModifiers() == wxMOD_ALT && bar != nullptr &&
+           BarHasMnemonic(*bar, static_cast<int>(letter));
   }
 
   static bool WantsReturn(wxWindow* focus) {
