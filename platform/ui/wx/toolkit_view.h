@@ -62,6 +62,11 @@ std::optional<WidgetView> ViewWidget(HWND hwnd,
 // ViewWidget.
 std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// What the toolkit's file or folder chooser on the screen asks for, as GTK
+// holds it; kNone when none is shown; nullopt as for ViewWidget.
+enum class ShownChooser { kNone, kOpen, kSave, kFolder };
+std::optional<ShownChooser> ShownFileChooser(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // Reads it until `accept` holds; the last view read, or nullopt when
 // `accept` never held within `timeout`.
 std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,

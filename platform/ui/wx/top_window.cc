@@ -133,9 +133,12 @@ class TopWindow final : public Mirror {
       kind_known_ = true;
       const WindowKind kind = KindOf(hwnd());
       if ((kind == WindowKind::kFileDialog && !details().added_controls) || kind == WindowKind::kFolderDialog) {
+        const ChooserKind chooser = kind == WindowKind::kFolderDialog ? ChooserKind::kFolder
+                                    : details().file_open             ? ChooserKind::kOpenFile
+                                                                      : ChooserKind::kSaveFile;
         chooser_ = std::make_unique<ToolkitChooser>(
-            [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); },
-            kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath(),
+            [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); }, chooser,
+            FromWx(frame_->GetTitle()), InitialPath(),
             details().file_types, details().file_type);
       }
     }

@@ -260,6 +260,7 @@ WindowDetails ReadDetails(CWnd& window) {
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
     if (auto* file = dynamic_cast<CFileDialog*>(&window)) {
       d.added_controls = file->has_child_template();
+      d.file_open = file->is_open_dialog();
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;
       d.file_name = file->GetDlgItemText(kFileNameEditId);

@@ -72,6 +72,7 @@ struct WindowDetails {
   int frame_ms = 0;                   // animation controls: time between frames
   std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
   bool added_controls = false;        // file dialogs: a child template's controls joined
+  bool file_open = false;             // file dialogs: an Open dialog, not a Save As one
   // File dialogs: the types (name, pattern) and the one chosen (0-based).
   std::vector<std::pair<std::string, std::string>> file_types;
   int file_type = 0;
