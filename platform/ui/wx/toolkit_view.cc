@@ -121,6 +121,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);
       v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
+      v->tips.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetShortHelp()));
     }
   } else if (auto* clip = dynamic_cast<ClipPlayer*>(w)) {
     v->value = clip->playing() ? 1 : 0;

@@ -46,6 +46,7 @@ struct WidgetView {
   std::vector<int> column_images;  // list-view header items' images as the widget holds them (-1: none)
   std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item
   std::string tool_tip;
+  std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
   int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
   int least_height = 0;  // the least height the toolkit draws the widget's content in

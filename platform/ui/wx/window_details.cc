@@ -66,6 +66,7 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
 // A tool bar's images, cut from the bitmaps added in the bar's bitmap size;
 // light grey, the face tool bar bitmaps are drawn on, is transparent.
 void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
+  d->button_tips = bar.GetToolTips();
   const SIZE size = bar.GetBitmapSize();
   ImageStrip& strip = d->image_list;
   for (const CToolBarCtrl::AddedBitmap& added : bar.GetAddedBitmaps()) {
