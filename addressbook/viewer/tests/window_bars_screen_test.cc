@@ -1,12 +1,15 @@
-// The viewer's tool bar on the screen as a person reads it (the rendering
-// backend on a virtual display, the pointer moved by xdotool): the pointer
-// on a button brings its tool tip and its help in the status bar, both from
-// the language library.
+// The viewer's bars and tree on the screen as a person reads them (the
+// rendering backend on a virtual display, the pointer moved by xdotool):
+// the pointer on a button brings its tool tip and its help in the status
+// bar, both from the language library; the tree's nodes show their icons.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
@@ -57,6 +60,26 @@ TEST_F(ViewerBarsScreenTest, PointerOnAButtonShowsItsTipAndItsHelp) {
       << "the button's tool tip";
   EXPECT_TRUE(Eventually([&] { return StatusPane(window_, 0) == Text(kNewContactHelp); }))
       << "the status bar's help: " << StatusPane(window_, 0);
+}
+
+// The book icon's face, inside its dark frame (the viewer's icon resource).
+constexpr std::uint32_t kIconFace = 0x204080;
+
+TEST_F(ViewerBarsScreenTest, TreeNodesShowTheirIcons) {
+  const HWND tree = Controls(window_, {kIdTree})[kIdTree].first;
+  Shown(tree);
+  auto nodes = WaitForWidget(tree, [](const WidgetView& w) { return !w.item_y.empty() && w.item_y[0] >= 0; },
+                             mfd::test::kOnScreenWait);
+  ASSERT_TRUE(nodes);
+  // The root's row left of its label's middle: the icon lies there, drawn
+  // with its transparent part, not as a filled square.
+  const int top = nodes->y + nodes->item_y[0] - 8;
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::uint32_t> row = ScreenPixels(nodes->x, top, nodes->item_x[0], 16);
+    const auto face = std::count(row.begin(), row.end(), kIconFace);
+    const auto black = std::count(row.begin(), row.end(), 0u);
+    return face >= 64 && black < 100;
+  })) << "the root shows its icon";
 }
 
 }  // namespace window_bars_screen_test
