@@ -73,6 +73,12 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
     frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
+    // Active again (a box it owned has gone): the toolkit refocused the
+    // widget focused last; the model's focus is shown instead.
+    frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+      event.Skip();
+      if (event.GetActive()) ShowFocus(details().focus);
+    });
     // While the model's window holds the mouse capture (a drag it runs),
     // the client area holds the pointer, and its moves and the release go
     // to the model wherever the pointer is.
