@@ -154,6 +154,9 @@ TEST_F(ViewerMenusScreenTest, BoxOfABookComesPaintedAboveTheWindow) {
     })) << "the box is painted";
     ASSERT_TRUE(PressKeys({"Return"}));
     ASSERT_OK(automation::WaitForWindowGone(box->hwnd, kViewerAnswers));
+    // The window takes clicks again once the box has enabled it.
+    ASSERT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
+                              mfd::test::kOnScreenWait));
     ASSERT_TRUE(ClickNode(window_, tree_, Text(66)));
   }
 }
