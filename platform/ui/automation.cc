@@ -935,6 +935,17 @@ Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout) 
   });
 }
 
+Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis timeout) {
+  return With<std::string>(window, true, timeout, [id, command](CWnd& top) -> Result<std::string> {
+    auto c = Actionable(top, id);
+    if (!c.ok()) return c.error();
+    auto* bar = As<CToolBarCtrl>(**c);
+    if (bar == nullptr) return Invalid("not a tool bar");
+    if (bar->CommandToIndex(command) < 0) return NotFound("no such tool bar button");
+    return bar->HoverButton(command);
+  });
+}
+
 Result<void> ClickColumn(HWND window, int id, int column, Millis timeout) {
   return Act(window, id, timeout, [column](CWnd& c) -> Result<void> {
     auto* view = As<CListCtrl>(c);

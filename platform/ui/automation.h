@@ -206,6 +206,9 @@ Result<int> GetPosition(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<void> Scroll(HWND window, int id, int code, Millis timeout = kDefaultTimeout);
 // Tool bar buttons by command id.
 Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
+// The pointer rests on a tool bar button: its tip, asked of the bar's owner
+// (CToolBarCtrl::HoverButton).
+Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
 // A user's click on column `column` of a list view's header: HDN_ITEMCLICK,
 // then LVN_COLUMNCLICK, to the view's parent (header_ctrl.h); kBusy for a
 // view with LVS_NOSORTHEADER.

@@ -83,6 +83,8 @@ class CFileDialog : public CDialog {
   // Whether a child template's controls joined the dialog (for a rendering
   // backend, which then shows the dialog itself).
   bool has_child_template() const { return added_template_; }
+  // An Open dialog (TRUE at construction) rather than a Save As one.
+  bool is_open_dialog() const { return open_; }
 
   OPENFILENAME m_ofn;
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/controls/image_list.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
 
@@ -131,6 +132,27 @@ const std::uint32_t* IconPixels(HICON icon, int* width, int* height) {
 }
 
 }  // namespace
+
+namespace mfd::ui::internal {
+
+std::vector<std::uint32_t> IconImage(HICON icon, int width, int height) {
+  int icon_width = 0, icon_height = 0;
+  const std::uint32_t* picture = IconPixels(icon, &icon_width, &icon_height);
+  if (picture == nullptr || width <= 0 || height <= 0 || icon_width <= 0 || icon_height <= 0) return {};
+  std::vector<std::uint32_t> image;
+  image.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const auto from_row = static_cast<std::size_t>(row * icon_height / height);
+    for (int column = 0; column < width; ++column) {
+      const auto from_column = static_cast<std::size_t>(column * icon_width / width);
+      const std::uint32_t pixel = picture[from_row * static_cast<std::size_t>(icon_width) + from_column];
+      image.push_back(pixel == kNone ? kTransparentImagePixel : pixel & 0xFFFFFF);
+    }
+  }
+  return image;
+}
+
+}  // namespace mfd::ui::internal
 
 // A null module names the system icons; an id that is none of them is then
 // looked up as a module icon of the resource handle and the registered

@@ -22,6 +22,7 @@ class ToolBarState final : public ControlState {
   std::vector<TBBUTTON> buttons;
   std::vector<CToolBarCtrl::AddedBitmap> bitmaps;
   SIZE bitmap_size{16, 15};
+  std::map<int, std::string> tips;
 
   TBBUTTON* ByCommand(int command) {
     for (TBBUTTON& b : buttons) {
@@ -229,6 +230,33 @@ BOOL CToolBarCtrl::UserClick(UINT command) {
                        reinterpret_cast<LPARAM>(m_hWnd));
   }
   return TRUE;
+}
+
+std::string CToolBarCtrl::HoverButton(UINT command) {
+  auto* s = StateAs<ToolBarState>();
+  CWnd* owner = GetParent();
+  if (s == nullptr || owner == nullptr || s->ByCommand(static_cast<int>(command)) == nullptr) return {};
+  NMTTDISPINFO info;
+  info.hdr.hwndFrom = m_hWnd;
+  info.hdr.idFrom = command;
+  info.hdr.code = TTN_NEEDTEXT;
+  owner->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  s = StateAs<ToolBarState>();  // the owner may have changed the bar meanwhile
+  if (s == nullptr) return {};
+  std::string tip = info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACK
+                        ? std::string(info.lpszText)
+                        : std::string(info.szText, strnlen(info.szText, sizeof(info.szText)));
+  if (s->tips[static_cast<int>(command)] != tip) {
+    s->tips[static_cast<int>(command)] = tip;
+    NotifyChanged(mfd::ui::WindowChange::kItems);
+  }
+  return tip;
+}
+
+std::vector<std::pair<int, std::string>> CToolBarCtrl::GetToolTips() const {
+  auto* s = StateAs<ToolBarState>();
+  if (s == nullptr) return {};
+  return {s->tips.begin(), s->tips.end()};
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count) {

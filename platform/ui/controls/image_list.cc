@@ -70,9 +70,11 @@ int CImageList::Add(const CBitmap* bitmap, COLORREF mask) {
 
 int CImageList::Add(const CBitmap* bitmap, const CBitmap*) { return Add(bitmap, CLR_NONE); }
 
-int CImageList::Add(HICON) {
+int CImageList::Add(HICON icon) {
   if (m_hImageList == nullptr) return -1;
-  images_.emplace_back(static_cast<std::size_t>(cx_) * static_cast<std::size_t>(cy_), 0);
+  std::vector<std::uint32_t> image = mfd::ui::internal::IconImage(icon, cx_, cy_);
+  if (image.empty()) return -1;
+  images_.push_back(std::move(image));
   return GetImageCount() - 1;
 }
 
@@ -124,11 +126,11 @@ BOOL CImageList::Draw(HDC dc, int index, POINT point, UINT) const {
   const std::uint32_t transparent = mfd::ui::internal::ToRgb(mask_);
   for (int row = 0; row < cy_; ++row) {
     for (int column = 0; column < cx_; ++column) {
-      const std::uint32_t pixel =
-          image[static_cast<std::size_t>(row) * static_cast<std::size_t>(cx_) + static_cast<std::size_t>(column)] &
-          0xFFFFFF;
+      const std::uint32_t stored =
+          image[static_cast<std::size_t>(row) * static_cast<std::size_t>(cx_) + static_cast<std::size_t>(column)];
+      const std::uint32_t pixel = stored & 0xFFFFFF;
       const std::int64_t x = std::int64_t{point.x} + column, y = std::int64_t{point.y} + row;
-      if ((masked && pixel == transparent) || x < 0 || y < 0 || x >= surface->width() || y >= surface->height()) {
+      if ((masked && pixel == transparent) || stored == kTransparentImagePixel || x < 0 || y < 0 || x >= surface->width() || y >= surface->height()) {
         continue;
       }
       surface->Set(static_cast<int>(x), static_cast<int>(y), pixel);

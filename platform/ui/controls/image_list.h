@@ -20,6 +20,8 @@ inline constexpr UINT ILC_COLOR8 = 0x0008;
 inline constexpr UINT ILC_COLOR24 = 0x0018;
 inline constexpr UINT ILC_COLOR32 = 0x0020;
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+// An image's pixel that shows what lies behind (an icon's transparent part).
+inline constexpr std::uint32_t kTransparentImagePixel = 0xFF000000;
 
 // Draw styles.
 inline constexpr UINT ILD_NORMAL = 0x0000;
@@ -58,6 +60,7 @@ class CImageList {
   // missing or its height differs from the list's.
   int Add(const CBitmap* bitmap, COLORREF mask);
   int Add(const CBitmap* bitmap, const CBitmap* mask_bitmap);
+  // The icon fitted to the list's size, its transparent part kept.
   int Add(HICON icon);
   BOOL Remove(int index);
   // Replaces image `index` with the top-left image-sized part of `bitmap`;
@@ -73,7 +76,8 @@ class CImageList {
   // Draws image `index` with its top left at `point` of `dc`, clipped to
   // the DC's surface. A list added with a mask colour has no background
   // colour of its own, so both styles leave the DC's pixels where the image
-  // has the mask colour; a list without one draws every pixel. FALSE for an
+  // has the mask colour; a list without one draws every pixel but an
+  // icon's transparent ones. FALSE for an
   // index out of range or an unknown DC.
   BOOL Draw(HDC dc, int index, POINT point, UINT style) const;
   COLORREF mask() const { return mask_; }

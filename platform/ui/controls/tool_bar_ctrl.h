@@ -10,6 +10,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/wnd.h"
@@ -74,6 +76,13 @@ class CToolBarCtrl : public CWnd {
   std::vector<AddedBitmap> GetAddedBitmaps() const;
   // A user's click; FALSE when the button is missing, disabled or hidden.
   BOOL UserClick(UINT command);
+  // The user's pointer rests on button `command`: its tip is asked of the
+  // owner (TTN_NEEDTEXT with the command as idFrom, as the bar's tool tip
+  // control asks), kept for GetToolTips and answered; empty for a missing
+  // button or an owner that gives none.
+  std::string HoverButton(UINT command);
+  // The tips asked so far, by command.
+  std::vector<std::pair<int, std::string>> GetToolTips() const;
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };

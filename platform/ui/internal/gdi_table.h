@@ -7,12 +7,18 @@
 #include <memory>
 #include <mutex>
 #include <variant>
+#include <vector>
 
 #include "platform/fonts/gdi_font.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/pixel_surface.h"
 
 namespace mfd::ui::internal {
+
+// An icon's picture fitted to width x height (nearest pixel), row by row,
+// with kTransparentImagePixel where it shows what lies behind; empty for a
+// handle that is no icon.
+std::vector<std::uint32_t> IconImage(HICON icon, int width, int height);
 
 struct BitmapObject {
   std::shared_ptr<PixelSurface> surface;

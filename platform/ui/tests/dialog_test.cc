@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/automation.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/controls/status_bar_ctrl.h"
 #include "platform/ui/controls/tab_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/test_env.h"
@@ -245,6 +248,7 @@ class CDemoDlg : public CDialog {
             .OnNotify(IPN_FIELDCHANGED, kIp, &CDemoDlg::OnIpField)
             .OnNotify(TCN_SELCHANGE, kTabs, &CDemoDlg::OnTabChanged)
             .OnNotify(DTN_DATETIMECHANGE, kDate, &CDemoDlg::OnDateChanged)
+            .OnNotifyAny(TTN_NEEDTEXT, &CDemoDlg::OnToolTip)
             .OnMessage(WM_VSCROLL, &CDemoDlg::OnVScroll)
             .OnMessage(WM_HSCROLL, &CDemoDlg::OnHScroll)
             .OnTimer(&CDemoDlg::OnTimer)
@@ -276,6 +280,12 @@ class CDemoDlg : public CDialog {
     popup.TrackPopupMenu(TPM_LEFTALIGN, 0, 0, this);
   }
   void OnMenuCommand(UINT id) { menu_command_ = id; }
+  // A tool bar button's tip, named after its command.
+  void OnToolTip(NMHDR* header, LRESULT*) {
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+    const std::string tip = "Tip " + std::to_string(header->idFrom);
+    std::snprintf(info->szText, sizeof(info->szText), "%s", tip.c_str());
+  }
   void OnUpdateDelete(CCmdUI* ui) { ui->Enable(check_ != 0 || IsDlgButtonChecked(kCheck) != 0); }
   void OnCheckClicked() { events_.push_back("check " + std::to_string(IsDlgButtonChecked(kCheck))); }
   void OnNameChanged() { events_.push_back("name " + GetDlgItemText(kName)); }
@@ -411,6 +421,14 @@ TEST(DemoDialog, ControlsNotifyTheirParentOnUserInput) {
     EXPECT_EQ(automation::ClickToolButton(hwnd, kToolBar, kCmdDelete).error().kind,
               mfd::ErrorKind::kBusy);
     ASSERT_OK(automation::ClickToolButton(hwnd, kToolBar, kCmdRefresh));
+    // The pointer on a button asks its owner for the tip, which the bar keeps.
+    EXPECT_EQ(*automation::HoverToolButton(hwnd, kToolBar, kCmdDelete), "Tip " + std::to_string(kCmdDelete));
+    EXPECT_EQ(automation::HoverToolButton(hwnd, kToolBar, 4242).error().kind, mfd::ErrorKind::kNotFound);
+    EXPECT_OK(automation::OnWindowThread(hwnd, [](CWnd& w) {
+      auto* bar = static_cast<CToolBarCtrl*>(w.GetDlgItem(kToolBar));
+      EXPECT_EQ(bar->GetToolTips(),
+                (std::vector<std::pair<int, std::string>>{{kCmdDelete, "Tip " + std::to_string(kCmdDelete)}}));
+    }));
     ASSERT_OK(automation::Click(hwnd, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);

@@ -132,4 +132,44 @@ TEST(ImageListDraw, RefusesAnIndexOutOfRangeAndAnUnknownDc) {
   EXPECT_FALSE(empty.Draw(canvas.dc(), 0, POINT{0, 0}, ILD_NORMAL));
 }
 
+// An icon added to a list keeps its picture and its transparent part, so
+// the list draws it over what the DC holds; fitted to the list's size.
+TEST(ImageListIcons, AnIconKeepsItsPictureAndItsTransparentPart) {
+  constexpr UINT kIconId = 7302;
+  constexpr std::uint32_t kNone = kTransparentImagePixel;
+  // 4 x 2: a kA frame around two transparent pixels.
+  static const std::uint32_t kIcon[] = {kA, kNone, kNone, kA,  //
+                                        kA, kA, kA, kA};
+  static const IconResource kIcons[] = {{kIconId, 4, 2, kIcon}};
+  static const bool registered = (RegisterResourceTables(MoreResourceTables{{}, {}, {}, kIcons}), true);
+  (void)registered;
+
+  const struct {
+    const char* name;
+    int width, height;
+    std::vector<std::uint32_t> drawn;  // the 8 x 6 canvas's first rows after Draw at (0, 0)
+  } cases[] = {
+      {"the icon's size", 4, 2, {kA, kGround, kGround, kA, kGround, kGround, kGround, kGround,  //
+                                 kA, kA, kA, kA, kGround, kGround, kGround, kGround}},
+      // Half as wide: every other column.
+      {"fitted to a smaller list", 2, 2, {kA, kGround, kGround, kGround, kGround, kGround, kGround, kGround,  //
+                                          kA, kA, kGround, kGround, kGround, kGround, kGround, kGround}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CImageList list;
+    ASSERT_TRUE(list.Create(c.width, c.height, ILC_MASK, 1, 1));
+    ASSERT_EQ(list.Add(LoadIcon(nullptr, kIconId)), 0);
+    EXPECT_EQ(list.mask(), CLR_NONE) << "an icon needs no mask colour";
+    Canvas canvas;
+    EXPECT_TRUE(list.Draw(canvas.dc(), 0, POINT{0, 0}, ILD_NORMAL));
+    const std::vector<std::uint32_t> pixels = canvas.Pixels();
+    EXPECT_EQ(std::vector<std::uint32_t>(pixels.begin(), pixels.begin() + 2 * Canvas::kWidth), c.drawn);
+  }
+  CImageList list;
+  ASSERT_TRUE(list.Create(4, 2, ILC_MASK, 1, 1));
+  EXPECT_EQ(list.Add(static_cast<HICON>(nullptr)), -1) << "no icon, no image";
+  EXPECT_EQ(list.GetImageCount(), 0);
+}
+
 }  // namespace image_list_test

@@ -86,6 +86,15 @@ class ToolBar final : public Mirror {
  public:
   ToolBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
     bar_ = new wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kTextStyle);
+    // The pointer on a button: the model's owner is asked for its tip (and
+    // shows its help in its status bar), which comes back with the update.
+    bar_->Bind(wxEVT_TOOL_ENTER, [this](wxCommandEvent& e) {
+      e.Skip();
+      const int id = e.GetSelection();
+      if (id < kFirstToolId) return;
+      const UINT command = static_cast<UINT>(id - kFirstToolId);
+      Send([command](const ControlRef& r) { (void)automation::HoverToolButton(r.top, r.id, command); });
+    });
     bar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
       if (applying_) return;
       const UINT command = static_cast<UINT>(e.GetId() - kFirstToolId);
@@ -101,7 +110,10 @@ class ToolBar final : public Mirror {
     const WindowDetails& d = details();
     const bool images_changed =
         d.image_list != previous_details().image_list || d.images != previous_details().images;
-    if (now.items == before.items && !resync && !images_changed) return;
+    if (now.items == before.items && !resync && !images_changed) {
+      ShowTips();
+      return;
+    }
     applying_ = true;
     const ImageStrip& strip = d.image_list;
     const bool pictures = !strip.images.empty();
@@ -129,10 +141,20 @@ class ToolBar final : public Mirror {
       if (kind == wxITEM_CHECK) bar_->ToggleTool(id, (b.state & TBSTATE_CHECKED) != 0);
     }
     bar_->Realize();
+    ShowTips();
     applying_ = false;
   }
 
  private:
+  void ShowTips() {
+    for (const auto& [command, tip] : details().button_tips) {
+      const int id = kFirstToolId + command;
+      if (bar_->FindById(id) != nullptr && bar_->GetToolShortHelp(id) != ToWx(tip)) {
+        bar_->SetToolShortHelp(id, ToWx(tip));
+      }
+    }
+  }
+
   static constexpr long kPictureStyle = wxTB_HORIZONTAL | wxTB_FLAT;
   static constexpr long kTextStyle = kPictureStyle | wxTB_TEXT | wxTB_NOICONS;
   // Command ids are the model's, moved past the toolkit's own ids.

@@ -25,10 +25,10 @@ struct ToolkitChooser::Run {
   bool orphaned = false;  // the chooser went while the dialog ran
 };
 
-ToolkitChooser::ToolkitChooser(Sender send, bool folder, std::string title, std::string initial,
+ToolkitChooser::ToolkitChooser(Sender send, ChooserKind kind, std::string title, std::string initial,
                                FileTypes types, int type)
     : send_(std::move(send)),
-      folder_(folder),
+      kind_(kind),
       title_(std::move(title)),
       initial_(std::move(initial)),
       types_(std::move(types)),
@@ -172,7 +172,7 @@ void ToolkitChooser::Open() {
     std::string path;
     int type = type_;
     int answer = wxID_CANCEL;
-    if (folder_) {
+    if (kind_ == ChooserKind::kFolder) {
       const std::filesystem::path start = StartFolder(initial_);
       wxDirDialog dialog(nullptr, ToWx(title_), ToWx(start.string()), wxDD_DEFAULT_STYLE);
       WaitUntilFolderShown(dialog.GetHandle(), start, run->orphaned);
@@ -182,9 +182,11 @@ void ToolkitChooser::Open() {
       run->dialog = nullptr;
       if (!run->orphaned && answer == wxID_OK) path = FromWx(dialog.GetPath());
     } else {
-      // Save mode takes any name; whether it must exist is the model's rule.
+      // Whether the file must exist, or may be overwritten, is the model's
+      // rule, checked once the path reaches it.
+      const long mode = kind_ == ChooserKind::kOpenFile ? wxFD_OPEN : wxFD_SAVE;
       wxFileDialog dialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
-                          ToWx(initial.filename().string()), Wildcard(types_), wxFD_SAVE);
+                          ToWx(initial.filename().string()), Wildcard(types_), mode);
       if (!types_.empty()) dialog.SetFilterIndex(type_);
       NamePopupOff().In(dialog.GetHandle());
       WaitUntilFolderShown(dialog.GetHandle(), initial.parent_path(), run->orphaned);

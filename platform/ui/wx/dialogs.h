@@ -1,5 +1,7 @@
 // The toolkit's own file and folder dialogs in place of the model's (whose
-// window the person never sees). The chosen path goes to the model's dialog
+// window the person never sees): an Open dialog of the model opens the
+// toolkit's Open chooser, a Save As one its Save chooser, each in the
+// model's folder with its file types. The chosen path goes to the model's dialog
 // as automation answers it: the type the person picked is selected in the
 // model's type list (its dialog hears of the change), the path typed into
 // the file-name edit, then OK; when the type makes that edit read-only the
@@ -19,6 +21,9 @@
 
 namespace mfd::ui::wx {
 
+// What the toolkit's dialog asks the person for.
+enum class ChooserKind { kOpenFile, kSaveFile, kFolder };
+
 class ToolkitChooser {
  public:
   // Hands an answer to the model's dialog (its mirror's input).
@@ -26,9 +31,9 @@ class ToolkitChooser {
 
   using FileTypes = std::vector<std::pair<std::string, std::string>>;
 
-  // `folder`: a folder dialog; `initial` the path the model's dialog holds;
-  // `types` the file types (name, pattern) with `type` (0-based) chosen.
-  ToolkitChooser(Sender send, bool folder, std::string title, std::string initial,
+  // `initial` the path the model's dialog holds; `types` the file types
+  // (name, pattern) with `type` (0-based) chosen.
+  ToolkitChooser(Sender send, ChooserKind kind, std::string title, std::string initial,
                  FileTypes types = {}, int type = 0);
   // Closes a toolkit dialog still open (the model's dialog went first).
   ~ToolkitChooser();
@@ -43,7 +48,7 @@ class ToolkitChooser {
  private:
   struct Run;
   Sender send_;
-  bool folder_;
+  ChooserKind kind_;
   std::string title_;
   std::string initial_;
   FileTypes types_;

@@ -2,6 +2,10 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+
+#include "platform/ui/controls/image_list.h"
+
 namespace mfd::ui::wx {
 
 wxBitmap ToWxBitmap(int width, int height, const std::vector<std::uint32_t>& pixels,
@@ -17,7 +21,18 @@ wxBitmap ToWxBitmap(int width, int height, const std::vector<std::uint32_t>& pix
     rgb[3 * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
     rgb[3 * i + 2] = static_cast<unsigned char>(pixels[i]);
   }
-  if (mask != 0xFFFFFFFF) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (std::find(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count), kTransparentImagePixel) !=
+      pixels.begin() + static_cast<std::ptrdiff_t>(count)) {
+    // An icon's transparent part, and the mask colour with it.
+    image.InitAlpha();
+    unsigned char* alpha = image.GetAlpha();
+    const std::uint32_t masked = ((mask & 0xFF) << 16) | (mask & 0xFF00) | ((mask >> 16) & 0xFF);
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool clear = pixels[i] == kTransparentImagePixel || (mask != 0xFFFFFFFF && pixels[i] == masked);
+      alpha[i] = clear ? 0 : 255;
+    }
+  } else if (mask != 0xFFFFFFFF) {
     // A COLORREF is 0x00BBGGRR.
     image.SetMaskColour(static_cast<unsigned char>(mask), static_cast<unsigned char>(mask >> 8),
                         static_cast<unsigned char>(mask >> 16));

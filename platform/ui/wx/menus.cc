@@ -8,6 +8,7 @@
 #include "platform/ui/wx/mirror.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mfd::ui::wx {
@@ -26,7 +27,8 @@ std::size_t Fill(wxMenu* menu, const std::vector<MenuEntry>& entries, std::size_
     if ((e.flags & MF_POPUP) != 0) {
       auto* sub = new wxMenu;
       at = Fill(sub, entries, at, depth + 1, commands);
-      menu->AppendSubMenu(sub, ToWx(e.text));
+      wxMenuItem* item = menu->AppendSubMenu(sub, ToWx(e.text));
+      if ((e.flags & (MF_GRAYED | MF_DISABLED)) != 0) item->Enable(false);
       continue;
     }
     const int id = kMenuIdBase + static_cast<int>(commands->size());
@@ -39,7 +41,117 @@ std::size_t Fill(wxMenu* menu, const std::vector<MenuEntry>& entries, std::size_
   return at;
 }
 
+// An entry of the model's menu and the toolkit item that shows it.
+struct ShownEntry {
+  const MenuEntry* entry;
+  wxMenuItem* item;
+};
+
+// Pairs the entries from `at` that lie at `depth` with the items of `menu`
+// (and their submenus' alike); answers the index of the first entry not
+// taken, or nullopt when the entries no longer fit the items.
+std::optional<std::size_t> Pair(wxMenu* menu, const std::vector<MenuEntry>& entries, std::size_t at, int depth,
+                                std::vector<ShownEntry>* pairs) {
+  const wxMenuItemList& items = menu->GetMenuItems();
+  auto shown = items.begin();
+  while (at < entries.size() && entries[at].depth == depth) {
+    const MenuEntry& e = entries[at++];
+    if (shown == items.end()) return std::nullopt;
+    wxMenuItem* item = *shown++;
+    if ((e.flags & MF_SEPARATOR) != 0) {
+      if (!item->IsSeparator()) return std::nullopt;
+      continue;
+    }
+    if ((e.flags & MF_POPUP) != 0) {
+      if (!item->IsSubMenu()) return std::nullopt;
+      pairs->push_back({&e, item});
+      const std::optional<std::size_t> next = Pair(item->GetSubMenu(), entries, at, depth + 1, pairs);
+      if (!next) return std::nullopt;
+      at = *next;
+      continue;
+    }
+    // A plain item cannot take a check mark.
+    if (item->IsSeparator() || item->IsSubMenu() || ((e.flags & MF_CHECKED) != 0 && !item->IsCheckable())) {
+      return std::nullopt;
+    }
+    pairs->push_back({&e, item});
+  }
+  if (shown != items.end()) return std::nullopt;
+  return at;
+}
+
+void ShowEntry(const ShownEntry& pair, std::vector<UINT>* commands) {
+  const MenuEntry& e = *pair.entry;
+  wxMenuItem* item = pair.item;
+  const wxString text = ToWx(e.text);
+  if (item->GetItemLabel() != text) item->SetItemLabel(text);
+  const bool enabled = (e.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+  if (item->IsEnabled() != enabled) item->Enable(enabled);
+  if (item->IsSubMenu()) return;
+  if (item->IsCheckable() && item->IsChecked() != ((e.flags & MF_CHECKED) != 0)) {
+    item->Check((e.flags & MF_CHECKED) != 0);
+  }
+  const int index = item->GetId() - kMenuIdBase;
+  if (index >= 0 && static_cast<std::size_t>(index) < commands->size()) {
+    (*commands)[static_cast<std::size_t>(index)] = e.id;
+  }
+}
+
+// GTK's own visibility of a menu's popup, found at run time as in
+// CloseContextMenu.
+bool PopupShown(const wxMenu& menu) {
+  using IsVisible = int (*)(void*);
+  static const auto visible = reinterpret_cast<IsVisible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+  return visible != nullptr && menu.m_menu != nullptr && visible(menu.m_menu) != 0;
+}
+
 }  // namespace
+
+bool RefreshMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands) {
+  std::vector<std::pair<std::size_t, const MenuEntry*>> tops;
+  std::vector<ShownEntry> pairs;
+  std::size_t at = 0;
+  while (at < entries.size()) {
+    const MenuEntry& e = entries[at++];
+    if (e.depth != 0 || (e.flags & MF_POPUP) == 0) continue;  // as MakeMenuBar
+    if (tops.size() >= bar->GetMenuCount()) return false;
+    tops.emplace_back(tops.size(), &e);
+    const std::optional<std::size_t> next = Pair(bar->GetMenu(tops.size() - 1), entries, at, 1, &pairs);
+    if (!next) return false;
+    at = *next;
+  }
+  if (tops.size() != bar->GetMenuCount()) return false;
+  for (const auto& [position, e] : tops) {
+    const wxString text = ToWx(e->text);
+    if (bar->GetMenuLabel(position) != text) bar->SetMenuLabel(position, text);
+  }
+  for (const ShownEntry& pair : pairs) ShowEntry(pair, commands);
+  return true;
+}
+
+bool BarHasMnemonic(const wxMenuBar& bar, int letter) {
+  const wxUniChar wanted = wxToupper(letter);
+  for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) {
+    const wxString label = bar.GetMenuLabel(i);
+    for (std::size_t at = 0; at + 1 < label.length(); ++at) {
+      if (label[at] != '&') continue;
+      if (label[at + 1] == '&') {  // "&&" is a plain ampersand
+        ++at;
+        continue;
+      }
+      if (wxToupper(label[at + 1]) == wanted) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+int ShownMenuOfBar(const wxMenuBar& bar) {
+  for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) {
+    if (PopupShown(*bar.GetMenu(i))) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands) {
   commands->clear();

@@ -22,6 +22,21 @@ inline constexpr int kMenuIdBase = 10000;
 
 wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
 
+// Shows `entries` on `bar` in place when they keep its shape (the same
+// popups, separators and items in the same order; texts, commands, enabled
+// and checked states may differ) and answers true; answers false, leaving
+// `bar` and `commands` as they were, when a new bar is needed. A menu of the
+// bar may be open meanwhile.
+bool RefreshMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
+
+// Whether a menu title of `bar` has `letter` (a letter or digit, either
+// case) as its "&" mnemonic.
+bool BarHasMnemonic(const wxMenuBar& bar, int letter);
+
+// The position of the menu of `bar` on the screen (a person is in the
+// bar), -1 when none is.
+int ShownMenuOfBar(const wxMenuBar& bar);
+
 // A context menu of the model's entries; `commands` as for MakeMenuBar.
 std::unique_ptr<wxMenu> MakeContextMenu(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
 

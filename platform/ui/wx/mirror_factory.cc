@@ -137,6 +137,16 @@ struct FocusSignals {
     free_event(event);
     return type >= 4 && type <= 6;
   }
+  // Whether the event being handled is the window's getting the keyboard
+  // back (GDK_FOCUS_CHANGE): the toolkit then refocuses the widget focused
+  // last, which is no choice of the person's.
+  bool WindowRefocused() const {
+    void* event = current_event();
+    if (event == nullptr) return false;
+    const int type = event_type(event);
+    free_event(event);
+    return type == 12;
+  }
 };
 
 const FocusSignals& Signals() {
@@ -168,6 +178,10 @@ void OnWindowFocus(void* /*window*/, void* focus, void* top) {
 void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
     event.Skip();
+    // The model's focus may have moved while the window was inactive (a
+    // box's caller put it on a field in error): it stands, and the top
+    // window shows it again once active.
+    if (Signals().complete() && Signals().WindowRefocused()) return;
     ReportFocus(ref);
   });
 }

@@ -15,13 +15,17 @@
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/frame.h>
 #include <wx/toplevel.h>
+
+#include <dlfcn.h>
 
 #include <future>
 #include <memory>
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/picker_box.h"
 #include "platform/ui/wx/row_source.h"
 #include "platform/ui/wx/window_mirrors.h"
@@ -117,12 +121,15 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
     for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);
       v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
+      v->tips.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetShortHelp()));
     }
   } else if (auto* clip = dynamic_cast<ClipPlayer*>(w)) {
     v->value = clip->playing() ? 1 : 0;
     v->range = clip->frame_count();
   } else if (auto* status = dynamic_cast<wxStatusBar*>(w)) {
     for (int i = 0; i < status->GetFieldsCount(); ++i) v->items.push_back(FromWx(status->GetStatusText(i)));
+  } else if (auto* frame = dynamic_cast<wxFrame*>(w)) {
+    if (const wxMenuBar* menus = frame->GetMenuBar()) v->open_menu = ShownMenuOfBar(*menus);
   }
 }
 
@@ -172,6 +179,42 @@ WidgetView Read(wxWindow* w) {
   return v;
 }
 
+// The toolkit's choosers are GTK's own dialogs, outside its list of
+// windows: the GTK windows are searched for a shown file chooser, and its
+// action read (GtkFileChooserAction: open, save, folder). GTK's calls are
+// found at run time as elsewhere in the backend.
+ShownChooser GtkChooserShown() {
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  const auto toplevels = reinterpret_cast<List* (*)()>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+  const auto free_list = reinterpret_cast<void (*)(List*)>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+  const auto chooser_type =
+      reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_type"));
+  const auto is_a =
+      reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  const auto visible = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+  const auto action = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_action"));
+  if (toplevels == nullptr || free_list == nullptr || chooser_type == nullptr || is_a == nullptr ||
+      visible == nullptr || action == nullptr) {
+    return ShownChooser::kNone;
+  }
+  ShownChooser found = ShownChooser::kNone;
+  List* windows = toplevels();
+  for (List* at = windows; at != nullptr; at = at->next) {
+    if (is_a(at->data, chooser_type()) == 0 || visible(at->data) == 0) continue;
+    switch (action(at->data)) {
+      case 0: found = ShownChooser::kOpen; break;
+      case 1: found = ShownChooser::kSave; break;
+      default: found = ShownChooser::kFolder; break;
+    }
+  }
+  free_list(windows);
+  return found;
+}
+
 }  // namespace
 
 std::optional<WidgetView> ViewWidget(HWND hwnd, std::chrono::milliseconds timeout) {
@@ -199,6 +242,16 @@ std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout) {
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> shown = answer->get_future();
   backend->RunOnGuiThread([backend, answer] { answer->set_value(backend->mirrors().context_menu_open()); });
+  if (shown.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  return shown.get();
+}
+
+std::optional<ShownChooser> ShownFileChooser(std::chrono::milliseconds timeout) {
+  WxBackend* backend = InstalledWxBackend();
+  if (backend == nullptr) return std::nullopt;
+  auto answer = std::make_shared<std::promise<ShownChooser>>();
+  std::future<ShownChooser> shown = answer->get_future();
+  backend->RunOnGuiThread([answer] { answer->set_value(GtkChooserShown()); });
   if (shown.wait_for(timeout) != std::future_status::ready) return std::nullopt;
   return shown.get();
 }

@@ -46,9 +46,11 @@ struct WidgetView {
   std::vector<int> column_images;  // list-view header items' images as the widget holds them (-1: none)
   std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item
   std::string tool_tip;
+  std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
   int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
   int least_height = 0;  // the least height the toolkit draws the widget's content in
+  int open_menu = -1;  // a top-level window: the position of its menu bar's menu on the screen (-1: none)
 };
 
 // Reads the widget of `hwnd` after the GUI thread has run what was posted
@@ -60,6 +62,11 @@ std::optional<WidgetView> ViewWidget(HWND hwnd,
 // Whether a context menu of the model is on the screen; nullopt as for
 // ViewWidget.
 std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// What the toolkit's file or folder chooser on the screen asks for, as GTK
+// holds it; kNone when none is shown; nullopt as for ViewWidget.
+enum class ShownChooser { kNone, kOpen, kSave, kFolder };
+std::optional<ShownChooser> ShownFileChooser(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Reads it until `accept` holds; the last view read, or nullopt when
 // `accept` never held within `timeout`.

@@ -15,6 +15,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <utility>
@@ -71,6 +72,13 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
+    frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
+    // Active again (a box it owned has gone): the toolkit refocused the
+    // widget focused last; the model's focus is shown instead.
+    frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+      event.Skip();
+      if (event.GetActive()) ShowFocus(details().focus);
+    });
     // While the model's window holds the mouse capture (a drag it runs),
     // the client area holds the pointer, and its moves and the release go
     // to the model wherever the pointer is.
@@ -87,10 +95,7 @@ class TopWindow final : public Mirror {
 
   void ShowState(const ShownState& now, const ShownState&, bool) override {
     if (PixelsChanged()) client_->ShowPixels(details().pixels);
-    if (details().menu != previous_details().menu) {
-      frame_->SetMenuBar(details().menu.empty() ? nullptr : MakeMenuBar(details().menu, &commands_));
-      Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
-    }
+    if (details().menu != previous_details().menu || menu_owed_) ShowMenu(now);
     // The model refused the path: its message box disabled the dialog; once
     // that box is gone the person chooses again.
     const bool disabled = (now.style & WS_DISABLED) != 0;
@@ -134,9 +139,12 @@ class TopWindow final : public Mirror {
       kind_known_ = true;
       const WindowKind kind = KindOf(hwnd());
       if ((kind == WindowKind::kFileDialog && !details().added_controls) || kind == WindowKind::kFolderDialog) {
+        const ChooserKind chooser = kind == WindowKind::kFolderDialog ? ChooserKind::kFolder
+                                    : details().file_open             ? ChooserKind::kOpenFile
+                                                                      : ChooserKind::kSaveFile;
         chooser_ = std::make_unique<ToolkitChooser>(
-            [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); },
-            kind == WindowKind::kFolderDialog, FromWx(frame_->GetTitle()), InitialPath(),
+            [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); }, chooser,
+            FromWx(frame_->GetTitle()), InitialPath(),
             details().file_types, details().file_type);
       }
     }
@@ -160,11 +168,27 @@ class TopWindow final : public Mirror {
 
  private:
   // The toolkit window of the model window's owner, null when it has none
-  // (or it shows nothing).
+  // (or it shows nothing). A message box without an owner that disabled
+  // its thread's windows (task-modal) stays above the first of them, where
+  // the person looks for it.
   wxWindow* OwnerFrame() const {
-    if (owner_ == nullptr) return nullptr;
-    Mirror* owner = InstalledWxBackend()->mirrors().Find(owner_);
-    return owner != nullptr ? owner->widget() : nullptr;
+    WindowMirrors& mirrors = InstalledWxBackend()->mirrors();
+    if (owner_ != nullptr) {
+      Mirror* owner = mirrors.Find(owner_);
+      return owner != nullptr ? owner->widget() : nullptr;
+    }
+    const std::vector<internal::TopLevelInfo> windows = internal::TopLevelWindows();
+    const auto self = std::find_if(windows.begin(), windows.end(),
+                                   [this](const internal::TopLevelInfo& w) { return w.hwnd == hwnd(); });
+    if (self == windows.end() || self->kind != WindowKind::kMessageBox) return nullptr;
+    for (const internal::TopLevelInfo& other : windows) {
+      if (other.hwnd == hwnd() || other.thread_id != self->thread_id || !other.visible) continue;
+      Mirror* mirror = mirrors.Find(other.hwnd);
+      if (mirror != nullptr && (mirror->shown().style & WS_DISABLED) != 0 && mirror->widget()->IsShown()) {
+        return mirror->widget();
+      }
+    }
+    return nullptr;
   }
 
   // A file dialog's name as the model holds it, a relative one in its
@@ -242,6 +266,34 @@ class TopWindow final : public Mirror {
     return focused != nullptr && ::strcasecmp(focused->class_name().c_str(), "Button") == 0 ? key : 0;
   }
 
+  // The model's menu on the bar: changed states and texts in place; a bar
+  // of another shape replaces it, but not while a person has one of its
+  // menus open: the toolkit's menu loop would go on over popups taken away
+  // under it, left on the screen unpainted and holding the pointer. That
+  // bar comes once the menu has closed.
+  void ShowMenu(const ShownState& now) {
+    menu_owed_ = false;
+    const std::vector<MenuEntry>& entries = details().menu;
+    wxMenuBar* bar = frame_->GetMenuBar();
+    if (bar != nullptr && !entries.empty() && RefreshMenuBar(bar, entries, &commands_)) return;
+    if (bar != nullptr && ShownMenuOfBar(*bar) >= 0) {
+      menu_owed_ = true;
+      return;
+    }
+    frame_->SetMenuBar(entries.empty() ? nullptr : MakeMenuBar(entries, &commands_));
+    Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
+  }
+
+  // After the toolkit has taken the closed menu down.
+  void OnMenuClose(wxMenuEvent& event) {
+    event.Skip();
+    if (!menu_owed_) return;
+    InstalledWxBackend()->RunOnGuiThread([top = hwnd()] {
+      auto* window = dynamic_cast<TopWindow*>(InstalledWxBackend()->mirrors().Find(top));
+      if (window != nullptr && window->menu_owed_) window->ShowMenu(window->shown());
+    });
+  }
+
   // A view of the window holding the pointer for a drag it began hands it
   // over (the toolkit would give it back on release, after the drop).
   void TakePointer() {
@@ -291,6 +343,10 @@ class TopWindow final : public Mirror {
       case WXK_PAGEUP:
       case WXK_NUMPAD_PAGEUP: key = SheetPageKey(event); break;
       default: key = AcceleratorKey(event, GetWindowThreadProcessId(hwnd(), nullptr)); break;
+    }
+    if (key == 0 && OpensMenu(event)) {
+      event.Skip();  // the toolkit's menu bar opens the menu
+      return;
     }
     if (key == 0) key = AltLetterKey(event);
     if (key == VK_RETURN && WantsReturn(wxWindow::FindFocus())) key = 0;
@@ -349,6 +405,15 @@ class TopWindow final : public Mirror {
     return 0;
   }
 
+  // Alt with the mnemonic of a menu of the window's bar: the toolkit's bar
+  // opens that menu, and the model sees no key.
+  bool OpensMenu(const wxKeyEvent& event) const {
+    const UINT letter = AltLetterKey(event);
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    return letter != 0 && event.GetModifiers() == wxMOD_ALT && bar != nullptr &&
+           BarHasMnemonic(*bar, static_cast<int>(letter));
+  }
+
   static bool WantsReturn(wxWindow* focus) {
     return focus != nullptr && (focus->GetWindowStyle() & wxTE_MULTILINE) != 0 &&
            focus->IsKindOf(wxCLASSINFO(wxTextCtrl));
@@ -376,6 +441,7 @@ class TopWindow final : public Mirror {
   bool kind_known_ = false;
   bool was_disabled_ = false;
   bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
+  bool menu_owed_ = false;   // a new menu bar waits for the open menu to close
   std::unique_ptr<ToolkitChooser> chooser_;
   std::unique_ptr<FocusKeys> focus_keys_;
 };

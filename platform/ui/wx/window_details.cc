@@ -66,6 +66,7 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
 // A tool bar's images, cut from the bitmaps added in the bar's bitmap size;
 // light grey, the face tool bar bitmaps are drawn on, is transparent.
 void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
+  d->button_tips = bar.GetToolTips();
   const SIZE size = bar.GetBitmapSize();
   ImageStrip& strip = d->image_list;
   for (const CToolBarCtrl::AddedBitmap& added : bar.GetAddedBitmaps()) {
@@ -260,6 +261,7 @@ WindowDetails ReadDetails(CWnd& window) {
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
     if (auto* file = dynamic_cast<CFileDialog*>(&window)) {
       d.added_controls = file->has_child_template();
+      d.file_open = file->is_open_dialog();
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;
       d.file_name = file->GetDlgItemText(kFileNameEditId);

@@ -71,7 +71,9 @@ struct WindowDetails {
   std::string background;             // list views: the picture file tiled behind the rows
   int frame_ms = 0;                   // animation controls: time between frames
   std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
+  std::vector<std::pair<int, std::string>> button_tips;  // tool bars: the tips asked so far, by command
   bool added_controls = false;        // file dialogs: a child template's controls joined
+  bool file_open = false;             // file dialogs: an Open dialog, not a Save As one
   // File dialogs: the types (name, pattern) and the one chosen (0-based).
   std::vector<std::pair<std::string, std::string>> file_types;
   int file_type = 0;

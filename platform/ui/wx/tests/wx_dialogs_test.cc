@@ -139,6 +139,50 @@ TEST_F(WxDialogsTest, FileDialogIsTheToolkitsAndAnsweredByKeys) {
   EXPECT_EQ(chosen_folder, folder.string());
 }
 
+// An Open dialog of the model opens the toolkit's Open chooser and a Save
+// As one its Save chooser, in the model's folder; the Save chooser's name
+// reaches the model, the Open chooser's Escape cancels it.
+TEST_F(WxDialogsTest, FileDialogOpensTheChooserOfItsMode) {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "tmp" / "books";
+  std::filesystem::create_directories(folder);
+  const struct {
+    BOOL open;
+    ShownChooser chooser;
+    INT_PTR result;
+    std::string path;
+  } cases[] = {{FALSE, ShownChooser::kSave, IDOK, (folder / "people.csv").string()},
+               {TRUE, ShownChooser::kOpen, IDCANCEL, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.open ? "open" : "save");
+    std::string chosen;
+    const INT_PTR result = test::RunUi<INT_PTR>(
+        [&] {
+          CFileDialog dialog(c.open, "csv", "book.csv", OFN_HIDEREADONLY, "CSV (*.csv)|*.csv||");
+          dialog.SetInitialDir(folder.string());
+          dialog.SetTitle("Pick the Book");
+          const INT_PTR answered = dialog.DoModal();
+          chosen = dialog.GetPathName();
+          return answered;
+        },
+        [&] {
+          auto dialog = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog},
+                                                  mfd::test::kOnScreenWait);
+          ASSERT_TRUE(dialog);
+          EXPECT_TRUE(Eventually([&] { return ShownFileChooser() == c.chooser; })) << "the chooser's mode";
+          if (c.open) {
+            ASSERT_TRUE(mfd::test::WaitUntilActive("Pick the Book", std::chrono::seconds(30)));
+            ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+            EXPECT_TRUE(automation::WaitForWindowGone(*dialog, std::chrono::seconds(40)).ok());
+          } else {
+            EXPECT_TRUE(SaveAsTyped("Pick the Book", *dialog, "people"));
+          }
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(chosen, c.path);
+  }
+}
+
 // A save dialog whose first type fixes the name (its edit read-only), as a
 // dialog that writes a file of a fixed name into a chosen folder does.
 class FixedNameDialog : public CFileDialog {

@@ -229,5 +229,70 @@ TEST(WxWizardFocusTest, PageChangeFocusesTheNewPage) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
+// Two fields and OK: OK warns with a box while the fields are the same and
+// then puts the focus on the first, the field in error, as a range check
+// does; OK pressed once they differ ends the dialog.
+class RangeDialog : public CDialog {
+ public:
+  explicit RangeDialog(const DialogResource* res) : CDialog(res) {}
+  std::atomic<int> warnings{0};
+
+ protected:
+  void OnOK() override {
+    if (GetDlgItemText(kFrom) == GetDlgItemText(kTo)) {
+      MessageBox(m_hWnd, "From must come before To.", "Range Warning", MB_ICONWARNING);
+      GotoDlgCtrl(GetDlgItem(kFrom));
+      ++warnings;
+      return;
+    }
+    CDialog::OnOK();
+  }
+
+ public:
+  static constexpr int kFrom = 620, kTo = 621;
+};
+
+TEST(WxRangeFocusTest, AfterAWarningTheFieldInErrorHoldsTheFocus) {
+  UseVirtualDisplay();
+  DialogTemplateBuilder b(kOwnerTemplate + 10, "Range Owner", 200, 60);
+  b.Add(RangeDialog::kFrom, "Edit", "", 7, 7, 80, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(RangeDialog::kTo, "Edit", "", 100, 7, 80, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(IDOK, "Button", "OK", 90, 40, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(IDCANCEL, "Button", "Cancel", 143, 40, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  // The toolkit's refocus raced the model's move: it went wrong about one
+  // time in three.
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    std::atomic<RangeDialog*> shown{nullptr};
+    const INT_PTR result = test::RunUi<INT_PTR>(
+        [&] {
+          RangeDialog d(b.get());
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kOwnerTemplate + 10, mfd::test::kOnScreenWait);
+          ASSERT_TRUE(dialog);
+          ASSERT_TRUE(WaitUntilActive("Range Owner", mfd::test::kOnScreenWait));
+          ExpectFocusShown(*dialog, RangeDialog::kFrom);
+          // The person is in To when Return presses OK.
+          ASSERT_TRUE(PressKeys({"Tab"}));
+          ExpectFocusShown(*dialog, RangeDialog::kTo);
+          ASSERT_TRUE(PressKeys({"Return"}));
+          ASSERT_TRUE(WaitUntilActive("Range Warning", mfd::test::kOnScreenWait));
+          ASSERT_TRUE(PressKeys({"Return"}));
+          ASSERT_TRUE(Eventually([&] { return shown.load()->warnings == 1; }));
+          ASSERT_TRUE(WaitUntilActive("Range Owner", mfd::test::kOnScreenWait));
+          ExpectFocusShown(*dialog, RangeDialog::kFrom);
+          // Typed text goes to From.
+          ASSERT_TRUE(mfd::test::TypeText("1"));
+          EXPECT_TRUE(Eventually([&] { return *automation::GetText(*dialog, RangeDialog::kFrom) == "1"; }));
+          ASSERT_TRUE(PressKeys({"Return"}));
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(result, IDOK);
+  }
+}
+
 }  // namespace wx_focus_test
 }  // namespace mfd::ui::wx
