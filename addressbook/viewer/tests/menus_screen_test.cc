@@ -104,7 +104,7 @@ class ViewerMenusScreenTest : public testing::Test {
     Shown(tree_);
   }
 
-  TestBooks books_;
+  Books books_;
   std::optional<ViewerWindow> viewer_;  // once the display is up
   HWND window_ = nullptr;
   HWND tree_ = nullptr;
