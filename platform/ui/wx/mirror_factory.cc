@@ -175,13 +175,21 @@ void OnWindowFocus(void* /*window*/, void* focus, void* top) {
 
 }  // namespace
 
+// Whether the model's window of `ref` has its focus on another window.
+bool ModelHasOtherFocus(const ControlRef& ref) {
+  WxBackend* backend = InstalledWxBackend();
+  const Mirror* top = backend != nullptr ? backend->mirrors().Find(ref.top) : nullptr;
+  return top != nullptr && top->details().focus != nullptr && top->details().focus != ref.hwnd;
+}
+
 void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
     event.Skip();
     // The model's focus may have moved while the window was inactive (a
     // box's caller put it on a field in error): it stands, and the top
-    // window shows it again once active.
-    if (Signals().complete() && Signals().WindowRefocused()) return;
+    // window shows it again once active. A window whose model has no focus
+    // yet takes the toolkit's.
+    if (Signals().complete() && Signals().WindowRefocused() && ModelHasOtherFocus(ref)) return;
     ReportFocus(ref);
   });
 }

@@ -75,10 +75,7 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
     // Active again (a box it owned has gone): the toolkit refocused the
     // widget focused last; the model's focus is shown instead.
-    frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-      event.Skip();
-      if (event.GetActive()) ShowFocus(details().focus);
-    });
+    frame_->Bind(wxEVT_ACTIVATE, &TopWindow::OnActivate, this);
     // While the model's window holds the mouse capture (a drag it runs),
     // the client area holds the pointer, and its moves and the release go
     // to the model wherever the pointer is.
@@ -163,6 +160,8 @@ class TopWindow final : public Mirror {
     // its deferred deletion, so a window opened meanwhile could come up
     // beside the closed one and a person's keys go to the wrong one.
     frame_->Hide();
+    // The frame outlives this mirror until the toolkit deletes it.
+    frame_->Unbind(wxEVT_ACTIVATE, &TopWindow::OnActivate, this);
     Mirror::DestroyWidget();
   }
 
@@ -282,6 +281,11 @@ class TopWindow final : public Mirror {
     }
     frame_->SetMenuBar(entries.empty() ? nullptr : MakeMenuBar(entries, &commands_));
     Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
+  }
+
+  void OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) ShowFocus(details().focus);
   }
 
   // After the toolkit has taken the closed menu down.
