@@ -109,6 +109,7 @@ inline constexpr UINT kSplitterMoved = 1025;
 
 // Texts of the language library.
 inline constexpr UINT kTextCaption = 58;
+inline constexpr UINT kTextGroupsFolder = 417;  // the tree's folder of a book's groups
 inline constexpr UINT kTextNoMemory = 101;      // also: a folder or window part failed
 inline constexpr UINT kTextNoProfile = 102;
 inline constexpr UINT kTextSnmpUnavailable = 226;

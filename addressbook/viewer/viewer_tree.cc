@@ -78,9 +78,9 @@ void ViewerTree::InitTree() {
   m_hWabItem = InsertTreeItem(m_hRootItem, kNodeWabBook, text(62), 0);
   m_hSearchBookItem = InsertTreeItem(m_hRootItem, kNodeSearchBook, text(63), 0);
   m_hImportBookItem = InsertTreeItem(m_hRootItem, kNodeImportBook, text(66), 0);
-  InsertTreeItem(m_hPrivateBookItem, kNodePrivateGroups, text(56), 1);
-  InsertTreeItem(m_hDeviceItem, kNodeDeviceGroups, text(56), 1);
-  InsertTreeItem(m_hImportBookItem, kNodeImportGroups, text(56), 1);
+  InsertTreeItem(m_hPrivateBookItem, kNodePrivateGroups, text(kTextGroupsFolder), 1);
+  InsertTreeItem(m_hDeviceItem, kNodeDeviceGroups, text(kTextGroupsFolder), 1);
+  InsertTreeItem(m_hImportBookItem, kNodeImportGroups, text(kTextGroupsFolder), 1);
   InsertTreeItem(m_hPrivateBookItem, kNodePrivateContacts, text(65), 2);
   InsertTreeItem(m_hMapiItem, kNodeMapiContacts, text(65), 2);
   InsertTreeItem(m_hWabItem, kNodeWabContacts, text(65), 2);

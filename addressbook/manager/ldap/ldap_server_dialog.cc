@@ -72,7 +72,9 @@ BOOL CMNGRLDAPServerListDlg::OnInitDialog() {
   list->SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
   if (CWnd* remove = GetDlgItem(kIdLdapDelete)) remove->EnableWindow(FALSE);
   if (!ListServers(language)) return TRUE;
-  tab->SetFocus();
+  // A person starts by typing the server's name.
+  CWnd* server = serverPage_->GetDlgItem(kIdLdapServer);
+  (server != nullptr ? server : static_cast<CWnd*>(tab))->SetFocus();
   return FALSE;
 }
 

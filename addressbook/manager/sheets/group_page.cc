@@ -20,7 +20,7 @@
 namespace mfd::bookmgr {
 namespace {
 
-constexpr UINT kTitleText = 56;
+constexpr UINT kTitleText = 45;  // the tab, not the sheet's caption
 constexpr UINT kMemberCountText = 294;
 constexpr int kFieldLimit = 20;
 constexpr int kMaxMembers = 400;

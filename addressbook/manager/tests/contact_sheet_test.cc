@@ -1,6 +1,7 @@
 // AddOrGetContact and the contact sheet under code page 1252, driven
 // through automation with the real contactdb.so and KVLang.so.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,9 +13,11 @@
 
 #include "addressbook/manager/sheets/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/win32/module.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
@@ -30,6 +33,45 @@ constexpr char kDeviceBook[] = "PublicConDB";
 
 class AddOrGetContactTest : public ManagerTest {};
 class ContactSheetTest : public ManagerTest {};
+
+// Room a button's text loses to what is drawn beside it: the box or circle
+// of a check box or radio button, the frame's corner before a group's title.
+int ButtonTextInset(DWORD style) {
+  const DWORD kind = style & BS_TYPEMASK;
+  if (kind == BS_GROUPBOX) return 16;
+  if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) return 4;
+  return 20;
+}
+
+// The labels, check boxes and group titles under `window` whose text is
+// wider, in the control's font, than the control leaves it.
+std::vector<std::string> CutTexts(HWND window) {
+  std::vector<std::string> cut;
+  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
+    std::vector<CWnd*> stack = top.GetChildren();
+    while (!stack.empty()) {
+      CWnd* w = stack.back();
+      stack.pop_back();
+      for (CWnd* child : w->GetChildren()) stack.push_back(child);
+      const std::string kind = w->GetClassName();
+      const std::string text = w->GetWindowText();
+      if (text.empty() || (kind != "Static" && kind != "Button")) continue;
+      RECT frame{};
+      w->GetClientRect(&frame);
+      const int room = frame.right - (kind == "Button" ? ButtonTextInset(w->GetStyle()) : 0);
+      HDC dc = GetDC(w->m_hWnd);
+      HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(w->m_hWnd));
+      SIZE extent{};
+      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, old);
+      ReleaseDC(w->m_hWnd, dc);
+      if (extent.cx > room) {
+        cut.push_back(text + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
+      }
+    }
+  }));
+  return cut;
+}
 
 TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
   Manager manager;
@@ -139,6 +181,41 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
                       ASSERT_OK(automation::Click(sheet, IDCANCEL));
                     });
   }
+}
+
+// The texts of the controls under `window`.
+std::vector<std::string> AllTexts(HWND window) {
+  std::vector<std::string> texts;
+  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
+    std::vector<CWnd*> stack = top.GetChildren();
+    while (!stack.empty()) {
+      CWnd* w = stack.back();
+      stack.pop_back();
+      for (CWnd* child : w->GetChildren()) stack.push_back(child);
+      texts.push_back(w->GetWindowText());
+    }
+  }));
+  return texts;
+}
+
+// Every label shows whole in the language library's text: the second fax
+// field's label keeps its "2", the sending options their long names.
+TEST_F(ContactSheetTest, PagesShowTheirLabelsWhole) {
+  ContactEntry entry{};
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    const std::pair<int, UINT> labels[] = {{0, 10}, {1, 24}, {1, 35}, {1, 36}};  // page, text
+    for (int page : {0, 1}) {
+      SCOPED_TRACE(page);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
+      for (const auto& [on_page, text] : labels) {
+        if (on_page != page) continue;
+        EXPECT_THAT(AllTexts(sheet), testing::Contains(Text(text)));
+      }
+      EXPECT_EQ(CutTexts(sheet), std::vector<std::string>{});
+    }
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(ContactSheetTest, SubAddressChecksRunOnlyWhileTheBoxIsChecked) {

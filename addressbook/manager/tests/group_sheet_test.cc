@@ -56,6 +56,8 @@ TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
       [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 0, 0); },
       [&] {
         HWND sheet = WaitForSheet(Text(56));
+        EXPECT_EQ(*automation::GetItems(sheet, kSheetTabId), std::vector<std::string>{Text(45)})
+            << "the tab names the page, not the sheet";
         EXPECT_EQ(*automation::GetText(sheet, kIdGroupNumber), "2");
         EXPECT_FALSE(*automation::IsVisible(sheet, kIdMembers));
         EXPECT_FALSE(*automation::IsVisible(sheet, kIdMemberCount));

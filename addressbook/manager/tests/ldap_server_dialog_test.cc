@@ -277,9 +277,7 @@ TEST_F(LdapServerDialogTest, UnreadableServerIsReportedAndNotLoaded) {
 TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
   using automation::Modifiers;
   Run([](HWND dialog) {
-    EXPECT_EQ(WaitForFocus(dialog, kIdLdapTab), kIdLdapTab) << "the tab control has the focus at start";
-    ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
-    EXPECT_EQ(WaitForFocus(dialog, kIdLdapServer), kIdLdapServer);
+    EXPECT_EQ(WaitForFocus(dialog, kIdLdapServer), kIdLdapServer) << "the first field has the focus at start";
     ASSERT_OK(automation::SetText(dialog, kIdLdapServer, "dir"));
     ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));
     ASSERT_OK(automation::PressKey(dialog, 0, VK_TAB));

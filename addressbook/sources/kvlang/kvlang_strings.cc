@@ -51,6 +51,7 @@ const StringResource kStrings[] = {
     {41, "Fast"},
     {42, "User ID"},
     {43, "Access Code"},
+    {45, "Group"},
     {46, "Group Information"},
     {48, "Group Name"},
     {52, "Security"},
@@ -413,6 +414,7 @@ const StringResource kStrings[] = {
     {367, "Contacts:"},
     {368, "Groups:"},
     {369, "Members:"},
+    {417, "Groups"},
     {370, "&E-Mail"},
     {386, "Export to &vCard..."},
     // The viewer's tool tips, status-bar help and start notices.

@@ -90,7 +90,7 @@ TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
     ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kSelectFax));
   };
   const std::vector<std::string> book{Text(58), Text(59), Text(65)};  // picks are made in folders
-  const std::vector<std::string> sales{Text(58), Text(59), Text(56), "Sales"};
+  const std::vector<std::string> sales{Text(58), Text(59), Text(417), "Sales"};
   pick_fax(sales, 0);  // Anna in the group
   pick_fax(book, 0);   // Anna in the book's list
   pick_fax(book, 1);   // Bert

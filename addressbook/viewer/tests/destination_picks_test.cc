@@ -218,7 +218,7 @@ TEST_F(DestinationPicksTest, AContactListedTwiceApartCountsOnce) {
   const int other = books.Store(BookFile(148), Contact("Anna", "Berg", "0399", ""), 5);
   ASSERT_TRUE(books.AddToGroup(BookFile(148), anna_, 5));
   ASSERT_NE(Open(400), nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(56), "Twins"})));
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(417), "Twins"})));
   std::vector<int> ids;
   ASSERT_OK(automation::OnWindowThread(window_, [&](CWnd& window) {
     auto* list = dynamic_cast<CListCtrl*>(window.GetDlgItem(kIdList));
@@ -242,7 +242,7 @@ TEST_F(DestinationPicksTest, AContactListedTwiceApartCountsOnce) {
 
 TEST_F(DestinationPicksTest, AWholeGroupIsPickedAndDroppedFromTheTree) {
   ASSERT_NE(Open(400), nullptr);
-  const auto sales = Path({Text(59), Text(56), "Sales"});
+  const auto sales = Path({Text(59), Text(417), "Sales"});
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, sales));
   EXPECT_FALSE(GroupEntry(3).has_value());
   ASSERT_TRUE(Pick(kSelectFax));
@@ -272,7 +272,7 @@ TEST_F(DestinationPicksTest, AWholeGroupIsPickedAndDroppedFromTheTree) {
 
 TEST_F(DestinationPicksTest, TwoGroupsArePickedFromTheGroupsList) {
   ASSERT_NE(Open(400), nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(56)})));
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(417)})));
   // Rows: Board (Bert e-mail, Carl both: 4), Sales (fax only: 0).
   ASSERT_EQ(ListNames(window_), (std::vector<std::string>{"Board", "Sales"}));
   ASSERT_EQ(Pictures(), (std::vector<int>{4, 0}));
@@ -290,7 +290,7 @@ TEST_F(DestinationPicksTest, TwoGroupsArePickedFromTheGroupsList) {
   // The groups folder is shown again, with both groups picked.
   EXPECT_EQ(ListNames(window_), (std::vector<std::string>{"Board", "Sales"}));
   EXPECT_EQ(Pictures(), (std::vector<int>{5, 2}));
-  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(56), "Board"})));
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(417), "Board"})));
   EXPECT_EQ(Pictures(), (std::vector<int>{1, 5}));
 }
 

@@ -68,7 +68,7 @@ TEST_F(DeviceChoiceTest, TheCommandNamesTheDeviceAndTheOldCopyGoes) {
   HWND window = OpenBrowser();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(Marks(window, 3), "-x-");
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(56), "Team"}));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(417), "Team"}));
   ASSERT_EQ(ListNames(window).size(), 1u);
 
   // The current device again: nothing changes.

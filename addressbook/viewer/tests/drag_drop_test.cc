@@ -191,7 +191,7 @@ TEST_F(ViewerDragTest, OneRowIsTakenOnlyByThePrivateBookItsContactsAndItsGroups)
   books_.StoreGroup(BookFile(149), 2, "Friends");
   HWND window = Open();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(59), Text(56)}), true));
+  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(59), Text(417)}), true));
   ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(60)}), true));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60)})));
 
@@ -212,7 +212,7 @@ TEST_F(ViewerDragTest, OneRowIsTakenOnlyByThePrivateBookItsContactsAndItsGroups)
   } refused[] = {
       {"the root", kIdTree, NodePoint(window, Path({})), arrow},
       {"the device book", kIdTree, NodePoint(window, Path({Text(60)})), arrow},
-      {"the device book's groups folder", kIdTree, NodePoint(window, Path({Text(60), Text(56)})), arrow},
+      {"the device book's groups folder", kIdTree, NodePoint(window, Path({Text(60), Text(417)})), arrow},
       {"another book", kIdTree, NodePoint(window, Path({Text(61)})), arrow},
       {"empty tree space", kIdTree, BelowTheNodes(window), arrow},
       {"the list", kIdList, POINT{5, 5}, no},
@@ -230,7 +230,7 @@ TEST_F(ViewerDragTest, OneRowIsTakenOnlyByThePrivateBookItsContactsAndItsGroups)
 
   // Max Ode (row 2) joins the private group as a new private contact, then
   // is copied again onto the book node.
-  ASSERT_OK(automation::DragListRow(window, kIdList, 2, kIdTree, NodePoint(window, Path({Text(59), Text(56), "Friends"}))));
+  ASSERT_OK(automation::DragListRow(window, kIdList, 2, kIdTree, NodePoint(window, Path({Text(59), Text(417), "Friends"}))));
   EXPECT_EQ(SelectedNode(window), "Friends");
   EXPECT_EQ(books_.Count(BookFile(148)), 1);
   EXPECT_EQ(books_.Members(BookFile(149), 2), std::vector<int>{1});
@@ -245,9 +245,9 @@ TEST_F(ViewerDragTest, ADeviceGroupIsCopiedOnThePrivateGroupsFolderAndNotOnItsCo
   StoreDeviceBook();
   HWND window = Open();
   ASSERT_NE(window, nullptr);
-  const std::vector<std::string> team = Path({Text(60), Text(56), "Team"});
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60), Text(56)})));
-  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(60), Text(56)}), true));
+  const std::vector<std::string> team = Path({Text(60), Text(417), "Team"});
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60), Text(417)})));
+  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, Path({Text(60), Text(417)}), true));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, team));
 
   ASSERT_OK(automation::DragTreeItem(window, kIdTree, team, kIdTree, NodePoint(window, Path({Text(59), Text(65)}))));
@@ -265,8 +265,8 @@ TEST_F(ViewerDragTest, ADeviceGroupIsCopiedOnThePrivateGroupsFolderAndNotOnItsCo
   EXPECT_EQ(SelectedNode(window), Text(65));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, team));
 
-  ASSERT_OK(automation::DragTreeItem(window, kIdTree, team, kIdTree, NodePoint(window, Path({Text(59), Text(56)}))));
-  EXPECT_EQ(SelectedNode(window), Text(56));
+  ASSERT_OK(automation::DragTreeItem(window, kIdTree, team, kIdTree, NodePoint(window, Path({Text(59), Text(417)}))));
+  EXPECT_EQ(SelectedNode(window), Text(417));
   EXPECT_TRUE(books_.HasGroup(BookFile(149), 1));
   EXPECT_EQ(books_.Members(BookFile(149), 1), (std::vector<int>{1, 2}));
   EXPECT_EQ(ListNames(window), std::vector<std::string>{"Team"});

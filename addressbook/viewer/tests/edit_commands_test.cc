@@ -35,7 +35,7 @@ std::vector<std::string> Path(std::initializer_list<std::string> below_root) {
   return path;
 }
 
-std::vector<std::string> PrivateGroup(const std::string& name) { return Path({Text(59), Text(56), name}); }
+std::vector<std::string> PrivateGroup(const std::string& name) { return Path({Text(59), Text(417), name}); }
 
 // Commands over whole books of 2,000 contacts take long on a busy machine.
 constexpr auto kBookCommand = std::chrono::seconds(90);
@@ -209,9 +209,9 @@ TEST(ViewerClipboardTest, AGroupPastedAsANewGroupWithNewMembers) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60), Text(56), "Team"})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60), Text(417), "Team"})));
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(56)})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(417)})));
   ASSERT_OK(automation::ClickMenuItem(window, kPaste));
   EXPECT_EQ(books.Members(BookFile(149), 1), (std::vector<int>{1, 2}));
   EXPECT_STREQ(books.Read(BookFile(148), 2).first_name, "Lu");
@@ -307,7 +307,7 @@ TEST(ViewerNewEntriesTest, NewGroupAppendsItsNode) {
   const auto lines = TreeLines(window);
   Books books;
   EXPECT_TRUE(books.HasGroup(BookFile(149), 1));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(56) + " *"), lines.end()) << "the groups folder shown";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(417) + " *"), lines.end()) << "the groups folder shown";
   EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Friends"), lines.end());
 }
 
@@ -444,7 +444,7 @@ TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(56)})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(417)})));
   ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Club", "Sales"}));
   SelectRows(window, {1});
   ASSERT_OK(automation::ClickMenuItem(window, kProperties));
@@ -456,7 +456,7 @@ TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
   ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
   const auto lines = TreeLines(window);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "3 Buyers"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(56) + " *"), lines.end()) << "the folder again";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "2 " + Text(417) + " *"), lines.end()) << "the folder again";
   EXPECT_EQ(*automation::GetSelection(window, kIdList), 1);
 }
 

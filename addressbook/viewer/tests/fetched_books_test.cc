@@ -117,7 +117,7 @@ TEST_F(FetchedBooksTest, TheDeviceBookIsFetchedOnceThenReadFromItsCopy) {
   EXPECT_TRUE(MenuEnabled(window, kExit));
   // Its group node came with the copy.
   ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, {Text(58), Text(60)}, true));
-  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, {Text(58), Text(60), Text(56)}, true));
+  ASSERT_OK(automation::ExpandTreeItem(window, kIdTree, {Text(58), Text(60), Text(417)}, true));
   auto tree = automation::GetTree(window, kIdTree);
   ASSERT_OK(tree);
   EXPECT_TRUE(std::any_of(tree->begin(), tree->end(),
@@ -125,7 +125,7 @@ TEST_F(FetchedBooksTest, TheDeviceBookIsFetchedOnceThenReadFromItsCopy) {
   // With the device gone the copy still answers: no second fetch.
   simulator.Stop();
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58)}));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(56), "Team"}));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(417), "Team"}));
   EXPECT_EQ(ListNames(window).size(), 1u);
   EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(200)).ok());
 }

@@ -109,10 +109,10 @@ TEST_F(TreeListTest, FirstStartWithoutBooksShowsTheFixedNodes) {
   HWND window = Open(false);
   ASSERT_NE(window, nullptr);
   const std::vector<std::string> expected = {
-      "0 " + Text(58),     "1 " + Text(59) + " *", "2 " + Text(56), "2 " + Text(65),
-      "1 " + Text(60),     "2 " + Text(56),        "2 " + Text(64), "1 " + Text(61),
+      "0 " + Text(58),     "1 " + Text(59) + " *", "2 " + Text(417), "2 " + Text(65),
+      "1 " + Text(60),     "2 " + Text(417),        "2 " + Text(64), "1 " + Text(61),
       "2 " + Text(65),     "1 " + Text(62),        "2 " + Text(65), "1 " + Text(63),
-      "2 " + Text(65),     "1 " + Text(66),        "2 " + Text(56), "2 " + Text(65),
+      "2 " + Text(65),     "1 " + Text(66),        "2 " + Text(417), "2 " + Text(65),
   };
   EXPECT_EQ(TreeLines(window), expected);
   EXPECT_TRUE(ListNames(window).empty());
@@ -165,16 +165,16 @@ TEST_F(TreeListTest, EachNodeSetsColumnsButtonsCommandsAndRows) {
        Text(367) + " 4/2000", true},
       {Path({59, 65}), 3, {true, true, true}, "N-----", {"Anna Berg", "Bert Cole", "Carl Dahl", "Dora Eck"},
        Text(367) + " 4/2000", true},
-      {Path({59, 56}), 1, {true, true, true}, "-G----", {"Sales"}, Text(368) + " 1/200", true},
-      {{Text(58), Text(59), Text(56), "Sales"}, 3, {true, true, true}, "N-PDC-", {"Anna Berg", "Carl Dahl"},
+      {Path({59, 417}), 1, {true, true, true}, "-G----", {"Sales"}, Text(368) + " 1/200", true},
+      {{Text(58), Text(59), Text(417), "Sales"}, 3, {true, true, true}, "N-PDC-", {"Anna Berg", "Carl Dahl"},
        Text(369) + " 2/400", true},
       {Path({60}), 3, {false, false, false}, "------", {"Jo Fox"}, Text(367) + " 1/2000", true},
-      {{Text(58), Text(60), Text(56), "Team"}, 3, {true, true, true}, "--P-C-", {"Jo Fox"},
+      {{Text(58), Text(60), Text(417), "Team"}, 3, {true, true, true}, "--P-C-", {"Jo Fox"},
        Text(369) + " 1/400", true},
       {Path({63}), 3, {false, false, false}, "------", {}, Text(367) + " 0/2000", true},
       {Path({66}), 3, {false, false, false}, "------", {"Ida Gram"}, Text(367) + " 1/2000", false},
-      {Path({66, 56}), 1, {true, true, true}, "------", {"Imported"}, Text(368) + " 1/200", false},
-      {{Text(58), Text(66), Text(56), "Imported"}, 3, {true, true, true}, "--P-C-", {"Ida Gram"},
+      {Path({66, 417}), 1, {true, true, true}, "------", {"Imported"}, Text(368) + " 1/200", false},
+      {{Text(58), Text(66), Text(417), "Imported"}, 3, {true, true, true}, "--P-C-", {"Ida Gram"},
        Text(369) + " 1/400", false},
       {{Text(58)}, 3, {false, false, false}, "------", {}, "0/0", false},
   };
@@ -204,12 +204,12 @@ TEST_F(TreeListTest, ADeviceGroupMemberShowsItsMembershipKind) {
   BuildBooks();
   HWND window = Open(false);
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(56), "Team"}));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58), Text(60), Text(417), "Team"}));
   const auto rows = ReadListRows(window);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].picture, 1);  // an e-mail member, though Jo has a fax number too
   // The groups list shows each group's member kinds.
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 56})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 417})));
   const auto groups = ReadListRows(window);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].picture, 4);  // Anna offers fax, Carl both
@@ -226,12 +226,12 @@ TEST_F(TreeListTest, TreeContextMenuByNodeAndMode) {
     std::vector<std::string> enabled;
   } rows[] = {
       {false, Path({59}), {Text(126), "32771", "32772"}},
-      {false, Path({59, 56}), {Text(126), "32772"}},
+      {false, Path({59, 417}), {Text(126), "32772"}},
       {false, Path({59, 65}), {Text(126), "32771"}},
-      {false, {Text(58), Text(59), Text(56), "Sales"}, {Text(126), "32771", "32780", "32773", "32774"}},
-      {true, {Text(58), Text(59), Text(56), "Sales"},
+      {false, {Text(58), Text(59), Text(417), "Sales"}, {Text(126), "32771", "32780", "32773", "32774"}},
+      {true, {Text(58), Text(59), Text(417), "Sales"},
        {Text(126), "32771", "32780", "32773", "32774", Text(293), "32807", "32808", "32809"}},
-      {false, {Text(58), Text(60), Text(56), "Team"}, {"32780", "32773"}},  // Copy and Properties only
+      {false, {Text(58), Text(60), Text(417), "Team"}, {"32780", "32773"}},  // Copy and Properties only
       {false, Path({60}), {}},
       {false, Path({60, 64}), {}},
   };
@@ -298,7 +298,7 @@ TEST_F(TreeListTest, ListContextMenuAndMenuStateBySelectedRows) {
   // Two groups selected in the private groups folder: every edit command greyed.
   Books().StoreGroup(BookFile(149), 4, "Board");
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {Text(58)}));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 56})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 417})));
   ASSERT_OK(automation::ClickMenuItem(window, kSelectAll));
   ASSERT_OK(automation::Select(window, kIdList, 0));
   ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
@@ -330,7 +330,7 @@ TEST_F(TreeListTest, SortingByEachFieldAndTheOrderStoredAtExit) {
   ASSERT_OK(name);
   EXPECT_FALSE(name->checked);
   // A groups list sorts by name only: the fax key is greyed there.
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 56})));
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59, 417})));
   EXPECT_FALSE(MenuEnabled(window, kSortFax));
   ASSERT_OK(automation::ClickMenuItem(window, kExit));
   EXPECT_EQ(run_->Result(), 1);

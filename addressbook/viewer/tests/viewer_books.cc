@@ -56,7 +56,7 @@ std::vector<std::string> ListNames(HWND window) {
 testing::AssertionResult Pick(HWND window, const std::string& name, UINT command, const std::string& group) {
   const std::vector<std::string> folder = group.empty()
                                               ? std::vector<std::string>{Text(58), Text(59), Text(65)}
-                                              : std::vector<std::string>{Text(58), Text(59), Text(56), group};
+                                              : std::vector<std::string>{Text(58), Text(59), Text(417), group};
   auto selected = automation::SelectTreeItem(window, kIdTree, folder, kViewerAnswers);
   if (!selected.ok()) return testing::AssertionFailure() << selected.error().message;
   const std::vector<std::string> names = ListNames(window);
