@@ -22,6 +22,7 @@ struct Table {
   std::vector<ACCEL> entries;
   bool from_resource = false;
   std::set<DWORD> threads;  // that loaded, made or translated with it
+  std::set<HWND> windows;   // translated for (handles are never reused)
 };
 
 class Registry {
@@ -35,7 +36,7 @@ class Registry {
       }
     }
     auto handle = reinterpret_cast<HACCEL>(next_++);
-    tables_[handle] = Table{std::move(entries), from_resource, {GetCurrentThreadId()}};
+    tables_[handle] = Table{std::move(entries), from_resource, {GetCurrentThreadId()}, {}};
     if (source != nullptr) by_source_[source] = handle;
     return handle;
   }
@@ -56,15 +57,20 @@ class Registry {
     return it->second.entries;
   }
 
-  void NoteUse(HACCEL handle) {
+  void NoteUse(HACCEL handle, HWND window) {
     std::lock_guard lock(mu_);
-    if (auto it = tables_.find(handle); it != tables_.end()) it->second.threads.insert(GetCurrentThreadId());
+    auto it = tables_.find(handle);
+    if (it == tables_.end()) return;
+    it->second.threads.insert(GetCurrentThreadId());
+    if (window != nullptr) it->second.windows.insert(window);
   }
 
-  bool AnyHas(DWORD thread_id, WORD key, BYTE modifiers) {
+  // Whether a table that `claims` has an entry for the key.
+  template <typename Claims>
+  bool AnyHas(const Claims& claims, WORD key, BYTE modifiers) {
     std::lock_guard lock(mu_);
     for (const auto& [handle, table] : tables_) {
-      if (table.threads.count(thread_id) == 0) continue;
+      if (!claims(table)) continue;
       for (const ACCEL& a : table.entries) {
         if ((a.fVirt & FVIRTKEY) != 0 && a.key == key && (a.fVirt & kModifiers) == modifiers) return true;
       }
@@ -120,7 +126,7 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
 int TranslateAccelerator(HWND window, HACCEL table, MSG* msg) {
   // Any message: a loop that translates with a table claims its keys from
   // the first one on.
-  registry().NoteUse(table);
+  registry().NoteUse(table, window);
   if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
   auto entries = registry().Entries(table);
   if (!entries) return 0;
@@ -140,7 +146,14 @@ namespace mfd::ui {
 
 bool IsAcceleratorKey(DWORD thread_id, UINT virtual_key, bool shift, bool control, bool alt) {
   if (virtual_key > 0xFFFF || thread_id == 0) return false;
-  return registry().AnyHas(thread_id, static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
+  return registry().AnyHas([thread_id](const Table& t) { return t.threads.count(thread_id) != 0; },
+                           static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
+}
+
+bool IsWindowAcceleratorKey(HWND window, UINT virtual_key, bool shift, bool control, bool alt) {
+  if (virtual_key > 0xFFFF || window == nullptr) return false;
+  return registry().AnyHas([window](const Table& t) { return t.windows.count(window) != 0; },
+                           static_cast<WORD>(virtual_key), Modifiers(shift, control, alt));
 }
 
 }  // namespace mfd::ui

@@ -55,5 +55,9 @@ namespace mfd::ui {
 // thread's keys, which stay the widgets' own (Ctrl+A in a text box). Any
 // thread.
 bool IsAcceleratorKey(DWORD thread_id, UINT virtual_key, bool shift, bool control, bool alt);
+// The same for the tables translated with for `window` alone: a modal
+// window's keys (its owner's loop, which translates the owner's table,
+// waits until it closes). Any thread.
+bool IsWindowAcceleratorKey(HWND window, UINT virtual_key, bool shift, bool control, bool alt);
 
 }  // namespace mfd::ui

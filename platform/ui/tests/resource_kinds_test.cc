@@ -170,6 +170,15 @@ TEST(Accelerators, TablesAreKnownByHandleAndDestroyedOnlyWhenMade) {
     EXPECT_EQ(TranslateAccelerator(nullptr, made, &tick), 0);
     EXPECT_TRUE(mfd::ui::IsAcceleratorKey(other, 'Q', false, false, true));
   }).join();
+  // A window has the tables translated for it alone.
+  const auto window = reinterpret_cast<HWND>(0x5150);
+  EXPECT_FALSE(mfd::ui::IsWindowAcceleratorKey(window, 'Q', false, false, true));
+  MSG tick{};
+  tick.message = WM_TIMER;
+  EXPECT_EQ(TranslateAccelerator(window, made, &tick), 0);
+  EXPECT_TRUE(mfd::ui::IsWindowAcceleratorKey(window, 'Q', false, false, true));
+  EXPECT_FALSE(mfd::ui::IsWindowAcceleratorKey(window, 'Q', false, false, false));
+  EXPECT_FALSE(mfd::ui::IsWindowAcceleratorKey(reinterpret_cast<HWND>(0x5151), 'Q', false, false, true));
   ACCEL copy[2] = {};
   EXPECT_EQ(CopyAcceleratorTable(made, copy, 2), 1);
   EXPECT_EQ(copy[0].cmd, 7);

@@ -346,7 +346,7 @@ class TopWindow final : public Mirror {
       case WXK_NUMPAD_PAGEDOWN:
       case WXK_PAGEUP:
       case WXK_NUMPAD_PAGEUP: key = SheetPageKey(event); break;
-      default: key = AcceleratorKey(event, GetWindowThreadProcessId(hwnd(), nullptr)); break;
+      default: key = AcceleratorKey(event); break;
     }
     if (key == 0 && OpensMenu(event)) {
       event.Skip();  // the toolkit's menu bar opens the menu
@@ -366,8 +366,10 @@ class TopWindow final : public Mirror {
   }
 
   // The virtual key of an accelerator of the window's thread the event is,
-  // else 0.
-  static UINT AcceleratorKey(const wxKeyEvent& event, DWORD thread_id) {
+  // else 0. A modal window (its owner disabled) has only the tables it
+  // translates with: the owner's loop waits, so the owner's table leaves a
+  // sheet's text box its keys (Ctrl+A selects the text).
+  UINT AcceleratorKey(const wxKeyEvent& event) const {
     const int code = event.GetKeyCode();
     UINT key = 0;
     if (code >= 'A' && code <= 'Z') {
@@ -384,7 +386,15 @@ class TopWindow final : public Mirror {
       key = VK_INSERT;
     }
     if (key == 0) return 0;
-    return IsAcceleratorKey(thread_id, key, event.ShiftDown(), event.RawControlDown(), event.AltDown()) ? key : 0;
+    const bool shift = event.ShiftDown(), control = event.RawControlDown(), alt = event.AltDown();
+    if (OwnerDisabled()) return IsWindowAcceleratorKey(hwnd(), key, shift, control, alt) ? key : 0;
+    return IsAcceleratorKey(GetWindowThreadProcessId(hwnd(), nullptr), key, shift, control, alt) ? key : 0;
+  }
+
+  bool OwnerDisabled() const {
+    if (owner_ == nullptr) return false;
+    Mirror* owner = InstalledWxBackend()->mirrors().Find(owner_);
+    return owner != nullptr && (owner->shown().style & WS_DISABLED) != 0;
   }
 
   // Control with Tab, Page Down or Page Up on a property sheet: the model

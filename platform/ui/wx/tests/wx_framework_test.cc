@@ -253,6 +253,81 @@ TEST_F(WxFrameworkTest, AnotherThreadsAcceleratorsLeaveATextBoxItsKeys) {
   });
 }
 
+// A window whose loop translates with the box browser's table (Ctrl+A)
+// opens a note dialog on its own thread once it is shown, and closes when
+// the note closes.
+class NoteOwner : public CDialog {
+ public:
+  static constexpr WORD kOpenNote = 4503;
+  NoteOwner(const DialogResource* owner, const DialogResource* note) : CDialog(owner), note_(note) {}
+  std::atomic<int> commands{0};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    keys_ = LoadAccelerators(nullptr, kKeys);
+    PostMessage(WM_COMMAND, kOpenNote, 0);
+    return TRUE;
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (TranslateAccelerator(m_hWnd, keys_, msg)) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+  }
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override {
+    if (LOWORD(wparam) == kOpenNote) {
+      CDialog note(note_, this);
+      note.DoModal();
+      EndDialog(IDCANCEL);
+      return TRUE;
+    }
+    if (LOWORD(wparam) >= 32000) ++commands;
+    return CDialog::OnCommand(wparam, lparam);
+  }
+
+ private:
+  const DialogResource* note_;
+  HACCEL keys_ = nullptr;
+};
+
+// The owner's loop waits while a modal dialog is open, and so does its
+// table: Ctrl+A in the modal dialog's text box selects the text though
+// the table is its thread's.
+TEST_F(WxFrameworkTest, AnOwnersAcceleratorsLeaveItsModalDialogsTextBoxItsKeys) {
+  constexpr UINT kOwnerTemplate = 4403, kNoteTemplate = 4404;
+  constexpr char kNoteTitle[] = "Owned Note";
+  constexpr int kNote = 4502;
+  DialogTemplateBuilder owner(kOwnerTemplate, "Note Owner", 200, 80);
+  owner.Add(IDCANCEL, "Button", "Close", 143, 60, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  DialogTemplateBuilder note(kNoteTemplate, kNoteTitle, 160, 60);
+  note.Add(kNote, "Edit", "", 7, 7, 120, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(IDCANCEL, "Button", "Cancel", 103, 40, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  std::atomic<NoteOwner*> shown{nullptr};
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] {
+        NoteOwner d(owner.get(), note.get());
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kNoteTemplate, mfd::test::kOnScreenWait);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kNoteTitle, mfd::test::kOnScreenWait));
+        const HWND field = Controls(*dialog, {kNote})[kNote].first;
+        ASSERT_TRUE(WaitForWidget(field, [](const WidgetView& v) { return v.focused; }, mfd::test::kOnScreenWait));
+        ASSERT_TRUE(mfd::test::TypeText("old"));
+        ASSERT_TRUE(WaitForWidget(field, [](const WidgetView& v) { return v.text == "old"; },
+                                  mfd::test::kOnScreenWait));
+        ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
+        ASSERT_TRUE(mfd::test::TypeText("new"));
+        EXPECT_TRUE(Eventually([&] {
+          auto text = automation::GetText(*dialog, kNote);
+          return text.ok() && *text == "new";
+        })) << "the box shows " << ViewWidget(field)->text;
+        EXPECT_EQ(shown.load()->commands, 0);
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      });
+}
+
 TEST_F(WxFrameworkTest, AClickOnAColumnHeaderReachesTheDialogAndItsSortImageShows) {
   WithBrowser([](HWND dialog, BrowserDialog& dlg) {
     const HWND list = Controls(dialog, {kList})[kList].first;
