@@ -172,6 +172,7 @@ BOOL CMNGRSearchDlg::OnInitDialog() {
   }
   if (!FillDataSources(language)) return TRUE;
   SelectInitialSource();
+  SetDefID(kIdSearch);  // Return searches
   if (cp932) ApplyFuriganaRules(false);
   if (CComboBox* sources = Sources()) sources->SetFocus();
   return FALSE;
@@ -211,9 +212,10 @@ void CMNGRSearchDlg::SelectInitialSource() {
     key.SetDword("DataSourceValue", 0);
     value = 0;
   }
-  if (*value >= 1 && *value <= 4) {
-    if (CComboBox* sources = Sources()) sources->SetCurSel(static_cast<int>(*value) - 1);
-  }
+  // A value naming no book leaves the first chosen: a name typed and Return
+  // search without a choice first.
+  const int book = *value >= 1 && *value <= 4 ? static_cast<int>(*value) - 1 : 0;
+  if (CComboBox* sources = Sources()) sources->SetCurSel(book);
 }
 
 bool CMNGRSearchDlg::FuriganaUsable(bool unselected_usable) const {

@@ -102,7 +102,7 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
   ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
   const int outcome = Find(&state_, [](HWND dialog) {
     EXPECT_EQ(*automation::GetWindowText(dialog), Text(234));
-    EXPECT_EQ(*automation::GetSelection(dialog, kIdDataSource), -1) << "DataSourceValue missing: none";
+    EXPECT_EQ(*automation::GetSelection(dialog, kIdDataSource), 0) << "DataSourceValue missing: the first book";
     EXPECT_FALSE(*automation::IsEnabled(dialog, kIdStop));
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
@@ -280,7 +280,9 @@ TEST_F(SearchDialogTest, DataSourceValueAndTheImportBook) {
     DWORD value;
     int selected;
   };
-  const Case cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, -1}, {0xFFFFFFFF, -1}};
+  // A value naming no book preselects the first, so a search needs no
+  // choice first.
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 0}, {0xFFFFFFFF, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     mfd::registry::Key::Create(HKEY_CURRENT_USER, kViewerKey).SetDword("DataSourceValue", c.value);
@@ -298,6 +300,25 @@ TEST_F(SearchDialogTest, DataSourceValueAndTheImportBook) {
   });
   EXPECT_EQ(mfd::registry::Key::Open(HKEY_CURRENT_USER, kViewerKey).GetDword("DataSourceValue"), 0u)
       << "written as 0 when missing";
+}
+
+// Opened, a name typed and Return pressed: the preselected book is searched.
+TEST_F(SearchDialogTest, ReturnInTheNameFieldSearchesThePreselectedBook) {
+  Books books;
+  ASSERT_GT(books.Store(kContacts, Person("Ann Lee", "111", "")), 0);
+  ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, kViewerKey).DeleteValue("DataSourceValue");
+  Find(&state_, [](HWND dialog) {
+    ASSERT_OK(automation::OnWindowThread(dialog, [](CWnd& w) {
+      for (CWnd* page : w.GetDlgItem(kIdSearchTab)->GetChildren()) {
+        if (CWnd* name = page->GetDlgItem(kIdName)) name->SetFocus();
+      }
+    }));
+    ASSERT_EQ(WaitForFocus(dialog, kIdName), kIdName);
+    ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
+    ASSERT_OK(automation::PressKey(dialog, 0, VK_RETURN));
+    EXPECT_EQ(ResultNames(dialog), std::vector<std::string>{"Ann Lee"});
+  });
 }
 
 TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
