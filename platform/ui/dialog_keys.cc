@@ -2,6 +2,7 @@
 
 #include "platform/ui/internal/dialog_keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -195,8 +196,23 @@ bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area) {
   return false;
 }
 
+namespace {
+
+// Where Tab goes on from: the focus, or for a control that is no tab stop
+// (a radio button a click focused) the tab stop of its group.
+CWnd* TabStart(const std::vector<CWnd*>& stops, CWnd* focus) {
+  if (focus == nullptr || std::find(stops.begin(), stops.end(), focus) != stops.end()) return focus;
+  for (CWnd* member : GroupOf(*focus)) {
+    if (std::find(stops.begin(), stops.end(), member) != stops.end()) return member;
+  }
+  return focus;
+}
+
+}  // namespace
+
 void MoveTabFocus(CWnd& dialog, bool backwards) {
-  CWnd* next = Step(TabStops(dialog), FocusIn(dialog), backwards);
+  const std::vector<CWnd*> stops = TabStops(dialog);
+  CWnd* next = Step(stops, TabStart(stops, FocusIn(dialog)), backwards);
   if (next != nullptr) GiveFocus(*next);
 }
 

@@ -118,6 +118,11 @@ TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
       {"Shift+Tab goes back round the start", 0, 0, {back_tab}, IDCANCEL, {}, kStillOpen},
       {"Tab leaves the radio group to the next tab stop", 0, 0, {tab, tab, tab}, kApply, {},
        kStillOpen},
+      // Two is no tab stop (a click put the focus there): Tab goes on from
+      // its group.
+      {"Tab goes on from a radio button that is no tab stop", kRadio2, 0, {tab}, kApply, {}, kStillOpen},
+      {"Shift+Tab goes back from a radio button that is no tab stop", kRadio2, 0, {back_tab}, kCheck, {},
+       kStillOpen},
       {"an arrow moves within the group and checks", 0, 0, {tab, tab, {VK_DOWN}}, kRadio2,
        {Click(kRadio2, true)}, kStillOpen},
       // Three is disabled, so Up from One wraps past it to Two.

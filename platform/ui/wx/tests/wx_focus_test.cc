@@ -294,5 +294,46 @@ TEST(WxRangeFocusTest, AfterAWarningTheFieldInErrorHoldsTheFocus) {
   }
 }
 
+// A click on a radio button is where Tab goes on from: the next tab stop
+// after the clicked button's group, and Shift+Tab the one before it.
+TEST(WxRadioFocusTest, TabGoesOnFromAClickedRadioButton) {
+  UseVirtualDisplay();
+  constexpr UINT kRadioTemplate = 4620;
+  constexpr char kRadioTitle[] = "Radio Owner";
+  constexpr int kName = 621, kFine = 622, kStandard = 623, kCopies = 624;
+  DialogTemplateBuilder b(kRadioTemplate, kRadioTitle, 200, 80);
+  b.Add(kName, "Edit", "", 7, 7, 100, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+      .Add(kFine, "Button", "Fine", 7, 26, 60, 12, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON)
+      .Add(kStandard, "Button", "Standard", 7, 40, 60, 12, WS_VISIBLE | BS_AUTORADIOBUTTON)
+      .Add(kCopies, "Edit", "", 80, 26, 60, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_GROUP)
+      .Add(IDCANCEL, "Button", "Cancel", 143, 60, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  test::RunUi<INT_PTR>([&] { CDialog d(b.get()); return d.DoModal(); }, [&] {
+    auto dialog = automation::WaitForDialog(kRadioTemplate, mfd::test::kOnScreenWait);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntilActive(kRadioTitle, mfd::test::kOnScreenWait));
+    ExpectFocusShown(*dialog, kName);
+    ClickAt(Shown(Controls(*dialog, {kStandard})[kStandard].first));
+    EXPECT_TRUE(Eventually([&] { return *automation::GetCheck(*dialog, kStandard) == 1; }));
+    {
+      SCOPED_TRACE("clicked");
+      ExpectFocusShown(*dialog, kStandard);
+    }
+    ASSERT_TRUE(PressKeys({"Tab"}));
+    {
+      SCOPED_TRACE("Tab");
+      ExpectFocusShown(*dialog, kCopies);
+    }
+    ClickAt(Shown(Controls(*dialog, {kStandard})[kStandard].first));
+    {
+      SCOPED_TRACE("clicked again");
+      ExpectFocusShown(*dialog, kStandard);
+    }
+    ASSERT_TRUE(PressKeys({"shift+Tab"}));
+    SCOPED_TRACE("Shift+Tab");
+    ExpectFocusShown(*dialog, kName);
+    ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+  });
+}
+
 }  // namespace wx_focus_test
 }  // namespace mfd::ui::wx
