@@ -294,5 +294,39 @@ TEST_F(WxWindowsTest, EscapeRightAfterAMessageBoxClosesItsOwner) {
   EXPECT_EQ(answer, IDCANCEL) << "the Escape pressed as the box closed was lost";
 }
 
+// A click on the owner of an open message box leaves the keyboard with the
+// box, as Windows does for a disabled owner: Return answers the box.
+TEST_F(WxWindowsTest, AClickOnTheOwnerLeavesTheKeyboardWithTheMessageBox) {
+  DialogTemplateBuilder b = OwnerTemplate();
+  std::atomic<int> box_answer{0};
+  const INT_PTR answer = test::RunUi<INT_PTR>(
+      [&] {
+        OwnerDialog owner(b, POINT{300, 200}, MB_OKCANCEL, &box_answer);
+        return owner.DoModal();
+      },
+      [&] {
+        auto owner = automation::WaitForTitle(kOwnerTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(owner);
+        const WidgetView close = Shown(Controls(*owner, {IDCANCEL})[IDCANCEL].first);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(20)));
+        ASSERT_TRUE(automation::Click(*owner, kAsk).ok());
+        auto box = automation::WaitForMessageBox(std::chrono::seconds(20));
+        ASSERT_TRUE(box);
+        Shown(box->hwnd);
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Address Book", std::chrono::seconds(20)));
+        ClickAt(close);  // the owner's corner, clear of the centred box
+        // The window manager may hand the owner the keyboard for a moment.
+        (void)mfd::test::WaitUntilActive(kOwnerTitle, std::chrono::seconds(2));
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Address Book", std::chrono::seconds(20)))
+            << "active: " << mfd::test::ActiveWindowTitle();
+        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        ASSERT_TRUE(automation::WaitForWindowGone(box->hwnd, std::chrono::seconds(20)).ok());
+        ASSERT_TRUE(automation::Click(*owner, IDCANCEL).ok());
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(box_answer, IDOK) << "Return reached the box";
+  EXPECT_EQ(answer, IDCANCEL);
+}
+
 }  // namespace wx_windows_test
 }  // namespace mfd::ui::wx
