@@ -1,5 +1,5 @@
 // The library's own resources, found by LoadString and the dialog and
-// bitmap lookups on its handle.
+// bitmap and icon lookups on its handle.
 
 #include "driverhelpers/jobwatch/resources.h"
 #include "platform/base/export.h"
@@ -24,4 +24,8 @@ extern "C" MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
 
 extern "C" MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
   return Deliver(mfd::jobwatch::BitmapTable(), count);
+}
+
+extern "C" MFD_EXPORT const IconResource* MfdIconTable(std::size_t* count) {
+  return Deliver(mfd::jobwatch::IconTable(), count);
 }

@@ -21,6 +21,8 @@ class CMvxRetrievalDlg : public CDialog {
   void OnCancel() override;
 
  private:
+  void ShowIcon();
+
   HANDLE ready_event_;
   std::atomic<HWND>* window_;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -71,6 +73,21 @@ class JobwatchWindowTest : public testing::Test {
   HANDLE printer_ = nullptr;
 };
 
+// The dialog shows icon 8001: its printer's outline (black) and body
+// (light grey) are on the screen where the icon control is.
+void ExpectPrinterIcon(HWND dialog) {
+  const HWND icon = ui::wx::test_support::Controls(dialog, {kIdRetrievalIcon})[kIdRetrievalIcon].first;
+  ASSERT_NE(icon, nullptr);
+  const auto view = ui::wx::test_support::Shown(icon);
+  auto shows = [&](std::uint32_t colour) {
+    const std::vector<std::uint32_t> pixels =
+        ui::wx::test_support::ScreenPixels(view.x, view.y, view.width, view.height);
+    return std::count(pixels.begin(), pixels.end(), colour) > 20;
+  };
+  EXPECT_TRUE(ui::wx::test_support::Eventually([&] { return shows(0x000000) && shows(0xC0C0C0); }))
+      << "no printer picture in the icon's " << view.width << "x" << view.height << " pixels";
+}
+
 // What the person does: keys (none: Cancel clicked with the mouse).
 struct CancelCase {
   const char* name;
@@ -100,6 +117,7 @@ TEST_P(JobwatchCancelTest, PersonCancelsWhileTheDeviceIsSilent) {
         const auto top = ui::wx::test_support::Shown(*dialog);
         EXPECT_EQ(top.text, kCaption);
         ASSERT_TRUE(mfd::test::WaitUntilActive(top.text, 20s)) << top.text;
+        ExpectPrinterIcon(*dialog);
         cancelled_at = std::chrono::steady_clock::now();
         if (GetParam().keys.empty()) {
           const HWND cancel = ui::wx::test_support::Controls(*dialog, {IDCANCEL})[IDCANCEL].first;
