@@ -25,7 +25,9 @@ struct Column {
   UINT heading;
   int width;
 };
-constexpr Column kColumns[] = {{119, 182}, {237, 45}, {122, 80}, {68, 88}, {69, 141}};
+// Wide enough for the toolkit's header margins ("One-Touch") and a full
+// fax number.
+constexpr Column kColumns[] = {{119, 182}, {237, 76}, {122, 80}, {68, 110}, {69, 141}};
 
 }  // namespace
 

@@ -100,6 +100,13 @@ TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
   ASSERT_NO_FATAL_FAILURE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}, {"Al Kim", kSelectMail}}));
   // The last pick on top.
   ASSERT_EQ(LineNames(dialog_), (std::vector<std::string>{"Al Kim", "Lu Hay", "Jo Fox"}));
+  // Every heading shows whole ("One-Touch", "Fax Number"), with the header's
+  // margins beside it.
+  const mfd::ui::wx::WidgetView lines = Shown(Control(kIdLines));
+  ASSERT_EQ(lines.column_widths.size(), lines.column_text_widths.size());
+  for (std::size_t column = 0; column < lines.column_widths.size(); ++column) {
+    EXPECT_GE(lines.column_widths[column], lines.column_text_widths[column] + 16) << "column " << column;
+  }
 
   ClickPoint(ScreenPointOfRow(Control(kIdLines), 1));
   ASSERT_TRUE(Eventually([&] { return Enabled(dialog_, kIdRemove); })) << "a clicked line enables Remove";

@@ -38,10 +38,14 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
   v->value = list.GetItemCount();
   for (int col = 0; col < list.GetColumnCount(); ++col) {
     wxListItem column;
-    column.SetMask(wxLIST_MASK_IMAGE | wxLIST_MASK_FORMAT);
+    column.SetMask(wxLIST_MASK_IMAGE | wxLIST_MASK_FORMAT | wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
     list.GetColumn(col, column);
     v->column_images.push_back(column.GetImage());
     v->column_aligns.push_back(column.GetAlign());
+    v->column_widths.push_back(list.GetColumnWidth(col));
+    int text_width = 0, text_height = 0;
+    list.GetTextExtent(column.GetText(), &text_width, &text_height);
+    v->column_text_widths.push_back(text_width);
   }
   for (long row = 0; row < list.GetItemCount() && row < 100; ++row) {
     auto* rows = dynamic_cast<RowSource*>(&list);

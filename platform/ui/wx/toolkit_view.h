@@ -45,6 +45,8 @@ struct WidgetView {
   std::vector<std::uint32_t> row_colours;  // list-view rows' text colours, 0xRRGGBB (the first 100)
   std::vector<int> column_images;  // list-view header items' images as the widget holds them (-1: none)
   std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item
+  std::vector<int> column_widths;  // of each header item, in pixels
+  std::vector<int> column_text_widths;  // of each header item's text in the list's font
   std::string tool_tip;
   std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
