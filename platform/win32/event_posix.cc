@@ -6,6 +6,14 @@
 // the folder's ".lock" file, so that "no other holder" (an exclusive flock
 // that succeeds) reliably means the object is unused: a creator then starts
 // it afresh, an opener treats it as gone, the last closer removes it.
+//
+// A named mutex also records its owner's process (id and start time, see
+// kernel_object.h), written by the owner after it took the mutex and
+// cleared before it lets go; an id of 0 means "being recorded" and counts as
+// alive. A waiter that finds the recorded process ended takes the mutex over
+// under the folder lock, checking again there, so that two waiters never
+// both take over and a record being written is never mistaken for a dead
+// one.
 
 #include <errno.h>
 #include <sys/file.h>
@@ -15,6 +23,8 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/private_file.h"
@@ -24,7 +34,7 @@
 namespace mfd::win32::internal {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x4D464431;  // "MFD1"
+constexpr std::uint32_t kMagic = 0x4D464432;  // "MFD2"
 enum class Kind : std::uint32_t { kEvent = 1, kMutex = 2 };
 
 // The state of an object, local (in the process) or shared (in a file).
@@ -34,8 +44,50 @@ struct State {
   std::uint32_t manual_reset;
   std::atomic<std::uint32_t> word;  // event: signalled; mutex: owner thread
   std::uint32_t count;              // mutex: recursion depth of the owner
+  // Named mutex: the owner's process; pid 0 while none is recorded.
+  std::atomic<std::uint32_t> owner_pid;
+  std::atomic<std::uint64_t> owner_start;
 };
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+// The start time of process `pid`, or nullopt when the process is gone (no
+// record, a zombie) or the record cannot be read (`*gone` tells which).
+std::optional<std::uint64_t> StartTimeOf(std::uint32_t pid, bool* gone) {
+  *gone = false;
+  auto stat = ReadRegularFile("/proc/" + std::to_string(pid) + "/stat", 4096);
+  if (!stat) {
+    *gone = stat.error().kind == ErrorKind::kNotFound;
+    return std::nullopt;
+  }
+  // "pid (comm) state ppid ...": the name may hold spaces and brackets, so
+  // fields are counted after the last ')'; the state is field 3.
+  const std::size_t close = stat->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(*stat).substr(close + 1);
+  int field = 2;
+  std::uint64_t start = 0;
+  std::size_t at = 0;
+  while (field < 22) {
+    at = rest.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return std::nullopt;
+    ++field;
+    if (field == 3 && (rest[at] == 'Z' || rest[at] == 'X')) {
+      *gone = true;
+      return std::nullopt;
+    }
+    std::size_t end = rest.find(' ', at);
+    if (end == std::string_view::npos) end = rest.size();
+    if (field == 22) {
+      for (char c : rest.substr(at, end - at)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        start = start * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    }
+    at = end;
+  }
+  return start;
+}
 
 class FolderLock {
  public:
@@ -68,6 +120,27 @@ std::string FileNameFor(const std::string& name) {
   return out;
 }
 
+}  // namespace
+
+ProcessStamp CurrentProcessStamp() {
+  // Cached per thread and per process id, so a forked child reads its own.
+  thread_local ProcessStamp stamp;
+  const auto pid = static_cast<std::uint32_t>(::getpid());
+  if (stamp.pid != pid) {
+    bool gone = false;
+    stamp = ProcessStamp{pid, StartTimeOf(pid, &gone).value_or(0)};
+  }
+  return stamp;
+}
+
+bool ProcessEnded(const ProcessStamp& stamp) {
+  bool gone = false;
+  auto start = StartTimeOf(stamp.pid, &gone);
+  return gone || (start && *start != stamp.start);
+}
+
+namespace {
+
 // One handle's hold on a named object's file.
 class NamedFile {
  public:
@@ -93,6 +166,7 @@ class NamedFile {
 DWORD OpenNamed(const std::string& name, Kind kind, bool create,
                 std::uint32_t manual_reset, std::uint32_t initial_word,
                 std::unique_ptr<NamedFile>* out, bool* existed) {
+  const bool owned = kind == Kind::kMutex && initial_word != 0;
   if (ObjectsFolder().empty()) return ERROR_PATH_NOT_FOUND;
   std::string path = ObjectsFolder() + "/" + FileNameFor(name);
   FolderLock lock;
@@ -121,7 +195,10 @@ DWORD OpenNamed(const std::string& name, Kind kind, bool create,
     state->kind = kind;
     state->manual_reset = manual_reset;
     state->word.store(initial_word);
-    state->count = initial_word != 0 && kind == Kind::kMutex ? 1 : 0;
+    state->count = owned ? 1 : 0;
+    const ProcessStamp self = owned ? CurrentProcessStamp() : ProcessStamp{};
+    state->owner_start.store(self.start);
+    state->owner_pid.store(self.pid);
     state->magic = kMagic;
   }
   ::flock(fd, LOCK_SH);  // downgrade (or take): this handle holds the object
@@ -140,7 +217,7 @@ class Object : public KernelObject {
   // Local object.
   Object(Kind kind, std::uint32_t manual_reset, std::uint32_t initial_word)
       : local_{kMagic, kind, manual_reset, {initial_word},
-               initial_word != 0 && kind == Kind::kMutex ? 1u : 0u},
+               initial_word != 0 && kind == Kind::kMutex ? 1u : 0u, {0}, {0}},
         state_(&local_) {}
   // Named object.
   explicit Object(std::unique_ptr<NamedFile> file)
@@ -152,24 +229,28 @@ class Object : public KernelObject {
   bool IsSignaled() override {
     std::uint32_t word = state_->word.load();
     if (kind() == Kind::kEvent) return word != 0;
-    return word == 0 || word == CurrentThreadId();
+    return word == 0 || word == CurrentThreadId() || OwnerEnded(word);
   }
 
-  bool TryAcquire() override {
+  Taken TryAcquire() override {
     if (kind() == Kind::kEvent) {
-      if (state_->manual_reset) return state_->word.load() != 0;
-      return state_->word.exchange(0) != 0;
+      if (state_->manual_reset) return SignalIf(state_->word.load() != 0);
+      return SignalIf(state_->word.exchange(0) != 0);
     }
     std::uint32_t me = CurrentThreadId();
-    if (state_->word.load() == me) {
+    std::uint32_t word = state_->word.load();
+    if (word == me) {
       ++state_->count;
-      return true;
+      return Taken::kSignal;
     }
-    std::uint32_t expected = 0;
-    if (!state_->word.compare_exchange_strong(expected, me)) return false;
+    if (word != 0) return OwnerEnded(word) ? TakeOver(word) : Taken::kNothing;
+    if (!state_->word.compare_exchange_strong(word, me)) return Taken::kNothing;
     state_->count = 1;
-    return true;
+    RecordOwner();
+    return Taken::kSignal;
   }
+
+  bool NeedsPolling() const override { return file_ != nullptr && kind() == Kind::kMutex; }
 
   void Undo() override {
     if (kind() == Kind::kEvent) {
@@ -187,6 +268,8 @@ class Object : public KernelObject {
   bool Release() {
     if (state_->word.load() != CurrentThreadId()) return false;
     if (--state_->count == 0) {
+      state_->owner_pid.store(0);
+      state_->owner_start.store(0);
       state_->word.store(0);
       SignalChange();
     }
@@ -194,6 +277,34 @@ class Object : public KernelObject {
   }
 
  private:
+  static Taken SignalIf(bool signalled) { return signalled ? Taken::kSignal : Taken::kNothing; }
+
+  void RecordOwner() {
+    if (file_ == nullptr) return;
+    const ProcessStamp self = CurrentProcessStamp();
+    state_->owner_start.store(self.start);
+    state_->owner_pid.store(self.pid);  // last: a pid says the record is whole
+  }
+
+  // Whether the named mutex's owner `word` belongs to a process that ended.
+  bool OwnerEnded(std::uint32_t word) const {
+    if (file_ == nullptr) return false;  // a local owner is this process
+    const ProcessStamp owner{state_->owner_pid.load(), state_->owner_start.load()};
+    if (owner.pid == 0 || owner.start == 0 || state_->word.load() != word) return false;
+    return ProcessEnded(owner);
+  }
+
+  // Takes the mutex from the ended owner `word`, unless another waiter did
+  // first or the record changed meanwhile.
+  Taken TakeOver(std::uint32_t word) {
+    FolderLock lock;
+    if (!lock.ok() || !OwnerEnded(word)) return Taken::kNothing;
+    if (!state_->word.compare_exchange_strong(word, CurrentThreadId())) return Taken::kNothing;
+    state_->count = 1;
+    RecordOwner();
+    return Taken::kAbandoned;
+  }
+
   State local_{};
   std::unique_ptr<NamedFile> file_;
   State* state_;

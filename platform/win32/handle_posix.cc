@@ -5,7 +5,9 @@
 // objects and, when none is signalled, sleeps on the counter with
 // FUTEX_WAIT until it changes or the time is up. Whoever signals anything
 // increments the counter and wakes all sleepers. Reading the counter before
-// checking closes the window in which a signal could be missed.
+// checking closes the window in which a signal could be missed. A named
+// mutex's owner that dies signals nothing, so a wait that includes one looks
+// again every kOwnerPollMs.
 
 #include <errno.h>
 #include <linux/futex.h>
@@ -19,6 +21,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -74,27 +77,35 @@ void SleepOnCounter(std::uint32_t seen, long timeout_ms) {
             seen, pts, nullptr, 0);
 }
 
-// One check of the handles. Returns the index taken, count for "all taken",
-// or -1 when the wait must go on.
-long TryOnce(const std::vector<std::shared_ptr<KernelObject>>& objects,
-             bool wait_all) {
+constexpr long kOwnerPollMs = 100;
+
+// One check of the handles: the wait's result (WAIT_OBJECT_0 + index, or
+// WAIT_ABANDONED + the index of a mutex whose owner had ended), or nullopt
+// when the wait must go on.
+std::optional<DWORD> TryOnce(const std::vector<std::shared_ptr<KernelObject>>& objects,
+                             bool wait_all) {
   if (!wait_all) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
-      if (objects[i]->TryAcquire()) return static_cast<long>(i);
+      const Taken taken = objects[i]->TryAcquire();
+      if (taken == Taken::kSignal) return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+      if (taken == Taken::kAbandoned) return WAIT_ABANDONED + static_cast<DWORD>(i);
     }
-    return -1;
+    return std::nullopt;
   }
   for (const auto& object : objects) {
-    if (!object->IsSignaled()) return -1;
+    if (!object->IsSignaled()) return std::nullopt;
   }
+  std::optional<DWORD> abandoned;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (!objects[i]->TryAcquire()) {
+    const Taken taken = objects[i]->TryAcquire();
+    if (taken == Taken::kNothing) {
       // Someone else took one meanwhile: give back and wait again.
       for (std::size_t j = 0; j < i; ++j) objects[j]->Undo();
-      return -1;
+      return std::nullopt;
     }
+    if (taken == Taken::kAbandoned && !abandoned) abandoned = WAIT_ABANDONED + static_cast<DWORD>(i);
   }
-  return static_cast<long>(objects.size());
+  return abandoned.value_or(WAIT_OBJECT_0);
 }
 
 }  // namespace
@@ -111,8 +122,8 @@ const std::string& ObjectsFolder() {
 }
 
 std::uint32_t CurrentThreadId() {
-  thread_local std::uint32_t id = static_cast<std::uint32_t>(::syscall(SYS_gettid));
-  return id;
+  // Not cached: a forked child's thread has an id of its own.
+  return static_cast<std::uint32_t>(::syscall(SYS_gettid));
 }
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
@@ -148,28 +159,28 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
     return WAIT_FAILED;
   }
   std::vector<std::shared_ptr<KernelObject>> objects;
+  bool poll = false;
   for (DWORD i = 0; i < count; ++i) {
     auto object = LookUp(handles[i]);
     if (!object || !object->Waitable()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
+    poll = poll || object->NeedsPolling();
     objects.push_back(std::move(object));
   }
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   while (true) {
     std::uint32_t seen = Counter().load();
-    long taken = TryOnce(objects, wait_all != FALSE);
-    if (taken >= 0) {
-      return WAIT_OBJECT_0 + (wait_all ? 0 : static_cast<DWORD>(taken));
-    }
+    if (auto result = TryOnce(objects, wait_all != FALSE)) return *result;
     long remaining = -1;
     if (milliseconds != INFINITE) {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return WAIT_TIMEOUT;
       remaining = static_cast<long>(left.count());
     }
+    if (poll && (remaining < 0 || remaining > kOwnerPollMs)) remaining = kOwnerPollMs;
     SleepOnCounter(seen, remaining);
   }
 }

@@ -11,6 +11,9 @@
 
 namespace mfd::win32::internal {
 
+// What a wait took: nothing, the signal, or a mutex whose owner had ended.
+enum class Taken { kNothing, kSignal, kAbandoned };
+
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
@@ -18,11 +21,28 @@ class KernelObject {
   // Whether the object is signalled now, without changing it.
   virtual bool IsSignaled() = 0;
   // Takes the signal when there is one: resets an auto-reset event, takes a
-  // mutex for the calling thread. False when not signalled.
-  virtual bool TryAcquire() { return IsSignaled(); }
+  // mutex for the calling thread.
+  virtual Taken TryAcquire() { return IsSignaled() ? Taken::kSignal : Taken::kNothing; }
   // Gives back what TryAcquire took (for wait-all that could not take all).
   virtual void Undo() {}
+  // Whether a waiter must look again now and then even without a signal:
+  // an owner that dies signals nothing.
+  virtual bool NeedsPolling() const { return false; }
 };
+
+// A process as a named mutex records its owner: the process id and its
+// start time (field 22 of /proc/<pid>/stat, clock ticks after boot), which
+// tells a reused id apart.
+struct ProcessStamp {
+  std::uint32_t pid = 0;
+  std::uint64_t start = 0;
+};
+// The calling process's stamp (start 0 when /proc cannot be read).
+ProcessStamp CurrentProcessStamp();
+// Whether the process `stamp` names has ended: no process with that id, a
+// zombie, or another process under a reused id. A record that cannot be
+// read for another reason counts as alive.
+bool ProcessEnded(const ProcessStamp& stamp);
 
 // Adds `object` to the table; the returned handle keeps it alive.
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);

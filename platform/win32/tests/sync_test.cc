@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/process.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
@@ -256,6 +257,123 @@ TEST(ProcessTest, SplitsCommandLinesLikeWindows) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(mfd::win32::SplitCommandLine(c.line), c.args);
   }
+}
+
+// A helper process that holds the named mutex `name` until killed.
+ScopedHandle StartHolder(const std::string& name) {
+  const std::string held_name = name + ".held";
+  ScopedHandle held(CreateEvent(nullptr, TRUE, FALSE, held_name.c_str()));
+  ScopedHandle holder = Start("hold " + name + " " + held_name);
+  EXPECT_EQ(WaitForSingleObject(held.get(), kDeadlineMs), WAIT_OBJECT_0);
+  return holder;
+}
+
+// The result of a wait by another process: 0 taken, 1 time-out, 3 abandoned.
+DWORD TakeInChild(const std::string& name, DWORD ms) {
+  ScopedHandle taker = Start("take " + name + " " + std::to_string(ms));
+  return ExitCodeAfterWait(taker.get());
+}
+
+TEST(AbandonedMutexTest, LiveOwnerKeepsItAndEndedOwnerAbandonsIt) {
+  ScopedHandle mutex(CreateMutex(nullptr, FALSE, "FDMUTEX"));
+  ASSERT_TRUE(mutex);
+  ScopedHandle other(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+  ScopedHandle holder = StartHolder("FDMUTEX");
+  EXPECT_EQ(WaitForSingleObject(mutex.get(), 300), WAIT_TIMEOUT);  // alive: kept
+  EXPECT_EQ(TakeInChild("FDMUTEX", 300), 1u);
+
+  auto start = Clock::now();
+  ASSERT_TRUE(TerminateProcess(holder.get(), 9));
+  // Nothing signals an owner's death: the wait notices it by itself.
+  HANDLE both[] = {other.get(), mutex.get()};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, kDeadlineMs), WAIT_ABANDONED + 1);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  // Taken over: this thread owns it now and another process waits.
+  EXPECT_EQ(TakeInChild("FDMUTEX", 200), 1u);
+  EXPECT_TRUE(ReleaseMutex(mutex.get()));
+  EXPECT_FALSE(ReleaseMutex(mutex.get()));
+  // Released, another process takes it plainly; it ends holding it, so
+  // this process finds it abandoned once more.
+  EXPECT_EQ(TakeInChild("FDMUTEX", 2000), 0u);
+  EXPECT_EQ(WaitForSingleObject(mutex.get(), kDeadlineMs), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex.get()));
+}
+
+TEST(AbandonedMutexTest, ForkedChildThatExitsHoldingItAbandonsIt) {
+  ScopedHandle mutex(CreateMutex(nullptr, TRUE, "Shared"));
+  ASSERT_TRUE(mutex);
+  EXPECT_TRUE(ReleaseMutex(mutex.get()));
+  // The child's thread id is its own even though this thread made the mutex
+  // (a cached id would make the child's hold look like this thread's).
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HANDLE child = CreateMutex(nullptr, FALSE, "Shared");
+    _exit(child != nullptr && WaitForSingleObject(child, 5000) == WAIT_OBJECT_0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WaitForSingleObject(mutex.get(), kDeadlineMs), WAIT_ABANDONED);
+  // Reported once: the next owner takes it plainly.
+  EXPECT_TRUE(ReleaseMutex(mutex.get()));
+  EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex.get()));
+}
+
+TEST(AbandonedMutexTest, OwnerRecordTellsAReusedIdApart) {
+  using mfd::win32::internal::ProcessEnded;
+  using mfd::win32::internal::ProcessStamp;
+  const ProcessStamp self = mfd::win32::internal::CurrentProcessStamp();
+  ASSERT_EQ(self.pid, static_cast<std::uint32_t>(getpid()));
+  ASSERT_GT(self.start, 0u);
+
+  // A live child tells its own stamp (read afresh after the fork).
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    const ProcessStamp own = mfd::win32::internal::CurrentProcessStamp();
+    if (write(pipe_ends[1], &own, sizeof own) != sizeof own) _exit(1);
+    pause();
+    _exit(0);
+  }
+  ProcessStamp live_stamp;
+  ASSERT_EQ(read(pipe_ends[0], &live_stamp, sizeof live_stamp), static_cast<ssize_t>(sizeof live_stamp));
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  EXPECT_EQ(live_stamp.pid, static_cast<std::uint32_t>(live));
+  pid_t zombie = fork();
+  ASSERT_GE(zombie, 0);
+  if (zombie == 0) _exit(0);
+  pid_t reaped = fork();
+  ASSERT_GE(reaped, 0);
+  if (reaped == 0) _exit(0);
+  ASSERT_EQ(waitpid(reaped, nullptr, 0), reaped);
+  // The zombie has ended once its parent could reap it.
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), nullptr, WEXITED | WNOWAIT), 0);
+
+  struct Case {
+    const char* what;
+    ProcessStamp stamp;
+    bool ended;
+  } cases[] = {
+      {"this process", self, false},
+      {"a live child", live_stamp, false},
+      // The same id with another start time: the id was reused.
+      {"this id, another start", {self.pid, self.start + 1}, true},
+      {"a zombie", {static_cast<std::uint32_t>(zombie), self.start}, true},
+      {"a reaped child", {static_cast<std::uint32_t>(reaped), self.start}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProcessEnded(c.stamp), c.ended);
+  }
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  waitpid(zombie, nullptr, 0);
 }
 
 TEST(TickTest, TickCountsMove) {
