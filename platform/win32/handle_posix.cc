@@ -33,11 +33,11 @@
 namespace mfd::win32::internal {
 namespace {
 
-std::mutex& TableMutex() {
+std::mutex& HandleTableMutex() {
   static std::mutex mutex;
   return mutex;
 }
-std::map<std::uintptr_t, std::shared_ptr<KernelObject>>& Table() {
+std::map<std::uintptr_t, std::shared_ptr<KernelObject>>& HandleTable() {
   static auto* table = new std::map<std::uintptr_t, std::shared_ptr<KernelObject>>();
   return *table;
 }
@@ -129,17 +129,17 @@ std::uint32_t CurrentThreadId() {
 HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
   // Small multiples of four, as Windows hands out; never reused.
   static std::uintptr_t next = 0x100;
-  std::lock_guard lock(TableMutex());
+  std::lock_guard lock(HandleTableMutex());
   std::uintptr_t value = next;
   next += 4;
-  Table().emplace(value, std::move(object));
+  HandleTable().emplace(value, std::move(object));
   return reinterpret_cast<HANDLE>(value);
 }
 
 std::shared_ptr<KernelObject> LookUp(HANDLE handle) {
-  std::lock_guard lock(TableMutex());
-  auto it = Table().find(reinterpret_cast<std::uintptr_t>(handle));
-  return it == Table().end() ? nullptr : it->second;
+  std::lock_guard lock(HandleTableMutex());
+  auto it = HandleTable().find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == HandleTable().end() ? nullptr : it->second;
 }
 
 void SignalChange() {
@@ -192,14 +192,14 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 BOOL CloseHandle(HANDLE handle) {
   std::shared_ptr<KernelObject> object;
   {
-    std::lock_guard lock(TableMutex());
-    auto it = Table().find(reinterpret_cast<std::uintptr_t>(handle));
-    if (it == Table().end()) {
+    std::lock_guard lock(HandleTableMutex());
+    auto it = HandleTable().find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == HandleTable().end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     object = std::move(it->second);
-    Table().erase(it);
+    HandleTable().erase(it);
   }
   // The object goes (and a named one may remove its file) outside the lock.
   object.reset();
