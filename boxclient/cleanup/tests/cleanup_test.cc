@@ -1,0 +1,340 @@
+#include "boxclient/cleanup/shlib_cleanup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "platform/win32/sync.h"
+#include "tests/support/program_process.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using mfd::registry::Key;
+using mfd::win32::ScopedHandle;
+
+constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr char kSentinelText[] = "not the browser's\n";
+constexpr char kGuidA[] = "0f8b6c52-3d1e-4a7b-9c2d-1e2f3a4b5c6d";
+constexpr char kGuidB[] = "a1b2c3d4-e5f6-4789-8abc-def012345678";
+constexpr char kGuidC[] = "11111111-2222-4333-8444-555555555555";
+constexpr char kGuidD[] = "99999999-8888-4777-b666-555555555555";
+constexpr char kGuidE[] = "abcdefab-cdef-4abc-9def-abcdefabcdef";
+constexpr char kGuidF[] = "00000000-0000-4000-8000-000000000001";
+
+fs::path TempDir() { return mfd::test::SandboxDir() / "tmp"; }
+fs::path Probe() { return mfd::test::ProgramDir() / "boxlib_cleanup_probe"; }
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Key TempKey() { return Key::Create(HKEY_CURRENT_USER, kCleanupTempKey); }
+
+// The instance, deleted at the end of the test as the browser deletes it.
+struct CleanupDeleter {
+  void operator()(CSHLIBCleanup* cleanup) const { delete cleanup; }
+};
+using CleanupPtr = std::unique_ptr<CSHLIBCleanup, CleanupDeleter>;
+
+// The browser folders in the temporary folder.
+std::set<std::string> BrowserFolders() {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TempDir())) {
+    if (IsTempFolderName(entry.path().filename().string())) names.insert(entry.path().filename());
+  }
+  return names;
+}
+
+// One sweep on a thread of its own, given up after `limit`: a sweep that
+// hangs fails the test instead of hanging it (the thread is then left to
+// the process's end, its run flag cleared).
+std::optional<SweepOutcome> SweepWithin(std::chrono::seconds limit) {
+  struct Shared {
+    std::atomic<bool> run{true};
+    std::atomic<bool> done{false};
+    SweepOutcome outcome = SweepOutcome::kDone;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread sweep([shared] {
+    shared->outcome = SweepLeftovers(shared->run);
+    shared->done.store(true);
+  });
+  if (!mfd::test::WaitUntil([&] { return shared->done.load(); }, limit)) {
+    shared->run.store(false);
+    sweep.detach();
+    return std::nullopt;
+  }
+  sweep.join();
+  return shared->outcome;
+}
+
+// A process that holds "FDMUTEX" until it is killed.
+class MutexHolder {
+ public:
+  MutexHolder() {
+    ScopedHandle held(CreateEvent(nullptr, TRUE, FALSE, "cleanup_test.held"));
+    process_ = std::make_unique<mfd::test::ProgramProcess>(Probe(), "hold cleanup_test.held");
+    holding_ = WaitForSingleObject(held.get(), 20000) == WAIT_OBJECT_0;
+  }
+  bool holding() const { return holding_; }
+  void Kill() { process_.reset(); }
+
+ private:
+  std::unique_ptr<mfd::test::ProgramProcess> process_;
+  bool holding_ = false;
+};
+
+TEST(CleanupNameTest, OnlyFolderAndLowerCaseGuidText) {
+  const std::string folder = "Folder";
+  struct Case {
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {folder + kGuidA, true},
+      {folder + kGuidB, true},
+      {folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D", false},  // upper case
+      {folder + "{" + kGuidA + "}", false},                     // braces
+      {folder + std::string(kGuidA).substr(1), false},          // 35 characters
+      {folder + kGuidA + "0", false},                           // 37 characters
+      {folder + kGuidA + "/../x", false},                       // a path, not a name
+      {folder + "0f8b6c52+3d1e-4a7b-9c2d-1e2f3a4b5c6d", false},  // no hyphen
+      {folder + "0f8b6c52-3d1e-4a7b-9c2d-1e2f3a4b5c6g", false},  // not hexadecimal
+      {folder + "0f8b6c523-d1e-4a7b-9c2d-1e2f3a4b5c6d", false},  // hyphen moved
+      {"folder" + std::string(kGuidA), false},
+      {"..\\victim", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsTempFolderName(c.name), c.ours);
+  }
+}
+
+TEST(TemporaryFolderTest, OneFolderPerProcessPrivateAndDifferent) {
+  mfd::test::ProgramProcess first(Probe(), "keep");
+  mfd::test::ProgramProcess second(Probe(), "keep");
+  ASSERT_TRUE(mfd::test::WaitUntil([] { return BrowserFolders().size() == 2; }, kDeadline));
+  for (const std::string& name : BrowserFolders()) {
+    SCOPED_TRACE(name);
+    struct stat info {};
+    ASSERT_EQ(::lstat((TempDir() / name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+  }
+
+  // Within a process: one instance, one folder however often asked.
+  CleanupPtr cleanup(GetCleanup());
+  ASSERT_NE(cleanup, nullptr);
+  EXPECT_EQ(GetCleanup(), cleanup.get());
+  std::string path = "poison";
+  ASSERT_EQ(cleanup->GetTempFolder(path), 1);
+  std::string again;
+  ASSERT_EQ(cleanup->GetTempFolder(again), 1);
+  EXPECT_EQ(again, path);
+  EXPECT_EQ(fs::path(path).parent_path(), TempDir());
+  EXPECT_TRUE(IsTempFolderName(fs::path(path).filename().string()));
+  EXPECT_EQ(BrowserFolders().size(), 3u);
+}
+
+TEST(TemporaryFolderTest, RemovedAtCloseOrRecordedWhenItCannotBe) {
+  WriteFile(mfd::test::SandboxDir() / "outside" / "sentinel", kSentinelText);
+  enum Inside { kEmpty, kFilesAndLinks, kSubfolder };
+  struct Case {
+    const char* what;
+    Inside inside;
+    int removed;
+  } cases[] = {
+      {"empty", kEmpty, 1},
+      {"files and links", kFilesAndLinks, 1},
+      // Subfolders are never descended into: the folder stays, recorded.
+      {"a subfolder", kSubfolder, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CleanupPtr cleanup(GetCleanup());
+    ASSERT_NE(cleanup, nullptr);
+    std::string path;
+    ASSERT_EQ(cleanup->GetTempFolder(path), 1);
+    const std::string name = fs::path(path).filename();
+    if (c.inside == kFilesAndLinks) {
+      WriteFile(fs::path(path) / "Dummy0.bmp", "bitmap");
+      fs::create_symlink(mfd::test::SandboxDir() / "outside" / "sentinel", fs::path(path) / "file_link");
+      fs::create_directory_symlink(mfd::test::SandboxDir() / "outside", fs::path(path) / "folder_link");
+    }
+    if (c.inside == kSubfolder) WriteFile(fs::path(path) / "sub" / "page.bmp", "page");
+
+    cleanup->StopSweep();
+    EXPECT_EQ(cleanup->RemoveTempFolder(), c.removed);
+    cleanup.reset();
+    EXPECT_EQ(fs::exists(path), c.removed == 0);
+    EXPECT_EQ(TempKey().GetDword(name), c.removed == 0 ? std::optional<DWORD>(0) : std::nullopt);
+    EXPECT_EQ(ReadFile(mfd::test::SandboxDir() / "outside" / "sentinel"), kSentinelText);
+  }
+}
+
+TEST(TemporaryFolderTest, WithNoFolderMadeNothingIsTouched) {
+  WriteFile(TempDir() / "someone_elses.txt", kSentinelText);
+  {
+    CleanupPtr cleanup(GetCleanup());
+    ASSERT_NE(cleanup, nullptr);
+    EXPECT_EQ(cleanup->RemoveTempFolder(), 1);
+  }
+  // A temporary folder that is missing: no folder can be made.
+  const std::string missing = (mfd::test::SandboxDir() / "no_such_tmp").string();
+  ::setenv("TMPDIR", missing.c_str(), 1);
+  {
+    CleanupPtr cleanup(GetCleanup());
+    ASSERT_NE(cleanup, nullptr);
+    std::string path = "poison";
+    EXPECT_EQ(cleanup->GetTempFolder(path), 0);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(cleanup->RemoveTempFolder(), 1);
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(ReadFile(TempDir() / "someone_elses.txt"), kSentinelText);
+  EXPECT_TRUE(TempKey().ValueNames().empty());
+}
+
+TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
+  const fs::path temp = TempDir();
+  const fs::path sandbox = mfd::test::SandboxDir();
+  const std::string folder = "Folder";
+  // What lies where, and what the sweep must leave.
+  WriteFile(sandbox / "victim" / "sentinel", kSentinelText);         // temp + "../victim"
+  WriteFile(temp / "..\\victim" / "sentinel", kSentinelText);        // a name with a backslash
+  WriteFile(temp / "x" / "sentinel", kSentinelText);                 // temp + "Folder<guid>/../x"
+  WriteFile(temp / (folder + kGuidA) / "sentinel", kSentinelText);   // reached only by bad names
+  WriteFile(sandbox / "linked" / "sentinel", kSentinelText);         // behind planted links
+  WriteFile(temp / (folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D") / "sentinel", kSentinelText);
+  fs::create_directory_symlink(sandbox / "linked", temp / (folder + kGuidB));
+  WriteFile(temp / (folder + kGuidC) / "Dummy1.bmp", "bitmap");
+  fs::create_directory_symlink(sandbox / "linked", temp / (folder + kGuidC) / "inner_link");
+  fs::create_symlink(sandbox / "linked" / "sentinel", temp / (folder + kGuidC) / "file_link");
+  WriteFile(temp / (folder + kGuidD) / "sub" / "page.bmp", "page");
+  // kGuidE: a leftover that vanished.
+
+  struct Value {
+    std::string name;
+    DWORD type;
+    DWORD dword;
+    bool stays;  // the value after the sweep
+  } values[] = {
+      {"../victim", REG_DWORD, 0, true},
+      {"..\\victim", REG_DWORD, 0, true},
+      {folder + kGuidA + "/../x", REG_DWORD, 0, true},
+      {folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D", REG_DWORD, 0, true},
+      {folder + kGuidA, REG_SZ, 0, true},      // not a REG_DWORD
+      {folder + kGuidF, REG_DWORD, 1, true},   // not 0
+      {folder + kGuidB, REG_DWORD, 0, false},  // a link: removed as a link
+      {folder + kGuidC, REG_DWORD, 0, false},  // links inside: removed as links
+      {folder + kGuidD, REG_DWORD, 0, true},   // a subfolder inside: kept
+      {folder + kGuidE, REG_DWORD, 0, false},  // gone already: value dropped
+  };
+  {
+    Key key = TempKey();
+    for (const Value& v : values) {
+      LONG status = v.type == REG_SZ ? key.SetString(v.name, "0") : key.SetDword(v.name, v.dword);
+      ASSERT_EQ(status, ERROR_SUCCESS) << v.name;
+    }
+  }
+  WriteFile(temp / (folder + kGuidF) / "sentinel", kSentinelText);
+
+  // A cleared run flag does nothing at all.
+  std::atomic<bool> stopped{false};
+  EXPECT_EQ(SweepLeftovers(stopped), SweepOutcome::kStopped);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(temp / (folder + kGuidB))));
+
+  std::atomic<bool> run{true};
+  EXPECT_EQ(SweepLeftovers(run), SweepOutcome::kDone);
+  Key key = TempKey();
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(key.GetType(v.name).has_value(), v.stays);
+  }
+  for (const fs::path& sentinel :
+       {sandbox / "victim" / "sentinel", temp / "..\\victim" / "sentinel", temp / "x" / "sentinel",
+        temp / (folder + kGuidA) / "sentinel", sandbox / "linked" / "sentinel",
+        temp / (folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D") / "sentinel",
+        temp / (folder + kGuidF) / "sentinel"}) {
+    SCOPED_TRACE(sentinel);
+    EXPECT_EQ(ReadFile(sentinel), kSentinelText);
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / (folder + kGuidB))));
+  EXPECT_FALSE(fs::exists(temp / (folder + kGuidC)));
+  EXPECT_EQ(ReadFile(temp / (folder + kGuidD) / "sub" / "page.bmp"), "page");
+
+  // Once its subfolder is gone, the kept leftover goes with the next sweep.
+  fs::remove_all(temp / (folder + kGuidD) / "sub");
+  EXPECT_EQ(SweepLeftovers(run), SweepOutcome::kDone);
+  EXPECT_FALSE(fs::exists(temp / (folder + kGuidD)));
+  EXPECT_FALSE(TempKey().GetType(folder + kGuidD).has_value());
+}
+
+TEST(SweepTest, AnotherProcessHoldingTheMutexForEverDelaysNothingLong) {
+  const std::string leftover = std::string("Folder") + kGuidA;
+  WriteFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
+  ASSERT_EQ(TempKey().SetDword(leftover, 0), ERROR_SUCCESS);
+  MutexHolder holder;
+  ASSERT_TRUE(holder.holding());
+
+  // The sweep gives up after its bounded wait and leaves everything.
+  auto start = Clock::now();
+  EXPECT_EQ(SweepWithin(std::chrono::seconds(20)), SweepOutcome::kMutexBusy);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(kFdMutexWaitMs));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_TRUE(fs::exists(TempDir() / leftover / "Dummy0.bmp"));
+
+  // A browser that starts and closes meanwhile, its folder stuck: the close
+  // ends in time and its folder is still recorded.
+  start = Clock::now();
+  mfd::test::ProgramRun closed = mfd::test::RunProgram(Probe(), {"close", "stuck"});
+  EXPECT_TRUE(closed.ended);
+  EXPECT_EQ(closed.exit_code, 0) << closed.errors;
+  EXPECT_EQ(closed.output, "removed=0\n");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(BrowserFolders().size(), 2u);
+  EXPECT_EQ(TempKey().ValueNames().size(), 2u);
+}
+
+TEST(SweepTest, MutexOfAKilledHolderLetsTheNextSweepRun) {
+  const std::string leftover = std::string("Folder") + kGuidB;
+  WriteFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
+  ASSERT_EQ(TempKey().SetDword(leftover, 0), ERROR_SUCCESS);
+  MutexHolder holder;
+  ASSERT_TRUE(holder.holding());
+  holder.Kill();
+
+  // The browser's own sweep thread takes the abandoned mutex.
+  CleanupPtr cleanup(GetCleanup());
+  ASSERT_NE(cleanup, nullptr);
+  EXPECT_TRUE(mfd::test::WaitUntil(
+      [&] { return !TempKey().GetType(leftover).has_value(); }, kDeadline));
+  EXPECT_FALSE(fs::exists(TempDir() / leftover));
+}
+
+}  // namespace
