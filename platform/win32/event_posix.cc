@@ -9,8 +9,9 @@
 //
 // A named mutex also records its owner's process (id and start time, see
 // kernel_object.h), written by the owner after it took the mutex and
-// cleared before it lets go; an id of 0 means "being recorded" and counts as
-// alive. A waiter that finds the recorded process ended takes the mutex over
+// cleared before it lets go; an id of 0 means "being recorded", and then
+// the owner counts as ended only when its thread (the mutex's word, a
+// thread id that /proc also knows) is gone. A waiter that finds the recorded process ended takes the mutex over
 // under the folder lock, checking again there, so that two waiters never
 // both take over and a record being written is never mistaken for a dead
 // one.
@@ -290,7 +291,13 @@ class Object : public KernelObject {
   bool OwnerEnded(std::uint32_t word) const {
     if (file_ == nullptr) return false;  // a local owner is this process
     const ProcessStamp owner{state_->owner_pid.load(), state_->owner_start.load()};
-    if (owner.pid == 0 || owner.start == 0 || state_->word.load() != word) return false;
+    if (state_->word.load() != word) return false;
+    if (owner.pid == 0 || owner.start == 0) {
+      // Not recorded yet (or being cleared): only a vanished thread has ended.
+      bool gone = false;
+      StartTimeOf(word, &gone);
+      return gone;
+    }
     return ProcessEnded(owner);
   }
 
