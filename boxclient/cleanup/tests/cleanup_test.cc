@@ -219,6 +219,17 @@ TEST(TemporaryFolderTest, WithNoFolderMadeNothingIsTouched) {
   EXPECT_TRUE(TempKey().ValueNames().empty());
 }
 
+TEST(TemporaryFolderTest, NoInstanceWithoutItsRegistryKey) {
+  // A relative registry folder is refused: the Temp key cannot be made.
+  ::setenv("REGISTRY_ROOT", "relative/registry", 1);
+  EXPECT_EQ(GetCleanup(), nullptr);
+  EXPECT_EQ(RecordLeftover((std::string("Folder") + kGuidA).c_str(), 0), 0);
+  EXPECT_EQ(RecordLeftover(nullptr, 0), 0);
+  std::atomic<bool> run{true};
+  EXPECT_EQ(SweepLeftovers(run), SweepOutcome::kNoKey);
+  EXPECT_EQ(DeleteFolderFiles(nullptr), 0);
+}
+
 TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
   const fs::path temp = TempDir();
   const fs::path sandbox = mfd::test::SandboxDir();
