@@ -11,10 +11,10 @@
 // kernel_object.h), written by the owner after it took the mutex and
 // cleared before it lets go; an id of 0 means "being recorded", and then
 // the owner counts as ended only when its thread (the mutex's word, a
-// thread id that /proc also knows) is gone. A waiter that finds the recorded process ended takes the mutex over
-// under the folder lock, checking again there, so that two waiters never
-// both take over and a record being written is never mistaken for a dead
-// one.
+// thread id that /proc also knows) is gone. A waiter that finds the
+// recorded process ended takes the mutex over under the folder lock,
+// checking again there, so that two waiters never both take over and a
+// record being written is never mistaken for a dead one.
 
 #include <errno.h>
 #include <sys/file.h>

@@ -19,8 +19,7 @@ enum class FolderContents {
 
 inline constexpr int kMaxFolderDepth = 64;
 
-// Removes the folder `path` with its contents, after removing `what` of
-// them. The part of `path` before its last "/" is the caller's (followed as
+// Removes `what` of the folder `path`'s contents, then the folder. The part of `path` before its last "/" is the caller's (followed as
 // it stands); the last name never is: a link there is removed as a link.
 // Returns:
 // - success once the folder (or the link) is gone;
