@@ -19,8 +19,9 @@ enum class FolderContents {
 
 inline constexpr int kMaxFolderDepth = 64;
 
-// Removes `what` of the folder `path`'s contents, then the folder. The part of `path` before its last "/" is the caller's (followed as
-// it stands); the last name never is: a link there is removed as a link.
+// Removes `what` of the folder `path`'s contents, then the folder. The part
+// of `path` before its last "/" is the caller's (followed as it stands); the
+// last name never is: a link there is removed as a link.
 // Returns:
 // - success once the folder (or the link) is gone;
 // - kNotFound when nothing is at `path` (nothing changed);
