@@ -1,0 +1,166 @@
+// boxlib's exports in a process of their own, for the tests: the
+// connection-lost latch lasts as long as the library is loaded, so each
+// run is one load. The selection is set here as the browser would leave it.
+//
+//   boxlib_exports_probe latch          fetch page 1 of document 2 (the test
+//                                       made the device fail it), then
+//                                       unlock, delete, close, fetch page 2,
+//                                       unlock, close, delete
+//   boxlib_exports_probe whole D        delete document D whole
+//   boxlib_exports_probe pages D [N]    lock document D, choose all its pages
+//                                       (and page N besides), delete them
+//   boxlib_exports_probe names DOC [F]  the names' heap blocks
+//   boxlib_exports_probe library        boxlib.so loaded by name: its eleven
+//                                       exports and its language module
+//
+// The device is 127.0.0.1 on BOX_SERVICE_PORT, box 1. Writes one line per
+// result, then "end"; exit code 0 when it ran to its end.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/boxlib.h"
+#include "boxclient/selection.h"
+#include "platform/base/sanitizers.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/module.h"
+
+#if MFD_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+void Line(const std::string& name, long value) { std::printf("%s %ld\n", name.c_str(), value); }
+
+bool Connect(DWORD document) {
+  CSHLIBException error;
+  if (TheBackEnd().OpenConnection("127.0.0.1", &error) != 1) {
+    Line("open failed", static_cast<long>(error.GetCode()));
+    return false;
+  }
+  TheBackEnd().selection() = BoxSelection{1, "", 0, document};
+  return true;
+}
+
+// All pages of `document` as the chosen list (plus page `extra`, when not
+// 0), as the browser builds it.
+void ChooseAllPages(DWORD document, DWORD extra) {
+  CSHLIBException error;
+  BoxBlock<BOX_PAGE_RECORD> records;
+  const int count = TheBackEnd().GetPagePropertyList(document, 0, 1, &error, &records);
+  std::vector<BOX_PAGE_RECORD> chosen(records.get(), records.get() + count);
+  if (extra != 0) {
+    chosen.push_back(chosen.front());
+    chosen.back().number = extra;
+  }
+  SHLIB_PAGE_NODE* head = nullptr;
+  SHLIB_PAGE_NODE** tail = &head;
+  for (const BOX_PAGE_RECORD& record : chosen) {
+    *tail = NewPageNode(0, document, record);
+    tail = &(*tail)->next;
+  }
+  ReplaceSelectedPages(head);
+  TheSelection().whole_document = 0;
+}
+
+std::string Fetched(SHLIB_PAGE_NODE* node) {
+  HGLOBAL bitmap = fnSHLIBPageDownLoadingBmp(node, nullptr, nullptr, nullptr);
+  if (bitmap == nullptr) return "none";
+  GlobalFree(bitmap);
+  return "bitmap";
+}
+
+void Latch() {
+  if (!Connect(2)) return;
+  ChooseAllPages(2, 0);
+  SHLIB_PAGE_NODE* first = fnSHLIBGetSelectedPages();
+  std::printf("fetch %s\n", Fetched(first).c_str());
+  Line("unlock", fnSHLIBUnLockDocument(0));
+  Line("delete", fnSHLIBDeleteDoc());
+  Line("close", fnSHLIBCloseConnection());
+  std::printf("fetch %s\n", Fetched(first->next).c_str());
+  Line("unlock", fnSHLIBUnLockDocument(1));
+  Line("close", fnSHLIBCloseConnection());
+  Line("delete", fnSHLIBDeleteDoc());
+}
+
+void Whole(DWORD document) {
+  if (!Connect(document)) return;
+  TheSelection().whole_document = 1;
+  Line("isdoc", fnIsDoc());
+  Line("delete", fnSHLIBDeleteDoc());
+}
+
+void Pages(DWORD document, DWORD extra) {
+  if (!Connect(document)) return;
+  ChooseAllPages(document, extra);
+  Line("total", fnSHLIBGetTotalPages());
+  Line("lock", fnSHLIBLockDocument());
+  Line("delete", fnSHLIBDeleteDoc());
+}
+
+// The size HeapAlloc gave a block: exact under AddressSanitizer, else the
+// text's length with its terminator.
+long BlockSize(const char* block) {
+#if MFD_ADDRESS_SANITIZER
+  return static_cast<long>(__sanitizer_get_allocated_size(block));
+#else
+  return static_cast<long>(std::strlen(block) + 1);
+#endif
+}
+
+void Names(const char* document, const char* folder) {
+  TheSelection().document_name = document;
+  TheSelection().folder_name = folder;
+  char* document_block = reinterpret_cast<char*>(1);
+  char* folder_block = reinterpret_cast<char*>(1);
+  Line("names", fnSHLIBGetDocAndFolderName(&document_block, &folder_block));
+  std::printf("document [%s] %ld\n", document_block, BlockSize(document_block));
+  std::printf("folder [%s] %ld\n", folder_block, BlockSize(folder_block));
+  Line("freed", HeapFree(GetProcessHeap(), 0, document_block) &&
+                    HeapFree(GetProcessHeap(), 0, folder_block));
+}
+
+void Library() {
+  HMODULE library = LoadLibrary("boxlib.dll");
+  if (library == nullptr) {
+    std::printf("boxlib not loaded\n");
+    return;
+  }
+  const char* const names[] = {
+      "fnExportSharedLibrary",     "fnSHLIBGetLoadLibrary",  "fnSHLIBDeleteDoc",
+      "fnSHLIBPageDownLoadingBmp", "fnSHLIBGetSelectedPages", "fnSHLIBGetTotalPages",
+      "fnSHLIBLockDocument",       "fnSHLIBUnLockDocument",  "fnSHLIBCloseConnection",
+      "fnSHLIBGetDocAndFolderName", "fnIsDoc"};
+  int found = 0;
+  for (const char* name : names) {
+    if (GetProcAddress(library, name) != nullptr) ++found;
+  }
+  Line("exports", found);
+  auto language = reinterpret_cast<HMODULE (*)()>(GetProcAddress(library, "fnSHLIBGetLoadLibrary"));
+  auto total = reinterpret_cast<int (*)()>(GetProcAddress(library, "fnSHLIBGetTotalPages"));
+  auto pages = reinterpret_cast<SHLIB_PAGE_NODE* (*)()>(GetProcAddress(library, "fnSHLIBGetSelectedPages"));
+  if (language != nullptr) std::printf("language %s\n", language() != nullptr ? "loaded" : "none");
+  if (total != nullptr) Line("total", total());
+  if (pages != nullptr) Line("pages", pages() != nullptr);
+  FreeLibrary(library);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  auto number = [&](int i) { return argc > i ? static_cast<DWORD>(std::atol(argv[i])) : DWORD{0}; };
+  if (what == "latch") Latch();
+  if (what == "whole") Whole(number(2));
+  if (what == "pages") Pages(number(2), number(3));
+  if (what == "names") Names(argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
+  if (what == "library") Library();
+  std::printf("end\n");
+  return 0;
+}
