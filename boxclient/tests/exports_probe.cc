@@ -11,21 +11,32 @@
 //                                       (and page N besides), delete them
 //   boxlib_exports_probe names DOC [F]  the names' heap blocks
 //   boxlib_exports_probe library        boxlib.so loaded by name: its eleven
-//                                       exports and its language module
+//                                       exports, its language module and its
+//                                       browser run and closed
+//   boxlib_exports_probe boxes          the connecting box shown and the
+//                                       About box opened (message boxes
+//                                       answered with OK)
 //
 // The device is 127.0.0.1 on BOX_SERVICE_PORT, box 1. Writes one line per
 // result, then "end"; exit code 0 when it ran to its end.
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "boxclient/about_box.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/connection_dialog.h"
+#include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "platform/base/sanitizers.h"
+#include "platform/ui/automation.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/module.h"
 
@@ -34,6 +45,9 @@
 #endif
 
 namespace {
+
+namespace automation = mfd::ui::automation;
+constexpr std::chrono::seconds kWait{10};
 
 void Line(const std::string& name, long value) { std::printf("%s %ld\n", name.c_str(), value); }
 
@@ -148,7 +162,62 @@ void Library() {
   if (language != nullptr) std::printf("language %s\n", language() != nullptr ? "loaded" : "none");
   if (total != nullptr) Line("total", total());
   if (pages != nullptr) Line("pages", pages() != nullptr);
+  auto browse = reinterpret_cast<int (*)(int)>(GetProcAddress(library, "fnExportSharedLibrary"));
+  if (browse != nullptr) {
+    std::string tree = "none";
+    std::thread closer([&] {
+      auto window = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate, kWait);
+      if (!window.ok()) return;
+      auto visible = automation::IsVisible(*window, 4004);
+      if (visible.ok() && *visible) tree = "shown";
+      (void)automation::Close(*window);
+    });
+    Line("browser", browse(0));
+    closer.join();
+    std::printf("tree %s\n", tree.c_str());
+  }
   FreeLibrary(library);
+}
+
+// Answers the message boxes that show until `done`, noting each.
+std::vector<std::string> AnswerBoxesUntil(const std::atomic<bool>& done) {
+  std::vector<std::string> boxes;
+  while (!done) {
+    auto box = automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(50));
+    if (box.ok()) boxes.push_back("box " + box->caption + ": " + box->text);
+  }
+  return boxes;
+}
+
+void Boxes() {
+  RegisterResourceTables(mfd::boxlib::DialogTable(), {}, mfd::boxlib::BitmapTable());
+  std::atomic<bool> done{false};
+  std::string connecting;
+  std::string about;
+  std::thread ui([&] {
+    CConnectionDialog box;
+    if (box.Create()) {
+      box.ShowWindow(SW_SHOW);
+      connecting = box.GetDlgItemText(mfd::boxlib::kIdConnectingText);
+      box.DestroyWindow();
+    }
+    CSHLIBAboutBox dialog(0);
+    std::thread closer([&] {
+      auto window = automation::WaitForDialog(mfd::boxlib::kAboutTemplate, kWait);
+      if (!window.ok()) return;
+      auto caption = automation::GetWindowText(*window);
+      if (caption.ok()) about = *caption;
+      (void)automation::Click(*window, IDOK);
+    });
+    dialog.DoModal();
+    closer.join();
+    done = true;
+  });
+  const std::vector<std::string> boxes = AnswerBoxesUntil(done);
+  ui.join();
+  std::printf("connecting [%s]\n", connecting.c_str());
+  std::printf("about [%s]\n", about.c_str());
+  for (const std::string& box : boxes) std::printf("%s\n", box.c_str());
 }
 
 }  // namespace
@@ -161,6 +230,7 @@ int main(int argc, char** argv) {
   if (what == "pages") Pages(number(2), number(3));
   if (what == "names") Names(argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
   if (what == "library") Library();
+  if (what == "boxes") Boxes();
   std::printf("end\n");
   return 0;
 }

@@ -15,6 +15,8 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/selection.h"
 #include "boxclient/shared_library_app.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/build_folder_links.h"
 #include "tests/support/program_process.h"
@@ -24,14 +26,20 @@ namespace exports_test {
 
 constexpr const char* kOffice = "127.0.0.1";
 
-// The probe's output for `arguments` against `peer`.
-std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::string>& arguments,
+// The probe's output for `arguments`, run from `folder`.
+std::string Probe(const std::vector<std::string>& arguments,
                   const std::filesystem::path& folder = mfd::test::ProgramDir()) {
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
   const mfd::test::ProgramRun run = mfd::test::RunProgram(folder / "boxlib_exports_probe", arguments);
   EXPECT_TRUE(run.ended) << run.errors;
   EXPECT_EQ(run.exit_code, 0) << run.errors;
   return run.output;
+}
+
+// The same against `peer`.
+std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& folder = mfd::test::ProgramDir()) {
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  return Probe(arguments, folder);
 }
 
 std::vector<mfd::test::BoxDevicePeer::Device> Office() { return {{kOffice, "office"}}; }
@@ -159,26 +167,25 @@ TEST(BoxlibExports, LongPageListsGoInCallsOfAtMost1010) {
 // level has a one-byte folder block. Under AddressSanitizer the probe reads
 // each block's exact size, and a block not freed with HeapFree is a leak.
 TEST(BoxlibExports, NamesComeInHeapBlocks) {
-  mfd::test::BoxDevicePeer peer(Office());
-  ASSERT_TRUE(peer.running());
-  EXPECT_EQ(Probe(peer, {"names", "Letter", ""}),
+  EXPECT_EQ(Probe({"names", "Letter", ""}),
             "names 1\ndocument [Letter] 7\nfolder [] 1\nfreed 1\nend\n");
-  EXPECT_EQ(Probe(peer, {"names", "Memo", "Projects"}),
+  EXPECT_EQ(Probe({"names", "Memo", "Projects"}),
             "names 1\ndocument [Memo] 5\nfolder [Projects] 9\nfreed 1\nend\n");
 }
 
 // boxlib.so loaded by name: the eleven exports, and without QXLang.dll its
-// language module is NULL and the caller goes on.
+// language module is NULL and the caller goes on; its browser template
+// comes from its own tables, and closing it answers IDCANCEL.
 TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
-  mfd::test::BoxDevicePeer peer(Office());
-  ASSERT_TRUE(peer.running());
   const struct {
     const char* folder;
     bool language_library;
     const char* output;
   } rows[] = {
-      {"withlanguage", true, "exports 11\nlanguage loaded\ntotal -1\npages 0\nend\n"},
-      {"nolanguage", false, "exports 11\nlanguage none\ntotal -1\npages 0\nend\n"},
+      {"withlanguage", true,
+       "exports 11\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+      {"nolanguage", false,
+       "exports 11\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
@@ -187,7 +194,36 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
     if (!row.language_library) {
       ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
     }
-    EXPECT_EQ(Probe(peer, {"library"}, folder), row.output);
+    EXPECT_EQ(Probe({"library"}, folder), row.output);
+  }
+}
+
+// Without QXLang.dll the connecting box shows the loader's error and no
+// text, and the About box says the library is missing and keeps its
+// template's caption.
+TEST(BoxlibDialogs, WithAndWithoutTheLanguageLibrary) {
+  mfd::win32::Library language("QXLang.dll");
+  const std::string connecting = mfd::win32::LoadStringText(language.get(), 520).value_or("");
+  const std::string caption = mfd::win32::LoadStringText(language.get(), 6).value_or("");
+  ASSERT_FALSE(connecting.empty());
+  const struct {
+    const char* folder;
+    bool language_library;
+    std::string output;
+  } rows[] = {
+      {"withlanguage", true, "connecting [" + connecting + "]\nabout [" + caption + "]\nend\n"},
+      {"nolanguage", false,
+       "connecting []\nabout [About]\nbox Error: Error In Loading String\n"
+       "box Error: Loading QXLang.dll is failed\nend\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const std::filesystem::path folder =
+        mfd::test::BuildFolderLinks(row.folder, {"boxlib_exports_probe"});
+    if (!row.language_library) {
+      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
+    }
+    EXPECT_EQ(Probe({"boxes"}, folder), row.output);
   }
 }
 
