@@ -10,26 +10,18 @@ namespace {
 
 constexpr COLORREF kTransparent = RGB(255, 0, 0);
 
-// A bitmap resource deleted with its owner; its size read once.
-class ResourceBitmap {
- public:
-  explicit ResourceBitmap(UINT id) : bitmap_(LoadBitmap(nullptr, id)) {
-    if (bitmap_ != nullptr) GetObject(bitmap_, sizeof info_, &info_);
-  }
-  ~ResourceBitmap() {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  }
-  ResourceBitmap(const ResourceBitmap&) = delete;
-  ResourceBitmap& operator=(const ResourceBitmap&) = delete;
-
-  HBITMAP get() const { return bitmap_; }
-  int width() const { return info_.bmWidth; }
-  int height() const { return info_.bmHeight; }
-
- private:
-  HBITMAP bitmap_;
-  BITMAP info_{};
-};
+// Draws bitmap resource `id` with pure red left out, its top left where
+// `place` (given the bitmap's size) says; nothing when it cannot be loaded.
+template <class Place>
+void DrawPicture(HDC dc, UINT id, Place place) {
+  HBITMAP bitmap = LoadBitmap(nullptr, id);
+  if (bitmap == nullptr) return;
+  BITMAP info{};
+  GetObject(bitmap, sizeof info, &info);
+  const POINT at = place(info.bmWidth, info.bmHeight);
+  mfd::ui::DrawTransparentBitmap(dc, at.x, at.y, bitmap, kTransparent);
+  DeleteObject(bitmap);
+}
 
 }  // namespace
 
@@ -68,18 +60,13 @@ void CViewerAboutDlg::DrawPictures(HDC dc) {
   RECT frame_rect;  // in the dialog's client area
   frame->GetWindowRect(&frame_rect);
   ScreenToClient(&frame_rect);
-  const ResourceBitmap picture(kAboutPictureBitmap);
-  if (picture.get() != nullptr) {
-    mfd::ui::DrawTransparentBitmap(
-        dc, frame_rect.left + (frame_rect.right - frame_rect.left - picture.width()) / 2,
-        frame_rect.top + (frame_rect.bottom - frame_rect.top - picture.height()) / 2,
-        picture.get(), kTransparent);
-  }
-  const ResourceBitmap banner(kAboutBannerBitmap);
-  if (banner.get() != nullptr) {
-    mfd::ui::DrawTransparentBitmap(dc, frame_rect.left, frame_rect.top - banner.height(),
-                                   banner.get(), kTransparent);
-  }
+  DrawPicture(dc, kAboutPictureBitmap, [&](int width, int height) {
+    return POINT{frame_rect.left + (frame_rect.right - frame_rect.left - width) / 2,
+                 frame_rect.top + (frame_rect.bottom - frame_rect.top - height) / 2};
+  });
+  DrawPicture(dc, kAboutBannerBitmap, [&](int, int height) {
+    return POINT{frame_rect.left, frame_rect.top - height};
+  });
 }
 
 const MessageMap* CViewerAboutDlg::GetMessageMap() const {
