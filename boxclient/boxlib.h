@@ -5,7 +5,7 @@
 // with GetProcAddress; boxscan links nine of these names at load time.
 //
 // Names are undecorated and extern "C"; Linux has no ordinals and no
-// stdcall, so the functions the original took as stdcall are plain C
+// stdcall, so the functions that are stdcall on 32-bit Windows are plain C
 // functions here.
 #pragma once
 
@@ -16,8 +16,8 @@
 
 extern "C" {
 
-// One page the user chose, in list order. The original's 20-byte node is a
-// 32-bit layout; here the two pointers widen it, but the field order is the
+// One page the user chose, in list order. On 32-bit Windows the node is 20
+// bytes; here the two pointers widen it, but the field order is the
 // interface's and is checked below.
 struct SHLIB_PAGE_NODE {
   DWORD folder;                  // folder number when the list was built
