@@ -156,6 +156,16 @@ void Library() {
     if (GetProcAddress(library, name) != nullptr) ++found;
   }
   Line("exports", found);
+  // The library's own pictures and clip, found through its handle.
+  int resources = 0;
+  for (UINT id : {mfd::boxlib::kAboutBannerBitmap, mfd::boxlib::kAboutStandAloneBitmap,
+                  mfd::boxlib::kAboutTwainBitmap}) {
+    if (FindBitmapResource(id, library) != nullptr) ++resources;
+  }
+  if (FindAnimationResource(mfd::boxlib::kDownloadClip, library) != nullptr) ++resources;
+  if (FindDialogResource(mfd::boxlib::kAboutTemplate, library) != nullptr) ++resources;
+  if (FindDialogResource(mfd::boxlib::kConnectingTemplate, library) != nullptr) ++resources;
+  Line("resources", resources);
   auto language = reinterpret_cast<HMODULE (*)()>(GetProcAddress(library, "fnSHLIBGetLoadLibrary"));
   auto total = reinterpret_cast<int (*)()>(GetProcAddress(library, "fnSHLIBGetTotalPages"));
   auto pages = reinterpret_cast<SHLIB_PAGE_NODE* (*)()>(GetProcAddress(library, "fnSHLIBGetSelectedPages"));

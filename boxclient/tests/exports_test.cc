@@ -173,7 +173,8 @@ TEST(BoxlibExports, NamesComeInHeapBlocks) {
             "names 1\ndocument [Memo] 5\nfolder [Projects] 9\nfreed 1\nend\n");
 }
 
-// boxlib.so loaded by name: the eleven exports, and without QXLang.dll its
+// boxlib.so loaded by name: the eleven exports and its own templates,
+// pictures and clip, and without QXLang.dll its
 // language module is NULL and the caller goes on; its browser template
 // comes from its own tables, and closing it answers IDCANCEL.
 TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
@@ -183,9 +184,9 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
     const char* output;
   } rows[] = {
       {"withlanguage", true,
-       "exports 11\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 6\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
       {"nolanguage", false,
-       "exports 11\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 6\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
