@@ -8,14 +8,14 @@
 
 namespace {
 
-struct CodeText {
+struct NumberedText {
   DWORD code;
   UINT text;
 };
 
-constexpr CodeText kColourModes[] = {{0, 206}, {1, 207}, {2, 208}, {3, 209}, {10, 210}};
+constexpr NumberedText kColourModes[] = {{0, 206}, {1, 207}, {2, 208}, {3, 209}, {10, 210}};
 
-constexpr CodeText kPaperSizes[] = {
+constexpr NumberedText kPaperSizes[] = {
     {1, 189},  {2, 190},  {3, 191},  {4, 192},  {5, 288},  {11, 193}, {12, 194}, {21, 195},
     {22, 196}, {23, 197}, {24, 198}, {25, 289}, {26, 290}, {31, 199}, {32, 200}, {33, 201},
     {41, 202}, {50, 482}, {51, 483}, {60, 484}, {61, 485}, {62, 486}, {63, 487}, {64, 488},
@@ -26,8 +26,8 @@ constexpr UINT kKilobytes = 272;
 constexpr UINT kMegabytes = 518;
 
 template <std::size_t N>
-UINT TextOf(const CodeText (&table)[N], DWORD code) {
-  for (const CodeText& entry : table) {
+UINT TextOf(const NumberedText (&table)[N], DWORD code) {
+  for (const NumberedText& entry : table) {
     if (entry.code == code) return entry.text;
   }
   return 0;

@@ -10,35 +10,17 @@ namespace {
 
 constexpr COLORREF kTransparent = RGB(255, 0, 0);
 
-// Draws `bitmap` at (x, y) of `target` with its pure red pixels left out:
-// a mask of the red pixels, the red blacked out of the image, the target
-// ANDed with the mask and the image ORed on.
-void DrawTransparent(HDC target, int x, int y, HBITMAP bitmap) {
+// Draws bitmap resource `id` with pure red left out, its top left where
+// `place` (given the bitmap's size) says; nothing when it cannot be loaded.
+template <class Place>
+void DrawPicture(HDC dc, UINT id, Place place) {
+  HBITMAP bitmap = LoadBitmap(nullptr, id);
+  if (bitmap == nullptr) return;
   BITMAP info{};
-  if (GetObject(bitmap, sizeof info, &info) == 0) return;
-  HDC screen = GetDC(nullptr);
-  HDC image_dc = CreateCompatibleDC(screen);
-  HDC mask_dc = CreateCompatibleDC(screen);
-  HBITMAP mask = CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr);
-  HGDIOBJ old_image = SelectObject(image_dc, bitmap);
-  HGDIOBJ old_mask = SelectObject(mask_dc, mask);
-  SetBkColor(image_dc, kTransparent);
-  BitBlt(mask_dc, 0, 0, info.bmWidth, info.bmHeight, image_dc, 0, 0, SRCCOPY);
-  SetBkColor(image_dc, RGB(0, 0, 0));
-  SetTextColor(image_dc, RGB(255, 255, 255));
-  BitBlt(image_dc, 0, 0, info.bmWidth, info.bmHeight, mask_dc, 0, 0, SRCAND);
-  COLORREF old_back = SetBkColor(target, RGB(255, 255, 255));
-  COLORREF old_text = SetTextColor(target, RGB(0, 0, 0));
-  BitBlt(target, x, y, info.bmWidth, info.bmHeight, mask_dc, 0, 0, SRCAND);
-  BitBlt(target, x, y, info.bmWidth, info.bmHeight, image_dc, 0, 0, SRCPAINT);
-  SetBkColor(target, old_back);
-  SetTextColor(target, old_text);
-  SelectObject(image_dc, old_image);
-  SelectObject(mask_dc, old_mask);
-  DeleteObject(mask);
-  DeleteDC(image_dc);
-  DeleteDC(mask_dc);
-  ReleaseDC(nullptr, screen);
+  GetObject(bitmap, sizeof info, &info);
+  const POINT at = place(info.bmWidth, info.bmHeight);
+  mfd::ui::DrawTransparentBitmap(dc, at.x, at.y, bitmap, kTransparent);
+  DeleteObject(bitmap);
 }
 
 }  // namespace
@@ -61,40 +43,30 @@ BOOL CViewerAboutDlg::OnInitDialog() {
   return TRUE;
 }
 
+// Both pictures go onto the paint DC, in the dialog's client coordinates,
+// before painting ends: the picture centred in the frame, the banner
+// standing on the frame.
 void CViewerAboutDlg::OnPaint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_hWnd, &paint);
   if (dc == nullptr) return;
+  DrawPictures(dc);
   EndPaint(m_hWnd, &paint);
+}
+
+void CViewerAboutDlg::DrawPictures(HDC dc) {
   CWnd* frame = GetDlgItem(kIdAboutPicture);
   if (frame == nullptr) return;
-  RECT frame_rect;
+  RECT frame_rect;  // in the dialog's client area
   frame->GetWindowRect(&frame_rect);
-  HBITMAP picture = LoadBitmap(nullptr, kAboutPictureBitmap);
-  HBITMAP banner = LoadBitmap(nullptr, kAboutBannerBitmap);
-  if (picture != nullptr) {
-    BITMAP info{};
-    GetObject(picture, sizeof info, &info);
-    RECT client;
-    frame->GetClientRect(&client);
-    HDC frame_dc = GetDC(frame->GetSafeHwnd());
-    if (frame_dc != nullptr) {
-      DrawTransparent(frame_dc, (client.right - info.bmWidth) / 2,
-                      (client.bottom - info.bmHeight) / 2, picture);
-      ReleaseDC(frame->GetSafeHwnd(), frame_dc);
-    }
-    DeleteObject(picture);
-  }
-  if (banner != nullptr) {
-    BITMAP info{};
-    GetObject(banner, sizeof info, &info);
-    HDC own_dc = GetDC(m_hWnd);
-    if (own_dc != nullptr) {
-      DrawTransparent(own_dc, frame_rect.left, frame_rect.top - info.bmHeight, banner);
-      ReleaseDC(m_hWnd, own_dc);
-    }
-    DeleteObject(banner);
-  }
+  ScreenToClient(&frame_rect);
+  DrawPicture(dc, kAboutPictureBitmap, [&](int width, int height) {
+    return POINT{frame_rect.left + (frame_rect.right - frame_rect.left - width) / 2,
+                 frame_rect.top + (frame_rect.bottom - frame_rect.top - height) / 2};
+  });
+  DrawPicture(dc, kAboutBannerBitmap, [&](int, int height) {
+    return POINT{frame_rect.left, frame_rect.top - height};
+  });
 }
 
 const MessageMap* CViewerAboutDlg::GetMessageMap() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
 
 namespace mfd::bookview {
 
@@ -14,6 +15,7 @@ class CViewerAboutDlg : public CDialog {
   BOOL OnInitDialog() override;
   const MessageMap* GetMessageMap() const override;
   void OnPaint();
+  void DrawPictures(HDC dc);
 };
 
 }  // namespace mfd::bookview

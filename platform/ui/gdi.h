@@ -248,4 +248,13 @@ std::optional<Bitmap> ReadWindowPixels(HWND hwnd);
 // A 32-bit bitmap holding `pixels` (resources, image lists).
 HBITMAP CreateBitmapFromPixels(const Bitmap& pixels);
 
+// Draws all of `bitmap` with its top left at (x, y) of `dest`, leaving out
+// its pixels of colour `key`: what lies under those stays. The mask
+// technique: a monochrome mask made against the key, a copy of the image
+// with the key blacked out, the target ANDed with the mask, then ORed with
+// the copy. The bitmap, its selection and the target's colours are left as
+// they were. FALSE, drawing nothing, when `dest` or `bitmap` is unknown or
+// the bitmap is selected into a DC.
+BOOL DrawTransparentBitmap(HDC dest, int x, int y, HBITMAP bitmap, COLORREF key);
+
 }  // namespace mfd::ui

@@ -230,8 +230,7 @@ LRESULT CMNGRConverterDlg::OnPaint(WPARAM, LPARAM) {
 }
 
 // Bitmap 1015 centred over the source group box, standing on the
-// destination group box, its pure green left transparent (the mask idiom:
-// invert, cut out with the mask, invert back).
+// destination group box, its pure green left transparent.
 void CMNGRConverterDlg::DrawPicture(HDC dc) {
   HBITMAP picture = LoadBitmap(nullptr, kConverterBitmap);
   if (picture == nullptr) return;
@@ -241,25 +240,7 @@ void CMNGRConverterDlg::DrawPicture(HDC dc) {
   const RECT destination = ChildRect(*this, kIdDestGroup);
   const int x = (source.left + source.right - size.bmWidth) / 2;
   const int y = destination.top - size.bmHeight;
-  HDC colour = CreateCompatibleDC(dc);
-  HDC mask_dc = CreateCompatibleDC(dc);
-  HBITMAP mask = CreateBitmap(size.bmWidth, size.bmHeight, 1, 1, nullptr);
-  HGDIOBJ old_colour = SelectObject(colour, picture);
-  HGDIOBJ old_mask = SelectObject(mask_dc, mask);
-  SetBkColor(colour, kPictureTransparent);
-  BitBlt(mask_dc, 0, 0, size.bmWidth, size.bmHeight, colour, 0, 0, SRCCOPY);
-  const COLORREF old_text = SetTextColor(dc, RGB(0, 0, 0));
-  const COLORREF old_back = SetBkColor(dc, RGB(255, 255, 255));
-  BitBlt(dc, x, y, size.bmWidth, size.bmHeight, colour, 0, 0, SRCINVERT);
-  BitBlt(dc, x, y, size.bmWidth, size.bmHeight, mask_dc, 0, 0, SRCAND);
-  BitBlt(dc, x, y, size.bmWidth, size.bmHeight, colour, 0, 0, SRCINVERT);
-  SetTextColor(dc, old_text);
-  SetBkColor(dc, old_back);
-  SelectObject(colour, old_colour);
-  SelectObject(mask_dc, old_mask);
-  DeleteDC(colour);
-  DeleteDC(mask_dc);
-  DeleteObject(mask);
+  ui::DrawTransparentBitmap(dc, x, y, picture, kPictureTransparent);
   DeleteObject(picture);
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "addressbook/viewer/about_dlg.h"
@@ -11,11 +13,13 @@
 #include "addressbook/viewer/deleting_dlg.h"
 #include "addressbook/viewer/viewer_resources.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_loop.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace mfd::bookview {
 namespace {
@@ -49,6 +53,34 @@ TEST(ViewerBoxesTest, AboutShowsTheLanguageTexts) {
         EXPECT_EQ(automation::GetText(*window, 3028).value(), Text(469));
         EXPECT_EQ(automation::GetText(*window, 3025).value(), Text(332) + Text(360));
         EXPECT_EQ(automation::GetText(*window, IDOK).value(), Text(356));
+        ASSERT_OK(automation::Click(*window, IDOK));
+      });
+}
+
+// Whether the window's surface holds a pixel of `colour` (0x00RRGGBB).
+// How many pixels of `colour` (0x00RRGGBB) the window's surface holds.
+std::ptrdiff_t SurfaceCount(HWND window, std::uint32_t colour) {
+  const auto pixels = ui::ReadWindowPixels(window);
+  return pixels ? std::count(pixels->pixels.begin(), pixels->pixels.end(), colour) : 0;
+}
+
+// The pictures are painted onto the dialog while it paints: the shade
+// inside both (the picture's 58 x 26 and the banner's 114 x 10) shows, and
+// none of their transparent red.
+TEST(ViewerBoxesTest, AboutPaintsItsPicturesWithoutTheirRed) {
+  ui::test::RunUi<INT_PTR>(
+      [] {
+        CViewerAboutDlg about;
+        return about.DoModal();
+      },
+      [] {
+        auto window = automation::WaitForDialog(3024);
+        ASSERT_OK(window);
+        const std::ptrdiff_t both = 58 * 26 + 114 * 10;
+        EXPECT_TRUE(mfd::test::WaitUntil(
+            [&] { return SurfaceCount(*window, 0x00204080) == both; }, std::chrono::seconds(10)))
+            << SurfaceCount(*window, 0x00204080);
+        EXPECT_EQ(SurfaceCount(*window, 0x00FF0000), 0);
         ASSERT_OK(automation::Click(*window, IDOK));
       });
 }

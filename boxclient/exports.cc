@@ -1,0 +1,163 @@
+// The exports of boxlib.so (boxlib.h), its resource tables and its module
+// object. Every export that calls the back end uses an error record of its
+// own and discards it before returning.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/boxlib.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/selection.h"
+#include "boxclient/shared_library_app.h"
+#include "platform/base/export.h"
+#include "platform/ui/dialog.h"
+#include "platform/win32/boundary.h"
+#include "platform/win32/memory.h"
+
+namespace {
+
+CSharedLibraryApp theApp;
+
+// Deletes the chosen pages in calls of at most kMaxPagesPerDelete page
+// numbers, the highest numbers first: the device numbers a document's pages
+// afresh after a delete, and the lower numbers keep theirs. Stops at the
+// first call that fails: 1 when every call deleted, else 0.
+int DeleteSelectedPages(const SHLIB_PAGE_NODE* head) {
+  std::vector<DWORD> numbers;
+  for (const SHLIB_PAGE_NODE* node = head; node != nullptr; node = node->next) {
+    numbers.push_back(node->page);
+  }
+  if (numbers.empty()) return 0;
+  std::sort(numbers.begin(), numbers.end(), std::greater<>());
+  std::array<DWORD, kMaxPagesPerDelete> batch;
+  for (std::size_t done = 0; done < numbers.size();) {
+    const std::size_t count = std::min(batch.size(), numbers.size() - done);
+    std::copy_n(numbers.begin() + static_cast<std::ptrdiff_t>(done), count, batch.begin());
+    CSHLIBException error;
+    if (TheBackEnd().DeletePages(static_cast<DWORD>(count), batch.data(), &error) != 1) return 0;
+    done += count;
+  }
+  return 1;
+}
+
+// A process-heap copy of `text` with its terminator, or NULL.
+char* HeapCopy(const std::string& text) {
+  auto* block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, text.size() + 1));
+  if (block != nullptr) std::memcpy(block, text.c_str(), text.size() + 1);
+  return block;
+}
+
+template <class T>
+const T* Table(std::span<const T> table, std::size_t* count) {
+  *count = table.size();
+  return table.data();
+}
+
+}  // namespace
+
+extern "C" {
+
+MFD_EXPORT int fnExportSharedLibrary(int mode) {
+  return mfd::Guard("fnExportSharedLibrary", -1, [&] {
+    (void)mode;  // the browser keeps it when it comes
+    mfd::boxlib::BoxlibResourceScope resources;
+    CDialog browser(mfd::boxlib::kBrowserTemplate, nullptr);
+    return static_cast<int>(browser.DoModal());
+  });
+}
+
+MFD_EXPORT HMODULE fnSHLIBGetLoadLibrary() {
+  return mfd::Guard("fnSHLIBGetLoadLibrary", HMODULE{nullptr},
+                    [] { return TheBackEnd().GetLangModule(); });
+}
+
+MFD_EXPORT int fnSHLIBDeleteDoc() {
+  return mfd::Guard("fnSHLIBDeleteDoc", 0, [] {
+    const SHLIBSelectionState& selection = TheSelection();
+    if (selection.connection_lost) return 0;
+    if (selection.whole_document == 1) {
+      CSHLIBException error;
+      CSHLIBBackEndData& back_end = TheBackEnd();
+      return back_end.DeleteDocument(back_end.selection().document, &error) == 1 ? 1 : 0;
+    }
+    return DeleteSelectedPages(selection.pages);
+  });
+}
+
+MFD_EXPORT HGLOBAL fnSHLIBPageDownLoadingBmp(SHLIB_PAGE_NODE* node, HANDLE cancel,
+                                             HANDLE progress_event, int* progress) {
+  return mfd::Guard("fnSHLIBPageDownLoadingBmp", HGLOBAL{nullptr}, [&] {
+    SHLIBSelectionState& selection = TheSelection();
+    CSHLIBException error;
+    HGLOBAL bitmap = TheBackEnd().GetPageBmp(node != nullptr ? node->page_record : nullptr,
+                                             cancel, progress_event, progress, &error);
+    if (IsConnectionLost(error.GetCode())) selection.connection_lost = true;
+    selection.last_page_bitmap = bitmap;
+    return bitmap;
+  });
+}
+
+MFD_EXPORT SHLIB_PAGE_NODE* fnSHLIBGetSelectedPages() { return TheSelection().pages; }
+
+MFD_EXPORT int fnSHLIBGetTotalPages() { return TheSelection().page_total; }
+
+MFD_EXPORT int fnSHLIBLockDocument() {
+  return mfd::Guard("fnSHLIBLockDocument", 0, [] {
+    CSHLIBBackEndData& back_end = TheBackEnd();
+    CSHLIBException error;
+    return back_end.LockDocument(back_end.selection().document, back_end.selection().folder,
+                                 &error);
+  });
+}
+
+MFD_EXPORT int fnSHLIBUnLockDocument(int changed) {
+  return mfd::Guard("fnSHLIBUnLockDocument", 0, [&] {
+    if (TheSelection().connection_lost) return 1;
+    CSHLIBBackEndData& back_end = TheBackEnd();
+    CSHLIBException error;
+    return back_end.UnlockDocument(back_end.selection().document, back_end.selection().folder,
+                                   changed != 0 ? 1 : 0, &error);
+  });
+}
+
+MFD_EXPORT int fnSHLIBCloseConnection() {
+  return mfd::Guard("fnSHLIBCloseConnection", 0, [] {
+    if (TheSelection().connection_lost) return 1;
+    CSHLIBException error;
+    return TheBackEnd().CloseConnection(&error) == 1 && error.GetCode() == 0 ? 1 : 0;
+  });
+}
+
+MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
+  return mfd::Guard("fnSHLIBGetDocAndFolderName", 0, [&] {
+    if (document == nullptr || folder == nullptr) return 0;
+    const SHLIBSelectionState& selection = TheSelection();
+    *document = HeapCopy(selection.document_name);
+    *folder = HeapCopy(selection.folder_name);
+    if (*document != nullptr && *folder != nullptr) return 1;
+    HeapFree(GetProcessHeap(), 0, *document);
+    HeapFree(GetProcessHeap(), 0, *folder);
+    *document = nullptr;
+    *folder = nullptr;
+    return 0;
+  });
+}
+
+MFD_EXPORT int fnIsDoc() { return TheSelection().whole_document; }
+
+// The templates, bitmaps and clip of the library, found through its handle.
+MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
+  return Table(mfd::boxlib::DialogTable(), count);
+}
+MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
+  return Table(mfd::boxlib::BitmapTable(), count);
+}
+MFD_EXPORT const AnimationResource* MfdAnimationTable(std::size_t* count) {
+  return Table(mfd::boxlib::AnimationTable(), count);
+}
+
+}  // extern "C"

@@ -1,0 +1,50 @@
+// boxlib's own resources: the browser's template 4000 (bare until the
+// browser's menu and handlers come), the About box 4053 with its bitmaps
+// 4379-4381, the connecting box 4373 and the download animation 4357.
+// Texts here are English placeholders; the dialogs put the language
+// library's texts in.
+#pragma once
+
+#include <span>
+
+#include "platform/ui/resources.h"
+
+namespace mfd::boxlib {
+
+inline constexpr UINT kBrowserTemplate = 4000;
+inline constexpr UINT kAboutTemplate = 4053;
+inline constexpr UINT kConnectingTemplate = 4373;
+inline constexpr UINT kDownloadClip = 4357;
+
+// About box controls.
+inline constexpr int kIdAboutPictureArea = 4117;  // group box of the main bitmap
+inline constexpr int kIdAboutExchanged = 4119;
+inline constexpr int kIdAboutProduct = 4057;
+inline constexpr int kIdAboutTitle = 4120;
+inline constexpr int kIdAboutVersion = 4121;
+inline constexpr int kIdAboutCopyright = 4122;
+inline constexpr int kIdAboutRights = 4258;
+// The connecting box's one line.
+inline constexpr int kIdConnectingText = 4257;
+
+// About box bitmaps; pure red is their transparent colour.
+inline constexpr UINT kAboutBannerBitmap = 4379;
+inline constexpr UINT kAboutStandAloneBitmap = 4380;
+inline constexpr UINT kAboutTwainBitmap = 4381;
+inline constexpr COLORREF kAboutTransparent = RGB(255, 0, 0);
+
+std::span<const DialogResource> DialogTable();
+std::span<const BitmapResource> BitmapTable();
+std::span<const AnimationResource> AnimationTable();
+
+// While boxlib's code runs on its caller's thread, resource look-ups start
+// in boxlib's tables; the caller's resource module comes back after.
+class BoxlibResourceScope {
+ public:
+  BoxlibResourceScope();
+
+ private:
+  ScopedOwnResources own_;
+};
+
+}  // namespace mfd::boxlib

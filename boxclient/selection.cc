@@ -1,0 +1,74 @@
+#include "boxclient/selection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "boxclient/backend_data.h"
+
+namespace {
+
+// The library's state in the order it is built when the library loads;
+// each piece is torn down in reverse order when it unloads.
+class LibraryState {
+ public:
+  SHLIBSelectionState& selection() { return selection_; }
+
+ private:
+  // 1. The back end (loads QXLang.dll).
+  CSHLIBBackEndData& back_end_ = TheBackEnd();
+  // 2. The automatic-download settings take their place here.
+  // 3. The wizard's text kept between its pages takes its place here.
+  // 4. The selection: folder name, then document name.
+  SHLIBSelectionState selection_;
+  // 5. The browser's device list takes its place here.
+};
+
+}  // namespace
+
+SHLIBSelectionState& TheSelection() {
+  static LibraryState state;
+  return state.selection();
+}
+
+SHLIB_PAGE_NODE* NewPageNode(DWORD folder, DWORD document, const BOX_PAGE_RECORD& record) {
+  auto* copy = static_cast<BOX_PAGE_RECORD*>(std::malloc(sizeof record));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, &record, sizeof record);
+  auto* node = new (std::nothrow) SHLIB_PAGE_NODE{folder, document, record.number, copy, nullptr};
+  if (node == nullptr) std::free(copy);
+  return node;
+}
+
+// A loop rather than the rest-of-the-list recursion, so a long list cannot
+// run the stack out; every node and record copy is freed all the same.
+void FreePageList(SHLIB_PAGE_NODE* node) {
+  while (node != nullptr) {
+    SHLIB_PAGE_NODE* next = node->next;
+    std::free(node->page_record);
+    delete node;
+    node = next;
+  }
+}
+
+void ReplaceSelectedPages(SHLIB_PAGE_NODE* head) {
+  SHLIBSelectionState& selection = TheSelection();
+  FreePageList(selection.pages);
+  selection.pages = head;
+  int total = 0;
+  for (const SHLIB_PAGE_NODE* node = head; node != nullptr; node = node->next) ++total;
+  selection.page_total = total;
+}
+
+bool IsConnectionLost(DWORD code) {
+  switch (code) {
+    case 12002:  // time-out
+    case 12004:  // internal error of the transport
+    case 12029:  // cannot connect
+    case 12031:  // connection reset
+    case 4319:   // device not ready
+      return true;
+    default:
+      return false;
+  }
+}

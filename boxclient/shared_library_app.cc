@@ -1,0 +1,16 @@
+#include "boxclient/shared_library_app.h"
+
+#include "boxclient/selection.h"
+
+// The selection is built after the back end, so both are ready before any
+// export runs and the back end outlives the selection.
+CSharedLibraryApp::CSharedLibraryApp() { TheSelection(); }
+
+CSharedLibraryApp::~CSharedLibraryApp() { ExitInstance(); }
+
+int CSharedLibraryApp::ExitInstance() {
+  SHLIBSelectionState& selection = TheSelection();
+  FreePageList(selection.pages);
+  selection.pages = nullptr;
+  return 0;
+}

@@ -1,0 +1,253 @@
+// boxlib's exports against the simulated device, each run in a process of
+// its own (boxlib_exports_probe) since the connection-lost latch lasts as
+// long as the library stays loaded; the module object and the page list in
+// this process.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/selection.h"
+#include "boxclient/shared_library_app.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/build_folder_links.h"
+#include "tests/support/program_process.h"
+#include "tests/support/test_env.h"
+
+namespace exports_test {
+
+constexpr const char* kOffice = "127.0.0.1";
+
+// The probe's output for `arguments`, run from `folder`.
+std::string Probe(const std::vector<std::string>& arguments,
+                  const std::filesystem::path& folder = mfd::test::ProgramDir()) {
+  const mfd::test::ProgramRun run = mfd::test::RunProgram(folder / "boxlib_exports_probe", arguments);
+  EXPECT_TRUE(run.ended) << run.errors;
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  return run.output;
+}
+
+// The same against `peer`.
+std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& folder = mfd::test::ProgramDir()) {
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  return Probe(arguments, folder);
+}
+
+std::vector<mfd::test::BoxDevicePeer::Device> Office() { return {{kOffice, "office"}}; }
+
+struct Request {
+  std::string method;
+  std::string path;
+  std::string numbers;  // the query's page numbers, if any
+};
+
+std::vector<Request> Requests(mfd::test::BoxDevicePeer& peer) {
+  std::vector<Request> requests;
+  const nlohmann::json log = nlohmann::json::parse(peer.Log(kOffice));
+  for (const auto& r : log["requests"]) {
+    requests.push_back({r["method"].get<std::string>(), r["path"].get<std::string>(),
+                        r["query"].value("numbers", std::string())});
+  }
+  return requests;
+}
+
+std::size_t CountNumbers(const std::string& numbers) {
+  return numbers.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(numbers.begin(), numbers.end(), ','));
+}
+
+// A document of `pages` small pages in box 1.
+testing::AssertionResult AddDocument(mfd::test::BoxDevicePeer& peer, int number, int pages) {
+  nlohmann::json page = {{"generate", {{"kind", "bw"}, {"width", 8}, {"height", 8}}}};
+  nlohmann::json document = {{"number", number}, {"name", "Long"},
+                             {"pages", nlohmann::json::array()}};
+  for (int i = 0; i < pages; ++i) document["pages"].push_back(page);
+  return peer.Control(kOffice, "document", nlohmann::json{{"box", 1}, {"document", document}}.dump());
+}
+
+// The number of pages document `number` of box 1 still has.
+int PagesLeft(const mfd::test::BoxDevicePeer& peer, int number) {
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBBackEndData back_end;
+  CSHLIBException error;
+  if (back_end.OpenConnection(kOffice, &error) != 1) return -1;
+  BoxBlock<BOX_PAGE_RECORD> records;
+  return back_end.GetPagePropertyList(static_cast<DWORD>(number), 0, 1, &error, &records);
+}
+
+TEST(BoxlibExports, LostConnectionLatchesForTheLibrarysLife) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ASSERT_TRUE(peer.running());
+  ASSERT_TRUE(peer.Control(kOffice, "fault", R"({"operation": "image", "code": 12029, "count": 1})"));
+  EXPECT_EQ(Probe(peer, {"latch"}),
+            "fetch none\nunlock 1\ndelete 0\nclose 1\n"
+            // A later fetch that works leaves the latch set.
+            "fetch bitmap\nunlock 1\nclose 1\ndelete 0\nend\n");
+  const std::vector<Request> requests = Requests(peer);
+  std::vector<std::string> after_first_image;
+  bool seen = false;
+  for (const Request& r : requests) {
+    if (seen) after_first_image.push_back(r.method + " " + r.path);
+    if (!seen && r.path.ends_with("/pages/1/image")) seen = true;
+  }
+  ASSERT_TRUE(seen);
+  // The second fetch is the only request after the failed one.
+  EXPECT_EQ(after_first_image, std::vector<std::string>{"GET /boxes/1/documents/2/pages/2/image"});
+}
+
+TEST(BoxlibExports, WholeDocumentDeleteFollowsTheDevice) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ASSERT_TRUE(peer.running());
+  ASSERT_TRUE(peer.Control(kOffice, "lock", R"({"box": 1, "document": 3, "client": "other"})"));
+  const struct {
+    const char* what;
+    const char* document;
+    const char* output;
+  } rows[] = {
+      {"deleted", "1", "isdoc 1\ndelete 1\nend\n"},
+      // Held by another client: the device refuses.
+      {"locked elsewhere", "3", "isdoc 1\ndelete 0\nend\n"},
+      {"no such document", "77", "isdoc 1\ndelete 0\nend\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(Probe(peer, {"whole", row.document}), row.output);
+  }
+  int deletes = 0;
+  for (const Request& r : Requests(peer)) deletes += r.method == "DELETE" ? 1 : 0;
+  EXPECT_EQ(deletes, 3);
+}
+
+TEST(BoxlibExports, LongPageListsGoInCallsOfAtMost1010) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ASSERT_TRUE(peer.running());
+  const struct {
+    const char* what;
+    int document;
+    int pages;
+    const char* extra;  // a page the document does not have, or "0"
+    const char* output;
+    std::vector<std::size_t> calls;  // page numbers per delete call
+    int left;
+  } rows[] = {
+      {"exactly 1010", 50, 1010, "0", "delete 1\n", {1010}, 0},
+      {"1500", 51, 1500, "0", "delete 1\n", {1010, 490}, 0},
+      // The highest numbers go first, so the unknown page fails the first
+      // call and nothing more is asked.
+      {"1500 and one unknown", 52, 1500, "9999", "delete 0\n", {1010}, 1500},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(AddDocument(peer, row.document, row.pages));
+    const std::size_t skip = Requests(peer).size();
+    const int total = row.pages + (std::string(row.extra) == "0" ? 0 : 1);
+    EXPECT_EQ(Probe(peer, {"pages", std::to_string(row.document), row.extra}),
+              "total " + std::to_string(total) + "\nlock 1\n" + row.output + "end\n");
+    std::vector<std::size_t> calls;
+    const std::vector<Request> requests = Requests(peer);
+    for (std::size_t i = skip; i < requests.size(); ++i) {
+      if (requests[i].method == "DELETE" && requests[i].path.ends_with("/pages")) {
+        calls.push_back(CountNumbers(requests[i].numbers));
+      }
+    }
+    EXPECT_EQ(calls, row.calls);
+    EXPECT_EQ(PagesLeft(peer, row.document), row.left);
+  }
+}
+
+// Process-heap blocks with their terminators: a document at the box's top
+// level has a one-byte folder block. Under AddressSanitizer the probe reads
+// each block's exact size, and a block not freed with HeapFree is a leak.
+TEST(BoxlibExports, NamesComeInHeapBlocks) {
+  EXPECT_EQ(Probe({"names", "Letter", ""}),
+            "names 1\ndocument [Letter] 7\nfolder [] 1\nfreed 1\nend\n");
+  EXPECT_EQ(Probe({"names", "Memo", "Projects"}),
+            "names 1\ndocument [Memo] 5\nfolder [Projects] 9\nfreed 1\nend\n");
+}
+
+// boxlib.so loaded by name: the eleven exports and its own templates,
+// pictures and clip, and without QXLang.dll its
+// language module is NULL and the caller goes on; its browser template
+// comes from its own tables, and closing it answers IDCANCEL.
+TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
+  const struct {
+    const char* folder;
+    bool language_library;
+    const char* output;
+  } rows[] = {
+      {"withlanguage", true,
+       "exports 11\nresources 6\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+      {"nolanguage", false,
+       "exports 11\nresources 6\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const std::filesystem::path folder =
+        mfd::test::BuildFolderLinks(row.folder, {"boxlib_exports_probe"});
+    if (!row.language_library) {
+      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
+    }
+    EXPECT_EQ(Probe({"library"}, folder), row.output);
+  }
+}
+
+// Without QXLang.dll the connecting box shows the loader's error and no
+// text, and the About box says the library is missing and keeps its
+// template's caption.
+TEST(BoxlibDialogs, WithAndWithoutTheLanguageLibrary) {
+  mfd::win32::Library language("QXLang.dll");
+  const std::string connecting = mfd::win32::LoadStringText(language.get(), 520).value_or("");
+  const std::string caption = mfd::win32::LoadStringText(language.get(), 6).value_or("");
+  ASSERT_FALSE(connecting.empty());
+  const struct {
+    const char* folder;
+    bool language_library;
+    std::string output;
+  } rows[] = {
+      {"withlanguage", true, "connecting [" + connecting + "]\nabout [" + caption + "]\nend\n"},
+      {"nolanguage", false,
+       "connecting []\nabout [About]\nbox Error: Error In Loading String\n"
+       "box Error: Loading QXLang.dll is failed\nend\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const std::filesystem::path folder =
+        mfd::test::BuildFolderLinks(row.folder, {"boxlib_exports_probe"});
+    if (!row.language_library) {
+      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
+    }
+    EXPECT_EQ(Probe({"boxes"}, folder), row.output);
+  }
+}
+
+// The module object frees the chosen pages with their record copies (a
+// leak or a double free fails under AddressSanitizer).
+TEST(BoxlibModule, ExitFreesTheChosenPages) {
+  BOX_PAGE_RECORD record{};
+  SHLIB_PAGE_NODE* head = nullptr;
+  for (DWORD page = 3; page > 0; --page) {
+    record.number = page;
+    SHLIB_PAGE_NODE* node = NewPageNode(0, 2, record);
+    ASSERT_NE(node, nullptr);
+    node->next = head;
+    head = node;
+  }
+  ReplaceSelectedPages(head);
+  EXPECT_EQ(TheSelection().page_total, 3);
+  EXPECT_EQ(TheSelection().pages->page_record->number, 1u);
+  EXPECT_EQ(TheSelection().pages->next->page, 2u);
+  CSharedLibraryApp app;
+  EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_EQ(TheSelection().pages, nullptr);
+  EXPECT_EQ(app.ExitInstance(), 0);  // nothing left to free
+}
+
+}  // namespace exports_test
