@@ -73,6 +73,10 @@ std::optional<MainRecord> ReadDescriptionHeader(std::span<const std::uint8_t> fi
   main.font_count = static_cast<std::int16_t>(LoadU16(main.record, kFontCountWord));
   main.block_dimension = LoadU16(main.record, kBlockDimensionWord);
   const std::uint32_t block_offset = LoadU32(main.record, kBlockOffsetDword);
+  // The block belongs to the record: n is bounded by it, present or not,
+  // so that n x n x 32 never wraps.
+  const std::uint64_t n = main.block_dimension;
+  if (n * n * kBlockEntrySize > main.record.size()) return std::nullopt;
   if (main.block_dimension > 0 && block_offset != 0) {
     const auto block = Slice(main.record, block_offset, main.BlockBytes());
     if (!block) return std::nullopt;
@@ -90,7 +94,9 @@ std::optional<std::span<const std::uint8_t>> ReadFontRecord(const MainRecord& ma
   const std::size_t first = static_cast<std::size_t>(index) - 1;
   std::size_t end = first;
   while (end + 1 < table->size() && (*table)[end + 1] - (*table)[first] <= kFontRunLimit) ++end;
-  if (end == first) return std::nullopt;  // the first record alone is too large
+  // Nothing fits (the first record alone is too large), or only empty
+  // records: 0 bytes read either way.
+  if (end == first || (*table)[end] == (*table)[first]) return std::nullopt;
   return FontBytes(main, (*table)[first], (*table)[end]);
 }
 

@@ -6,8 +6,9 @@
 // Everything reads from a view of the whole file and never past it. Every
 // offset, 16-bit length and count taken from the file is bounded against
 // the file and the record it lies in before it is used: a header whose main
-// record or any of its offset fields falls outside, or a block that does not
-// fit its record, makes the file unreadable (no header). The font-offset
+// record or any of its offset fields falls outside, or whose n x n x 32
+// block (present or not) would not fit the record, is unreadable (no
+// header). The font-offset
 // table must rise monotonically and end inside the file; a count above what
 // the reader's table holds (512 entries) reads no record.
 //

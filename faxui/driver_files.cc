@@ -116,15 +116,21 @@ std::optional<std::u16string> BuildDisplayFontSubsList(const MainRecord& main) {
   return BuildFontSubsList(main, families);
 }
 
+Result<win32::UniqueFd> GetDriverFileHandle(HANDLE printer, bool for_writing) {
+  const std::optional<std::string> path = FindDriverFile(printer, kPatternValue, kDataFilePattern);
+  if (!path) return Error{ErrorKind::kNotFound, "the driver has no .PDF data file"};
+  if (for_writing) {
+    std::error_code error;  // a failure shows when the file is opened
+    fs::permissions(*path, fs::perms::owner_write, fs::perm_options::add, error);
+  }
+  return win32::OpenPrivateFile(*path, for_writing ? win32::OpenFor::kUpdate : win32::OpenFor::kReading,
+                                win32::IfMissing::kFail);
+}
+
 bool UpdatePdfFile(HANDLE printer, const MainRecord& main, DWORD offset) {
   const PdfAppendix appendix = DescribePdfAppendix(main);
   if (appendix.block.empty() && appendix.fonts.empty()) return true;
-  const std::optional<std::string> path = FindDriverFile(printer, kPatternValue, kDataFilePattern);
-  if (!path) return false;
-  std::error_code error;
-  fs::permissions(*path, fs::perms::owner_write, fs::perm_options::add, error);
-  const Result<win32::UniqueFd> file =
-      win32::OpenPrivateFile(*path, win32::OpenFor::kUpdate, win32::IfMissing::kFail);
+  const Result<win32::UniqueFd> file = GetDriverFileHandle(printer, true);
   if (!file) return false;
   if (!appendix.block.empty() && !win32::WriteAt(*file, offset, appendix.block)) return false;
   return appendix.fonts.empty() ||

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "faxui/description_file.h"
+#include "platform/base/result.h"
 #include "platform/ui/gdi.h"
 #include "platform/win32/types.h"
+#include "platform/win32/unique_fd.h"
 
 namespace mfd::faxui {
 
@@ -41,6 +43,11 @@ std::optional<std::string> FindDriverFile(HANDLE printer, const char16_t* value_
 // OpenDescriptionFile: the description file's bytes; nullopt when it is not
 // found, cannot be read, is not a regular file or is over the limit.
 std::optional<std::vector<std::uint8_t>> OpenDescriptionFile(HANDLE printer);
+
+// GetDriverFileHandle: the .PDF data file opened for reading, or for
+// update with its read-only mode cleared first; an error when it cannot be
+// found or opened (never created).
+Result<win32::UniqueFd> GetDriverFileHandle(HANDLE printer, bool for_writing);
 
 // GetDriverFileSize: the .PDF data file's size; kNoFileSize when it cannot
 // be found or is not a regular file (or does not fit a DWORD).

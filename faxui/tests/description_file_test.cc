@@ -84,6 +84,12 @@ TEST(DescriptionFileTest, DamagedHeadersAreUnreadable) {
       {"an offset field outside the record",
        [main_at](auto& b) { db::Put32(b, main_at + 200, 0x10000); }},
       {"block outside the record", [main_at](auto& b) { db::Put16(b, main_at + 146, 9); }},
+      // 0x8000 x 0x8000 x 32 is 2^35: 0 in 32 bits, were it not bounded.
+      {"n beyond the record without a block",
+       [main_at](auto& b) {
+         db::Put16(b, main_at + 146, 0x8000);
+         db::Put32(b, main_at + 148, 0);
+       }},
       {"block offset past the record's end",
        [main_at](auto& b) { db::Put32(b, main_at + 148, db::kMainFields + 1); }},
   };
@@ -110,6 +116,11 @@ TEST(DescriptionFileTest, DamagedFontTablesReadNoRecord) {
       {"negative count", [count_at](auto& b, std::size_t) { db::Put16(b, count_at, 0xFFFF); }},
       {"entries falling", [](auto& b, std::size_t t) { db::Put32(b, t + 8, 30); }},
       {"last entry past the file", [](auto& b, std::size_t t) { db::Put32(b, t + 8, 0xFFFFFF00); }},
+      {"records of no bytes",
+       [](auto& b, std::size_t t) {
+         db::Put32(b, t + 4, 0);
+         db::Put32(b, t + 8, 0);
+       }},
       {"table past the file", [](auto& b, std::size_t) { db::Put32(b, 32, 0xFFFFFFF0); }},
       {"base past the file", [](auto& b, std::size_t) { db::Put32(b, 36, 0x7FFFFFFF); }},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -78,7 +79,7 @@ class WideFormsTest : public testing::Test {
 // A DEVMODEW-shaped block: dmSize and dmDriverExtra at 68 and 70, a pattern
 // elsewhere.
 std::vector<BYTE> DevMode(WORD size, WORD extra) {
-  std::vector<BYTE> bytes(std::size_t{size} + extra);
+  std::vector<BYTE> bytes(std::max<std::size_t>(std::size_t{size} + extra, 72));
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7 + 1);
   std::memcpy(bytes.data() + 68, &size, 2);
   std::memcpy(bytes.data() + 70, &extra, 2);
