@@ -175,6 +175,19 @@ TEST_F(DevModeTest, DescriptionFileDecidesCountsAndResult) {
   }
 }
 
+TEST_F(DevModeTest, PrinterWithoutDriverNameGetsTheFixedGuiName) {
+  HANDLE bare = nullptr;
+  ASSERT_TRUE(OpenPrinter("Fax Without Driver", &bare, nullptr));
+  FaxDevMode whole;
+  // No driver: no description file either.
+  EXPECT_FALSE(BuildDefaultDevMode(bare, u"Fax Without Driver", &whole.dm, &whole.priv));
+  ClosePrinter(bare);
+  Bytes expected = ExpectedDefault(u"Fax Without Driver", u"Zelmarch GUI not initialized", 0, 0, 0);
+  std::memset(expected.data() + 220 + 604, 0, 640 + 256);
+  Put(expected, 220 + 8, 0, 4);
+  EXPECT_TRUE(SameBytes(Whole(whole.dm, whole.priv), expected));
+}
+
 TEST(DeviceNameTest, ServerPrefixAndLocalSuffixAreCutAndANulAlwaysFollows) {
   struct Case {
     const char16_t* printer;
