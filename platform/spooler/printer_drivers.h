@@ -14,7 +14,8 @@
 // driver has its name and version 3 and no files.
 //
 // Differences from Windows: one environment ("Windows NT x86", whatever the
-// caller names); levels 1 to 3 only; paths are UTF-8 with "/" separators.
+// caller names); levels 1 to 3 only (the W form: level 3 only); paths are
+// UTF-8 (UTF-16 in the W forms) with "/" separators.
 #pragma once
 
 #include "platform/spooler/spooler.h"
@@ -42,6 +43,18 @@ struct DRIVER_INFO_3A {
   LPSTR pMonitorName;
   LPSTR pDefaultDataType;
 };
+struct DRIVER_INFO_3W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;  // as DRIVER_INFO_3A's
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+};
 using DRIVER_INFO_1 = DRIVER_INFO_1A;
 using DRIVER_INFO_2 = DRIVER_INFO_2A;
 using DRIVER_INFO_3 = DRIVER_INFO_3A;
@@ -55,12 +68,19 @@ BOOL GetPrinterDriver(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buf
                       DWORD size, LPDWORD needed);
 BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer,
                        DWORD size, LPDWORD needed);
+// Level 3 (DRIVER_INFO_3W) with the same texts in UTF-16 and the same rules;
+// other levels fail with ERROR_INVALID_LEVEL.
+BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer,
+                       DWORD size, LPDWORD needed);
 
 // Level 1: the drivers' folder, the system folder's "spool/drivers/w32x86",
 // as a terminated text; `*needed` counts its bytes with the terminator.
 BOOL GetPrinterDriverDirectory(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer,
                                DWORD size, LPDWORD needed);
 BOOL GetPrinterDriverDirectoryA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer,
+                                DWORD size, LPDWORD needed);
+// The same folder in UTF-16; `*needed` counts bytes.
+BOOL GetPrinterDriverDirectoryW(LPCWSTR name, LPCWSTR environment, DWORD level, LPBYTE buffer,
                                 DWORD size, LPDWORD needed);
 
 inline constexpr DWORD ERROR_UNKNOWN_PRINTER_DRIVER = 1797;

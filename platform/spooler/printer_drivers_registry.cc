@@ -9,6 +9,7 @@
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/text.h"
 
 namespace mfd::spooler {
 namespace {
@@ -196,4 +197,109 @@ BOOL GetPrinterDriverDirectory(LPSTR, LPSTR, DWORD level, LPBYTE buffer, DWORD s
 BOOL GetPrinterDriverDirectoryA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer,
                                 DWORD size, LPDWORD needed) {
   return GetPrinterDriverDirectory(name, environment, level, buffer, size, needed);
+}
+
+namespace {
+
+// The texts of a narrow record as the W record carries them, packed behind
+// it (same order as Pack).
+class WidePacker {
+ public:
+  explicit WidePacker(LPBYTE buffer) : buffer_(buffer), at_(sizeof(DRIVER_INFO_3W)) {}
+  static std::size_t Bytes(const std::string& text) {
+    return (mfd::win32::Utf8ToUtf16(text).size() + 1) * sizeof(WCHAR);
+  }
+  LPWSTR Put(std::u16string text) {
+    text.push_back(u'\0');
+    auto* out = reinterpret_cast<LPWSTR>(buffer_ + at_);
+    std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+    at_ += text.size() * sizeof(WCHAR);
+    return out;
+  }
+
+ private:
+  LPBYTE buffer_;
+  std::size_t at_;
+};
+
+// The names of a NUL-separated list ended by an empty name, as one UTF-16
+// list of the same shape without its last terminator.
+std::u16string WideList(const char* list) {
+  std::u16string wide;
+  for (const char* name = list; *name != '\0'; name += std::strlen(name) + 1) {
+    wide += mfd::win32::Utf8ToUtf16(name);
+    wide.push_back(u'\0');
+  }
+  return wide;
+}
+
+}  // namespace
+
+BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR, DWORD level, LPBYTE buffer, DWORD size,
+                       LPDWORD needed) {
+  if (needed == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *needed = 0;
+  if (level != 3) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  DWORD narrow_size = 0;
+  if (!GetPrinterDriver(printer, nullptr, 3, nullptr, 0, &narrow_size) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    return FALSE;
+  }
+  std::vector<BYTE> narrow(narrow_size);
+  if (!GetPrinterDriver(printer, nullptr, 3, narrow.data(), narrow_size, &narrow_size)) {
+    return FALSE;
+  }
+  const auto& info = *reinterpret_cast<const DRIVER_INFO_3A*>(narrow.data());
+  const std::u16string dependents = WideList(info.pDependentFiles);
+  const char* texts[] = {info.pName,       info.pEnvironment, info.pDriverPath,
+                         info.pDataFile,   info.pConfigFile,  info.pHelpFile,
+                         info.pMonitorName, info.pDefaultDataType};
+  std::size_t bytes = sizeof(DRIVER_INFO_3W) + (dependents.size() + 1) * sizeof(WCHAR);
+  for (const char* text : texts) bytes += WidePacker::Bytes(text);
+  *needed = static_cast<DWORD>(bytes);
+  if (buffer == nullptr || size < *needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* wide = reinterpret_cast<DRIVER_INFO_3W*>(buffer);
+  std::memset(wide, 0, sizeof *wide);
+  WidePacker packer(buffer);
+  using mfd::win32::Utf8ToUtf16;
+  wide->cVersion = info.cVersion;
+  wide->pName = packer.Put(Utf8ToUtf16(info.pName));
+  wide->pEnvironment = packer.Put(Utf8ToUtf16(info.pEnvironment));
+  wide->pDriverPath = packer.Put(Utf8ToUtf16(info.pDriverPath));
+  wide->pDataFile = packer.Put(Utf8ToUtf16(info.pDataFile));
+  wide->pConfigFile = packer.Put(Utf8ToUtf16(info.pConfigFile));
+  wide->pHelpFile = packer.Put(Utf8ToUtf16(info.pHelpFile));
+  wide->pDependentFiles = packer.Put(dependents);
+  wide->pMonitorName = packer.Put(Utf8ToUtf16(info.pMonitorName));
+  wide->pDefaultDataType = packer.Put(Utf8ToUtf16(info.pDefaultDataType));
+  return TRUE;
+}
+
+BOOL GetPrinterDriverDirectoryW(LPCWSTR, LPCWSTR, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed) {
+  if (needed == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  const std::u16string folder = mfd::win32::Utf8ToUtf16(mfd::spooler::DriverFolder());
+  *needed = static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR));
+  if (buffer == nullptr || size < *needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(buffer, folder.c_str(), *needed);
+  return TRUE;
 }

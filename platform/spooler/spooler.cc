@@ -8,6 +8,11 @@
 #include "platform/spooler/spooler.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <type_traits>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -20,6 +25,7 @@
 #include "platform/spooler/ports.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -28,67 +34,129 @@ using mfd::spooler::MergedPrinter;
 using mfd::spooler::Printer;
 
 // Packs records of type Record into a caller's buffer: records at the
-// front, texts from the back.
+// front, then blobs (8-byte aligned), texts (narrow or UTF-16) from the back.
 template <typename Record>
 class Packer {
  public:
   explicit Packer(std::size_t count) : count_(count) {}
 
-  // Bytes needed for the records and these texts.
-  void CountText(const std::string& text) { text_bytes_ += text.size() + 1; }
+  // Bytes needed for the records, these blobs and these texts.
+  template <typename Char>
+  void CountText(const std::basic_string<Char>& text) {
+    text_bytes_ += (text.size() + 1) * sizeof(Char);
+  }
+  void CountBlob(std::size_t bytes) { blob_bytes_ += RoundUp(bytes); }
   DWORD Needed() const {
-    return static_cast<DWORD>(count_ * sizeof(Record) + text_bytes_);
+    return static_cast<DWORD>(count_ * sizeof(Record) + blob_bytes_ + text_bytes_);
   }
 
   void Begin(LPBYTE buffer) {
     buffer_ = buffer;
-    text_at_ = count_ * sizeof(Record) + text_bytes_;
+    blob_at_ = count_ * sizeof(Record);
+    text_at_ = blob_at_ + blob_bytes_ + text_bytes_;
   }
   Record* At(std::size_t i) { return reinterpret_cast<Record*>(buffer_) + i; }
-  LPSTR Put(const std::string& text) {
-    text_at_ -= text.size() + 1;
-    char* out = reinterpret_cast<char*>(buffer_ + text_at_);
-    std::memcpy(out, text.c_str(), text.size() + 1);
+  template <typename Char>
+  Char* Put(const std::basic_string<Char>& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(Char);
+    text_at_ -= bytes;
+    std::memcpy(buffer_ + text_at_, text.c_str(), bytes);
+    return reinterpret_cast<Char*>(buffer_ + text_at_);
+  }
+  void* PutBlob(std::span<const BYTE> bytes) {
+    BYTE* out = buffer_ + blob_at_;
+    std::memcpy(out, bytes.data(), bytes.size());
+    blob_at_ += RoundUp(bytes.size());
     return out;
   }
 
  private:
+  static std::size_t RoundUp(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
+
   std::size_t count_;
   std::size_t text_bytes_ = 0;
+  std::size_t blob_bytes_ = 0;
   LPBYTE buffer_ = nullptr;
+  std::size_t blob_at_ = 0;
   std::size_t text_at_ = 0;
 };
 
-void CountPrinter(Packer<PRINTER_INFO_2A>& packer, const MergedPrinter& merged) {
-  const Printer& p = merged.printer;
-  for (const std::string* text : {&p.server, &p.name, &p.share, &p.port, &p.driver, &p.comment,
-                                  &p.location, &p.separator, &p.processor, &p.datatype,
-                                  &p.parameters}) {
-    packer.CountText(*text);
-  }
+// The DEVMODE kept in the printer's key (see spooler.h), if any.
+std::optional<std::vector<BYTE>> StoredDevMode(const MergedPrinter& printer) {
+  HKEY root = nullptr;
+  const std::string path = mfd::spooler::PrinterKeyPath(printer, &root);
+  if (path.empty()) return std::nullopt;
+  const Key key = Key::Open(root, path, KEY_QUERY_VALUE);
+  if (!key) return std::nullopt;
+  return key.GetBinary(mfd::spooler::kDevModeValue);
 }
 
-void PutPrinter(Packer<PRINTER_INFO_2A>& packer, std::size_t i, const MergedPrinter& merged) {
+// A printer as a record carries it: its texts in field order, in the
+// record's character type, and its DEVMODE (GetPrinter only).
+template <typename Char>
+struct PrinterItem {
+  std::array<std::basic_string<Char>, 11> texts;
+  const Printer* printer = nullptr;
+  std::optional<std::vector<BYTE>> devmode;
+};
+
+template <typename Char>
+PrinterItem<Char> MakeItem(const MergedPrinter& merged, bool with_devmode) {
   const Printer& p = merged.printer;
-  PRINTER_INFO_2A* info = packer.At(i);
+  PrinterItem<Char> item;
+  item.printer = &p;
+  const std::array<const std::string*, 11> texts = {
+      &p.server, &p.name, &p.share, &p.port, &p.driver, &p.comment,
+      &p.location, &p.separator, &p.processor, &p.datatype, &p.parameters};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if constexpr (std::is_same_v<Char, char>) {
+      item.texts[i] = *texts[i];
+    } else {
+      item.texts[i] = mfd::win32::Utf8ToUtf16(*texts[i]);
+    }
+  }
+  if (with_devmode) item.devmode = StoredDevMode(merged);
+  return item;
+}
+
+template <typename Record, typename Char>
+void CountPrinter(Packer<Record>& packer, const PrinterItem<Char>& item) {
+  for (const auto& text : item.texts) packer.CountText(text);
+  if (item.devmode) packer.CountBlob(item.devmode->size());
+}
+
+template <typename Record, typename Char>
+void PutPrinter(Packer<Record>& packer, std::size_t i, const PrinterItem<Char>& item) {
+  const Printer& p = *item.printer;
+  Record* info = packer.At(i);
   std::memset(info, 0, sizeof *info);
-  info->pServerName = packer.Put(p.server);
-  info->pPrinterName = packer.Put(p.name);
-  info->pShareName = packer.Put(p.share);
-  info->pPortName = packer.Put(p.port);
-  info->pDriverName = packer.Put(p.driver);
-  info->pComment = packer.Put(p.comment);
-  info->pLocation = packer.Put(p.location);
-  info->pSepFile = packer.Put(p.separator);
-  info->pPrintProcessor = packer.Put(p.processor);
-  info->pDatatype = packer.Put(p.datatype);
-  info->pParameters = packer.Put(p.parameters);
+  if (item.devmode) info->pDevMode = packer.PutBlob(*item.devmode);
+  info->pServerName = packer.Put(item.texts[0]);
+  info->pPrinterName = packer.Put(item.texts[1]);
+  info->pShareName = packer.Put(item.texts[2]);
+  info->pPortName = packer.Put(item.texts[3]);
+  info->pDriverName = packer.Put(item.texts[4]);
+  info->pComment = packer.Put(item.texts[5]);
+  info->pLocation = packer.Put(item.texts[6]);
+  info->pSepFile = packer.Put(item.texts[7]);
+  info->pPrintProcessor = packer.Put(item.texts[8]);
+  info->pDatatype = packer.Put(item.texts[9]);
+  info->pParameters = packer.Put(item.texts[10]);
   info->Attributes = p.attributes;
   info->Priority = p.priority;
   info->DefaultPriority = p.default_priority;
   info->StartTime = p.start_time;
   info->UntilTime = p.until_time;
   info->Status = p.status;
+}
+
+template <typename Record, typename Char>
+std::vector<PrinterItem<Char>> MakeItems(const std::vector<MergedPrinter>& printers,
+                                         bool with_devmode) {
+  std::vector<PrinterItem<Char>> items;
+  items.reserve(printers.size());
+  for (const MergedPrinter& p : printers) items.push_back(MakeItem<Char>(p, with_devmode));
+  return items;
 }
 
 // Common tail of the Enum* and Get* calls: size check, then packing.
@@ -141,6 +209,36 @@ Key PrinterDataKey(std::string_view name, bool create, std::string_view subkey) 
   return create ? Key::Create(root, path) : Key::Open(root, path, KEY_QUERY_VALUE);
 }
 
+// GetPrinter at level 2 in either character type.
+template <typename Record, typename Char>
+BOOL GetPrinterRecord(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  std::string name;
+  if (!HandleName(printer, &name)) return FALSE;
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  std::optional<MergedPrinter> found = mfd::spooler::FindMergedPrinter(name);
+  if (!found) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);  // deleted since it was opened
+    return FALSE;
+  }
+  const std::vector<MergedPrinter> printers{std::move(*found)};
+  return Deliver<Record>(MakeItems<Record, Char>(printers, true), buffer, size, needed, nullptr,
+                         CountPrinter<Record, Char>, PutPrinter<Record, Char>);
+}
+
+// The bytes of a DEVMODEW (dmSize + dmDriverExtra); nullopt when dmSize does
+// not even cover the header up to dmDriverExtra.
+std::optional<std::size_t> DevModeBytes(const void* devmode) {
+  constexpr std::size_t kSizeOffset = 68;  // dmSize, then dmDriverExtra
+  constexpr std::size_t kHeaderBytes = 72;
+  WORD sizes[2];
+  std::memcpy(sizes, static_cast<const BYTE*>(devmode) + kSizeOffset, sizeof sizes);
+  if (sizes[0] < kHeaderBytes) return std::nullopt;
+  return std::size_t{sizes[0]} + sizes[1];
+}
+
 }  // namespace
 
 BOOL EnumPrinters(DWORD flags, LPSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
@@ -149,8 +247,10 @@ BOOL EnumPrinters(DWORD flags, LPSTR, DWORD level, LPBYTE buffer, DWORD size, LP
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  return Deliver<PRINTER_INFO_2A>(mfd::spooler::ReadMergedPrinters(flags).printers, buffer,
-                                  size, needed, returned, CountPrinter, PutPrinter);
+  const std::vector<MergedPrinter> printers = mfd::spooler::ReadMergedPrinters(flags).printers;
+  return Deliver<PRINTER_INFO_2A>(MakeItems<PRINTER_INFO_2A, char>(printers, false), buffer,
+                                  size, needed, returned, CountPrinter<PRINTER_INFO_2A, char>,
+                                  PutPrinter<PRINTER_INFO_2A, char>);
 }
 
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size,
@@ -178,24 +278,57 @@ BOOL OpenPrinterA(LPCSTR name, HANDLE* printer, void* defaults) {
   return OpenPrinter(name, printer, defaults);
 }
 
+BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, void* defaults) {
+  if (name == nullptr) return OpenPrinter(nullptr, printer, defaults);
+  return OpenPrinter(mfd::win32::Utf16ToUtf8(name).c_str(), printer, defaults);
+}
+
 BOOL GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetPrinterRecord<PRINTER_INFO_2A, char>(printer, level, buffer, size, needed);
+}
+
+BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetPrinter(printer, level, buffer, size, needed);
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetPrinterRecord<PRINTER_INFO_2W, char16_t>(printer, level, buffer, size, needed);
+}
+
+BOOL SetPrinter(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  // pDevMode sits at the same place in both records.
+  static_assert(offsetof(PRINTER_INFO_2A, pDevMode) == offsetof(PRINTER_INFO_2W, pDevMode));
   std::string name;
   if (!HandleName(printer, &name)) return FALSE;
   if (level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  std::optional<MergedPrinter> found = mfd::spooler::FindMergedPrinter(name);
-  if (!found) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);  // deleted since it was opened
+  if (info == nullptr || command != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return Deliver<PRINTER_INFO_2A>(std::vector<MergedPrinter>{std::move(*found)}, buffer, size,
-                                  needed, nullptr, CountPrinter, PutPrinter);
+  const void* devmode = reinterpret_cast<const PRINTER_INFO_2A*>(info)->pDevMode;
+  if (devmode == nullptr) return TRUE;
+  const std::optional<std::size_t> bytes = DevModeBytes(devmode);
+  if (!bytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!mfd::spooler::SetPrinterDevMode(
+          name, std::span<const BYTE>(static_cast<const BYTE*>(devmode), *bytes))) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  return TRUE;
 }
 
-BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-  return GetPrinter(printer, level, buffer, size, needed);
+BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  return SetPrinter(printer, level, info, command);
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  return SetPrinter(printer, level, info, command);
 }
 
 BOOL ClosePrinter(HANDLE printer) {
@@ -275,6 +408,36 @@ DWORD SetPrinterDataA(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data,
   return SetPrinterData(printer, value_name, type, data, size);
 }
 
+DWORD GetPrinterDataW(HANDLE printer, LPCWSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
+                      LPDWORD needed) {
+  std::string name;
+  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
+  if (value_name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
+  Key key = PrinterDataKey(name, false, mfd::spooler::kPrinterDataKey);
+  if (!key) return ERROR_FILE_NOT_FOUND;
+  DWORD value_type = REG_NONE;
+  DWORD value_size = 0;
+  LONG status = RegQueryValueExW(key.get(), value_name, nullptr, &value_type, nullptr, &value_size);
+  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+  *needed = value_size;
+  if (data == nullptr || size < value_size) return ERROR_MORE_DATA;
+  status = RegQueryValueExW(key.get(), value_name, nullptr, &value_type, data, &value_size);
+  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+  if (type != nullptr) *type = value_type;
+  *needed = value_size;
+  return ERROR_SUCCESS;
+}
+
+DWORD SetPrinterDataW(HANDLE printer, LPCWSTR value_name, DWORD type, const BYTE* data,
+                      DWORD size) {
+  std::string name;
+  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
+  if (value_name == nullptr || (data == nullptr && size > 0)) return ERROR_INVALID_PARAMETER;
+  Key key = PrinterDataKey(name, true, mfd::spooler::kPrinterDataKey);
+  if (!key) return ERROR_INVALID_PRINTER_NAME;
+  return static_cast<DWORD>(RegSetValueExW(key.get(), value_name, 0, type, data, size));
+}
+
 namespace mfd::spooler {
 
 std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count, DWORD limit) {
@@ -282,12 +445,13 @@ std::optional<std::vector<BYTE>> EnumPrinterRecords(DWORD flags, DWORD* count, D
   // would read them all a second time).
   *count = 0;
   const std::vector<MergedPrinter> printers = ReadMergedPrinters(flags).printers;
-  Packer<PRINTER_INFO_2A> packer(printers.size());
-  for (const MergedPrinter& p : printers) CountPrinter(packer, p);
+  const auto items = MakeItems<PRINTER_INFO_2A, char>(printers, false);
+  Packer<PRINTER_INFO_2A> packer(items.size());
+  for (const auto& item : items) CountPrinter(packer, item);
   if (packer.Needed() > limit) return std::nullopt;
   std::vector<BYTE> buffer(packer.Needed());
   packer.Begin(buffer.data());
-  for (std::size_t i = 0; i < printers.size(); ++i) PutPrinter(packer, i, printers[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) PutPrinter(packer, i, items[i]);
   *count = static_cast<DWORD>(printers.size());
   return buffer;
 }

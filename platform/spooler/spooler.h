@@ -32,15 +32,18 @@
 // - Ports: see ports.h.
 //
 // Differences from Windows: no spooler service, jobs, forms or drivers
-// (print jobs are not sent through this layer); pDevMode and
-// pSecurityDescriptor are null; local printers and connections are each
+// (print jobs are not sent through this layer); pSecurityDescriptor is null,
+// and so is pDevMode but in GetPrinter's record; local printers and connections are each
 // sorted by name without regard to case; only levels named below are
 // supported (others fail with ERROR_INVALID_LEVEL). PRINTER_ENUM_LOCAL gives
 // local printers only (their Attributes always carry
 // PRINTER_ATTRIBUTE_LOCAL), PRINTER_ENUM_CONNECTIONS the connections
 // (always PRINTER_ATTRIBUTE_NETWORK); PRINTER_ENUM_NETWORK, _REMOTE and
 // _SHARED find nothing, since there is no network browse list. Texts are
-// UTF-8. Each call reads both sources afresh; a CUPS server that does not
+// UTF-8 (UTF-16 in the W forms). A printer keeps one DEVMODE, a DEVMODEW
+// (the only form its users write), which the narrow and the wide calls both
+// hand over and store as it is: there is no DEVMODEA conversion. Each call
+// reads both sources afresh; a CUPS server that does not
 // answer, or drips its answer, holds a call up for at most 5 s.
 #pragma once
 
@@ -105,6 +108,30 @@ struct PRINTER_INFO_2A {
 using PRINTER_INFO_2 = PRINTER_INFO_2A;
 using PPRINTER_INFO_2A = PRINTER_INFO_2A*;
 
+struct PRINTER_INFO_2W {
+  LPWSTR pServerName;
+  LPWSTR pPrinterName;
+  LPWSTR pShareName;
+  LPWSTR pPortName;
+  LPWSTR pDriverName;
+  LPWSTR pComment;
+  LPWSTR pLocation;
+  void* pDevMode;
+  LPWSTR pSepFile;
+  LPWSTR pPrintProcessor;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  void* pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+};
+
 struct PORT_INFO_1A {
   LPSTR pName;
 };
@@ -126,10 +153,26 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
 // there is none; `defaults` is ignored.
 BOOL OpenPrinter(LPCSTR name, HANDLE* printer, void* defaults);
 BOOL OpenPrinterA(LPCSTR name, HANDLE* printer, void* defaults);
+BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, void* defaults);
 // Level 2 only, with the buffer rules of EnumPrinters for one record. The
 // record is read when GetPrinter is called, not when the printer was opened.
+// pDevMode points at a copy of the printer's DEVMODE (see the top) inside
+// `buffer`, 8-byte aligned, or is null when the printer has none.
 BOOL GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 2 only (PRINTER_INFO_2A or _2W at `info`), `command` 0: stores the
+// record's pDevMode, a DEVMODEW of dmSize + dmDriverExtra bytes, as the
+// printer's DEVMODE; a null pDevMode keeps the one it has. The record's
+// other fields are not written (the printers' descriptions are the .reg
+// files' and the print service's). FALSE with ERROR_INVALID_LEVEL for
+// another level, ERROR_INVALID_PARAMETER for a null record, a command or a
+// dmSize below the DEVMODEW header (72 bytes), ERROR_INVALID_HANDLE for a
+// handle OpenPrinter did not give, ERROR_INVALID_PRINTER_NAME when the
+// printer is gone or its DEVMODE cannot be written.
+BOOL SetPrinter(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // FALSE with ERROR_INVALID_HANDLE for a handle OpenPrinter did not give.
 BOOL ClosePrinter(HANDLE printer);
 
@@ -153,6 +196,14 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE dat
 // REG_MULTI_SZ...), creating the keys when missing.
 DWORD SetPrinterData(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size);
 DWORD SetPrinterDataA(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size);
+// The same over UTF-16 names and texts: REG_SZ, REG_EXPAND_SZ and
+// REG_MULTI_SZ data is UTF-16 and sizes count its bytes (terminators
+// included); other types are bytes as they are. The value is the one the
+// narrow calls read and write.
+DWORD GetPrinterDataW(HANDLE printer, LPCWSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
+                      LPDWORD needed);
+DWORD SetPrinterDataW(HANDLE printer, LPCWSTR value_name, DWORD type, const BYTE* data,
+                      DWORD size);
 
 namespace mfd::spooler {
 

@@ -1,0 +1,17 @@
+// The driver user interface's exports the spooler binds by name.
+
+#include "faxui/convert_devmode.h"
+#include "platform/base/export.h"
+#include "platform/win32/boundary.h"
+#include "platform/win32/error.h"
+
+extern "C" {
+
+MFD_EXPORT BOOL DrvConvertDevMode(LPCWSTR printer_name, mfd::faxui::DEVMODEW* input,
+                                  mfd::faxui::DEVMODEW* output, LONG* size, DWORD) {
+  return mfd::Guard("DrvConvertDevMode", FALSE, [&] {
+    return mfd::faxui::ConvertDevMode(printer_name, input, output, size);
+  });
+}
+
+}  // extern "C"
