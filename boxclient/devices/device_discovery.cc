@@ -19,7 +19,7 @@ constexpr UINT kLocalDiscoveryTitle = 359;
 constexpr UINT kNetworkDiscoveryTitle = 360;
 constexpr UINT kDiscoveryOpenText = 361;
 constexpr UINT kServerMissingText = 149;
-constexpr UINT kCaptionText = 355;
+constexpr UINT kDiscoveryCaptionText = 355;
 
 // OleInitialize for the operation's duration, undone only when it succeeded.
 class ScopedOle {
@@ -44,7 +44,7 @@ bool DiscoveryDialogOpen(HMODULE language) {
 }
 
 void ShowError(HMODULE language, UINT text, UINT type) {
-  MessageBox(nullptr, LoadLangText(text, language), LoadLangText(kCaptionText, language).c_str(),
+  MessageBox(nullptr, LoadLangText(text, language), LoadLangText(kDiscoveryCaptionText, language).c_str(),
              type | MB_ICONERROR);
 }
 
