@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -14,7 +16,9 @@
 #include "boxclient/lang_text.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/help.h"
 #include "platform/ui/message_map.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/ui_test_support.h"
@@ -71,14 +75,14 @@ class PasswordDialogTest : public testing::Test {
   std::string Text(UINT id) const { return LoadLangText(id, language_); }
 
   // Runs the dialog under a parent window while `drive` works it.
-  Outcome Run(const std::function<void(HWND)>& drive) {
+  Outcome Run(const std::function<void(HWND)>& drive, int browser_mode = 0) {
     Outcome outcome;
     outcome.result = mfd::ui::test::RunUi<INT_PTR>(
         [&] {
           NoticeCounter parent;
           EXPECT_TRUE(parent.CreateEx(0, "BrowserStandIn", "Browser", WS_OVERLAPPEDWINDOW,
                                       RECT{0, 0, 400, 300}, nullptr, 0));
-          CSHLIBPasswordDialog dialog(&parent, &back_end_);
+          CSHLIBPasswordDialog dialog(&parent, &back_end_, browser_mode);
           const INT_PTR result = dialog.DoModal();
           outcome.notices = parent.notices;
           outcome.notice_wparam = parent.last_wparam;
@@ -222,6 +226,41 @@ TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
       EXPECT_EQ(outcome.notice_wparam, 3u);
     }
     EXPECT_EQ(back_end_.selection().password, c.selection_password);
+  }
+}
+
+TEST_F(PasswordDialogTest, F1OpensTheHelpOfTheBrowsersMode) {
+  char windows[4096] = {};
+  GetWindowsDirectory(windows, sizeof windows);
+  char language_path[4096] = {};
+  GetModuleFileName(language_, language_path, sizeof language_path);
+  const std::string beside_language =
+      std::filesystem::path(language_path).parent_path().string() + "/" + Text(348);
+  const struct {
+    int mode;
+    std::string file;
+  } cases[] = {
+      {1, std::string(windows) + "/twain_32/qsrscan/" + Text(348)},
+      {0, beside_language},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ClearRecordedHelpCalls();
+    Run(
+        [&](HWND hwnd) {
+          EXPECT_OK(automation::PressKey(hwnd, kIdPasswordEdit, VK_F1));
+          // No help file is installed here: the viewer's stand-in says so.
+          auto box = automation::AnswerMessageBox(IDOK, 10s);
+          ASSERT_OK(box);
+          EXPECT_EQ(box->caption, kHelpMissingCaption);
+          EXPECT_OK(automation::Click(hwnd, IDCANCEL));
+        },
+        c.mode);
+    const std::vector<HelpCall> calls = RecordedHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].file, c.file);
+    EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(calls[0].data, 0x3000u);
   }
 }
 
