@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui_types.h"
 #include "platform/win32/types.h"
 
 inline constexpr char kDeviceListKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\Twain";

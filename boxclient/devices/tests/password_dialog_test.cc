@@ -188,6 +188,9 @@ TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
       {"another fatal code keeps it open and tells the browser", kProtectedBox, "secret", 1225u,
        IDCANCEL, 317u, 1, "before"},
   };
+  // Traces on: no password may reach them.
+  setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     back_end_.selection().box = c.box;
@@ -226,6 +229,11 @@ TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
       EXPECT_EQ(outcome.notice_wparam, 3u);
     }
     EXPECT_EQ(back_end_.selection().password, c.selection_password);
+  }
+  const std::string traces = testing::internal::GetCapturedStderr();
+  unsetenv("TRACE");
+  for (const char* password : {"secret", "wrong"}) {
+    EXPECT_EQ(traces.find(password), std::string::npos) << password << " traced:\n" << traces;
   }
 }
 
