@@ -44,8 +44,8 @@ bool DiscoveryDialogOpen(HMODULE language) {
 }
 
 void ShowError(HMODULE language, UINT text, UINT type) {
-  MessageBox(nullptr, LoadLangText(text, language), LoadLangText(kDiscoveryCaptionText, language).c_str(),
-             type | MB_ICONERROR);
+  const std::string caption = LoadLangText(kDiscoveryCaptionText, language);
+  MessageBox(nullptr, LoadLangText(text, language), caption.c_str(), type | MB_ICONERROR);
 }
 
 // The running server's object, asked by the interface id as the server's

@@ -43,8 +43,9 @@ CSHLIBMfpList::~CSHLIBMfpList() {
 }
 
 const MessageMap* CSHLIBMfpList::GetMessageMap() const {
-  static const MessageMap map = MessageMapBuilder<CSHLIBMfpList>(CDialog::GetMessageMap())
-                                    .OnNotify(NM_SETFOCUS, kIdDeviceList, &CSHLIBMfpList::OnListFocus);
+  static const MessageMap map =
+      MessageMapBuilder<CSHLIBMfpList>(CDialog::GetMessageMap())
+          .OnNotify(NM_SETFOCUS, kIdDeviceList, &CSHLIBMfpList::OnListFocus);
   return &map;
 }
 

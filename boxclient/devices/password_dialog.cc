@@ -77,7 +77,9 @@ BOOL CSHLIBPasswordDialog::OnInitDialog() {
                   {IDCANCEL, kPasswordCancelText},
                   {kIdPasswordPrompt, kPromptText},
                   {kIdPasswordLabel, kLabelText}};
-    for (const auto& label : labels) SetDlgItemText(label.control, LoadLangText(label.text, language_));
+    for (const auto& label : labels) {
+      SetDlgItemText(label.control, LoadLangText(label.text, language_));
+    }
     edit()->LimitText(kPasswordLimit);
   }
   ok_button()->EnableWindow(FALSE);

@@ -97,7 +97,9 @@ TEST_F(MfpListDialogTest, ColumnsRowsAndLayout) {
       EXPECT_EQ((*headers)[i].text, Text(expected[i].first));
       EXPECT_EQ((*headers)[i].width, expected[i].second) << "column " << i;
     }
-    for (int row = 0; row < 3; ++row) rows.push_back(automation::GetRow(hwnd, kIdDeviceList, row).value());
+    for (int row = 0; row < 3; ++row) {
+      rows.push_back(automation::GetRow(hwnd, kIdDeviceList, row).value());
+    }
     EXPECT_EQ(automation::GetSelection(hwnd, kIdDeviceList).value(), 1) << "the current device";
     EXPECT_EQ(automation::GetWindowText(hwnd).value(), Text(328));
     EXPECT_EQ(automation::GetText(hwnd, IDOK).value(), Text(10));
