@@ -133,6 +133,20 @@ inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 inline constexpr WORD DC_HASDEFID = 0x534B;
 
+// The payload of WM_HELP (lParam, valid for the call). F1 sends it to the
+// focused window (the window whose key-down it is) for that window itself;
+// a window that does not handle it passes it on to its parent, up to the
+// top-level window, which answers FALSE when it does not handle it either.
+inline constexpr int HELPINFO_WINDOW = 0x0001;
+struct HELPINFO {
+  UINT cbSize = sizeof(HELPINFO);
+  int iContextType = HELPINFO_WINDOW;
+  int iCtrlId = 0;
+  HWND hItemHandle = nullptr;
+  DWORD_PTR dwContextId = 0;
+  POINT MousePos{};
+};
+
 // Header of every WM_NOTIFY payload.
 struct NMHDR {
   HWND hwndFrom = nullptr;

@@ -661,6 +661,18 @@ LRESULT CWnd::Default() {
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (core_ == nullptr) return 0;
+  // Help before any control's own key handling (messages.h, HELPINFO).
+  if (message == WM_KEYDOWN && wparam == VK_F1) {
+    HELPINFO help;
+    help.iCtrlId = GetDlgCtrlID();
+    help.hItemHandle = m_hWnd;
+    SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    return 0;
+  }
+  if (message == WM_HELP) {
+    CWnd* parent = GetParent();
+    return parent != nullptr ? parent->SendMessage(WM_HELP, wparam, lparam) : FALSE;
+  }
   LRESULT result = 0;
   if (core_->state != nullptr &&
       core_->state->DefaultProc(*this, message, wparam, lparam, &result)) {

@@ -99,6 +99,11 @@ class EditState final : public ControlState {
         if (wparam != 0) *reinterpret_cast<DWORD*>(wparam) = static_cast<DWORD>(sel_start);
         if (lparam != 0) *reinterpret_cast<DWORD*>(lparam) = static_cast<DWORD>(sel_end);
         return true;
+      case EM_SCROLLCARET:
+        // The model keeps no scroll position: the backend shows the caret.
+        self.NotifyChanged(mfd::ui::WindowChange::kSelection);
+        *result = TRUE;
+        return true;
       case EM_REPLACESEL:
         Replace(self, lparam != 0 ? reinterpret_cast<const char*>(lparam) : "", false);
         *result = 0;

@@ -1,6 +1,7 @@
 // Edit boxes, in place of the "Edit" window class and the framework's CEdit:
 // plain, password (ES_PASSWORD), numeric (ES_NUMBER), limited length
-// (EM_LIMITTEXT) and read-only (ES_READONLY) boxes.
+// (EM_LIMITTEXT) and read-only (ES_READONLY) boxes. EM_SCROLLCARET answers
+// TRUE and has the backend bring the caret into view.
 //
 // Typing (WM_CHAR, as automation and a backend send it) replaces the
 // selection; a read-only or disabled box, a non-digit in a numeric box and a
@@ -36,6 +37,7 @@ inline constexpr DWORD ES_NUMBER = 0x2000;
 
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;
 inline constexpr UINT EM_GETMODIFY = 0x00B8;
 inline constexpr UINT EM_SETMODIFY = 0x00B9;
 inline constexpr UINT EM_REPLACESEL = 0x00C2;

@@ -359,4 +359,103 @@ TEST(DialogKeys, AltKeysReachPreTranslationBeforeTheMnemonics) {
   EXPECT_EQ(dlg.seen, (std::vector<std::string>{"down A", "down C", "char c"}));
 }
 
+// F1: WM_HELP for the focused control, passed up through its page to the
+// dialog until a window handles it.
+constexpr UINT kHelpDialog = 310;
+constexpr UINT kHelpPage = 311;
+enum : int { kDialogEdit = 2101, kPageEdit = 2201, kPageFrame = 2200 };
+
+const ControlResource kHelpDialogControls[] = {
+    {.id = kDialogEdit, .class_name = "Edit", .x = 4, .y = 4, .cx = 80, .cy = 12,
+     .style = WS_VISIBLE | WS_TABSTOP},
+};
+const DialogResource kHelpDialogTemplate = {
+    .id = kHelpDialog, .caption = "Help host", .cx = 160, .cy = 90,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, .font_name = "MS Sans Serif",
+    .font_size = 8, .controls = kHelpDialogControls,
+    .control_count = std::size(kHelpDialogControls)};
+const ControlResource kHelpPageControls[] = {
+    {.id = kPageEdit, .class_name = "Edit", .x = 4, .y = 4, .cx = 80, .cy = 12,
+     .style = WS_VISIBLE | WS_TABSTOP},
+};
+const DialogResource kHelpPageTemplate = {
+    .id = kHelpPage, .x = 4, .y = 24, .cx = 120, .cy = 40, .style = WS_CHILD | WS_VISIBLE,
+    .font_name = "MS Sans Serif", .font_size = 8, .controls = kHelpPageControls,
+    .control_count = std::size(kHelpPageControls)};
+
+// Records "<window> <control id>" for each WM_HELP it handles.
+class CHelpPage : public CDialog {
+ public:
+  CHelpPage(bool handles, std::vector<std::string>* seen)
+      : CDialog(&kHelpPageTemplate), handles_(handles), seen_(seen) {}
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_HELP && handles_) {
+      seen_->push_back("page " + std::to_string(reinterpret_cast<HELPINFO*>(lparam)->iCtrlId));
+      return TRUE;
+    }
+    return CDialog::WindowProc(message, wparam, lparam);
+  }
+
+ private:
+  bool handles_;
+  std::vector<std::string>* seen_;
+};
+
+class CHelpDlg : public CDialog {
+ public:
+  CHelpDlg(bool handles, bool page_handles)
+      : CDialog(&kHelpDialogTemplate), handles_(handles), page_(page_handles, &seen) {}
+  std::vector<std::string> seen;
+  LRESULT help_answer = -1;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    page_.CreateIndirect(&kHelpPageTemplate, this);
+    page_.SetDlgCtrlID(kPageFrame);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_HELP && handles_) {
+      const auto* help = reinterpret_cast<HELPINFO*>(lparam);
+      EXPECT_EQ(help->cbSize, sizeof(HELPINFO));
+      EXPECT_EQ(help->iContextType, HELPINFO_WINDOW);
+      EXPECT_EQ(::GetDlgCtrlID(help->hItemHandle), help->iCtrlId);
+      seen.push_back("dialog " + std::to_string(help->iCtrlId));
+      return TRUE;
+    }
+    return CDialog::WindowProc(message, wparam, lparam);
+  }
+
+ private:
+  bool handles_;
+  CHelpPage page_;
+};
+
+TEST(DialogKeys, F1AsksTheFocusedWindowForHelpThenItsParents) {
+  const struct {
+    const char* what;
+    bool dialog_handles, page_handles;
+    int focus;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"a control of the dialog", true, false, kDialogEdit, {"dialog 2101"}},
+      {"a control of a page that does not handle it", true, false, kPageEdit, {"dialog 2201"}},
+      {"a page that handles it keeps it", true, true, kPageEdit, {"page 2201"}},
+      {"nobody handles it", false, false, kPageEdit, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHelpDlg dlg(c.dialog_handles, c.page_handles);
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForDialog(kHelpDialog);
+      ASSERT_OK(hwnd);
+      EXPECT_OK(automation::PressKey(*hwnd, c.focus, VK_F1));
+      EXPECT_OK(automation::Close(*hwnd));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.seen, c.seen);
+  }
+}
+
 }  // namespace dialog_keys_test
