@@ -10,6 +10,8 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/devices/device_dialog_resources.h"
+#include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "boxclient/shared_library_app.h"
@@ -19,6 +21,16 @@
 #include "platform/win32/memory.h"
 
 namespace {
+
+// The library's state is built at load in its fixed order (the back end and
+// the selection first, then the browser's device list) and torn down in
+// reverse at unload: function-local statics end in reverse order of their
+// building.
+const bool kStateBuilt = [] {
+  TheSelection();
+  TheDeviceList();
+  return true;
+}();
 
 CSharedLibraryApp theApp;
 
@@ -55,6 +67,26 @@ template <class T>
 const T* Table(std::span<const T> table, std::size_t* count) {
   *count = table.size();
   return table.data();
+}
+
+// The library's own resources followed by those of its device dialogs.
+template <class T>
+std::vector<T> Joined(std::span<const T> first, std::span<const T> second) {
+  std::vector<T> joined(first.begin(), first.end());
+  joined.insert(joined.end(), second.begin(), second.end());
+  return joined;
+}
+
+std::span<const DialogResource> AllDialogs() {
+  static const std::vector<DialogResource> dialogs =
+      Joined(mfd::boxlib::DialogTable(), DeviceDialogTable());
+  return dialogs;
+}
+
+std::span<const BitmapResource> AllBitmaps() {
+  static const std::vector<BitmapResource> bitmaps =
+      Joined(mfd::boxlib::BitmapTable(), DeviceBitmapTable());
+  return bitmaps;
 }
 
 }  // namespace
@@ -151,10 +183,10 @@ MFD_EXPORT int fnIsDoc() { return TheSelection().whole_document; }
 
 // The templates, bitmaps and clip of the library, found through its handle.
 MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
-  return Table(mfd::boxlib::DialogTable(), count);
+  return Table(AllDialogs(), count);
 }
 MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
-  return Table(mfd::boxlib::BitmapTable(), count);
+  return Table(AllBitmaps(), count);
 }
 MFD_EXPORT const AnimationResource* MfdAnimationTable(std::size_t* count) {
   return Table(mfd::boxlib::AnimationTable(), count);

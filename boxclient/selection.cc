@@ -21,7 +21,8 @@ class LibraryState {
   // 3. The wizard's text kept between its pages takes its place here.
   // 4. The selection: folder name, then document name.
   SHLIBSelectionState selection_;
-  // 5. The browser's device list takes its place here.
+  // 5. The browser's device list (TheDeviceList) comes next: boxlib.so
+  // builds it right after this state when it loads.
 };
 
 }  // namespace

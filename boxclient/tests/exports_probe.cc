@@ -33,6 +33,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/connection_dialog.h"
+#include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "platform/base/sanitizers.h"
@@ -165,6 +166,10 @@ void Library() {
   if (FindAnimationResource(mfd::boxlib::kDownloadClip, library) != nullptr) ++resources;
   if (FindDialogResource(mfd::boxlib::kAboutTemplate, library) != nullptr) ++resources;
   if (FindDialogResource(mfd::boxlib::kConnectingTemplate, library) != nullptr) ++resources;
+  // The device dialogs' templates and picture come with the library's own.
+  if (FindDialogResource(kDeviceListDialog, library) != nullptr) ++resources;
+  if (FindDialogResource(kPasswordDialog, library) != nullptr) ++resources;
+  if (FindBitmapResource(kDeviceBitmap, library) != nullptr) ++resources;
   Line("resources", resources);
   auto language = reinterpret_cast<HMODULE (*)()>(GetProcAddress(library, "fnSHLIBGetLoadLibrary"));
   auto total = reinterpret_cast<int (*)()>(GetProcAddress(library, "fnSHLIBGetTotalPages"));

@@ -184,9 +184,9 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
     const char* output;
   } rows[] = {
       {"withlanguage", true,
-       "exports 11\nresources 6\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 9\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
       {"nolanguage", false,
-       "exports 11\nresources 6\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 9\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
