@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
-#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "addressbook/viewer/tests/viewer_screen_fixture.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/assert_ok.h"
@@ -30,8 +29,6 @@ using mfd::ui::wx::WidgetView;
 // Runs of each sequence: before the bar was kept while open, a menu stuck
 // within the first two.
 constexpr int kRuns = 8;
-
-HWND Control(HWND window, int id) { return Controls(window, {id})[id].first; }
 
 // The text of the node the model has selected ("" for none).
 std::string SelectedNode(HWND window) {
@@ -90,25 +87,7 @@ testing::AssertionResult OpenFileWithTheMouse(HWND window) {
   return testing::AssertionSuccess();
 }
 
-class ViewerMenusScreenTest : public testing::Test {
- protected:
-  void SetUp() override {
-    UseVirtualDisplay();
-    if (HasFatalFailure()) return;
-    viewer_.emplace(false);
-    window_ = viewer_->get();
-    ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(window_).text));
-    tree_ = Control(window_, kIdTree);
-    ASSERT_NE(tree_, nullptr);
-    Shown(tree_);
-  }
-
-  Books books_;
-  std::optional<ViewerWindow> viewer_;  // once the display is up
-  HWND window_ = nullptr;
-  HWND tree_ = nullptr;
-};
+using ViewerMenusScreenTest = ViewerScreenTest;
 
 // Another book clicked changes the menu's states; the menu opened next
 // shows them, and once closed the window takes clicks again.

@@ -7,12 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
-#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "addressbook/viewer/tests/viewer_screen_fixture.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/assert_ok.h"
 
@@ -26,20 +25,7 @@ using mfd::ui::wx::WidgetView;
 // New Contact, the bar's first button: its tip and its status-bar help.
 constexpr UINT kNewContactTip = 53, kNewContactHelp = 262;
 
-class ViewerBarsScreenTest : public testing::Test {
- protected:
-  void SetUp() override {
-    UseVirtualDisplay();
-    if (HasFatalFailure()) return;
-    viewer_.emplace(false);
-    window_ = viewer_->get();
-    ASSERT_NE(window_, nullptr);
-    Shown(window_);
-  }
-
-  std::optional<ViewerWindow> viewer_;  // once the display is up
-  HWND window_ = nullptr;
-};
+using ViewerBarsScreenTest = ViewerScreenTest;
 
 TEST_F(ViewerBarsScreenTest, PointerOnAButtonShowsItsTipAndItsHelp) {
   // The private book enables New Contact.
