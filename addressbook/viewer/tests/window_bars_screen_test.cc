@@ -1,12 +1,15 @@
 // The viewer's bars and tree on the screen as a person reads them (the
 // rendering backend on a virtual display, the pointer moved by xdotool):
 // the pointer on a button brings its tool tip and its help in the status
-// bar, both from the language library; the tree's nodes show their icons.
+// bar, both from the language library; each button shows a picture of its
+// own; the tree's nodes show their icons.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,61 @@ TEST_F(ViewerBarsScreenTest, PointerOnAButtonShowsItsTipAndItsHelp) {
       << "the button's tool tip";
   EXPECT_TRUE(Eventually([&] { return StatusPane(window_, 0) == Text(kNewContactHelp); }))
       << "the status bar's help: " << StatusPane(window_, 0);
+}
+
+// What a button shows inside its picture's rectangle: true where a pixel is
+// off the button's ground (the rectangle's corner).
+std::vector<bool> ShapeAt(int x, int y, int width, int height) {
+  const std::vector<std::uint32_t> pixels = ScreenPixels(x, y, width, height);
+  std::vector<bool> shape;
+  if (pixels.empty()) return shape;
+  const auto channel = [](std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
+  for (const std::uint32_t pixel : pixels) {
+    int off = 0;
+    for (int shift : {0, 8, 16}) off += std::abs(channel(pixel, shift) - channel(pixels.front(), shift));
+    shape.push_back(off > 24);
+  }
+  return shape;
+}
+
+std::size_t Count(const std::vector<bool>& shape) {
+  return static_cast<std::size_t>(std::count(shape.begin(), shape.end(), true));
+}
+
+std::size_t Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) differing += a[i] != b[i] ? 1 : 0;
+  return differing;
+}
+
+// The eleven buttons are told apart by their pictures' shapes, not by a
+// shade alone: every two differ in many pixels, enabled or not.
+TEST_F(ViewerBarsScreenTest, EachButtonShowsAPictureOfItsOwn) {
+  constexpr int kButtons = 11, kWidth = 21, kHeight = 17;
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}, kViewerAnswers));
+  // The pointer off the bar: no button is lit.
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0"}).exit_code, 0);
+  const HWND bar = Controls(window_, {kIdToolBar})[kIdToolBar].first;
+  Shown(bar);
+  const auto all_placed = [](const WidgetView& w) {
+    return w.item_x.size() == kButtons && std::all_of(w.item_x.begin(), w.item_x.end(), [](int x) { return x >= 0; });
+  };
+  auto tools = WaitForWidget(bar, all_placed, mfd::test::kOnScreenWait);
+  ASSERT_TRUE(tools) << "the bar shows its buttons";
+  std::vector<std::vector<bool>> shapes;
+  EXPECT_TRUE(Eventually([&] {
+    shapes.clear();
+    for (const int middle : tools->item_x) {
+      const int left = tools->x + middle - kWidth / 2, top = tools->y + tools->height / 2 - kHeight / 2;
+      shapes.push_back(ShapeAt(left, top, kWidth, kHeight));
+    }
+    return std::all_of(shapes.begin(), shapes.end(), [](const auto& s) { return Count(s) >= 30; });
+  })) << "every button shows a picture";
+  for (std::size_t a = 0; a < shapes.size(); ++a) {
+    for (std::size_t b = a + 1; b < shapes.size(); ++b) {
+      EXPECT_GE(Differing(shapes[a], shapes[b]), 30u) << "buttons " << a << " and " << b << " look alike";
+    }
+  }
 }
 
 // The book icon's face, inside its dark frame (the viewer's icon resource).
