@@ -2,7 +2,8 @@
 // rendering backend on a virtual display, the pointer moved by xdotool):
 // the pointer on a button brings its tool tip and its help in the status
 // bar, both from the language library; each button shows a picture of its
-// own; the tree's nodes show their icons.
+// own; the tree's nodes show their icons; the bar between tree and list
+// drags with its line shown while held.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,43 @@ TEST_F(ViewerBarsScreenTest, TreeNodesShowTheirIcons) {
     const auto black = std::count(row.begin(), row.end(), 0u);
     return face >= 64 && black < 100;
   })) << "the root shows its icon";
+}
+
+// The tracker line's shade (the viewer's splitter).
+constexpr std::uint32_t kTrackerLine = 0x404040;
+
+int Xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return mfd::test::RunTool(command).exit_code;
+}
+
+// The bar held and moved right shows its line over the list; let go, the
+// tree ends where the line was.
+TEST_F(ViewerBarsScreenTest, DraggedBarMovesTheBoundaryWithItsLineShownWhileHeld) {
+  constexpr int kMove = 40;
+  const HWND list = Control(kIdList);
+  const WidgetView tree_before = Shown(tree_), list_before = Shown(list);
+  // The bar lies between the tree's right edge and the list's left edge.
+  const int bar_x = (tree_before.x + tree_before.width + list_before.x) / 2, y = tree_before.y + 60;
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x), std::to_string(y), "mousedown", "1"}), 0);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove / 2), std::to_string(y)}), 0);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove), std::to_string(y)}), 0);
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::uint32_t> line = ScreenPixels(bar_x + kMove, list_before.y + 10, 1, list_before.height - 20);
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](std::uint32_t p) { return p == kTrackerLine; });
+  })) << "the line shows over the list while the bar is held";
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  EXPECT_TRUE(WaitForWidget(
+      tree_, [&](const WidgetView& w) { return w.width == tree_before.width + kMove; }, mfd::test::kOnScreenWait))
+      << "the tree widens by the drag";
+  EXPECT_TRUE(WaitForWidget(
+      list, [&](const WidgetView& w) { return w.x == list_before.x + kMove; }, mfd::test::kOnScreenWait))
+      << "the list starts further right";
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::uint32_t> line = ScreenPixels(bar_x + kMove, list_before.y + 10, 1, list_before.height - 20);
+    return std::count(line.begin(), line.end(), kTrackerLine) == 0;
+  })) << "the line is gone";
 }
 
 }  // namespace window_bars_screen_test
