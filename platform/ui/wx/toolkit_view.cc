@@ -52,6 +52,10 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
     wxColour colour = rows != nullptr ? rows->RowColour(row) : list.GetTextColour();
     v->row_colours.push_back((static_cast<std::uint32_t>(colour.Red()) << 16) |
                              (static_cast<std::uint32_t>(colour.Green()) << 8) | colour.Blue());
+    wxPoint at;
+    const bool placed = list.GetItemPosition(row, at);
+    v->item_x.push_back(placed ? at.x : -1);
+    v->item_y.push_back(placed ? at.y : -1);
   }
   v->selection = static_cast<int>(list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
   for (long row = 0; row < list.GetItemCount(); ++row) {

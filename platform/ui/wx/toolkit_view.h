@@ -33,7 +33,9 @@ struct WidgetView {
   // ("YYYY-MM-DD", "" for no limit).
   std::vector<std::string> items;
   // Tabs, tree nodes and tool buttons: the middle of each across the
-  // widget; tree nodes: down it too (-1 for a node or button not shown).
+  // widget; tree nodes: down it too (-1 for a node or button not shown);
+  // list-view rows (the first 100): the top left of each in the list's
+  // area.
   std::vector<int> item_x;
   std::vector<int> item_y;
   int selection = -1;  // first selected item
