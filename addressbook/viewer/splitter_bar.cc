@@ -144,23 +144,30 @@ LRESULT CSplitterBar::OnLButtonDown(WPARAM, LPARAM) {
   return result;
 }
 
-LRESULT CSplitterBar::OnMouseMove(WPARAM, LPARAM lparam) {
-  if (!m_bDragging) return Default();
+void CSplitterBar::TrackTo(LPARAM point) {
   RECT rect;
   GetWindowRect(&rect);
-  const int parent_x = std::clamp(rect.left + PointX(lparam), m_nMinX, m_nMaxX);
-  m_nTrackY = rect.top + PointY(lparam);
+  const int parent_x = std::clamp(rect.left + PointX(point), m_nMinX, m_nMaxX);
+  m_nTrackY = rect.top + PointY(point);
   // The tracker moves only when the place it marks changes.
   if (parent_x != m_nTrackX) {
     DrawTracker(m_nTrackX);
     m_nTrackX = parent_x;
     DrawTracker(m_nTrackX);
   }
+}
+
+LRESULT CSplitterBar::OnMouseMove(WPARAM, LPARAM lparam) {
+  if (!m_bDragging) return Default();
+  TrackTo(lparam);
   return 0;
 }
 
-LRESULT CSplitterBar::OnLButtonUp(WPARAM, LPARAM) {
+LRESULT CSplitterBar::OnLButtonUp(WPARAM, LPARAM lparam) {
   if (!m_bDragging) return Default();
+  // The bar goes where it is let go, though the last move may not have
+  // come as a move of its own.
+  TrackTo(lparam);
   DrawTracker(m_nTrackX);
   m_bDragging = false;
   CWnd* owner = GetOwner() != nullptr ? GetOwner() : GetParent();

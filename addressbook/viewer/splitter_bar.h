@@ -51,6 +51,8 @@ class CSplitterBar : public CStatic {
   int CentreX() const;
   LRESULT OnSetCursor(WPARAM wparam, LPARAM lparam);
   LRESULT OnLButtonDown(WPARAM wparam, LPARAM lparam);
+  // Moves the tracker to `point` (bar client coordinates), within range.
+  void TrackTo(LPARAM point);
   LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
   LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   void OnPaint();

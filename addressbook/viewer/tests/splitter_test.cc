@@ -146,9 +146,10 @@ TEST(SplitterTest, TrackerShowsWhereTheBarGoesWhileHeld) {
     ASSERT_OK(automation::PointerMove(window, kIdSplitter, POINT{m.move, 40}));
     EXPECT_EQ(TrackerX(window), m.x);
   }
-  ASSERT_OK(automation::PointerRelease(window, kIdSplitter, POINT{-18, 40}));
+  // Let go where no move came first: the bar goes there all the same.
+  ASSERT_OK(automation::PointerRelease(window, kIdSplitter, POINT{-8, 40}));
   EXPECT_EQ(TrackerX(window), -1) << "gone once let go";
-  EXPECT_EQ(ReadPanes(window).tree.right, panes.tree.right - 20);
+  EXPECT_EQ(ReadPanes(window).tree.right, panes.tree.right - 10);
   EXPECT_OK(automation::Close(window));
   EXPECT_EQ(run.Result(), 1);
 }

@@ -146,12 +146,18 @@ TEST_F(ViewerBarsScreenTest, DraggedBarMovesTheBoundaryWithItsLineShownWhileHeld
   const int bar_x = (tree_before.x + tree_before.width + list_before.x) / 2, y = tree_before.y + 60;
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x), std::to_string(y), "mousedown", "1"}), 0);
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove / 2), std::to_string(y)}), 0);
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove), std::to_string(y)}), 0);
+  // The hand comes to rest a pixel either side of the place: the toolkit
+  // drops a move that waits while its thread is behind, the next one comes.
+  int rest = 0;
   EXPECT_TRUE(Eventually([&] {
+    rest = 1 - rest;
+    if (Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove + rest), std::to_string(y)}) != 0) return false;
     const std::vector<std::uint32_t> line = ScreenPixels(bar_x + kMove, list_before.y + 10, 1, list_before.height - 20);
     return !line.empty() && std::all_of(line.begin(), line.end(), [](std::uint32_t p) { return p == kTrackerLine; });
   })) << "the line shows over the list while the bar is held";
-  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  // Off both places the hand rested at, then let go at the place.
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove + 2), std::to_string(y)}), 0);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(bar_x + kMove), std::to_string(y), "mouseup", "1"}), 0);
   EXPECT_TRUE(WaitForWidget(
       tree_, [&](const WidgetView& w) { return w.width == tree_before.width + kMove; }, mfd::test::kOnScreenWait))
       << "the tree widens by the drag";
