@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -138,6 +139,25 @@ TEST_F(ViewerMenusScreenTest, BoxOfABookComesPaintedAboveTheWindow) {
                               mfd::test::kOnScreenWait));
     ASSERT_TRUE(ClickNode(window_, tree_, Text(66)));
   }
+}
+
+// A click on the window while a book's box is open leaves the keyboard with
+// the box, as for any disabled owner: Return answers the box.
+TEST_F(ViewerMenusScreenTest, AClickOnTheWindowLeavesTheKeyboardWithItsBox) {
+  ASSERT_TRUE(ClickNodeOnly(tree_, Text(61)));
+  auto box = automation::WaitForMessageBox(kViewerAnswers);
+  ASSERT_OK(box);
+  const std::string box_title = Shown(box->hwnd).text;
+  ASSERT_TRUE(mfd::test::WaitUntilActive(box_title));
+  const WidgetView list = Shown(Control(kIdList));
+  ClickAt(list, list.width - 12, list.height - 12);  // the list's far corner, clear of the centred box
+  // The window manager may hand the window the keyboard for a moment.
+  (void)mfd::test::WaitUntilActive(Shown(window_).text, std::chrono::seconds(2));
+  ASSERT_TRUE(mfd::test::WaitUntilActive(box_title)) << "active: " << mfd::test::ActiveWindowTitle();
+  ASSERT_TRUE(PressKeys({"Return"}));
+  ASSERT_OK(automation::WaitForWindowGone(box->hwnd, kViewerAnswers));  // Return reached the box
+  EXPECT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
+                            mfd::test::kOnScreenWait));
 }
 
 // Control+A (select all in the list) while File or Edit is open.
