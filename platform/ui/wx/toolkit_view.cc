@@ -122,16 +122,13 @@ void ReadToolPlaces(const wxToolBar& tools, WidgetView* v) {
       ::dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
   const auto bin_type = reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_type"));
   const auto child = reinterpret_cast<void* (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-  if (toolbar_type == nullptr || is_a == nullptr || nth_item == nullptr || visible == nullptr || width == nullptr ||
-      translate == nullptr || bin_type == nullptr || child == nullptr) {
-    return;
-  }
+  const bool found = toolbar_type != nullptr && is_a != nullptr && nth_item != nullptr && visible != nullptr &&
+                     width != nullptr && translate != nullptr && bin_type != nullptr && child != nullptr;
   // The bar's widget holds GTK's tool bar (in a box of its own).
-  void* bar = tools.GetHandle();
+  void* bar = found ? tools.GetHandle() : nullptr;
   while (bar != nullptr && is_a(bar, toolbar_type()) == 0) bar = is_a(bar, bin_type()) != 0 ? child(bar) : nullptr;
-  const bool readable = bar != nullptr;
   for (int i = 0; i < static_cast<int>(tools.GetToolsCount()); ++i) {
-    void* item = readable ? nth_item(bar, i) : nullptr;
+    void* item = bar != nullptr ? nth_item(bar, i) : nullptr;
     int x = 0, y = 0;
     const bool placed = item != nullptr && visible(item) != 0 && translate(item, bar, 0, 0, &x, &y) != 0;
     v->item_x.push_back(placed ? x + width(item) / 2 : -1);
