@@ -1,6 +1,8 @@
 #include "addressbook/viewer/splitter_bar.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "addressbook/viewer/viewer_ids.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/message_map.h"
 #include "platform/ui/mouse_capture.h"
 #include "platform/ui/text_output.h"
 #include "platform/ui/window_class.h"
@@ -19,6 +22,34 @@ namespace {
 
 constexpr COLORREF kTrackerColour = RGB(200, 200, 200);
 constexpr COLORREF kBarFill = RGB(200, 220, 220);
+constexpr COLORREF kTrackerLine = RGB(64, 64, 64);
+// Width of the tracker: a line each side of the x it marks.
+constexpr int kTrackerWidth = 3;
+
+// The tracker: a dark line window that paints itself.
+class SplitterTracker : public CWnd {
+ public:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<SplitterTracker>(CWnd::GetMessageMap()).OnMessage(WM_PAINT, &SplitterTracker::OnPaint);
+    return &map;
+  }
+
+ private:
+  void OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    if (dc == nullptr) return;
+    RECT client;
+    GetClientRect(&client);
+    HBRUSH line = CreateSolidBrush(kTrackerLine);
+    if (line != nullptr) {
+      FillRect(dc, &client, line);
+      DeleteObject(line);
+    }
+    EndPaint(m_hWnd, &paint);
+  }
+};
 
 // The one cursor all bars share, loaded on first use.
 HCURSOR SizeCursor() {
@@ -54,6 +85,9 @@ BOOL CSplitterBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, 
   RECT bar = rect;
   bar.right = bar.left + kSplitterWidth;
   if (!CWnd::Create("Static", "", style | SS_NOTIFY, bar, parent, id)) return FALSE;
+  auto tracker = std::make_unique<SplitterTracker>();
+  if (!tracker->Create("Static", "", WS_CHILD, bar, parent, kIdSplitterTracker)) return FALSE;
+  tracker_ = std::move(tracker);
   PlaceAt(bar, offset);
   m_nMinX = m_nMaxX = CentreX();
   return TRUE;
@@ -79,25 +113,27 @@ void CSplitterBar::SetRange(int left, int right, int centre, int offset) {
 }
 
 void CSplitterBar::DrawTracker(int x) {
+  if (tracker_ == nullptr) return;
+  if (tracker_x_ == x) {
+    tracker_->ShowWindow(SW_HIDE);
+    tracker_x_ = -1;
+    return;
+  }
   RECT rect;
   GetWindowRect(&rect);
-  HDC screen = GetDC(nullptr);
-  if (screen != nullptr) {
-    HPEN pen = CreatePen(PS_SOLID, 1, kTrackerColour);
-    HGDIOBJ previous = SelectObject(screen, pen);
-    for (int line_x : {x - 1, x + 1}) {
-      MoveToEx(screen, line_x, rect.top, nullptr);
-      LineTo(screen, line_x, rect.bottom);
-    }
-    if (previous != nullptr) SelectObject(screen, previous);
-    DeleteObject(pen);
-    ReleaseDC(nullptr, screen);
-  }
-  last_tracker_x_ = x;
-  ++tracker_draws_;
+  tracker_->MoveWindow(x - kTrackerWidth / 2, rect.top, kTrackerWidth, rect.bottom - rect.top);
+  tracker_->ShowWindow(SW_SHOWNA);
+  tracker_x_ = x;
 }
 
-void CSplitterBar::OnLButtonDown(int) {
+LRESULT CSplitterBar::OnSetCursor(WPARAM, LPARAM lparam) {
+  if (static_cast<short>(LOWORD(lparam)) != HTCLIENT) return Default();
+  SetCursor(SizeCursor());
+  return TRUE;
+}
+
+LRESULT CSplitterBar::OnLButtonDown(WPARAM, LPARAM) {
+  const LRESULT result = Default();
   m_bDragging = true;
   SetCapture(m_hWnd);
   m_nTrackX = m_nDragStartX = CentreX();
@@ -105,23 +141,33 @@ void CSplitterBar::OnLButtonDown(int) {
   GetWindowRect(&rect);
   m_nTrackY = rect.top;
   DrawTracker(m_nTrackX);
+  return result;
 }
 
-void CSplitterBar::OnMouseMove(int x, int y) {
-  if (!m_bDragging) return;
-  DrawTracker(m_nTrackX);
+void CSplitterBar::TrackTo(LPARAM point) {
   RECT rect;
   GetWindowRect(&rect);
-  int parent_x = rect.left + x;
-  if (parent_x < m_nMinX) parent_x = m_nMinX;
-  if (parent_x > m_nMaxX) parent_x = m_nMaxX;
-  m_nTrackX = parent_x;
-  m_nTrackY = rect.top + y;
-  DrawTracker(m_nTrackX);
+  const int parent_x = std::clamp(rect.left + PointX(point), m_nMinX, m_nMaxX);
+  m_nTrackY = rect.top + PointY(point);
+  // The tracker moves only when the place it marks changes.
+  if (parent_x != m_nTrackX) {
+    DrawTracker(m_nTrackX);
+    m_nTrackX = parent_x;
+    DrawTracker(m_nTrackX);
+  }
 }
 
-void CSplitterBar::OnLButtonUp() {
-  if (!m_bDragging) return;
+LRESULT CSplitterBar::OnMouseMove(WPARAM, LPARAM lparam) {
+  if (!m_bDragging) return Default();
+  TrackTo(lparam);
+  return 0;
+}
+
+LRESULT CSplitterBar::OnLButtonUp(WPARAM, LPARAM lparam) {
+  if (!m_bDragging) return Default();
+  // The bar goes where it is let go, though the last move may not have
+  // come as a move of its own.
+  TrackTo(lparam);
   DrawTracker(m_nTrackX);
   m_bDragging = false;
   CWnd* owner = GetOwner() != nullptr ? GetOwner() : GetParent();
@@ -140,6 +186,7 @@ void CSplitterBar::OnLButtonUp() {
                        reinterpret_cast<LPARAM>(&notice));
   }
   ReleaseCapture();
+  return 0;
 }
 
 void CSplitterBar::OnPaint() {
@@ -170,38 +217,15 @@ void CSplitterBar::OnPaint() {
   EndPaint(m_hWnd, &paint);
 }
 
-LRESULT CSplitterBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_SETCURSOR:
-      if (static_cast<short>(LOWORD(lparam)) == HTCLIENT) {
-        SetCursor(SizeCursor());
-        return TRUE;
-      }
-      break;
-    case WM_LBUTTONDOWN: {
-      LRESULT result = CStatic::WindowProc(message, wparam, lparam);
-      OnLButtonDown(PointX(lparam));
-      return result;
-    }
-    case WM_MOUSEMOVE:
-      if (m_bDragging) {
-        OnMouseMove(PointX(lparam), PointY(lparam));
-        return 0;
-      }
-      break;
-    case WM_LBUTTONUP:
-      if (m_bDragging) {
-        OnLButtonUp();
-        return 0;
-      }
-      break;
-    case WM_PAINT:
-      OnPaint();
-      return 0;
-    default:
-      break;
-  }
-  return CStatic::WindowProc(message, wparam, lparam);
+const MessageMap* CSplitterBar::GetMessageMap() const {
+  using Self = CSplitterBar;
+  static const MessageMap map = MessageMapBuilder<Self>(CStatic::GetMessageMap())
+                                    .OnMessage(WM_SETCURSOR, &Self::OnSetCursor)
+                                    .OnMessage(WM_LBUTTONDOWN, &Self::OnLButtonDown)
+                                    .OnMessage(WM_MOUSEMOVE, &Self::OnMouseMove)
+                                    .OnMessage(WM_LBUTTONUP, &Self::OnLButtonUp)
+                                    .OnMessage(WM_PAINT, &Self::OnPaint);
+  return &map;
 }
 
 }  // namespace mfd::bookview

@@ -3,11 +3,14 @@
 // it moves there, stores the offset in the registry and tells its owner the
 // distance moved (WM_NOTIFY, code kSplitterMoved, one int after the header).
 //
-// Coordinates: the bar works in its parent's client coordinates, which are
-// also what "screen" means for the tracker here: the rendering backend draws
-// the XOR tracker; headless a screen DC draws nothing, and the bar records
-// where the tracker was last drawn.
+// Coordinates: the bar works in its parent's client coordinates. The
+// tracker is a thin window of the parent (id kIdSplitterTracker) made
+// after the panes, so that it shows above them on every backend, where a
+// line inverted on the screen would be covered by the toolkit's own
+// widgets.
 #pragma once
+
+#include <memory>
 
 #include "platform/ui/controls/static_ctrl.h"
 
@@ -35,23 +38,23 @@ class CSplitterBar : public CStatic {
   // Moves the bar to `rect` shifted by `offset` and records the placement.
   void PlaceAt(const RECT& rect, int offset);
 
-  // Draws (or, at the same place, erases) the two-line tracker at x.
+  // Shows the tracker centred on x, or hides it when it shows there.
   virtual void DrawTracker(int x);
 
   int min_x() const { return m_nMinX; }
   int max_x() const { return m_nMaxX; }
   bool dragging() const { return m_bDragging; }
-  // Where the tracker was last drawn and how often it was drawn.
-  int last_tracker_x() const { return last_tracker_x_; }
-  int tracker_draws() const { return tracker_draws_; }
 
-  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  const MessageMap* GetMessageMap() const override;
 
  private:
   int CentreX() const;
-  void OnLButtonDown(int x);
-  void OnMouseMove(int x, int y);
-  void OnLButtonUp();
+  LRESULT OnSetCursor(WPARAM wparam, LPARAM lparam);
+  LRESULT OnLButtonDown(WPARAM wparam, LPARAM lparam);
+  // Moves the tracker to `point` (bar client coordinates), within range.
+  void TrackTo(LPARAM point);
+  LRESULT OnMouseMove(WPARAM wparam, LPARAM lparam);
+  LRESULT OnLButtonUp(WPARAM wparam, LPARAM lparam);
   void OnPaint();
 
   int m_nTrackX = 0;
@@ -63,8 +66,8 @@ class CSplitterBar : public CStatic {
   int m_nPlacedOffset = 0;
   bool m_bDragging = false;
 
-  int last_tracker_x_ = 0;
-  int tracker_draws_ = 0;
+  std::unique_ptr<CWnd> tracker_;
+  int tracker_x_ = -1;  // where the tracker shows; -1: hidden
 };
 
 // The stored offset (registry value SplitOffset), clamped for a tree of

@@ -33,6 +33,8 @@ inline constexpr int kIdTree = 3000;
 inline constexpr int kIdList = 3001;
 inline constexpr int kIdTopLine = 3026;
 inline constexpr int kIdSplitter = 3027;
+// The line shown where the splitter goes while it is dragged.
+inline constexpr int kIdSplitterTracker = 3090;
 inline constexpr int kIdStatusBar = 2121;
 inline constexpr int kIdToolBar = 19879;
 

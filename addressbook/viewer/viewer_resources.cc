@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "addressbook/viewer/tool_bar_pictures.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/tree_ctrl.h"
@@ -203,9 +204,10 @@ const UINT kToolBarItems[] = {
     kCmdNewContact, kCmdNewGroup, kCmdCopy, kCmdPaste, kCmdProperties, kCmdDelete,
     kCmdFind, kCmdRefresh, kCmdSelectFax, kCmdSelectMail, kCmdSelection,
 };
+static_assert(std::size(kToolBarItems) == kToolPictureCount, "one picture a button");
 
 const ToolBarResource kToolBars[] = {
-    {kToolBar, 21, 17, kToolBarItems, std::size(kToolBarItems)},
+    {kToolBar, kToolPictureWidth, kToolPictureHeight, kToolBarItems, std::size(kToolBarItems)},
 };
 
 constexpr std::uint32_t kMagenta = 0x00FF00FF;
@@ -236,7 +238,7 @@ std::vector<std::uint32_t> SeveralRows() {
 }
 
 struct Pictures {
-  std::vector<std::uint32_t> tool_bar = Strip(11, 21, 17, 0x00C0C0C0);
+  std::vector<std::uint32_t> tool_bar = ToolBarStrip();
   std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta);
   std::vector<std::uint32_t> small = Strip(8, 32, 16, kMagenta);
   // The About pictures: pure red is their transparent colour.
@@ -255,7 +257,7 @@ const Pictures& ThePictures() {
 
 const std::array<BitmapResource, 6>& Bitmaps() {
   static const std::array<BitmapResource, 6> bitmaps{{
-      {kToolBar, 21 * 11, 17, ThePictures().tool_bar.data()},
+      {kToolBar, kToolPictureWidth * kToolPictureCount, kToolPictureHeight, ThePictures().tool_bar.data()},
       {kLargeListBitmap, 64 * 8, 32, ThePictures().large.data()},
       {kSmallListBitmap, 32 * 8, 16, ThePictures().small.data()},
       {kAboutPictureBitmap, 64, 32, ThePictures().about_picture.data()},

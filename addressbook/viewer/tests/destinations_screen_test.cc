@@ -1,11 +1,14 @@
 // The Destinations dialog on the screen, as a person uses it (the rendering
 // backend on a virtual display, the pointer and keys driven by xdotool): a
 // line removed with the mouse or the keys, then OK; the caller gets 1 and
-// the destination list file holds the lines left.
+// the destination list file holds the lines left. A fax pick made with the
+// mouse marks its row.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -157,6 +160,46 @@ TEST_F(DestinationsScreenTest, AfterTheLastLineIsRemovedByKeysReturnPressesOk) {
   EXPECT_TRUE(list->email.empty());
   ASSERT_EQ(list->fax.size(), 1u);
   EXPECT_EQ(list->fax[0].last_name, "Hay");
+}
+
+// The pointer on a row's picture and the rows' ground around it.
+std::vector<std::uint32_t> RowPicture(const mfd::ui::wx::WidgetView& list, int row) {
+  return ScreenPixels(list.x + 2, list.y + list.first_row_y + row * list.row_height, 40, list.row_height);
+}
+
+// A row picked for fax with the mouse (the row clicked, then the Select Fax
+// button) shows the picked picture, on the screen as in the model.
+TEST_F(DestinationsScreenTest, AFaxPickMadeWithTheMouseMarksItsRow) {
+  books_.Store(BookFile(148), Contact("Jo", "Fox", "0311", ""));
+  run_.emplace([this, path = list_file_.string()] { return viewer_.open_new("Fax", 400, path.c_str(), 1, 1); });
+  window_ = run_->WaitForWindow();
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(WaitUntilActive(Shown(window_).text));
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59), Text(65)}, kViewerAnswers));
+  const auto controls = Controls(window_, {kIdList, kIdToolBar});
+  const HWND list = controls.at(kIdList).first, bar = controls.at(kIdToolBar).first;
+  auto rows = WaitForWidget(list, [](const mfd::ui::wx::WidgetView& w) { return w.value == 1 && w.row_height > 0; },
+                            mfd::test::kOnScreenWait);
+  ASSERT_TRUE(rows) << "the contact is listed";
+  ClickPoint(ScreenPointOfRow(list, 0));
+  ASSERT_TRUE(WaitForWidget(list, [](const mfd::ui::wx::WidgetView& w) { return w.selection == 0; }));
+  ASSERT_TRUE(Eventually([&] {
+    auto selected = automation::GetSelection(window_, kIdList, kViewerAnswers);
+    return selected.ok() && *selected == 0;
+  })) << "the click selects the row";
+  const int unpicked = ReadListRows(window_).at(0).picture;
+  const std::vector<std::uint32_t> before = RowPicture(*rows, 0);
+
+  auto tools = WaitForWidget(bar, [](const mfd::ui::wx::WidgetView& w) { return !w.item_x.empty(); });
+  ASSERT_TRUE(tools);
+  const auto button = std::find(tools->items.begin(), tools->items.end(), std::to_string(kSelectFax));
+  ASSERT_NE(button, tools->items.end());
+  const int middle = tools->item_x.at(static_cast<std::size_t>(button - tools->items.begin()));
+  ASSERT_TRUE(Eventually([&] { return ReadSelectButtons(window_).fax; })) << "Select Fax is enabled";
+  ClickPoint(POINT{tools->x + middle, tools->y + tools->height / 2});
+
+  EXPECT_TRUE(Eventually([&] { return ReadListRows(window_).at(0).picture != unpicked; })) << "the model marks the row";
+  EXPECT_TRUE(Eventually([&] { return RowPicture(*rows, 0) != before; })) << "the row shows its picked picture";
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "addressbook/viewer/tests/viewer_books.h"
-#include "addressbook/viewer/tests/viewer_fixture.h"
+#include "addressbook/viewer/tests/viewer_screen_fixture.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/assert_ok.h"
@@ -30,8 +30,6 @@ using mfd::ui::wx::WidgetView;
 // Runs of each sequence: before the bar was kept while open, a menu stuck
 // within the first two.
 constexpr int kRuns = 8;
-
-HWND Control(HWND window, int id) { return Controls(window, {id})[id].first; }
 
 // The text of the node the model has selected ("" for none).
 std::string SelectedNode(HWND window) {
@@ -90,25 +88,7 @@ testing::AssertionResult OpenFileWithTheMouse(HWND window) {
   return testing::AssertionSuccess();
 }
 
-class ViewerMenusScreenTest : public testing::Test {
- protected:
-  void SetUp() override {
-    UseVirtualDisplay();
-    if (HasFatalFailure()) return;
-    viewer_.emplace(false);
-    window_ = viewer_->get();
-    ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(window_).text));
-    tree_ = Control(window_, kIdTree);
-    ASSERT_NE(tree_, nullptr);
-    Shown(tree_);
-  }
-
-  Books books_;
-  std::optional<ViewerWindow> viewer_;  // once the display is up
-  HWND window_ = nullptr;
-  HWND tree_ = nullptr;
-};
+using ViewerMenusScreenTest = ViewerScreenTest;
 
 // Another book clicked changes the menu's states; the menu opened next
 // shows them, and once closed the window takes clicks again.
@@ -159,6 +139,25 @@ TEST_F(ViewerMenusScreenTest, BoxOfABookComesPaintedAboveTheWindow) {
                               mfd::test::kOnScreenWait));
     ASSERT_TRUE(ClickNode(window_, tree_, Text(66)));
   }
+}
+
+// A click on the window while a book's box is open leaves the keyboard with
+// the box, as for any disabled owner: Return answers the box.
+TEST_F(ViewerMenusScreenTest, AClickOnTheWindowLeavesTheKeyboardWithItsBox) {
+  ASSERT_TRUE(ClickNodeOnly(tree_, Text(61)));
+  auto box = automation::WaitForMessageBox(kViewerAnswers);
+  ASSERT_OK(box);
+  const std::string box_title = Shown(box->hwnd).text;
+  ASSERT_TRUE(mfd::test::WaitUntilActive(box_title));
+  const WidgetView list = Shown(Control(kIdList));
+  ClickAt(list, list.width - 12, list.height - 12);  // the list's far corner, clear of the centred box
+  // The window manager may hand the window the keyboard for a moment.
+  (void)mfd::test::WaitUntilActive(Shown(window_).text, std::chrono::seconds(2));
+  ASSERT_TRUE(mfd::test::WaitUntilActive(box_title)) << "active: " << mfd::test::ActiveWindowTitle();
+  ASSERT_TRUE(PressKeys({"Return"}));
+  ASSERT_OK(automation::WaitForWindowGone(box->hwnd, kViewerAnswers));  // Return reached the box
+  EXPECT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
+                            mfd::test::kOnScreenWait));
 }
 
 // Control+A (select all in the list) while File or Edit is open.

@@ -1,5 +1,6 @@
 // The splitter between tree and list dragged as a person drags it: clamped
-// to its range, its offset stored and restored at the next start.
+// to its range, its tracker line shown where it goes while held, its offset
+// stored and restored at the next start.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,21 @@ namespace {
 constexpr char kSplitterKey[] =
     "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility\\SplitterOffset";
 constexpr int kIdSplitter = 3027;
+constexpr int kIdSplitterTracker = 3090;
+
+// The tracker line's middle in the window's client area, or -1 while it is
+// hidden.
+int TrackerX(HWND window) {
+  int x = -1;
+  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& w) {
+                CWnd* tracker = w.GetDlgItem(kIdSplitterTracker);
+                if (tracker == nullptr || !tracker->IsWindowVisible()) return;
+                RECT rect;
+                tracker->GetWindowRect(&rect);
+                x = (rect.left + rect.right) / 2;
+              }).ok());
+  return x;
+}
 
 std::string StoredOffset() {
   mfd::registry::Key key = mfd::registry::Key::Open(HKEY_CURRENT_USER, kSplitterKey);
@@ -105,6 +121,37 @@ TEST(SplitterTest, StoredOffsetsOutsideTheRangeGiveZero) {
     Started started = RunWith(viewer, std::nullopt);
     EXPECT_EQ(started.before.tree.right, plain.before.tree.right + c.offset);
   }
+}
+
+// While the bar is held a line shows where it would go, clamped as the bar
+// is; the line is gone once the bar is let go.
+TEST(SplitterTest, TrackerShowsWhereTheBarGoesWhileHeld) {
+  Viewer viewer;
+  mfd::registry::Key::Create(HKEY_CURRENT_USER, kSplitterKey).DeleteValue("SplitOffset");
+  ViewerRun run([&] { return viewer.open("", 0xFFFFFFFFu, ""); });
+  HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const Panes panes = ReadPanes(window);
+  const int centre = (panes.bar.left + panes.bar.right) / 2;
+  const int width = panes.tree.right - panes.tree.left;
+  EXPECT_EQ(TrackerX(window), -1) << "no line before the drag";
+  ASSERT_OK(automation::PointerPress(window, kIdSplitter, POINT{2, 10}));
+  EXPECT_EQ(TrackerX(window), centre) << "on the bar once pressed";
+  const struct {
+    int move;
+    int x;
+  } kMoves[] = {{12, centre + 10}, {5000, centre + width / 3}, {-5000, centre - width / 2}, {-18, centre - 20}};
+  for (const auto& m : kMoves) {
+    SCOPED_TRACE(m.move);
+    ASSERT_OK(automation::PointerMove(window, kIdSplitter, POINT{m.move, 40}));
+    EXPECT_EQ(TrackerX(window), m.x);
+  }
+  // Let go where no move came first: the bar goes there all the same.
+  ASSERT_OK(automation::PointerRelease(window, kIdSplitter, POINT{-8, 40}));
+  EXPECT_EQ(TrackerX(window), -1) << "gone once let go";
+  EXPECT_EQ(ReadPanes(window).tree.right, panes.tree.right - 10);
+  EXPECT_OK(automation::Close(window));
+  EXPECT_EQ(run.Result(), 1);
 }
 
 }  // namespace

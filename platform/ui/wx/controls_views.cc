@@ -78,8 +78,10 @@ long ListStyle(DWORD style) {
   switch (style & LVS_TYPEMASK) {
     case LVS_REPORT: out |= wxLC_REPORT | wxLC_VIRTUAL; break;
     case LVS_LIST: out |= wxLC_LIST; break;
-    case LVS_SMALLICON: out |= wxLC_SMALL_ICON; break;
-    default: out |= wxLC_ICON; break;
+    // Icons go across, as the platform's list view sets them out (the
+    // toolkit's list keeps them in one row); List goes down in columns.
+    case LVS_SMALLICON: out |= wxLC_SMALL_ICON | wxLC_ALIGN_LEFT; break;
+    default: out |= wxLC_ICON | wxLC_ALIGN_LEFT; break;
   }
   if ((style & LVS_SINGLESEL) != 0) out |= wxLC_SINGLE_SEL;
   if ((style & LVS_NOCOLUMNHEADER) != 0) out |= wxLC_NO_HEADER;
@@ -89,7 +91,8 @@ long ListStyle(DWORD style) {
 class ListView final : public Mirror {
  public:
   ListView(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    report_ = (info.shown.style & LVS_TYPEMASK) == LVS_REPORT;
+    view_ = info.shown.style & LVS_TYPEMASK;
+    report_ = view_ == LVS_REPORT;
     sort_header_ = (info.shown.style & LVS_NOSORTHEADER) == 0;
     list_ = new RowSource(parent, ListStyle(info.shown.style));
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &ListView::OnSelected, this);
@@ -123,6 +126,9 @@ class ListView final : public Mirror {
         });
   }
   wxWindow* widget() const override { return list_; }
+  // The toolkit's list takes its view (icons, small icons, list, report)
+  // as it is made: another view is another widget.
+  bool Outgrown(const ShownState& now) const override { return (now.style & LVS_TYPEMASK) != view_; }
 
  protected:
   void ShowText(const std::string&, bool) override {}
@@ -138,7 +144,7 @@ class ListView final : public Mirror {
                                 d.header_images != previous_details().header_images || !shown_once_;
     if (images_changed) {
       images_ = report_ ? RowAndHeaderImages(d.image_list, d.header_images) : ToWxImages(d.image_list);
-      list_->SetImageList(images_.get(), report_ ? wxIMAGE_LIST_SMALL : wxIMAGE_LIST_NORMAL);
+      list_->SetImageList(images_.get(), view_ == LVS_ICON ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
     }
     if (images_changed && shown_once_ && d.columns == previous_details().columns) ShowColumns(d);
     const bool rows_changed = now.items != before.items || d.images != previous_details().images ||
@@ -251,6 +257,7 @@ class ListView final : public Mirror {
   std::unique_ptr<wxImageList> images_;
   std::unique_ptr<TiledBackground> background_;
   std::unique_ptr<ViewDrag> drag_;
+  DWORD view_ = LVS_ICON;  // LVS_TYPEMASK of the style the widget was made with
   bool report_ = false;
   bool sort_header_ = true;
   bool shown_once_ = false;

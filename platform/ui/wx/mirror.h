@@ -30,6 +30,8 @@ class Mirror {
   Mirror& operator=(const Mirror&) = delete;
 
   HWND hwnd() const { return ref_.hwnd; }
+  HWND top() const { return ref_.top; }
+  int id() const { return ref_.id; }
   HWND parent() const { return parent_; }
   const ShownState& shown() const { return shown_; }
   // The details of the update being shown, and of the one before.
@@ -54,6 +56,9 @@ class Mirror {
   void Update(const WindowUpdate& update);
   // The model's focus was given to the widget.
   virtual void FocusShown() {}
+  // True when the widget cannot show `now` (a style the toolkit's widget
+  // takes only when made): a new mirror must show the window.
+  virtual bool Outgrown(const ShownState&) const { return false; }
 
  protected:
   // What differs from `before`; `resync` after the person's input was

@@ -52,6 +52,10 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
     wxColour colour = rows != nullptr ? rows->RowColour(row) : list.GetTextColour();
     v->row_colours.push_back((static_cast<std::uint32_t>(colour.Red()) << 16) |
                              (static_cast<std::uint32_t>(colour.Green()) << 8) | colour.Blue());
+    wxPoint at;
+    const bool placed = list.GetItemPosition(row, at);
+    v->item_x.push_back(placed ? at.x : -1);
+    v->item_y.push_back(placed ? at.y : -1);
   }
   v->selection = static_cast<int>(list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
   for (long row = 0; row < list.GetItemCount(); ++row) {
@@ -104,6 +108,33 @@ void ReadCalendar(const PickerBox& box, WidgetView* v) {
   for (const wxDateTime& day : {first, last}) v->items.push_back(day.IsValid() ? FromWx(day.FormatISODate()) : "");
 }
 
+// The middle of each tool button across the bar (-1: a tool not shown).
+// The toolkit finds no tool at a point on GTK: each tool's GTK item is
+// placed within the bar, GTK's calls found at run time as elsewhere here.
+void ReadToolPlaces(const wxToolBar& tools, WidgetView* v) {
+  const auto toolbar_type = reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_type"));
+  const auto is_a =
+      reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  const auto nth_item = reinterpret_cast<void* (*)(void*, int)>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+  const auto visible = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+  const auto width = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+  const auto translate = reinterpret_cast<int (*)(void*, void*, int, int, int*, int*)>(
+      ::dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
+  const auto bin_type = reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_type"));
+  const auto child = reinterpret_cast<void* (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+  const bool found = toolbar_type != nullptr && is_a != nullptr && nth_item != nullptr && visible != nullptr &&
+                     width != nullptr && translate != nullptr && bin_type != nullptr && child != nullptr;
+  // The bar's widget holds GTK's tool bar (in a box of its own).
+  void* bar = found ? tools.GetHandle() : nullptr;
+  while (bar != nullptr && is_a(bar, toolbar_type()) == 0) bar = is_a(bar, bin_type()) != 0 ? child(bar) : nullptr;
+  for (int i = 0; i < static_cast<int>(tools.GetToolsCount()); ++i) {
+    void* item = bar != nullptr ? nth_item(bar, i) : nullptr;
+    int x = 0, y = 0;
+    const bool placed = item != nullptr && visible(item) != 0 && translate(item, bar, 0, 0, &x, &y) != 0;
+    v->item_x.push_back(placed ? x + width(item) / 2 : -1);
+  }
+}
+
 // Kinds whose state is not a label, a value or a list of items.
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
@@ -127,6 +158,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
       v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
       v->tips.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetShortHelp()));
     }
+    ReadToolPlaces(*tools, v);
   } else if (auto* clip = dynamic_cast<ClipPlayer*>(w)) {
     v->value = clip->playing() ? 1 : 0;
     v->range = clip->frame_count();

@@ -32,8 +32,10 @@ struct WidgetView {
   // status panes; an open calendar's first and last days to choose
   // ("YYYY-MM-DD", "" for no limit).
   std::vector<std::string> items;
-  // Tabs and tree nodes: the middle of each across the widget; tree nodes:
-  // down it too (-1 for a node not shown).
+  // Tabs, tree nodes and tool buttons: the middle of each across the
+  // widget; tree nodes: down it too (-1 for a node or button not shown);
+  // list-view rows (the first 100): the top left of each in the list's
+  // area.
   std::vector<int> item_x;
   std::vector<int> item_y;
   int selection = -1;  // first selected item

@@ -50,9 +50,10 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
   }
   d->ex_style = view.GetExtendedStyle();
   d->background = view.GetBkImage();
-  const bool report = (view.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
-  const CImageList* images = view.GetImageList(report ? LVSIL_SMALL : LVSIL_NORMAL);
-  if (images == nullptr) images = view.GetImageList(report ? LVSIL_NORMAL : LVSIL_SMALL);
+  // Only the Icon view draws its rows with the large images.
+  const bool small = (view.GetStyle() & LVS_TYPEMASK) != LVS_ICON;
+  const CImageList* images = view.GetImageList(small ? LVSIL_SMALL : LVSIL_NORMAL);
+  if (images == nullptr) images = view.GetImageList(small ? LVSIL_NORMAL : LVSIL_SMALL);
   d->image_list = ReadImages(images);
   if (d->image_list.images.empty()) return;
   for (int row = 0; row < view.GetItemCount(); ++row) {

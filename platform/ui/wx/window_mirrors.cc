@@ -58,6 +58,18 @@ void WindowMirrors::Replace(const WindowInfo& info) {
 void WindowMirrors::Update(const WindowUpdate& update) {
   Mirror* mirror = Find(update.hwnd);
   if (mirror == nullptr) return;
+  if (mirror->Outgrown(update.shown)) {
+    WindowInfo info;
+    info.hwnd = update.hwnd;
+    info.parent = mirror->parent();
+    info.top = mirror->top();
+    info.class_name = mirror->class_name();
+    info.id = mirror->id();
+    info.shown = update.shown;
+    info.details = update.details;
+    Replace(info);
+    return;
+  }
   const bool tips_changed = mirror->details().tool_tips != update.details.tool_tips;
   mirror->Update(update);
   if (!tips_changed) return;
