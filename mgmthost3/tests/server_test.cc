@@ -22,6 +22,7 @@
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_printers.h"
 #include "tests/support/wait.h"
 #include "tests/support/test_files.h"
 
@@ -128,19 +129,13 @@ TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
 }
 
 // A QV-3 printer on a Standard TCP/IP port.
-constexpr char kTcpPrinter[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Tcp]
-"Port"="IP_10.1.3.1"
-"Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.1]
-"IPAddress"="10.1.3.1"
-)";
+std::string TcpPrinterReg() {
+  return mfd::test::PrintersRegText(
+      {mfd::test::TcpPrinter("Qv3 Tcp", "10.1.3.1", "Corvantis QV-3 PCL6")});
+}
 
 TEST(Mgmthost3Server, ALanguageLibraryWithoutTheFamilyTextChoosesTheQueltRoot) {
-  std::string error;
-  ASSERT_EQ(mfd::registry::ImportRegText(kTcpPrinter, &error), ERROR_SUCCESS) << error;
+  ASSERT_TRUE(mfd::test::ImportReg(TcpPrinterReg()));
   // The printers table reads the port monitors only once the cache exists.
   ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER,
                           mfd::mgmt::PrinterDiscoveryKeyPath(mfd::docmon::FamilyRootKey(2))));

@@ -21,8 +21,6 @@
 namespace mfd::mgmt {
 namespace {
 
-using test::InstallReg;
-using test::kPrintersReg;
 using mfd::test::SnmpRecordFile;
 using mfd::test::SnmpSimulator;
 
@@ -43,7 +41,7 @@ AddressRules QuickRules() {
 class AddressRulesTest : public testing::Test {
  protected:
   void SetUp() override {
-    InstallReg(kPrintersReg);
+    ASSERT_TRUE(mfd::test::ImportReg(test::PrintersReg()));
     ASSERT_TRUE(sim_.Start({{kDevice, SnmpRecordFile("koralt2860")},
                             {kForeign, SnmpRecordFile("foreign_laser")},
                             {kArc170, SnmpRecordFile("printers_arc170")},
