@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,33 +44,41 @@ int ButtonTextInset(DWORD style) {
   return 20;
 }
 
-// The labels, check boxes and group titles under `window` whose text is
-// wider, in the control's font, than the control leaves it.
-std::vector<std::string> CutTexts(HWND window) {
-  std::vector<std::string> cut;
+// Calls `visit` on the window thread for every control under `window`, at
+// any depth.
+void ForEachControl(HWND window, const std::function<void(CWnd*)>& visit) {
   EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
     std::vector<CWnd*> stack = top.GetChildren();
     while (!stack.empty()) {
       CWnd* w = stack.back();
       stack.pop_back();
       for (CWnd* child : w->GetChildren()) stack.push_back(child);
-      const std::string kind = w->GetClassName();
-      const std::string text = w->GetWindowText();
-      if (text.empty() || (kind != "Static" && kind != "Button")) continue;
-      RECT frame{};
-      w->GetClientRect(&frame);
-      const int room = frame.right - (kind == "Button" ? ButtonTextInset(w->GetStyle()) : 0);
-      HDC dc = GetDC(w->m_hWnd);
-      HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(w->m_hWnd));
-      SIZE extent{};
-      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-      SelectObject(dc, old);
-      ReleaseDC(w->m_hWnd, dc);
-      if (extent.cx > room) {
-        cut.push_back(text + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
-      }
+      visit(w);
     }
   }));
+}
+
+// The labels, check boxes and group titles under `window` whose text is
+// wider, in the control's font, than the control leaves it.
+std::vector<std::string> CutTexts(HWND window) {
+  std::vector<std::string> cut;
+  ForEachControl(window, [&](CWnd* w) {
+    const std::string kind = w->GetClassName();
+    const std::string text = w->GetWindowText();
+    if (text.empty() || (kind != "Static" && kind != "Button")) return;
+    RECT frame{};
+    w->GetClientRect(&frame);
+    const int room = frame.right - (kind == "Button" ? ButtonTextInset(w->GetStyle()) : 0);
+    HDC dc = GetDC(w->m_hWnd);
+    HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(w->m_hWnd));
+    SIZE extent{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(w->m_hWnd, dc);
+    if (extent.cx > room) {
+      cut.push_back(text + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
+    }
+  });
   return cut;
 }
 
@@ -186,15 +195,7 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
 // The texts of the controls under `window`.
 std::vector<std::string> AllTexts(HWND window) {
   std::vector<std::string> texts;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
-    std::vector<CWnd*> stack = top.GetChildren();
-    while (!stack.empty()) {
-      CWnd* w = stack.back();
-      stack.pop_back();
-      for (CWnd* child : w->GetChildren()) stack.push_back(child);
-      texts.push_back(w->GetWindowText());
-    }
-  }));
+  ForEachControl(window, [&](CWnd* w) { texts.push_back(w->GetWindowText()); });
   return texts;
 }
 
