@@ -32,14 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = mvx_config_dispid;
 namespace docmon = mvx_docmon3_dispid;
-using mfd::com::ComPtr;
-using mfd::com::Variant;
-using mfd::mgmthost::test::Call;
-using mfd::mgmthost::test::NewObject;
-using mfd::mgmthost::test::Ref;
-using mfd::mgmthost::test::RegisterServers;
-using mfd::ui::WindowKind;
-using mfd::registry::Key;
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55
 constexpr char kDiscoveryCaption[] = "Vandrix XJ Discovery";  // the network discovery dialog

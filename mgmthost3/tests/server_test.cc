@@ -32,15 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace docmon = mvx_docmon3_dispid;
 namespace config = mvx_config_dispid;
-using mfd::com::ComPtr;
-using mfd::com::Variant;
-using mfd::mgmthost::test::Call;
-using mfd::mgmthost::test::NewObject;
-using mfd::mgmthost::test::Ref;
-using mfd::mgmthost::test::RegisterServers;
-using mfd::ui::WindowKind;
 using mfd::test::WaitUntil;
-using mfd::registry::Key;
 using std::chrono::seconds;
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
