@@ -19,6 +19,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pointer_position.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/book_views_dialog.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -52,17 +53,15 @@ struct Registration {
 };
 const Registration kRegistration;
 
-// A tree "Books" > ("Private" > "Groups", "Device") and a list of three rows
-// with columns 80, 60 and 60 pixels wide; every right click records where
+// The books tree and a list of three rows with columns 80, 60 and 60 pixels
+// wide; every right click records where
 // the handler's hit test of the pointer position lands.
-class PointerDialog : public CDialog {
+class PointerDialog : public book_views_dialog::BookViewsDialog {
  public:
-  PointerDialog() : CDialog(kPointerDialog) {}
+  PointerDialog()
+      : BookViewsDialog(kPointerDialog, kTree, kList, {{"Name", 80}, {"Fax", 60}, {"Mail", 60}},
+                        {"a", "b", "c"}) {}
 
-  CTreeCtrl tree;
-  CListCtrl list;
-  CImageList icons;
-  HTREEITEM books = nullptr, private_book = nullptr, groups = nullptr, device = nullptr;
   std::vector<std::string> tree_hits;  // text of the node hit, "" for none
   std::vector<int> list_rows;          // iItem of each NM_RCLICK
   std::vector<int> list_hits;          // the handler's own hit test
@@ -71,25 +70,6 @@ class PointerDialog : public CDialog {
   UINT chosen = 0;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    DDX_Control(dx, kTree, tree);
-    DDX_Control(dx, kList, list);
-  }
-
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    books = tree.InsertItem("Books");
-    private_book = tree.InsertItem("Private", books);
-    groups = tree.InsertItem("Groups", private_book);
-    device = tree.InsertItem("Device", books);
-    tree.Expand(books, TVE_EXPAND);
-    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
-    list.InsertColumn(1, "Fax", LVCFMT_LEFT, 60);
-    list.InsertColumn(2, "Mail", LVCFMT_LEFT, 60);
-    for (const char* row : {"a", "b", "c"}) list.InsertItem(list.GetItemCount(), row);
-    return TRUE;
-  }
-
   void OnRclickTree(NMHDR*, LRESULT* result) {
     const DWORD pos = GetMessagePos();
     POINT at{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
