@@ -10,6 +10,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/template_kit.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -22,15 +23,9 @@ const ControlResource kPageControls[] = {
          .style = WS_VISIBLE | WS_TABSTOP},
 };
 const DialogResource kPages[] = {
-    {.id = 200, .caption = "General", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
-    {.id = 201, .caption = "Network", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
-    {.id = 202, .caption = "Schedule", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
+    mfd::ui::template_kit::Template(200, "General", 200, 150, WS_CHILD, kPageControls),
+    mfd::ui::template_kit::Template(201, "Network", 200, 150, WS_CHILD, kPageControls),
+    mfd::ui::template_kit::Template(202, "Schedule", 200, 150, WS_CHILD, kPageControls),
 };
 struct Registration {
   Registration() { RegisterResourceTables(kPages); }
