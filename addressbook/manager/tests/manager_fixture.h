@@ -51,6 +51,15 @@ class ManagerTest : public testing::Test {
   void SetUp() override;
 };
 
+// A test of GetAddressBook: bookmgr.dll loaded and its export at hand.
+class GetAddressBookTest : public ManagerTest {
+ protected:
+  void SetUp() override;
+
+  mfd::win32::Library library_;
+  bool (*get_address_book_)(const char*, int) = nullptr;
+};
+
 // Runs `call` on a UI thread while `driver` drives what it shows.
 template <class T>
 T RunExport(std::function<T()> call, std::function<void()> driver);
