@@ -2,6 +2,9 @@
 // report list, each test adding its own handlers.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +14,34 @@
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 
 namespace book_views_dialog {
+
+// The rows of the dialog's template: the tree at the left, the report list
+// beside it and a Close button under the list.
+inline constexpr ControlResource TreeControl(int id) {
+  return {.id = id, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
+          .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                   TVS_SHOWSELALWAYS};
+}
+inline constexpr ControlResource ListControl(int id) {
+  return {.id = id, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
+          .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS};
+}
+inline constexpr ControlResource kCloseButton = {.id = IDCANCEL, .class_name = "Button",
+                                                 .text = "Close", .x = 230, .y = 130, .cx = 40,
+                                                 .cy = 14, .style = WS_VISIBLE | WS_TABSTOP};
+
+// Registers the test's `dialogs` and its image strip `icons`: two 16 x 16
+// images, `pixels`. Registered tables are read for the program's life, so
+// `pixels` must live as long and the strip's entry is kept here.
+inline void RegisterResources(std::span<const DialogResource> dialogs, UINT icons,
+                              const std::uint32_t* pixels) {
+  static std::deque<BitmapResource> strips;  // growing keeps earlier entries in place
+  strips.push_back({icons, 32, 16, pixels});
+  RegisterResourceTables(dialogs, {}, std::span<const BitmapResource>(&strips.back(), 1));
+}
 
 // The list's columns, as (heading, width in pixels).
 using Columns = std::vector<std::pair<std::string, int>>;

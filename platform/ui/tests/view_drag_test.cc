@@ -49,24 +49,18 @@ const std::vector<std::uint32_t> kIconPixels = IconPixels();
 const ControlResource kControls[] = {
     {.id = kHidden, .class_name = "Button", .text = "Hidden", .x = 4, .y = 4, .cx = 100, .cy = 120,
      .style = WS_TABSTOP},
-    {.id = kTree, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
-    {.id = kList, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    book_views_dialog::TreeControl(kTree),
+    book_views_dialog::ListControl(kList),
     {.id = kTarget, .class_name = "Edit", .x = 4, .y = 130, .cx = 100, .cy = 14,
      .style = WS_VISIBLE | WS_TABSTOP},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 230, .y = 130, .cx = 40, .cy = 14,
-     .style = WS_VISIBLE | WS_TABSTOP},
+    book_views_dialog::kCloseButton,
 };
 const DialogResource kDialogs[] = {{.id = kDragDialog, .caption = "Drag", .cx = 280, .cy = 150,
                                     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .controls = kControls,
                                     .control_count = std::size(kControls)}};
 
 struct Registration {
-  Registration() {
-    static const BitmapResource bitmaps[] = {{kIcons, 32, 16, kIconPixels.data()}};
-    RegisterResourceTables(kDialogs, {}, bitmaps);
-  }
+  Registration() { book_views_dialog::RegisterResources(kDialogs, kIcons, kIconPixels.data()); }
 };
 const Registration kRegistration;
 

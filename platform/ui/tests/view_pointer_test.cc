@@ -34,28 +34,22 @@ enum : int { kTree = 4182, kList = 4183 };
 const std::vector<std::uint32_t> kIconPixels(2 * 16 * 16, 0x00FFFFFF);
 
 const ControlResource kControls[] = {
-    {.id = kTree, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
-    {.id = kList, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 230, .y = 130, .cx = 40, .cy = 14,
-     .style = WS_VISIBLE | WS_TABSTOP},
+    book_views_dialog::TreeControl(kTree),
+    book_views_dialog::ListControl(kList),
+    book_views_dialog::kCloseButton,
 };
 const DialogResource kDialogs[] = {{.id = kPointerDialog, .caption = "Pointer", .cx = 280, .cy = 150,
                                     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .controls = kControls,
                                     .control_count = std::size(kControls)}};
 
 struct Registration {
-  Registration() {
-    static const BitmapResource bitmaps[] = {{kIcons, 32, 16, kIconPixels.data()}};
-    RegisterResourceTables(kDialogs, {}, bitmaps);
-  }
+  Registration() { book_views_dialog::RegisterResources(kDialogs, kIcons, kIconPixels.data()); }
 };
 const Registration kRegistration;
 
 // The books tree and a list of three rows with columns 80, 60 and 60 pixels
-// wide; every right click records where
-// the handler's hit test of the pointer position lands.
+// wide; every right click records where the handler's hit test of the
+// pointer position lands.
 class PointerDialog : public book_views_dialog::BookViewsDialog {
  public:
   PointerDialog()
