@@ -31,12 +31,7 @@ constexpr char kArc18[] = "127.0.1.6";    // the .18 arc
 constexpr char kSilent[] = "127.0.1.9";   // nothing listens
 
 // The servers' rules with a short probe, so silent hosts cost little.
-AddressRules QuickRules() {
-  AddressRules rules = ServerAddressRules();
-  rules.probe_timeout = 30;
-  rules.probe_retries = 0;
-  return rules;
-}
+AddressRules QuickRules() { return test::WithQuickProbe(ServerAddressRules()); }
 
 class AddressRulesTest : public testing::Test {
  protected:

@@ -6,9 +6,17 @@
 
 #include <string>
 
+#include "mgmtshared/printers/address_rules.h"
 #include "tests/support/test_printers.h"
 
 namespace mfd::mgmt::test {
+
+// `rules` with a short probe, so that silent hosts cost a test little.
+inline AddressRules WithQuickProbe(AddressRules rules) {
+  rules.probe_timeout = 30;
+  rules.probe_retries = 0;
+  return rules;
+}
 
 // Local printers on each kind of port, a port redirected to a controller
 // share, and a connection \\srv\prn; whatever an earlier test left in
