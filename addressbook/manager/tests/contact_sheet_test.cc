@@ -29,9 +29,6 @@ namespace {
 
 using namespace mfd::bookmgr;
 
-constexpr char kPrivateBook[] = "KVConDB";
-constexpr char kDeviceBook[] = "PublicConDB";
-
 class AddOrGetContactTest : public ManagerTest {};
 class ContactSheetTest : public ManagerTest {};
 
@@ -111,7 +108,7 @@ TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, Text(c.message));
   }
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 0) << "nothing may be stored";
+  EXPECT_EQ(Books().Read(kContactsBook, 1).contact_id, 0) << "nothing may be stored";
 }
 
 TEST_F(AddOrGetContactTest, CancelledNewContactNeverLoadsTheDatabase) {
@@ -146,7 +143,7 @@ TEST_F(AddOrGetContactTest, NewContactIsStoredWithItsComposedDisplayName) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   ASSERT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
   EXPECT_STREQ(stored.first_name, "Anna");
   EXPECT_STREQ(stored.last_name, "Berg");
   EXPECT_STREQ(stored.prefix, "Dr.");
@@ -247,7 +244,7 @@ TEST_F(ContactSheetTest, SubAddressChecksRunOnlyWhileTheBoxIsChecked) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
   EXPECT_EQ(stored.use_sub_add_sid, 0);
   EXPECT_STREQ(stored.sub_address, "");
 }
@@ -257,7 +254,7 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
   std::strcpy(contact.sub_address, "1234");
   std::strcpy(contact.display_name, "Anna the Agent");
   contact.use_sub_add_sid = 0;
-  const int id = Books().Store(kPrivateBook, contact);
+  const int id = Books().Store(kContactsBook, contact);
   ASSERT_GT(id, 0);
   const char result = EditStoredContact(id, 59, [&](HWND sheet) {
     // A stored display name none of the compositions makes stays on top.
@@ -270,7 +267,7 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, id);
+  const ContactEntry stored = Books().Read(kContactsBook, id);
   EXPECT_STREQ(stored.first_name, "Anne");
   EXPECT_STREQ(stored.display_name, "Anna the Agent");
   EXPECT_STREQ(stored.sub_address, "");
@@ -304,7 +301,7 @@ TEST_F(AddOrGetContactTest, DeviceContactIsReadOnlyOnThreePages) {
 
 TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
   Books books;
-  for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kPrivateBook, Contact("A", "B")), 0);
+  for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kContactsBook, Contact("A", "B")), 0);
   ContactEntry entry{};
   std::string warning;
   const char result = NewContactSheet(&entry, [&](HWND sheet) {

@@ -35,6 +35,11 @@ struct Manager {
   FindContactFn find_contact = nullptr;
 };
 
+// The books' file names, as callers name them to the library's exports.
+inline constexpr char kContactsBook[] = "KVConDB";
+inline constexpr char kGroupsBook[] = "KVGrpDB";
+inline constexpr char kDeviceBook[] = "PublicConDB";
+
 // Text `id` of KVLang (UTF-8), and in the ANSI code page.
 std::string Text(UINT id);
 std::string AnsiText(UINT id);
