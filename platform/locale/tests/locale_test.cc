@@ -7,14 +7,14 @@
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/error.h"
-#include "tests/support/test_time.h"
+#include "platform/win32/system_time.h"
 
 namespace {
 
 constexpr const char* kInternational = "Control Panel\\International";
 
 SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME t = mfd::test::SystemTimeAt(year, month, day, hour, minute, second);
+  SYSTEMTIME t = mfd::win32::MakeSystemTime(year, month, day, hour, minute, second);
   t.wDayOfWeek = 6;  // wrong on purpose: the names must not trust it
   return t;
 }
