@@ -79,12 +79,10 @@ TEST(Mgmthost3Server, StartedByHandItPrintsItsUsageAndEnds) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{}, {"--help"}, {"/RegServer", "now"}}) {
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), arguments, seconds(20));
-    ASSERT_TRUE(run.ended) << "a start by hand waits for nothing";
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.errors,
-              "usage: mgmthost3 /RegServer | /UnregServer (COM starts mgmthost3 -Embedding for its "
-              "clients; it is not started by hand)\n");
+    ASSERT_TRUE(mfd::test::EndsWithUsage(
+        Program(), arguments,
+        "usage: mgmthost3 /RegServer | /UnregServer (COM starts mgmthost3 -Embedding for its "
+        "clients; it is not started by hand)\n"));
     const Key classes = Key::Open(HKEY_CLASSES_ROOT, "");
     EXPECT_TRUE(!classes || classes.SubKeyNames().empty()) << "nothing registered";
   }
