@@ -22,6 +22,7 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/template_kit.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/sync.h"
 
@@ -49,11 +50,9 @@ const ControlResource kWaitControls[] = {
      .x = 17, .y = 15, .cx = 169, .cy = 8, .style = WS_CHILD | WS_VISIBLE | SS_CENTER},
 };
 
-const DialogResource kWaitDialog = {
-    .id = 15009, .caption = "VantglideDocMon", .cx = 199, .cy = 38,
-    .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
-    .font_name = "MS Sans Serif", .font_size = 8, .controls = kWaitControls,
-    .control_count = std::size(kWaitControls)};
+const DialogResource kWaitDialog = mfd::ui::template_kit::Template(
+    15009, "VantglideDocMon", 199, 38,
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, kWaitControls);
 
 const docmon::WaitTemplate kWait{&kWaitDialog, kWaitText, true};
 

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/template_kit.h"
 
 namespace mfd::mgmthost3 {
 using discoveryui::LanguageTexts;
@@ -29,11 +30,9 @@ const ControlResource kWaitControls[] = {
      .x = 17, .y = 15, .cx = 134, .cy = 8, .style = WS_CHILD | WS_VISIBLE | SS_LEFT},
 };
 
-const DialogResource kWaitDialog = {
-    .id = 15009, .caption = "VantglideDocMon", .cx = 167, .cy = 37,
-    .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
-    .font_name = "MS Sans Serif", .font_size = 8, .controls = kWaitControls,
-    .control_count = std::size(kWaitControls)};
+const DialogResource kWaitDialog = mfd::ui::template_kit::Template(
+    15009, "VantglideDocMon", 167, 37,
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, kWaitControls);
 
 // Template 15009 of this server: only the text control takes a language
 // text.

@@ -16,12 +16,7 @@ namespace mfd::mgmthost {
 namespace {
 
 using mfd::com::ComPtr;
-
-struct ClassRow {
-  const CLSID* clsid;
-  const IID* iid;
-  std::vector<std::string> names;  // in DISPID order from 1
-};
+using ClassRow = mfd::test::DualClassRow;
 
 const ClassRow kClassRows[] = {
     {&CLSID_MvxDocMonZELMARCH, &IID_IMvxDocMonZELMARCH,

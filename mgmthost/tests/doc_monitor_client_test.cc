@@ -18,6 +18,7 @@
 #include "platform/win32/sync.h"
 #include "tests/peers/docmon/docmon_standin_peer.h"
 #include "tests/support/mgmthost_client.h"
+#include "tests/support/test_printers.h"
 
 namespace mfd::mgmthost::test {
 namespace doc_monitor_client_test {
@@ -29,21 +30,17 @@ using namespace std::chrono_literals;
 
 constexpr char kNetworkDiscoveryTitle[] = "VantglideDocMon Network Discovery";
 
-constexpr char kPrintersReg[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Office MFP]
-"Port"="IP_10.1.2.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
-"IPAddress"="10.1.2.3"
-
-; The family-1 cache also lets the printers table read the port monitors.
+std::string PrintersReg() {
+  return mfd::test::PrintersRegText(
+      {mfd::test::TcpPrinter("Office MFP", "10.1.2.3")}, {},
+      R"(; The family-1 cache also lets the printers table read the port monitors.
 [HKEY_CURRENT_USER\Software\ZELMARCH\Vandrix ZELMARCH Client\QV-DocMon\PrinterDiscovery]
 "\\\\srv-gone.invalid\\ipxq"="0000000a:00a0de5b0101"
 
 [HKEY_CURRENT_USER\Software\QUELT\Vandrix QUELT Client\QV-DocMon\PrinterDiscovery]
 "\\\\srv-gone.invalid\\dotted"="10.1.2.3"
-)";
+)");
+}
 
 const CLSID* const kClasses[] = {&CLSID_MvxDocMonZELMARCH, &CLSID_MvxDocMonQuelt,
                                  &CLSID_MvxDocMonJyr};
@@ -64,8 +61,7 @@ class DocMonitorServer : public testing::Test {
   static void SetUpTestSuite() { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
   static void TearDownTestSuite() { CoUninitialize(); }
   void SetUp() override {
-    std::string error;
-    ASSERT_EQ(mfd::registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
+    ASSERT_TRUE(mfd::test::ImportReg(PrintersReg()));
     RegisterServers();
   }
 

@@ -21,6 +21,7 @@
 #include "mgmtshared/printers/address_rules.h"
 #include "tests/peers/cups/cups_server.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/test_printers.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -33,25 +34,19 @@ using mfd::com::Variant;
 using mfd::registry::Key;
 using namespace std::chrono_literals;
 
-constexpr char kPrintersReg[] = R"(REGEDIT4
-
-[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
-[-HKEY_CURRENT_USER\Software]
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Office MFP]
-"Port"="IP_10.1.2.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Old Laser]
-"Port"="LPT1:"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
-"IPAddress"="10.1.2.3"
-
-; The printers table reads the port monitors only while a cache exists.
+std::string PrintersReg() {
+  return mfd::test::PrintersRegText(
+      {
+          mfd::test::TcpPrinter("Office MFP", "10.1.2.3"),
+          {.name = "Old Laser", .port = "LPT1:"},
+      },
+      {mfd::test::kPrintKey, mfd::test::kUserSoftwareKey},
+      R"(; The printers table reads the port monitors only while a cache exists.
 [HKEY_CURRENT_USER\Software\ZELMARCH\Vandrix ZELMARCH Client\QV-DocMon\PrinterDiscovery]
 [HKEY_CURRENT_USER\Software\QUELT\Vandrix QUELT Client\QV-DocMon\PrinterDiscovery]
 [HKEY_CURRENT_USER\Software\Corvantis-vesk\Corvantis-vesk Client\QV-DocMon\PrinterDiscovery]
-)";
+)");
+}
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";
 constexpr char kNetworkDiscoveryTitle[] = "VantglideDocMon Network Discovery";
@@ -66,8 +61,7 @@ struct Answer {
 class DocMonitorAddress : public testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_EQ(mfd::registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
+    ASSERT_TRUE(mfd::test::ImportReg(PrintersReg()));
   }
 
   // GetPrinterAddress of `family` on its own UI thread while `drive` works

@@ -183,12 +183,12 @@ TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
       {}, {"--help"}, {"/?"}, {"/RegServer", "now"}, {"Embedding"}};
   for (const std::vector<std::string>& arguments : starts) {
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), arguments, seconds(20));
-    ASSERT_TRUE(run.ended) << "a start by hand waits for nothing";
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.errors,
-              "usage: mgmthost /RegServer | /UnregServer (COM starts mgmthost -Embedding for its "
-              "clients; it is not started by hand)\n");
+    mfd::test::ProgramRun run;
+    ASSERT_TRUE(mfd::test::EndsWithUsage(
+        Program(), arguments,
+        "usage: mgmthost /RegServer | /UnregServer (COM starts mgmthost -Embedding for its "
+        "clients; it is not started by hand)\n",
+        &run));
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(ClassesRootKeys().empty());
   }

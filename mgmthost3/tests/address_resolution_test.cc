@@ -26,6 +26,7 @@
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/test_printers.h"
 
 namespace mfd::mgmthost3 {
 namespace {
@@ -92,26 +93,14 @@ const testing::Environment* const kInstalled =
 
 // QV-3 printers (drivers named by the language library's texts 964-966) and
 // one of another driver.
-constexpr char kPrinters[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Tcp]
-"Port"="IP_10.1.3.1"
-"Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Parallel]
-"Port"="LPT3:"
-"Printer Driver"="Corvantis QV-3 PS"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Foreign Tcp]
-"Port"="IP_10.1.3.2"
-"Printer Driver"="Other Laser PCL"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.1]
-"IPAddress"="10.1.3.1"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.2]
-"IPAddress"="10.1.3.2"
-)";
+std::string Printers() {
+  using mfd::test::TcpPrinter;
+  return mfd::test::PrintersRegText({
+      TcpPrinter("Qv3 Tcp", "10.1.3.1", "Corvantis QV-3 PCL6"),
+      {.name = "Qv3 Parallel", .port = "LPT3:", .driver = "Corvantis QV-3 PS"},
+      TcpPrinter("Foreign Tcp", "10.1.3.2", "Other Laser PCL"),
+  });
+}
 
 std::optional<std::string> Cached(const char* port) {
   return mfd::mgmt::CachedAddress(mfd::docmon::FamilyRootKey(3), port);
@@ -120,8 +109,7 @@ std::optional<std::string> Cached(const char* port) {
 class AddressResolution : public testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_EQ(mfd::registry::ImportRegText(kPrinters, &error), ERROR_SUCCESS) << error;
+    ASSERT_TRUE(mfd::test::ImportReg(Printers()));
     // The printers table reads the port monitors only once the cache exists.
     ASSERT_TRUE(mfd::registry::Key::Create(
         HKEY_CURRENT_USER, mfd::mgmt::PrinterDiscoveryKeyPath(mfd::docmon::FamilyRootKey(3))));

@@ -11,10 +11,24 @@
 #include <string>
 #include <thread>
 
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window_kind.h"
+#include "tests/support/mgmthost_client.h"
 
 namespace mfd::mgmthost3::test {
+
+// The client's vocabulary, as both cross-process test files speak it.
+using mfd::com::ComPtr;
+using mfd::com::Variant;
+using mfd::mgmthost::test::Call;
+using mfd::mgmthost::test::NewObject;
+using mfd::mgmthost::test::Ref;
+using mfd::mgmthost::test::RegisterServers;
+using mfd::registry::Key;
+using mfd::ui::WindowKind;
 
 // The program of the build.
 std::filesystem::path Program();

@@ -24,6 +24,7 @@
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_printers.h"
 
 namespace mfd::mgmthost3::test {
 namespace {
@@ -31,14 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = mvx_config_dispid;
 namespace docmon = mvx_docmon3_dispid;
-using mfd::com::ComPtr;
-using mfd::com::Variant;
-using mfd::mgmthost::test::Call;
-using mfd::mgmthost::test::NewObject;
-using mfd::mgmthost::test::Ref;
-using mfd::mgmthost::test::RegisterServers;
-using mfd::ui::WindowKind;
-using mfd::registry::Key;
 
 constexpr char kQuestionCaption[] = "VantglideDocMon";  // language text 55
 constexpr char kDiscoveryCaption[] = "Vandrix XJ Discovery";  // the network discovery dialog
@@ -46,48 +39,22 @@ constexpr char kDiscoveryCaption[] = "Vandrix XJ Discovery";  // the network dis
 // QV-3 printers on Standard TCP/IP ports of simulated devices (127.0.8.9
 // answers nothing), a QV-3 printer whose port says nothing of an address,
 // one of another driver, and a connection.
-constexpr char kPrinters[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Tandem]
-"Port"="IP_127.0.8.1"
-"Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Single]
-"Port"="IP_127.0.8.2"
-"Printer Driver"="Corvantis QV-3 PS"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Quelt]
-"Port"="IP_127.0.8.3"
-"Printer Driver"="Corvantis QV-3 PCL5c"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Silent]
-"Port"="IP_127.0.8.9"
-"Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Parallel]
-"Port"="LPT3:"
-"Printer Driver"="Corvantis QV-3 PS"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Foreign Tcp]
-"Port"="IP_127.0.8.2"
-"Printer Driver"="Other Laser PCL"
-
-[HKEY_CURRENT_USER\Printers\Connections\,,srv,prn]
+std::string Printers() {
+  using mfd::test::TcpPrinter;
+  return mfd::test::PrintersRegText(
+      {
+          TcpPrinter("Qv3 Tandem", "127.0.8.1", "Corvantis QV-3 PCL6"),
+          TcpPrinter("Qv3 Single", "127.0.8.2", "Corvantis QV-3 PS"),
+          TcpPrinter("Qv3 Quelt", "127.0.8.3", "Corvantis QV-3 PCL5c"),
+          TcpPrinter("Qv3 Silent", "127.0.8.9", "Corvantis QV-3 PCL6"),
+          {.name = "Qv3 Parallel", .port = "LPT3:", .driver = "Corvantis QV-3 PS"},
+          TcpPrinter("Foreign Tcp", "127.0.8.2", "Other Laser PCL"),
+      },
+      {}, R"([HKEY_CURRENT_USER\Printers\Connections\,,srv,prn]
 "Port"="\\\\srv\\prn"
 "Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.8.1]
-"IPAddress"="127.0.8.1"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.8.2]
-"IPAddress"="127.0.8.2"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.8.3]
-"IPAddress"="127.0.8.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.8.9]
-"IPAddress"="127.0.8.9"
-)";
+)");
+}
 
 // The tandem pair with device 1's second input at location 4 (paper 12)
 // and paper 11 in its location-15 input.
@@ -127,8 +94,7 @@ class Mgmthost3Client : public testing::Test {
                                     mfd::docmon::kSettingSnmpNoConnectTimeout),
                                 30),
               ERROR_SUCCESS);
-    std::string error;
-    ASSERT_EQ(mfd::registry::ImportRegText(kPrinters, &error), ERROR_SUCCESS) << error;
+    ASSERT_TRUE(mfd::test::ImportReg(Printers()));
     // The printers table reads the port monitors only once the cache exists.
     ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER, mfd::mgmt::PrinterDiscoveryKeyPath(
                                                    mfd::docmon::FamilyRootKey(3))));

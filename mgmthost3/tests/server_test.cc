@@ -22,6 +22,7 @@
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_printers.h"
 #include "tests/support/wait.h"
 #include "tests/support/test_files.h"
 
@@ -31,15 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace docmon = mvx_docmon3_dispid;
 namespace config = mvx_config_dispid;
-using mfd::com::ComPtr;
-using mfd::com::Variant;
-using mfd::mgmthost::test::Call;
-using mfd::mgmthost::test::NewObject;
-using mfd::mgmthost::test::Ref;
-using mfd::mgmthost::test::RegisterServers;
-using mfd::ui::WindowKind;
 using mfd::test::WaitUntil;
-using mfd::registry::Key;
 using std::chrono::seconds;
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -86,12 +79,10 @@ TEST(Mgmthost3Server, StartedByHandItPrintsItsUsageAndEnds) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{}, {"--help"}, {"/RegServer", "now"}}) {
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), arguments, seconds(20));
-    ASSERT_TRUE(run.ended) << "a start by hand waits for nothing";
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.errors,
-              "usage: mgmthost3 /RegServer | /UnregServer (COM starts mgmthost3 -Embedding for its "
-              "clients; it is not started by hand)\n");
+    ASSERT_TRUE(mfd::test::EndsWithUsage(
+        Program(), arguments,
+        "usage: mgmthost3 /RegServer | /UnregServer (COM starts mgmthost3 -Embedding for its "
+        "clients; it is not started by hand)\n"));
     const Key classes = Key::Open(HKEY_CLASSES_ROOT, "");
     EXPECT_TRUE(!classes || classes.SubKeyNames().empty()) << "nothing registered";
   }
@@ -128,19 +119,13 @@ TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {
 }
 
 // A QV-3 printer on a Standard TCP/IP port.
-constexpr char kTcpPrinter[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Tcp]
-"Port"="IP_10.1.3.1"
-"Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.1]
-"IPAddress"="10.1.3.1"
-)";
+std::string TcpPrinterReg() {
+  return mfd::test::PrintersRegText(
+      {mfd::test::TcpPrinter("Qv3 Tcp", "10.1.3.1", "Corvantis QV-3 PCL6")});
+}
 
 TEST(Mgmthost3Server, ALanguageLibraryWithoutTheFamilyTextChoosesTheQueltRoot) {
-  std::string error;
-  ASSERT_EQ(mfd::registry::ImportRegText(kTcpPrinter, &error), ERROR_SUCCESS) << error;
+  ASSERT_TRUE(mfd::test::ImportReg(TcpPrinterReg()));
   // The printers table reads the port monitors only once the cache exists.
   ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER,
                           mfd::mgmt::PrinterDiscoveryKeyPath(mfd::docmon::FamilyRootKey(2))));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/system_time.h"
 #include "platform/win32/text.h"
 
 namespace mfd::boxaccess {
@@ -96,13 +97,9 @@ class FieldReader {
         day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
       return Fail(name, "is no valid time"), SYSTEMTIME{};
     }
-    SYSTEMTIME time;
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
+    SYSTEMTIME time = win32::MakeSystemTime(static_cast<int>(year), static_cast<int>(month),
+                                            static_cast<int>(day), static_cast<int>(hour),
+                                            static_cast<int>(minute), static_cast<int>(second));
     time.wDayOfWeek = DayOfWeek(year, month, day);
     return time;
   }

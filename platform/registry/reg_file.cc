@@ -14,15 +14,8 @@ namespace {
 
 constexpr std::size_t kWrapColumn = 76;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (IsSpace(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (IsSpace(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 using win32::EqualsNoCase;
+using win32::TrimBlanks;
 
 HKEY RootByName(std::string_view name) {
   if (EqualsNoCase(name, "HKEY_CURRENT_USER") || EqualsNoCase(name, "HKCU")) {
@@ -83,24 +76,24 @@ int HexDigit(char c) {
 
 bool ParseHexBytes(std::string_view s, std::string* out) {
   out->clear();
-  s = Trim(s);
+  s = TrimBlanks(s);
   if (s.empty()) return true;
   while (true) {
-    s = Trim(s);
+    s = TrimBlanks(s);
     if (s.size() < 2 || HexDigit(s[0]) < 0 || HexDigit(s[1]) < 0) return false;
     out->push_back(static_cast<char>(HexDigit(s[0]) * 16 + HexDigit(s[1])));
     s.remove_prefix(2);
-    s = Trim(s);
+    s = TrimBlanks(s);
     if (s.empty()) return true;
     if (s.front() != ',') return false;
     s.remove_prefix(1);
     // regedit leaves a trailing comma before a continuation.
-    if (Trim(s).empty()) return true;
+    if (TrimBlanks(s).empty()) return true;
   }
 }
 
 bool ParseValue(std::string_view s, RegOperation* op) {
-  s = Trim(s);
+  s = TrimBlanks(s);
   if (s == "-") {
     op->kind = RegOperation::Kind::kDeleteValue;
     return true;
@@ -108,14 +101,14 @@ bool ParseValue(std::string_view s, RegOperation* op) {
   op->kind = RegOperation::Kind::kSetValue;
   if (!s.empty() && s.front() == '"') {
     std::string text;
-    if (!ReadQuoted(s, &text) || !Trim(s).empty()) return false;
+    if (!ReadQuoted(s, &text) || !TrimBlanks(s).empty()) return false;
     op->type = REG_SZ;
     op->data = text;
     op->data += '\0';
     return true;
   }
   if (s.size() > 6 && EqualsNoCase(s.substr(0, 6), "dword:")) {
-    std::string_view digits = Trim(s.substr(6));
+    std::string_view digits = TrimBlanks(s.substr(6));
     if (digits.empty() || digits.size() > 8) return false;
     DWORD value = 0;
     for (char c : digits) {
@@ -186,8 +179,8 @@ bool ParseRegText(std::string_view text, std::vector<RegOperation>* operations,
       std::string_view physical = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       ++line_number;
-      std::string_view trimmed = Trim(physical);
-      if (!logical.empty()) trimmed = Trim(trimmed);
+      std::string_view trimmed = TrimBlanks(physical);
+      if (!logical.empty()) trimmed = TrimBlanks(trimmed);
       if (Continues(trimmed) && !text.empty()) {
         logical.append(trimmed.substr(0, trimmed.size() - 1));
         continue;
@@ -195,7 +188,7 @@ bool ParseRegText(std::string_view text, std::vector<RegOperation>* operations,
       logical.append(trimmed);
       break;
     }
-    std::string_view line = Trim(logical);
+    std::string_view line = TrimBlanks(logical);
     if (line.empty() || line.front() == ';') continue;
     if (!header) {
       if (line != "REGEDIT4" && line != "Windows Registry Editor Version 5.00") {
@@ -234,7 +227,7 @@ bool ParseRegText(std::string_view text, std::vector<RegOperation>* operations,
     } else if (!ReadQuoted(rest, &op.name)) {
       return fail(first_line, "bad value name");
     }
-    rest = Trim(rest);
+    rest = TrimBlanks(rest);
     if (rest.empty() || rest.front() != '=') return fail(first_line, "missing '='");
     if (!ParseValue(rest.substr(1), &op)) return fail(first_line, "bad value");
     operations->push_back(std::move(op));

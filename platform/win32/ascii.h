@@ -1,6 +1,7 @@
 // ASCII case folding for names and keywords (ProgIDs, registry hive names,
 // file extensions, map-file keywords, member names) that compare without
-// regard to case the way the Windows functions compare them for ASCII text.
+// regard to case the way the Windows functions compare them for ASCII text,
+// and the blanks trimmed around such names.
 // Independent of the C locale: only 'A'-'Z' and 'a'-'z' fold, every other
 // byte (UTF-8 and DBCS bytes included) compares as it is.
 #pragma once
@@ -36,6 +37,16 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
+}
+
+// `text` without the blanks around it (spaces, tabs and the carriage return
+// of a CRLF line), as profile files and the names in them are read: any
+// other byte, DBCS and UTF-8 bytes included, is kept.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // Orders by the folded bytes taken as unsigned, then by length: negative,

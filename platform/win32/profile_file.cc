@@ -17,23 +17,15 @@ namespace {
 // entries of about 1.6 KB each.
 constexpr std::size_t kProfileFileLimit = 64 * 1024 * 1024;
 
-std::string_view Trim(std::string_view text) {
-  const char* blanks = " \t\r";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 // Names compare as the Windows functions compare them: blanks around a name
 // do not count, in the file or in the caller's name, and ASCII letters match
 // in either case. So one name is one line, however a caller spells it.
 bool SameName(std::string_view a, std::string_view b) {
-  return EqualsNoCase(Trim(a), Trim(b));
+  return EqualsNoCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 // The form in which SameName names are equal.
-std::string NameKey(std::string_view name) { return LowerAscii(Trim(name)); }
+std::string NameKey(std::string_view name) { return LowerAscii(TrimBlanks(name)); }
 
 std::string WithoutLineBreaks(std::string_view value) {
   std::string clean;
@@ -64,7 +56,7 @@ ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {
   Section* current = nullptr;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
+    std::string_view line = TrimBlanks(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
@@ -75,8 +67,8 @@ ProfileFile ProfileFile::Parse(std::string path, std::string_view text) {
     }
     std::size_t equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
-    std::string_view key = Trim(line.substr(0, equals));
-    std::string_view value = Trim(line.substr(equals + 1));
+    std::string_view key = TrimBlanks(line.substr(0, equals));
+    std::string_view value = TrimBlanks(line.substr(equals + 1));
     auto found = std::find_if(current->entries.begin(), current->entries.end(),
                               [&](const Entry& e) { return SameName(e.key, key); });
     if (found == current->entries.end()) {
@@ -132,7 +124,7 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
 
 Result<void> ProfileFile::Set(std::string_view section, std::string_view key,
                               std::string_view value) {
-  key = Trim(key);  // stored as the parser would read it back
+  key = TrimBlanks(key);  // stored as the parser would read it back
   if (section.empty() || key.empty() || HasAny(section, "\r\n]") ||
       HasAny(key, "\r\n=")) {
     return MakeError(ErrorKind::kInvalidArgument, "bad profile section or key name");

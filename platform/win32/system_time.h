@@ -44,6 +44,16 @@ constexpr FILETIME MakeFileTime(std::uint64_t ticks) {
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
+// The date and time given as a SYSTEMTIME, the day of the week left 0 (the
+// conversions above ignore it).
+constexpr SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                    int second = 0, int milliseconds = 0) {
+  return SYSTEMTIME{.wYear = static_cast<WORD>(year), .wMonth = static_cast<WORD>(month),
+                    .wDay = static_cast<WORD>(day), .wHour = static_cast<WORD>(hour),
+                    .wMinute = static_cast<WORD>(minute), .wSecond = static_cast<WORD>(second),
+                    .wMilliseconds = static_cast<WORD>(milliseconds)};
+}
+
 // Whether every field of `time` is in range (see SystemTimeToFileTime).
 bool IsValidSystemTime(const SYSTEMTIME& time);
 

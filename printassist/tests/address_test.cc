@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "mgmtshared/printers/tests/printers_fixture.h"
 #include "printassist/device_address.h"
 #include "printassist/printer_info.h"
 #include "printassist/printer_lookup.h"
@@ -21,12 +22,7 @@ using test::Cache;
 using test::InstallPrinters;
 
 // printassist's rules with a short probe, so silent hosts cost little.
-mgmt::AddressRules QuickRules() {
-  mgmt::AddressRules rules = PrintAssistRules();
-  rules.probe_timeout = 30;
-  rules.probe_retries = 0;
-  return rules;
-}
+mgmt::AddressRules QuickRules() { return mgmt::test::WithQuickProbe(PrintAssistRules()); }
 
 class DeviceAddressTest : public testing::Test {
  protected:

@@ -7,12 +7,11 @@
 
 #include "common/ansitext/ansi_text.h"
 #include "printassist/queries.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 constexpr UINT kPages[] = {932, 936, 949, 950, 1252};
 
@@ -24,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::string> name =
       mfd::printassist::BoxNameText(std::span<const unsigned char>(data + 1, size - 1), code_page);
   if (!name) return 0;
-  Check(name->size() <= 67);
-  Check(name->find('\0') == std::string::npos);
+  FuzzCheck(name->size() <= 67);
+  FuzzCheck(name->find('\0') == std::string::npos);
   std::size_t at = 0;
   while (at < name->size()) {
     at += mfd::ansitext::IsLeadByte(code_page, static_cast<unsigned char>((*name)[at])) ? 2 : 1;
   }
-  Check(at == name->size());
+  FuzzCheck(at == name->size());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "mgmtshared/printers/discovery_cache.h"
 #include "platform/registry/registry.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/test_printers.h"
 
 namespace mfd::printassist::test {
 
@@ -20,91 +21,36 @@ inline constexpr char kForeignDevice[] = "127.0.1.5";  // another maker
 inline constexpr char kArc18Device[] = "127.0.1.6";    // the .18 arc
 inline constexpr char kSilentDevice[] = "127.0.1.9";   // nothing listens
 
-inline constexpr char kPrintersReg[] = R"(REGEDIT4
-
-[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
-[-HKEY_CURRENT_USER\Printers]
-[-HKEY_CURRENT_USER\Software]
-[-HKEY_LOCAL_MACHINE\Software]
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Tcp Printer]
-"Port"="IP_10.1.2.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Silent Tcp]
-"Port"="IP_127.0.1.9"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Codes Printer]
-"Port"="IP_127.0.1.2"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Kind A Printer]
-"Port"="IP_127.0.1.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Kind B Printer]
-"Port"="IP_127.0.1.4"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Foreign Printer]
-"Port"="IP_127.0.1.5"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Arc18 Printer]
-"Port"="IP_127.0.1.6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Web Printer]
-"Port"="http://10.1.2.6:631/printers/web"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Ipp Printer]
-"Port"="ipp://ipphost/printers/q"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Device Queue]
-"Port"="\\\\127.0.1.3\\q"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Silent Queue]
-"Port"="\\\\127.0.1.9\\q"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Queue Printer]
-"Port"="\\\\queuesrv\\q1"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Aipp Dotted]
-"Port"="AIPP_2"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Aipp Named]
-"Port"="AIPP_1"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Host Printer]
-"Port"="MFP_Room4"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Lpr Printer]
-"Port"="10.1.2.8:lp"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Lpr Named]
-"Port"="lprhost:lp"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Plain Local]
-"Port"="PLAIN1"
-
-[HKEY_CURRENT_USER\Printers\Connections\,,srv,prn]
+// The printers every test starts from, on each kind of port; whatever an
+// earlier test left in those keys is removed first.
+inline std::string PrintersReg() {
+  using mfd::test::TcpPrinter;
+  return mfd::test::PrintersRegText(
+      {
+          TcpPrinter("Tcp Printer", "10.1.2.3"),
+          TcpPrinter("Silent Tcp", kSilentDevice),
+          TcpPrinter("Codes Printer", kCodesDevice),
+          TcpPrinter("Kind A Printer", kKindADevice),
+          TcpPrinter("Kind B Printer", kKindBDevice),
+          TcpPrinter("Foreign Printer", kForeignDevice),
+          TcpPrinter("Arc18 Printer", kArc18Device),
+          {.name = "Web Printer", .port = "http://10.1.2.6:631/printers/web"},
+          {.name = "Ipp Printer", .port = "ipp://ipphost/printers/q"},
+          {.name = "Device Queue", .port = "\\\\127.0.1.3\\q"},
+          {.name = "Silent Queue", .port = "\\\\127.0.1.9\\q"},
+          {.name = "Queue Printer", .port = "\\\\queuesrv\\q1"},
+          {.name = "Aipp Dotted", .port = "AIPP_2"},
+          {.name = "Aipp Named", .port = "AIPP_1"},
+          {.name = "Host Printer", .port = "MFP_Room4"},
+          {.name = "Lpr Printer", .port = "10.1.2.8:lp"},
+          {.name = "Lpr Named", .port = "lprhost:lp"},
+          {.name = "Plain Local", .port = "PLAIN1"},
+      },
+      {mfd::test::kPrintKey, mfd::test::kUserPrintersKey, mfd::test::kUserSoftwareKey,
+       "HKEY_LOCAL_MACHINE\\Software"},
+      R"([HKEY_CURRENT_USER\Printers\Connections\,,srv,prn]
 "Port"="\\\\srv\\prn"
 "Printer Driver"="Corvantis QV-3 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
-"IPAddress"="10.1.2.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.9]
-"IPAddress"="127.0.1.9"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.2]
-"IPAddress"="127.0.1.2"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.3]
-"IPAddress"="127.0.1.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.4]
-"IPAddress"="127.0.1.4"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.5]
-"IPAddress"="127.0.1.5"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_127.0.1.6]
-"IPAddress"="127.0.1.6"
 
 [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\MFP_Room4]
 "IPAddress"=""
@@ -121,22 +67,15 @@ inline constexpr char kPrintersReg[] = R"(REGEDIT4
 
 [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\LPR Port\Ports\lprhost:lp]
 "Server Name"="lprhost.invalid"
-)";
-
-inline void InstallPrinters() {
-  std::string error;
-  ASSERT_EQ(registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
+)");
 }
+
+inline void InstallPrinters() { ASSERT_TRUE(mfd::test::ImportReg(PrintersReg())); }
 
 // One more printer, on a Standard TCP/IP port of `address`.
 inline void InstallTcpPrinter(const std::string& printer, const std::string& address) {
-  const std::string reg =
-      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" +
-      printer + "]\n\"Port\"=\"IP_" + address +
-      "\"\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
-      "Standard TCP/IP Port\\Ports\\IP_" + address + "]\n\"IPAddress\"=\"" + address + "\"\n";
-  std::string error;
-  ASSERT_EQ(registry::ImportRegText(reg, &error), ERROR_SUCCESS) << error;
+  ASSERT_TRUE(mfd::test::ImportReg(
+      mfd::test::PrintersRegText({mfd::test::TcpPrinter(printer, address)})));
 }
 
 // A device address in the discovery cache of `family`, where the

@@ -10,20 +10,12 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "platform/win32/system_time.h"
 
 namespace mfd::printassist {
 namespace {
 
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(month);
-  t.wDay = static_cast<WORD>(day);
-  t.wHour = static_cast<WORD>(hour);
-  t.wMinute = static_cast<WORD>(minute);
-  t.wSecond = static_cast<WORD>(second);
-  return t;
-}
+using mfd::win32::MakeSystemTime;
 
 // Sets TZ for the test and puts the machine's zone back after it.
 class ZoneScope {
@@ -53,13 +45,13 @@ TEST(ScheduleTime, AddOneMonthKeepsTheDayInsideTheNewMonth) {
     const char* reason;
   };
   const Row rows[] = {
-      {At(2028, 1, 31, 9, 30), At(2028, 2, 29, 9, 30), "leap February"},
-      {At(2027, 1, 31), At(2027, 2, 28), "common February"},
-      {At(2100, 1, 30), At(2100, 2, 28), "a century is no leap year"},
-      {At(2000, 1, 29), At(2000, 2, 29), "every 400 years is"},
-      {At(2027, 3, 31), At(2027, 4, 30), "30-day month"},
-      {At(2026, 12, 15, 23, 59, 58), At(2027, 1, 15, 23, 59, 58), "December into next year"},
-      {At(2026, 7, 31), At(2026, 8, 31), "31 to 31"},
+      {MakeSystemTime(2028, 1, 31, 9, 30), MakeSystemTime(2028, 2, 29, 9, 30), "leap February"},
+      {MakeSystemTime(2027, 1, 31), MakeSystemTime(2027, 2, 28), "common February"},
+      {MakeSystemTime(2100, 1, 30), MakeSystemTime(2100, 2, 28), "a century is no leap year"},
+      {MakeSystemTime(2000, 1, 29), MakeSystemTime(2000, 2, 29), "every 400 years is"},
+      {MakeSystemTime(2027, 3, 31), MakeSystemTime(2027, 4, 30), "30-day month"},
+      {MakeSystemTime(2026, 12, 15, 23, 59, 58), MakeSystemTime(2027, 1, 15, 23, 59, 58), "December into next year"},
+      {MakeSystemTime(2026, 7, 31), MakeSystemTime(2026, 8, 31), "31 to 31"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
@@ -101,7 +93,7 @@ TEST(ScheduleTime, UserTimeFormatComesFromTheUsersSettings) {
 }
 
 TEST(ScheduleTime, ElapsedWhenBeforeTheCurrentMinute) {
-  const SYSTEMTIME now = At(2026, 12, 14, 10, 30, 45);
+  const SYSTEMTIME now = MakeSystemTime(2026, 12, 14, 10, 30, 45);
   struct Row {
     SYSTEMTIME date;
     SYSTEMTIME time;
@@ -109,11 +101,11 @@ TEST(ScheduleTime, ElapsedWhenBeforeTheCurrentMinute) {
     const char* reason;
   };
   const Row rows[] = {
-      {At(2026, 12, 14), At(2000, 1, 1, 10, 30), false, "the current minute passes"},
-      {At(2026, 12, 14), At(2000, 1, 1, 10, 29, 59), true, "the previous minute"},
-      {At(2026, 12, 13), At(2000, 1, 1, 23, 59), true, "yesterday, whatever the time"},
-      {At(2026, 12, 15), At(2000, 1, 1, 0, 0), false, "tomorrow, whatever the time"},
-      {At(2027, 1, 1), At(2000, 1, 1, 0, 0), false, "a later year"},
+      {MakeSystemTime(2026, 12, 14), MakeSystemTime(2000, 1, 1, 10, 30), false, "the current minute passes"},
+      {MakeSystemTime(2026, 12, 14), MakeSystemTime(2000, 1, 1, 10, 29, 59), true, "the previous minute"},
+      {MakeSystemTime(2026, 12, 13), MakeSystemTime(2000, 1, 1, 23, 59), true, "yesterday, whatever the time"},
+      {MakeSystemTime(2026, 12, 15), MakeSystemTime(2000, 1, 1, 0, 0), false, "tomorrow, whatever the time"},
+      {MakeSystemTime(2027, 1, 1), MakeSystemTime(2000, 1, 1, 0, 0), false, "a later year"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
@@ -124,21 +116,21 @@ TEST(ScheduleTime, ElapsedWhenBeforeTheCurrentMinute) {
 TEST(ScheduleTime, SecondsTextTakesTheDatesOwnDaylightSaving) {
   ZoneScope berlin("Europe/Berlin");
   // Summer time in Berlin: UTC+2; winter: UTC+1.
-  EXPECT_EQ(SecondsText(At(2026, 7, 1, 12, 0)), "T1782900000");
-  EXPECT_EQ(SecondsText(At(2026, 12, 1, 12, 0)), "T1796122800");
+  EXPECT_EQ(SecondsText(MakeSystemTime(2026, 7, 1, 12, 0)), "T1782900000");
+  EXPECT_EQ(SecondsText(MakeSystemTime(2026, 12, 1, 12, 0)), "T1796122800");
   // Scheduled across the change, the day after it ended.
-  EXPECT_EQ(SecondsText(At(2026, 10, 26, 9, 15)), "T1793002500");
-  EXPECT_EQ(SecondsText(At(2040, 1, 1, 0, 0, 7)), "T2208985207") << "beyond 2038 in 64 bits";
+  EXPECT_EQ(SecondsText(MakeSystemTime(2026, 10, 26, 9, 15)), "T1793002500");
+  EXPECT_EQ(SecondsText(MakeSystemTime(2040, 1, 1, 0, 0, 7)), "T2208985207") << "beyond 2038 in 64 bits";
 }
 
 TEST(ScheduleTime, CompactAndDisplayTexts) {
-  EXPECT_EQ(CompactText(At(2026, 3, 7), At(2000, 1, 1, 8, 5)), "20260307 0805");
-  EXPECT_EQ(CompactText(At(2026, 3, 7), At(2000, 1, 1, 8, 5)).size(), 13u);
-  EXPECT_EQ(DisplayText(At(2026, 3, 7), At(2000, 1, 1, 14, 5, 33)), "3/7/2026 2:05 PM");
+  EXPECT_EQ(CompactText(MakeSystemTime(2026, 3, 7), MakeSystemTime(2000, 1, 1, 8, 5)), "20260307 0805");
+  EXPECT_EQ(CompactText(MakeSystemTime(2026, 3, 7), MakeSystemTime(2000, 1, 1, 8, 5)).size(), 13u);
+  EXPECT_EQ(DisplayText(MakeSystemTime(2026, 3, 7), MakeSystemTime(2000, 1, 1, 14, 5, 33)), "3/7/2026 2:05 PM");
   registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, "Control Panel\\International");
   ASSERT_EQ(key.SetString("sShortDate", "dd.MM.yyyy"), ERROR_SUCCESS);
   ASSERT_EQ(key.SetString("sTimeFormat", "HH:mm:ss"), ERROR_SUCCESS);
-  EXPECT_EQ(DisplayText(At(2026, 3, 7), At(2000, 1, 1, 14, 5, 33)), "07.03.2026 14:05");
+  EXPECT_EQ(DisplayText(MakeSystemTime(2026, 3, 7), MakeSystemTime(2000, 1, 1, 14, 5, 33)), "07.03.2026 14:05");
 }
 
 }  // namespace

@@ -33,22 +33,34 @@ HRESULT Register() {
   return library ? CallExport(library, "DllRegisterServer") : E_FAIL;
 }
 
-// A device composite as a caller makes it: scalars 999, 996, 995, 997, 998.
-class TestScalar : public mfd::com::Object<TestScalar, IMVX_SCALAR> {
+// What the caller's elements below answer alike: a parentless element of
+// type `kType` that takes every call and refreshes nothing.
+template <class Derived, MVX_ELEMENT_TYPE kType, class... Interfaces>
+class CallerElement : public mfd::com::Object<Derived, Interfaces...> {
  public:
-  TestScalar(int id, const Variant& value) : id_(id), value_(value) {}
   HRESULT SetParent(IMVX_ELEMENT*) override { return S_OK; }
   HRESULT GetValue(IMVXCallback*) override { return S_OK; }
-  HRESULT SetValue(IMVXCallback*) override { return S_OK; }
   HRESULT Abort() override { return S_OK; }
   HRESULT get_ElementParent(IMVX_ELEMENT** parent) override {
     *parent = nullptr;
     return S_OK;
   }
   HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
-    *type = MVX_SCALAR;
+    *type = kType;
     return S_OK;
   }
+  HRESULT get_RefreshTime(int*) override { return S_OK; }
+  HRESULT get_ElementTimeout(int*) override { return S_OK; }
+  HRESULT put_ElementTimeout(int) override { return S_OK; }
+  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
+  HRESULT get_ElementCollectionID(int*) override { return E_FAIL; }
+};
+
+// A device composite as a caller makes it: scalars 999, 996, 995, 997, 998.
+class TestScalar : public CallerElement<TestScalar, MVX_SCALAR, IMVX_SCALAR> {
+ public:
+  TestScalar(int id, const Variant& value) : id_(id), value_(value) {}
+  HRESULT SetValue(IMVXCallback*) override { return S_OK; }
   HRESULT get_ElementId(int* id) override {
     *id = id_;
     return S_OK;
@@ -57,11 +69,6 @@ class TestScalar : public mfd::com::Object<TestScalar, IMVX_SCALAR> {
     id_ = id;
     return S_OK;
   }
-  HRESULT get_RefreshTime(int*) override { return S_OK; }
-  HRESULT get_ElementTimeout(int*) override { return S_OK; }
-  HRESULT put_ElementTimeout(int) override { return S_OK; }
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
-  HRESULT get_ElementCollectionID(int*) override { return E_FAIL; }
   HRESULT get_ElementValue(VARIANT* value) override { return VariantCopy(value, &value_); }
   HRESULT put_ElementValue(VARIANT* value) override { return VariantCopy(&value_, value); }
 
@@ -70,30 +77,15 @@ class TestScalar : public mfd::com::Object<TestScalar, IMVX_SCALAR> {
   Variant value_;
 };
 
-class DeviceComposite : public mfd::com::Object<DeviceComposite, IMVX_COMPOSITE, IMVX_EP_ITERATOR> {
+class DeviceComposite
+    : public CallerElement<DeviceComposite, MVX_COMPOSITE, IMVX_COMPOSITE, IMVX_EP_ITERATOR> {
  public:
-  HRESULT SetParent(IMVX_ELEMENT*) override { return S_OK; }
-  HRESULT GetValue(IMVXCallback*) override { return S_OK; }
   HRESULT SetValue(IMVXCallback*) override { return E_NOTIMPL; }
-  HRESULT Abort() override { return S_OK; }
-  HRESULT get_ElementParent(IMVX_ELEMENT** parent) override {
-    *parent = nullptr;
-    return S_OK;
-  }
-  HRESULT get_ElementType(MVX_ELEMENT_TYPE* type) override {
-    *type = MVX_COMPOSITE;
-    return S_OK;
-  }
   HRESULT get_ElementId(int* id) override {
     *id = 0;
     return S_OK;
   }
   HRESULT put_ElementId(int) override { return S_OK; }
-  HRESULT get_RefreshTime(int*) override { return S_OK; }
-  HRESULT get_ElementTimeout(int*) override { return S_OK; }
-  HRESULT put_ElementTimeout(int) override { return S_OK; }
-  HRESULT get_ElementState(MVX_ELEMENT_STATE*) override { return S_OK; }
-  HRESULT get_ElementCollectionID(int*) override { return E_FAIL; }
   HRESULT get_Iter(IMVX_EP_ITERATOR** iterator) override {
     *iterator = this;
     AddRef();

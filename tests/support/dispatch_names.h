@@ -10,6 +10,13 @@
 
 namespace mfd::test {
 
+// A class of a server with a dual interface, as a table test lists it.
+struct DualClassRow {
+  const CLSID* clsid;
+  const IID* iid;
+  std::vector<std::string> names;  // in DISPID order from 1
+};
+
 // Whether `object` answers `names` with DISPIDs 1, 2, 3, ... in their order
 // (the interface's slot order).
 inline testing::AssertionResult NamesHaveDispidsInSlotOrder(IDispatch* object, const std::vector<std::string>& names) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/win32/process.h"
 #include "tests/support/test_env.h"
@@ -114,6 +115,21 @@ testing::AssertionResult RegisterLocalServer(const std::filesystem::path& progra
                                        << limit.count() << " ms";
   }
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult EndsWithUsage(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& usage, ProgramRun* run) {
+  ProgramRun ran = RunProgram(program, arguments, std::chrono::seconds(20));
+  testing::AssertionResult result = testing::AssertionSuccess();
+  if (!ran.ended) {
+    result = testing::AssertionFailure() << "a start by hand waits for nothing, yet it ran on";
+  } else if (ran.exit_code != 2 || ran.errors != usage) {
+    result = testing::AssertionFailure() << "exit code " << ran.exit_code << " (not 2), errors \""
+                                         << ran.errors << "\" (not the usage \"" << usage << "\")";
+  }
+  if (run != nullptr) *run = std::move(ran);
+  return result;
 }
 
 }  // namespace mfd::test

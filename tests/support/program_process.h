@@ -49,6 +49,13 @@ ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       std::chrono::milliseconds limit = std::chrono::seconds(40));
 
+// Whether `program` started by hand with `arguments` ends at once, within
+// 20 s, with exit code 2 and exactly `usage` on its standard error; `run`
+// (when given) receives the run.
+testing::AssertionResult EndsWithUsage(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& usage, ProgramRun* run = nullptr);
+
 // Registers a local server of the build into the test's registry: runs
 // `program /RegServer` and waits for it to end.
 testing::AssertionResult RegisterLocalServer(

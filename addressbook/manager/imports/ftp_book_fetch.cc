@@ -17,6 +17,7 @@
 #include "addressbook/manager/message_ids.h"
 #include "addressbook/manager/settings/protocol_settings.h"
 #include "platform/registry/registry.h"
+#include "platform/snmp/single_request.h"
 #include "platform/snmp/snmp.h"
 #include "platform/win32/folders.h"
 
@@ -66,13 +67,10 @@ DWORD TriggerTimeOut() {
 
 // An integer object's value, or nullopt when the request failed.
 std::optional<long> GetInteger(Snmp& snmp, const CTarget& target, const char* oid) {
-  Pdu pdu;
-  Vb vb{Oid(oid)};
-  pdu += vb;
-  if (snmp.get(pdu, target) != SNMP_CLASS_SUCCESS) return std::nullopt;
-  pdu.get_vb(vb, 0);
+  const snmp::SingleAnswer answer =
+      snmp::RequestOne(snmp, target, Oid(oid), snmp::RequestKind::kGet);
   long value = 0;
-  if (vb.get_value(value) != SNMP_CLASS_SUCCESS) return std::nullopt;
+  if (!answer.value || answer.value->get_value(value) != SNMP_CLASS_SUCCESS) return std::nullopt;
   return value;
 }
 

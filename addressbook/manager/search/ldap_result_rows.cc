@@ -13,19 +13,15 @@
 namespace mfd::bookmgr {
 namespace {
 
+// Blanks around a name or value do not count, as in profile files.
+using win32::TrimBlanks;
+
 constexpr UINT kSectionFormatText = 243;
 constexpr std::size_t kFieldLimit = 255;
 constexpr std::size_t kFileLimit = 64 * 1024 * 1024;  // as ProfileFile::Load
 
-// Blanks around a name or value do not count, as in profile files.
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-  return win32::EqualsNoCase(Trim(a), Trim(b));
+  return win32::EqualsNoCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 LdapResultRows::KeyNames KeyNamesOf(const Language& language) {
@@ -44,7 +40,7 @@ LdapResultRows::LdapResultRows(const Language& language)
 LdapResultRows::LdapResultRows(std::string section_format, KeyNames keys)
     : section_format_(std::move(section_format)), keys_(std::move(keys)) {
   for (std::size_t field = 0; field < kFields; ++field) {
-    keys_[field] = std::string(Trim(keys_[field]));
+    keys_[field] = std::string(TrimBlanks(keys_[field]));
     std::size_t first = 0;
     while (!win32::EqualsNoCase(keys_[first], keys_[field])) ++first;
     first_of_name_[field] = first;
@@ -82,7 +78,7 @@ bool LdapResultRows::ReadInOrder(std::string_view text, std::vector<Values>* ent
   std::size_t next_field = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = TrimBlanks(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
@@ -103,7 +99,7 @@ bool LdapResultRows::ReadInOrder(std::string_view text, std::vector<Values>* ent
     next_field = field + 1;
     if (taken[field]) continue;
     taken[field] = true;
-    entries->back()[field] = Trim(line.substr(equals + 1));
+    entries->back()[field] = TrimBlanks(line.substr(equals + 1));
   }
   for (Values& values : *entries) {
     for (std::size_t field = 0; field < kFields; ++field) {
@@ -114,7 +110,7 @@ bool LdapResultRows::ReadInOrder(std::string_view text, std::vector<Values>* ent
 }
 
 std::size_t LdapResultRows::FieldOf(std::string_view key, std::size_t hint) const {
-  key = Trim(key);
+  key = TrimBlanks(key);
   // The file names the keys in one order: the one after the last is likely.
   if (hint < kFields && first_of_name_[hint] == hint && win32::EqualsNoCase(keys_[hint], key)) {
     return hint;

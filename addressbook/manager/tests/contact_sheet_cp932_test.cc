@@ -23,7 +23,6 @@ using namespace mfd::bookmgr;
 // The code page is read once per process, before the first test touches it.
 const bool kCodePageSet = setenv("ANSI_CODEPAGE", "932", 1) == 0;
 
-constexpr char kPrivateBook[] = "KVConDB";
 const std::string kTaro = "\x91\xBE\x98\x59";    // Taro in Shift-JIS
 const std::string kYamada = "\x8E\x52\x93\x63";  // Yamada
 constexpr char kTaroUtf8[] = "太郎";
@@ -58,7 +57,7 @@ void Focus(HWND sheet, int id) {
 }
 
 TEST_F(ContactSheet932Test, NamesShowLastNameFirstAndComeBackUnchanged) {
-  const int id = Books().Store(kPrivateBook, Contact(kTaro, kYamada));
+  const int id = Books().Store(kContactsBook, Contact(kTaro, kYamada));
   ASSERT_GT(id, 0);
   const char result = EditStoredContact(id, 59, [&](HWND sheet) {
     EXPECT_EQ(*automation::GetText(sheet, kIdName1), kYamadaUtf8);
@@ -68,7 +67,7 @@ TEST_F(ContactSheet932Test, NamesShowLastNameFirstAndComeBackUnchanged) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, id);
+  const ContactEntry stored = Books().Read(kContactsBook, id);
   EXPECT_EQ(std::string(stored.first_name), kTaro);
   EXPECT_EQ(std::string(stored.last_name), kYamada);
 }
@@ -100,7 +99,7 @@ TEST_F(ContactSheet932Test, FuriganaMustBeKatakana) {
     });
     EXPECT_EQ(result, c.passes ? 1 : 0);
     if (c.passes) {
-      const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+      const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
       EXPECT_EQ(std::string(stored.last_name), kYamada) << "the first box is the last name";
     }
   }

@@ -20,8 +20,6 @@ namespace {
 using namespace mfd::bookmgr;
 using namespace mfd::ui::wx::test_support;  // NOLINT: the backend tests' helpers
 
-constexpr char kPrivateBook[] = "KVConDB";
-
 class ContactSheetScreenTest : public ManagerTest {
  protected:
   void SetUp() override {
@@ -50,7 +48,7 @@ TEST_F(ContactSheetScreenTest, TypedContactIsStoredOnReturnAndNothingOnEscape) {
       EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
     });
     EXPECT_EQ(result, c.result);
-    const ContactEntry stored = Books().Read(kPrivateBook, 1);
+    const ContactEntry stored = Books().Read(kContactsBook, 1);
     if (c.result == 1) {
       EXPECT_EQ(entry.contact_id, 1);
       EXPECT_STREQ(stored.first_name, "Anna");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,6 @@ namespace {
 
 using namespace mfd::bookmgr;
 
-constexpr char kPrivateBook[] = "KVConDB";
-constexpr char kDeviceBook[] = "PublicConDB";
-
 class AddOrGetContactTest : public ManagerTest {};
 class ContactSheetTest : public ManagerTest {};
 
@@ -43,33 +41,41 @@ int ButtonTextInset(DWORD style) {
   return 20;
 }
 
-// The labels, check boxes and group titles under `window` whose text is
-// wider, in the control's font, than the control leaves it.
-std::vector<std::string> CutTexts(HWND window) {
-  std::vector<std::string> cut;
+// Calls `visit` on the window thread for every control under `window`, at
+// any depth.
+void ForEachControl(HWND window, const std::function<void(CWnd*)>& visit) {
   EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
     std::vector<CWnd*> stack = top.GetChildren();
     while (!stack.empty()) {
       CWnd* w = stack.back();
       stack.pop_back();
       for (CWnd* child : w->GetChildren()) stack.push_back(child);
-      const std::string kind = w->GetClassName();
-      const std::string text = w->GetWindowText();
-      if (text.empty() || (kind != "Static" && kind != "Button")) continue;
-      RECT frame{};
-      w->GetClientRect(&frame);
-      const int room = frame.right - (kind == "Button" ? ButtonTextInset(w->GetStyle()) : 0);
-      HDC dc = GetDC(w->m_hWnd);
-      HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(w->m_hWnd));
-      SIZE extent{};
-      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-      SelectObject(dc, old);
-      ReleaseDC(w->m_hWnd, dc);
-      if (extent.cx > room) {
-        cut.push_back(text + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
-      }
+      visit(w);
     }
   }));
+}
+
+// The labels, check boxes and group titles under `window` whose text is
+// wider, in the control's font, than the control leaves it.
+std::vector<std::string> CutTexts(HWND window) {
+  std::vector<std::string> cut;
+  ForEachControl(window, [&](CWnd* w) {
+    const std::string kind = w->GetClassName();
+    const std::string text = w->GetWindowText();
+    if (text.empty() || (kind != "Static" && kind != "Button")) return;
+    RECT frame{};
+    w->GetClientRect(&frame);
+    const int room = frame.right - (kind == "Button" ? ButtonTextInset(w->GetStyle()) : 0);
+    HDC dc = GetDC(w->m_hWnd);
+    HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(w->m_hWnd));
+    SIZE extent{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(w->m_hWnd, dc);
+    if (extent.cx > room) {
+      cut.push_back(text + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
+    }
+  });
   return cut;
 }
 
@@ -102,7 +108,7 @@ TEST_F(AddOrGetContactTest, RefusesBadArgumentsAndUnknownBooks) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, Text(c.message));
   }
-  EXPECT_EQ(Books().Read(kPrivateBook, 1).contact_id, 0) << "nothing may be stored";
+  EXPECT_EQ(Books().Read(kContactsBook, 1).contact_id, 0) << "nothing may be stored";
 }
 
 TEST_F(AddOrGetContactTest, CancelledNewContactNeverLoadsTheDatabase) {
@@ -137,7 +143,7 @@ TEST_F(AddOrGetContactTest, NewContactIsStoredWithItsComposedDisplayName) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   ASSERT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
   EXPECT_STREQ(stored.first_name, "Anna");
   EXPECT_STREQ(stored.last_name, "Berg");
   EXPECT_STREQ(stored.prefix, "Dr.");
@@ -186,15 +192,7 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
 // The texts of the controls under `window`.
 std::vector<std::string> AllTexts(HWND window) {
   std::vector<std::string> texts;
-  EXPECT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
-    std::vector<CWnd*> stack = top.GetChildren();
-    while (!stack.empty()) {
-      CWnd* w = stack.back();
-      stack.pop_back();
-      for (CWnd* child : w->GetChildren()) stack.push_back(child);
-      texts.push_back(w->GetWindowText());
-    }
-  }));
+  ForEachControl(window, [&](CWnd* w) { texts.push_back(w->GetWindowText()); });
   return texts;
 }
 
@@ -246,7 +244,7 @@ TEST_F(ContactSheetTest, SubAddressChecksRunOnlyWhileTheBoxIsChecked) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, entry.contact_id);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
   EXPECT_EQ(stored.use_sub_add_sid, 0);
   EXPECT_STREQ(stored.sub_address, "");
 }
@@ -256,7 +254,7 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
   std::strcpy(contact.sub_address, "1234");
   std::strcpy(contact.display_name, "Anna the Agent");
   contact.use_sub_add_sid = 0;
-  const int id = Books().Store(kPrivateBook, contact);
+  const int id = Books().Store(kContactsBook, contact);
   ASSERT_GT(id, 0);
   const char result = EditStoredContact(id, 59, [&](HWND sheet) {
     // A stored display name none of the compositions makes stays on top.
@@ -269,7 +267,7 @@ TEST_F(AddOrGetContactTest, PrivateContactWithoutTheFlagLosesItsSubAddress) {
     ASSERT_OK(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(result, 1);
-  const ContactEntry stored = Books().Read(kPrivateBook, id);
+  const ContactEntry stored = Books().Read(kContactsBook, id);
   EXPECT_STREQ(stored.first_name, "Anne");
   EXPECT_STREQ(stored.display_name, "Anna the Agent");
   EXPECT_STREQ(stored.sub_address, "");
@@ -303,7 +301,7 @@ TEST_F(AddOrGetContactTest, DeviceContactIsReadOnlyOnThreePages) {
 
 TEST_F(AddOrGetContactTest, FullBookWarnsAndStoresNothing) {
   Books books;
-  for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kPrivateBook, Contact("A", "B")), 0);
+  for (int n = 0; n < 2000; ++n) ASSERT_GT(books.Store(kContactsBook, Contact("A", "B")), 0);
   ContactEntry entry{};
   std::string warning;
   const char result = NewContactSheet(&entry, [&](HWND sheet) {

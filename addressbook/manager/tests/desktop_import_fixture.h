@@ -21,14 +21,10 @@ namespace fs = std::filesystem;
 
 inline constexpr char kSettingsKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility";
 
-class DesktopBookImportTest : public ManagerTest {
+class DesktopBookImportTest : public GetAddressBookTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    library_ = mfd::win32::Library("bookmgr.dll");
-    ASSERT_TRUE(library_);
-    get_address_book_ = library_.Get<bool (*)(const char*, int)>("GetAddressBook");
-    ASSERT_NE(get_address_book_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GetAddressBookTest::SetUp());
     folder_ = mfd::test::SandboxDir() / "vcards";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -63,8 +59,6 @@ class DesktopBookImportTest : public ManagerTest {
     return true;
   }
 
-  mfd::win32::Library library_;
-  bool (*get_address_book_)(const char*, int) = nullptr;
   fs::path folder_;
 };
 

@@ -36,14 +36,10 @@ fs::path DeviceRecord(const fs::path& folder) {
       {std::string(kContactTimeOid) + "|4|2026-12-14 10:15:00", std::string(kGroupTimeOid) + "|4|2026-12-13 09:00:00"});
 }
 
-class DeviceBookFetchTest : public ManagerTest {
+class DeviceBookFetchTest : public GetAddressBookTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    library_ = mfd::win32::Library("bookmgr.dll");
-    ASSERT_TRUE(library_);
-    get_address_book_ = library_.Get<bool (*)(const char*, int)>("GetAddressBook");
-    ASSERT_NE(get_address_book_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GetAddressBookTest::SetUp());
     auto client = mfd::registry::Key::Create(HKEY_CURRENT_USER, kClientKey);
     client.SetDword("TimeOut", 100);
     client.SetDword("Retry", 1);
@@ -65,8 +61,6 @@ class DeviceBookFetchTest : public ManagerTest {
     return fs::exists(fs::path(mfd::win32::ProfileFolder()) / "bookview" / AnsiText(text));
   }
 
-  mfd::win32::Library library_;
-  bool (*get_address_book_)(const char*, int) = nullptr;
   mfd::test::SnmpSimulator simulator_;
 };
 

@@ -18,6 +18,7 @@
 #include "addressbook/manager/settings/protocol_settings.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"
+#include "platform/snmp/single_request.h"
 #include "platform/snmp/snmp.h"
 #include "platform/win32/folders.h"
 #include "tests/peers/ftp/ftp_peer.h"
@@ -139,13 +140,10 @@ class FtpImportTest : public ManagerTest {
     CTarget target;
     target.set_address(IpAddress(kDevice));
     target.set_timeout(200);
-    Pdu pdu;
-    Vb vb{Oid(oid)};
-    pdu += vb;
-    if (snmp.get(pdu, target) != SNMP_CLASS_SUCCESS) return std::nullopt;
-    pdu.get_vb(vb, 0);
+    const mfd::snmp::SingleAnswer answer =
+        mfd::snmp::RequestOne(snmp, target, Oid(oid), mfd::snmp::RequestKind::kGet);
     long value = 0;
-    if (vb.get_value(value) != SNMP_CLASS_SUCCESS) return std::nullopt;
+    if (!answer.value || answer.value->get_value(value) != SNMP_CLASS_SUCCESS) return std::nullopt;
     return value;
   }
 

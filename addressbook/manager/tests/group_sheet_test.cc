@@ -20,9 +20,6 @@ namespace {
 
 using namespace mfd::bookmgr;
 
-constexpr char kContacts[] = "KVConDB";
-constexpr char kGroups[] = "KVGrpDB";
-
 class AddOrGetGroupTest : public ManagerTest {};
 class StoreImportedTest : public ManagerTest {};
 
@@ -49,7 +46,7 @@ std::vector<int> RowImages(HWND sheet) {
 
 TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
   Books books;
-  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "First"));
+  ASSERT_TRUE(books.StoreGroup(kGroupsBook, 1, "First"));
   Manager manager;
   char name[65] = "ignored";
   const int key = RunExport<int>(
@@ -75,12 +72,12 @@ TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
       });
   EXPECT_EQ(key, 2);
   EXPECT_STREQ(name, "Friends");
-  EXPECT_EQ(books.ReadGroup(kGroups, 2).name, "Friends");
+  EXPECT_EQ(books.ReadGroup(kGroupsBook, 2).name, "Friends");
 }
 
 TEST_F(AddOrGetGroupTest, FullBookOfGroupsWarnsWithoutASheet) {
   Books books;
-  for (int key = 1; key <= 200; ++key) ASSERT_TRUE(books.StoreGroup(kGroups, key, "G"));
+  for (int key = 1; key <= 200; ++key) ASSERT_TRUE(books.StoreGroup(kGroupsBook, key, "G"));
   Manager manager;
   char name[65] = {};
   std::string warning;
@@ -94,15 +91,15 @@ TEST_F(AddOrGetGroupTest, FullBookOfGroupsWarnsWithoutASheet) {
 
 TEST_F(AddOrGetGroupTest, StoredGroupListsMembersBottomUpAndIsRenamed) {
   Books books;
-  ASSERT_TRUE(books.StoreGroup(kGroups, 3, "Team"));
+  ASSERT_TRUE(books.StoreGroup(kGroupsBook, 3, "Team"));
   ContactEntry named = Contact("Carl", "Dahl", "111");
   std::strcpy(named.display_name, "Carl D.");
   std::strcpy(named.email_address, "carl@example.org");
   ContactEntry unnamed = Contact("Anna", "Berg", "222");
   std::strcpy(unnamed.prefix, "Dr");
-  ASSERT_GT(books.Store(kContacts, named, 3), 0);
-  ASSERT_GT(books.Store(kContacts, unnamed, 3), 0);
-  ASSERT_GT(books.Store(kContacts, Contact("Eva", "Falk", "333"), 3), 0);
+  ASSERT_GT(books.Store(kContactsBook, named, 3), 0);
+  ASSERT_GT(books.Store(kContactsBook, unnamed, 3), 0);
+  ASSERT_GT(books.Store(kContactsBook, Contact("Eva", "Falk", "333"), 3), 0);
   Manager manager;
   char name[65] = "Team";
   const int key = RunExport<int>(
@@ -122,7 +119,7 @@ TEST_F(AddOrGetGroupTest, StoredGroupListsMembersBottomUpAndIsRenamed) {
       });
   EXPECT_EQ(key, 3);
   EXPECT_STREQ(name, "Crew");
-  const Books::Group group = books.ReadGroup(kGroups, 3);
+  const Books::Group group = books.ReadGroup(kGroupsBook, 3);
   EXPECT_EQ(group.name, "Crew");
   EXPECT_EQ(group.count, 3);
 }
@@ -161,13 +158,15 @@ class StoreImportedFullTest : public StoreImportedTest, public testing::WithPara
 TEST_P(StoreImportedFullTest, AnswersTwo) {
   const FullCase& c = GetParam();
   Books books;
-  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "Big"));
-  for (int n = 0; n < c.members; ++n) ASSERT_GT(books.Store(kContacts, Contact("M", "N"), 1), 0);
-  books.StoreMany(kContacts, c.contacts, [](int) { return Contact("A", "B"); });
+  ASSERT_TRUE(books.StoreGroup(kGroupsBook, 1, "Big"));
+  for (int n = 0; n < c.members; ++n) {
+    ASSERT_GT(books.Store(kContactsBook, Contact("M", "N"), 1), 0);
+  }
+  books.StoreMany(kContactsBook, c.contacts, [](int) { return Contact("A", "B"); });
   ContactEntry entry = Contact("New", "One");
   std::string warning;
   const int result = RunExport<int>(
-      [&] { return StoreImportedContact(kContacts, &entry, c.group_key, kAddContactStore); },
+      [&] { return StoreImportedContact(kContactsBook, &entry, c.group_key, kAddContactStore); },
       [&] { warning = AnswerBox(); });
   EXPECT_EQ(result, kImportBookFull);
   EXPECT_EQ(warning, Text(209));
@@ -194,8 +193,8 @@ TEST_F(StoreImportedTest, GroupIsCreatedUnderItsKey) {
 // end: a plain Open succeeds at once.
 TEST_F(StoreImportedTest, OneImportStoresEachRecordAndLetsTheBookGo) {
   Books books;
-  ASSERT_TRUE(books.StoreGroup(kGroups, 1, "Team"));
-  ASSERT_TRUE(books.StoreGroup(kGroups, 2, "Club"));
+  ASSERT_TRUE(books.StoreGroup(kGroupsBook, 1, "Team"));
+  ASSERT_TRUE(books.StoreGroup(kGroupsBook, 2, "Club"));
   struct Step {
     const char* first_name;
     int group_key;
@@ -208,7 +207,7 @@ TEST_F(StoreImportedTest, OneImportStoresEachRecordAndLetsTheBookGo) {
       {"Dan", 0, kAddContactStore},
   };
   {
-    ImportedContacts contacts(kContacts);
+    ImportedContacts contacts(kContactsBook);
     ContactEntry ann = Contact("Ann", "Lee");
     for (const Step& step : steps) {
       SCOPED_TRACE(step.first_name);
@@ -220,14 +219,14 @@ TEST_F(StoreImportedTest, OneImportStoresEachRecordAndLetsTheBookGo) {
   }
   const char* const stored[] = {"Ann", "Bob", "Cid", "Dan"};
   for (int id = 1; id <= 4; ++id) {
-    EXPECT_STREQ(books.Read(kContacts, id).first_name, stored[id - 1]) << "id " << id;
+    EXPECT_STREQ(books.Read(kContactsBook, id).first_name, stored[id - 1]) << "id " << id;
   }
-  EXPECT_EQ(books.ReadGroup(kGroups, 1).count, 1);
-  EXPECT_EQ(books.ReadGroup(kGroups, 2).count, 1);
+  EXPECT_EQ(books.ReadGroup(kGroupsBook, 1).count, 1);
+  EXPECT_EQ(books.ReadGroup(kGroupsBook, 2).count, 1);
   const ContactBook book;
   const auto open = book.Get<ContactDbOpenFn>("Open");
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open(kContacts, 'r'), kContactDbOk) << "the import left the book attached";
+  EXPECT_EQ(open(kContactsBook, 'r'), kContactDbOk) << "the import left the book attached";
   book.Close();
 }
 

@@ -60,6 +60,14 @@ void ManagerTest::SetUp() {
   std::filesystem::create_directories(std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview", error);
 }
 
+void GetAddressBookTest::SetUp() {
+  ManagerTest::SetUp();
+  library_ = mfd::win32::Library("bookmgr.dll");
+  ASSERT_TRUE(library_);
+  get_address_book_ = library_.Get<bool (*)(const char*, int)>("GetAddressBook");
+  ASSERT_NE(get_address_book_, nullptr);
+}
+
 HWND WaitForSheet(const std::string& title) {
   automation::WindowQuery query;
   query.title = title;

@@ -35,6 +35,11 @@ struct Manager {
   FindContactFn find_contact = nullptr;
 };
 
+// The books' file names, as callers name them to the library's exports.
+inline constexpr char kContactsBook[] = "KVConDB";
+inline constexpr char kGroupsBook[] = "KVGrpDB";
+inline constexpr char kDeviceBook[] = "PublicConDB";
+
 // Text `id` of KVLang (UTF-8), and in the ANSI code page.
 std::string Text(UINT id);
 std::string AnsiText(UINT id);
@@ -49,6 +54,15 @@ using mfd::test::Books;
 class ManagerTest : public testing::Test {
  protected:
   void SetUp() override;
+};
+
+// A test of GetAddressBook: bookmgr.dll loaded and its export at hand.
+class GetAddressBookTest : public ManagerTest {
+ protected:
+  void SetUp() override;
+
+  mfd::win32::Library library_;
+  bool (*get_address_book_)(const char*, int) = nullptr;
 };
 
 // Runs `call` on a UI thread while `driver` drives what it shows.

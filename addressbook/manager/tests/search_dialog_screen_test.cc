@@ -24,8 +24,6 @@ using namespace mfd::bookmgr;
 using namespace mfd::ui::wx::test_support;  // NOLINT: the backend tests' helpers
 using mfd::abfiles::ContactPick;
 
-constexpr char kContacts[] = "KVConDB";
-
 ContactEntry Named(const std::string& display, const std::string& fax) {
   ContactEntry entry = Contact(display, "", fax);
   std::strncpy(entry.display_name, display.c_str(), sizeof(entry.display_name) - 1);
@@ -67,10 +65,10 @@ class SearchScreenTest : public ManagerTest {
 
 TEST_F(SearchScreenTest, TypedNameSearchedAndClickedRowSelected) {
   Books books;
-  ASSERT_GT(books.Store(kContacts, Named("Ann Lee", "111")), 0);
-  const int anna = books.Store(kContacts, Named("Anna Berg", "222"));
+  ASSERT_GT(books.Store(kContactsBook, Named("Ann Lee", "111")), 0);
+  const int anna = books.Store(kContactsBook, Named("Anna Berg", "222"));
   ASSERT_GT(anna, 0);
-  ASSERT_GT(books.Store(kContacts, Named("Bob Ray", "333")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Named("Bob Ray", "333")), 0);
 
   Manager manager;
   ASSERT_NE(manager.find_contact, nullptr);
@@ -123,7 +121,7 @@ TEST_F(SearchScreenTest, TypedNameSearchedAndClickedRowSelected) {
   const ContactPick pick = file->ReadContact(0);
   EXPECT_EQ(pick.contact_id, anna) << "the clicked row's contact";
   EXPECT_EQ(pick.book, AnsiText(59));
-  EXPECT_EQ(pick.db_file, kContacts);
+  EXPECT_EQ(pick.db_file, kContactsBook);
   EXPECT_EQ(pick.group_key, 0);
   EXPECT_TRUE(pick.IsValidPick());
 }

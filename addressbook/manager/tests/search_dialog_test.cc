@@ -27,8 +27,6 @@ namespace {
 using namespace mfd::bookmgr;
 using mfd::abfiles::ContactPick;
 
-constexpr char kContacts[] = "KVConDB";
-constexpr char kGroups[] = "KVGrpDB";
 constexpr char kViewerKey[] = "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility";
 
 ContactEntry Person(const std::string& display, const std::string& fax, const std::string& mail,
@@ -47,7 +45,6 @@ std::vector<ContactPick> Picks(int count) {
   for (int i = 0; file.ok() && i < count; ++i) picks.push_back(file->ReadContact(i));
   return picks;
 }
-
 
 void SelectRows(HWND dialog, const std::vector<int>& rows) {
   EXPECT_OK(automation::OnWindowThread(dialog, [&](CWnd& window) {
@@ -94,12 +91,14 @@ class SearchDialogTest : public ManagerTest {
 
 TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
   Books books;
-  for (int key = 1; key <= 3; ++key) ASSERT_TRUE(books.StoreGroup(kGroups, key, "G" + std::to_string(key)));
-  const int ann = books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org"), 1);
+  for (int key = 1; key <= 3; ++key) {
+    ASSERT_TRUE(books.StoreGroup(kGroupsBook, key, "G" + std::to_string(key)));
+  }
+  const int ann = books.Store(kContactsBook, Person("Ann Lee", "111", "ann@example.org"), 1);
   ASSERT_GT(ann, 0);
-  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 2));
-  ASSERT_TRUE(books.AddToGroup(kContacts, ann, 3));
-  ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
+  ASSERT_TRUE(books.AddToGroup(kContactsBook, ann, 2));
+  ASSERT_TRUE(books.AddToGroup(kContactsBook, ann, 3));
+  ASSERT_GT(books.Store(kContactsBook, Person("Bob Ray", "222", "")), 0);
   const int outcome = Find(&state_, [](HWND dialog) {
     EXPECT_EQ(*automation::GetWindowText(dialog), Text(234));
     EXPECT_EQ(*automation::GetSelection(dialog, kIdDataSource), 0) << "DataSourceValue missing: the first book";
@@ -135,7 +134,7 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
     EXPECT_EQ(pick.contact_id, ann);
     EXPECT_EQ(pick.book, AnsiText(59));
     EXPECT_EQ(pick.image, 7);
-    EXPECT_EQ(pick.db_file, kContacts);
+    EXPECT_EQ(pick.db_file, kContactsBook);
     EXPECT_EQ(pick.group_name, "G" + std::to_string(pick.group_key));
     keys.push_back(pick.group_key);
   }
@@ -145,8 +144,8 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
 
 TEST_F(SearchDialogTest, SimpleSearchEmptiesBlankValuesAndNeedsOne) {
   Books books;
-  ASSERT_GT(books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org")), 0);
-  ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "bob@example.org")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Ann Lee", "111", "ann@example.org")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Bob Ray", "222", "bob@example.org")), 0);
   Find(&state_, [](HWND dialog) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
     ASSERT_OK(automation::SetText(dialog, kIdName, "   "));
@@ -176,9 +175,9 @@ TEST_F(SearchDialogTest, SimpleSearchEmptiesBlankValuesAndNeedsOne) {
 
 TEST_F(SearchDialogTest, CriteriaLinesSearchEveryMode) {
   Books books;
-  ASSERT_GT(books.Store(kContacts, Person("Anna Berg", "0301", "anna@a.org", "Acme")), 0);
-  ASSERT_GT(books.Store(kContacts, Person("Berta Ann", "0302", "berta@b.org", "Bolt")), 0);
-  ASSERT_GT(books.Store(kContacts, Person("Carl", "1203", "carl@a.org", "Acme Two")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Anna Berg", "0301", "anna@a.org", "Acme")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Berta Ann", "0302", "berta@b.org", "Bolt")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Carl", "1203", "carl@a.org", "Acme Two")), 0);
   struct Case {
     int field;      // position in the field list: 0 name, 1 fax, 2 e-mail, 5 company
     int condition;  // 0 contains, 1 equals, 2 begins with, 3 ends with
@@ -251,7 +250,9 @@ TEST_F(SearchDialogTest, CriteriaListTakesThreeLinesAndNoRepeats) {
 
 TEST_F(SearchDialogTest, HeaderClicksReverseTheOrder) {
   Books books;
-  for (const char* name : {"beta", "Alpha", "gamma"}) ASSERT_GT(books.Store(kContacts, Person(name, "1", "")), 0);
+  for (const char* name : {"beta", "Alpha", "gamma"}) {
+    ASSERT_GT(books.Store(kContactsBook, Person(name, "1", "")), 0);
+  }
   // Ascending by the viewer's name field: the name column.
   Find(&state_, [](HWND dialog) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
@@ -305,8 +306,8 @@ TEST_F(SearchDialogTest, DataSourceValueAndTheImportBook) {
 // Opened, a name typed and Return pressed: the preselected book is searched.
 TEST_F(SearchDialogTest, ReturnInTheNameFieldSearchesThePreselectedBook) {
   Books books;
-  ASSERT_GT(books.Store(kContacts, Person("Ann Lee", "111", "")), 0);
-  ASSERT_GT(books.Store(kContacts, Person("Bob Ray", "222", "")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Ann Lee", "111", "")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Bob Ray", "222", "")), 0);
   mfd::registry::Key::Create(HKEY_CURRENT_USER, kViewerKey).DeleteValue("DataSourceValue");
   Find(&state_, [](HWND dialog) {
     ASSERT_OK(automation::OnWindowThread(dialog, [](CWnd& w) {
@@ -323,9 +324,9 @@ TEST_F(SearchDialogTest, ReturnInTheNameFieldSearchesThePreselectedBook) {
 
 TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
   Books books;
-  const int both = books.Store(kContacts, Person("Bothe", "111", "b@x.org"));
-  const int fax_only = books.Store(kContacts, Person("Faxer", "222", ""));
-  const int mail_only = books.Store(kContacts, Person("Mailer", "", "m@x.org"));
+  const int both = books.Store(kContactsBook, Person("Bothe", "111", "b@x.org"));
+  const int fax_only = books.Store(kContactsBook, Person("Faxer", "222", ""));
+  const int mail_only = books.Store(kContactsBook, Person("Mailer", "", "m@x.org"));
   ASSERT_GT(mail_only, 0);
   auto select = [&](bool fax, bool mail) {
     return Find(&state_, [&](HWND dialog) {
@@ -371,7 +372,9 @@ TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
 
 TEST_F(SearchDialogTest, SelectOverTheLimitWarnsWithTheExcessAndWritesNothing) {
   Books books;
-  for (const char* name : {"A1", "A2", "A3"}) ASSERT_GT(books.Store(kContacts, Person(name, "1", "a@x")), 0);
+  for (const char* name : {"A1", "A2", "A3"}) {
+    ASSERT_GT(books.Store(kContactsBook, Person(name, "1", "a@x")), 0);
+  }
   state_.maxDestinations = 5;
   state_.faxCount = 2;
   state_.mailCount = 1;
@@ -400,7 +403,7 @@ TEST_F(SearchDialogTest, SelectOverTheLimitWarnsWithTheExcessAndWritesNothing) {
 
 TEST_F(SearchDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
   Books books;
-  ASSERT_GT(books.Store(kContacts, Person("Ann Lee", "111", "ann@example.org")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Person("Ann Lee", "111", "ann@example.org")), 0);
   using automation::Modifiers;
   Find(&state_, [](HWND dialog) {
     ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));

@@ -12,16 +12,12 @@
 namespace mfd::dirquery {
 namespace {
 
+// Blanks around a name do not count, as in profile files.
+using win32::TrimBlanks;
+
 constexpr UINT kSectionFormatId = 243;
 // Language string ids of the keys, in the order the file carries them.
 constexpr UINT kKeyIds[] = {3, 4, 7, 8, 9, 10, 11, 12, 2, 5, 6, 1};
-
-// Blanks around a name do not count, as in profile files.
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 bool HasAny(std::string_view text, const char* characters) {
   return text.find_first_of(characters) != std::string_view::npos;
@@ -51,7 +47,7 @@ void LdapResultWriter::Start(HMODULE language) {
 
   for (std::size_t field = 0; field < kKeyCount; ++field) {
     const std::string name = win32::LoadStringText(language, kKeyIds[field]).value_or("");
-    const std::string_view key = Trim(name);
+    const std::string_view key = TrimBlanks(name);
     if (key.empty() || HasAny(key, "\r\n=")) failed_ = true;
     std::size_t slot = 0;
     while (slot < keys_.size() && !win32::EqualsNoCase(keys_[slot], key)) ++slot;

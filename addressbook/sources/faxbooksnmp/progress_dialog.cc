@@ -8,6 +8,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/template_kit.h"
 #include "platform/win32/resource.h"
 
 namespace mfd::faxbooksnmp {
@@ -34,17 +35,9 @@ const ControlResource kControls[] = {
 
 // Exported as a resource library's tables are, so that the template checks
 // reach it.
-const DialogResource kDialogs[] = {{
-    .id = kProgressTemplateId,
-    .caption = "Downloading.....",
-    .cx = 235,
-    .cy = 89,
-    .style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME,
-    .font_name = "MS Sans Serif",
-    .font_size = 8,
-    .controls = kControls,
-    .control_count = std::size(kControls),
-}};
+const DialogResource kDialogs[] = {mfd::ui::template_kit::Template(
+    kProgressTemplateId, "Downloading.....", 235, 89,
+    WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, kControls)};
 const DialogResource& kTemplate = kDialogs[0];
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "common/codepage/codepage.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
 
@@ -40,10 +43,6 @@ const Page kPages[] = {
     {DecodeUhc, ConvertUcs2ToUhc, DecodeUhc},
 };
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,32 +53,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<char16_t> units(src_len + 1);
   std::uint32_t out_bytes = 1;
-  Check(page.decoder(src_len, src, src_len * 2, &out_bytes, units.data()) == 1);
-  Check(out_bytes % 2 == 0 && out_bytes <= src_len * 2);
+  FuzzCheck(page.decoder(src_len, src, src_len * 2, &out_bytes, units.data()) == 1);
+  FuzzCheck(out_bytes % 2 == 0 && out_bytes <= src_len * 2);
   const std::uint32_t n = out_bytes / 2;
   const auto zero_bytes = std::count(src, src + src_len, '\0');
   const auto zero_units = std::count(units.begin(), units.begin() + n, u'\0');
-  Check(zero_units <= zero_bytes);
+  FuzzCheck(zero_units <= zero_bytes);
 
   if (n > 0) {
     std::vector<char16_t> short_out(n);
     std::uint32_t short_bytes = 1;
-    Check(page.decoder(src_len, src, out_bytes - 1, &short_bytes, short_out.data()) == 0);
-    Check(short_bytes == 0);
-    Check(std::equal(short_out.begin(), short_out.end() - 1, units.begin()));
+    FuzzCheck(page.decoder(src_len, src, out_bytes - 1, &short_bytes, short_out.data()) == 0);
+    FuzzCheck(short_bytes == 0);
+    FuzzCheck(std::equal(short_out.begin(), short_out.end() - 1, units.begin()));
   }
 
   std::vector<char> encoded(out_bytes + 1);
   std::uint32_t encoded_len = 0;
-  Check(page.encoder(out_bytes, units.data(), out_bytes, &encoded_len, encoded.data()) == 1);
-  Check(encoded_len <= out_bytes);
-  Check(std::count(encoded.begin(), encoded.begin() + encoded_len, '\0') == zero_units);
+  FuzzCheck(page.encoder(out_bytes, units.data(), out_bytes, &encoded_len, encoded.data()) == 1);
+  FuzzCheck(encoded_len <= out_bytes);
+  FuzzCheck(std::count(encoded.begin(), encoded.begin() + encoded_len, '\0') == zero_units);
   if (page.redecoder != nullptr) {
     std::vector<char16_t> again(encoded_len + 1);
     std::uint32_t again_bytes = 0;
-    Check(page.redecoder(encoded_len, encoded.data(), encoded_len * 2, &again_bytes,
+    FuzzCheck(page.redecoder(encoded_len, encoded.data(), encoded_len * 2, &again_bytes,
                          again.data()) == 1);
-    Check(again_bytes == out_bytes);
+    FuzzCheck(again_bytes == out_bytes);
   }
   return 0;
 }

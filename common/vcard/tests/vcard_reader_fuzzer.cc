@@ -10,16 +10,15 @@
 #include "common/vcard/contact_fields.h"
 #include "common/vcard/vcard_reader.h"
 #include "common/vcard/vcard_writer.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 mfd::vcard::ContactFields Reread(const mfd::vcard::ContactFields& fields) {
   auto cards = mfd::vcard::ReadCards(mfd::vcard::WriteCard(fields));
-  Check(cards.size() == 1);
+  FuzzCheck(cards.size() == 1);
   return mfd::vcard::FieldsFromCard(cards[0]);
 }
 
@@ -32,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size != 0) std::memcpy(block, data, size);
   for (const mfd::vcard::Card& card : mfd::vcard::ReadCards({block, size})) {
     mfd::vcard::ContactFields once = Reread(mfd::vcard::FieldsFromCard(card));
-    Check(Reread(once) == once);
+    FuzzCheck(Reread(once) == once);
     mfd::vcard::ToCodePageFields(once, 932);
   }
   std::free(block);

@@ -10,6 +10,7 @@
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/template_kit.h"
 #include "platform/ui/window_scroll.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/ui_test_support.h"
@@ -28,10 +29,9 @@ const ControlResource kHostControls[] = {
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 150, .y = 100, .cx = 40,
      .cy = 14, .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP},
 };
-const DialogResource kHostTemplate = {
-    .id = kHost, .caption = "Check list", .cx = 200, .cy = 120,
-    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, .font_name = "MS Sans Serif",
-    .font_size = 8, .controls = kHostControls, .control_count = std::size(kHostControls)};
+const DialogResource kHostTemplate = mfd::ui::template_kit::Template(
+    kHost, "Check list", 200, 120,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kHostControls);
 
 // A dialog that makes the list at `rect` and fills it with `fill`.
 class CListHost : public CDialog {

@@ -11,6 +11,7 @@
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmthost/dialogs/tests/test_texts.h"
+#include "mgmtshared/discoveryui/tests/address_control_text.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
@@ -78,15 +79,7 @@ Returned Run15011(const Given& g, const std::function<void(HWND)>& driver) {
   return r;
 }
 
-// The address an IP address control of the dialog shows.
-std::string Shown(HWND hwnd, int id) {
-  std::string text;
-  EXPECT_OK(automation::OnWindowThread(hwnd, [&](CWnd& dlg) {
-    auto* ip = dynamic_cast<CMvxIPAddressCtrl*>(dlg.GetDlgItem(id));
-    text = ip != nullptr ? ip->GetAddressText() : "<not an address control>";
-  }));
-  return text;
-}
+using mfd::discoveryui::test::ShownAddress;
 
 bool Enabled(HWND hwnd, int id) { return Or(automation::IsEnabled(hwnd, id), true); }
 
@@ -99,8 +92,8 @@ TEST(DiscoverySettingsDialog, WithoutTcpIpTheRangeIsZeroAndOff) {
     for (int id : {kIdTcpIpSearch, kIdFrom, kIdTo}) EXPECT_FALSE(Enabled(hwnd, id)) << id;
     // 0.0.0.0 set into the new (blank) controls keeps them blank, by the
     // control's own rule; they hold the address 0.
-    EXPECT_EQ(Shown(hwnd, kIdFrom), "");
-    EXPECT_EQ(Shown(hwnd, kIdTo), "");
+    EXPECT_EQ(ShownAddress(hwnd, kIdFrom), "");
+    EXPECT_EQ(ShownAddress(hwnd, kIdTo), "");
     EXPECT_EQ(Or(automation::GetCheck(hwnd, kIdTcpIpSearch), -1), 0);
     ASSERT_OK(automation::Click(hwnd, IDOK));
   });
@@ -118,8 +111,8 @@ TEST(DiscoverySettingsDialog, LocalSubnetComesFromMaskAndAddress) {
   g.local = "192.168.3.7";
   Returned r = Run305(g, [](HWND hwnd) {
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(Shown(hwnd, kIdFrom), "192.168.2.0");
-    EXPECT_EQ(Shown(hwnd, kIdTo), "192.168.3.255");
+    EXPECT_EQ(ShownAddress(hwnd, kIdFrom), "192.168.2.0");
+    EXPECT_EQ(ShownAddress(hwnd, kIdTo), "192.168.3.255");
     EXPECT_FALSE(Enabled(hwnd, kIdFrom));
     EXPECT_FALSE(Enabled(hwnd, kIdTo));
     ASSERT_OK(automation::SetCheck(hwnd, kIdSpecifyRange, 1));

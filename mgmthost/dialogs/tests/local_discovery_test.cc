@@ -51,6 +51,7 @@
 #include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_printers.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
 
@@ -91,27 +92,17 @@ constexpr char kLastSelected[][24] = {"Last Selected IP", "Last Selected Name",
 
 // Printers whose drivers are of kinds 8 (the new printer, named by text 881,
 // and the last one of the folder), 6 and 2.
-constexpr char kPrintersReg[] = R"(REGEDIT4
-
-[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
-[-HKEY_CURRENT_USER\Printers]
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Corvantis Universal Printer]
-"Port"="IP_NEW"
-"Printer Driver"="Corvantis Universal PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Finance C550]
-"Port"="IP_C550"
-"Printer Driver"="Corvantis QV-3 C550 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Office XJ]
-"Port"="IP_XJ"
-"Printer Driver"="Corvantis XJ Net PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Zeta Office]
-"Port"="IP_ZETA"
-"Printer Driver"="Corvantis Universal PCL6"
-)";
+std::string PrintersReg() {
+  return mfd::test::PrintersRegText(
+      {
+          {.name = "Corvantis Universal Printer", .port = "IP_NEW",
+           .driver = "Corvantis Universal PCL6"},
+          {.name = "Finance C550", .port = "IP_C550", .driver = "Corvantis QV-3 C550 PCL6"},
+          {.name = "Office XJ", .port = "IP_XJ", .driver = "Corvantis XJ Net PCL6"},
+          {.name = "Zeta Office", .port = "IP_ZETA", .driver = "Corvantis Universal PCL6"},
+      },
+      {mfd::test::kPrintKey, mfd::test::kUserPrintersKey});
+}
 
 struct Device {
   std::string address, name, location;
@@ -156,8 +147,7 @@ class LocalDiscoveryDialog : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mfd::test::RegisterHostedServers());
-    std::string error;
-    ASSERT_EQ(registry::ImportRegText(kPrintersReg, &error), ERROR_SUCCESS) << error;
+    ASSERT_TRUE(mfd::test::ImportReg(PrintersReg()));
   }
 
   // Manual Selection needs TCP/IP: a non-loopback interface, else a

@@ -41,6 +41,7 @@
 #include "tests/support/program_process.h"
 #include "tests/support/resource_checks.h"
 #include "tests/support/server_registration.h"
+#include "tests/support/test_printers.h"
 #include "tests/support/ui_test_support.h"
 
 namespace mfd::mgmthost {
@@ -65,23 +66,14 @@ constexpr char kLastDiscovered[] =
 constexpr char kSettings[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\QV-DocMon";
 
 // One Windows printer with a device address, one without.
-constexpr char kPrintersReg[] = R"(REGEDIT4
-
-[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
-[-HKEY_CURRENT_USER\Printers]
-[-HKEY_CURRENT_USER\Software]
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Office MFP]
-"Port"="IP_10.1.2.3"
-"Printer Driver"="Vandrix v-KORALT2860 PCL6"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Old Laser]
-"Port"="LPT1:"
-"Printer Driver"="Generic Laser"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
-"IPAddress"="10.1.2.3"
-)";
+std::string PrintersReg() {
+  return mfd::test::PrintersRegText(
+      {
+          mfd::test::TcpPrinter("Office MFP", "10.1.2.3", "Vandrix v-KORALT2860 PCL6"),
+          {.name = "Old Laser", .port = "LPT1:", .driver = "Generic Laser"},
+      },
+      {mfd::test::kPrintKey, mfd::test::kUserPrintersKey, mfd::test::kUserSoftwareKey});
+}
 
 void SetLookUp(int k, const std::string& address, const std::string& name,
                const std::string& location, const std::string& model) {
@@ -102,8 +94,7 @@ class NetworkDiscoveryDialog : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mfd::test::RegisterHostedServers());
-    std::string reg_error;
-    ASSERT_EQ(registry::ImportRegText(kPrintersReg, &reg_error), ERROR_SUCCESS) << reg_error;
+    ASSERT_TRUE(mfd::test::ImportReg(PrintersReg()));
   }
 
   // The printers table gives printers their addresses only when the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mgmthost3/dialogs/dialog_ids.h"
+#include "mgmtshared/discoveryui/tests/address_control_text.h"
 #include "platform/ui/automation.h"
 #include "tests/support/ui_test_support.h"
 
@@ -56,14 +57,7 @@ Returned Run305(const Given& g, const std::function<void(HWND)>& driver) {
   return r;
 }
 
-std::string Shown(HWND hwnd, int id) {
-  std::string text;
-  EXPECT_OK(automation::OnWindowThread(hwnd, [&](CWnd& dlg) {
-    auto* ip = dynamic_cast<CMvxIPAddressCtrl*>(dlg.GetDlgItem(id));
-    text = ip != nullptr ? ip->GetAddressText() : "<not an address control>";
-  }));
-  return text;
-}
+using mfd::discoveryui::test::ShownAddress;
 
 bool Enabled(HWND hwnd, int id) {
   auto enabled = automation::IsEnabled(hwnd, id);
@@ -119,8 +113,8 @@ TEST(Mgmthost3DiscoverySettings, LocalSubnetIsTheMasksNetwork) {
     g.mask = c.mask;
     g.local = c.local;
     Returned r = Run305(g, [&](HWND hwnd) {
-      EXPECT_EQ(Shown(hwnd, kIdFrom), c.from);
-      EXPECT_EQ(Shown(hwnd, kIdTo), c.to);
+      EXPECT_EQ(ShownAddress(hwnd, kIdFrom), c.from);
+      EXPECT_EQ(ShownAddress(hwnd, kIdTo), c.to);
       EXPECT_FALSE(Enabled(hwnd, kIdFrom));
       ASSERT_OK(automation::Click(hwnd, IDOK));
       EXPECT_OK(automation::WaitForWindowGone(hwnd));

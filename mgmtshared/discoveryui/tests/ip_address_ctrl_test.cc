@@ -15,6 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_codes.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/template_kit.h"
 #include "platform/ui/text_metrics.h"
 #include "tests/support/ui_test_support.h"
 
@@ -38,17 +39,9 @@ const ControlResource kHostControls[] = {
      .cy = 14, .style = WS_VISIBLE | WS_TABSTOP},
 };
 
-const DialogResource kHostTemplate = {
-    .id = kHostDialog,
-    .caption = "Address",
-    .cx = 140,
-    .cy = 70,
-    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    .font_name = "MS Sans Serif",
-    .font_size = 8,
-    .controls = kHostControls,
-    .control_count = std::size(kHostControls),
-};
+const DialogResource kHostTemplate = mfd::ui::template_kit::Template(
+    kHostDialog, "Address", 140, 70,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kHostControls);
 
 // Holds two address controls and counts their edit notifications.
 class CHostDlg : public CDialog {

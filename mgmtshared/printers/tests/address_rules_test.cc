@@ -21,8 +21,6 @@
 namespace mfd::mgmt {
 namespace {
 
-using test::InstallReg;
-using test::kPrintersReg;
 using mfd::test::SnmpRecordFile;
 using mfd::test::SnmpSimulator;
 
@@ -33,17 +31,12 @@ constexpr char kArc18[] = "127.0.1.6";    // the .18 arc
 constexpr char kSilent[] = "127.0.1.9";   // nothing listens
 
 // The servers' rules with a short probe, so silent hosts cost little.
-AddressRules QuickRules() {
-  AddressRules rules = ServerAddressRules();
-  rules.probe_timeout = 30;
-  rules.probe_retries = 0;
-  return rules;
-}
+AddressRules QuickRules() { return test::WithQuickProbe(ServerAddressRules()); }
 
 class AddressRulesTest : public testing::Test {
  protected:
   void SetUp() override {
-    InstallReg(kPrintersReg);
+    ASSERT_TRUE(mfd::test::ImportReg(test::PrintersReg()));
     ASSERT_TRUE(sim_.Start({{kDevice, SnmpRecordFile("koralt2860")},
                             {kForeign, SnmpRecordFile("foreign_laser")},
                             {kArc170, SnmpRecordFile("printers_arc170")},

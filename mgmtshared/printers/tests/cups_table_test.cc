@@ -16,18 +16,9 @@ namespace {
 class CupsPrintersTableTest : public testing::Test {
  protected:
   void SetUp() override {
-    test::InstallReg(R"(REGEDIT4
-
-[-HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print]
-[-HKEY_CURRENT_USER\Printers]
-[-HKEY_CURRENT_USER\Software]
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Registry MFP]
-"Port"="IP_10.1.2.3"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.2.3]
-"IPAddress"="10.1.2.3"
-)");
+    ASSERT_TRUE(mfd::test::ImportReg(mfd::test::PrintersRegText(
+        {mfd::test::TcpPrinter("Registry MFP", "10.1.2.3")},
+        {mfd::test::kPrintKey, mfd::test::kUserPrintersKey, mfd::test::kUserSoftwareKey})));
     ASSERT_TRUE(cups_.running());
   }
 

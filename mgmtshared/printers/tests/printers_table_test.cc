@@ -17,8 +17,6 @@
 namespace mfd::mgmt {
 namespace {
 
-using test::InstallReg;
-using test::kPrintersReg;
 
 std::string CacheKey(int family) {
   return PrinterDiscoveryKeyPath(docmon::FamilyRootKey(family));
@@ -30,7 +28,7 @@ registry::Key MakeCache(int family) {
 
 class PrintersTableTest : public testing::Test {
  protected:
-  void SetUp() override { InstallReg(kPrintersReg); }
+  void SetUp() override { ASSERT_TRUE(mfd::test::ImportReg(test::PrintersReg())); }
 
   static std::string AddressOf(CMvxPrintersTable& table, const char* printer) {
     PrinterEntry* entry = table.GetPrinterByName(printer);
@@ -114,11 +112,8 @@ TEST_F(PrintersTableTest, CacheAndPortMonitorsFillAddresses) {
 }
 
 TEST_F(PrintersTableTest, SpoolerAndResolveStepsFollowTheFilter) {
-  InstallReg(R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Direct]
-"Port"="10.1.2.9"
-)");
+  ASSERT_TRUE(mfd::test::ImportReg(
+      mfd::test::PrintersRegText({{.name = "Direct", .port = "10.1.2.9"}})));
   MakeCache(1);
   {
     CMvxPrintersTable all(nullptr, true, true, 1);

@@ -15,32 +15,17 @@
 namespace mfd::mgmt {
 namespace {
 
-using test::InstallReg;
-using test::kPrintersReg;
 
 // QV-3 printers beside the common fixture's.
-constexpr char kQv3Printers[] = R"(REGEDIT4
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Lower]
-"Port"="IP_10.1.3.1"
-"Printer Driver"="corvantis qv-3 ps"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Contains]
-"Port"="IP_10.1.3.2"
-"Printer Driver"="Corvantis QV-3 PS Plus"
-"Description"="10.1.3.20"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\Qv3 Comment]
-"Port"="LPT3:"
-"Printer Driver"="Corvantis QV-3 PCL5c"
-"Description"="10.1.3.9"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.1]
-"IPAddress"="10.1.3.1"
-
-[HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port\Ports\IP_10.1.3.2]
-"IPAddress"="10.1.3.2"
-)";
+std::string Qv3Printers() {
+  return mfd::test::PrintersRegText({
+      mfd::test::TcpPrinter("Qv3 Lower", "10.1.3.1", "corvantis qv-3 ps"),
+      {.name = "Qv3 Contains", .port = "IP_10.1.3.2", .driver = "Corvantis QV-3 PS Plus",
+       .description = "10.1.3.20", .ip_address = "10.1.3.2"},
+      {.name = "Qv3 Comment", .port = "LPT3:", .driver = "Corvantis QV-3 PCL5c",
+       .description = "10.1.3.9"},
+  });
+}
 
 // Built beside the test from tests/test_language_library.cc.
 constexpr char kLibraryWithout931[] = "PrintersTestLang.dll";
@@ -48,8 +33,8 @@ constexpr char kLibraryWithout931[] = "PrintersTestLang.dll";
 class Qv3TableTest : public testing::Test {
  protected:
   void SetUp() override {
-    InstallReg(kPrintersReg);
-    InstallReg(kQv3Printers);
+    ASSERT_TRUE(mfd::test::ImportReg(test::PrintersReg()));
+    ASSERT_TRUE(mfd::test::ImportReg(Qv3Printers()));
   }
 
   static registry::Key MakeCache(int family) {

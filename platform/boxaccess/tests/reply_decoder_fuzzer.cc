@@ -13,16 +13,15 @@
 #include "platform/boxaccess/page_images.h"
 #include "platform/boxaccess/reply_decoder.h"
 #include "platform/dib/dib.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 template <std::size_t N>
 void CheckText(const char (&text)[N]) {
-  Check(std::memchr(text, '\0', N) != nullptr);
+  FuzzCheck(std::memchr(text, '\0', N) != nullptr);
 }
 
 }  // namespace
@@ -37,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto entries = DecodeCollection(body)) {
     for (const BOX_COLLECTION_ENTRY& entry : *entries) {
       CheckText(entry.name);
-      Check(entry.kind <= 1);
+      FuzzCheck(entry.kind <= 1);
     }
   }
   if (auto pages = DecodePageList(body)) {
     for (std::size_t i = 0; i < pages->size(); ++i) {
-      Check((*pages)[i].width > 0 && (*pages)[i].height > 0);
-      Check(i == 0 || (*pages)[i].number > (*pages)[i - 1].number);
+      FuzzCheck((*pages)[i].width > 0 && (*pages)[i].height > 0);
+      FuzzCheck(i == 0 || (*pages)[i].number > (*pages)[i - 1].number);
     }
   }
   if (auto box = DecodeBoxProperty(body)) {
@@ -53,20 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto info = DecodeEngineInfo(body)) CheckText(info->device_name);
   (void)DecodeEntry(body);
   (void)DecodePageRecord(body);
-  if (auto code = DecodeFailureCode(body)) Check(*code != 0);
+  if (auto code = DecodeFailureCode(body)) FuzzCheck(*code != 0);
 
   std::span<const std::uint8_t> bytes(data, size);
   if (CheckPageDib(bytes, 0, 0).ok()) {
     auto full = mfd::dib::ParsePackedDib(bytes);
     std::vector<std::uint8_t> half = ShrinkDib(bytes);
     auto shrunk = mfd::dib::ParsePackedDib(half);
-    Check(full.ok() && shrunk.ok() && CheckPageDib(half, 0, 0).ok());
-    Check(shrunk->format.width == (full->format.width + 1) / 2);
-    Check(shrunk->format.height == (full->format.height + 1) / 2);
+    FuzzCheck(full.ok() && shrunk.ok() && CheckPageDib(half, 0, 0).ok());
+    FuzzCheck(shrunk->format.width == (full->format.width + 1) / 2);
+    FuzzCheck(shrunk->format.height == (full->format.height + 1) / 2);
   }
   if (size <= 1 << 12) {  // keeps JPEG headers from asking for huge pages
     if (auto page = DecodePageImage(bytes)) {
-      Check(page->rows.size() == page->stride() * static_cast<std::size_t>(page->height));
+      FuzzCheck(page->rows.size() == page->stride() * static_cast<std::size_t>(page->height));
     }
   }
   return 0;

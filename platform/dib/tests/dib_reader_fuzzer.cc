@@ -6,14 +6,9 @@
 #include <cstring>
 
 #include "platform/dib/dib.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using mfd::test::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;
@@ -24,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto packed = mfd::dib::ParsePackedDib({block, size});
   if (packed.ok()) {
     const mfd::dib::DibFormat& f = packed->format;
-    Check(packed->bits.size() == f.image_size);
-    Check(f.image_size == f.stride * static_cast<std::size_t>(f.height));
-    Check(packed->bits.data() >= block && packed->bits.data() + f.image_size <= block + size);
+    FuzzCheck(packed->bits.size() == f.image_size);
+    FuzzCheck(f.image_size == f.stride * static_cast<std::size_t>(f.height));
+    FuzzCheck(packed->bits.data() >= block && packed->bits.data() + f.image_size <= block + size);
     auto header = mfd::dib::ParseDibInfo({block, static_cast<std::size_t>(packed->bits.data() - block)});
-    Check(header.ok() && header->image_size == f.image_size && header->palette == f.palette);
+    FuzzCheck(header.ok() && header->image_size == f.image_size && header->palette == f.palette);
   }
   std::free(block);
   return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ftp/internet.h"
+#include "platform/ftp/tests/ftp_folders.h"
 #include "platform/win32/error.h"
 #include "tests/peers/ftp/ftp_peer.h"
 #include "tests/support/test_env.h"
@@ -23,15 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using mfd::test::FtpPeer;
 
-class InternetTest : public testing::Test {
+class InternetTest : public ftp_folders::FtpFoldersTest {
  protected:
-  void SetUp() override {
-    served_ = mfd::test::SandboxDir() / "served";
-    local_ = mfd::test::SandboxDir() / "local";
-    fs::create_directories(served_);
-    fs::create_directories(local_);
-  }
-
   void Serve(std::vector<FtpPeer::Account> accounts) {
     peer_ = std::make_unique<FtpPeer>(served_, std::move(accounts));
     ASSERT_TRUE(peer_->running());
@@ -67,7 +61,6 @@ class InternetTest : public testing::Test {
     return names;
   }
 
-  fs::path served_, local_;
   std::unique_ptr<FtpPeer> peer_;
 };
 

@@ -20,6 +20,7 @@
 
 #include "platform/base/sanitizers.h"
 #include "platform/ftp/internet.h"
+#include "platform/ftp/tests/ftp_folders.h"
 #include "platform/win32/error.h"
 #include "tests/peers/peer_process.h"
 #include "tests/support/child_memory.h"
@@ -92,13 +93,10 @@ ChildRun<Ending> RunInChild(const std::function<Ending()>& call) {
   return mfd::test::RunInChild(call, std::chrono::seconds(40), 2048 * kMiB);
 }
 
-class TransferLimitsTest : public testing::Test {
+class TransferLimitsTest : public ftp_folders::FtpFoldersTest {
  protected:
   void SetUp() override {
-    served_ = mfd::test::SandboxDir() / "served";
-    local_ = mfd::test::SandboxDir() / "local";
-    fs::create_directories(served_);
-    fs::create_directories(local_);
+    FtpFoldersTest::SetUp();
     mfd::test::WriteFileBytes(served_ / "plain.csv", "name,address\r\n");
   }
 
@@ -148,7 +146,6 @@ class TransferLimitsTest : public testing::Test {
     return true;
   }
 
-  fs::path served_, local_;
   std::unique_ptr<HostileServer> server_;
   HINTERNET session_ = nullptr;
   HINTERNET connection_ = nullptr;

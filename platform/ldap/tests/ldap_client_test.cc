@@ -169,6 +169,15 @@ std::unique_ptr<Session> OpenRaw(const RawDirectory& directory, WaitLimits limit
   return session;
 }
 
+// The same, bound as the root: null when it did not open or did not bind.
+std::unique_ptr<Session> BoundRaw(const RawDirectory& directory, WaitLimits limits = {}) {
+  auto session = OpenRaw(directory, std::move(limits));
+  if (session == nullptr) return nullptr;
+  const int bound = session->SimpleBind(SlapdServer::kRootDn, "any");
+  EXPECT_EQ(bound, kSuccess) << "the bind as the root";
+  return bound == kSuccess ? std::move(session) : nullptr;
+}
+
 TEST(LdapWaitTest, SilentServerEndsEachWaitAtItsLimitOrAtAStop) {
   RawDirectory silent(RawDirectory::Behaviour::kSilent);
   ASSERT_TRUE(silent.listening());
@@ -213,9 +222,8 @@ TEST(LdapWaitTest, SilentServerEndsEachWaitAtItsLimitOrAtAStop) {
 
 TEST(LdapWaitTest, ServerTimeLimitIsAskedForAndReported) {
   RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
-  auto session = OpenRaw(refusing);
+  auto session = BoundRaw(refusing);
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
   SearchResult result;
   EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 7, 0, &result), kTimeLimitExceeded);
   EXPECT_EQ(refusing.last_time_limit(), 7);
@@ -223,9 +231,8 @@ TEST(LdapWaitTest, ServerTimeLimitIsAskedForAndReported) {
 
 TEST(LdapWaitTest, FloodIsReadOnlyUpToTheSizeLimit) {
   RawDirectory flood(RawDirectory::Behaviour::kFlood);
-  auto session = OpenRaw(flood, {std::chrono::seconds(20), nullptr});
+  auto session = BoundRaw(flood, {std::chrono::seconds(20), nullptr});
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
   SearchResult result;
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 50, &result), kSizeLimitExceeded);
@@ -238,9 +245,8 @@ TEST(LdapWaitTest, FloodIsReadOnlyUpToTheSizeLimit) {
 
 TEST(LdapWaitTest, ReplyOverTheCapIsRefusedBeforeItIsRead) {
   RawDirectory huge(RawDirectory::Behaviour::kHugeValue);
-  auto session = OpenRaw(huge, {std::chrono::seconds(20), nullptr});
+  auto session = BoundRaw(huge, {std::chrono::seconds(20), nullptr});
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
   SearchResult result;
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 10, &result), kServerDown);
@@ -267,9 +273,8 @@ TEST(LdapWaitTest, MaxReplyBytesSettingMovesTheCap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     ::setenv("LDAP_MAX_REPLY_BYTES", c.setting, 1);
-    auto session = OpenRaw(flood, {std::chrono::seconds(20), nullptr});
+    auto session = BoundRaw(flood, {std::chrono::seconds(20), nullptr});
     ASSERT_NE(session, nullptr);
-    ASSERT_EQ(session->SimpleBind(SlapdServer::kRootDn, "any"), kSuccess);
     SearchResult result;
     EXPECT_EQ(session->Search(SlapdServer::kSuffix, "(cn=*)", 0, 3, &result), c.code);
   }

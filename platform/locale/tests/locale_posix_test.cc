@@ -10,6 +10,7 @@
 #include "platform/locale/locale.h"
 #include "platform/locale/locale_internal.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/system_time.h"
 #include "tests/support/test_locales.h"
 
 namespace {
@@ -25,16 +26,7 @@ std::string Info(LCTYPE type, LCID locale = LOCALE_USER_DEFAULT) {
   return out;
 }
 
-SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
+using mfd::win32::MakeSystemTime;
 
 std::string DateText(DWORD flags, const SYSTEMTIME& when, LCID locale = LOCALE_USER_DEFAULT) {
   char out[80] = {};
@@ -149,8 +141,8 @@ TEST(LocalePosixTest, DefaultsFollowThePosixLocale) {
     const char* long_date_text;  // and long
     const char* time_text;       // 13:04:09 without seconds
   };
-  const SYSTEMTIME morning = At(2026, 3, 5, 9, 7, 5);
-  const SYSTEMTIME afternoon = At(2026, 3, 5, 13, 4, 9);
+  const SYSTEMTIME morning = MakeSystemTime(2026, 3, 5, 9, 7, 5);
+  const SYSTEMTIME afternoon = MakeSystemTime(2026, 3, 5, 13, 4, 9);
   const Row rows[] = {
       {"C", 0x0409, "M/d/yyyy", "h:mm:ss tt", "/", ":", ".", ",", ",", "6", "AM", "PM",
        "3/5/2026", "Thursday, March 5, 2026", "1:04 PM"},
@@ -230,8 +222,8 @@ TEST(LocalePosixTest, RegistryValuesWin) {
       ASSERT_EQ(key.SetString("Locale", row.locale_value), ERROR_SUCCESS);
     }
     EXPECT_EQ(GetUserDefaultLangID(), row.language);
-    EXPECT_EQ(DateText(0, At(2026, 3, 5, 0, 0, 0)), "2026-03-05");
-    EXPECT_EQ(TimeText(0, At(2026, 3, 5, 13, 4, 9)), "13h04");
+    EXPECT_EQ(DateText(0, MakeSystemTime(2026, 3, 5, 0, 0, 0)), "2026-03-05");
+    EXPECT_EQ(TimeText(0, MakeSystemTime(2026, 3, 5, 13, 4, 9)), "13h04");
     EXPECT_EQ(Info(LOCALE_SDECIMAL), "#");
     EXPECT_EQ(Info(LOCALE_IFIRSTDAYOFWEEK), "2");
     EXPECT_EQ(Info(LOCALE_STHOUSAND), row.thousand);

@@ -7,19 +7,14 @@
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/error.h"
+#include "platform/win32/system_time.h"
 
 namespace {
 
 constexpr const char* kInternational = "Control Panel\\International";
 
 SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME t;
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
+  SYSTEMTIME t = mfd::win32::MakeSystemTime(year, month, day, hour, minute, second);
   t.wDayOfWeek = 6;  // wrong on purpose: the names must not trust it
   return t;
 }

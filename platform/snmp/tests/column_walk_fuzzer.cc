@@ -12,12 +12,11 @@
 
 #include "platform/snmp/column_walk.h"
 #include "platform/snmp/snmp_status.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Reads the input front to back; zero once it is spent.
 class Bytes {
@@ -71,21 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t rows_before = walk.rows();
     const bool row = walk.Take(status, answer);
     if (was_stopped) {
-      Check(!row && walk.rows() == rows_before);
+      FuzzCheck(!row && walk.rows() == rows_before);
       continue;
     }
     if (row) {
       const Oid& oid = walk.row().get_oid();
-      Check(oid.len() > kColumn.len() && oid.nCompare(kColumn.len(), kColumn) == 0);
-      Check(last < oid);
-      Check(walk.request() == oid);
-      Check(walk.rows() == rows_before + 1);
+      FuzzCheck(oid.len() > kColumn.len() && oid.nCompare(kColumn.len(), kColumn) == 0);
+      FuzzCheck(last < oid);
+      FuzzCheck(walk.request() == oid);
+      FuzzCheck(walk.rows() == rows_before + 1);
       last = oid;
     } else {
-      Check(walk.stopped() && walk.rows() == rows_before);
+      FuzzCheck(walk.stopped() && walk.rows() == rows_before);
     }
-    Check(walk.rows() <= max_rows);
-    Check(walk.request() == last);
+    FuzzCheck(walk.rows() <= max_rows);
+    FuzzCheck(walk.request() == last);
   }
   return 0;
 }

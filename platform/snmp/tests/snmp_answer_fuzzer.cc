@@ -11,14 +11,9 @@
 
 #include "platform/snmp/netsnmp_bridge.h"
 #include "platform/snmp/snmp.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using mfd::test::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 65535) return 0;  // larger than any UDP datagram
@@ -29,21 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!answer.ok()) continue;
     for (const Vb& vb : answer->vbs()) {
       std::string oid = vb.get_printable_oid();
-      Check(Oid(oid.c_str()) == vb.get_oid());  // printable OIDs parse back
+      FuzzCheck(Oid(oid.c_str()) == vb.get_oid());  // printable OIDs parse back
       std::string value = vb.get_printable_value();
       OctetStr octets;
       if (vb.get_value(octets) == SNMP_CLASS_SUCCESS) {
         unsigned char buffer[16];
         unsigned long length = 0;
-        Check(vb.get_value(buffer, length, sizeof buffer) == SNMP_CLASS_SUCCESS);
-        Check(length <= sizeof buffer && length <= octets.len());
+        FuzzCheck(vb.get_value(buffer, length, sizeof buffer) == SNMP_CLASS_SUCCESS);
+        FuzzCheck(length <= sizeof buffer && length <= octets.len());
       }
       Oid oid_value;
       if (vb.get_value(oid_value) == SNMP_CLASS_SUCCESS) {
-        Check(value == oid_value.get_printable());
+        FuzzCheck(value == oid_value.get_printable());
       }
       IpAddress address;
-      if (vb.get_value(address) == SNMP_CLASS_SUCCESS) Check(value == address.get_printable());
+      if (vb.get_value(address) == SNMP_CLASS_SUCCESS) FuzzCheck(value == address.get_printable());
     }
   }
   return 0;

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace automation = mfd::ui::automation;
 using mfd::ui::test::RunPeer;
@@ -37,11 +37,7 @@ DialogTemplateBuilder PlainTemplate() {
 
 // Waits up to five seconds for `flag`.
 bool WaitFlag(const std::atomic<bool>& flag) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!flag && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return flag;
+  return mfd::test::WaitUntil([&] { return flag.load(); }, std::chrono::seconds(5));
 }
 
 TEST(Apartment, CallsFromAnotherThreadRunInTheModalLoopAndNest) {

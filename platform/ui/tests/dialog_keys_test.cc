@@ -10,6 +10,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/template_kit.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -42,17 +43,9 @@ const ControlResource kKeysControls[] = {
      .cy = 14, .style = WS_VISIBLE | WS_TABSTOP},
 };
 
-const DialogResource kKeysTemplate = {
-    .id = kKeysDialog,
-    .caption = "Keys",
-    .cx = 140,
-    .cy = 70,
-    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    .font_name = "MS Sans Serif",
-    .font_size = 8,
-    .controls = kKeysControls,
-    .control_count = std::size(kKeysControls),
-};
+const DialogResource kKeysTemplate = mfd::ui::template_kit::Template(
+    kKeysDialog, "Keys", 140, 70,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kKeysControls);
 
 // Records the buttons clicked; OnInitDialog may focus a control itself or
 // name another default button.
@@ -218,17 +211,9 @@ const ControlResource kTextsControls[] = {
      .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
-const DialogResource kTextsTemplate = {
-    .id = kTextsDialog,
-    .caption = "Texts",
-    .cx = 130,
-    .cy = 70,
-    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    .font_name = "MS Sans Serif",
-    .font_size = 8,
-    .controls = kTextsControls,
-    .control_count = std::size(kTextsControls),
-};
+const DialogResource kTextsTemplate = mfd::ui::template_kit::Template(
+    kTextsDialog, "Texts", 130, 70,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kTextsControls);
 
 // Two edit boxes holding stored texts; OnInitDialog may focus one itself
 // and answer FALSE.

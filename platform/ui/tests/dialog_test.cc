@@ -34,6 +34,7 @@
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/template_kit.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -123,9 +124,9 @@ const ControlResource kDemoControls[] = {
 };
 
 const DialogResource kDemoTemplates[] = {
-    {.id = kDemoDialog, .caption = kDemoTitle, .cx = 210, .cy = 222,
-         .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, .font_name = "MS Sans Serif",
-         .font_size = 8, .controls = kDemoControls, .control_count = std::size(kDemoControls)},
+    mfd::ui::template_kit::Template(
+        kDemoDialog, kDemoTitle, 210, 222,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kDemoControls),
 };
 
 const MenuItemResource kDemoMenuItems[] = {

@@ -6,14 +6,9 @@
 #include <cstring>
 
 #include "platform/ui/gdi.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using mfd::test::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;
@@ -28,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SelectObject(dc, target);
     int rows = StretchDIBits(dc, -1, -1, 10, 10, 0, 0, f.width, f.height, packed->bits.data(),
                              reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
-    Check(rows == 10);
+    FuzzCheck(rows == 10);
     DeleteDC(dc);
     DeleteObject(target);
   }

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/template_kit.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -22,15 +23,9 @@ const ControlResource kPageControls[] = {
          .style = WS_VISIBLE | WS_TABSTOP},
 };
 const DialogResource kPages[] = {
-    {.id = 200, .caption = "General", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
-    {.id = 201, .caption = "Network", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
-    {.id = 202, .caption = "Schedule", .cx = 200, .cy = 150, .style = WS_CHILD,
-         .font_name = "MS Sans Serif", .font_size = 8, .controls = kPageControls,
-         .control_count = 1},
+    mfd::ui::template_kit::Template(200, "General", 200, 150, WS_CHILD, kPageControls),
+    mfd::ui::template_kit::Template(201, "Network", 200, 150, WS_CHILD, kPageControls),
+    mfd::ui::template_kit::Template(202, "Schedule", 200, 150, WS_CHILD, kPageControls),
 };
 struct Registration {
   Registration() { RegisterResourceTables(kPages); }
@@ -116,17 +111,24 @@ TEST(PropertySheet, PagesSwitchByTabAndApplyModifiedOnes) {
   EXPECT_EQ(log, (std::vector<std::string>{"show 200", "apply 200 b", "show 201", "apply 201 c"}));
 }
 
-TEST(PropertySheet, WizardWalksForwardAndBackToFinish) {
+// Pages 200 to 202 of field pages in a wizard titled `title`; every page
+// shown and applied goes into `log`.
+struct ThreePageWizard {
+  explicit ThreePageWizard(const char* title) : wizard(title) {
+    for (CFieldPage* page : {&first, &second, &third}) wizard.AddPage(page);
+    wizard.SetWizardMode();
+  }
+
   std::vector<std::string> log;
-  CFieldPage first(200, &log);
-  CFieldPage second(201, &log);
-  CFieldPage third(202, &log);
-  CPropertySheet wizard("Download Wizard");
-  wizard.AddPage(&first);
-  wizard.AddPage(&second);
-  wizard.AddPage(&third);
-  wizard.SetWizardMode();
-  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
+  CFieldPage first{200, &log};
+  CFieldPage second{201, &log};
+  CFieldPage third{202, &log};
+  CPropertySheet wizard;
+};
+
+TEST(PropertySheet, WizardWalksForwardAndBackToFinish) {
+  ThreePageWizard pages("Download Wizard");
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return pages.wizard.DoModal(); }, [&] {
     auto hwnd = automation::WaitForTitle("Download Wizard");
     ASSERT_OK(hwnd);
     EXPECT_FALSE(*automation::IsEnabled(*hwnd, ID_WIZBACK));
@@ -145,25 +147,18 @@ TEST(PropertySheet, WizardWalksForwardAndBackToFinish) {
     ASSERT_OK(automation::Click(*hwnd, ID_WIZFINISH));
   });
   EXPECT_EQ(result, ID_WIZFINISH);
-  EXPECT_EQ(first.value, "one");
-  EXPECT_EQ(second.value, "two");
-  EXPECT_EQ(third.value, "three") << "Finish takes the last page's fields";
-  EXPECT_EQ(log, (std::vector<std::string>{"show 200", "show 201", "show 200", "show 201", "show 202"}));
+  EXPECT_EQ(pages.first.value, "one");
+  EXPECT_EQ(pages.second.value, "two");
+  EXPECT_EQ(pages.third.value, "three") << "Finish takes the last page's fields";
+  EXPECT_EQ(pages.log, (std::vector<std::string>{"show 200", "show 201", "show 200", "show 201",
+                                                 "show 202"}));
 }
 
 // Return presses the default button: Next, then Finish on the last page,
 // which takes that page's field and refuses while it is empty.
 TEST(PropertySheet, WizardWalkedByReturnFinishesOnTheLastPage) {
-  std::vector<std::string> log;
-  CFieldPage first(200, &log);
-  CFieldPage second(201, &log);
-  CFieldPage third(202, &log);
-  CPropertySheet wizard("Return Wizard");
-  wizard.AddPage(&first);
-  wizard.AddPage(&second);
-  wizard.AddPage(&third);
-  wizard.SetWizardMode();
-  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return wizard.DoModal(); }, [&] {
+  ThreePageWizard pages("Return Wizard");
+  INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return pages.wizard.DoModal(); }, [&] {
     auto hwnd = automation::WaitForTitle("Return Wizard");
     ASSERT_OK(hwnd);
     for (const char* text : {"one", "two"}) {
@@ -179,9 +174,9 @@ TEST(PropertySheet, WizardWalkedByReturnFinishesOnTheLastPage) {
     ASSERT_OK(automation::PressKey(*hwnd, kField, VK_RETURN));
   });
   EXPECT_EQ(result, ID_WIZFINISH);
-  EXPECT_EQ(first.value, "one");
-  EXPECT_EQ(second.value, "two");
-  EXPECT_EQ(third.value, "three");
+  EXPECT_EQ(pages.first.value, "one");
+  EXPECT_EQ(pages.second.value, "two");
+  EXPECT_EQ(pages.third.value, "three");
 }
 
 // Control with Tab or Page Down turns to the next page, with Shift+Tab or

@@ -34,6 +34,13 @@ namespace ui_backend_test {
 constexpr UINT kPing = WM_APP + 7;
 constexpr int kField = 5;
 
+// Whether the backend comes to wait for work on the thread of dialog
+// `hwnd`: the backend has then read all that thread changed.
+bool BackendIdle(RecordingBackend* backend, HWND hwnd) {
+  const DWORD ui_thread = GetWindowThreadProcessId(hwnd, nullptr);
+  return WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20));
+}
+
 TEST(UiBackend, APostFromAnotherThreadWakesASleepingLoopThroughWake) {
   RecordingBackend* backend = RecordingBackend::Installed();
   ASSERT_NE(backend, nullptr);
@@ -83,8 +90,7 @@ TEST(UiBackend, AChangeWithoutANoticeIsFound) {
     // Through the framework: announced, so nothing is found once the
     // dialog's thread has run out of work.
     ASSERT_OK(automation::SetText(*hwnd, kField, "typed"));
-    const DWORD ui_thread = GetWindowThreadProcessId(*hwnd, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(BackendIdle(backend, *hwnd));
     // Behind the framework's back.
     ASSERT_OK(automation::OnWindowThread(*hwnd, [](CWnd& w) {
       w.GetDlgItem(kField)->core()->text = "sneaky";
@@ -175,8 +181,7 @@ TEST(UiBackend, ControlsAnnounceWhatTheirMethodsChange) {
   RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
     auto hwnd = automation::WaitForDialog(311);
     ASSERT_OK(hwnd);
-    const DWORD ui_thread = GetWindowThreadProcessId(*hwnd, nullptr);
-    auto idle = [&] { return WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20)); };
+    auto idle = [&] { return BackendIdle(backend, *hwnd); };
     // The backend has read what the dialog showed at first.
     ASSERT_TRUE(idle());
     for (const Case& c : cases) {
@@ -286,8 +291,7 @@ TEST(UiBackend, AListViewReadsAgainOnlyTheRowsThatChanged) {
   RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
     auto hwnd = automation::WaitForDialog(312);
     ASSERT_OK(hwnd);
-    const DWORD ui_thread = GetWindowThreadProcessId(*hwnd, nullptr);
-    auto idle = [&] { return WaitUntil([&] { return backend->IsWaiting(ui_thread); }, std::chrono::seconds(20)); };
+    auto idle = [&] { return BackendIdle(backend, *hwnd); };
     ASSERT_TRUE(idle());
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);

@@ -21,6 +21,7 @@
 #include "platform/ui/mouse_capture.h"
 #include "platform/ui/pointer_position.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/book_views_dialog.h"
 #include "platform/ui/window_class.h"
 #include "tests/support/ui_test_support.h"
 
@@ -48,66 +49,40 @@ const std::vector<std::uint32_t> kIconPixels = IconPixels();
 const ControlResource kControls[] = {
     {.id = kHidden, .class_name = "Button", .text = "Hidden", .x = 4, .y = 4, .cx = 100, .cy = 120,
      .style = WS_TABSTOP},
-    {.id = kTree, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
-    {.id = kList, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
+    book_views_dialog::TreeControl(kTree),
+    book_views_dialog::ListControl(kList),
     {.id = kTarget, .class_name = "Edit", .x = 4, .y = 130, .cx = 100, .cy = 14,
      .style = WS_VISIBLE | WS_TABSTOP},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 230, .y = 130, .cx = 40, .cy = 14,
-     .style = WS_VISIBLE | WS_TABSTOP},
+    book_views_dialog::kCloseButton,
 };
 const DialogResource kDialogs[] = {{.id = kDragDialog, .caption = "Drag", .cx = 280, .cy = 150,
                                     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .controls = kControls,
                                     .control_count = std::size(kControls)}};
 
 struct Registration {
-  Registration() {
-    static const BitmapResource bitmaps[] = {{kIcons, 32, 16, kIconPixels.data()}};
-    RegisterResourceTables(kDialogs, {}, bitmaps);
-  }
+  Registration() { book_views_dialog::RegisterResources(kDialogs, kIcons, kIconPixels.data()); }
 };
 const Registration kRegistration;
 
 std::string PointText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
-// A tree "Books" > ("Private" > "Groups", "Device") and a list of four rows
-// a to d. Every notification of the views goes into `events`. With `track`
+// The books tree and a list of four rows a to d. Every notification of the
+// views goes into `events`. With `track`
 // a drag start shows the row's or node's picture and captures the mouse;
 // moves choose the arrow over a tree and the "no" cursor elsewhere, and the
 // release ends the drag and records the window under the pointer.
-class DragDialog : public CDialog {
+class DragDialog : public book_views_dialog::BookViewsDialog {
  public:
-  DragDialog() : CDialog(kDragDialog) {}
+  DragDialog()
+      : BookViewsDialog(kDragDialog, kTree, kList, {{"Name", 80}, {"Fax", 60}},
+                        {"a", "b", "c", "d"}) {}
 
-  CTreeCtrl tree;
-  CListCtrl list;
-  CImageList icons;
-  HTREEITEM books = nullptr, private_book = nullptr, groups = nullptr, device = nullptr;
   std::vector<std::string> events;
   bool track = false;
   std::vector<HCURSOR> cursors;  // one per move while dragging
   std::unique_ptr<CImageList> picture;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    DDX_Control(dx, kTree, tree);
-    DDX_Control(dx, kList, list);
-  }
-
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    books = tree.InsertItem("Books");
-    private_book = tree.InsertItem("Private", books);
-    groups = tree.InsertItem("Groups", private_book);
-    device = tree.InsertItem("Device", books);
-    tree.Expand(books, TVE_EXPAND);
-    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
-    list.InsertColumn(1, "Fax", LVCFMT_LEFT, 60);
-    for (const char* row : {"a", "b", "c", "d"}) list.InsertItem(list.GetItemCount(), row);
-    return TRUE;
-  }
-
   void OnListClick(NMHDR* header, LRESULT*) {
     events.push_back("list click " + std::to_string(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem));
   }

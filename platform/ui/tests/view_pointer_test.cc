@@ -19,6 +19,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pointer_position.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/book_views_dialog.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -33,36 +34,28 @@ enum : int { kTree = 4182, kList = 4183 };
 const std::vector<std::uint32_t> kIconPixels(2 * 16 * 16, 0x00FFFFFF);
 
 const ControlResource kControls[] = {
-    {.id = kTree, .class_name = "SysTreeView32", .x = 4, .y = 4, .cx = 100, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
-    {.id = kList, .class_name = "SysListView32", .x = 110, .y = 4, .cx = 160, .cy = 120,
-     .style = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS},
-    {.id = IDCANCEL, .class_name = "Button", .text = "Close", .x = 230, .y = 130, .cx = 40, .cy = 14,
-     .style = WS_VISIBLE | WS_TABSTOP},
+    book_views_dialog::TreeControl(kTree),
+    book_views_dialog::ListControl(kList),
+    book_views_dialog::kCloseButton,
 };
 const DialogResource kDialogs[] = {{.id = kPointerDialog, .caption = "Pointer", .cx = 280, .cy = 150,
                                     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .controls = kControls,
                                     .control_count = std::size(kControls)}};
 
 struct Registration {
-  Registration() {
-    static const BitmapResource bitmaps[] = {{kIcons, 32, 16, kIconPixels.data()}};
-    RegisterResourceTables(kDialogs, {}, bitmaps);
-  }
+  Registration() { book_views_dialog::RegisterResources(kDialogs, kIcons, kIconPixels.data()); }
 };
 const Registration kRegistration;
 
-// A tree "Books" > ("Private" > "Groups", "Device") and a list of three rows
-// with columns 80, 60 and 60 pixels wide; every right click records where
-// the handler's hit test of the pointer position lands.
-class PointerDialog : public CDialog {
+// The books tree and a list of three rows with columns 80, 60 and 60 pixels
+// wide; every right click records where the handler's hit test of the
+// pointer position lands.
+class PointerDialog : public book_views_dialog::BookViewsDialog {
  public:
-  PointerDialog() : CDialog(kPointerDialog) {}
+  PointerDialog()
+      : BookViewsDialog(kPointerDialog, kTree, kList, {{"Name", 80}, {"Fax", 60}, {"Mail", 60}},
+                        {"a", "b", "c"}) {}
 
-  CTreeCtrl tree;
-  CListCtrl list;
-  CImageList icons;
-  HTREEITEM books = nullptr, private_book = nullptr, groups = nullptr, device = nullptr;
   std::vector<std::string> tree_hits;  // text of the node hit, "" for none
   std::vector<int> list_rows;          // iItem of each NM_RCLICK
   std::vector<int> list_hits;          // the handler's own hit test
@@ -71,25 +64,6 @@ class PointerDialog : public CDialog {
   UINT chosen = 0;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    DDX_Control(dx, kTree, tree);
-    DDX_Control(dx, kList, list);
-  }
-
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    books = tree.InsertItem("Books");
-    private_book = tree.InsertItem("Private", books);
-    groups = tree.InsertItem("Groups", private_book);
-    device = tree.InsertItem("Device", books);
-    tree.Expand(books, TVE_EXPAND);
-    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
-    list.InsertColumn(1, "Fax", LVCFMT_LEFT, 60);
-    list.InsertColumn(2, "Mail", LVCFMT_LEFT, 60);
-    for (const char* row : {"a", "b", "c"}) list.InsertItem(list.GetItemCount(), row);
-    return TRUE;
-  }
-
   void OnRclickTree(NMHDR*, LRESULT* result) {
     const DWORD pos = GetMessagePos();
     POINT at{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};

@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "platform/ui/message_loop.h"
 #include "platform/ui/win_thread.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
+#include "tests/support/wait.h"
 
 namespace win_thread_test {
 
@@ -53,11 +53,7 @@ class WorkerThread : public CWinThread {
 };
 
 bool WaitFor(const std::atomic<bool>& flag) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!flag && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return flag;
+  return mfd::test::WaitUntil([&] { return flag.load(); }, std::chrono::seconds(10));
 }
 
 TEST(WinThread, RunsItsLoopUntilQuitThenExitsAndDeletesItself) {

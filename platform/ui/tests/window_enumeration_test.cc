@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/ui/cross_process.h"
@@ -106,9 +105,8 @@ TEST(WindowEnumeration, AMinimisedWindowOfAnotherProcessIsFoundAndRestored) {
   EXPECT_FALSE(IsIconic(browser));
   ASSERT_TRUE(PostMessage(browser, WM_CLOSE, 0, 0));
   // Closed, its loop ends and so does the process.
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (peer.Running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(peer.Running());
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return !peer.Running(); }, std::chrono::seconds(10)))
+      << "the process still runs";
 }
 
 TEST(WindowEnumeration, AMessageBoxOfAnotherProcessIsFoundByKindBesideAWindowWithItsCaption) {

@@ -13,18 +13,7 @@ namespace {
 using mfd::win32::FileTimeTicks;
 using mfd::win32::MakeFileTime;
 
-SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0,
-              WORD second = 0, WORD ms = 0) {
-  SYSTEMTIME t;
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  t.wMilliseconds = ms;
-  return t;
-}
+using mfd::win32::MakeSystemTime;
 
 bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay &&
@@ -39,10 +28,10 @@ TEST(SystemTimeTest, ConvertsBothWaysIn64Bits) {
     std::uint64_t ticks;
   };
   const Row rows[] = {
-      {At(1601, 1, 1), 1, 0},
-      {At(1970, 1, 1), 4, 116444736000000000ull},
-      {At(2000, 2, 29, 0, 30, 45, 123), 2, 125962578451230000ull},
-      {At(9999, 12, 31, 23, 59, 59, 999), 5, 2650467743999990000ull},
+      {MakeSystemTime(1601, 1, 1), 1, 0},
+      {MakeSystemTime(1970, 1, 1), 4, 116444736000000000ull},
+      {MakeSystemTime(2000, 2, 29, 0, 30, 45, 123), 2, 125962578451230000ull},
+      {MakeSystemTime(9999, 12, 31, 23, 59, 59, 999), 5, 2650467743999990000ull},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.ticks);
@@ -59,7 +48,7 @@ TEST(SystemTimeTest, ConvertsBothWaysIn64Bits) {
   FILETIME last = MakeFileTime(0x7FFFFFFFFFFFFFFFull);
   SYSTEMTIME end;
   ASSERT_TRUE(FileTimeToSystemTime(&last, &end));
-  SYSTEMTIME expected_end = At(30828, 9, 14, 2, 48, 5, 477);
+  SYSTEMTIME expected_end = MakeSystemTime(30828, 9, 14, 2, 48, 5, 477);
   expected_end.wDayOfWeek = 4;
   EXPECT_TRUE(Same(end, expected_end));
 }
@@ -69,17 +58,17 @@ TEST(SystemTimeTest, RefusesOutOfRangeFieldsLeavingTheOutputAlone) {
     const char* why;
     SYSTEMTIME time;
   } rows[] = {
-      {"before 1601", At(1600, 12, 31)},
-      {"after 30827", At(30828, 1, 1)},
-      {"month 0", At(2020, 0, 1)},
-      {"month 13", At(2020, 13, 1)},
-      {"day 0", At(2020, 1, 0)},
-      {"not a leap year", At(2100, 2, 29)},
-      {"April 31", At(2020, 4, 31)},
-      {"hour 24", At(2020, 1, 1, 24)},
-      {"minute 60", At(2020, 1, 1, 0, 60)},
-      {"second 60", At(2020, 1, 1, 0, 0, 60)},
-      {"millisecond 1000", At(2020, 1, 1, 0, 0, 0, 1000)},
+      {"before 1601", MakeSystemTime(1600, 12, 31)},
+      {"after 30827", MakeSystemTime(30828, 1, 1)},
+      {"month 0", MakeSystemTime(2020, 0, 1)},
+      {"month 13", MakeSystemTime(2020, 13, 1)},
+      {"day 0", MakeSystemTime(2020, 1, 0)},
+      {"not a leap year", MakeSystemTime(2100, 2, 29)},
+      {"April 31", MakeSystemTime(2020, 4, 31)},
+      {"hour 24", MakeSystemTime(2020, 1, 1, 24)},
+      {"minute 60", MakeSystemTime(2020, 1, 1, 0, 60)},
+      {"second 60", MakeSystemTime(2020, 1, 1, 0, 0, 60)},
+      {"millisecond 1000", MakeSystemTime(2020, 1, 1, 0, 0, 0, 1000)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -90,7 +79,7 @@ TEST(SystemTimeTest, RefusesOutOfRangeFieldsLeavingTheOutputAlone) {
     EXPECT_EQ(FileTimeTicks(out), 0x1234u);
   }
   FILETIME beyond = MakeFileTime(0x8000000000000000ull);
-  SYSTEMTIME untouched = At(1999, 1, 1);
+  SYSTEMTIME untouched = MakeSystemTime(1999, 1, 1);
   EXPECT_FALSE(FileTimeToSystemTime(&beyond, &untouched));
   EXPECT_EQ(untouched.wYear, 1999);
 }
@@ -129,7 +118,7 @@ TEST(SystemTimeTest, ClockCanBeReplacedAndRestored) {
   GetLocalTime(&local);
   SYSTEMTIME utc;
   GetSystemTime(&utc);
-  SYSTEMTIME expected = At(2100, 2, 28, 23, 59, 59, 250);
+  SYSTEMTIME expected = MakeSystemTime(2100, 2, 28, 23, 59, 59, 250);
   expected.wDayOfWeek = 0;
   EXPECT_TRUE(Same(local, expected));
   EXPECT_TRUE(Same(utc, expected));
@@ -140,7 +129,7 @@ TEST(SystemTimeTest, ClockCanBeReplacedAndRestored) {
                                                  std::chrono::milliseconds{1});
   });
   GetSystemTime(&utc);
-  expected = At(1969, 12, 31, 0, 0, 0, 1);
+  expected = MakeSystemTime(1969, 12, 31, 0, 0, 0, 1);
   expected.wDayOfWeek = 3;
   EXPECT_TRUE(Same(utc, expected));
 

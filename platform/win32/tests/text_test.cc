@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/ascii.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -122,6 +123,26 @@ TEST(CodePageTest, AnsiCodePageComesFromTheEnvironment) {
   EXPECT_EQ(mfd::win32::FromAnsi("\x93\xFA\x96\x7B"), "日本");
   ::setenv("ANSI_CODEPAGE", "bogus", 1);  // not a page: the default holds
   EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(AsciiTest, TrimBlanksCutsOnlySpacesTabsAndCarriageReturnsAtTheEnds) {
+  struct Case {
+    std::string_view text, trimmed;
+  };
+  const Case cases[] = {
+      {"  Name \t\r", "Name"},
+      {"\tkey = value\r", "key = value"},  // inner blanks stay
+      {" \t\r ", ""},
+      {"", ""},
+      {"\nName\n", "\nName\n"},          // a line feed is not a blank here
+      {" \x83\x65 ", "\x83\x65"},           // a DBCS character stays whole
+      {"\xC3\xA9\xC2\xA0", "\xC3\xA9\xC2\xA0"},  // nor is a UTF-8 no-break space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(mfd::win32::TrimBlanks(c.text), c.trimmed);
+  }
+  static_assert(mfd::win32::TrimBlanks(" a ") == "a", "usable in constant expressions");
 }
 
 }  // namespace

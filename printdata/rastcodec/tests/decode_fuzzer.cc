@@ -12,12 +12,11 @@
 #include "printdata/rastcodec/bit_reader.h"
 #include "printdata/rastcodec/decoder.h"
 #include "printdata/rastcodec/encoder.h"
+#include "tests/support/fuzz_check.h"
+
+using mfd::test::FuzzCheck;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 using mfd::rastcodec::OffsetTable;
 
@@ -72,8 +71,8 @@ mfd::Result<std::uint32_t> DecodeBoth(std::span<const std::uint8_t> in, std::uin
   for (std::uint32_t i = 0; i < capacity; ++i)
     out[i] = expected[i] = static_cast<std::uint8_t>(i * 7);
   auto result = mfd::rastcodec::Decode(in, std::span(out, capacity), offsets);
-  Check(Outcome(result) == ReferenceDecode(in, std::span(expected.get(), capacity), offsets));
-  Check(std::equal(out, out + capacity, expected.get()));
+  FuzzCheck(Outcome(result) == ReferenceDecode(in, std::span(expected.get(), capacity), offsets));
+  FuzzCheck(std::equal(out, out + capacity, expected.get()));
   return result;
 }
 
@@ -92,20 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto out = std::make_unique<std::uint8_t[]>(capacity);
   auto multi = DecodeBoth(in, capacity, MakeOffsetTable(OffsetKind::kMultiBit, width), out.get());
-  if (multi.ok()) Check(*multi <= capacity);
+  if (multi.ok()) FuzzCheck(*multi <= capacity);
 
   const std::uint32_t plain_width = 32 + width % (2048 - 32);
   auto plain =
       DecodeBoth(in, capacity, MakeOffsetTable(OffsetKind::kPlain, plain_width), out.get());
   if (!plain.ok()) return 0;
-  Check(*plain <= capacity);
+  FuzzCheck(*plain <= capacity);
 
   std::span<const std::uint8_t> decoded(out.get(), *plain);
   std::vector<std::uint8_t> encoded(MaxEncodedSize(decoded.size()));
   encoded.resize(Compress(decoded, plain_width, encoded.data()));
   std::vector<std::uint8_t> again(decoded.size());
   auto back = Decode(encoded, again, MakeOffsetTable(OffsetKind::kPlain, plain_width));
-  Check(back.ok() && *back == decoded.size());
-  Check(std::equal(again.begin(), again.end(), decoded.begin()));
+  FuzzCheck(back.ok() && *back == decoded.size());
+  FuzzCheck(std::equal(again.begin(), again.end(), decoded.begin()));
   return 0;
 }

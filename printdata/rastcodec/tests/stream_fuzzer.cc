@@ -11,14 +11,9 @@
 #include "printdata/rastcodec/decoder.h"
 #include "printdata/rastcodec/stream_decoder.h"
 #include "printdata/rastcodec/tests/codec_test_support.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+using mfd::test::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mfd::rastcodec;
@@ -48,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto direct = Decode(in, whole, offsets);
   if (!direct.ok()) {
     // Only a stream too long for the in-memory buffer may decode by parts.
-    if (direct.error().kind != mfd::ErrorKind::kTooLarge) Check(!streamed.ok());
+    if (direct.error().kind != mfd::ErrorKind::kTooLarge) FuzzCheck(!streamed.ok());
     return 0;
   }
   if (streamed.ok()) {
-    Check(collector.output.size() == *direct);
-    Check(std::equal(collector.output.begin(), collector.output.end(), whole.begin()));
+    FuzzCheck(collector.output.size() == *direct);
+    FuzzCheck(std::equal(collector.output.begin(), collector.output.end(), whole.begin()));
   }
   return 0;
 }
