@@ -1,0 +1,204 @@
+// The cover sheet: the files written at Apply, and the cover page's text
+// appended to the design overlay at job start, read back as PCL XL.
+
+#include "faxui/cover_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "faxui/cover_text.h"
+#include "faxui/devmode.h"
+#include "faxui/tests/fax_printer.h"
+#include "platform/registry/registry.h"
+#include "tests/pclxl_reader/pclxl_reader.h"
+#include "tests/support/build_folder_links.h"
+#include "tests/support/test_env.h"
+
+namespace cover_sheet_test {
+
+namespace fs = std::filesystem;
+namespace xl = mfd::test::pclxl;
+using Bytes = std::vector<std::uint8_t>;
+using fax_printer::ReadFile;
+using fax_printer::WriteFile;
+using mfd::faxui::CCoverSheetData;
+using mfd::faxui::COVERTEXTITEM;
+using mfd::faxui::CoverRecipient;
+using mfd::faxui::PRIVATEDEVMODE;
+
+constexpr char kOverlays[][13] = {"KVQFfxst.ovl", "KVQFfxbu.ovl", "KVQFfxpr.ovl"};
+constexpr char kIpaGothic[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// The operators of a page body.
+std::vector<xl::Operation> Ops(const Bytes& bytes) {
+  auto stream = xl::Read(bytes, false);
+  EXPECT_TRUE(stream.ok()) << (stream.ok() ? "" : stream.error().message);
+  return stream.ok() ? stream->ops : std::vector<xl::Operation>{};
+}
+
+std::vector<xl::Operation> OpsNamed(const std::vector<xl::Operation>& ops, const char* name) {
+  std::vector<xl::Operation> out;
+  std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+               [&](const xl::Operation& op) { return op.name == name; });
+  return out;
+}
+
+// The ubyte text of a resident Text operation.
+std::string Codes(const xl::Operation& text) {
+  std::string codes;
+  for (double v : text.Attr(xl::attr::kTextData).numbers) codes.push_back(static_cast<char>(v));
+  return codes;
+}
+
+int Sum(const xl::Value& widths) {
+  int sum = 0;
+  for (double w : widths.numbers) sum += static_cast<int>(w);
+  return sum;
+}
+
+void PutWide(void* at, std::u16string_view text) {
+  std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+}
+
+class CoverSheetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    drivers_ = mfd::test::BuildFolderLinks("drivers");
+    for (const char* overlay : kOverlays) {
+      fs::copy_file(mfd::test::ProgramDir() / overlay, drivers_ / overlay);
+    }
+    fax_ = mfd::test::SandboxDir() / "fax";
+    priv_ = mfd::faxui::PrivateTemplate();
+  }
+
+  // Apply with cover type `type`, then the job start.
+  Bytes Job(int type, const std::vector<CoverRecipient>& recipients = {}) {
+    priv_.CoverType = static_cast<WORD>(type);
+    EXPECT_TRUE(mfd::faxui::WriteDocStickyFile(fax_, drivers_, sender_, note_, &priv_));
+    mfd::faxui::PrepareCoverOverlay(recipients, priv_, fax_, drivers_);
+    return ReadFile(fax_ / "covertmp.ovl");
+  }
+
+  // Data as the job start fills it, for a direct rendering.
+  CCoverSheetData Data(int type) {
+    priv_.CoverType = static_cast<WORD>(type);
+    EXPECT_TRUE(mfd::faxui::WriteDocStickyFile(fax_, drivers_, sender_, note_, &priv_));
+    CCoverSheetData data;
+    EXPECT_TRUE(mfd::faxui::FillCoverSheetData(&data, priv_, fax_, drivers_));
+    return data;
+  }
+
+  std::string Path() const { return (fax_ / "covertmp.ovl").string(); }
+
+  // The ops the rendering added after the overlay.
+  std::vector<xl::Operation> Added(const Bytes& job, int type) {
+    const Bytes overlay = ReadFile(drivers_ / kOverlays[type - 1]);
+    EXPECT_GE(job.size(), overlay.size());
+    EXPECT_TRUE(std::equal(overlay.begin(), overlay.end(), job.begin())) << "overlay kept in front";
+    return Ops(Bytes(job.begin() + static_cast<std::ptrdiff_t>(std::min(job.size(), overlay.size())), job.end()));
+  }
+
+  fs::path drivers_;
+  fs::path fax_;
+  PRIVATEDEVMODE priv_{};
+  std::u16string sender_;
+  std::u16string note_;
+};
+
+TEST_F(CoverSheetTest, DesignOverlaysAreFramedPageBodies) {
+  std::vector<Bytes> seen;
+  for (const char* overlay : kOverlays) {
+    SCOPED_TRACE(overlay);
+    const Bytes bytes = ReadFile(drivers_ / overlay);
+    const auto ops = Ops(bytes);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.front().name, "SetClipRectangle");
+    EXPECT_EQ(OpsNamed(ops, "PaintPath").size(), 5u) << "four frame sides and the band";
+    EXPECT_TRUE(OpsNamed(ops, "BeginPage").empty());
+    seen.push_back(bytes);
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+}
+
+TEST_F(CoverSheetTest, ApplyWritesTextsAndChosenDesign) {
+  sender_ = std::u16string(600, u's');  // cut to 500
+  note_ = u"Note \u00e9";
+  struct Case {
+    int type;
+    const char* overlay;  // null: no cover.ovl
+  } const kCases[] = {{0, nullptr}, {1, "KVQFfxst.ovl"}, {2, "KVQFfxbu.ovl"}, {3, "KVQFfxpr.ovl"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.type);
+    fs::remove_all(fax_);
+    // Poisoned overlay fields: type 0 must clear them.
+    priv_.OverlayKind = 7;
+    priv_.OverlayOn = 7;
+    priv_.OverlayMode = 7;
+    std::memset(priv_.OverlayFile, 0x41, sizeof priv_.OverlayFile);
+    priv_.CoverType = static_cast<WORD>(c.type);
+    ASSERT_TRUE(mfd::faxui::WriteDocStickyFile(fax_, drivers_, sender_, note_, &priv_));
+
+    const Bytes sticky = ReadFile(fax_ / "docsticky.bin");
+    ASSERT_EQ(sticky.size(), 2004u);
+    Bytes expected(2004, 0);
+    for (int i = 0; i < 500; ++i) expected[2 * i] = 's';
+    PutWide(expected.data() + 1002, note_);
+    EXPECT_EQ(sticky, expected);
+
+    std::u16string file(13, u'\0');
+    std::memcpy(file.data(), priv_.OverlayFile, sizeof priv_.OverlayFile);
+    if (c.overlay == nullptr) {
+      EXPECT_FALSE(fs::exists(fax_ / "cover.ovl"));
+      EXPECT_EQ(priv_.OverlayKind, 0);
+      EXPECT_EQ(priv_.OverlayOn, 0);
+      EXPECT_EQ(file, std::u16string(13, u'\0'));
+    } else {
+      EXPECT_EQ(ReadFile(fax_ / "cover.ovl"), ReadFile(drivers_ / c.overlay));
+      EXPECT_EQ(priv_.OverlayKind, 3);
+      EXPECT_EQ(priv_.OverlayOn, 1);
+      EXPECT_EQ(priv_.OverlayMode, 9);
+      EXPECT_EQ(file, std::u16string(u"covertmp.ovl\0", 13));
+    }
+  }
+}
+
+TEST_F(CoverSheetTest, EverySectionOffDrawsTheTitleOnlyCentred) {
+  const auto added = Added(Job(1), 1);
+  const auto texts = OpsNamed(added, "Text");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(Codes(texts[0]), "FAX");
+  const auto fonts = OpsNamed(added, "SetFont");
+  ASSERT_EQ(fonts.size(), 1u);
+  EXPECT_EQ(fonts[0].Attr(xl::attr::kFontName).Text(), "Arial         Bd");
+  EXPECT_DOUBLE_EQ(fonts[0].Attr(xl::attr::kCharSize).Real(), 250.0);
+  EXPECT_EQ(fonts[0].Attr(xl::attr::kSymbolSet).Int(), 629);
+  const auto cursor = OpsNamed(added, "SetCursor");
+  ASSERT_EQ(cursor.size(), 1u);
+  const int width = mfd::faxui::MeasureText(u"Liberation Serif", 300, true, false, 1, u"FAX");
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(cursor[0].Attr(xl::attr::kPoint).Int(0), 2362 - width / 2);
+  EXPECT_EQ(cursor[0].Attr(xl::attr::kPoint).Int(1), 580);
+  EXPECT_TRUE(OpsNamed(added, "BeginFontHeader").empty()) << "nothing downloaded";
+}
+
+TEST_F(CoverSheetTest, MissingInputsGiveACoverWithoutText) {
+  // No glyphload in the driver folder.
+  fs::remove(drivers_ / "glyphload.so");
+  EXPECT_EQ(Job(2), ReadFile(drivers_ / "KVQFfxbu.ovl"));
+  // No docsticky.bin at the job start: the copy only.
+  fs::remove(fax_ / "docsticky.bin");
+  mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
+  EXPECT_EQ(ReadFile(fax_ / "covertmp.ovl"), ReadFile(drivers_ / "KVQFfxbu.ovl"));
+  // No cover.ovl: no page of an earlier job is left to add to.
+  fs::remove(fax_ / "cover.ovl");
+  mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
+  EXPECT_FALSE(fs::exists(fax_ / "covertmp.ovl"));
+}
+
+}  // namespace cover_sheet_test
