@@ -74,6 +74,8 @@ class CoverSheetTest : public testing::Test {
     }
     fax_ = mfd::test::SandboxDir() / "fax";
     priv_ = mfd::faxui::PrivateTemplate();
+    PutWide(reinterpret_cast<std::uint8_t*>(&priv_) + offsetof(PRIVATEDEVMODE, CoverFont),
+            u"DejaVu Sans");
   }
 
   // Apply with cover type `type`, then the job start.
@@ -199,6 +201,113 @@ TEST_F(CoverSheetTest, MissingInputsGiveACoverWithoutText) {
   fs::remove(fax_ / "cover.ovl");
   mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
   EXPECT_FALSE(fs::exists(fax_ / "covertmp.ovl"));
+}
+
+// A resident item as the labels of design 1 are drawn.
+COVERTEXTITEM ResidentItem(std::u16string text, const std::string& path) {
+  COVERTEXTITEM item;
+  item.kind = 1;
+  item.text = std::move(text);
+  item.measureFace = u"Arial";
+  item.residentFont = "Arial           ";
+  item.height = 140;
+  item.charSize = 116.0f;
+  item.x = 300;
+  item.outputPath = path;
+  return item;
+}
+
+TEST_F(CoverSheetTest, ResidentLinesBreakAtTheRightLimitAndThePageEnd) {
+  const auto downloader = mfd::faxui::FontDownloader::Load(drivers_);
+  ASSERT_TRUE(downloader);
+  std::u16string spaced;
+  for (int i = 0; i < 60; ++i) spaced += u"word ";
+  struct Case {
+    const char* why;
+    std::u16string text;
+    int y;
+    std::vector<std::u16string> lines;  // empty: wrapped for width
+    std::u16string overflow;  // what did not fit on a wrapped line
+    bool new_page;
+  } const kCases[] = {
+      {"CR LF starts a line and is not drawn", u"one\r\ntwo", 1000, {u"one", u"two"}, u"", false},
+      {"a line breaks after its last space", spaced, 1000, {}, u"word", false},
+      {"without a space, before the character that overflows", std::u16string(200, u'W'), 1000,
+       {}, u"W", false},
+      {"a line below the last line goes on a new page at 450", u"a\r\nb", 6780, {u"a", u"b"},
+       u"", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    fs::create_directories(fax_);
+    fs::remove(Path());
+    COVERTEXTITEM item = ResidentItem(c.text, Path());
+    int y = c.y;
+    ASSERT_EQ(mfd::faxui::DrawCoverTextItem(&item, &y, *downloader, 0), mfd::faxui::kCoverDone);
+    const auto ops = Ops(ReadFile(Path()));
+    const auto texts = OpsNamed(ops, "Text");
+    const auto cursors = OpsNamed(ops, "SetCursor");
+    ASSERT_EQ(texts.size(), cursors.size());
+    ASSERT_GE(texts.size(), 2u);
+    std::u16string joined;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string codes = Codes(texts[i]);
+      const int right = 300 + Sum(texts[i].Attr(xl::attr::kXSpacingData));
+      EXPECT_LE(right, 4725) << i;
+      if (c.lines.empty() && i + 1 < texts.size()) {
+        // Full: the next word or character would not have fitted.
+        EXPECT_GT(right + mfd::faxui::MeasureText(u"Arial", 140, false, false, 0, c.overflow), 4725)
+            << i;
+      }
+      if (!c.lines.empty()) {
+        EXPECT_EQ(std::u16string(codes.begin(), codes.end()), c.lines.at(i));
+      }
+      if (c.overflow == u"word" && i + 1 < texts.size()) {
+        EXPECT_EQ(codes.back(), ' ');
+      }
+      joined += std::u16string(codes.begin(), codes.end());
+      EXPECT_EQ(cursors[i].Attr(xl::attr::kPoint).Int(0), 300);
+    }
+    if (c.lines.empty()) {
+      EXPECT_EQ(joined, c.text);
+    }
+    const int last_y = static_cast<int>(cursors.back().Attr(xl::attr::kPoint).Int(1));
+    EXPECT_EQ(y, last_y) << "y is the last line";
+    EXPECT_EQ(OpsNamed(ops, "EndPage").size(), c.new_page ? 1u : 0u);
+    EXPECT_EQ(OpsNamed(ops, "BeginPage").size(), c.new_page ? 1u : 0u);
+    if (c.new_page) {
+      EXPECT_EQ(last_y, 450);
+      EXPECT_EQ(OpsNamed(ops, "SetFont").size(), 2u) << "the font again on the new page";
+    } else {
+      EXPECT_EQ(last_y, c.y + 115 * static_cast<int>(texts.size() - 1));
+    }
+  }
+}
+
+// Wide title glyphs and characters beyond Latin-1 reach the printer as the
+// resident font's code page 1252 and 16-bit widths, not as low bytes.
+TEST_F(CoverSheetTest, ResidentTextIsCodePage1252WithWideWidths) {
+  const auto downloader = mfd::faxui::FontDownloader::Load(drivers_);
+  ASSERT_TRUE(downloader);
+  fs::create_directories(fax_);
+  COVERTEXTITEM title = ResidentItem(u"W@\u20ac\u0141\u00e9", Path());
+  title.measureFace = u"Arial";
+  title.height = 300;
+  title.bold = true;
+  int y = 580;
+  ASSERT_EQ(mfd::faxui::DrawCoverTextItem(&title, &y, *downloader, 0), mfd::faxui::kCoverDone);
+  const auto texts = OpsNamed(Ops(ReadFile(Path())), "Text");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].Attr(xl::attr::kTextData).numbers,
+            (std::vector<double>{'W', '@', 0x80, '?', 0xE9}));
+  const xl::Value& widths = texts[0].Attr(xl::attr::kXSpacingData);
+  EXPECT_EQ(widths.type, 0xC9) << "16-bit widths";
+  std::vector<double> expected;
+  for (char16_t c : title.text) {
+    expected.push_back(mfd::faxui::MeasureText(u"Arial", 300, true, false, 0, std::u16string(1, c)));
+  }
+  EXPECT_EQ(widths.numbers, expected);
+  EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 255);
 }
 
 }  // namespace cover_sheet_test
