@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,157 @@ TEST_F(CoverSheetTest, ResidentTextIsCodePage1252WithWideWidths) {
   }
   EXPECT_EQ(widths.numbers, expected);
   EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 255);
+}
+
+// Every section on; one recipient whose chosen fields are empty.
+CCoverSheetData AllSections(CCoverSheetData data) {
+  data.showCoverText2 = data.showRecipients = data.showSender = true;
+  data.showName = data.showCompany = data.showNumber = true;
+  data.coverText2 = u"R-7";
+  data.senderText = u"Sender";
+  data.coverText1 = u"Quarterly";
+  data.noteText = u"Hello";
+  data.recipients = {{false, u"Ann", u"Acme", u"Sales", u"0123"},
+                     {true, u"", u"", u"Sales only", u""},
+                     {true, u"Bob", u"", u"", u"bob@example.com"}};
+  return data;
+}
+
+std::vector<std::pair<int, int>> Cursors(const std::vector<xl::Operation>& ops) {
+  std::vector<std::pair<int, int>> points;
+  for (const auto& op : OpsNamed(ops, "SetCursor")) {
+    points.emplace_back(op.Attr(xl::attr::kPoint).Int(0), op.Attr(xl::attr::kPoint).Int(1));
+  }
+  return points;
+}
+
+TEST_F(CoverSheetTest, SectionsInOrderResidentOrDownloadedLabels) {
+  struct Case {
+    UINT code_page;
+    bool resident_labels;
+  } const kCases[] = {{1252, true}, {932, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code_page);
+    CCoverSheetData data = AllSections(Data(1));
+    data.codePage = c.code_page;
+    fs::remove(Path());
+    ASSERT_EQ(mfd::faxui::RenderCoverPage(&data, Path(), 0), mfd::faxui::kCoverDone);
+    const auto ops = Ops(ReadFile(Path()));
+    std::vector<std::string> resident_texts;
+    for (const auto& t : OpsNamed(ops, "Text")) {
+      if (t.Attr(xl::attr::kTextData).type == 0xC8) resident_texts.push_back(Codes(t));
+    }
+    std::vector<std::string> resident_fonts;
+    for (const auto& f : OpsNamed(ops, "SetFont")) {
+      resident_fonts.push_back(f.Attr(xl::attr::kFontName).Text());
+    }
+    if (c.resident_labels) {
+      EXPECT_EQ(resident_texts, (std::vector<std::string>{"FAX", "Reference: ", "To:", "From:",
+                                                          "Subject:", "Note:"}));
+      EXPECT_EQ(std::count(resident_fonts.begin(), resident_fonts.end(), "Arial           "), 5);
+    } else {
+      EXPECT_TRUE(resident_texts.empty());
+      EXPECT_EQ(std::count(resident_fonts.begin(), resident_fonts.end(), "Arial           "), 0);
+    }
+    // Labels at x 300 from 786; values a line below at 450; a gap of 125
+    // after each section; two recipient lines (the second has no chosen
+    // field filled).
+    std::vector<int> label_y, value_y;
+    for (const auto& [x, y] : Cursors(ops)) {
+      if (x == 300) label_y.push_back(y);
+      if (x == 450) value_y.push_back(y);
+    }
+    EXPECT_EQ(label_y, (std::vector<int>{786, 1026, 1381, 1621, 1861}));
+    EXPECT_EQ(value_y, (std::vector<int>{901, 1141, 1256, 1496, 1736, 1976}));
+    // Every downloaded font is removed at the end.
+    std::set<std::string> downloaded, removed;
+    for (const auto& op : OpsNamed(ops, "BeginFontHeader")) {
+      downloaded.insert(op.Attr(xl::attr::kFontName).Text());
+    }
+    for (const auto& op : OpsNamed(ops, "RemoveFont")) {
+      removed.insert(op.Attr(xl::attr::kFontName).Text());
+    }
+    EXPECT_EQ(downloaded.size(), c.resident_labels ? 1u : 2u) << "values, and the design face";
+    EXPECT_EQ(removed, downloaded);
+  }
+}
+
+TEST_F(CoverSheetTest, LongNoteWrapsAndContinuesOnANewPage) {
+  // 52 recipient lines bring the note near the page end.
+  std::vector<CoverRecipient> recipients;
+  for (int i = 0; i < 52; ++i) {
+    CoverRecipient r;
+    r.name = u"Recipient " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    recipients.push_back(r);
+  }
+  for (int i = 0; i < 100; ++i) note_ += u"note ";
+  ASSERT_EQ(note_.size(), 500u);
+  std::memset(priv_.CoverFlags, 0, sizeof priv_.CoverFlags);
+  priv_.CoverFlags[0] = priv_.CoverFlags[3] = 1;  // recipients, by name
+  const auto added = Added(Job(1, recipients), 1);
+  ASSERT_EQ(OpsNamed(added, "EndPage").size(), 1u);
+  ASSERT_EQ(OpsNamed(added, "BeginPage").size(), 1u);
+  std::size_t page_end = 0;
+  while (added[page_end].name != "EndPage") ++page_end;
+  EXPECT_EQ(added[page_end + 1].name, "BeginPage");
+  std::string written;
+  bool after_page = false;
+  int note_lines = 0;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (i > page_end) after_page = true;
+    if (added[i].name == "SetCursor") {
+      const int y = static_cast<int>(added[i].Attr(xl::attr::kPoint).Int(1));
+      EXPECT_LE(y, 6780 + 115) << i;
+      if (after_page && note_lines == 0) {
+        EXPECT_EQ(y, 450) << "first line of the new page";
+      }
+    }
+    if (added[i].name == "Text" && added[i].Has(xl::attr::kXSpacingData)) {
+      EXPECT_LE(450 + Sum(added[i].Attr(xl::attr::kXSpacingData)), 4725) << i;
+      if (after_page) ++note_lines;
+    }
+  }
+  EXPECT_GE(note_lines, 1);
+}
+
+TEST_F(CoverSheetTest, MissingGlyphTakesTheEudcFontOrIsSkippedInPassOne) {
+  // DejaVu Sans, the cover font here, has no kanji.
+  note_ = u"A\u65e5B";
+  struct Case {
+    const char* why;
+    const char* value_name;  // under HKCU EUDC\932; null: none
+    int pass0;
+    std::size_t fonts;  // soft fonts downloaded: design face, cover face, EUDC font
+  } const kCases[] = {
+      {"the face's linked EUDC font", "DejaVu Sans", mfd::faxui::kCoverDone, 3},
+      {"the system default EUDC font", "SystemDefaultEUDCFont", mfd::faxui::kCoverDone, 3},
+      {"no EUDC font: pass 0 fails", nullptr, mfd::faxui::kCoverFailed, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    RegDeleteTree(HKEY_CURRENT_USER, "EUDC");
+    if (c.value_name != nullptr) {
+      auto key = mfd::registry::Key::Create(HKEY_CURRENT_USER, "EUDC\\932");
+      ASSERT_EQ(key.SetString(c.value_name, kIpaGothic), ERROR_SUCCESS);
+    }
+    CCoverSheetData data = Data(1);
+    data.showSender = false;
+    data.codePage = 932;
+    fs::remove(Path());
+    EXPECT_EQ(mfd::faxui::RenderCoverPage(&data, Path(), 0), c.pass0);
+    if (c.pass0 == mfd::faxui::kCoverDone) {
+      EXPECT_EQ(OpsNamed(Ops(ReadFile(Path())), "BeginFontHeader").size(), c.fonts);
+      continue;
+    }
+    // The job start renders again from a fresh copy and leaves the kanji out.
+    const auto added = Added(Job(1), 1);
+    EXPECT_EQ(OpsNamed(added, "EndPage").size(), 0u);
+    std::size_t note_glyphs = 0;
+    for (const auto& t : OpsNamed(added, "Text")) {
+      if (t.Attr(xl::attr::kTextData).type != 0xC8) note_glyphs += t.Attr(xl::attr::kTextData).numbers.size();
+    }
+    EXPECT_EQ(note_glyphs, 2u) << "A and B";
+  }
 }
 
 }  // namespace cover_sheet_test
