@@ -143,9 +143,11 @@ bool StorePdfValuesAndAppend(HANDLE printer, const std::optional<MainRecord>& ma
   const std::optional<std::string> pdf = FindDriverFile(printer, kPatternValue, kDataFilePattern);
   if (!pdf) return false;
   if (SetText(printer, kPdfNameValue, BareUpperName(*pdf)) != ERROR_SUCCESS) return false;
+  // Named but not there (or no regular file): no size to record.
   const DWORD size = GetDriverFileSize(printer);
+  if (size == kNoFileSize) return false;
   SetDword(printer, kBasePdfSizeName, size);
-  if (main && size != kNoFileSize) UpdatePdfFile(printer, *main, size);
+  if (main) UpdatePdfFile(printer, *main, size);
   return true;
 }
 

@@ -140,19 +140,31 @@ TEST_F(PrinterSetupTest, StopsAtTheFirstFailingStepKeepingEarlierValues) {
   EXPECT_FALSE(Value(u"DeviceInfo"));
   EXPECT_FALSE(Value(u"Margin"));
 
-  // No .PDF data file: everything before PDFName is there, nothing after.
-  SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"});
-  const auto key = mfd::registry::Key::Open(
-      HKEY_LOCAL_MACHINE,
-      std::string(mfd::spooler::kDriversKey) + "\\Version-3\\Vandrix Fax", KEY_ALL_ACCESS);
-  ASSERT_EQ(key.SetString("Data File", "FX.DAT"), ERROR_SUCCESS);
-  EXPECT_FALSE(Initialize());
-  EXPECT_EQ(Value(u"Margin"), Golden("Margin"));
-  EXPECT_EQ(Value(u"PaperNames"), Golden("PaperNames"));
-  EXPECT_TRUE(Value(u"DeviceInfo"));
-  EXPECT_FALSE(Value(u"PDFName"));
-  EXPECT_FALSE(Value(u"BasePDFSize"));
-  EXPECT_EQ(ReadFile(drivers_ / "FX.PDF"), shipped_) << "not touched";
+  // No .PDF data file: the values before it stay, nothing after it is
+  // stored and the file is not created.
+  struct Case {
+    const char* why;
+    const char* data_file;  // the driver's data file
+    bool pdf_name_stored;
+  } const kCases[] = {
+      {"the driver names no .PDF file", "FX.DAT", false},
+      {"the .PDF file named is not there", "GONE.PDF", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const auto key = mfd::registry::Key::Open(
+        HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kDriversKey) + "\\Version-3\\Vandrix Fax",
+        KEY_ALL_ACCESS);
+    ASSERT_EQ(key.SetString("Data File", c.data_file), ERROR_SUCCESS);
+    EXPECT_FALSE(Initialize());
+    EXPECT_EQ(Value(u"Margin"), Golden("Margin"));
+    EXPECT_EQ(Value(u"PaperNames"), Golden("PaperNames"));
+    EXPECT_TRUE(Value(u"DeviceInfo"));
+    EXPECT_EQ(Value(u"PDFName").has_value(), c.pdf_name_stored);
+    EXPECT_FALSE(Value(u"BasePDFSize"));
+    EXPECT_FALSE(fs::exists(drivers_ / c.data_file));
+    EXPECT_EQ(ReadFile(drivers_ / "FX.PDF"), shipped_) << "not touched";
+  }
 }
 
 TEST_F(PrinterSetupTest, RepeatedInitialisationAndConnectionAdds) {
