@@ -190,18 +190,42 @@ TEST_F(CoverSheetTest, EverySectionOffDrawsTheTitleOnlyCentred) {
   EXPECT_TRUE(OpsNamed(added, "BeginFontHeader").empty()) << "nothing downloaded";
 }
 
-TEST_F(CoverSheetTest, MissingInputsGiveACoverWithoutText) {
-  // No glyphload in the driver folder.
-  fs::remove(drivers_ / "glyphload.so");
-  EXPECT_EQ(Job(2), ReadFile(drivers_ / "KVQFfxbu.ovl"));
-  // No docsticky.bin at the job start: the copy only.
-  fs::remove(fax_ / "docsticky.bin");
-  mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
-  EXPECT_EQ(ReadFile(fax_ / "covertmp.ovl"), ReadFile(drivers_ / "KVQFfxbu.ovl"));
-  // No cover.ovl: no page of an earlier job is left to add to.
-  fs::remove(fax_ / "cover.ovl");
-  mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
-  EXPECT_FALSE(fs::exists(fax_ / "covertmp.ovl"));
+// Each missing input leaves the cover without text, and says so in the
+// trace, so that an empty cover can be explained.
+TEST_F(CoverSheetTest, MissingInputsGiveACoverWithoutTextAndATrace) {
+  setenv("TRACE", "1", 1);
+  struct Case {
+    const char* why;
+    const char* remove;     // from the driver or fax folder, before the job
+    bool from_fax_folder;
+    const char* traced;     // what the trace names
+    bool job_overlay_left;  // covertmp.ovl: the bare copy of cover.ovl
+  } const kCases[] = {
+      {"no glyphload", "glyphload.so", false, "glyphload", true},
+      {"no docsticky.bin at the job start", "docsticky.bin", true, "docsticky.bin", true},
+      // No page of an earlier job is left to add to.
+      {"no cover.ovl", "cover.ovl", true, "cover.ovl", false},
+      {"no design overlay at Apply", "KVQFfxbu.ovl", false, "KVQFfxbu.ovl", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(fax_);
+    priv_.CoverType = 2;
+    if (!c.from_fax_folder) fs::rename(drivers_ / c.remove, drivers_ / "aside");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(mfd::faxui::WriteDocStickyFile(fax_, drivers_, sender_, note_, &priv_));
+    if (c.from_fax_folder) fs::remove(fax_ / c.remove);
+    WriteFile(fax_ / "covertmp.ovl", Bytes(10, 0x85));  // an earlier job's page
+    mfd::faxui::PrepareCoverOverlay({}, priv_, fax_, drivers_);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    if (!c.from_fax_folder) fs::rename(drivers_ / "aside", drivers_ / c.remove);
+    EXPECT_NE(trace.find(c.traced), std::string::npos) << trace;
+    EXPECT_EQ(fs::exists(fax_ / "covertmp.ovl"), c.job_overlay_left);
+    if (c.job_overlay_left) {
+      EXPECT_EQ(ReadFile(fax_ / "covertmp.ovl"), ReadFile(drivers_ / "KVQFfxbu.ovl"));
+    }
+  }
+  unsetenv("TRACE");
 }
 
 // A resident item as the labels of design 1 are drawn.
