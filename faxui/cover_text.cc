@@ -190,12 +190,19 @@ PAGEINFOW PageInfo(const COVERTEXTITEM& item) {
   }
   if (match.found) {
     const LOGFONTA& lf = *match.found;
-    const INT values[13] = {lf.lfHeight,      lf.lfWidth,         lf.lfEscapement,
-                            lf.lfOrientation, lf.lfWeight,        lf.lfItalic,
-                            lf.lfUnderline,   lf.lfStrikeOut,     lf.lfCharSet,
-                            lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,
-                            lf.lfPitchAndFamily};
-    std::copy(std::begin(values), std::end(values), page.lf);
+    page.lfHeight = lf.lfHeight;
+    page.lfWidth = lf.lfWidth;
+    page.lfEscapement = lf.lfEscapement;
+    page.lfOrientation = lf.lfOrientation;
+    page.lfWeight = lf.lfWeight;
+    page.lfItalic = lf.lfItalic;
+    page.lfUnderline = lf.lfUnderline;
+    page.lfStrikeOut = lf.lfStrikeOut;
+    page.lfCharSet = lf.lfCharSet;
+    page.lfOutPrecision = lf.lfOutPrecision;
+    page.lfClipPrecision = lf.lfClipPrecision;
+    page.lfQuality = lf.lfQuality;
+    page.lfPitchAndFamily = lf.lfPitchAndFamily;
   }
   return page;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/pclxl/pclxl_stream.h"
 #include "platform/win32/module.h"
+#include "faxui/glyphload_records.h"
 #include "platform/win32/types.h"
 
 namespace mfd::faxui {
@@ -29,35 +30,6 @@ inline constexpr pclxl::Box kCoverClip = {0, 0, 4900, 6400};
 // The resident fonts' symbol set: code page 1252.
 inline constexpr std::uint16_t kResidentSymbolSet = 629;
 
-// The records glyphload's FNDLFontDownloadW takes, as its interface lays
-// them out.
-struct TEXTINFOW {
-  WCHAR szText[516];
-  INT FontHeight;
-  INT bBold;
-  INT bItalic;
-  INT bUnderline;
-  INT nReserved;
-  INT nOffsetToText;
-  INT nLeftMargin;
-  INT bPageEnd;
-};
-struct PAGEINFOW {
-  WCHAR szFaceName[256];
-  WCHAR szOutputPath[256];
-  INT nFontId;
-  INT nPaperWidth;
-  INT nTextWidth;
-  INT nResolution;
-  INT nLineHeight;
-  INT lf[13];  // lfHeight .. lfPitchAndFamily, one INT each
-  INT bTTE;
-  INT chFont;
-};
-static_assert(sizeof(TEXTINFOW) == 1064 && offsetof(TEXTINFOW, nOffsetToText) == 1052);
-static_assert(sizeof(PAGEINFOW) == 1104 && offsetof(PAGEINFOW, nFontId) == 1024 &&
-              offsetof(PAGEINFOW, lf) == 1044 && offsetof(PAGEINFOW, bTTE) == 1096 &&
-              offsetof(PAGEINFOW, chFont) == 1100);
 // FNDLFontDownloadW's results.
 inline constexpr INT kGlyphsWritten = 0;
 inline constexpr INT kGlyphMissing = 1;
