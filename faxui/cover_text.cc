@@ -48,6 +48,8 @@ std::u32string CodePoints(std::u16string_view text) {
   return out;
 }
 
+// The resident fonts' symbol set 629 is code page 1252: one byte per
+// character, "?" for one the page lacks.
 std::uint8_t ResidentCode(char32_t c) {
   if (c > 0xFFFF) return '?';
   const char16_t unit = static_cast<char16_t>(c);
@@ -272,17 +274,6 @@ std::optional<FontDownloader> FontDownloader::Load(const std::string& driver_fol
   d.remove_font_ = d.library_.Get<INT (*)(INT*)>("FNDLRemoveFontW");
   if (!d.set_cursor_ || !d.download_ || !d.get_cursor_ || !d.remove_font_) return std::nullopt;
   return d;
-}
-
-std::vector<std::uint8_t> ToResidentCodes(std::u16string_view text) {
-  std::vector<std::uint8_t> codes;
-  for (char32_t c : CodePoints(text)) codes.push_back(ResidentCode(c));
-  return codes;
-}
-
-void EmitText(pclxl::Stream& out, std::u16string_view text,
-              std::span<const std::uint16_t> widths) {
-  out.Text(ToResidentCodes(text), widths);
 }
 
 bool AppendToFile(const std::string& path, const pclxl::Stream& stream) {

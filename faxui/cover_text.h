@@ -78,13 +78,6 @@ class FontDownloader {
   INT (*remove_font_)(INT*) = nullptr;
 };
 
-// The text in the resident fonts' symbol set 629: one byte per character,
-// "?" for a character code page 1252 lacks.
-std::vector<std::uint8_t> ToResidentCodes(std::u16string_view text);
-
-// EmitText: the codes and their widths (bytes while every width fits one).
-void EmitText(pclxl::Stream& out, std::u16string_view text, std::span<const std::uint16_t> widths);
-
 // Appends the stream's bytes to `path`; false when it cannot be written.
 bool AppendToFile(const std::string& path, const pclxl::Stream& stream);
 

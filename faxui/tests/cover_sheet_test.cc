@@ -15,6 +15,7 @@
 #include "faxui/cover_text.h"
 #include "faxui/devmode.h"
 #include "faxui/tests/fax_printer.h"
+#include "platform/fonts/gdi_font.h"
 #include "platform/registry/registry.h"
 #include "tests/pclxl_reader/pclxl_reader.h"
 #include "tests/support/build_folder_links.h"
@@ -188,6 +189,48 @@ TEST_F(CoverSheetTest, EverySectionOffDrawsTheTitleOnlyCentred) {
   EXPECT_EQ(cursor[0].Attr(xl::attr::kPoint).Int(0), 2362 - width / 2);
   EXPECT_EQ(cursor[0].Attr(xl::attr::kPoint).Int(1), 580);
   EXPECT_TRUE(OpsNamed(added, "BeginFontHeader").empty()) << "nothing downloaded";
+}
+
+// Design 2 rules its title at the underscore of the title's measuring font;
+// the other designs draw no rule.
+TEST_F(CoverSheetTest, DesignTwoRulesItsTitle) {
+  for (int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    const auto added = Added(Job(type), type);
+    const auto rects = OpsNamed(added, "RectanglePath");
+    if (type != 2) {
+      EXPECT_TRUE(rects.empty());
+      continue;
+    }
+    mfd::fonts::LogFont lf;
+    lf.lfHeight = 240;
+    lf.lfWeight = 700;
+    lf.lfFaceName = "Times New Roman Bold";
+    auto font = mfd::fonts::GdiFont::Create(lf);
+    ASSERT_TRUE(font.ok());
+    auto otm = (*font)->GetOutlineTextMetrics();
+    ASSERT_TRUE(otm.ok());
+    const auto text = OpsNamed(added, "Text");
+    const auto cursor = OpsNamed(added, "SetCursor");
+    ASSERT_EQ(rects.size(), 1u);
+    ASSERT_EQ(text.size(), 1u);
+    const int x = static_cast<int>(cursor[0].Attr(xl::attr::kPoint).Int(0));
+    const int top = 617 + std::abs(otm->otmsUnderscorePosition);
+    EXPECT_EQ(rects[0].Attr(xl::attr::kBoundingBox).numbers,
+              (std::vector<double>{double(x), double(top),
+                                   double(x + Sum(text[0].Attr(xl::attr::kXSpacingData))),
+                                   double(top + std::abs(otm->otmsUnderscoreSize))}));
+    std::vector<std::string> sequence;
+    for (const auto& op : added) sequence.push_back(op.name);
+    const std::vector<std::string> rule = {"SetROP", "SetPenSource", "NewPath", "RectanglePath",
+                                           "PaintPath", "SetROP"};
+    EXPECT_NE(std::search(sequence.begin(), sequence.end(), rule.begin(), rule.end()),
+              sequence.end());
+    const auto rops = OpsNamed(added, "SetROP");
+    ASSERT_EQ(rops.size(), 2u);
+    EXPECT_EQ(rops[0].Attr(xl::attr::kRop3).Int(), 240);
+    EXPECT_EQ(rops[1].Attr(xl::attr::kRop3).Int(), 252);
+  }
 }
 
 // Each missing input leaves the cover without text, and says so in the
