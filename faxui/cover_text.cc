@@ -336,10 +336,14 @@ int WriteCoverText(const COVERTEXTITEM& item, int y, const FontDownloader& downl
     text.bUnderline = item.underline;
     text.nLeftMargin = item.x;
     faces.Forget();
+    int page_end_at = -1;
     for (;;) {
       const INT result = downloader.Download(&text, &page);
       if (result == kGlyphsWritten) break;
       if (result == kGlyphPageEnd) {
+        // A fresh page that takes nothing more would never end.
+        if (text.nOffsetToText == page_end_at) return 0;
+        page_end_at = text.nOffsetToText;
         pclxl::Stream out;
         NewPage(out);
         if (!AppendToFile(item.outputPath, out)) return 0;
