@@ -1,5 +1,6 @@
 #include "platform/pclxl/pclxl_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -175,6 +176,36 @@ void Stream::Text(std::span<const std::uint16_t> codes,
   UInt16Array(x_spacing);
   Attr(Attribute::kXSpacingData);
   Op(Operator::kText);
+}
+
+void Stream::Text(std::span<const std::uint8_t> codes,
+                  std::span<const std::uint16_t> x_spacing) {
+  UByteArray(codes);
+  Attr(Attribute::kTextData);
+  const bool fits_bytes =
+      std::all_of(x_spacing.begin(), x_spacing.end(), [](std::uint16_t w) { return w <= 0xFF; });
+  if (fits_bytes) {
+    std::vector<std::uint8_t> narrow(x_spacing.begin(), x_spacing.end());
+    UByteArray(narrow);
+  } else {
+    UInt16Array(x_spacing);
+  }
+  Attr(Attribute::kXSpacingData);
+  Op(Operator::kText);
+}
+
+void Stream::BeginPage(std::uint8_t orientation, std::uint8_t media_size) {
+  UByte(orientation);
+  Attr(Attribute::kOrientation);
+  UByte(media_size);
+  Attr(Attribute::kMediaSize);
+  Op(Operator::kBeginPage);
+}
+
+void Stream::EndPage(std::uint16_t copies) {
+  UInt16(copies);
+  Attr(Attribute::kPageCopies);
+  Op(Operator::kEndPage);
 }
 
 void Stream::SetClipRectangleInterior(const Box& box) {

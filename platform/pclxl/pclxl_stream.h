@@ -36,7 +36,10 @@ enum class DataType : std::uint8_t {
 // Attribute identifiers (written as F8 <id> after the value).
 enum class Attribute : std::uint8_t {
   kNullPen = 0x05,
+  kMediaSize = 0x25,
+  kOrientation = 0x28,
   kRop3 = 0x2C,
+  kPageCopies = 0x31,
   kBoundingBox = 0x42,
   kPoint = 0x4C,
   kClipRegion = 0x53,
@@ -55,6 +58,8 @@ enum class Attribute : std::uint8_t {
 };
 
 enum class Operator : std::uint8_t {
+  kBeginPage = 0x43,
+  kEndPage = 0x44,
   kBeginFontHeader = 0x4F,
   kReadFontHeader = 0x50,
   kEndFontHeader = 0x51,
@@ -78,6 +83,10 @@ enum class Operator : std::uint8_t {
 
 inline constexpr std::uint8_t kAttributeUByteTag = 0xF8;
 inline constexpr std::uint8_t kEmbeddedDataTag = 0xFA;
+
+// Enumerated values of the page attributes.
+inline constexpr std::uint8_t kPortrait = 0;
+inline constexpr std::uint8_t kMediaA4 = 2;
 
 struct Box {
   std::int16_t x1, y1, x2, y2;
@@ -128,6 +137,12 @@ class Stream {
   void SetCharAngle(std::int16_t angle);
   void SetCursor(std::int16_t x, std::int16_t y);
   void Text(std::span<const std::uint16_t> codes, std::span<const std::uint16_t> x_spacing);
+  // Single-byte codes; the widths go as bytes while every one fits a byte,
+  // else all as 16-bit values.
+  void Text(std::span<const std::uint8_t> codes, std::span<const std::uint16_t> x_spacing);
+  // BeginPage with the orientation and media size; EndPage with the copies.
+  void BeginPage(std::uint8_t orientation, std::uint8_t media_size);
+  void EndPage(std::uint16_t copies);
   void SetClipRectangleInterior(const Box& box);
   void SetRop(std::uint8_t rop3);
   void SetPenSourceNull();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/pclxl_reader/pclxl_reader.h"
+
 namespace mfd::pclxl {
 namespace {
 
@@ -61,6 +63,9 @@ TEST(PclxlStreamTest, OperatorsEncodeLowByteFirst) {
        {0xC8, 0xC1, 2, 0, 'a', 'b', 0xF8, 0xA8, 0xC0, 0, 0xF8, 0xA9, 0x4F}},
       {"RemoveFont", [](Stream& s) { s.RemoveFont("a"); },
        {0xC8, 0xC1, 1, 0, 'a', 0xF8, 0xA8, 0x55}},
+      {"BeginPage", [](Stream& s) { s.BeginPage(kPortrait, kMediaA4); },
+       {0xC0, 0, 0xF8, 0x28, 0xC0, 2, 0xF8, 0x25, 0x43}},
+      {"EndPage", [](Stream& s) { s.EndPage(1); }, {0xC1, 1, 0, 0xF8, 0x31, 0x44}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -73,6 +78,55 @@ TEST(PclxlStreamTest, OperatorsEncodeLowByteFirst) {
   s.Text(codes, advances);
   EXPECT_EQ(s.bytes(), (Bytes{0xC9, 0xC1, 2, 0, 0x41, 0, 0x42, 0x30, 0xF8, 0xAB, 0xC9,
                               0xC1, 2, 0, 50, 0, 2, 1, 0xF8, 0xAF, 0xA8}));
+}
+
+namespace reader = mfd::test::pclxl;
+
+// The page operators and the single-byte Text as an independent reader sees
+// them: the widths stay bytes only while each one fits a byte.
+TEST(PclxlStreamTest, PageOperatorsAndByteTextReadBack) {
+  const std::uint8_t codes[] = {'A', 0x80, 0xFF};
+  const std::uint16_t narrow[] = {0, 120, 255};
+  const std::uint16_t wide[] = {40, 256, 300};
+  Stream s;
+  s.StreamHeader("t");
+  s.BeginPage(kPortrait, kMediaA4);
+  s.Text(codes, narrow);
+  s.Text(codes, wide);
+  s.EndPage(1);
+  auto stream = reader::Read(s.bytes(), true);
+  ASSERT_TRUE(stream.ok()) << stream.error().message;
+  ASSERT_EQ(stream->ops.size(), 4u);
+
+  const reader::Operation& begin = stream->ops[0];
+  EXPECT_EQ(begin.name, "BeginPage");
+  EXPECT_EQ(begin.Attr(0x28).type, 0xC0);  // Orientation
+  EXPECT_EQ(begin.Attr(0x28).Int(), 0);
+  EXPECT_EQ(begin.Attr(0x25).type, 0xC0);  // MediaSize
+  EXPECT_EQ(begin.Attr(0x25).Int(), 2);
+  const reader::Operation& end = stream->ops[3];
+  EXPECT_EQ(end.name, "EndPage");
+  EXPECT_EQ(end.Attr(0x31).type, 0xC1);  // PageCopies
+  EXPECT_EQ(end.Attr(0x31).Int(), 1);
+
+  struct Case {
+    const char* why;
+    std::size_t op;
+    std::uint8_t width_type;
+    std::vector<double> widths;
+  } const kCases[] = {
+      {"widths up to 255 as bytes", 1, 0xC8, {0, 120, 255}},
+      {"one width above 255 makes all 16-bit", 2, 0xC9, {40, 256, 300}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const reader::Operation& text = stream->ops[c.op];
+    EXPECT_EQ(text.name, "Text");
+    EXPECT_EQ(text.Attr(reader::attr::kTextData).type, 0xC8);
+    EXPECT_EQ(text.Attr(reader::attr::kTextData).numbers, (std::vector<double>{'A', 0x80, 0xFF}));
+    EXPECT_EQ(text.Attr(reader::attr::kXSpacingData).type, c.width_type);
+    EXPECT_EQ(text.Attr(reader::attr::kXSpacingData).numbers, c.widths);
+  }
 }
 
 TEST(PclxlStreamTest, StreamHeaderAnnouncesLittleEndianBinding) {

@@ -1,0 +1,59 @@
+// The records glyphload's FNDLFontDownloadW takes, declared as glyphload's
+// export header declares them: the same names in the global namespace, so
+// that a call through the pointer bound by name has the export's own type
+// (the sanitizer's function check compares types by name).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32/types.h"
+
+template <typename Char>
+struct TextInfo {
+  Char szText[516];
+  INT FontHeight;
+  INT bBold;
+  INT bItalic;
+  INT bUnderline;
+  INT nReserved;
+  INT nOffsetToText;
+  INT nLeftMargin;
+  INT bPageEnd;
+};
+
+template <typename Char>
+struct PageInfo {
+  Char szFaceName[256];
+  Char szOutputPath[256];
+  INT nFontId;
+  INT nPaperWidth;
+  INT nTextWidth;
+  INT nResolution;
+  INT nLineHeight;
+  INT lfHeight;
+  INT lfWidth;
+  INT lfEscapement;
+  INT lfOrientation;
+  INT lfWeight;
+  INT lfItalic;
+  INT lfUnderline;
+  INT lfStrikeOut;
+  INT lfCharSet;
+  INT lfOutPrecision;
+  INT lfClipPrecision;
+  INT lfQuality;
+  INT lfPitchAndFamily;
+  INT bTTE;
+  INT chFont;
+};
+
+namespace mfd::faxui {
+
+using TEXTINFOW = TextInfo<WCHAR>;
+using PAGEINFOW = PageInfo<WCHAR>;
+static_assert(sizeof(TEXTINFOW) == 1064 && offsetof(TEXTINFOW, nOffsetToText) == 1052);
+static_assert(sizeof(PAGEINFOW) == 1104 && offsetof(PAGEINFOW, nFontId) == 1024 &&
+              offsetof(PAGEINFOW, lfHeight) == 1044 && offsetof(PAGEINFOW, bTTE) == 1096 &&
+              offsetof(PAGEINFOW, chFont) == 1100);
+
+}  // namespace mfd::faxui
