@@ -5,7 +5,9 @@
 // file is removed when its owner goes, on every path.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,10 @@
 
 namespace mfd::win32 {
 
-// Sixteen hex digits from the system's random source.
+// Fills `out` from the system's random source (getrandom), for names and
+// identifiers that must not repeat.
+void RandomBytes(std::span<std::uint8_t> out);
+// Sixteen hex digits from RandomBytes.
 std::string RandomNameSuffix();
 
 class UniqueTempFile {

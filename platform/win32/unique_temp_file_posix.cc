@@ -15,13 +15,17 @@
 
 namespace mfd::win32 {
 
-std::string RandomNameSuffix() {
-  std::array<std::uint8_t, 8> bytes{};
+void RandomBytes(std::span<std::uint8_t> out) {
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+  while (got < out.size()) {  // interrupted or short: draw the rest
+    const ssize_t n = ::getrandom(out.data() + got, out.size() - got, 0);
     if (n > 0) got += static_cast<std::size_t>(n);
   }
+}
+
+std::string RandomNameSuffix() {
+  std::array<std::uint8_t, 8> bytes{};
+  RandomBytes(bytes);
   std::string suffix;
   for (const std::uint8_t byte : bytes) {
     char hex[3];
