@@ -18,6 +18,7 @@
 #include "tests/peers/docmon/docmon_standin_peer.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/mgmthost_client.h"
+#include "tests/support/ui_test_support.h"
 
 namespace job_monitor_test {
 
@@ -145,6 +146,41 @@ TEST_F(JobMonitorTest, DevicesAnswerTheirCapabilities) {
   }
   fs::remove(drivers_ / "printassist.so");
   EXPECT_EQ(faxui::QueryDeviceFaxMail(u"Fax Kind A", Open("Fax Kind A")), (FaxMailPermission{}));
+}
+
+TEST_F(JobMonitorTest, SharedPrinterWithoutKnownDeviceOffersTheSearch) {
+  std::string error;
+  ASSERT_EQ(mfd::registry::ImportRegText(R"(REGEDIT4
+
+[HKEY_CURRENT_USER\Printers\Connections\,,127.0.1.3,fax]
+"Port"="\\\\127.0.1.3\\fax"
+"Printer Driver"="Vandrix Fax"
+
+[HKEY_CURRENT_USER\Printers\Connections\,,plainsrv,fax]
+"Port"="PLAIN1"
+"Printer Driver"="Vandrix Fax"
+)", &error), ERROR_SUCCESS) << error;
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(mfd::printassist::test::StartDevices(sim)) << sim.Log();
+  const struct {
+    const char* printer;
+    bool asked;
+    FaxMailPermission permission;
+  } rows[] = {{"\\\\127.0.1.3\\fax", false, {false, false}},
+              {"\\\\plainsrv\\fax", true, {true, true}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.printer);
+    const std::string name = row.printer;
+    HANDLE printer = Open(row.printer);
+    std::string text;
+    const FaxMailPermission permission = mfd::ui::test::RunUi<FaxMailPermission>(
+        [&] { return faxui::QueryDeviceFaxMail(std::u16string(name.begin(), name.end()), printer); },
+        [&] {
+          if (row.asked) text = mfd::test::AnswerBox(IDNO);
+        });
+    EXPECT_EQ(permission, row.permission);
+    EXPECT_EQ(text.find("Search the network") != std::string::npos, row.asked) << text;
+  }
 }
 
 TEST_F(JobMonitorTest, MonitorHandsTheJobToTheDocumentMonitor) {

@@ -20,8 +20,11 @@
 #include "printassist/code_dialogs.h"
 #include "printassist/tests/printers_fixture.h"
 #include "printassist/tests/ui_driver.h"
+#include "tests/peers/docmon/docmon_standin_peer.h"
 #include "tests/peers/renderkit/render_kit.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/mgmthost_client.h"
+#include "tests/support/program_process.h"
 
 namespace job_start_test {
 
@@ -353,6 +356,42 @@ TEST_F(JobStartTest, ConcurrentJobsKeepTheirHeadersApart) {
   EXPECT_TRUE(TempFolderEmpty());
 }
 
+TEST_F(JobStartTest, ProgramRunsJobsInProcessesOfTheirOwn) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"1")}));
+  const std::vector<std::uint8_t> devmode = JobDevMode();
+  fax_printer::WriteFile(mfd::test::SandboxDir() / "job.dm", devmode);
+  std::vector<std::uint8_t> broken = devmode;
+  reinterpret_cast<faxui::DEVMODEW*>(broken.data())->dmSize = 100;
+  fax_printer::WriteFile(mfd::test::SandboxDir() / "broken.dm", broken);
+  const auto kit = [](const std::string& job, const std::string& devmode_file) {
+    const fs::path dir = mfd::test::SandboxDir();
+    return std::make_unique<mfd::test::ProgramProcess>(
+        mfd::test::ProgramDir() / "renderkit",
+        "\"Fax Lpt\" " + job + " \"Doc " + job + "\" " + (dir / ("out" + job)).string() + " " +
+            (dir / devmode_file).string());
+  };
+  auto first = kit("1", "job.dm");
+  auto second = kit("2", "job.dm");
+  auto failing = kit("3", "broken.dm");
+  std::set<std::string> ids;
+  for (const auto* process : {first.get(), second.get()}) {
+    ASSERT_TRUE(process->WaitEnded(30s));
+    EXPECT_EQ(process->ExitCode(), 0u);
+  }
+  for (const char* job : {"1", "2"}) {
+    const std::vector<std::uint8_t> bytes = fax_printer::ReadFile(mfd::test::SandboxDir() / ("out" + std::string(job)));
+    const std::string prefix(bytes.begin(), bytes.end());
+    EXPECT_TRUE(prefix.starts_with("@PJL JOB NAME=\"Doc " + std::string(job) + "\"\r\n@PJL COMMENT QPLT FAX PHONE=M1;;;OFF\r\n")) << prefix;
+    EXPECT_TRUE(prefix.ends_with("CERTIFIED=0\r\n@PJL EOJ\r\n")) << prefix;
+    ids.insert(PjlValue(PjlLines(prefix), kIdKey).value_or(""));
+  }
+  EXPECT_EQ(ids.size(), 2u);
+  ASSERT_TRUE(failing->WaitEnded(30s));
+  EXPECT_EQ(failing->ExitCode(), 1u) << "a DEVMODE not of this driver fails the job";
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
 TEST_F(JobStartTest, SubmissionIdsDifferWithinOneSecond) {
   const std::regex format("[0-9A-F]+-[0-9A-F]{1,4}-[0-9A-F]{1,4}-[0-9A-F]{2,4}-[0-9A-F]{6,12}");
   std::set<std::string> ids;
@@ -415,6 +454,26 @@ TEST_F(DeviceJobStartTest, EnforcedCodeIsTypedAgainAndGoesIntoTheHeader) {
       });
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_EQ(PjlValue(PjlLines(run.header), "@PJL COMMENT QPLT FAX ACCESSCODE="), "22222");
+}
+
+TEST_F(DeviceJobStartTest, MonitorFollowsOnlyNetworkJobsThatGotTheirHeader) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  mfd::mgmthost::test::RegisterServers();
+  CoUninitialize();
+  mfd::test::DocMonStandIn monitor;
+  ASSERT_TRUE(monitor.Start());
+
+  // A failed job and a local-port job start no monitor; they come first, so
+  // a monitor of theirs would be the first line.
+  std::string text;
+  RunAnswering("Fax Codes", JobDevMode([](auto& priv) { SetDeptCode(priv, u"12a45"); }),
+               [&] { text = mfd::test::AnswerBox(IDOK); });
+  ASSERT_TRUE(Run("Fax Lpt").ok);
+  const KitRun run = Run("Fax Codes");
+  ASSERT_TRUE(run.ok) << run.error;
+  const std::string id = PjlValue(PjlLines(run.header), kIdKey).value_or("?");
+  ASSERT_TRUE(monitor.WaitForLines(1));
+  EXPECT_EQ(monitor.Lines(), std::vector<std::string>{id + ", 127.0.1.2, Fax Codes"});
 }
 
 }  // namespace job_start_test
