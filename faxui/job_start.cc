@@ -274,7 +274,7 @@ std::string ComposeUserAccountLines(HANDLE printer) {
   if (!printassist || printer == nullptr) return {};
   const std::optional<std::string> computer = net::ComputerName();
   // No domain logon here: the logon domain is the computer's own name.
-  const std::optional<std::string> domain = net::ComputerName();
+  const std::optional<std::string>& domain = computer;
   const auto enforced = printassist.Get<IsUserAccountenforcedFn>("IsUserAccountenforced");
   if (!computer || computer->size() > kComputerNameLimit || !domain || enforced == nullptr) {
     return {};

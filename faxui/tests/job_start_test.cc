@@ -444,6 +444,8 @@ TEST_F(DeviceJobStartTest, MalformedCodeStopsTheJobWhereCodesAreNotEnforced) {
   const KitRun valid = Run("Fax Codes", JobDevMode([](auto& priv) { SetDeptCode(priv, u"12345"); }));
   ASSERT_TRUE(valid.ok) << valid.error;
   EXPECT_EQ(PjlValue(PjlLines(valid.header), "@PJL COMMENT QPLT FAX ACCESSCODE="), "12345");
+  // No domain logon here: the logon domain is the computer's own name.
+  EXPECT_EQ(PjlLines(valid.header).back(), "@PJL COMMENT QPLT PRINT CERTIFIED=0");
 }
 
 TEST_F(DeviceJobStartTest, EnforcedCodeIsTypedAgainAndGoesIntoTheHeader) {
