@@ -328,6 +328,15 @@ TEST_F(JobStartTest, KeptHeaderBelongsToItsJob) {
   EXPECT_EQ(start(dm, buffer.data(), &big, &first), -1);
 }
 
+TEST_F(JobStartTest, MissingLocalAddressLibraryFailsTheJob) {
+  ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"1")}));
+  fs::remove(drivers_ / "localnet.so");
+  const KitRun run = Run("Fax Lpt");
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.results, std::vector<int>{-1});
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
 TEST_F(JobStartTest, ConcurrentJobsKeepTheirHeadersApart) {
   ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"1"), Mail(u"a@x")}));
   std::vector<KitRun> runs(16);
