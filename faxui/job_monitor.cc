@@ -149,7 +149,8 @@ std::optional<std::string> JobMonitorCommandLine(const std::string& jobwatch_pat
   if (unc_name.find(',') != std::string::npos) return std::nullopt;
   const std::string target = jobwatch_path + "," + kJobMonitorEntry;
   const std::string job = unc_name + "," + submission_id + "," + kDeviceFamilyText;
-  return "rundll32 " + win32::QuoteArgument(Oem(target)) + " " + win32::QuoteArgument(Oem(job));
+  // The library's path stays UTF-8, as the file system names it.
+  return "rundll32 " + win32::QuoteArgument(target) + " " + win32::QuoteArgument(Oem(job));
 }
 
 bool StartJobMonitor(const std::string& submission_id, const std::string& unc_name) {
