@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "faxui/cover_text.h"
+#include "faxui/job_monitor.h"
 #include "platform/win32/module.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/resource.h"
@@ -16,7 +17,6 @@
 namespace mfd::faxui {
 namespace {
 
-constexpr char kResourceLibrary[] = "KVQFfxrc.dll";
 constexpr std::size_t kDocStickySize = 2 * kCoverTextCharacters * sizeof(char16_t);
 constexpr std::size_t kOverlayLimit = std::size_t{16} << 20;
 constexpr int kSectionTop = 786;

@@ -1,0 +1,58 @@
+// A scratch file of the user's own under a fresh name in the temporary
+// folder (or a given folder), in place of a fixed name there: created with
+// O_CREAT | O_EXCL | O_NOFOLLOW and mode 0600, so an existing file or a link
+// planted at a name is never opened, and two jobs never share a file. The
+// file is removed when its owner goes, on every path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/win32/unique_fd.h"
+
+namespace mfd::win32 {
+
+// Fills `out` from the system's random source (getrandom), for names and
+// identifiers that must not repeat.
+void RandomBytes(std::span<std::uint8_t> out);
+// Sixteen hex digits from RandomBytes.
+std::string RandomNameSuffix();
+
+class UniqueTempFile {
+ public:
+  // Draws the part of a name after the prefix.
+  using NameDraw = std::function<std::string()>;
+  // How many taken names are passed over before giving up.
+  static constexpr int kAttempts = 32;
+
+  // A new file named `prefix` + draw() in `folder` (without trailing "/");
+  // a name that exists in any form is passed over for the next draw. kIo
+  // when no name can be had.
+  static Result<UniqueTempFile> CreateIn(const std::string& folder, std::string_view prefix,
+                                         const NameDraw& draw = RandomNameSuffix);
+  // The same in the temporary folder (TempFolder()).
+  static Result<UniqueTempFile> Create(std::string_view prefix);
+
+  UniqueTempFile(UniqueTempFile&& other) noexcept;
+  UniqueTempFile& operator=(UniqueTempFile&& other) noexcept;
+  UniqueTempFile(const UniqueTempFile&) = delete;
+  UniqueTempFile& operator=(const UniqueTempFile&) = delete;
+  ~UniqueTempFile();
+
+  const std::string& path() const { return path_; }
+  // Open for reading and writing, positioned at its start.
+  const UniqueFd& file() const { return file_; }
+
+ private:
+  UniqueTempFile(std::string path, UniqueFd file) : path_(std::move(path)), file_(std::move(file)) {}
+  void Remove();
+
+  std::string path_;
+  UniqueFd file_;
+};
+
+}  // namespace mfd::win32
