@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/glyphapi/glyphload_records.h"
 #include "platform/pclxl/pclxl_stream.h"
 #include "platform/win32/module.h"
-#include "faxui/glyphload_records.h"
 #include "platform/win32/types.h"
 
 namespace mfd::faxui {

@@ -36,11 +36,7 @@ int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
 }  // namespace
 
 CSHLIBMfpList::CSHLIBMfpList(CWnd* browser, const DeviceList* devices, DeviceListTexts* texts)
-    : CDialog(kDeviceListDialog, browser), devices_(devices), texts_(texts) {}
-
-CSHLIBMfpList::~CSHLIBMfpList() {
-  if (language_ != nullptr) FreeLibrary(language_);
-}
+    : CLangDialog(kDeviceListDialog, browser), devices_(devices), texts_(texts) {}
 
 const MessageMap* CSHLIBMfpList::GetMessageMap() const {
   static const MessageMap map =
@@ -55,17 +51,14 @@ CListCtrl* CSHLIBMfpList::list() const {
 
 BOOL CSHLIBMfpList::OnInitDialog() {
   CDialog::OnInitDialog();
-  language_ = LoadLibrary(kLangLibraryName);
-  if (language_ == nullptr) {
-    ReportMissingLangLibrary();
-  } else {
+  if (LoadLanguage()) {
     const int average = AverageCharWidth();
     InsertColumns(average);
     LayOut(average);
     list()->SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    SetWindowText(LoadLangText(kMfpTitleText, language_));
-    SetDlgItemText(IDOK, LoadLangText(kMfpOkText, language_));
-    SetDlgItemText(IDCANCEL, LoadLangText(kMfpCancelText, language_));
+    SetWindowText(LangText(kMfpTitleText));
+    SetDlgItemText(IDOK, LangText(kMfpOkText));
+    SetDlgItemText(IDCANCEL, LangText(kMfpCancelText));
     CenterWindow();
   }
   AddRows();
@@ -91,7 +84,7 @@ void CSHLIBMfpList::InsertColumns(int average) {
                  {kLocationHeader, kLocationWidth}};
   int column = 0;
   for (const auto& c : columns) {
-    list()->InsertColumn(column++, LoadLangText(c.header, language_), LVCFMT_LEFT, c.width);
+    list()->InsertColumn(column++, LangText(c.header), LVCFMT_LEFT, c.width);
   }
 }
 

@@ -10,17 +10,16 @@
 #pragma once
 
 #include "boxclient/devices/device_list.h"
+#include "boxclient/devices/lang_dialog.h"
 #include "platform/ui/controls/image_list.h"
-#include "platform/ui/dialog.h"
 
 class CListCtrl;
 
-class CSHLIBMfpList : public CDialog {
+class CSHLIBMfpList : public CLangDialog {
  public:
   // `devices` and `texts` (the current device's name and address) must
   // outlive the dialog.
   CSHLIBMfpList(CWnd* browser, const DeviceList* devices, DeviceListTexts* texts);
-  ~CSHLIBMfpList() override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -40,6 +39,5 @@ class CSHLIBMfpList : public CDialog {
 
   const DeviceList* devices_;
   DeviceListTexts* texts_;
-  HMODULE language_ = nullptr;
   CImageList images_;
 };

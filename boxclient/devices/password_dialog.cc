@@ -43,11 +43,7 @@ std::string FolderOf(HMODULE module) {
 
 CSHLIBPasswordDialog::CSHLIBPasswordDialog(CWnd* parent, CSHLIBBackEndData* back_end,
                                            int browser_mode)
-    : CDialog(kPasswordDialog, parent), back_end_(back_end), browser_mode_(browser_mode) {}
-
-CSHLIBPasswordDialog::~CSHLIBPasswordDialog() {
-  if (language_ != nullptr) FreeLibrary(language_);
-}
+    : CLangDialog(kPasswordDialog, parent), back_end_(back_end), browser_mode_(browser_mode) {}
 
 const MessageMap* CSHLIBPasswordDialog::GetMessageMap() const {
   static const MessageMap map =
@@ -65,11 +61,8 @@ CButton* CSHLIBPasswordDialog::ok_button() const { return static_cast<CButton*>(
 
 BOOL CSHLIBPasswordDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  language_ = LoadLibrary(kLangLibraryName);
-  if (language_ == nullptr) {
-    ReportMissingLangLibrary();
-  } else {
-    SetWindowText(LoadLangText(kPasswordTitleText, language_));
+  if (LoadLanguage()) {
+    SetWindowText(LangText(kPasswordTitleText));
     const struct {
       int control;
       UINT text;
@@ -78,7 +71,7 @@ BOOL CSHLIBPasswordDialog::OnInitDialog() {
                   {kIdPasswordPrompt, kPromptText},
                   {kIdPasswordLabel, kLabelText}};
     for (const auto& label : labels) {
-      SetDlgItemText(label.control, LoadLangText(label.text, language_));
+      SetDlgItemText(label.control, LangText(label.text));
     }
     edit()->LimitText(kPasswordLimit);
   }
@@ -129,7 +122,7 @@ void CSHLIBPasswordDialog::CheckPassword() {
   }
   const std::string text = error.GetErrorText();
   const DWORD code = error.GetCode();
-  const std::string caption = LoadLangText(kPasswordCaptionText, language_);
+  const std::string caption = LangText(kPasswordCaptionText);
   // A popup's parent window is its owner here.
   if (error.IsNonFatal() == 0 && code != kWrongPassword && GetOwner() != nullptr) {
     GetOwner()->SendMessage(WM_SHLIB_VIEW_NOTIFY, 3, 0);
@@ -139,7 +132,7 @@ void CSHLIBPasswordDialog::CheckPassword() {
     EndDialog(kFailed);
     return;
   }
-  MessageBox(m_hWnd, text.empty() ? LoadLangText(kNoErrorText, language_) : text, caption.c_str(),
+  MessageBox(m_hWnd, text.empty() ? LangText(kNoErrorText) : text, caption.c_str(),
              MB_ICONERROR);
   ClearPassword();
 }
@@ -147,7 +140,7 @@ void CSHLIBPasswordDialog::CheckPassword() {
 void CSHLIBPasswordDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CSHLIBPasswordDialog::OnHelpInfo(WPARAM, LPARAM) {
-  const std::string file = LoadLangText(kHelpFileText, language_);
+  const std::string file = LangText(kHelpFileText);
   std::string folder;
   if (browser_mode_ == 1) {
     char windows[4096] = {};
@@ -155,7 +148,7 @@ LRESULT CSHLIBPasswordDialog::OnHelpInfo(WPARAM, LPARAM) {
     folder = std::string(windows) + "/twain_32/qsrscan";
   } else {
     // Stand-alone: the help file lies beside the language library.
-    folder = FolderOf(language_);
+    folder = FolderOf(language());
   }
   HtmlHelp(nullptr, folder + "/" + file, HH_HELP_CONTEXT, kHelpContext);
   return TRUE;

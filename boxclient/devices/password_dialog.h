@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "platform/ui/dialog.h"
+#include "boxclient/devices/lang_dialog.h"
 
 class CButton;
 class CEdit;
@@ -23,12 +23,11 @@ inline constexpr UINT WM_SHLIB_VIEW_NOTIFY = WM_USER + 7;
 // The 32 characters a box password may not contain.
 inline constexpr std::string_view RefusedPasswordCharacters = "*?\"<>|/.%$@!+&^#~`' )(,][{}=-_:;";
 
-class CSHLIBPasswordDialog : public CDialog {
+class CSHLIBPasswordDialog : public CLangDialog {
  public:
   // `browser_mode` is the browser's: 1 in TWAIN mode, 0 stand-alone (it
   // chooses the help file). `back_end` holds the selection and checks.
   CSHLIBPasswordDialog(CWnd* parent, CSHLIBBackEndData* back_end, int browser_mode = 0);
-  ~CSHLIBPasswordDialog() override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -47,5 +46,4 @@ class CSHLIBPasswordDialog : public CDialog {
 
   CSHLIBBackEndData* back_end_;
   int browser_mode_;
-  HMODULE language_ = nullptr;
 };

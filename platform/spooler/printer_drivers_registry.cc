@@ -140,31 +140,42 @@ void Pack(const Driver& d, DWORD level, LPBYTE buffer) {
   info->pDefaultDataType = packer.Put(d.datatype);
 }
 
+// A sizing call's place for the size, cleared, and its level from `lowest`
+// to `highest`; false after SetLastError.
+bool SizingCallValid(LPDWORD needed, DWORD level, DWORD lowest, DWORD highest) {
+  if (needed == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *needed = 0;
+  if (level < lowest || level > highest) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return false;
+  }
+  return true;
+}
+
+// Whether the caller's buffer holds `needed` bytes; false after SetLastError.
+bool BufferHolds(LPBYTE buffer, DWORD size, DWORD needed) {
+  if (buffer != nullptr && size >= needed) return true;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return false;
+}
+
 }  // namespace
 }  // namespace mfd::spooler
 
 BOOL GetPrinterDriver(HANDLE printer, LPSTR, DWORD level, LPBYTE buffer, DWORD size,
                       LPDWORD needed) {
   using namespace mfd::spooler;
-  if (needed == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  if (level < 1 || level > 3) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!SizingCallValid(needed, level, 1, 3)) return FALSE;
   const std::optional<std::string> name = DriverNameOf(printer);
   if (!name) return FALSE;
   std::optional<Driver> described = ReadDriver(*name);
   Driver driver = described ? std::move(*described) : Driver{};
   driver.name = *name;
   *needed = static_cast<DWORD>(BytesNeeded(driver, level));
-  if (buffer == nullptr || size < *needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (!BufferHolds(buffer, size, *needed)) return FALSE;
   Pack(driver, level, buffer);
   return TRUE;
 }
@@ -176,20 +187,10 @@ BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE bu
 
 BOOL GetPrinterDriverDirectory(LPSTR, LPSTR, DWORD level, LPBYTE buffer, DWORD size,
                                LPDWORD needed) {
-  if (needed == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!mfd::spooler::SizingCallValid(needed, level, 1, 1)) return FALSE;
   const std::string folder = mfd::spooler::DriverFolder();
   *needed = static_cast<DWORD>(folder.size() + 1);
-  if (buffer == nullptr || size < *needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (!mfd::spooler::BufferHolds(buffer, size, *needed)) return FALSE;
   std::memcpy(buffer, folder.c_str(), folder.size() + 1);
   return TRUE;
 }
@@ -237,15 +238,7 @@ std::u16string WideList(const char* list) {
 
 BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed) {
-  if (needed == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  if (level != 3) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!mfd::spooler::SizingCallValid(needed, level, 3, 3)) return FALSE;
   DWORD narrow_size = 0;
   if (!GetPrinterDriver(printer, nullptr, 3, nullptr, 0, &narrow_size) &&
       GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
@@ -263,10 +256,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR, DWORD level, LPBYTE buffer, DWOR
   std::size_t bytes = sizeof(DRIVER_INFO_3W) + (dependents.size() + 1) * sizeof(WCHAR);
   for (const char* text : texts) bytes += WidePacker::Bytes(text);
   *needed = static_cast<DWORD>(bytes);
-  if (buffer == nullptr || size < *needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (!mfd::spooler::BufferHolds(buffer, size, *needed)) return FALSE;
   auto* wide = reinterpret_cast<DRIVER_INFO_3W*>(buffer);
   std::memset(wide, 0, sizeof *wide);
   WidePacker packer(buffer);
@@ -286,20 +276,10 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR, DWORD level, LPBYTE buffer, DWOR
 
 BOOL GetPrinterDriverDirectoryW(LPCWSTR, LPCWSTR, DWORD level, LPBYTE buffer, DWORD size,
                                 LPDWORD needed) {
-  if (needed == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!mfd::spooler::SizingCallValid(needed, level, 1, 1)) return FALSE;
   const std::u16string folder = mfd::win32::Utf8ToUtf16(mfd::spooler::DriverFolder());
   *needed = static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR));
-  if (buffer == nullptr || size < *needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (!mfd::spooler::BufferHolds(buffer, size, *needed)) return FALSE;
   std::memcpy(buffer, folder.c_str(), *needed);
   return TRUE;
 }

@@ -209,6 +209,53 @@ Key PrinterDataKey(std::string_view name, bool create, std::string_view subkey) 
   return create ? Key::Create(root, path) : Key::Open(root, path, KEY_QUERY_VALUE);
 }
 
+// The registry calls of each character type of a value's name.
+LONG QueryValue(HKEY key, LPCSTR name, LPDWORD type, LPBYTE data, LPDWORD size) {
+  return RegQueryValueEx(key, name, nullptr, type, data, size);
+}
+LONG QueryValue(HKEY key, LPCWSTR name, LPDWORD type, LPBYTE data, LPDWORD size) {
+  return RegQueryValueExW(key, name, nullptr, type, data, size);
+}
+LONG SetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+  return RegSetValueEx(key, name, 0, type, data, size);
+}
+LONG SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
+  return RegSetValueExW(key, name, 0, type, data, size);
+}
+
+// GetPrinterData with a value name of either character type.
+template <typename Name>
+DWORD ReadPrinterData(HANDLE printer, Name value_name, LPDWORD type, LPBYTE data, DWORD size,
+                      LPDWORD needed) {
+  std::string name;
+  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
+  if (value_name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
+  Key key = PrinterDataKey(name, false, mfd::spooler::kPrinterDataKey);
+  if (!key) return ERROR_FILE_NOT_FOUND;
+  DWORD value_type = REG_NONE;
+  DWORD value_size = 0;
+  LONG status = QueryValue(key.get(), value_name, &value_type, nullptr, &value_size);
+  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+  *needed = value_size;
+  if (data == nullptr || size < value_size) return ERROR_MORE_DATA;
+  status = QueryValue(key.get(), value_name, &value_type, data, &value_size);
+  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+  if (type != nullptr) *type = value_type;
+  *needed = value_size;
+  return ERROR_SUCCESS;
+}
+
+// SetPrinterData with a value name of either character type.
+template <typename Name>
+DWORD WritePrinterData(HANDLE printer, Name value_name, DWORD type, const BYTE* data, DWORD size) {
+  std::string name;
+  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
+  if (value_name == nullptr || (data == nullptr && size > 0)) return ERROR_INVALID_PARAMETER;
+  Key key = PrinterDataKey(name, true, mfd::spooler::kPrinterDataKey);
+  if (!key) return ERROR_INVALID_PRINTER_NAME;
+  return static_cast<DWORD>(SetValue(key.get(), value_name, type, data, size));
+}
+
 // GetPrinter at level 2 in either character type.
 template <typename Record, typename Char>
 BOOL GetPrinterRecord(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
@@ -372,22 +419,7 @@ BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD need
 
 DWORD GetPrinterData(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
                      LPDWORD needed) {
-  std::string name;
-  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
-  if (value_name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
-  Key key = PrinterDataKey(name, false, mfd::spooler::kPrinterDataKey);
-  if (!key) return ERROR_FILE_NOT_FOUND;
-  DWORD value_type = REG_NONE;
-  DWORD value_size = 0;
-  LONG status = RegQueryValueEx(key.get(), value_name, nullptr, &value_type, nullptr, &value_size);
-  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  *needed = value_size;
-  if (data == nullptr || size < value_size) return ERROR_MORE_DATA;
-  status = RegQueryValueEx(key.get(), value_name, nullptr, &value_type, data, &value_size);
-  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  if (type != nullptr) *type = value_type;
-  *needed = value_size;
-  return ERROR_SUCCESS;
+  return ReadPrinterData(printer, static_cast<LPCSTR>(value_name), type, data, size, needed);
 }
 
 DWORD GetPrinterDataA(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
@@ -396,12 +428,7 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR value_name, LPDWORD type, LPBYTE dat
 }
 
 DWORD SetPrinterData(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size) {
-  std::string name;
-  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
-  if (value_name == nullptr || (data == nullptr && size > 0)) return ERROR_INVALID_PARAMETER;
-  Key key = PrinterDataKey(name, true, mfd::spooler::kPrinterDataKey);
-  if (!key) return ERROR_INVALID_PRINTER_NAME;
-  return static_cast<DWORD>(RegSetValueEx(key.get(), value_name, 0, type, data, size));
+  return WritePrinterData(printer, static_cast<LPCSTR>(value_name), type, data, size);
 }
 
 DWORD SetPrinterDataA(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data, DWORD size) {
@@ -410,32 +437,12 @@ DWORD SetPrinterDataA(HANDLE printer, LPSTR value_name, DWORD type, LPBYTE data,
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR value_name, LPDWORD type, LPBYTE data, DWORD size,
                       LPDWORD needed) {
-  std::string name;
-  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
-  if (value_name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
-  Key key = PrinterDataKey(name, false, mfd::spooler::kPrinterDataKey);
-  if (!key) return ERROR_FILE_NOT_FOUND;
-  DWORD value_type = REG_NONE;
-  DWORD value_size = 0;
-  LONG status = RegQueryValueExW(key.get(), value_name, nullptr, &value_type, nullptr, &value_size);
-  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  *needed = value_size;
-  if (data == nullptr || size < value_size) return ERROR_MORE_DATA;
-  status = RegQueryValueExW(key.get(), value_name, nullptr, &value_type, data, &value_size);
-  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  if (type != nullptr) *type = value_type;
-  *needed = value_size;
-  return ERROR_SUCCESS;
+  return ReadPrinterData(printer, value_name, type, data, size, needed);
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR value_name, DWORD type, const BYTE* data,
                       DWORD size) {
-  std::string name;
-  if (!HandleName(printer, &name)) return ERROR_INVALID_HANDLE;
-  if (value_name == nullptr || (data == nullptr && size > 0)) return ERROR_INVALID_PARAMETER;
-  Key key = PrinterDataKey(name, true, mfd::spooler::kPrinterDataKey);
-  if (!key) return ERROR_INVALID_PRINTER_NAME;
-  return static_cast<DWORD>(RegSetValueExW(key.get(), value_name, 0, type, data, size));
+  return WritePrinterData(printer, value_name, type, data, size);
 }
 
 namespace mfd::spooler {

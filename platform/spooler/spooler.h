@@ -82,19 +82,21 @@ inline constexpr DWORD PRINTER_STATUS_PRINTING = 0x00000400;
 inline constexpr DWORD ERROR_INVALID_LEVEL = 124;
 inline constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
 
-struct PRINTER_INFO_2A {
-  LPSTR pServerName;
-  LPSTR pPrinterName;
-  LPSTR pShareName;
-  LPSTR pPortName;
-  LPSTR pDriverName;
-  LPSTR pComment;
-  LPSTR pLocation;
+// PRINTER_INFO_2A and PRINTER_INFO_2W: the same fields in either character type.
+template <typename Char>
+struct PrinterInfo2 {
+  Char* pServerName;
+  Char* pPrinterName;
+  Char* pShareName;
+  Char* pPortName;
+  Char* pDriverName;
+  Char* pComment;
+  Char* pLocation;
   void* pDevMode;
-  LPSTR pSepFile;
-  LPSTR pPrintProcessor;
-  LPSTR pDatatype;
-  LPSTR pParameters;
+  Char* pSepFile;
+  Char* pPrintProcessor;
+  Char* pDatatype;
+  Char* pParameters;
   void* pSecurityDescriptor;
   DWORD Attributes;
   DWORD Priority;
@@ -105,32 +107,10 @@ struct PRINTER_INFO_2A {
   DWORD cJobs;
   DWORD AveragePPM;
 };
+using PRINTER_INFO_2A = PrinterInfo2<char>;
+using PRINTER_INFO_2W = PrinterInfo2<WCHAR>;
 using PRINTER_INFO_2 = PRINTER_INFO_2A;
 using PPRINTER_INFO_2A = PRINTER_INFO_2A*;
-
-struct PRINTER_INFO_2W {
-  LPWSTR pServerName;
-  LPWSTR pPrinterName;
-  LPWSTR pShareName;
-  LPWSTR pPortName;
-  LPWSTR pDriverName;
-  LPWSTR pComment;
-  LPWSTR pLocation;
-  void* pDevMode;
-  LPWSTR pSepFile;
-  LPWSTR pPrintProcessor;
-  LPWSTR pDatatype;
-  LPWSTR pParameters;
-  void* pSecurityDescriptor;
-  DWORD Attributes;
-  DWORD Priority;
-  DWORD DefaultPriority;
-  DWORD StartTime;
-  DWORD UntilTime;
-  DWORD Status;
-  DWORD cJobs;
-  DWORD AveragePPM;
-};
 
 struct PORT_INFO_1A {
   LPSTR pName;

@@ -20,4 +20,10 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::string_view b
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// WriteFileBytes after making the folders above `path`.
+inline void PlaceFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  WriteFileBytes(path, bytes);
+}
+
 }  // namespace mfd::test

@@ -92,4 +92,21 @@ bool PostToDialog(const Language& language, const MSG& msg, CWnd& dialog, std::s
   return true;
 }
 
+bool HandPageKeys(CDialog& page, const MSG& msg, int gate_id, std::span<const UINT> mnemonics) {
+  if (msg.hwnd != page.m_hWnd && !page.IsChild(CWnd::FromHandle(msg.hwnd))) return false;
+  CWnd* tab = page.GetParent();
+  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
+  if (dialog == nullptr) return false;
+  if (HandPageTab(page, msg, {tab, dialog->GetDlgItem(gate_id), &page})) return true;
+  if (msg.message != WM_SYSKEYDOWN) return false;
+  const Language language(true);
+  return language && PostToDialog(language, msg, *dialog, mnemonics);
+}
+
+void RequestDialogClose(CWnd& page) {
+  CWnd* tab = page.GetParent();
+  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
+  if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
+}
+
 }  // namespace mfd::bookmgr

@@ -40,4 +40,13 @@ bool HandPageTab(CDialog& page, const MSG& msg, const TabHandOff& hand_off);
 // A system key for `page` matching one of `texts` is posted to `dialog`.
 bool PostToDialog(const Language& language, const MSG& msg, CWnd& dialog, std::span<const UINT> texts);
 
+// For a page's PreTranslateMessage: Tab handed across to the dialog (the
+// tab control's parent, whose gate button is `gate_id`) and the dialog's
+// Alt keys of `mnemonics` posted to it. True when the key was used.
+bool HandPageKeys(CDialog& page, const MSG& msg, int gate_id, std::span<const UINT> mnemonics);
+
+// Cancel or Escape on a page asks the dialog (the tab control's parent) to
+// close.
+void RequestDialogClose(CWnd& page);
+
 }  // namespace mfd::bookmgr

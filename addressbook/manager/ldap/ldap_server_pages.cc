@@ -32,39 +32,16 @@ CComboBox* Combo(const CWnd& page, int id) { return dynamic_cast<CComboBox*>(pag
 
 bool Checked(const CWnd& page, int id) { return page.IsDlgButtonChecked(id) == BST_CHECKED; }
 
-// Cancel or Escape on a page asks the list dialog (the tab control's
-// parent) to close.
-void RequestClose(CWnd& page) {
-  CWnd* tab = page.GetParent();
-  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
-  if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
-}
-
-// Tab across to the dialog, the dialog's Alt keys posted to it.
-bool ServerPageKeys(CDialog& page, const MSG& msg) {
-  if (msg.hwnd != page.m_hWnd && !page.IsChild(CWnd::FromHandle(msg.hwnd))) return false;
-  CWnd* tab = page.GetParent();
-  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
-  if (dialog == nullptr) return false;
-  if (HandPageTab(page, msg, {tab, dialog->GetDlgItem(kIdLdapAdd), &page})) return true;
-  if (msg.message != WM_SYSKEYDOWN) return false;
-  const Language language(true);
-  return language && PostToDialog(language, msg, *dialog, kServerDialogMnemonics);
-}
-
 }  // namespace
 
-BOOL CMNGRLDAPServerPage::PreTranslateMessage(MSG* msg) {
-  if (ServerPageKeys(*this, *msg)) return TRUE;
+BOOL CMNGRLDAPPage::PreTranslateMessage(MSG* msg) {
+  if (HandPageKeys(*this, *msg, kIdLdapAdd, kServerDialogMnemonics)) return TRUE;
   return CDialog::PreTranslateMessage(msg);
 }
 
-BOOL CMNGRLDAPOptionsPage::PreTranslateMessage(MSG* msg) {
-  if (ServerPageKeys(*this, *msg)) return TRUE;
-  return CDialog::PreTranslateMessage(msg);
-}
+void CMNGRLDAPPage::OnCancel() { RequestDialogClose(*this); }
 
-CMNGRLDAPServerPage::CMNGRLDAPServerPage() : CDialog(kLdapServerPageTemplate) {}
+CMNGRLDAPServerPage::CMNGRLDAPServerPage() : CMNGRLDAPPage(kLdapServerPageTemplate) {}
 
 BOOL CMNGRLDAPServerPage::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -128,15 +105,13 @@ void CMNGRLDAPServerPage::OnServerLogon() {
   EnableLogonFields(logon);
 }
 
-void CMNGRLDAPServerPage::OnCancel() { RequestClose(*this); }
-
 const MessageMap* CMNGRLDAPServerPage::GetMessageMap() const {
   static const MessageMap map = MessageMapBuilder<CMNGRLDAPServerPage>(CDialog::GetMessageMap())
                                     .OnControl(BN_CLICKED, kIdLdapLogon, &CMNGRLDAPServerPage::OnServerLogon);
   return &map;
 }
 
-CMNGRLDAPOptionsPage::CMNGRLDAPOptionsPage() : CDialog(kLdapOptionsPageTemplate) {}
+CMNGRLDAPOptionsPage::CMNGRLDAPOptionsPage() : CMNGRLDAPPage(kLdapOptionsPageTemplate) {}
 
 BOOL CMNGRLDAPOptionsPage::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -186,8 +161,6 @@ void CMNGRLDAPOptionsPage::Read(LdapServerSettings* s) const {
 void CMNGRLDAPOptionsPage::OnSsl() {
   SetDlgItemText(kIdLdapPort, Checked(*this, kIdLdapSsl) ? "636" : "389");
 }
-
-void CMNGRLDAPOptionsPage::OnCancel() { RequestClose(*this); }
 
 const MessageMap* CMNGRLDAPOptionsPage::GetMessageMap() const {
   static const MessageMap map = MessageMapBuilder<CMNGRLDAPOptionsPage>(CDialog::GetMessageMap())

@@ -14,7 +14,19 @@ namespace mfd::bookmgr {
 // hand to the dialog.
 inline constexpr UINT kServerDialogMnemonics[] = {164, 127, 359, 165};
 
-class CMNGRLDAPServerPage : public CDialog {
+// What both pages do alike: Tab and the dialog's Alt keys handed to the
+// server list dialog, Return ignored, Cancel or Escape closing the dialog.
+class CMNGRLDAPPage : public CDialog {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+ protected:
+  using CDialog::CDialog;
+  void OnOK() override {}
+  void OnCancel() override;
+};
+
+class CMNGRLDAPServerPage : public CMNGRLDAPPage {
  public:
   CMNGRLDAPServerPage();
 
@@ -24,12 +36,8 @@ class CMNGRLDAPServerPage : public CDialog {
   // Server, logon, account, password, secure password and character set.
   void Read(LdapServerSettings* settings) const;
 
-  BOOL PreTranslateMessage(MSG* msg) override;
-
  protected:
   BOOL OnInitDialog() override;
-  void OnOK() override {}
-  void OnCancel() override;
   const MessageMap* GetMessageMap() const override;
 
  private:
@@ -37,7 +45,7 @@ class CMNGRLDAPServerPage : public CDialog {
   void EnableLogonFields(bool logon);
 };
 
-class CMNGRLDAPOptionsPage : public CDialog {
+class CMNGRLDAPOptionsPage : public CMNGRLDAPPage {
  public:
   CMNGRLDAPOptionsPage();
 
@@ -47,12 +55,8 @@ class CMNGRLDAPOptionsPage : public CDialog {
   // Port, SSL, time-out, matches and search base.
   void Read(LdapServerSettings* settings) const;
 
-  BOOL PreTranslateMessage(MSG* msg) override;
-
  protected:
   BOOL OnInitDialog() override;
-  void OnOK() override {}
-  void OnCancel() override;
   const MessageMap* GetMessageMap() const override;
 
  private:

@@ -46,27 +46,10 @@ std::string FuriganaLabel() { return Language(true).Text(kFuriganaFieldText); }
 
 }  // namespace
 
-void RequestDialogClose(CWnd& page) {
-  CWnd* tab = page.GetParent();
-  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
-  if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
-}
-
-bool SearchPageKeys(CDialog& page, const MSG& msg) {
-  if (msg.hwnd != page.m_hWnd && !page.IsChild(CWnd::FromHandle(msg.hwnd))) return false;
-  CWnd* tab = page.GetParent();
-  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
-  if (dialog == nullptr) return false;
-  if (HandPageTab(page, msg, {tab, dialog->GetDlgItem(kIdSearch), &page})) return true;
-  if (msg.message != WM_SYSKEYDOWN) return false;
-  const Language language(true);
-  return language && PostToDialog(language, msg, *dialog, kSearchDialogMnemonics);
-}
-
 CMNGRSimpleSearchPage::CMNGRSimpleSearchPage() : CDialog(kSimplePageTemplate) {}
 
 BOOL CMNGRSimpleSearchPage::PreTranslateMessage(MSG* msg) {
-  if (SearchPageKeys(*this, *msg)) return TRUE;
+  if (HandPageKeys(*this, *msg, kIdSearch, kSearchDialogMnemonics)) return TRUE;
   return CDialog::PreTranslateMessage(msg);
 }
 
@@ -122,7 +105,7 @@ BOOL CMNGRCriteriaPage::PreTranslateMessage(MSG* msg) {
       return TRUE;
     }
   }
-  if (SearchPageKeys(*this, *msg)) return TRUE;
+  if (HandPageKeys(*this, *msg, kIdSearch, kSearchDialogMnemonics)) return TRUE;
   return CDialog::PreTranslateMessage(msg);
 }
 

@@ -89,17 +89,9 @@ class CMNGRCriteriaPage : public CDialog {
   std::vector<std::unique_ptr<CriterionItem>> lines_;  // in list order
 };
 
-// Cancel or Escape on a page asks the search dialog (the tab control's
-// parent) to close.
-void RequestDialogClose(CWnd& page);
-
 // The texts of the search dialog's buttons whose Alt keys the pages hand
 // to the dialog, and of the criteria page's own buttons.
 inline constexpr UINT kSearchDialogMnemonics[] = {126, 127, 359, 123, 124, 125, 450};
 inline constexpr UINT kCriteriaMnemonics[] = {362, 128};
-
-// Keys of a page for the search dialog: Tab across, the dialog's Alt keys
-// posted to it. True when the key was used.
-bool SearchPageKeys(CDialog& page, const MSG& msg);
 
 }  // namespace mfd::bookmgr

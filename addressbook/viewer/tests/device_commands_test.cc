@@ -42,6 +42,7 @@ constexpr UINT kDeviceSetting = 32795;
 constexpr UINT kRefresh = 32775;
 constexpr UINT kDiscoveryTitle = 295;  // the server's local discovery dialog
 constexpr char kSilent[] = "127.0.52.9";  // nothing listens
+constexpr char kAnswering[] = "127.0.52.3";  // the simulated fax book device
 
 struct Device {
   std::string name, address;
@@ -150,7 +151,20 @@ class DeviceCommandsTest : public ViewerWindowTest {
     return testing::AssertionSuccess();
   }
 
-    // Runs `command` while the server's discovery dialog is answered with
+  // The picker for `registered` alone, its device book's copy placed, Jo
+  // Fox picked and the device book's group shown.
+  testing::AssertionResult OpenWithJoPicked(const Device& registered) {
+    RegisterDevices({registered});
+    PlaceCopy();
+    if (OpenPicker() == nullptr) return testing::AssertionFailure() << "no window";
+    if (auto picked = PickJo(); !picked) return picked;
+    if (auto shown = automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(60)}); !shown.ok()) {
+      return testing::AssertionFailure() << "the group was not selected: " << shown.error().message;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // Runs `command` while the server's discovery dialog is answered with
   // `button` (after `meanwhile` ran while it was open); then answers the
   // box `box_text` when not 0 and waits until the window is back.
   testing::AssertionResult RunWithDiscovery(UINT command, int button, const std::function<void()>& meanwhile = {},
@@ -240,70 +254,65 @@ TEST_F(DeviceCommandsTest, DeviceSettingRebuildsTheSubmenuAndDropsTheCopyOfAnoth
   }
 }
 
-TEST_F(DeviceCommandsTest, RefreshFetchesTheBookAgainFromTheDeviceThatAnswers) {
+// A registered device for Refresh, one fresh window and sandbox per case.
+struct RefreshCase {
+  const char* name;  // the test's name suffix
+  Device registered;
+};
+
+std::string RefreshCaseName(const testing::TestParamInfo<RefreshCase>& info) { return info.param.name; }
+
+class RefreshAnswersTest : public DeviceCommandsTest, public testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshAnswersTest, RefreshFetchesTheBookAgainFromTheDeviceThatAnswers) {
   // The simulator answers, if slowly on a busy machine: each request gets
   // 4 s and two more tries (hundredths of a second).
   Key client = Key::Create(HKEY_CURRENT_USER, kClientKey);
   client.SetDword("TimeOut", 400);
   client.SetDword("Retry", 2);
   mfd::test::SnmpSimulator simulator;
-  const std::string device = "127.0.52.3";
-  ASSERT_TRUE(simulator.Start({{device, FaxBookDevice("device52")}})) << simulator.Log();
+  ASSERT_TRUE(simulator.Start({{kAnswering, FaxBookDevice("device52")}})) << simulator.Log();
   simulator.ExportAgentPort();
-  struct Case {
-    const char* what;
-    Device registered;
-  } const cases[] = {
-      {"at its registered address", {"Front desk", device}},
-      // The name is looked up (here a dotted address) and the device found there.
-      {"moved: its name gives the address", {device, kSilent}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RegisterDevices({c.registered});
-    PlaceCopy();
-    ASSERT_NE(OpenPicker(), nullptr);
-    ASSERT_TRUE(PickJo());
-    ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(60)}));
-    ASSERT_TRUE(WaitForList(window_, {"Jo Fox"}));
-    ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kRefresh, 0));
-    EXPECT_TRUE(WaitForList(window_, {"Jos\xc3\xa9 M\xc3\xbcller"})) << "the device's own book";
-    EXPECT_EQ(PicksOfBook(60), 0u);
-    EXPECT_EQ(ListValue("Address0"), device);
-    EXPECT_EQ(ListValue("Name0"), c.registered.name);
-    CloseWindow();
-  }
+  const RefreshCase& c = GetParam();
+  ASSERT_TRUE(OpenWithJoPicked(c.registered));
+  ASSERT_TRUE(WaitForList(window_, {"Jo Fox"}));
+  ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kRefresh, 0));
+  EXPECT_TRUE(WaitForList(window_, {"Jos\xc3\xa9 M\xc3\xbcller"})) << "the device's own book";
+  EXPECT_EQ(PicksOfBook(60), 0u);
+  EXPECT_EQ(ListValue("Address0"), kAnswering);
+  EXPECT_EQ(ListValue("Name0"), c.registered.name);
 }
 
-TEST_F(DeviceCommandsTest, RefreshWithoutAnAnsweringAddressRunsDeviceSettingAndKeepsTheCopy) {
+INSTANTIATE_TEST_SUITE_P(
+    Registered, RefreshAnswersTest,
+    testing::Values(RefreshCase{"AtItsRegisteredAddress", {"Front desk", kAnswering}},
+                    // The name is looked up (here a dotted address) and the device found there.
+                    RefreshCase{"MovedItsNameGivesTheAddress", {kAnswering, kSilent}}),
+    RefreshCaseName);
+
+class RefreshSilentTest : public DeviceCommandsTest, public testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshSilentTest, RefreshWithoutAnAnsweringAddressRunsDeviceSettingAndKeepsTheCopy) {
   server::RegisterServers();
-  struct Case {
-    const char* what;
-    Device registered;
-  } const cases[] = {
-      {"the name does not resolve", {"printer.invalid", kSilent}},
-      {"the name is an address where nothing answers either", {"127.0.52.8", kSilent}},
-      {"the name gives the registered address", {kSilent, kSilent}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RegisterDevices({c.registered});
-    PlaceCopy();
-    ASSERT_NE(OpenPicker(), nullptr);
-    ASSERT_TRUE(PickJo());
-    ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(60)}));
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(RunWithDiscovery(kRefresh, IDCANCEL));
-    // At least the registered address was asked and waited for (1 s).
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_TRUE(CopyThere());
-    EXPECT_EQ(PicksOfBook(60), 1u);
-    EXPECT_EQ(ListNames(window_), std::vector<std::string>{"Jo Fox"});
-    EXPECT_EQ(ListValue("Address0"), kSilent);
-    EXPECT_TRUE(MenuEnabled(window_, 32783)) << "Exit offered again";
-    CloseWindow();
-  }
+  const RefreshCase& c = GetParam();
+  ASSERT_TRUE(OpenWithJoPicked(c.registered));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunWithDiscovery(kRefresh, IDCANCEL));
+  // At least the registered address was asked and waited for (1 s).
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_TRUE(CopyThere());
+  EXPECT_EQ(PicksOfBook(60), 1u);
+  EXPECT_EQ(ListNames(window_), std::vector<std::string>{"Jo Fox"});
+  EXPECT_EQ(ListValue("Address0"), kSilent);
+  EXPECT_TRUE(MenuEnabled(window_, 32783)) << "Exit offered again";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Registered, RefreshSilentTest,
+    testing::Values(RefreshCase{"NameDoesNotResolve", {"printer.invalid", kSilent}},
+                    RefreshCase{"NameIsAnAddressWhereNothingAnswersEither", {"127.0.52.8", kSilent}},
+                    RefreshCase{"NameGivesTheRegisteredAddress", {kSilent, kSilent}}),
+    RefreshCaseName);
 
 TEST_F(DeviceCommandsTest, RefreshOnTheRootDoesNothingAndOnThePrivateBookReadsItsGroups) {
   Books books;

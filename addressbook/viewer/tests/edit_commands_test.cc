@@ -59,6 +59,16 @@ void CopyAllOf(HWND window, const std::vector<std::string>& path) {
   ASSERT_OK(automation::ClickMenuItem(window, kCopy, kBookCommand));
 }
 
+// Copies tree node `from` and selects `to`, where the test pastes.
+testing::AssertionResult CopyNodeTo(HWND window, const std::vector<std::string>& from,
+                                    const std::vector<std::string>& to) {
+  auto step = automation::SelectTreeItem(window, kIdTree, from);
+  if (step.ok()) step = automation::ClickMenuItem(window, kCopy);
+  if (step.ok()) step = automation::SelectTreeItem(window, kIdTree, to);
+  if (!step.ok()) return testing::AssertionFailure() << step.error().message;
+  return testing::AssertionSuccess();
+}
+
 void StoreMany(Books& books, int count, int group_key = 0) {
   auto make = [](int i) { return Contact("P" + std::to_string(i), "Q", "1", ""); };
   if (group_key == 0) {
@@ -192,9 +202,7 @@ TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Three")));
-  ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
+  ASSERT_TRUE(CopyNodeTo(window, PrivateGroup("Three"), Path({Text(59)})));
   ExpectBox(window, kPaste, 209, MB_ICONWARNING);
   EXPECT_EQ(TreeLines(window).size(), 17u) << "no group node added";
   EXPECT_EQ(books.Count(BookFile(148)), 1998);
@@ -209,9 +217,7 @@ TEST(ViewerClipboardTest, AGroupPastedAsANewGroupWithNewMembers) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60), Text(417), "Team"})));
-  ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(417)})));
+  ASSERT_TRUE(CopyNodeTo(window, Path({Text(60), Text(417), "Team"}), Path({Text(59), Text(417)})));
   ASSERT_OK(automation::ClickMenuItem(window, kPaste));
   EXPECT_EQ(books.Members(BookFile(149), 1), (std::vector<int>{1, 2}));
   EXPECT_STREQ(books.Read(BookFile(148), 2).first_name, "Lu");
@@ -225,9 +231,7 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("G7")));
-  ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
+  ASSERT_TRUE(CopyNodeTo(window, PrivateGroup("G7"), Path({Text(59)})));
   ExpectBox(window, kPaste, 210, MB_ICONWARNING);
 }
 

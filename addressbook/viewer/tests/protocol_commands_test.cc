@@ -53,11 +53,11 @@ class ProtocolCommandsTest : public testing::Test {
     Viewer viewer;
     ASSERT_NE(viewer.open_new, nullptr);
     ViewerRun run([&] { return viewer.open_new("", -1, "", 1, 1); });
-    HWND window = run.WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PostMessage(window, WM_COMMAND, command, 0));
+    window_ = run.WaitForWindow();
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(PostMessage(window_, WM_COMMAND, command, 0));
     driver();
-    ASSERT_OK(automation::Close(window));
+    ASSERT_OK(automation::Close(window_));
     EXPECT_EQ(run.Result(), 1);
   }
 
@@ -76,11 +76,16 @@ class ProtocolCommandsTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  static void ExpectNoBox() {
-    EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok());
+  // No box followed what the window did last: protocol settings without a
+  // device, posted after it, must bring the first box, and none is left.
+  void ExpectNoBox() {
+    ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kProtocolCommand, 0));
+    EXPECT_EQ(AnswerBox(), Text(211));
+    EXPECT_FALSE(mfd::test::BoxShown());
   }
 
   fs::path home_, system_;
+  HWND window_ = nullptr;
 };
 
 TEST_F(ProtocolCommandsTest, ProtocolSettingsNeedACurrentDevice) {
@@ -131,6 +136,7 @@ TEST_F(ProtocolCommandsTest, ConvertingChecksTheRuntimeAndTheProgram) {
       auto dialog = automation::WaitForDialog(kConverterTemplate, std::chrono::seconds(10));
       ASSERT_OK(dialog);
       ASSERT_OK(automation::Click(*dialog, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(*dialog));
       ExpectNoBox();
     });
   }

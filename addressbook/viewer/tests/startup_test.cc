@@ -51,56 +51,64 @@ void RegisterDevices(int count, const std::string& last_name, std::initializer_l
   viewer.SetString("Last RetName", last_name);
 }
 
-TEST(StartupTest, MenuAndColumnsFollowTheCodePage) {
-  struct Case {
-    const char* code_page;
-    bool furigana;
-  } const kCases[] = {{"1252", false}, {"932", true}};
+struct CodePageCase {
+  const char* code_page;
+  bool furigana;
+};
+
+// One start per code page, each in a fresh sandbox.
+class StartupCodePageTest : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(StartupCodePageTest, MenuAndColumnsFollowTheCodePage) {
+  const CodePageCase& c = GetParam();
   Viewer viewer;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.code_page);
-    ::setenv("ANSI_CODEPAGE", c.code_page, 1);
-    ViewerRun run([&] { return viewer.open("", 0xFFFFFFFFu, ""); });
-    HWND window = run.WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    struct ItemText {
-      UINT command;
-      UINT text;
-    } const kTexts[] = {{32771, 245}, {32774, 248}, {32835, 377}, {32783, 174}, {32780, 250},
-                        {59392, 180}, {32788, 185}, {32789, 253}, {32794, 192}, {32840, 416},
-                        {57667, 195}, {32797, 196}};
-    for (const ItemText& t : kTexts) EXPECT_EQ(Item(window, t.command).text, Text(t.text)) << t.command;
-    EXPECT_FALSE(Item(window, 32838).enabled) << "vCard export waits for a selection";
-    EXPECT_TRUE(Item(window, 59392).checked);
-    EXPECT_TRUE(Item(window, 32784).checked);
-    EXPECT_EQ(Item(window, kFurigana).exists, c.furigana);
-    if (c.furigana) {
-      EXPECT_EQ(Item(window, kFurigana).text, Text(363));
-    }
-    auto columns = automation::GetColumnHeaders(window, kIdList);
-    ASSERT_OK(columns);
-    ASSERT_EQ(columns->size(), c.furigana ? 4u : 3u);
-    EXPECT_EQ((*columns)[0].text, Text(67));
-    EXPECT_EQ((*columns)[0].width, 153);
-    if (c.furigana) {
-      EXPECT_EQ((*columns)[3].text, Text(239));
-    }
-    std::string background;
-    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
-      if (auto* list = dynamic_cast<CListCtrl*>(w.GetDlgItem(kIdList))) background = list->GetBkImage();
-    }));
-    EXPECT_EQ(background, mfd::win32::SystemFolder() + "/blue_whi.bmp");
-    bool has_icon = false;
-    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) { has_icon = w.GetIcon(TRUE) != nullptr; }));
-    EXPECT_TRUE(has_icon) << "icon 3043 in the caption";
-    // No device registered: one greyed item.
-    automation::MenuItemState device = Item(window, kFirstDevice);
-    EXPECT_EQ(device.text, Text(307));
-    EXPECT_FALSE(device.enabled);
-    ASSERT_OK(automation::Close(window));
-    EXPECT_EQ(run.Result(), 1);
+  ::setenv("ANSI_CODEPAGE", c.code_page, 1);
+  ViewerRun run([&] { return viewer.open("", 0xFFFFFFFFu, ""); });
+  HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  struct ItemText {
+    UINT command;
+    UINT text;
+  } const kTexts[] = {{32771, 245}, {32774, 248}, {32835, 377}, {32783, 174}, {32780, 250},
+                      {59392, 180}, {32788, 185}, {32789, 253}, {32794, 192}, {32840, 416},
+                      {57667, 195}, {32797, 196}};
+  for (const ItemText& t : kTexts) EXPECT_EQ(Item(window, t.command).text, Text(t.text)) << t.command;
+  EXPECT_FALSE(Item(window, 32838).enabled) << "vCard export waits for a selection";
+  EXPECT_TRUE(Item(window, 59392).checked);
+  EXPECT_TRUE(Item(window, 32784).checked);
+  EXPECT_EQ(Item(window, kFurigana).exists, c.furigana);
+  if (c.furigana) {
+    EXPECT_EQ(Item(window, kFurigana).text, Text(363));
   }
+  auto columns = automation::GetColumnHeaders(window, kIdList);
+  ASSERT_OK(columns);
+  ASSERT_EQ(columns->size(), c.furigana ? 4u : 3u);
+  EXPECT_EQ((*columns)[0].text, Text(67));
+  EXPECT_EQ((*columns)[0].width, 153);
+  if (c.furigana) {
+    EXPECT_EQ((*columns)[3].text, Text(239));
+  }
+  std::string background;
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+    if (auto* list = dynamic_cast<CListCtrl*>(w.GetDlgItem(kIdList))) background = list->GetBkImage();
+  }));
+  EXPECT_EQ(background, mfd::win32::SystemFolder() + "/blue_whi.bmp");
+  bool has_icon = false;
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) { has_icon = w.GetIcon(TRUE) != nullptr; }));
+  EXPECT_TRUE(has_icon) << "icon 3043 in the caption";
+  // No device registered: one greyed item.
+  automation::MenuItemState device = Item(window, kFirstDevice);
+  EXPECT_EQ(device.text, Text(307));
+  EXPECT_FALSE(device.enabled);
+  ASSERT_OK(automation::Close(window));
+  EXPECT_EQ(run.Result(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, StartupCodePageTest,
+                         testing::Values(CodePageCase{"1252", false}, CodePageCase{"932", true}),
+                         [](const testing::TestParamInfo<CodePageCase>& info) {
+                           return std::string("CodePage") + info.param.code_page;
+                         });
 
 TEST(StartupTest, DeviceSubmenuListsEveryDeviceAndMarksTheLastFetched) {
   // 65 devices; the name fetched last is carried by devices 1 and 3.

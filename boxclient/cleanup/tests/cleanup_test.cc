@@ -7,8 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,11 +18,14 @@
 #include "platform/win32/sync.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mfd::test::PlaceFile;
+using mfd::test::ReadFileBytes;
 using Clock = std::chrono::steady_clock;
 using mfd::registry::Key;
 using mfd::win32::ScopedHandle;
@@ -40,16 +41,6 @@ constexpr char kGuidF[] = "00000000-0000-4000-8000-000000000001";
 
 fs::path TempDir() { return mfd::test::SandboxDir() / "tmp"; }
 fs::path Probe() { return mfd::test::ProgramDir() / "boxlib_cleanup_probe"; }
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Key TempKey() { return Key::Create(HKEY_CURRENT_USER, kCleanupTempKey); }
 
@@ -161,7 +152,7 @@ TEST(TemporaryFolderTest, OneFolderPerProcessPrivateAndDifferent) {
 }
 
 TEST(TemporaryFolderTest, RemovedAtCloseOrRecordedWhenItCannotBe) {
-  WriteFile(mfd::test::SandboxDir() / "outside" / "sentinel", kSentinelText);
+  PlaceFile(mfd::test::SandboxDir() / "outside" / "sentinel", kSentinelText);
   enum Inside { kEmpty, kFilesAndLinks, kSubfolder };
   struct Case {
     const char* what;
@@ -181,23 +172,23 @@ TEST(TemporaryFolderTest, RemovedAtCloseOrRecordedWhenItCannotBe) {
     ASSERT_EQ(cleanup->GetTempFolder(path), 1);
     const std::string name = fs::path(path).filename();
     if (c.inside == kFilesAndLinks) {
-      WriteFile(fs::path(path) / "Dummy0.bmp", "bitmap");
+      PlaceFile(fs::path(path) / "Dummy0.bmp", "bitmap");
       fs::create_symlink(mfd::test::SandboxDir() / "outside" / "sentinel", fs::path(path) / "file_link");
       fs::create_directory_symlink(mfd::test::SandboxDir() / "outside", fs::path(path) / "folder_link");
     }
-    if (c.inside == kSubfolder) WriteFile(fs::path(path) / "sub" / "page.bmp", "page");
+    if (c.inside == kSubfolder) PlaceFile(fs::path(path) / "sub" / "page.bmp", "page");
 
     cleanup->StopSweep();
     EXPECT_EQ(cleanup->RemoveTempFolder(), c.removed);
     cleanup.reset();
     EXPECT_EQ(fs::exists(path), c.removed == 0);
     EXPECT_EQ(TempKey().GetDword(name), c.removed == 0 ? std::optional<DWORD>(0) : std::nullopt);
-    EXPECT_EQ(ReadFile(mfd::test::SandboxDir() / "outside" / "sentinel"), kSentinelText);
+    EXPECT_EQ(ReadFileBytes(mfd::test::SandboxDir() / "outside" / "sentinel"), kSentinelText);
   }
 }
 
 TEST(TemporaryFolderTest, WithNoFolderMadeNothingIsTouched) {
-  WriteFile(TempDir() / "someone_elses.txt", kSentinelText);
+  PlaceFile(TempDir() / "someone_elses.txt", kSentinelText);
   {
     CleanupPtr cleanup(GetCleanup());
     ASSERT_NE(cleanup, nullptr);
@@ -215,7 +206,7 @@ TEST(TemporaryFolderTest, WithNoFolderMadeNothingIsTouched) {
     EXPECT_EQ(cleanup->RemoveTempFolder(), 1);
   }
   EXPECT_FALSE(fs::exists(missing));
-  EXPECT_EQ(ReadFile(TempDir() / "someone_elses.txt"), kSentinelText);
+  EXPECT_EQ(ReadFileBytes(TempDir() / "someone_elses.txt"), kSentinelText);
   EXPECT_TRUE(TempKey().ValueNames().empty());
 }
 
@@ -235,17 +226,17 @@ TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
   const fs::path sandbox = mfd::test::SandboxDir();
   const std::string folder = "Folder";
   // What lies where, and what the sweep must leave.
-  WriteFile(sandbox / "victim" / "sentinel", kSentinelText);         // temp + "../victim"
-  WriteFile(temp / "..\\victim" / "sentinel", kSentinelText);        // a name with a backslash
-  WriteFile(temp / "x" / "sentinel", kSentinelText);                 // temp + "Folder<guid>/../x"
-  WriteFile(temp / (folder + kGuidA) / "sentinel", kSentinelText);   // reached only by bad names
-  WriteFile(sandbox / "linked" / "sentinel", kSentinelText);         // behind planted links
-  WriteFile(temp / (folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D") / "sentinel", kSentinelText);
+  PlaceFile(sandbox / "victim" / "sentinel", kSentinelText);         // temp + "../victim"
+  PlaceFile(temp / "..\\victim" / "sentinel", kSentinelText);        // a name with a backslash
+  PlaceFile(temp / "x" / "sentinel", kSentinelText);                 // temp + "Folder<guid>/../x"
+  PlaceFile(temp / (folder + kGuidA) / "sentinel", kSentinelText);   // reached only by bad names
+  PlaceFile(sandbox / "linked" / "sentinel", kSentinelText);         // behind planted links
+  PlaceFile(temp / (folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D") / "sentinel", kSentinelText);
   fs::create_directory_symlink(sandbox / "linked", temp / (folder + kGuidB));
-  WriteFile(temp / (folder + kGuidC) / "Dummy1.bmp", "bitmap");
+  PlaceFile(temp / (folder + kGuidC) / "Dummy1.bmp", "bitmap");
   fs::create_directory_symlink(sandbox / "linked", temp / (folder + kGuidC) / "inner_link");
   fs::create_symlink(sandbox / "linked" / "sentinel", temp / (folder + kGuidC) / "file_link");
-  WriteFile(temp / (folder + kGuidD) / "sub" / "page.bmp", "page");
+  PlaceFile(temp / (folder + kGuidD) / "sub" / "page.bmp", "page");
   // kGuidE: a leftover that vanished.
 
   struct Value {
@@ -272,7 +263,7 @@ TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
       ASSERT_EQ(status, ERROR_SUCCESS) << v.name;
     }
   }
-  WriteFile(temp / (folder + kGuidF) / "sentinel", kSentinelText);
+  PlaceFile(temp / (folder + kGuidF) / "sentinel", kSentinelText);
 
   // A cleared run flag does nothing at all.
   std::atomic<bool> stopped{false};
@@ -292,11 +283,11 @@ TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
         temp / (folder + "0F8B6C52-3D1E-4A7B-9C2D-1E2F3A4B5C6D") / "sentinel",
         temp / (folder + kGuidF) / "sentinel"}) {
     SCOPED_TRACE(sentinel);
-    EXPECT_EQ(ReadFile(sentinel), kSentinelText);
+    EXPECT_EQ(ReadFileBytes(sentinel), kSentinelText);
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(temp / (folder + kGuidB))));
   EXPECT_FALSE(fs::exists(temp / (folder + kGuidC)));
-  EXPECT_EQ(ReadFile(temp / (folder + kGuidD) / "sub" / "page.bmp"), "page");
+  EXPECT_EQ(ReadFileBytes(temp / (folder + kGuidD) / "sub" / "page.bmp"), "page");
 
   // Once its subfolder is gone, the kept leftover goes with the next sweep.
   fs::remove_all(temp / (folder + kGuidD) / "sub");
@@ -307,7 +298,7 @@ TEST(SweepTest, ActsOnlyOnItsOwnFoldersAndNeverThroughALink) {
 
 TEST(SweepTest, AnotherProcessHoldingTheMutexForEverDelaysNothingLong) {
   const std::string leftover = std::string("Folder") + kGuidA;
-  WriteFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
+  PlaceFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
   ASSERT_EQ(TempKey().SetDword(leftover, 0), ERROR_SUCCESS);
   MutexHolder holder;
   ASSERT_TRUE(holder.holding());
@@ -334,7 +325,7 @@ TEST(SweepTest, AnotherProcessHoldingTheMutexForEverDelaysNothingLong) {
 
 TEST(SweepTest, MutexOfAKilledHolderLetsTheNextSweepRun) {
   const std::string leftover = std::string("Folder") + kGuidB;
-  WriteFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
+  PlaceFile(TempDir() / leftover / "Dummy0.bmp", "bitmap");
   ASSERT_EQ(TempKey().SetDword(leftover, 0), ERROR_SUCCESS);
   MutexHolder holder;
   ASSERT_TRUE(holder.holding());

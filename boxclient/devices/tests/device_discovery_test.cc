@@ -91,6 +91,18 @@ class DeviceDiscoveryTest : public testing::Test {
     return ended;
   }
 
+  // Run with `language`, answering the one box it shows with OK: the box,
+  // or nullopt (the test fails) when none came.
+  std::optional<automation::MessageBoxInfo> RunAnsweringBox(HMODULE language) {
+    std::optional<automation::MessageBoxInfo> box;
+    EXPECT_TRUE(Run(language, [&] {
+      auto answered = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+      ASSERT_TRUE(answered.ok());
+      box = *answered;
+    }));
+    return box;
+  }
+
   // The list as LoadDeviceList reads it now (nullopt when it answers false).
   std::optional<DeviceList> ReadBack() const {
     DeviceListTexts texts;
@@ -136,12 +148,7 @@ TEST_F(DeviceDiscoveryTest, AnOpenDiscoveryDialogElsewhereStopsBeforeTheServer) 
     ASSERT_TRUE(
         window.WaitUntilReady([&] { return FindWindow(nullptr, text.c_str()) != nullptr; }));
     MarkDiscoveryKey(7);
-    std::optional<automation::MessageBoxInfo> box;
-    EXPECT_TRUE(Run(language_, [&] {
-      auto answered = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
-      ASSERT_TRUE(answered.ok());
-      box = *answered;
-    }));
+    const std::optional<automation::MessageBoxInfo> box = RunAnsweringBox(language_);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, Text(361));
     EXPECT_EQ(box->caption, Text(355));
@@ -152,12 +159,7 @@ TEST_F(DeviceDiscoveryTest, AnOpenDiscoveryDialogElsewhereStopsBeforeTheServer) 
 }
 
 TEST_F(DeviceDiscoveryTest, NoServerRegisteredIsReported) {
-  std::optional<automation::MessageBoxInfo> box;
-  EXPECT_TRUE(Run(language_, [&] {
-    auto answered = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
-    ASSERT_TRUE(answered.ok());
-    box = *answered;
-  }));
+  const std::optional<automation::MessageBoxInfo> box = RunAnsweringBox(language_);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, Text(149));
   EXPECT_EQ(box->caption, Text(355));
@@ -180,12 +182,7 @@ TEST_F(DeviceDiscoveryTest, AServerWhoseCallFailsOrWritesNothingLeavesTheList) {
 }
 
 TEST_F(DeviceDiscoveryTest, NoLanguageLibraryIsReportedFirst) {
-  std::optional<automation::MessageBoxInfo> box;
-  EXPECT_TRUE(Run(nullptr, [&] {
-    auto answered = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
-    ASSERT_TRUE(answered.ok());
-    box = *answered;
-  }));
+  const std::optional<automation::MessageBoxInfo> box = RunAnsweringBox(nullptr);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "Loading QXLang.dll is failed");
   EXPECT_EQ(box->caption, "Error");

@@ -52,6 +52,18 @@ class DevicesOnScreen : public testing::Test {
       driver(*hwnd);
     }, 30s);
   }
+
+  // RunActive for the password dialog of `back_end`.
+  static INT_PTR RunPasswordDialog(CSHLIBBackEndData* back_end,
+                                   const std::function<void(HWND)>& driver) {
+    return RunActive(
+        kPasswordDialog,
+        [&] {
+          CSHLIBPasswordDialog dialog(nullptr, back_end);
+          return dialog.DoModal();
+        },
+        driver);
+  }
 };
 
 TEST_F(DevicesOnScreen, AClickedRowAndReturnChooseTheDeviceAndEscapeKeepsIt) {
@@ -103,27 +115,21 @@ TEST_F(DevicesOnScreen, APasswordTypedWithARefusedCharacterThenReturn) {
   CSHLIBException error;
   ASSERT_EQ(back_end.OpenConnection("127.0.0.1", &error), 1);
   back_end.selection().box = 2;  // protected by "secret"
-  const INT_PTR result = RunActive(
-      kPasswordDialog,
-      [&] {
-        CSHLIBPasswordDialog dialog(nullptr, &back_end);
-        return dialog.DoModal();
-      },
-      [&](HWND dialog) {
-        const auto controls = Controls(dialog, {kIdPasswordEdit, IDOK});
-        const HWND edit = controls.at(kIdPasswordEdit).first;
-        const HWND ok = controls.at(IDOK).first;
-        ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
-        ASSERT_TRUE(TypeText("secr."));
-        // The "." is cut as it comes; the caret stays at the end.
-        ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) {
-          return v.text == "secr" && v.text_from == 4 && v.text_to == 4;
-        })) << "the edit holds \"" << Shown(edit).text << "\"";
-        EXPECT_FALSE(Shown(ok).enabled);
-        ASSERT_TRUE(TypeText("et"));
-        ASSERT_TRUE(WaitForWidget(ok, [](const WidgetView& v) { return v.enabled; }));
-        ASSERT_TRUE(PressKeys({"Return"}));
-      });
+  const INT_PTR result = RunPasswordDialog(&back_end, [&](HWND dialog) {
+    const auto controls = Controls(dialog, {kIdPasswordEdit, IDOK});
+    const HWND edit = controls.at(kIdPasswordEdit).first;
+    const HWND ok = controls.at(IDOK).first;
+    ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
+    ASSERT_TRUE(TypeText("secr."));
+    // The "." is cut as it comes; the caret stays at the end.
+    ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) {
+      return v.text == "secr" && v.text_from == 4 && v.text_to == 4;
+    })) << "the edit holds \"" << Shown(edit).text << "\"";
+    EXPECT_FALSE(Shown(ok).enabled);
+    ASSERT_TRUE(TypeText("et"));
+    ASSERT_TRUE(WaitForWidget(ok, [](const WidgetView& v) { return v.enabled; }));
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(back_end.selection().password, "secret");
 }
@@ -131,23 +137,17 @@ TEST_F(DevicesOnScreen, APasswordTypedWithARefusedCharacterThenReturn) {
 TEST_F(DevicesOnScreen, F1InThePasswordDialogAsksForHelp) {
   CSHLIBBackEndData back_end;
   ClearRecordedHelpCalls();
-  const INT_PTR result = RunActive(
-      kPasswordDialog,
-      [&] {
-        CSHLIBPasswordDialog dialog(nullptr, &back_end);
-        return dialog.DoModal();
-      },
-      [&](HWND dialog) {
-        const HWND edit = Controls(dialog, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
-        ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
-        ASSERT_TRUE(PressKeys({"F1"}));
-        // No help file is installed here: the viewer's stand-in says so.
-        auto box = automation::AnswerMessageBox(IDOK, 20s);
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->caption, kHelpMissingCaption);
-        ASSERT_TRUE(WaitUntilActive(Shown(dialog).text));
-        ASSERT_TRUE(PressKeys({"Escape"}));
-      });
+  const INT_PTR result = RunPasswordDialog(&back_end, [&](HWND dialog) {
+    const HWND edit = Controls(dialog, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
+    ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
+    ASSERT_TRUE(PressKeys({"F1"}));
+    // No help file is installed here: the viewer's stand-in says so.
+    auto box = automation::AnswerMessageBox(IDOK, 20s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, kHelpMissingCaption);
+    ASSERT_TRUE(WaitUntilActive(Shown(dialog).text));
+    ASSERT_TRUE(PressKeys({"Escape"}));
+  });
   EXPECT_EQ(result, IDCANCEL);
   const std::vector<HelpCall> calls = RecordedHelpCalls();
   ASSERT_EQ(calls.size(), 1u);

@@ -3,43 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mfd::test::PlaceFile;
+using mfd::test::ReadFileBytes;
 using mfd::ErrorKind;
 using mfd::win32::FolderContents;
 using mfd::win32::RemoveFolder;
 
 constexpr char kSentinelText[] = "outside the tree\n";
 
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A folder with a sentinel file beside the trees, which links point into.
 class FolderTreeTest : public testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(outside_ / "sentinel", kSentinelText);
-    WriteFile(outside_ / "sub" / "inner", kSentinelText);
+    PlaceFile(outside_ / "sentinel", kSentinelText);
+    PlaceFile(outside_ / "sub" / "inner", kSentinelText);
   }
   bool OutsideUntouched() const {
-    return ReadFile(outside_ / "sentinel") == kSentinelText &&
-           ReadFile(outside_ / "sub" / "inner") == kSentinelText;
+    return ReadFileBytes(outside_ / "sentinel") == kSentinelText &&
+           ReadFileBytes(outside_ / "sub" / "inner") == kSentinelText;
   }
 
   const fs::path root_ = mfd::test::SandboxDir() / "trees";
@@ -48,9 +39,9 @@ class FolderTreeTest : public testing::Test {
 
 TEST_F(FolderTreeTest, RemovesAWholeTreeWithoutFollowingItsLinks) {
   const fs::path tree = root_ / "tree";
-  WriteFile(tree / "a.txt", "a");
-  WriteFile(tree / "sub" / "b.txt", "b");
-  WriteFile(tree / "sub" / "deeper" / "c.txt", "c");
+  PlaceFile(tree / "a.txt", "a");
+  PlaceFile(tree / "sub" / "b.txt", "b");
+  PlaceFile(tree / "sub" / "deeper" / "c.txt", "c");
   fs::create_directories(tree / "sub" / "empty");
   fs::create_directory_symlink(outside_, tree / "to_outside");
   fs::create_directory_symlink(outside_ / "sub", tree / "sub" / "deeper" / "to_sub");
@@ -66,8 +57,8 @@ TEST_F(FolderTreeTest, RemovesAWholeTreeWithoutFollowingItsLinks) {
 
 TEST_F(FolderTreeTest, FilesOnlyKeepsSubfoldersAndTheFolderHoldingThem) {
   const fs::path tree = root_ / "tree";
-  WriteFile(tree / "a.txt", "a");
-  WriteFile(tree / "sub" / "b.txt", "b");
+  PlaceFile(tree / "a.txt", "a");
+  PlaceFile(tree / "sub" / "b.txt", "b");
   fs::create_directory_symlink(outside_, tree / "to_outside");
 
   auto kept = RemoveFolder(tree.string(), FolderContents::kFilesOnly);
@@ -76,7 +67,7 @@ TEST_F(FolderTreeTest, FilesOnlyKeepsSubfoldersAndTheFolderHoldingThem) {
   EXPECT_FALSE(fs::exists(tree / "a.txt"));
   // A link to a folder is not a subfolder: removed as a link.
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "to_outside")));
-  EXPECT_EQ(ReadFile(tree / "sub" / "b.txt"), "b");
+  EXPECT_EQ(ReadFileBytes(tree / "sub" / "b.txt"), "b");
   EXPECT_TRUE(OutsideUntouched());
 
   fs::remove_all(tree / "sub");
@@ -114,7 +105,7 @@ TEST_F(FolderTreeTest, WhatLiesAtTheNameItself) {
     std::optional<mfd::test::PlantedLink> planted_file;
     if (c.planted == kFolderLink) fs::create_directory_symlink(outside_, path);
     if (c.planted == kFileLink) planted_file.emplace(path);
-    if (c.planted == kRegularFile || c.planted == kBadName) WriteFile(path, "mine");
+    if (c.planted == kRegularFile || c.planted == kBadName) PlaceFile(path, "mine");
 
     auto result = RemoveFolder(c.path, FolderContents::kEverything);
     EXPECT_EQ(static_cast<bool>(result), c.removed);
@@ -128,7 +119,7 @@ TEST_F(FolderTreeTest, WhatLiesAtTheNameItself) {
       EXPECT_TRUE(planted_file->VictimUntouched());
     }
     if (c.planted == kRegularFile || c.planted == kBadName) {
-      EXPECT_EQ(ReadFile(path), "mine");
+      EXPECT_EQ(ReadFileBytes(path), "mine");
     }
     EXPECT_TRUE(fs::is_directory(root_));
     EXPECT_TRUE(OutsideUntouched());
@@ -138,14 +129,14 @@ TEST_F(FolderTreeTest, WhatLiesAtTheNameItself) {
 TEST_F(FolderTreeTest, StopsBelowTheDepthLimitAndKeepsWhatLiesDeeper) {
   fs::path deepest = root_ / "tree";
   for (int level = 0; level <= mfd::win32::kMaxFolderDepth; ++level) deepest /= "d";
-  WriteFile(deepest / "file", "deep");
-  WriteFile(root_ / "tree" / "top", "top");
+  PlaceFile(deepest / "file", "deep");
+  PlaceFile(root_ / "tree" / "top", "top");
 
   auto result = RemoveFolder((root_ / "tree").string(), FolderContents::kEverything);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, ErrorKind::kIo);
   EXPECT_FALSE(fs::exists(root_ / "tree" / "top"));
-  EXPECT_EQ(ReadFile(deepest / "file"), "deep");
+  EXPECT_EQ(ReadFileBytes(deepest / "file"), "deep");
 }
 
 }  // namespace

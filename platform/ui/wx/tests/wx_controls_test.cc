@@ -166,20 +166,7 @@ class WxControlsTest : public testing::Test {
   void WithDialog(int rows, const std::function<void(HWND, ControlsDialog&)>& driver) {
     DialogTemplateBuilder b = MakeTemplate();
     const DialogResource* res = b.get();
-    std::atomic<ControlsDialog*> shown{nullptr};
-    test::RunUi<INT_PTR>(
-        [&] {
-          ControlsDialog d(res, rows);
-          shown = &d;
-          return d.DoModal();
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
-          ASSERT_TRUE(dialog);
-          Shown(*dialog);
-          driver(*dialog, *shown.load());
-          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
-        });
+    DriveShownDialog<ControlsDialog>(kTemplateId, driver, res, rows);
   }
 };
 

@@ -186,20 +186,7 @@ class WxDragTest : public testing::Test {
   void WithDialog(const std::function<void(HWND, DragDialog&)>& driver) {
     DialogTemplateBuilder b = MakeTemplate();
     const DialogResource* res = b.get();
-    std::atomic<DragDialog*> shown{nullptr};
-    test::RunUi<INT_PTR>(
-        [&] {
-          DragDialog d(res);
-          shown = &d;
-          return d.DoModal();
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
-          ASSERT_TRUE(dialog);
-          Shown(*dialog);
-          driver(*dialog, *shown.load());
-          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
-        });
+    DriveShownDialog<DragDialog>(kTemplateId, driver, res);
   }
 };
 

@@ -173,20 +173,7 @@ class WxDrawingTest : public testing::Test {
         .Add(kBitmapButton, "Button", "Expand", 60, 40, 30, 14, WS_VISIBLE | BS_PUSHBUTTON | BS_BITMAP)
         .Add(IDCANCEL, "Button", "Cancel", 103, 59, 50, 14, WS_VISIBLE | WS_TABSTOP);
     const DialogResource* res = b.get();
-    std::atomic<PicturesDialog*> shown{nullptr};
-    test::RunUi<INT_PTR>(
-        [&] {
-          PicturesDialog d(res);
-          shown = &d;
-          return d.DoModal();
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kTemplateId, mfd::test::kOnScreenWait);
-          ASSERT_TRUE(dialog);
-          Shown(*dialog);
-          driver(*dialog, *shown.load());
-          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
-        });
+    DriveShownDialog<PicturesDialog>(kTemplateId, driver, res);
   }
 };
 

@@ -175,20 +175,7 @@ class WxFrameworkTest : public testing::Test {
   }
 
   void WithBrowser(const std::function<void(HWND, BrowserDialog&)>& driver) {
-    std::atomic<BrowserDialog*> shown{nullptr};
-    mfd::ui::test::RunUi<INT_PTR>(
-        [&] {
-          BrowserDialog d;
-          shown = &d;
-          return d.DoModal();
-        },
-        [&] {
-          auto dialog = automation::WaitForDialog(kBrowser, mfd::test::kOnScreenWait);
-          ASSERT_TRUE(dialog);
-          Shown(*dialog);
-          driver(*dialog, *shown.load());
-          ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
-        });
+    DriveShownDialog<BrowserDialog>(kBrowser, driver);
   }
 };
 

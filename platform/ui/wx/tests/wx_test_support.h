@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "tests/peers/xvfb/desktop_input.h"
 #include "tests/peers/xvfb/window_manager.h"
 #include "tests/peers/xvfb/xvfb_display.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
 
 namespace mfd::ui::wx::test_support {
@@ -207,6 +209,28 @@ inline void ExpectCombosCoverNothing(HWND dialog) {
                          << " (" << b.width << "x" << b.height << ")";
     }
   }
+}
+
+// Runs a `Dialog` made from `args` modally on a UI thread of its own; once
+// dialog `template_id` shows on the screen, `driver` gets its window and the
+// dialog, and Cancel is clicked afterwards.
+template <typename Dialog, typename... Args>
+void DriveShownDialog(UINT template_id, const std::function<void(HWND, Dialog&)>& driver,
+                      const Args&... args) {
+  std::atomic<Dialog*> shown{nullptr};
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] {
+        Dialog d(args...);
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(template_id, mfd::test::kOnScreenWait);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        driver(*dialog, *shown.load());
+        ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+      });
 }
 
 }  // namespace mfd::ui::wx::test_support

@@ -1,7 +1,8 @@
-// The records glyphload's FNDLFontDownloadW takes, declared as glyphload's
-// export header declares them: the same names in the global namespace, so
-// that a call through the pointer bound by name has the export's own type
-// (the sanitizer's function check compares types by name).
+// The records glyphload's FNDLFontDownloadW / FNDLFontDownloadA take, for
+// glyphload's export header and for its callers, which bind the exports by
+// name. One declaration in the global namespace, so that a call through a
+// pointer bound by name has the export's own type (the sanitizer's function
+// check compares types by name).
 #pragma once
 
 #include <cstddef>
@@ -47,13 +48,12 @@ struct PageInfo {
   INT chFont;
 };
 
-namespace mfd::faxui {
-
 using TEXTINFOW = TextInfo<WCHAR>;
+using TEXTINFOA = TextInfo<char>;
 using PAGEINFOW = PageInfo<WCHAR>;
+using PAGEINFOA = PageInfo<char>;
+
 static_assert(sizeof(TEXTINFOW) == 1064 && offsetof(TEXTINFOW, nOffsetToText) == 1052);
 static_assert(sizeof(PAGEINFOW) == 1104 && offsetof(PAGEINFOW, nFontId) == 1024 &&
               offsetof(PAGEINFOW, lfHeight) == 1044 && offsetof(PAGEINFOW, bTTE) == 1096 &&
               offsetof(PAGEINFOW, chFont) == 1100);
-
-}  // namespace mfd::faxui
