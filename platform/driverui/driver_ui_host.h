@@ -1,0 +1,47 @@
+// The spooler's calls into a printer driver's user-interface library, in
+// place of winspool's DocumentProperties and DeviceCapabilities. No print
+// system on this platform calls a driver's UI library; this host stands in
+// for the spooler's side of those calls.
+//
+// The library is the driver's configuration file (DRIVER_INFO_3W
+// pConfigFile, a full path in the driver folder), loaded by that path for
+// each call and freed after it.
+//
+// Differences from Windows: DEVMODEs are raw bytes (compstui.h). The
+// property sheets (DM_IN_PROMPT) are not hosted yet: such a call fails with
+// -1 and ERROR_NOT_SUPPORTED, never a fake success.
+#pragma once
+
+#include <string>
+
+#include "platform/driverui/compstui.h"
+#include "platform/win32/module.h"
+#include "platform/win32/types.h"
+
+struct HWND__;
+using HWND = HWND__*;
+
+// DocumentPropertiesW: mode 0 answers the size of the driver's whole
+// DEVMODE; otherwise the driver writes `output` from `input` (or the
+// printer's own) by the mode bits and the answer is the driver's (1, or
+// IDOK/IDCANCEL of a sheet). -1 with the last error when the printer's
+// driver or its library cannot be had (ERROR_INVALID_HANDLE for a bad
+// printer handle, ERROR_MOD_NOT_FOUND / ERROR_PROC_NOT_FOUND for the
+// library and its entry point).
+LONG DocumentPropertiesW(HWND parent, HANDLE printer, LPWSTR device_name, void* output,
+                         void* input, DWORD mode);
+
+// DeviceCapabilitiesW: the driver's answer for `capability` of printer
+// `device` (`port` and `devmode` are handed on unused by this host); -1
+// with the last error as above (ERROR_INVALID_PRINTER_NAME for an unknown
+// printer).
+DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, void* output,
+                          const void* devmode);
+
+namespace mfd::driverui {
+
+// The driver's UI library of an open printer, loaded by its full path;
+// empty (and the last error set) when it cannot be had.
+win32::Library LoadDriverUiLibrary(HANDLE printer);
+
+}  // namespace mfd::driverui
