@@ -99,15 +99,6 @@ TEST_F(EntryPointsTest, DocumentPropertiesHandsOutOnlyWhatTheInputSizeSays) {
   EXPECT_EQ(output[kWholeSize], kPoison);
 }
 
-TEST_F(EntryPointsTest, SheetsAreRefusedClearlyUntilHosted) {
-  FaxDevMode output;
-  SetLastError(0);
-  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinterW), &output,
-                                nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
-            -1);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-}
-
 TEST_F(EntryPointsTest, FixedAnswersOfTheOtherEntryPoints) {
   const mfd::win32::Library faxui = Faxui();
   using AdvancedFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);

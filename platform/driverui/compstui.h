@@ -20,6 +20,10 @@ inline constexpr WORD CPSFUNC_SET_RESULT = 25;
 inline constexpr LONG CPSUI_OK = 1;
 inline constexpr LONG CPSUI_CANCEL = 0;
 
+struct PROPSHEETUI_INFO;
+// A driver's sheet function (DrvDocumentPropertySheets, DrvDevicePropertySheets).
+using PFNPROPSHEETUI = LONG (*)(PROPSHEETUI_INFO* info, LPARAM param);
+
 using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE sheet, WORD function, LPARAM lparam1,
                                      LPARAM lparam2);
 
@@ -48,6 +52,15 @@ struct DOCUMENTPROPERTYHEADER {
   DWORD fMode;
 };
 inline constexpr WORD kDocumentPropertyHeaderSize = 28;
+
+// The header of the device properties (DrvDevicePropertySheets).
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+inline constexpr WORD kDevicePropertyHeaderSize = 12;
 
 // Capabilities (DeviceCapabilities).
 inline constexpr WORD DC_FIELDS = 1;

@@ -1,16 +1,18 @@
 #include "platform/driverui/driver_ui_host.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/spooler/printer_drivers.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/error.h"
+#include "platform/ui/ui_types.h"
 #include "platform/win32/text.h"
 
 namespace mfd::driverui {
 namespace {
 
-using DocumentPropertySheetsFn = LONG (*)(PROPSHEETUI_INFO*, LPARAM);
+constexpr DWORD kInPrompt = 4;  // DM_IN_PROMPT
 using DeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, void*);
 
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
@@ -53,6 +55,19 @@ class OpenedPrinter {
   HANDLE handle_ = nullptr;
 };
 
+std::string SheetCaption(LPCWSTR name, const char* suffix) {
+  return (name != nullptr ? win32::Utf16ToUtf8(name) : std::string()) + suffix;
+}
+
+std::u16string PrinterName(HANDLE printer) {
+  DWORD needed = 0;
+  if (GetPrinterW(printer, 2, nullptr, 0, &needed) || needed == 0) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
+}
+
 }  // namespace
 
 win32::Library LoadDriverUiLibrary(HANDLE printer) {
@@ -61,13 +76,10 @@ win32::Library LoadDriverUiLibrary(HANDLE printer) {
   return win32::Library(win32::Utf16ToUtf8(path));
 }
 
-}  // namespace mfd::driverui
-
-LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR device_name, void* output, void* input,
-                         DWORD mode) {
-  const mfd::win32::Library library = mfd::driverui::LoadDriverUiLibrary(printer);
-  const auto sheets = mfd::driverui::EntryPoint<mfd::driverui::DocumentPropertySheetsFn>(
-      library, "DrvDocumentPropertySheets");
+LONG DocumentProperties(PropertySheetHost* host, HANDLE printer, LPWSTR device_name,
+                        void* output, void* input, DWORD mode) {
+  const win32::Library library = LoadDriverUiLibrary(printer);
+  const auto sheets = EntryPoint<PFNPROPSHEETUI>(library, "DrvDocumentPropertySheets");
   if (sheets == nullptr) return -1;
   DOCUMENTPROPERTYHEADER header{};
   header.cbSize = kDocumentPropertyHeaderSize;
@@ -86,11 +98,33 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR device_name, void* output,
   const LONG size = sheets(nullptr, reinterpret_cast<LPARAM>(&size_query));
   if (size <= 0) return -1;
   header.cbOut = static_cast<DWORD>(size);
-  if ((mode & 4) != 0) {  // DM_IN_PROMPT
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return -1;
-  }
+  if ((mode & kInPrompt) != 0) return host->Run(sheets, reinterpret_cast<LPARAM>(&header));
   return sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+}
+
+LONG DeviceProperties(PropertySheetHost* host, HANDLE printer, LPWSTR printer_name) {
+  const win32::Library library = LoadDriverUiLibrary(printer);
+  const auto sheets = EntryPoint<PFNPROPSHEETUI>(library, "DrvDevicePropertySheets");
+  if (sheets == nullptr) return -1;
+  DEVICEPROPERTYHEADER header{};
+  header.cbSize = kDevicePropertyHeaderSize;
+  header.hPrinter = printer;
+  header.pszPrinterName = printer_name;
+  return host->Run(sheets, reinterpret_cast<LPARAM>(&header));
+}
+
+}  // namespace mfd::driverui
+
+LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR device_name, void* output, void* input,
+                         DWORD mode) {
+  mfd::driverui::PropertySheetHost host(mfd::driverui::SheetCaption(device_name, " Document Properties"));
+  return mfd::driverui::DocumentProperties(&host, printer, device_name, output, input, mode);
+}
+
+BOOL PrinterProperties(HWND, HANDLE printer) {
+  std::u16string name = mfd::driverui::PrinterName(printer);
+  mfd::driverui::PropertySheetHost host(mfd::driverui::SheetCaption(name.c_str(), " Properties"));
+  return mfd::driverui::DeviceProperties(&host, printer, name.data()) == IDOK;
 }
 
 DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, void* output,

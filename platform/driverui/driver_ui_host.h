@@ -7,19 +7,21 @@
 // pConfigFile, a full path in the driver folder), loaded by that path for
 // each call and freed after it.
 //
-// Differences from Windows: DEVMODEs are raw bytes (compstui.h). The
-// property sheets (DM_IN_PROMPT) are not hosted yet: such a call fails with
-// -1 and ERROR_NOT_SUPPORTED, never a fake success.
+// The property sheets (DM_IN_PROMPT, PrinterProperties) run modally on the
+// calling thread through PropertySheetHost (property_sheet_host.h).
+//
+// Differences from Windows: DEVMODEs are raw bytes (compstui.h); the parent
+// window is not used (the sheet is top-level).
 #pragma once
 
 #include <string>
 
 #include "platform/driverui/compstui.h"
+#include "platform/driverui/property_sheet_host.h"
+#include "platform/ui/ui_types.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
-struct HWND__;
-using HWND = HWND__*;
 
 // DocumentPropertiesW: mode 0 answers the size of the driver's whole
 // DEVMODE; otherwise the driver writes `output` from `input` (or the
@@ -30,6 +32,10 @@ using HWND = HWND__*;
 // library and its entry point).
 LONG DocumentPropertiesW(HWND parent, HANDLE printer, LPWSTR device_name, void* output,
                          void* input, DWORD mode);
+
+// PrinterProperties: the driver's device sheet; TRUE when it was shown and
+// closed with OK, else FALSE (the last error set when it could not be shown).
+BOOL PrinterProperties(HWND parent, HANDLE printer);
 
 // DeviceCapabilitiesW: the driver's answer for `capability` of printer
 // `device` (`port` and `devmode` are handed on unused by this host); -1
@@ -43,5 +49,11 @@ namespace mfd::driverui {
 // The driver's UI library of an open printer, loaded by its full path;
 // empty (and the last error set) when it cannot be had.
 win32::Library LoadDriverUiLibrary(HANDLE printer);
+
+// DocumentPropertiesW and PrinterProperties with the caller's host, which
+// keeps what the driver asked of it.
+LONG DocumentProperties(PropertySheetHost* host, HANDLE printer, LPWSTR device_name,
+                        void* output, void* input, DWORD mode);
+LONG DeviceProperties(PropertySheetHost* host, HANDLE printer, LPWSTR printer_name);
 
 }  // namespace mfd::driverui
