@@ -19,6 +19,11 @@ inline constexpr WORD kInfoHeaderFlagCleared = 0x0002;
 // info's reason (the sheet itself opens on PROPSHEETUI_REASON_INIT).
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param);
 
+// DrvDevicePropertySheets: the device sheet (About alone) over a DEVMODE of
+// its own, read from the printer; 0 without `info` or when no context can
+// be made.
+LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM param);
+
 // DrvDocumentProperties: the header for the call without `info`; its
 // output size is the input's dmSize with DM_IN_BUFFER and an input, else
 // the 220 bytes of the standard part.

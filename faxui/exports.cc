@@ -55,6 +55,11 @@ MFD_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param) 
                     [&] { return mfd::faxui::DocumentPropertySheets(info, param); });
 }
 
+MFD_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM param) {
+  return mfd::Guard("DrvDevicePropertySheets", LONG{0},
+                    [&] { return mfd::faxui::DevicePropertySheets(info, param); });
+}
+
 MFD_EXPORT LONG DrvDocumentProperties(HWND, HANDLE printer, LPWSTR device_name,
                                       mfd::faxui::DEVMODEW* output, mfd::faxui::DEVMODEW* input,
                                       DWORD mode) {
