@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "faxui/wide_drop_combo.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/resource.h"
@@ -57,7 +58,9 @@ void FillComboFromTable(HWND dialog, HMODULE resources, int combo_id, ValueTable
       continue;
     }
     const std::string text = win32::LoadStringText(resources, row.stringId).value_or("");
-    row.comboIndex = combo->InsertString(-1, text);
+    // A widening combo measures what it is given.
+    auto* wide = dynamic_cast<CWideDropCombo*>(combo);
+    row.comboIndex = wide != nullptr ? wide->InsertString(-1, text) : combo->InsertString(-1, text);
   }
 }
 
