@@ -80,8 +80,11 @@ void ApplySendPage(FAXUICONTEXT* context, HWND page) {
   CommitPageSettings(context, kSendSlot);
 }
 
+// The sheet sends PSN_APPLY to every page it made; a page without changes
+// has nothing to apply, so OK on a sheet whose pages were only looked at
+// still commits once (through the Send page).
 void ApplyCoverOrSenderPage(FAXUICONTEXT* context, int slot, HWND page) {
-  CommitPageSettings(context, slot);
+  if (context->applyPending[static_cast<std::size_t>(slot)] != 0) CommitPageSettings(context, slot);
   NotifySheetUnchanged(SheetOf(page), page);
 }
 

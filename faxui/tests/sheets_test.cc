@@ -131,14 +131,17 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
     const char* why;
     bool change_send;
     bool change_cover;
+    bool visit_all;
     int button;
     std::vector<int> result_slots;  // pages whose handle SET_RESULT named
   };
   const Case cases[] = {
-      {"the Send page alone commits at once", false, false, IDOK, {0}},
-      {"two pending pages: the second commits", true, true, IDOK, {1}},
-      {"Send applies first while Cover is pending", false, true, IDOK, {1}},
-      {"cancel commits nothing", true, true, IDCANCEL, {}},
+      {"the Send page alone commits at once", false, false, false, IDOK, {0}},
+      {"two pending pages: the second commits", true, true, false, IDOK, {1}},
+      {"Send applies first while Cover is pending", false, true, false, IDOK, {1}},
+      {"pages only looked at: one commit", false, false, true, IDOK, {0}},
+      {"a change, then every page looked at", false, true, true, IDOK, {1}},
+      {"cancel commits nothing", true, true, true, IDCANCEL, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -149,6 +152,9 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
       if (c.change_cover) {
         ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
         ASSERT_OK(automation::SetText(sheet, res::kCoverTextEdit, "Hello"));
+      }
+      if (c.visit_all) {
+        for (int page : {1, 2, 3, 0}) ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
       }
       Press(sheet, c.button);
     });
