@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "faxui/installed_fonts.h"
 #include "faxui/wide_drop_combo.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/win32/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
 #include "tests/support/ui_test_support.h"
@@ -152,6 +156,35 @@ TEST(WideDropCombo, ItemsAddedAreNeverCountedDown) {
   EXPECT_EQ(combo.items_added(), 6);
   combo.ShowDropDown(TRUE);
   EXPECT_EQ(combo.GetDroppedWidth(), combo.widest_item() + 3 + 17);
+}
+
+int CountFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
+  if ((type & TRUETYPE_FONTTYPE) != 0) {
+    reinterpret_cast<std::vector<std::u16string>*>(data)->push_back(
+        mfd::win32::Utf8ToUtf16(font->lfFaceName));
+  }
+  return 1;
+}
+
+TEST(InstalledFonts, EachTrueTypeFaceOnceWithItsKind) {
+  HDC dc = GetDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  std::vector<std::u16string> listed;
+  EnumFontFamilies(dc, nullptr, CountFace, reinterpret_cast<LPARAM>(&listed));
+  const auto table = EnumInstalledFontTable(dc);
+  ReleaseDC(nullptr, dc);
+  ASSERT_NE(table, nullptr);
+  ASSERT_FALSE(listed.empty()) << "the test fonts are installed";
+  std::vector<std::u16string> unique;
+  for (const std::u16string& face : listed) {
+    if (std::find(unique.begin(), unique.end(), face) == unique.end()) unique.push_back(face);
+  }
+  EXPECT_EQ(table->names, unique) << "in enumeration order, no face twice";
+  EXPECT_EQ(table->count, unique.size());
+  ASSERT_EQ(table->kinds.size(), unique.size());
+  ASSERT_EQ(table->charsets.size(), unique.size());
+  for (DWORD kind : table->kinds) EXPECT_EQ(kind, kTrueTypeFace);
+  EXPECT_EQ(EnumInstalledFontTable(nullptr), nullptr);
 }
 
 }  // namespace value_tables_test
