@@ -77,8 +77,9 @@ MFD_EXPORT BOOL DevQueryPrintEx(void*) { return TRUE; }
 
 MFD_EXPORT BOOL DrvUpgradePrinter(DWORD, BYTE*) { return TRUE; }
 
+// The DEVMODE is not used; it travels untyped, as the host hands it on.
 MFD_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR, WORD capability, void* output,
-                                       mfd::faxui::DEVMODEW*) {
+                                       void*) {
   return mfd::Guard("DrvDeviceCapabilities", DWORD{0}, [&] {
     return mfd::faxui::ComputeCapabilities(capability, printer, output);
   });

@@ -69,7 +69,9 @@ TEST_F(EntryPointsTest, DocumentPropertiesHandsOutOnlyWhatTheInputSizeSays) {
   ASSERT_NE(properties, nullptr);
   FaxDevMode printer_devmode;
   GetPrinterDevMode(printer_, &printer_devmode.dm, &printer_devmode.priv);
-  DEVMODEW input = printer_devmode.dm;
+  // A whole DEVMODE whose standard part says 220 bytes.
+  FaxDevMode whole_input = printer_devmode;
+  DEVMODEW& input = whole_input.dm;
   input.dmCopies = 3;
   ASSERT_EQ(input.dmSize, kStandardSize);
 
