@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "faxui/tests/fax_printer.h"
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/help.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/text.h"
 #include "tests/support/recording_opener.h"
@@ -170,6 +172,34 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
     EXPECT_EQ(fs::exists(FaxFolder() / "docsticky.bin"), !expected.empty());
     EXPECT_FALSE(fs::exists(FaxFolder() / kSenderInfoFile));
   }
+}
+
+// Help of the page shown opens its context of the driver's help file; the
+// pages that were made close the help as they go.
+TEST_F(SheetsTest, PagesAskForTheirHelpContexts) {
+  fax_printer::WriteFile(drivers_ / "KVfx.chm", {'h'});
+  ClearRecordedHelpCalls();
+  PropertySheetHost host(kCaption);
+  OpenDocumentSheet(&host, [](HWND sheet) {
+    for (int page : {1, 3}) ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
+    ASSERT_OK(automation::OnWindowThread(sheet, [](CWnd& wnd) {
+      auto& properties = dynamic_cast<CPropertySheet&>(wnd);
+      NMHDR help{wnd.m_hWnd, 0, PSN_FIRST - 5};  // PSN_HELP
+      properties.GetActivePage()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+    }));
+    Press(sheet, IDCANCEL);
+  });
+  const std::string help = (drivers_ / "KVfx.chm").string();
+  std::vector<std::pair<UINT, DWORD_PTR>> calls;
+  for (const HelpCall& call : RecordedHelpCalls()) {
+    EXPECT_EQ(call.file, help);
+    calls.emplace_back(call.command, call.data);
+  }
+  std::sort(calls.begin(), calls.end());  // pages close in the framework's order
+  const std::vector<std::pair<UINT, DWORD_PTR>> expected = {
+      {HH_HELP_CONTEXT, 0x4000},
+      {HH_CLOSE_ALL, 0x1000}, {HH_CLOSE_ALL, 0x2000}, {HH_CLOSE_ALL, 0x4000}};
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace sheets_test
