@@ -10,6 +10,7 @@
 
 #include "faxui/capabilities.h"
 #include "faxui/devmode.h"
+#include "faxui/tests/description_builder.h"
 #include "faxui/tests/fax_printer.h"
 #include "platform/driverui/compstui.h"
 #include "platform/driverui/driver_ui_host.h"
@@ -260,6 +261,26 @@ TEST_F(EntryPointsTest, PrinterMemoryInKilobytes) {
     SetMemory(c.type, c.data);
     EXPECT_EQ(Capability(DC_PRINTERMEM, nullptr), c.kilobytes);
   }
+}
+
+// The printer installed through the host's event: the memory it stores is
+// what DC_PRINTERMEM then answers.
+TEST_F(EntryPointsTest, InstallationEventThroughTheHost) {
+  SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"});
+  fax_printer::WriteFile(drivers_ / "FX.XPI", description_builder::Build({.n = 2, .fonts = {}}));
+  fax_printer::WriteFile(drivers_ / "FX.PDF", std::vector<std::uint8_t>(500, 0x11));
+  ASSERT_TRUE(SendPrinterEvent(kPrinterW, 3, 0));  // PRINTER_EVENT_INITIALIZE
+  DWORD type = 0;
+  DWORD megabytes = 0;
+  DWORD needed = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, u"Memory", &type, reinterpret_cast<BYTE*>(&megabytes),
+                            sizeof(megabytes), &needed),
+            ERROR_SUCCESS);
+  EXPECT_EQ(megabytes, 128u);
+  EXPECT_EQ(Capability(DC_PRINTERMEM, nullptr), 131072u);
+  SetLastError(0);
+  EXPECT_FALSE(SendPrinterEvent(u"No Such Fax", 3, 0));
+  EXPECT_NE(GetLastError(), 0u);
 }
 
 TEST_F(EntryPointsTest, HostFailsClearlyForAnUnknownPrinterOrLibrary) {

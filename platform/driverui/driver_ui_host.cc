@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kInPrompt = 4;  // DM_IN_PROMPT
 using DeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, void*);
+using PrinterEventFn = BOOL (*)(LPCWSTR, INT, DWORD, LPARAM);
 
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
 
@@ -137,4 +138,18 @@ DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, void* output
   if (capabilities == nullptr) return mfd::driverui::kFailed;
   return capabilities(printer.get(), const_cast<LPWSTR>(device), capability, output,
                       const_cast<void*>(devmode));
+}
+
+BOOL SendPrinterEvent(LPCWSTR printer_name, int event, DWORD flags) {
+  mfd::win32::Library library;
+  {
+    // The library stays loaded for the call; the printer need not stay open.
+    const mfd::driverui::OpenedPrinter printer(printer_name);
+    if (printer.get() == nullptr) return FALSE;
+    library = mfd::driverui::LoadDriverUiLibrary(printer.get());
+  }
+  const auto printer_event =
+      mfd::driverui::EntryPoint<mfd::driverui::PrinterEventFn>(library, "DrvPrinterEvent");
+  if (printer_event == nullptr) return FALSE;
+  return printer_event(printer_name, event, flags, 0);
 }

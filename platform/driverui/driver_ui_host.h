@@ -44,6 +44,13 @@ BOOL PrinterProperties(HWND parent, HANDLE printer);
 DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, void* output,
                           const void* devmode);
 
+// The spooler's printer events (PRINTER_EVENT_INITIALIZE when a printer is
+// installed, PRINTER_EVENT_ADD_CONNECTION / _DELETE_CONNECTION for a
+// connection): the driver's DrvPrinterEvent for printer `printer_name`.
+// FALSE with the last error set when the printer, its library or the entry
+// point cannot be had; else the driver's answer.
+BOOL SendPrinterEvent(LPCWSTR printer_name, int event, DWORD flags);
+
 namespace mfd::driverui {
 
 // The driver's UI library of an open printer, loaded by its full path;
