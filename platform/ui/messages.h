@@ -59,6 +59,10 @@ inline constexpr UINT WM_CTLCOLOR = 0x0019;
 inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 inline constexpr UINT CTLCOLOR_STATIC = 6;
+// A combo box about to show its drop-down list sends itself WM_CTLCOLOR
+// (wParam 0: the list is drawn by the backend, lParam CTLCOLOR_LISTBOX),
+// so that a combo class can size the list first (combo_box.h).
+inline constexpr UINT CTLCOLOR_LISTBOX = 1;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;

@@ -49,7 +49,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
 
 std::string CPropertyPage::TabText() const {
   if (!title_.empty()) return title_;
-  const DialogResource* res = FindDialogResource(template_id());
+  const DialogResource* res = ResolveTemplate();
   return res != nullptr && res->caption != nullptr ? res->caption : "";
 }
 
@@ -150,7 +150,7 @@ bool CPropertySheet::ShowPage(int index) {
     if (!current->OnKillActive()) return false;
   }
   if (next->m_hWnd == nullptr) {
-    const DialogResource* res = FindDialogResource(next->template_id());
+    const DialogResource* res = next->ResolveTemplate();
     if (res == nullptr) return false;
     DialogResource child = *res;
     child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE)) | WS_CHILD;
@@ -171,6 +171,18 @@ bool CPropertySheet::ShowPage(int index) {
   // Focus left on the page now hidden goes to the new page.
   if (IsWindowVisible()) mfd::ui::internal::RestoreFocus(*this, nullptr, next);
   return true;
+}
+
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == PSM_CHANGED || message == PSM_UNCHANGED) {
+    for (CPropertyPage* page : pages_) {
+      if (page->m_hWnd != nullptr && reinterpret_cast<WPARAM>(page->m_hWnd) == wparam) {
+        page->SetModified(message == PSM_CHANGED);
+      }
+    }
+    return 0;
+  }
+  return CDialog::WindowProc(message, wparam, lparam);
 }
 
 BOOL CPropertySheet::SetActivePage(int index) { return ShowPage(index) ? TRUE : FALSE; }

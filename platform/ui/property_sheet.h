@@ -28,6 +28,11 @@
 // page, Ctrl+Shift+Tab and Ctrl+Page Up to the previous one, round the ends,
 // as a click on that tab does (the page shown may refuse to be left).
 //
+// A page tells the sheet of its changes with PSM_CHANGED and PSM_UNCHANGED
+// (wParam the page's window): its SetModified(TRUE) or SetModified(FALSE).
+// A page's template comes from its dialog's resource module (CDialog::
+// SetResourceModule) when one is set.
+//
 // Sheet flags (SetSheetFlags, before DoModal): PSH_NOAPPLYNOW leaves the
 // Apply button out, PSH_HASHELP shows the Help button (IDHELP), which sends
 // the sheet WM_COMMAND IDHELP.
@@ -52,6 +57,8 @@ inline constexpr DWORD PSWIZB_FINISH = 0x4;
 inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x8;
 inline constexpr DWORD PSH_NOAPPLYNOW = 0x00000080;
 inline constexpr DWORD PSH_HASHELP = 0x00000200;
+inline constexpr UINT PSM_CHANGED = WM_USER + 104;
+inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 
 // Notifications a sheet sends its pages (WM_NOTIFY, idFrom 0, hwndFrom the
 // sheet) and their answers.
@@ -124,6 +131,7 @@ class CPropertySheet : public CDialog {
 
   INT_PTR DoModal() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  protected:
   BOOL OnInitDialog() override;

@@ -173,6 +173,7 @@ void CComboBox::LimitText(int max_chars) {
 void CComboBox::ShowDropDown(BOOL show) {
   auto* s = StateAs<ComboState>();
   if (s == nullptr || s->dropped == (show != FALSE)) return;
+  if (show) SendMessage(WM_CTLCOLOR, 0, CTLCOLOR_LISTBOX);
   s->dropped = show != FALSE;
   NotifyParent(show ? CBN_DROPDOWN : CBN_CLOSEUP);
 }

@@ -56,6 +56,8 @@ class CComboBox : public CWnd {
   int FindStringExact(int start, std::string_view text) const;
   int SelectString(int start, std::string_view prefix);
   void LimitText(int max_chars);
+  // Showing the list first sends the combo WM_CTLCOLOR with
+  // CTLCOLOR_LISTBOX (messages.h).
   void ShowDropDown(BOOL show = TRUE);
   BOOL GetDroppedState() const;
   // The least width of the drop-down list in pixels; it is never narrower
