@@ -1,0 +1,130 @@
+// CSHLIBSharedLibrary, the modal browser of a device's document boxes
+// (template 4000, menu 4085, tool bar 4058, accelerators 4351): a tree of
+// the device, its boxes, folders and documents (4004), a list of what the
+// tree item holds (4005), the two-row settings list (4046), the transfer,
+// delete and close buttons, a tool bar and two status bars, the hidden one
+// carrying the progress control.
+//
+// It runs in one of two modes fixed when it is built, stand-alone (0) or
+// TWAIN (1), kept class-wide: one browser exists per process. DoModal
+// answers 0 when the user closed it, IDCANCEL when its set-up failed, and
+// in TWAIN mode the transfer question's answer.
+//
+// Errors of device traffic are reported in one pattern (ReportError). All
+// handlers run on the dialog's thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "boxclient/custom_status_bar.h"
+#include "boxclient/shlib_exception.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+
+class CSHLIBCleanup;
+
+// View styles of list 4005.
+inline constexpr int kViewThumbnails = 0;
+inline constexpr int kViewDetails = 1;
+inline constexpr int kViewList = 2;
+
+// The help contexts of the browser and of the automatic-download settings.
+inline constexpr DWORD kBrowserHelpContext = 0x3000;
+inline constexpr DWORD kAutoDownloadHelpContext = 0x5000;
+
+class CSHLIBSharedLibrary : public CDialog {
+ public:
+  // `mode`: 0 stand-alone, 1 TWAIN.
+  CSHLIBSharedLibrary(int mode, CWnd* parent);
+  // Stops the temporary-folder keeper's sweep, removes the browser's
+  // temporary folder (or records it for a later sweep) and deletes the
+  // keeper.
+  ~CSHLIBSharedLibrary() override;
+  CSHLIBSharedLibrary(const CSHLIBSharedLibrary&) = delete;
+  CSHLIBSharedLibrary& operator=(const CSHLIBSharedLibrary&) = delete;
+
+  // The mode of the browser built last.
+  static int mode() { return s_mode; }
+
+  // The close operation (File Close, button 4020, WM_CLOSE): closes the
+  // connection, whatever it answers, and ends the dialog with 0.
+  virtual void CloseBrowser();
+
+  // Refills list 4046: "Shrink To Half" and, in stand-alone mode, the
+  // automatic download, each with "On" or "Off".
+  void ShowAutoDownloadSettings();
+  // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
+  void SetStatusMessage(UINT bitmap_id);
+  // Reports a failed operation: "%s\n%s\n" of text `operation_text` and the
+  // error's text, with text 356 appended for a fatal error other than
+  // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
+  // error and 276 for a non-fatal one.
+  void ReportError(UINT operation_text, CSHLIBException* error);
+  // The message ReportError shows for `error` (its status icon set).
+  std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
+
+  HMODULE language() const { return m_hLangModule; }
+  CTreeCtrl& tree() { return m_wndTree; }
+  CListCtrl& content_list() { return m_wndList; }
+  CListCtrl& settings_list() { return m_wndSettingsList; }
+  CCustomStatusBar& status_bar() { return m_wndStatusBar; }
+  CCustomStatusBar& progress_bar() { return m_wndProgressBar; }
+  CToolBar& tool_bar() { return m_wndToolBar; }
+  UINT status_bitmap_id() const { return status_bitmap_id_; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void PostNcDestroy() override;
+  BOOL OnInitDialog() override;
+  // Enter reaches the hidden default button; Escape never closes the
+  // browser here.
+  void OnOK() override {}
+  void OnCancel() override {}
+  const MessageMap* GetMessageMap() const override;
+
+  // Shows "Loading QXLang.dll is failed" and answers false when the
+  // language library is missing.
+  bool HasLanguage() const;
+  std::string Text(UINT id) const;
+
+ private:
+  bool CreateBars();
+  void SetFixedTexts();
+  void OnClose();
+  void OnFileClose();
+  void OnCloseButton();
+  void OnHelp();
+  void OnAbout();
+  void OnDestroy();
+  LRESULT OnInstanceProbe(WPARAM wparam, LPARAM lparam);
+  void FreeImageLists();
+
+  static int s_mode;
+
+  int m_nViewStyle = kViewThumbnails;
+  int m_nThumbnailSize = 1;
+  int m_nSavedThumbnailSize = 1;
+  HMODULE m_hLangModule = nullptr;
+  std::string m_strFolderBitmapPath;  // the current folder + "/folder.bmp"
+  CListCtrl m_wndList;
+  CListCtrl m_wndSettingsList;
+  CButton m_wndTransferButton;
+  CButton m_wndDeleteButton;
+  CTreeCtrl m_wndTree;
+  CToolBar m_wndToolBar;
+  CCustomStatusBar m_wndProgressBar;
+  CCustomStatusBar m_wndStatusBar;
+  std::unique_ptr<CBitmap> m_pStatusBitmap;
+  UINT status_bitmap_id_ = 0;
+  std::unique_ptr<CMenu> menu_;
+  HACCEL m_hAccel = nullptr;
+  CSHLIBCleanup* m_pCleanup = nullptr;
+};
