@@ -85,6 +85,9 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdAbout, &Self::OnAbout)
           .OnCommand(kIdCloseButton, &Self::OnCloseButton)
           .OnMessage(WM_DESTROY, &Self::OnDestroy)
+          .OnMessage(WM_SIZE, &Self::OnSize)
+          .OnCommand(kCmdListView, &Self::OnViewList)
+          .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
           .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe);
   return &map;
 }
@@ -116,6 +119,7 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   }
   SetMenu(menu_.get());
   SetFixedTexts();
+  InsertListColumns();
   ShowAutoDownloadSettings();
   m_pCleanup = GetCleanup();
   if (m_pCleanup == nullptr) {
@@ -280,6 +284,12 @@ LRESULT CSHLIBSharedLibrary::OnInstanceProbe(WPARAM wparam, LPARAM lparam) {
 }
 
 void CSHLIBSharedLibrary::FreeImageLists() {
+  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
+  m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+  m_wndList.SetImageList(nullptr, LVSIL_SMALL);
+  tree_images_.reset();
+  list_images_.reset();
+  small_images_.reset();
   m_pStatusBitmap.reset();
   status_bitmap_id_ = 0;
 }

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/item_data.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -70,6 +72,36 @@ class CSHLIBSharedLibrary : public CDialog {
   // The message ReportError shows for `error` (its status icon set).
   std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
 
+  // --- Views (browser_views.cc).
+  // Reads the device's box list from the back end: 1, or 0 with `error`
+  // filled and no box list.
+  int LoadBoxList(CSHLIBException* error);
+  int box_count() const { return m_nBoxCount; }
+  // The tree's image list and the device root (item data: the root),
+  // selected; NULL when a step failed.
+  HTREEITEM CreateTreeImageList();
+  // Sets the columns of list 4005 for the level of the tree's selected
+  // item: 0 without a selected item, a device context, or a record's
+  // collection entry; 1 otherwise.
+  int SetupListColumns();
+  // Shows the device's boxes (level 0): "%s%d %s" of a 00/0/no prefix, the
+  // number and the name (a box numbered 0 by its name alone), the
+  // protection, the kind and the box's time.
+  void FillBoxList();
+  // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
+  std::string GetAttributeText(int code) const;
+  // The date, a space and the time in the system locale; empty when the
+  // date cannot be formatted.
+  static std::string FormatSystemTime(const SYSTEMTIME& time);
+  // In the details style widens `column` to the text's extent in `dc`.
+  void FitColumnToText(const std::string& text, int column, HDC dc);
+  // Places the bars, views and buttons in a client area of `width` x
+  // `height` pixels.
+  void LayoutControls(int width, int height);
+  // The item data of the tree's selected item (0 when none).
+  ItemData SelectedTreeData() const;
+  int view_style() const { return m_nViewStyle; }
+
   HMODULE language() const { return m_hLangModule; }
   CTreeCtrl& tree() { return m_wndTree; }
   CListCtrl& content_list() { return m_wndList; }
@@ -106,6 +138,15 @@ class CSHLIBSharedLibrary : public CDialog {
   void OnDestroy();
   LRESULT OnInstanceProbe(WPARAM wparam, LPARAM lparam);
   void FreeImageLists();
+  CImageList* CreateListImageList(bool with_small);
+  int ListImageSide() const;
+  void InsertListColumns();
+  void InsertBoxRow(int index, HDC dc);
+  LRESULT OnSize(WPARAM type, LPARAM size);
+  void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
+  void OnViewList();
+  int SmallImageOf(ItemData data) const;
+  static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
 
   static int s_mode;
 
@@ -127,4 +168,10 @@ class CSHLIBSharedLibrary : public CDialog {
   std::unique_ptr<CMenu> menu_;
   HACCEL m_hAccel = nullptr;
   CSHLIBCleanup* m_pCleanup = nullptr;
+  BoxBlock<BOX_RECORD> m_hBoxList;
+  BOX_RECORD* box_array_ = nullptr;
+  int m_nBoxCount = 0;
+  std::unique_ptr<CImageList> tree_images_;
+  std::unique_ptr<CImageList> list_images_;
+  std::unique_ptr<CImageList> small_images_;
 };

@@ -225,6 +225,22 @@ std::vector<std::uint32_t> StatusIcon(std::uint32_t colour) {
   return pixels;
 }
 
+// `count` images of side x side side by side, each a framed square of its
+// own grey on the transparent magenta.
+std::vector<std::uint32_t> Icons(int side, int count) {
+  const int width = side * count;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * side), kMagenta);
+  for (int image = 0; image < count; ++image) {
+    const auto grey = static_cast<std::uint32_t>(0x30 + 0x20 * image);
+    for (int y = side / 8; y < side - side / 8; ++y) {
+      for (int x = side / 8; x < side - side / 8; ++x) {
+        pixels[static_cast<std::size_t>(y * width + image * side + x)] = grey * 0x010101;
+      }
+    }
+  }
+  return pixels;
+}
+
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 96;
 constexpr int kBannerWidth = 240;
@@ -238,6 +254,10 @@ struct Pictures {
   std::vector<std::uint32_t> tool_bar = ToolBarImages();
   std::vector<std::uint32_t> connected = StatusIcon(0x0000A000);
   std::vector<std::uint32_t> failed = StatusIcon(0x00C00000);
+  std::vector<std::uint32_t> box_icons = Icons(kBoxIconSide, 2);
+  std::vector<std::uint32_t> box_small = Icons(kButtonSide, 2);
+  std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
+  std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
 };
 
 const Pictures& ThePictures() {
@@ -245,14 +265,18 @@ const Pictures& ThePictures() {
   return pictures;
 }
 
-const std::array<BitmapResource, 6>& Bitmaps() {
-  static const std::array<BitmapResource, 6> bitmaps{{
+const std::array<BitmapResource, 10>& Bitmaps() {
+  static const std::array<BitmapResource, 10> bitmaps{{
       {kAboutBannerBitmap, kBannerWidth, kBannerHeight, ThePictures().banner.data()},
       {kAboutStandAloneBitmap, kPictureWidth, kPictureHeight, ThePictures().stand_alone.data()},
       {kAboutTwainBitmap, kPictureWidth, kPictureHeight, ThePictures().twain.data()},
       {kBrowserToolBar, kButtonSide * kToolBarImages, kButtonSide, ThePictures().tool_bar.data()},
       {kStatusConnectedBitmap, kButtonSide, kButtonSide, ThePictures().connected.data()},
       {kStatusErrorBitmap, kButtonSide, kButtonSide, ThePictures().failed.data()},
+      {kBoxIconsBitmap, 2 * kBoxIconSide, kBoxIconSide, ThePictures().box_icons.data()},
+      {kBoxSmallBitmap, 2 * kButtonSide, kButtonSide, ThePictures().box_small.data()},
+      {kDeviceTreeBitmap, kButtonSide, kButtonSide, ThePictures().device_tree.data()},
+      {kItemSmallBitmap, 7 * kButtonSide, kButtonSide, ThePictures().item_small.data()},
   }};
   return bitmaps;
 }

@@ -22,6 +22,14 @@ inline constexpr UINT kBrowserAccelerators = 4351;
 // The browser's status icons.
 inline constexpr UINT kStatusConnectedBitmap = 276;
 inline constexpr UINT kStatusErrorBitmap = 277;
+// The views' images, magenta transparent: the box icons of the box list
+// (two of 128 pixels), the box list's small images (two), the device root
+// of the tree (one) and the other levels' small images (seven).
+inline constexpr UINT kBoxIconsBitmap = 4250;
+inline constexpr UINT kBoxSmallBitmap = 4255;
+inline constexpr UINT kDeviceTreeBitmap = 4261;
+inline constexpr UINT kItemSmallBitmap = 4291;
+inline constexpr int kBoxIconSide = 128;
 
 // About box controls.
 inline constexpr int kIdAboutPictureArea = 4117;  // group box of the main bitmap

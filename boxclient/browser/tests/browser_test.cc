@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
@@ -28,58 +29,11 @@
 
 namespace browser_test {
 
+using browser_fixture::RunBrowser;
+using browser_fixture::TestBrowser;
+using browser_fixture::Text;
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
-
-std::string Text(UINT id) {
-  mfd::win32::Library language("QXLang.dll");
-  return mfd::win32::LoadStringText(language.get(), id).value_or("");
-}
-
-struct Tables {
-  Tables() {
-    RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
-    RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), AnimationTable(), {}});
-  }
-};
-const Tables kTables;
-
-// The browser with one more message: a job run on the browser's thread.
-class TestBrowser : public CSHLIBSharedLibrary {
- public:
-  using Job = std::function<void(TestBrowser&)>;
-  explicit TestBrowser(int mode) : CSHLIBSharedLibrary(mode, nullptr) {}
-
-  // Runs `job` on the thread of the browser whose window is `window`.
-  static void Run(HWND window, const Job& job) {
-    ::SendMessage(window, kRunJob, 0, reinterpret_cast<LPARAM>(&job));
-  }
-
- protected:
-  const MessageMap* GetMessageMap() const override {
-    static const MessageMap map = MessageMapBuilder<TestBrowser>(CSHLIBSharedLibrary::GetMessageMap())
-                                      .OnMessage(kRunJob, &TestBrowser::OnRunJob);
-    return &map;
-  }
-
- private:
-  static constexpr UINT kRunJob = WM_APP + 1;
-  LRESULT OnRunJob(WPARAM, LPARAM job) {
-    (*reinterpret_cast<const Job*>(job))(*this);
-    return 0;
-  }
-};
-
-// Runs a browser of `mode` with `driver` on the test thread; answers its
-// modal result.
-INT_PTR RunBrowser(int mode, const std::function<void(HWND)>& driver) {
-  TestBrowser browser(mode);
-  return mfd::ui::test::RunUi<INT_PTR>([&] { return browser.DoModal(); }, [&] {
-    auto window = automation::WaitForDialog(kBrowserTemplate);
-    ASSERT_OK(window);
-    driver(*window);
-  });
-}
 
 // Each mode's title, buttons, settings rows, tool bar and menu, and the
 // browser's temporary folder made while it runs and gone after.
