@@ -27,6 +27,7 @@ struct SHLIBBrowserState {
   bool list_selection_active = false;  // ListSelectionActive
   bool auto_download_active = false;   // AutoDownloadActive
   int transfer_answer = 0;             // TransferAnswer
+  bool large_list_fallback = false;    // LargeListFallback
   // The current device, the device discovery's choice, the remembered
   // view, ShrinkToHalf and the thumbnail size (device_list.h).
   DeviceListTexts device;

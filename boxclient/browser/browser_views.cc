@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
@@ -15,7 +16,8 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/text_metrics.h"
 
-using namespace mfd::boxlib;  // NOLINT: the browser's ids
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
 
 namespace {
 
@@ -23,7 +25,6 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kSmallSide = 16;
 constexpr int kColumnCount = 7;
-constexpr int kFolderSmallImage = 6;
 constexpr int kNameColumnWidth = 120;
 constexpr char kNoValue[] = "------";
 constexpr UINT kProtectedText = 285;

@@ -8,6 +8,7 @@
 #include "boxclient/about_box.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_texts.h"
 #include "boxclient/cleanup/shlib_cleanup.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
@@ -21,7 +22,8 @@
 #include "platform/ui/message_map.h"
 #include "platform/win32/module.h"
 
-using namespace mfd::boxlib;  // NOLINT: the browser's ids
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
 
 namespace {
 
@@ -31,23 +33,15 @@ constexpr UINT kSaveText = 18;
 constexpr UINT kTransferText = 37;
 constexpr UINT kDeleteText = 19;
 constexpr UINT kCloseText = 100;
-constexpr UINT kReadyText = 120;
 constexpr UINT kShrinkToHalfText = 141;
 constexpr UINT kAutoDownloadText = 258;
 constexpr UINT kSeparatorText = 408;
 constexpr UINT kOnText = 142;
 constexpr UINT kOffText = 143;
 constexpr UINT kOutOfMemoryText = 39;
-constexpr UINT kErrorCaption = 355;
-constexpr UINT kCheckDeviceText = 356;
 constexpr UINT kNoTempFolderText = 371;
 constexpr UINT kHelpFileText = 348;
 constexpr UINT kTwainEscapeText = 478;
-
-// Codes whose message goes without the advice to check the device.
-bool WithoutAdvice(DWORD code) {
-  return code == 1460 || code == 4351 || code == 12008 || code == 12012;
-}
 
 constexpr int kToolBarHeight = 26;
 constexpr int kStatusBarHeight = 20;
@@ -68,6 +62,7 @@ CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
 }
 
 CSHLIBSharedLibrary::~CSHLIBSharedLibrary() {
+  StopLoader();
   if (m_pCleanup != nullptr) {
     m_pCleanup->StopSweep();
     m_pCleanup->RemoveTempFolder();
@@ -88,7 +83,10 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnMessage(WM_SIZE, &Self::OnSize)
           .OnCommand(kCmdListView, &Self::OnViewList)
           .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
-          .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe);
+          .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe)
+          .OnMessage(WM_SHLIB_VIEW_NOTIFY, &Self::OnViewNotify)
+          .OnMessage(WM_SHLIB_STATUS_NOTIFY, &Self::OnStatusNotify)
+          .OnMessage(kMsgInsertLoadedRow, &Self::OnInsertLoadedRow);
   return &map;
 }
 
@@ -180,6 +178,11 @@ void CSHLIBSharedLibrary::SetFixedTexts() {
 }
 
 BOOL CSHLIBSharedLibrary::PreTranslateMessage(MSG* msg) {
+  // While a load runs nothing reaches the browser; Escape stops the load.
+  if (m_bLoading.load()) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) CancelLoad();
+    return TRUE;
+  }
   if (m_hAccel != nullptr) TranslateAccelerator(m_hWnd, m_hAccel, msg);
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     if (s_mode != 1) return TRUE;
@@ -294,4 +297,18 @@ void CSHLIBSharedLibrary::FreeImageLists() {
   status_bitmap_id_ = 0;
 }
 
-void CSHLIBSharedLibrary::OnDestroy() { FreeImageLists(); }
+// The loader stops first: it reads the row array and the cache that go
+// after it.
+void CSHLIBSharedLibrary::OnDestroy() {
+  CWaitCursor wait;
+  StopLoader();
+  DeleteDummyBitmaps(false);
+  FreeImageLists();
+  rows_.clear();
+  m_pCollection = nullptr;
+  cache_.Clear();
+  m_hBoxList.reset();
+  box_array_ = nullptr;
+  m_nBoxCount = 0;
+  FreeDeviceList(&TheDeviceList());
+}

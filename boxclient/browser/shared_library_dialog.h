@@ -14,10 +14,14 @@
 // handlers run on the dialog's thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
@@ -102,6 +106,34 @@ class CSHLIBSharedLibrary : public CDialog {
   ItemData SelectedTreeData() const;
   int view_style() const { return m_nViewStyle; }
 
+  // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
+  // Fetches (box, parent) with the selection's password, or the password
+  // cached for the key, and caches it; the fetched collection becomes the
+  // browser's. False with `error` filled when the fetch failed.
+  bool LoadCollection(int box, int parent, CSHLIBException* error);
+  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const;
+  int GetCollectionCount(int box, int parent) const;
+  // Makes the cached password of the key the selection's: non-zero when
+  // the key is cached.
+  int RestoreBoxPassword(int box, int parent);
+  const CollectionCache& cache() const { return cache_; }
+  // Shows the top level of the selection's box (level 1) or a folder
+  // (level 2) and starts the loader: 1, or 0 with an empty list.
+  int LoadBoxContents(bool reuse);
+  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse);
+  // What Escape does during a load: the loader stops before its next item
+  // and still sends its end message.
+  void CancelLoad() { loader_cancel_.store(true); }
+  bool loading() const { return m_bLoading.load(); }
+  // Deletes the placeholder file of every row of list 4005 (and, unless
+  // `keep_lists`, the rows' page lists).
+  void DeleteDummyBitmaps(bool keep_lists);
+  // Deletes every "*.bmp" file of `folder`: 0 for an empty folder text or a
+  // failed listing, else 1.
+  static int DeleteBitmapFiles(const std::string& folder);
+  // The placeholder file of number `n` in the temporary folder.
+  static std::string DummyBitmapPath(int n);
+
   HMODULE language() const { return m_hLangModule; }
   CTreeCtrl& tree() { return m_wndTree; }
   CListCtrl& content_list() { return m_wndList; }
@@ -127,6 +159,10 @@ class CSHLIBSharedLibrary : public CDialog {
   bool HasLanguage() const;
   std::string Text(UINT id) const;
 
+  // The loader's messages (1031 sent, 1032 posted).
+  LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
+  LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam);
+
  private:
   bool CreateBars();
   void SetFixedTexts();
@@ -145,6 +181,18 @@ class CSHLIBSharedLibrary : public CDialog {
   LRESULT OnSize(WPARAM type, LPARAM size);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
+  // The loader (thumbnail_loader.cc).
+  struct LoaderJob;
+  struct LoadedRow;
+  int LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse);
+  void ApplyItemLimit(int count);
+  bool StartThumbnailLoader(const LoaderJob& job);
+  void ThumbnailLoaderThread(LoaderJob job);
+  int LoadItem(const LoaderJob& job, int index);
+  int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
+  LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
+  // Stops the loader and waits for it, answering what it sends meanwhile.
+  void StopLoader();
   int SmallImageOf(ItemData data) const;
   static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
 
@@ -174,4 +222,11 @@ class CSHLIBSharedLibrary : public CDialog {
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;
+  CollectionCache cache_;
+  BOX_COLLECTION_ENTRY* m_pCollection = nullptr;  // borrowed from the cache
+  std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
+  std::thread loader_;
+  std::atomic<bool> loader_cancel_{false};  // LoaderCancelEvent
+  std::atomic<bool> loader_running_{false};
+  std::atomic<bool> m_bLoading{false};
 };

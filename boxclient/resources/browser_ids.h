@@ -51,5 +51,8 @@ inline constexpr UINT kCmdHelp = 57670;
 inline constexpr UINT kMsgDeleteAfterDownload = 1029;
 inline constexpr UINT WM_AUTODOWNLOAD_NOTIFY = 1030;
 inline constexpr UINT WM_SHLIB_STATUS_NOTIFY = 1032;
+// The loader asks the browser's thread to insert a row it prepared
+// (WM_APP + 0x73).
+inline constexpr UINT kMsgInsertLoadedRow = 0x8073;
 
 }  // namespace mfd::boxlib
