@@ -314,21 +314,32 @@ TEST(BoxlibBrowserLoader, PasswordsAreZeroedWhenLetGo) {
   for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(bytes[i], '\0') << i;
 }
 
-// The browser closed while a load runs: the loader stops before what it
-// reads goes (AddressSanitizer sees any read of freed rows or cache).
+// The browser closed while a load runs: the loader has ended, its end
+// message answered, while the cache it reads is still there; nothing is
+// freed under it (AddressSanitizer sees any read of freed rows or cache).
 TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(10, false).string()}});
   ASSERT_TRUE(Connect(peer));
   ASSERT_TRUE(peer.Control(kAddress, "fault",
                            R"({"operation": "thumbnail", "delay_ms": 100, "count": 10})"));
+  TestBrowser browser(0);
+  std::size_t cached_at_end = 0;
+  bool ended = false;
+  browser.on_view_notice = [&](TestBrowser& b, WPARAM notice) {
+    if (notice != 2) return;
+    ended = true;
+    cached_at_end = b.cache().size();
+  };
   const INT_PTR result = RunBrowser(0, [&](HWND window) {
     ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
     TestBrowser::Run(window, [](TestBrowser& b) {
       EXPECT_TRUE(b.loading());
       b.CloseBrowser();
     });
-  });
+  }, &browser);
   EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(cached_at_end, 1u);
 }
 
 }  // namespace loader_test
