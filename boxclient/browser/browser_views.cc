@@ -14,6 +14,7 @@
 #include "boxclient/resources/browser_ids.h"
 #include "platform/locale/locale.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/text_metrics.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -31,6 +32,7 @@ constexpr UINT kProtectedText = 285;
 constexpr UINT kOpenText = 286;
 constexpr UINT kBoxKindText = 293;
 constexpr UINT kListViewText = 188;
+constexpr UINT kThumbnailsViewText = 187;
 constexpr UINT kAttributeTexts[][2] = {{0, 211}, {1, 212}, {2, 213}, {10, 214}};
 
 struct ColumnSpec {
@@ -363,5 +365,73 @@ void CSHLIBSharedLibrary::OnCustomdrawSettings(NMHDR* header, LRESULT* result) {
   const DWORD_PTR row = draw->nmcd.dwItemSpec;
   if ((row == 0 && state.device.shrink_to_half == 1) || (row == 1 && state.auto_download_active)) {
     draw->clrText = kRed;
+  }
+}
+
+void CSHLIBSharedLibrary::OnThumbnailSize(UINT command) {
+  const int size = static_cast<int>(command - kCmdThumbnailSize1) + 1;
+  SHLIBBrowserState& state = TheBrowserState();
+  if (m_nThumbnailSize == size && m_nViewStyle == kViewThumbnails &&
+      (size != 1 || !state.large_list_fallback)) {
+    return;
+  }
+  if (CMenu* menu = GetMenu()) {
+    for (UINT item : {kCmdThumbnailSize1, kCmdThumbnailSize2, kCmdThumbnailSize3, kCmdSelectAll}) {
+      menu->CheckMenuItem(item, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+  }
+  m_nThumbnailSize = size;
+  state.device.thumbnail_size = size;
+  ApplyThumbnailSize();
+}
+
+// Thumbnails at the chosen size: the box icons keep theirs; rows already
+// in thumbnails are redrawn from their placeholder files; a level shown in
+// another style is loaded again.
+void CSHLIBSharedLibrary::ApplyThumbnailSize() {
+  if (CMenu* menu = GetMenu()) {
+    menu->CheckMenuItem(kCmdDetailsView, MF_BYCOMMAND | MF_UNCHECKED);
+    menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_UNCHECKED);
+  }
+  const ItemData selected = SelectedTreeData();
+  if (KindOf(selected) == ItemKind::kNone) return;
+  const bool was_thumbnails = m_nViewStyle == kViewThumbnails;
+  m_nViewStyle = kViewThumbnails;
+  TheBrowserState().device.view_text = Text(kThumbnailsViewText);
+  if (KindOf(selected) == ItemKind::kRoot) {
+    m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    return;
+  }
+  if (!was_thumbnails) {
+    m_wndList.DeleteAllItems();
+    m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    if (KindOf(selected) == ItemKind::kBox) {
+      LoadBoxContents(true);
+    } else if (SHLIB_TREE_ITEM* record = RecordOf(selected);
+               record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
+      LoadFolderContents(record, true);
+    }
+    return;
+  }
+  const int rows = m_wndList.GetItemCount();
+  CImageList* images = CreateListImageList(false);
+  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(rows))) return;
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  for (int row = 0; row < rows; ++row) {
+    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+    if (record == nullptr) return;
+    const bool folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
+    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
+        m_nThumbnailSize, DummyBitmapPath(row + 1).c_str(), folder ? 1 : 0);
+    if (bitmap == nullptr) return;
+    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
+    DeleteObject(bitmap);
+    if (!pixels || !images->Replace(row, *pixels)) return;
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = row;
+    m_wndList.SetItem(&item);
   }
 }

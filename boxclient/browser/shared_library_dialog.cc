@@ -82,6 +82,7 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnMessage(WM_DESTROY, &Self::OnDestroy)
           .OnMessage(WM_SIZE, &Self::OnSize)
           .OnCommand(kCmdListView, &Self::OnViewList)
+          .OnCommandRange(kCmdThumbnailSize1, kCmdThumbnailSize3, &Self::OnThumbnailSize)
           .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
           .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe)
           .OnMessage(WM_SHLIB_VIEW_NOTIFY, &Self::OnViewNotify)

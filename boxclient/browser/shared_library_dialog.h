@@ -105,6 +105,7 @@ class CSHLIBSharedLibrary : public CDialog {
   // The item data of the tree's selected item (0 when none).
   ItemData SelectedTreeData() const;
   int view_style() const { return m_nViewStyle; }
+  int thumbnail_size() const { return m_nThumbnailSize; }
 
   // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
   // Fetches (box, parent) with the selection's password, or the password
@@ -181,6 +182,9 @@ class CSHLIBSharedLibrary : public CDialog {
   LRESULT OnSize(WPARAM type, LPARAM size);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
+  // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
+  void OnThumbnailSize(UINT command);
+  void ApplyThumbnailSize();
   // The loader (thumbnail_loader.cc).
   struct LoaderJob;
   struct LoadedRow;

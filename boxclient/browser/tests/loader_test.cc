@@ -262,6 +262,42 @@ TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
   EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
 }
 
+// The item limit: a box's top level of 400 items keeps thumbnails at size
+// 3; 401 items show the list style at size 1 instead, and only at size 3.
+TEST(BoxlibBrowserLoader, MoreThanFourHundredItemsGiveUpSizeThree) {
+  const struct {
+    int items;
+    UINT size_command;
+    DWORD style;
+    int size;
+    bool fallback;
+  } rows[] = {
+      {400, kCmdThumbnailSize3, LVS_ICON, 3, false},
+      {401, kCmdThumbnailSize3, LVS_LIST, 1, true},
+      {401, kCmdThumbnailSize1, LVS_ICON, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.items << " items, size command " << row.size_command);
+    std::filesystem::remove_all(mfd::test::SandboxDir() / "device");
+    mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(row.items, false).string()}});
+    ASSERT_TRUE(Connect(peer));
+    TheBrowserState().large_list_fallback = false;
+    RunBrowser(0, [&](HWND window) {
+      ASSERT_OK(automation::ClickMenuItem(window, row.size_command));
+      ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        b.CancelLoad();
+        EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, row.style);
+        EXPECT_EQ(b.thumbnail_size(), row.size);
+        EXPECT_EQ(TheBrowserState().large_list_fallback, row.fallback);
+      });
+      ASSERT_TRUE(LoadEnds(window));
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    });
+  }
+  TheBrowserState().large_list_fallback = false;
+}
+
 // The cache: a key fetched twice is replaced in place; a collection of no
 // entries is cached, a failed fetch is not; a protected box's password
 // comes back for its key only.
