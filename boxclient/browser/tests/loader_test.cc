@@ -262,6 +262,36 @@ TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
   EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
 }
 
+// A new thumbnail size redraws the shown rows from their placeholder
+// files, without asking the device again.
+TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string before = peer.Log(kAddress);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
+    EXPECT_TRUE(automation::GetMenuItem(window, kCmdThumbnailSize2).value().checked);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      EXPECT_EQ(b.thumbnail_size(), 2);
+      CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
+      ASSERT_NE(images, nullptr);
+      int cx = 0, cy = 0;
+      images->GetSize(&cx, &cy);
+      EXPECT_EQ(cx, CSHLIBBackEndData::ThumbnailSide(2));
+      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(2);
+      const auto square = mfd::ui::ReadBitmapPixels(empty);
+      DeleteObject(empty);
+      ASSERT_TRUE(square);
+      ASSERT_EQ(images->images().size(), 2u);
+      for (const auto& image : images->images()) EXPECT_NE(image, square->pixels);
+    });
+    EXPECT_EQ(peer.Log(kAddress), before);
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
 // The item limit: a box's top level of 400 items keeps thumbnails at size
 // 3; 401 items show the list style at size 1 instead, and only at size 3.
 TEST(BoxlibBrowserLoader, MoreThanFourHundredItemsGiveUpSizeThree) {
