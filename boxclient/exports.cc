@@ -10,6 +10,7 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
@@ -95,9 +96,8 @@ extern "C" {
 
 MFD_EXPORT int fnExportSharedLibrary(int mode) {
   return mfd::Guard("fnExportSharedLibrary", -1, [&] {
-    (void)mode;  // the browser keeps it when it comes
     mfd::boxlib::BoxlibResourceScope resources;
-    CDialog browser(mfd::boxlib::kBrowserTemplate, nullptr);
+    CSHLIBSharedLibrary browser(mode, nullptr);
     return static_cast<int>(browser.DoModal());
   });
 }
@@ -181,7 +181,8 @@ MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
 
 MFD_EXPORT int fnIsDoc() { return TheSelection().whole_document; }
 
-// The templates, bitmaps and clip of the library, found through its handle.
+// The templates, bitmaps, clip, menu, keys and tool bar of the library,
+// found through its handle.
 MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
   return Table(AllDialogs(), count);
 }
@@ -190,6 +191,15 @@ MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
 }
 MFD_EXPORT const AnimationResource* MfdAnimationTable(std::size_t* count) {
   return Table(mfd::boxlib::AnimationTable(), count);
+}
+MFD_EXPORT const MenuResource* MfdMenuTable(std::size_t* count) {
+  return Table(mfd::boxlib::MenuTable(), count);
+}
+MFD_EXPORT const AcceleratorResource* MfdAcceleratorTable(std::size_t* count) {
+  return Table(mfd::boxlib::AcceleratorTable(), count);
+}
+MFD_EXPORT const ToolBarResource* MfdToolBarTable(std::size_t* count) {
+  return Table(mfd::boxlib::ToolBarTable(), count);
 }
 
 }  // extern "C"

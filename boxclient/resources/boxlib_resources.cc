@@ -5,10 +5,13 @@
 #include <iterator>
 #include <vector>
 
+#include "boxclient/resources/browser_ids.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/template_kit.h"
 
 namespace mfd::boxlib {
@@ -67,14 +70,83 @@ const DialogResource kDialogs[] = {
     {.id = kBrowserTemplate, .caption = "Document Box Browser", .cx = 532, .cy = 273,
      .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
               WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT,
-     .font_name = "MS Sans Serif", .font_size = 8, .controls = kBrowserControls,
+     .font_name = "MS Sans Serif", .font_size = 8, .menu_id = kBrowserMenu,
+     .controls = kBrowserControls,
      .control_count = std::size(kBrowserControls)},
     Template(kAboutTemplate, "About", 300, 241, kDialogStyle, kAboutControls),
     Template(kConnectingTemplate, "Connecting", 120, 38, WS_POPUP | WS_CAPTION | DS_SETFONT,
              kConnectingControls),
 };
 
+// The browser's menu; its captions are placeholders that the browser
+// replaces with the language library's texts.
+const MenuItemResource kBrowserMenuItems[] = {
+    {0, 0, "File", MF_POPUP},
+    {1, kCmdTransfer, "Transfer", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, kCmdDelete, "Delete", 0},
+    {1, kCmdProperties, "Properties", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, 0, "Automatic Download", MF_POPUP},
+    {2, kCmdAutoDownloadStart, "Start", 0},
+    {2, kCmdAutoDownloadStop, "Stop", 0},
+    {2, kCmdAutoDownloadSummary, "Summary", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, kCmdClose, "Close", 0},
+    {0, 0, "Edit", MF_POPUP},
+    {1, kCmdSelectAll, "Select All", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, kCmdShrinkToHalf, "Shrink To Half", 0},
+    {0, 0, "View", MF_POPUP},
+    {1, kCmdListView, "List", 0},
+    {1, kCmdDetailsView, "Details", 0},
+    {1, 0, "Thumbnail Size", MF_POPUP},
+    {2, kCmdThumbnailSize1, "Small", 0},
+    {2, kCmdThumbnailSize2, "Medium", 0},
+    {2, kCmdThumbnailSize3, "Large", 0},
+    {1, 0, "Sort", MF_POPUP},
+    {2, kCmdSortByName, "Name", 0},
+    {2, kCmdSortByType, "Type", 0},
+    {2, kCmdSortBySize, "Size", 0},
+    {2, kCmdSortByDate, "Date", 0},
+    {1, 0, nullptr, MF_SEPARATOR},
+    {1, kCmdRefresh, "Refresh", 0},
+    {0, 0, "Box Select", MF_POPUP},
+    {1, kCmdDeviceDiscovery, "Device Discovery", 0},
+    {1, kCmdDeviceSelection, "Device Selection", 0},
+    {0, 0, "Help", MF_POPUP},
+    {1, kCmdHelp, "Help", 0},
+    {1, kCmdAbout, "About", 0},
+};
+
+const MenuResource kMenus[] = {
+    {kBrowserMenu, kBrowserMenuItems, std::size(kBrowserMenuItems)},
+};
+
+const ACCEL kBrowserKeys[] = {
+    {FVIRTKEY | FCONTROL, 'A', kCmdSelectAll},
+    {FVIRTKEY, VK_DELETE, kCmdDelete},
+    {FVIRTKEY, VK_F5, kCmdRefresh},
+};
+
+const AcceleratorResource kAccelerators[] = {
+    {kBrowserAccelerators, kBrowserKeys, std::size(kBrowserKeys)},
+};
+
+// The tool bar's buttons in order; 0 is a separator.
+const UINT kToolBarItems[] = {
+    kCmdDelete,  kCmdProperties, 0, kCmdListView, kCmdDetailsView, kCmdThumbnailsView,
+    kCmdRefresh, 0, kCmdDeviceDiscovery, kCmdDeviceSelection,
+};
+constexpr int kButtonSide = 16;
+constexpr int kToolBarImages = 8;
+
+const ToolBarResource kToolBars[] = {
+    {kBrowserToolBar, kButtonSide, kButtonSide, kToolBarItems, std::size(kToolBarItems)},
+};
+
 constexpr std::uint32_t kRed = 0x00FF0000;
+constexpr std::uint32_t kMagenta = 0x00FF00FF;
 
 // A w x h picture on the transparent red: a framed device body in `body`
 // with a paper tray and a panel, so the two modes' pictures differ and the
@@ -121,6 +193,54 @@ std::vector<std::uint32_t> DownloadClip() {
   return pixels;
 }
 
+// The tool bar's images side by side on the transparent magenta: a dark
+// frame and a mark whose height tells the buttons apart.
+std::vector<std::uint32_t> ToolBarImages() {
+  const int width = kButtonSide * kToolBarImages;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * kButtonSide), kMagenta);
+  for (int image = 0; image < kToolBarImages; ++image) {
+    for (int y = 2; y < kButtonSide - 2; ++y) {
+      for (int x = 2; x < kButtonSide - 2; ++x) {
+        const bool edge = y == 2 || y == kButtonSide - 3 || x == 2 || x == kButtonSide - 3;
+        const bool mark = x > 4 && x < 11 && y >= kButtonSide - 4 - image && y < kButtonSide - 4;
+        if (edge || mark) {
+          pixels[static_cast<std::size_t>(y * width + image * kButtonSide + x)] = 0x00404040;
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+// A status icon: a disc of `colour` on the transparent magenta.
+std::vector<std::uint32_t> StatusIcon(std::uint32_t colour) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kButtonSide * kButtonSide), kMagenta);
+  for (int y = 0; y < kButtonSide; ++y) {
+    for (int x = 0; x < kButtonSide; ++x) {
+      const int dx = 2 * x - 15;
+      const int dy = 2 * y - 15;
+      if (dx * dx + dy * dy <= 13 * 13) pixels[static_cast<std::size_t>(y * kButtonSide + x)] = colour;
+    }
+  }
+  return pixels;
+}
+
+// `count` images of side x side side by side, each a framed square of its
+// own grey on the transparent magenta.
+std::vector<std::uint32_t> Icons(int side, int count) {
+  const int width = side * count;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * side), kMagenta);
+  for (int image = 0; image < count; ++image) {
+    const auto grey = static_cast<std::uint32_t>(0x30 + 0x20 * image);
+    for (int y = side / 8; y < side - side / 8; ++y) {
+      for (int x = side / 8; x < side - side / 8; ++x) {
+        pixels[static_cast<std::size_t>(y * width + image * side + x)] = grey * 0x010101;
+      }
+    }
+  }
+  return pixels;
+}
+
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 96;
 constexpr int kBannerWidth = 240;
@@ -131,6 +251,13 @@ struct Pictures {
   std::vector<std::uint32_t> stand_alone = Device(kPictureWidth, kPictureHeight, 0x00E0E0E0);
   std::vector<std::uint32_t> twain = Device(kPictureWidth, kPictureHeight, 0x0060A060);
   std::vector<std::uint32_t> clip = DownloadClip();
+  std::vector<std::uint32_t> tool_bar = ToolBarImages();
+  std::vector<std::uint32_t> connected = StatusIcon(0x0000A000);
+  std::vector<std::uint32_t> failed = StatusIcon(0x00C00000);
+  std::vector<std::uint32_t> box_icons = Icons(kBoxIconSide, 2);
+  std::vector<std::uint32_t> box_small = Icons(kButtonSide, 2);
+  std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
+  std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
 };
 
 const Pictures& ThePictures() {
@@ -138,11 +265,18 @@ const Pictures& ThePictures() {
   return pictures;
 }
 
-const std::array<BitmapResource, 3>& Bitmaps() {
-  static const std::array<BitmapResource, 3> bitmaps{{
+const std::array<BitmapResource, 10>& Bitmaps() {
+  static const std::array<BitmapResource, 10> bitmaps{{
       {kAboutBannerBitmap, kBannerWidth, kBannerHeight, ThePictures().banner.data()},
       {kAboutStandAloneBitmap, kPictureWidth, kPictureHeight, ThePictures().stand_alone.data()},
       {kAboutTwainBitmap, kPictureWidth, kPictureHeight, ThePictures().twain.data()},
+      {kBrowserToolBar, kButtonSide * kToolBarImages, kButtonSide, ThePictures().tool_bar.data()},
+      {kStatusConnectedBitmap, kButtonSide, kButtonSide, ThePictures().connected.data()},
+      {kStatusErrorBitmap, kButtonSide, kButtonSide, ThePictures().failed.data()},
+      {kBoxIconsBitmap, 2 * kBoxIconSide, kBoxIconSide, ThePictures().box_icons.data()},
+      {kBoxSmallBitmap, 2 * kButtonSide, kButtonSide, ThePictures().box_small.data()},
+      {kDeviceTreeBitmap, kButtonSide, kButtonSide, ThePictures().device_tree.data()},
+      {kItemSmallBitmap, 7 * kButtonSide, kButtonSide, ThePictures().item_small.data()},
   }};
   return bitmaps;
 }
@@ -162,6 +296,9 @@ const char kMarker = 0;
 std::span<const DialogResource> DialogTable() { return kDialogs; }
 std::span<const BitmapResource> BitmapTable() { return Bitmaps(); }
 std::span<const AnimationResource> AnimationTable() { return Animations(); }
+std::span<const MenuResource> MenuTable() { return kMenus; }
+std::span<const AcceleratorResource> AcceleratorTable() { return kAccelerators; }
+std::span<const ToolBarResource> ToolBarTable() { return kToolBars; }
 
 BoxlibResourceScope::BoxlibResourceScope() : own_(&kMarker) {}
 

@@ -1,6 +1,7 @@
-// boxlib's own resources: the browser's template 4000 (bare until the
-// browser's menu and handlers come), the About box 4053 with its bitmaps
-// 4379-4381, the connecting box 4373 and the download animation 4357.
+// boxlib's own resources: the browser's template 4000 with its menu 4085,
+// tool bar 4058, accelerators 4351 and status icons 276 and 277, the About
+// box 4053 with its bitmaps 4379-4381, the connecting box 4373 and the
+// download animation 4357.
 // Texts here are English placeholders; the dialogs put the language
 // library's texts in.
 #pragma once
@@ -15,6 +16,20 @@ inline constexpr UINT kBrowserTemplate = 4000;
 inline constexpr UINT kAboutTemplate = 4053;
 inline constexpr UINT kConnectingTemplate = 4373;
 inline constexpr UINT kDownloadClip = 4357;
+inline constexpr UINT kBrowserMenu = 4085;
+inline constexpr UINT kBrowserToolBar = 4058;  // and its bitmap of button images
+inline constexpr UINT kBrowserAccelerators = 4351;
+// The browser's status icons.
+inline constexpr UINT kStatusConnectedBitmap = 276;
+inline constexpr UINT kStatusErrorBitmap = 277;
+// The views' images, magenta transparent: the box icons of the box list
+// (two of 128 pixels), the box list's small images (two), the device root
+// of the tree (one) and the other levels' small images (seven).
+inline constexpr UINT kBoxIconsBitmap = 4250;
+inline constexpr UINT kBoxSmallBitmap = 4255;
+inline constexpr UINT kDeviceTreeBitmap = 4261;
+inline constexpr UINT kItemSmallBitmap = 4291;
+inline constexpr int kBoxIconSide = 128;
 
 // About box controls.
 inline constexpr int kIdAboutPictureArea = 4117;  // group box of the main bitmap
@@ -36,6 +51,9 @@ inline constexpr COLORREF kAboutTransparent = RGB(255, 0, 0);
 std::span<const DialogResource> DialogTable();
 std::span<const BitmapResource> BitmapTable();
 std::span<const AnimationResource> AnimationTable();
+std::span<const MenuResource> MenuTable();
+std::span<const AcceleratorResource> AcceleratorTable();
+std::span<const ToolBarResource> ToolBarTable();
 
 // While boxlib's code runs on its caller's thread, resource look-ups start
 // in boxlib's tables; the caller's resource module comes back after.

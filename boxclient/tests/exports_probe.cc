@@ -170,17 +170,28 @@ void Library() {
   if (FindDialogResource(kDeviceListDialog, library) != nullptr) ++resources;
   if (FindDialogResource(kPasswordDialog, library) != nullptr) ++resources;
   if (FindBitmapResource(kDeviceBitmap, library) != nullptr) ++resources;
+  // The browser's menu, keys, tool bar and status icons.
+  if (FindMenuResource(mfd::boxlib::kBrowserMenu, library) != nullptr) ++resources;
+  if (FindAcceleratorResource(mfd::boxlib::kBrowserAccelerators, library) != nullptr) ++resources;
+  if (FindToolBarResource(mfd::boxlib::kBrowserToolBar, library) != nullptr) ++resources;
+  if (FindBitmapResource(mfd::boxlib::kStatusErrorBitmap, library) != nullptr) ++resources;
   Line("resources", resources);
   auto language = reinterpret_cast<HMODULE (*)()>(GetProcAddress(library, "fnSHLIBGetLoadLibrary"));
   auto total = reinterpret_cast<int (*)()>(GetProcAddress(library, "fnSHLIBGetTotalPages"));
   auto pages = reinterpret_cast<SHLIB_PAGE_NODE* (*)()>(GetProcAddress(library, "fnSHLIBGetSelectedPages"));
-  if (language != nullptr) std::printf("language %s\n", language() != nullptr ? "loaded" : "none");
+  const bool has_language = language != nullptr && language() != nullptr;
+  std::printf("language %s\n", has_language ? "loaded" : "none");
   if (total != nullptr) Line("total", total());
   if (pages != nullptr) Line("pages", pages() != nullptr);
   auto browse = reinterpret_cast<int (*)(int)>(GetProcAddress(library, "fnExportSharedLibrary"));
   if (browse != nullptr) {
     std::string tree = "none";
     std::thread closer([&] {
+      // Without the language library the browser says so first.
+      if (!has_language) {
+        auto box = automation::AnswerMessageBox(IDOK, kWait);
+        if (box.ok()) std::printf("box %s\n", box->text.c_str());
+      }
       auto window = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate, kWait);
       if (!window.ok()) return;
       auto visible = automation::IsVisible(*window, 4004);

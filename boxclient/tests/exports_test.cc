@@ -175,8 +175,9 @@ TEST(BoxlibExports, NamesComeInHeapBlocks) {
 
 // boxlib.so loaded by name: the eleven exports and its own templates,
 // pictures and clip, and without QXLang.dll its
-// language module is NULL and the caller goes on; its browser template
-// comes from its own tables, and closing it answers IDCANCEL.
+// language module is NULL and the caller goes on; its browser comes from
+// its own tables (template, menu, keys, tool bar), says that the language
+// library is missing, and closing it answers 0.
 TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
   const struct {
     const char* folder;
@@ -184,9 +185,10 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
     const char* output;
   } rows[] = {
       {"withlanguage", true,
-       "exports 11\nresources 9\nlanguage loaded\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 13\nlanguage loaded\ntotal -1\npages 0\nbrowser 0\ntree shown\nend\n"},
       {"nolanguage", false,
-       "exports 11\nresources 9\nlanguage none\ntotal -1\npages 0\nbrowser 2\ntree shown\nend\n"},
+       "exports 11\nresources 13\nlanguage none\ntotal -1\npages 0\nbox Loading QXLang.dll is failed\n"
+       "browser 0\ntree shown\nend\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);

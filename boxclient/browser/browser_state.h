@@ -1,0 +1,56 @@
+// The state the browser shares with the rest of boxlib: one browser per
+// process, so these live as long as the library does. Written and read on
+// the browser's thread, except where a field says otherwise.
+#pragma once
+
+#include <string>
+
+#include "boxclient/devices/device_list.h"
+#include "platform/boxaccess/box_access.h"
+
+// What list 4005 shows.
+enum BrowserLevelKind : int {
+  kLevelBoxes = 0,
+  kLevelBoxTop = 1,
+  kLevelFolder = 2,
+  kLevelPages = 3,
+};
+
+struct SHLIBBrowserState {
+  SHLIBBrowserState() = default;
+  SHLIBBrowserState(const SHLIBBrowserState&) = delete;
+  SHLIBBrowserState& operator=(const SHLIBBrowserState&) = delete;
+
+  int browser_level = kLevelBoxes;  // BrowserLevel
+  int current_box_index = -1;       // CurrentBoxIndex
+  int sort_column = -1;             // SortColumn: 0-3, -1 unsorted
+  bool list_selection_active = false;  // ListSelectionActive
+  bool auto_download_active = false;   // AutoDownloadActive
+  int transfer_answer = 0;             // TransferAnswer
+  bool large_list_fallback = false;    // LargeListFallback
+  // The current device, the device discovery's choice, the remembered
+  // view, ShrinkToHalf and the thumbnail size (device_list.h).
+  DeviceListTexts device;
+  std::string temp_folder_path;           // TempFolderPath
+  std::string download_target_path;       // DownloadTargetPath
+  std::string download_target_extension;  // DownloadTargetExtension
+  std::string property_folder_name;       // PropertyFolderName
+};
+
+// The browser state of the loaded library.
+SHLIBBrowserState& TheBrowserState();
+
+// The record attached to every folder and document item of the tree and to
+// the folder and document rows of list 4005.
+struct SHLIB_TREE_ITEM {
+  int box = 0;
+  int folder = 0;    // 0 at the box's top level; a folder carries its own
+  int document = 0;  // 0 for a folder
+  int reserved = 0;
+  BOX_COLLECTION_ENTRY* record = nullptr;  // the item's collection record
+  // A document: its page records (owned, NULL until loaded); a folder: its
+  // collection, borrowed from the collection cache.
+  void* contents = nullptr;
+  int row = 0;            // list rows: the row's index
+  WORD filled = 0xFFFF;   // a list row's record: 1 once the loader filled it
+};

@@ -1,0 +1,21 @@
+// QXLang text numbers and small rules the browser's files share.
+#pragma once
+
+#include "platform/win32/types.h"
+
+namespace browser_texts {
+
+inline constexpr UINT kReadyText = 120;
+inline constexpr UINT kLoadingText = 144;
+inline constexpr UINT kThumbnailFailedText = 90;
+inline constexpr UINT kErrorCaption = 355;
+inline constexpr UINT kCheckDeviceText = 356;
+// The small image of a folder row.
+inline constexpr int kFolderSmallImage = 6;
+
+// Codes whose message goes without the advice to check the device.
+inline bool WithoutAdvice(DWORD code) {
+  return code == 1460 || code == 4351 || code == 12008 || code == 12012;
+}
+
+}  // namespace browser_texts

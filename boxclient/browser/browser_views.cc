@@ -1,0 +1,437 @@
+// The browser's views: the tree's device root, the box list, the columns of
+// each level, the list view command, the layout and the settings list's
+// colours.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
+#include "platform/locale/locale.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/text_metrics.h"
+
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
+
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr int kSmallSide = 16;
+constexpr int kColumnCount = 7;
+constexpr int kNameColumnWidth = 120;
+constexpr char kNoValue[] = "------";
+constexpr UINT kProtectedText = 285;
+constexpr UINT kOpenText = 286;
+constexpr UINT kBoxKindText = 293;
+constexpr UINT kListViewText = 188;
+constexpr UINT kThumbnailsViewText = 187;
+constexpr UINT kAttributeTexts[][2] = {{0, 211}, {1, 212}, {2, 213}, {10, 214}};
+
+struct ColumnSpec {
+  UINT header;
+  int format;
+};
+
+// Columns 0-6 of list 4005 at the box list and at a box's top level or a
+// folder; the pages level is the pages view's.
+constexpr ColumnSpec kBoxColumns[kColumnCount] = {
+    {180, LVCFMT_LEFT}, {285, LVCFMT_LEFT}, {70, LVCFMT_LEFT},  {154, LVCFMT_RIGHT},
+    {58, LVCFMT_RIGHT}, {292, LVCFMT_LEFT}, {283, LVCFMT_LEFT},
+};
+constexpr ColumnSpec kItemColumns[kColumnCount] = {
+    {180, LVCFMT_LEFT}, {60, LVCFMT_LEFT},  {154, LVCFMT_RIGHT}, {61, LVCFMT_LEFT},
+    {58, LVCFMT_RIGHT}, {292, LVCFMT_LEFT}, {283, LVCFMT_LEFT},
+};
+constexpr ColumnSpec kPageColumns[kColumnCount] = {
+    {55, LVCFMT_LEFT}, {70, LVCFMT_LEFT}, {64, LVCFMT_LEFT},  {61, LVCFMT_LEFT},
+    {66, LVCFMT_LEFT}, {68, LVCFMT_RIGHT}, {58, LVCFMT_RIGHT},
+};
+
+// "007 Scan", "042 Scan", "123 Scan"; a box numbered 0 by its name alone.
+std::string BoxRowText(const BOX_RECORD& box) {
+  const std::string name = CSHLIBBackEndData::FieldText(box.name);
+  if (box.number < 1) return name;
+  const char* prefix = box.number < 10 ? "00" : box.number < 100 ? "0" : "";
+  return prefix + std::to_string(box.number) + " " + name;
+}
+
+int TextWidth(HDC dc, const std::string& text) {
+  SIZE extent{};
+  if (!GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent)) return 0;
+  return static_cast<int>(extent.cx);
+}
+
+}  // namespace
+
+int CSHLIBSharedLibrary::LoadBoxList(CSHLIBException* error) {
+  DWORD count = 0;
+  BoxBlock<BOX_RECORD> records;
+  BOX_RECORD* boxes = TheBackEnd().GetBoxList(&count, &records, error);
+  if (boxes == nullptr) return 0;
+  m_hBoxList = std::move(records);
+  box_array_ = boxes;
+  m_nBoxCount = static_cast<int>(count);
+  return 1;
+}
+
+ItemData CSHLIBSharedLibrary::SelectedTreeData() const {
+  HTREEITEM item = m_wndTree.GetSelectedItem();
+  return item != nullptr ? m_wndTree.GetItemData(item) : 0;
+}
+
+HTREEITEM CSHLIBSharedLibrary::CreateTreeImageList() {
+  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
+  tree_images_ = std::make_unique<CImageList>();
+  CBitmap device;
+  if (!tree_images_->Create(kSmallSide, kSmallSide, ILC_COLOR32 | ILC_MASK, 1, 1) ||
+      !device.LoadBitmap(kDeviceTreeBitmap) || tree_images_->Add(&device, kMagenta) < 0) {
+    tree_images_.reset();
+    return nullptr;
+  }
+  m_wndTree.SetImageList(tree_images_.get(), TVSIL_NORMAL);
+  const DeviceListTexts& device_texts = TheBrowserState().device;
+  const std::string& text =
+      device_texts.device_name.empty() ? device_texts.device_address : device_texts.device_name;
+  HTREEITEM root = m_wndTree.InsertItem(text, 0, 0, TVI_ROOT);
+  if (root == nullptr) return nullptr;
+  m_wndTree.SetItemData(root, RootItemData());
+  m_wndTree.SelectItem(root);
+  return root;
+}
+
+// The set-up's seven columns, which SetupListColumns changes afterwards.
+void CSHLIBSharedLibrary::InsertListColumns() {
+  for (int column = 0; column < kColumnCount; ++column) {
+    m_wndList.InsertColumn(column, "", LVCFMT_LEFT, kNameColumnWidth);
+  }
+}
+
+int CSHLIBSharedLibrary::SetupListColumns() {
+  if (!HasLanguage()) return 1;
+  const ItemData data = SelectedTreeData();
+  const ColumnSpec* columns = nullptr;
+  switch (KindOf(data)) {
+    case ItemKind::kRoot:
+      columns = kBoxColumns;
+      break;
+    case ItemKind::kBox:
+      columns = kItemColumns;
+      break;
+    case ItemKind::kRecord: {
+      const SHLIB_TREE_ITEM* record = RecordOf(data);
+      if (record->record == nullptr) return 0;
+      columns = CSHLIBBackEndData::IsFolder(record->record) ? kItemColumns : kPageColumns;
+      break;
+    }
+    default:
+      return 0;
+  }
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return 0;
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  for (int column = 0; column < kColumnCount; ++column) {
+    std::string header = Text(columns[column].header);
+    int width = TextWidth(dc, header) + static_cast<int>(metrics.tmMaxCharWidth);
+    if (column == 0) {
+      width = columns == kPageColumns ? kSmallSide + width : kNameColumnWidth;
+    }
+    LVCOLUMN spec;
+    spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    spec.fmt = columns[column].format;
+    spec.cx = width;
+    spec.pszText = header.data();
+    m_wndList.SetColumn(column, &spec);
+  }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+  return 1;
+}
+
+// 128-pixel box icons at the device root chosen in the tree; the chosen
+// thumbnail size elsewhere.
+int CSHLIBSharedLibrary::ListImageSide() const {
+  if (KindOf(SelectedTreeData()) == ItemKind::kRoot && !TheBrowserState().list_selection_active) {
+    return kBoxIconSide;
+  }
+  return CSHLIBBackEndData::ThumbnailSide(m_nThumbnailSize);
+}
+
+CImageList* CSHLIBSharedLibrary::CreateListImageList(bool with_small) {
+  m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+  list_images_.reset();
+  if (m_wndTree.GetSelectedItem() == nullptr) return nullptr;
+  const int side = ListImageSide();
+  auto normal = std::make_unique<CImageList>();
+  if (!normal->Create(side, side, ILC_COLOR32, 0, 10)) return nullptr;
+  if (with_small) {
+    m_wndList.SetImageList(nullptr, LVSIL_SMALL);
+    small_images_ = std::make_unique<CImageList>();
+    CBitmap images;
+    const bool boxes = side == kBoxIconSide;
+    if (!small_images_->Create(kSmallSide, kSmallSide, ILC_COLOR32 | ILC_MASK, 12, 1) ||
+        !images.LoadBitmap(boxes ? kBoxSmallBitmap : kItemSmallBitmap) ||
+        small_images_->Add(&images, kMagenta) < 0) {
+      small_images_.reset();
+      return nullptr;
+    }
+    m_wndList.SetImageList(small_images_.get(), LVSIL_SMALL);
+  }
+  // Five 85-pixel thumbnails to a row.
+  m_wndList.SetIconSpacing(-1, -1);
+  if (side == CSHLIBBackEndData::ThumbnailSide(1)) {
+    TEXTMETRIC metrics{};
+    HDC dc = GetDC(m_wndList.m_hWnd);
+    if (dc != nullptr) {
+      GetTextMetrics(dc, &metrics);
+      ReleaseDC(m_wndList.m_hWnd, dc);
+    }
+    m_wndList.SetIconSpacing(side + side / 3 + 1, side + 2 * static_cast<int>(metrics.tmHeight));
+    const RECT area{0, 0, (side + side / 3) * 5, 0};
+    m_wndList.SetWorkAreas(1, &area);
+  }
+  list_images_ = std::move(normal);
+  m_wndList.SetImageList(list_images_.get(), LVSIL_NORMAL);
+  return list_images_.get();
+}
+
+void CSHLIBSharedLibrary::FillBoxList() {
+  if (!HasLanguage()) return;
+  m_wndList.DeleteAllItems();
+  CBitmap icons;
+  CImageList* images = CreateListImageList(true);
+  if (images == nullptr || !icons.LoadBitmap(kBoxIconsBitmap) || images->Add(&icons, kMagenta) < 0 ||
+      box_array_ == nullptr || SetupListColumns() != 1) {
+    m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+    list_images_.reset();
+    return;
+  }
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return;
+  for (int i = 0; i < m_nBoxCount; ++i) InsertBoxRow(i, dc);
+  ReleaseDC(m_wndList.m_hWnd, dc);
+}
+
+void CSHLIBSharedLibrary::InsertBoxRow(int index, HDC dc) {
+  const BOX_RECORD& box = box_array_[index];
+  const bool locked = box.protection == 1;
+  const std::string name = BoxRowText(box);
+  const int row = m_wndList.InsertItem(index, name, locked ? 0 : 1);
+  m_wndList.SetItemData(row, BoxItemData(index));
+  FitColumnToText(name, 0, dc);
+  const std::string cells[] = {Text(locked ? kProtectedText : kOpenText), Text(kBoxKindText),
+                               kNoValue, kNoValue, kNoValue, FormatSystemTime(box.time)};
+  int column = 1;
+  for (const std::string& cell : cells) {
+    m_wndList.SetItemText(row, column, cell);
+    FitColumnToText(cell, column++, dc);
+  }
+}
+
+std::string CSHLIBSharedLibrary::GetAttributeText(int code) const {
+  if (!HasLanguage()) return "";
+  for (const auto& [attribute, text] : kAttributeTexts) {
+    if (static_cast<int>(attribute) == code) return Text(text);
+  }
+  return "";
+}
+
+std::string CSHLIBSharedLibrary::FormatSystemTime(const SYSTEMTIME& time) {
+  char date[100] = {};
+  if (GetDateFormat(LOCALE_SYSTEM_DEFAULT, LOCALE_USE_CP_ACP, &time, nullptr, date,
+                    sizeof date) == 0) {
+    return "";
+  }
+  char clock[100] = {};
+  if (GetTimeFormat(LOCALE_SYSTEM_DEFAULT, LOCALE_USE_CP_ACP, &time, nullptr, clock,
+                    sizeof clock) == 0) {
+    clock[0] = '\0';
+  }
+  return std::string(date) + " " + clock;
+}
+
+void CSHLIBSharedLibrary::FitColumnToText(const std::string& text, int column, HDC dc) {
+  if (m_nViewStyle != kViewDetails) return;
+  const int width = dc != nullptr ? TextWidth(dc, text) : 0;
+  if (m_wndList.GetColumnWidth(column) < width) m_wndList.SetColumnWidth(column, width);
+}
+
+void CSHLIBSharedLibrary::OnViewList() {
+  if (m_nViewStyle == kViewList) return;
+  CMenu* menu = GetMenu();
+  if (menu != nullptr) {
+    for (UINT command : {kCmdDetailsView, kCmdThumbnailSize1, kCmdThumbnailSize2,
+                         kCmdThumbnailSize3}) {
+      menu->CheckMenuItem(command, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_CHECKED);
+  }
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
+  m_nViewStyle = kViewList;
+  TheBrowserState().device.view_text = Text(kListViewText);
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = SmallImageOf(m_wndList.GetItemData(row));
+    m_wndList.SetItem(&item);
+  }
+}
+
+// A row's image in the details and list styles.
+int CSHLIBSharedLibrary::SmallImageOf(ItemData data) const {
+  switch (KindOf(data)) {
+    case ItemKind::kBox: {
+      const int index = BoxIndexOf(data);
+      return index < m_nBoxCount && box_array_[index].protection == 1 ? 0 : 1;
+    }
+    case ItemKind::kRecord: {
+      const BOX_COLLECTION_ENTRY* entry = RecordOf(data)->record;
+      return CSHLIBBackEndData::IsFolder(entry) ? kFolderSmallImage : GetListImageIndex(entry);
+    }
+    default:
+      return 0;
+  }
+}
+
+int CSHLIBSharedLibrary::GetListImageIndex(const BOX_COLLECTION_ENTRY* entry) {
+  switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
+    case 1:
+      return 4;
+    case 2:
+      return 5;
+    case 3:
+      return 3;
+    case 10:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// The table of the window's layout; the progress bar hides.
+void CSHLIBSharedLibrary::LayoutControls(int width, int height) {
+  struct Place {
+    CWnd* control;
+    int x, y, cx, cy;
+  };
+  const Place places[] = {
+      {&m_wndToolBar, 7, 0, width, 30},
+      {&m_wndStatusBar, 10, height - 20, width - 10, 20},
+      {&m_wndTree, 10, 25, 190, height - 100},
+      {&m_wndList, 210, 25, width - 220, height - 100},
+      {&m_wndSettingsList, 10, height - 65, 190, 35},
+      {GetDlgItem(kIdTransferButton), width - 325, height - 65, 95, 25},
+      {GetDlgItem(kIdDeleteButton), width - 215, height - 65, 95, 25},
+      {GetDlgItem(kIdCloseButton), width - 105, height - 65, 95, 25},
+  };
+  for (const Place& place : places) {
+    if (place.control != nullptr && place.control->GetSafeHwnd() != nullptr) {
+      place.control->MoveWindow(place.x, place.y, place.cx, place.cy);
+    }
+  }
+  if (width != 0 && m_wndStatusBar.GetSafeHwnd() != nullptr) {
+    const int pane = std::max(0, (width - 10) / 2 - m_wndStatusBar.GetPaneSpacing() - 45);
+    const int edges[] = {pane, 2 * pane, -1};
+    m_wndStatusBar.SetParts(3, edges);
+  }
+  if (m_wndProgressBar.GetSafeHwnd() != nullptr) m_wndProgressBar.ShowWindow(SW_HIDE);
+  m_wndList.Arrange(LVA_DEFAULT);
+}
+
+LRESULT CSHLIBSharedLibrary::OnSize(WPARAM, LPARAM size) {
+  if (m_wndTree.GetSafeHwnd() == nullptr) return 0;
+  LayoutControls(LOWORD(size), HIWORD(size));
+  return 0;
+}
+
+// Settings that are on are drawn in red.
+void CSHLIBSharedLibrary::OnCustomdrawSettings(NMHDR* header, LRESULT* result) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+  *result = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  const SHLIBBrowserState& state = TheBrowserState();
+  const DWORD_PTR row = draw->nmcd.dwItemSpec;
+  if ((row == 0 && state.device.shrink_to_half == 1) || (row == 1 && state.auto_download_active)) {
+    draw->clrText = kRed;
+  }
+}
+
+void CSHLIBSharedLibrary::OnThumbnailSize(UINT command) {
+  const int size = static_cast<int>(command - kCmdThumbnailSize1) + 1;
+  SHLIBBrowserState& state = TheBrowserState();
+  if (m_nThumbnailSize == size && m_nViewStyle == kViewThumbnails &&
+      (size != 1 || !state.large_list_fallback)) {
+    return;
+  }
+  if (CMenu* menu = GetMenu()) {
+    for (UINT item : {kCmdThumbnailSize1, kCmdThumbnailSize2, kCmdThumbnailSize3, kCmdSelectAll}) {
+      menu->CheckMenuItem(item, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+  }
+  m_nThumbnailSize = size;
+  state.device.thumbnail_size = size;
+  ApplyThumbnailSize();
+}
+
+// Thumbnails at the chosen size: the box icons keep theirs; rows already
+// in thumbnails are redrawn from their placeholder files; a level shown in
+// another style is loaded again.
+void CSHLIBSharedLibrary::ApplyThumbnailSize() {
+  if (CMenu* menu = GetMenu()) {
+    menu->CheckMenuItem(kCmdDetailsView, MF_BYCOMMAND | MF_UNCHECKED);
+    menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_UNCHECKED);
+  }
+  const ItemData selected = SelectedTreeData();
+  if (KindOf(selected) == ItemKind::kNone) return;
+  const bool was_thumbnails = m_nViewStyle == kViewThumbnails;
+  m_nViewStyle = kViewThumbnails;
+  TheBrowserState().device.view_text = Text(kThumbnailsViewText);
+  if (KindOf(selected) == ItemKind::kRoot) {
+    m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    return;
+  }
+  if (!was_thumbnails) {
+    m_wndList.DeleteAllItems();
+    m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    if (KindOf(selected) == ItemKind::kBox) {
+      LoadBoxContents(true);
+    } else if (SHLIB_TREE_ITEM* record = RecordOf(selected);
+               record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
+      LoadFolderContents(record, true);
+    }
+    return;
+  }
+  const int rows = m_wndList.GetItemCount();
+  CImageList* images = CreateListImageList(false);
+  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(rows))) return;
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  for (int row = 0; row < rows; ++row) {
+    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+    if (record == nullptr) return;
+    const bool folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
+    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
+        m_nThumbnailSize, DummyBitmapPath(row + 1).c_str(), folder ? 1 : 0);
+    if (bitmap == nullptr) return;
+    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
+    DeleteObject(bitmap);
+    if (!pixels || !images->Replace(row, *pixels)) return;
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = row;
+    m_wndList.SetItem(&item);
+  }
+}

@@ -1,0 +1,236 @@
+// CSHLIBSharedLibrary, the modal browser of a device's document boxes
+// (template 4000, menu 4085, tool bar 4058, accelerators 4351): a tree of
+// the device, its boxes, folders and documents (4004), a list of what the
+// tree item holds (4005), the two-row settings list (4046), the transfer,
+// delete and close buttons, a tool bar and two status bars, the hidden one
+// carrying the progress control.
+//
+// It runs in one of two modes fixed when it is built, stand-alone (0) or
+// TWAIN (1), kept class-wide: one browser exists per process. DoModal
+// answers 0 when the user closed it, IDCANCEL when its set-up failed, and
+// in TWAIN mode the transfer question's answer.
+//
+// Errors of device traffic are reported in one pattern (ReportError). All
+// handlers run on the dialog's thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/collection_cache.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/custom_status_bar.h"
+#include "boxclient/shlib_exception.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tree_ctrl.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+
+class CSHLIBCleanup;
+
+// View styles of list 4005.
+inline constexpr int kViewThumbnails = 0;
+inline constexpr int kViewDetails = 1;
+inline constexpr int kViewList = 2;
+
+// The help contexts of the browser and of the automatic-download settings.
+inline constexpr DWORD kBrowserHelpContext = 0x3000;
+inline constexpr DWORD kAutoDownloadHelpContext = 0x5000;
+
+class CSHLIBSharedLibrary : public CDialog {
+ public:
+  // `mode`: 0 stand-alone, 1 TWAIN.
+  CSHLIBSharedLibrary(int mode, CWnd* parent);
+  // Stops the temporary-folder keeper's sweep, removes the browser's
+  // temporary folder (or records it for a later sweep) and deletes the
+  // keeper.
+  ~CSHLIBSharedLibrary() override;
+  CSHLIBSharedLibrary(const CSHLIBSharedLibrary&) = delete;
+  CSHLIBSharedLibrary& operator=(const CSHLIBSharedLibrary&) = delete;
+
+  // The mode of the browser built last.
+  static int mode() { return s_mode; }
+
+  // The close operation (File Close, button 4020, WM_CLOSE): closes the
+  // connection, whatever it answers, and ends the dialog with 0.
+  virtual void CloseBrowser();
+
+  // Refills list 4046: "Shrink To Half" and, in stand-alone mode, the
+  // automatic download, each with "On" or "Off".
+  void ShowAutoDownloadSettings();
+  // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
+  void SetStatusMessage(UINT bitmap_id);
+  // Reports a failed operation: "%s\n%s\n" of text `operation_text` and the
+  // error's text, with text 356 appended for a fatal error other than
+  // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
+  // error and 276 for a non-fatal one.
+  void ReportError(UINT operation_text, CSHLIBException* error);
+  // The message ReportError shows for `error` (its status icon set).
+  std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
+
+  // --- Views (browser_views.cc).
+  // Reads the device's box list from the back end: 1, or 0 with `error`
+  // filled and no box list.
+  int LoadBoxList(CSHLIBException* error);
+  int box_count() const { return m_nBoxCount; }
+  // The tree's image list and the device root (item data: the root),
+  // selected; NULL when a step failed.
+  HTREEITEM CreateTreeImageList();
+  // Sets the columns of list 4005 for the level of the tree's selected
+  // item: 0 without a selected item, a device context, or a record's
+  // collection entry; 1 otherwise.
+  int SetupListColumns();
+  // Shows the device's boxes (level 0): "%s%d %s" of a 00/0/no prefix, the
+  // number and the name (a box numbered 0 by its name alone), the
+  // protection, the kind and the box's time.
+  void FillBoxList();
+  // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
+  std::string GetAttributeText(int code) const;
+  // The date, a space and the time in the system locale; empty when the
+  // date cannot be formatted.
+  static std::string FormatSystemTime(const SYSTEMTIME& time);
+  // In the details style widens `column` to the text's extent in `dc`.
+  void FitColumnToText(const std::string& text, int column, HDC dc);
+  // Places the bars, views and buttons in a client area of `width` x
+  // `height` pixels.
+  void LayoutControls(int width, int height);
+  // The item data of the tree's selected item (0 when none).
+  ItemData SelectedTreeData() const;
+  int view_style() const { return m_nViewStyle; }
+  int thumbnail_size() const { return m_nThumbnailSize; }
+
+  // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
+  // Fetches (box, parent) with the selection's password, or the password
+  // cached for the key, and caches it; the fetched collection becomes the
+  // browser's. False with `error` filled when the fetch failed.
+  bool LoadCollection(int box, int parent, CSHLIBException* error);
+  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const;
+  int GetCollectionCount(int box, int parent) const;
+  // Makes the cached password of the key the selection's: non-zero when
+  // the key is cached.
+  int RestoreBoxPassword(int box, int parent);
+  const CollectionCache& cache() const { return cache_; }
+  // Shows the top level of the selection's box (level 1) or a folder
+  // (level 2) and starts the loader: 1, or 0 with an empty list.
+  int LoadBoxContents(bool reuse);
+  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse);
+  // What Escape does during a load: the loader stops before its next item
+  // and still sends its end message.
+  void CancelLoad() { loader_cancel_.store(true); }
+  bool loading() const { return m_bLoading.load(); }
+  // Deletes the placeholder file of every row of list 4005 (and, unless
+  // `keep_lists`, the rows' page lists).
+  void DeleteDummyBitmaps(bool keep_lists);
+  // Deletes every "*.bmp" file of `folder`: 0 for an empty folder text or a
+  // failed listing, else 1.
+  static int DeleteBitmapFiles(const std::string& folder);
+  // The placeholder file of number `n` in the temporary folder.
+  static std::string DummyBitmapPath(int n);
+
+  HMODULE language() const { return m_hLangModule; }
+  CTreeCtrl& tree() { return m_wndTree; }
+  CListCtrl& content_list() { return m_wndList; }
+  CListCtrl& settings_list() { return m_wndSettingsList; }
+  CCustomStatusBar& status_bar() { return m_wndStatusBar; }
+  CCustomStatusBar& progress_bar() { return m_wndProgressBar; }
+  CToolBar& tool_bar() { return m_wndToolBar; }
+  UINT status_bitmap_id() const { return status_bitmap_id_; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void PostNcDestroy() override;
+  BOOL OnInitDialog() override;
+  // Enter reaches the hidden default button; Escape never closes the
+  // browser here.
+  void OnOK() override {}
+  void OnCancel() override {}
+  const MessageMap* GetMessageMap() const override;
+
+  // Shows "Loading QXLang.dll is failed" and answers false when the
+  // language library is missing.
+  bool HasLanguage() const;
+  std::string Text(UINT id) const;
+
+  // The loader's messages (1031 sent, 1032 posted).
+  LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
+  LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam);
+
+ private:
+  bool CreateBars();
+  void SetFixedTexts();
+  void OnClose();
+  void OnFileClose();
+  void OnCloseButton();
+  void OnHelp();
+  void OnAbout();
+  void OnDestroy();
+  LRESULT OnInstanceProbe(WPARAM wparam, LPARAM lparam);
+  void FreeImageLists();
+  CImageList* CreateListImageList(bool with_small);
+  int ListImageSide() const;
+  void InsertListColumns();
+  void InsertBoxRow(int index, HDC dc);
+  LRESULT OnSize(WPARAM type, LPARAM size);
+  void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
+  void OnViewList();
+  // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
+  void OnThumbnailSize(UINT command);
+  void ApplyThumbnailSize();
+  // The loader (thumbnail_loader.cc).
+  struct LoaderJob;
+  struct LoadedRow;
+  int LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse);
+  void ApplyItemLimit(int count);
+  bool StartThumbnailLoader(const LoaderJob& job);
+  void ThumbnailLoaderThread(LoaderJob job);
+  int LoadItem(const LoaderJob& job, int index);
+  int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
+  LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
+  // Stops the loader and waits for it, answering what it sends meanwhile.
+  void StopLoader();
+  int SmallImageOf(ItemData data) const;
+  static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
+
+  static int s_mode;
+
+  int m_nViewStyle = kViewThumbnails;
+  int m_nThumbnailSize = 1;
+  int m_nSavedThumbnailSize = 1;
+  HMODULE m_hLangModule = nullptr;
+  std::string m_strFolderBitmapPath;  // the current folder + "/folder.bmp"
+  CListCtrl m_wndList;
+  CListCtrl m_wndSettingsList;
+  CButton m_wndTransferButton;
+  CButton m_wndDeleteButton;
+  CTreeCtrl m_wndTree;
+  CToolBar m_wndToolBar;
+  CCustomStatusBar m_wndProgressBar;
+  CCustomStatusBar m_wndStatusBar;
+  std::unique_ptr<CBitmap> m_pStatusBitmap;
+  UINT status_bitmap_id_ = 0;
+  std::unique_ptr<CMenu> menu_;
+  HACCEL m_hAccel = nullptr;
+  CSHLIBCleanup* m_pCleanup = nullptr;
+  BoxBlock<BOX_RECORD> m_hBoxList;
+  BOX_RECORD* box_array_ = nullptr;
+  int m_nBoxCount = 0;
+  std::unique_ptr<CImageList> tree_images_;
+  std::unique_ptr<CImageList> list_images_;
+  std::unique_ptr<CImageList> small_images_;
+  CollectionCache cache_;
+  BOX_COLLECTION_ENTRY* m_pCollection = nullptr;  // borrowed from the cache
+  std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
+  std::thread loader_;
+  std::atomic<bool> loader_cancel_{false};  // LoaderCancelEvent
+  std::atomic<bool> loader_running_{false};
+  std::atomic<bool> m_bLoading{false};
+};

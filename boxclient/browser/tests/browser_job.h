@@ -1,0 +1,87 @@
+// The browser with one more message that runs a job of the caller on the
+// browser's own thread, and the loader's messages noted before the browser
+// handles them; for the browser's tests and benchmark.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/devices/password_dialog.h"
+#include "boxclient/resources/browser_ids.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/message_map.h"
+
+namespace browser_fixture {
+
+// A message of the loader as the browser received it.
+struct Notice {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  bool operator==(const Notice&) const = default;
+};
+
+// The browser with one more message, a job run on the browser's thread,
+// and the loader's messages noted before the browser handles them.
+class TestBrowser : public CSHLIBSharedLibrary {
+ public:
+  using Job = std::function<void(TestBrowser&)>;
+  explicit TestBrowser(int mode) : CSHLIBSharedLibrary(mode, nullptr) {}
+
+  std::vector<Notice> notices() const {
+    std::lock_guard lock(mutex_);
+    return notices_;
+  }
+  // Runs on the browser's thread at each 1031, before the browser does.
+  std::function<void(TestBrowser&, WPARAM)> on_view_notice;
+  // Escape as the user presses it.
+  void PressEscape() {
+    MSG message{};
+    message.hwnd = m_hWnd;
+    message.message = WM_KEYDOWN;
+    message.wParam = VK_ESCAPE;
+    PreTranslateMessage(&message);
+  }
+
+  // Runs `job` on the thread of the browser whose window is `window`.
+  static void Run(HWND window, const Job& job) {
+    ::SendMessage(window, kRunJob, 0, reinterpret_cast<LPARAM>(&job));
+  }
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<TestBrowser>(CSHLIBSharedLibrary::GetMessageMap())
+            .OnMessage(kRunJob, &TestBrowser::OnRunJob)
+            .OnMessage(WM_SHLIB_VIEW_NOTIFY, &TestBrowser::OnView)
+            .OnMessage(mfd::boxlib::WM_SHLIB_STATUS_NOTIFY, &TestBrowser::OnStatus);
+    return &map;
+  }
+
+ private:
+  static constexpr UINT kRunJob = WM_APP + 1;
+  LRESULT OnRunJob(WPARAM, LPARAM job) {
+    (*reinterpret_cast<const Job*>(job))(*this);
+    return 0;
+  }
+  LRESULT OnView(WPARAM w, LPARAM l) {
+    Note(WM_SHLIB_VIEW_NOTIFY, w, l);
+    if (on_view_notice) on_view_notice(*this, w);
+    return OnViewNotify(w, l);
+  }
+  LRESULT OnStatus(WPARAM w, LPARAM l) {
+    Note(mfd::boxlib::WM_SHLIB_STATUS_NOTIFY, w, l);
+    return OnStatusNotify(w, l);
+  }
+  void Note(UINT message, WPARAM w, LPARAM l) {
+    std::lock_guard lock(mutex_);
+    notices_.push_back({message, w, l});
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Notice> notices_;
+};
+
+}  // namespace browser_fixture

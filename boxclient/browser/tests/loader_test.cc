@@ -1,0 +1,411 @@
+// The collection cache and the thumbnail loader against the simulated
+// device: rows and thumbnails in order with their messages, Escape during a
+// load, a refused thumbnail, the list style without thumbnails, the cache's
+// keys and passwords, and the browser closed while a load runs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/collection_cache.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/tests/browser_fixture.h"
+#include "boxclient/resources/browser_ids.h"
+#include "platform/ui/gdi.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+
+namespace loader_test {
+
+using browser_fixture::Notice;
+using browser_fixture::RunBrowser;
+using browser_fixture::TestBrowser;
+using browser_fixture::Text;
+namespace automation = mfd::ui::automation;
+using namespace mfd::boxlib;  // NOLINT: the browser's ids
+
+constexpr char kAddress[] = "127.0.0.1";
+constexpr int kOpenBox = 1;
+constexpr int kEmptyBox = 2;
+constexpr int kLockedBox = 3;
+constexpr int kFolder = 10;
+
+// Box 1: `documents` documents of one page ("Doc 1", ...) and, when asked,
+// folder 10 "Sub" with two documents first; box 2 empty; box 3 protected
+// by "secret" with one document.
+std::filesystem::path WriteDevice(int documents, bool with_folder) {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "device";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directory_symlink(
+      mfd::test::BoxDevicePeer::FixtureFile("office/pages"), folder / "pages");
+  auto document = [](int number) {
+    return R"({"kind": "document", "number": )" + std::to_string(number) +
+           R"(, "name": "Doc )" + std::to_string(number) +
+           R"(", "colour_mode": 0, "attribute": 0, "pages": [{"image": "pages/letter.pbm",)"
+           R"( "colour_mode": 0, "attribute": 0, "dpi": 200, "paper": 9}]})";
+  };
+  std::string items;
+  if (with_folder) {
+    items += R"({"kind": "folder", "number": 10, "name": "Sub", "items": [)" + document(101) +
+             "," + document(102) + "]}";
+  }
+  for (int i = 1; i <= documents; ++i) items += (items.empty() ? "" : ",") + document(i);
+  std::ofstream(folder / "device.json")
+      << R"({"name": "Loader device", "clock": 5000, "engine_info": true, "boxes": [)"
+      << R"({"number": 1, "name": "Open", "items": [)" << items << "]},"
+      << R"({"number": 2, "name": "Empty", "items": []},)"
+      << R"({"number": 3, "name": "Locked", "password": "secret", "items": [)" << document(1)
+      << "]}]}";
+  return folder;
+}
+
+testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer) {
+  if (!peer.running()) return testing::AssertionFailure() << "no device";
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  if (TheBackEnd().OpenConnection(kAddress, &error) != 1) {
+    return testing::AssertionFailure() << "open failed with " << error.GetCode();
+  }
+  return testing::AssertionSuccess();
+}
+
+// On the browser's thread: the device root and box `box` in the tree,
+// the box chosen, its top level fetched and shown; true when the load
+// started.
+bool StartBoxLoad(HWND window, int box) {
+  bool started = false;
+  TestBrowser::Run(window, [&](TestBrowser& browser) {
+    CTreeCtrl& tree = browser.tree();
+    if (browser.CreateTreeImageList() == nullptr) return;
+    HTREEITEM item = tree.InsertItem("box", 3, 3, tree.GetRootItem());
+    tree.SetItemData(item, BoxItemData(0));
+    tree.SelectItem(item);
+    TheBackEnd().selection().box = static_cast<DWORD>(box);
+    CSHLIBException error;
+    if (!browser.LoadCollection(box, 0, &error)) return;
+    started = browser.LoadBoxContents(false) == 1;
+  });
+  return started;
+}
+
+testing::AssertionResult LoadEnds(HWND window) {
+  bool loading = true;
+  const bool ended = mfd::test::WaitUntil(
+      [&] {
+        TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
+        return !loading;
+      },
+      std::chrono::seconds(20));
+  return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "load never ended";
+}
+
+std::vector<std::string> RowTexts(HWND window) {
+  std::vector<std::string> texts;
+  TestBrowser::Run(window, [&](TestBrowser& browser) {
+    for (int i = 0; i < browser.content_list().GetItemCount(); ++i) {
+      texts.push_back(browser.content_list().GetItemText(i, 0));
+    }
+  });
+  return texts;
+}
+
+// The end notice of `kind` comes once, after every item notice, and the
+// last notice counts the level's `count` items.
+testing::AssertionResult EndsOnce(const std::vector<Notice>& notices, int kind, int count) {
+  const Notice end{WM_SHLIB_VIEW_NOTIFY, 2, kind};
+  const auto at = std::find(notices.begin(), notices.end(), end);
+  if (at == notices.end()) return testing::AssertionFailure() << "no end notice";
+  for (auto it = at + 1; it != notices.end(); ++it) {
+    if (it->message == WM_SHLIB_VIEW_NOTIFY) return testing::AssertionFailure() << "a notice after the end";
+  }
+  const Notice last{WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(count), kind - 1};
+  if (!(notices.back() == last)) return testing::AssertionFailure() << "the count notice is not last";
+  return testing::AssertionSuccess();
+}
+
+bool PlaceholderExists(int n) {
+  return std::filesystem::exists(CSHLIBSharedLibrary::DummyBitmapPath(n));
+}
+
+// A box's top level: the folder first, then the documents, each row with
+// its filled record and a thumbnail from its placeholder file; the item
+// notices, then the end notice of kind 1 and one count notice after it.
+TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(3, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  TestBrowser browser(0);
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Sub", "Doc 1", "Doc 2", "Doc 3"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      const CListCtrl& list = b.content_list();
+      const std::vector<int> folders = {kFolder, 0, 0, 0};
+      const std::vector<int> documents = {0, 1, 2, 3};
+      for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const SHLIB_TREE_ITEM* record = RecordOf(list.GetItemData(i));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->box, kOpenBox);
+        EXPECT_EQ(record->folder, folders[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(record->document, documents[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(record->row, i);
+        EXPECT_EQ(record->filled, 1);
+        // The folder's picture comes from the folder bitmap beside the
+        // program, which this test has not; each document has its file.
+        if (i > 0) {
+          EXPECT_TRUE(PlaceholderExists(i + 1));
+        }
+      }
+      EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
+      // The documents' thumbnails are the device's, not empty squares.
+      const auto& images = list.GetImageList(LVSIL_NORMAL)->images();
+      ASSERT_EQ(images.size(), 4u);
+      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
+      const auto square = mfd::ui::ReadBitmapPixels(empty);
+      DeleteObject(empty);
+      ASSERT_TRUE(square);
+      for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(images[i], square->pixels) << i;
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
+  const std::vector<Notice> notices = browser.notices();
+  EXPECT_TRUE(EndsOnce(notices, 1, 4));
+  int item_notices = 0;
+  for (const Notice& notice : notices) {
+    if (notice.message == WM_SHLIB_VIEW_NOTIFY && notice.wparam == 0) ++item_notices;
+  }
+  EXPECT_GE(item_notices, 4);
+  // The placeholder files went with the browser.
+  EXPECT_FALSE(PlaceholderExists(1));
+}
+
+// Escape after the third of ten items: three rows, then the end notice.
+TEST(BoxlibBrowserLoader, EscapeAfterTheThirdItemLeavesThreeRows) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(10, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  TestBrowser browser(0);
+  browser.on_view_notice = [pressed = false](TestBrowser& b, WPARAM notice) mutable {
+    if (notice == 0 && !pressed && b.content_list().GetItemCount() == 3) {
+      pressed = true;
+      b.PressEscape();
+    }
+  };
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2", "Doc 3"}));
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
+  EXPECT_TRUE(EndsOnce(browser.notices(), 1, 10));
+}
+
+// A thumbnail the device refuses with 1460: its message without the
+// advice, and an empty framed square in its place; the load goes on.
+TEST(BoxlibBrowserLoader, RefusedThumbnailGivesItsMessageAndAnEmptySquare) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "fault", R"({"operation": "thumbnail", "code": 1460, "count": 1})"));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    auto box = automation::AnswerMessageBox(IDOK);
+    ASSERT_OK(box);
+    EXPECT_EQ(box->caption, Text(355));
+    EXPECT_EQ(box->text, Text(90) + "\n" + Text(319) + "\n");
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
+      const auto square = mfd::ui::ReadBitmapPixels(empty);
+      DeleteObject(empty);
+      ASSERT_TRUE(square);
+      const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
+      ASSERT_EQ(images.size(), 2u);
+      EXPECT_EQ(images[0], square->pixels);
+      EXPECT_NE(images[1], square->pixels);
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// In the list style no thumbnail is fetched and no placeholder written;
+// the rows get their small images.
+TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdListView));
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Sub", "Doc 1", "Doc 2"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      const std::vector<int> expected = {6, 1, 1};  // the folder, then colour mode 0
+      for (int i = 0; i < 3; ++i) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, expected[static_cast<std::size_t>(i)]) << i;
+        EXPECT_FALSE(PlaceholderExists(i + 1)) << i;
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+  EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
+}
+
+// A new thumbnail size redraws the shown rows from their placeholder
+// files, without asking the device again.
+TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string before = peer.Log(kAddress);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
+    EXPECT_TRUE(automation::GetMenuItem(window, kCmdThumbnailSize2).value().checked);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      EXPECT_EQ(b.thumbnail_size(), 2);
+      CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
+      ASSERT_NE(images, nullptr);
+      int cx = 0, cy = 0;
+      images->GetSize(&cx, &cy);
+      EXPECT_EQ(cx, CSHLIBBackEndData::ThumbnailSide(2));
+      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(2);
+      const auto square = mfd::ui::ReadBitmapPixels(empty);
+      DeleteObject(empty);
+      ASSERT_TRUE(square);
+      ASSERT_EQ(images->images().size(), 2u);
+      for (const auto& image : images->images()) EXPECT_NE(image, square->pixels);
+    });
+    EXPECT_EQ(peer.Log(kAddress), before);
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// The item limit: a box's top level of 400 items keeps thumbnails at size
+// 3; 401 items show the list style at size 1 instead, and only at size 3.
+TEST(BoxlibBrowserLoader, MoreThanFourHundredItemsGiveUpSizeThree) {
+  const struct {
+    int items;
+    UINT size_command;
+    DWORD style;
+    int size;
+    bool fallback;
+  } rows[] = {
+      {400, kCmdThumbnailSize3, LVS_ICON, 3, false},
+      {401, kCmdThumbnailSize3, LVS_LIST, 1, true},
+      {401, kCmdThumbnailSize1, LVS_ICON, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.items << " items, size command " << row.size_command);
+    std::filesystem::remove_all(mfd::test::SandboxDir() / "device");
+    mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(row.items, false).string()}});
+    ASSERT_TRUE(Connect(peer));
+    TheBrowserState().large_list_fallback = false;
+    RunBrowser(0, [&](HWND window) {
+      ASSERT_OK(automation::ClickMenuItem(window, row.size_command));
+      ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        b.CancelLoad();
+        EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, row.style);
+        EXPECT_EQ(b.thumbnail_size(), row.size);
+        EXPECT_EQ(TheBrowserState().large_list_fallback, row.fallback);
+      });
+      ASSERT_TRUE(LoadEnds(window));
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    });
+  }
+  TheBrowserState().large_list_fallback = false;
+}
+
+// The cache: a key fetched twice is replaced in place; a collection of no
+// entries is cached, a failed fetch is not; a protected box's password
+// comes back for its key only.
+TEST(BoxlibBrowserLoader, CacheKeysAndPasswords) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      std::string& password = TheBackEnd().selection().password;
+      CSHLIBException error;
+      password.clear();
+      ASSERT_TRUE(b.LoadCollection(kOpenBox, kFolder, &error)) << error.GetCode();
+      ASSERT_TRUE(b.LoadCollection(kOpenBox, kFolder, &error));
+      EXPECT_EQ(b.cache().size(), 1u);
+      EXPECT_EQ(b.GetCollectionCount(kOpenBox, kFolder), 2);
+
+      ASSERT_TRUE(b.LoadCollection(kEmptyBox, 0, &error));
+      EXPECT_EQ(b.cache().size(), 2u);
+      EXPECT_EQ(b.GetCollectionCount(kEmptyBox, 0), 0);
+      EXPECT_NE(b.FindCollection(kEmptyBox, 0), nullptr);
+
+      CSHLIBException refused;
+      EXPECT_FALSE(b.LoadCollection(99, 0, &refused));
+      EXPECT_NE(refused.GetCode(), 0u);
+      EXPECT_EQ(b.cache().size(), 2u);
+      EXPECT_EQ(b.FindCollection(99, 0), nullptr);
+
+      password = "secret";
+      ASSERT_TRUE(b.LoadCollection(kLockedBox, 0, &error)) << error.GetCode();
+      password = "other";
+      EXPECT_EQ(b.RestoreBoxPassword(kLockedBox, 0), 1);
+      EXPECT_EQ(password, "secret");
+      password = "other";
+      EXPECT_EQ(b.RestoreBoxPassword(kLockedBox, kFolder), 0);
+      EXPECT_EQ(password, "other");
+      password.clear();
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// A password let go is zeroed where it lay.
+TEST(BoxlibBrowserLoader, PasswordsAreZeroedWhenLetGo) {
+  std::string password = "a password longer than the small buffer";
+  const char* bytes = password.data();
+  const std::size_t length = password.size();
+  ZeroText(&password);
+  EXPECT_TRUE(password.empty());
+  EXPECT_EQ(password.data(), bytes);  // the same buffer, still owned
+  for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(bytes[i], '\0') << i;
+}
+
+// The browser closed while a load runs: the loader has ended, its end
+// message answered, while the cache it reads is still there; nothing is
+// freed under it (AddressSanitizer sees any read of freed rows or cache).
+TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(10, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "fault",
+                           R"({"operation": "thumbnail", "delay_ms": 100, "count": 10})"));
+  TestBrowser browser(0);
+  std::size_t cached_at_end = 0;
+  bool ended = false;
+  browser.on_view_notice = [&](TestBrowser& b, WPARAM notice) {
+    if (notice != 2) return;
+    ended = true;
+    cached_at_end = b.cache().size();
+  };
+  const INT_PTR result = RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      EXPECT_TRUE(b.loading());
+      b.CloseBrowser();
+    });
+  }, &browser);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(cached_at_end, 1u);
+}
+
+}  // namespace loader_test

@@ -1,0 +1,362 @@
+// The collection cache's use by the browser, the levels of a box's top and
+// of a folder, and the thumbnail loader: a thread that fetches each item's
+// thumbnail into a placeholder file and has the browser's thread insert the
+// row. Only the browser's thread touches windows; the loader reaches it by
+// sent messages (1031 and its row insertion) and posted ones (1032).
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/devices/password_dialog.h"
+#include "boxclient/resources/browser_ids.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
+
+namespace {
+
+constexpr int kItemLimit = 400;
+constexpr WORD kUnfilled = 0xFFFF;
+// 1031's notices.
+constexpr WPARAM kNoticeItemDone = 0;
+constexpr WPARAM kNoticeLoadEnded = 2;
+constexpr WPARAM kNoticeThumbnailFailed = 3;
+
+}  // namespace
+
+// What a load hands its loader: everything is taken on the browser's thread
+// at the start, so the loader reads no window.
+struct CSHLIBSharedLibrary::LoaderJob {
+  HWND browser = nullptr;
+  int kind = 0;  // 1 a box's top level, 2 a folder
+  int box = 0;
+  int parent = 0;
+  int count = 0;
+  BOX_COLLECTION_ENTRY* collection = nullptr;
+  std::string password;
+  bool thumbnails = false;  // thumbnails style without the fallback
+  int thumbnail_size = 1;
+  std::string folder_picture;
+};
+
+// A row the loader prepared, inserted by the browser's thread.
+struct CSHLIBSharedLibrary::LoadedRow {
+  std::string text;
+  int image = 0;
+  SHLIB_TREE_ITEM* record = nullptr;
+  std::string picture;  // the placeholder file; empty: no thumbnail
+  bool no_frame = false;
+  std::string error_text;  // a failed thumbnail's message
+};
+
+std::string CSHLIBSharedLibrary::DummyBitmapPath(int n) {
+  return TheBrowserState().temp_folder_path + "/Dummy" + std::to_string(n) + ".bmp";
+}
+
+bool CSHLIBSharedLibrary::LoadCollection(int box, int parent, CSHLIBException* error) {
+  CWaitCursor wait;
+  std::string& password = TheBackEnd().selection().password;
+  cache_.RestorePassword(box, parent, &password);
+  if (!cache_.Load(box, parent, password, error)) return false;
+  m_pCollection = cache_.Find(box, parent);
+  return true;
+}
+
+BOX_COLLECTION_ENTRY* CSHLIBSharedLibrary::FindCollection(int box, int parent) const {
+  return cache_.Find(box, parent);
+}
+
+int CSHLIBSharedLibrary::GetCollectionCount(int box, int parent) const {
+  return cache_.Count(box, parent);
+}
+
+int CSHLIBSharedLibrary::RestoreBoxPassword(int box, int parent) {
+  return cache_.RestorePassword(box, parent, &TheBackEnd().selection().password) ? 1 : 0;
+}
+
+int CSHLIBSharedLibrary::LoadBoxContents(bool reuse) {
+  CWaitCursor wait;
+  const int box = static_cast<int>(TheBackEnd().selection().box);
+  if (FindCollection(box, 0) == nullptr) return 0;
+  return LoadLevel(1, box, 0, nullptr, reuse);
+}
+
+int CSHLIBSharedLibrary::LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse) {
+  if (folder == nullptr) {
+    if (CSHLIBException::LastClassification() == 0) SetStatusMessage(kStatusErrorBitmap);
+    return 0;
+  }
+  if (folder->contents == nullptr) folder->contents = FindCollection(folder->box, folder->folder);
+  if (folder->contents == nullptr) return 0;
+  return LoadLevel(2, folder->box, folder->folder, folder, reuse);
+}
+
+// The item limit: past 400 items, thumbnails of size 3 give way (to the
+// list style in thumbnails, to size 1 otherwise) until a level of at most
+// 400 items brings the saved size back.
+void CSHLIBSharedLibrary::ApplyItemLimit(int count) {
+  SHLIBBrowserState& state = TheBrowserState();
+  CMenu* menu = GetMenu();
+  if (count > kItemLimit) {
+    m_nSavedThumbnailSize = m_nThumbnailSize;
+    if (m_nThumbnailSize != 3) return;
+    state.large_list_fallback = true;
+    m_nThumbnailSize = 1;
+    if (m_nViewStyle == kViewThumbnails) {
+      m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
+      if (menu != nullptr) menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_CHECKED);
+    }
+    return;
+  }
+  if (!state.large_list_fallback) return;
+  m_nThumbnailSize = m_nSavedThumbnailSize;
+  state.large_list_fallback = false;
+  if (m_nViewStyle == kViewThumbnails) {
+    if (menu != nullptr) menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_UNCHECKED);
+    m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  }
+}
+
+int CSHLIBSharedLibrary::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder,
+                                   bool reuse) {
+  m_wndTree.UpdateWindow();
+  auto fail = [&] {
+    m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+    list_images_.reset();
+    m_wndStatusBar.SetText(Text(kReadyText), 0);
+    return 0;
+  };
+  if (SetupListColumns() != 1) return fail();
+  m_wndStatusBar.SetText(Text(kLoadingText), 0);
+  const int count = GetCollectionCount(box, parent);
+  ApplyItemLimit(count);
+  DeleteDummyBitmaps(true);
+  m_wndList.DeleteAllItems();
+  CImageList* images = CreateListImageList(true);
+  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
+  const bool fallback = TheBrowserState().large_list_fallback;
+  if (m_nViewStyle == kViewThumbnails && !fallback) {
+    CMenu* menu = GetMenu();
+    if (menu != nullptr) {
+      menu->CheckMenuItem(kCmdThumbnailSize1 + static_cast<UINT>(m_nThumbnailSize) - 1,
+                          MF_BYCOMMAND | MF_CHECKED);
+    }
+  }
+  if (!reuse || rows_.size() != static_cast<std::size_t>(count)) {
+    rows_.assign(static_cast<std::size_t>(count), SHLIB_TREE_ITEM{});
+    for (int i = 0; i < count; ++i) rows_[static_cast<std::size_t>(i)].row = i;
+  }
+  TheBrowserState().browser_level = kind;
+  LoaderJob job;
+  job.browser = m_hWnd;
+  job.kind = kind;
+  job.box = box;
+  job.parent = parent;
+  job.count = count;
+  job.collection = folder != nullptr ? static_cast<BOX_COLLECTION_ENTRY*>(folder->contents)
+                                     : FindCollection(box, 0);
+  job.password = TheBackEnd().selection().password;
+  job.thumbnails = m_nViewStyle == kViewThumbnails && !fallback;
+  job.thumbnail_size = m_nThumbnailSize;
+  job.folder_picture = m_strFolderBitmapPath;
+  if (!StartThumbnailLoader(job)) return fail();
+  return 1;
+}
+
+bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& job) {
+  StopLoader();
+  loader_cancel_.store(false);
+  m_bLoading.store(true);
+  loader_running_.store(true);
+  try {
+    loader_ = std::thread(&CSHLIBSharedLibrary::ThumbnailLoaderThread, this, job);
+  } catch (const std::system_error&) {
+    m_bLoading.store(false);
+    loader_running_.store(false);
+    return false;
+  }
+  return true;
+}
+
+void CSHLIBSharedLibrary::ThumbnailLoaderThread(LoaderJob job) {
+  const LPARAM status_kind = job.kind - 1;
+  for (int i = 0; i < job.count && !loader_cancel_.load(); ++i) {
+    if (LoadItem(job, i) == 0) break;
+    ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
+  }
+  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeLoadEnded, job.kind);
+  ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
+  ZeroText(&job.password);
+  loader_running_.store(false);
+}
+
+// One item of a box's top level or of a folder, on the loader's thread.
+int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
+  SHLIB_TREE_ITEM& record = rows_[static_cast<std::size_t>(index)];
+  if (record.filled == kUnfilled) {
+    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
+        job.collection, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
+    if (entry == nullptr) return 0;
+    record = SHLIB_TREE_ITEM{job.box, job.parent, 0, 0, entry, nullptr, index, 1};
+  }
+  if (!CSHLIBBackEndData::IsFolder(record.record)) {
+    record.document = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
+    return InsertThumbnailItem(job, &record, index);
+  }
+  // A folder at the box's top level: the folder picture.
+  record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
+  LoadedRow row;
+  row.text = CSHLIBBackEndData::FieldText(record.record->name);
+  row.record = &record;
+  row.image = kFolderSmallImage;
+  if (job.thumbnails) {
+    row.picture = DummyBitmapPath(index + 1);
+    std::error_code ignored;
+    std::filesystem::copy_file(job.folder_picture, row.picture,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    row.no_frame = true;
+    row.image = index;
+  }
+  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(&row)) == 0) {
+    return 0;
+  }
+  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+  return 1;
+}
+
+int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
+                                             int index) {
+  LoadedRow row;
+  row.text = CSHLIBBackEndData::FieldText(record->record->name);
+  row.record = record;
+  row.image = job.thumbnails ? index : GetListImageIndex(record->record);
+  if (job.thumbnails) {
+    // The document's thumbnail: its first page's, where the library finds
+    // it by box, folder and document.
+    BOX_PAGE_RECORD source{};
+    source.number = 1;
+    source.box = static_cast<DWORD>(record->box);
+    source.folder = static_cast<DWORD>(record->folder);
+    source.document = static_cast<DWORD>(record->document);
+    job.password.copy(source.password, sizeof source.password - 1);
+    row.picture = DummyBitmapPath(index + 1);
+    CSHLIBException error;
+    HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error);
+    std::fill(std::begin(source.password), std::end(source.password), '\0');
+    if (dib != nullptr && error.GetCode() == 0) {
+      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+      CSHLIBBackEndData::WriteDibFile(&dib, row.picture.c_str(), &error);
+    } else {
+      CSHLIBBackEndData::FreeGlobalBlock(&dib);
+      const std::string error_text = error.GetErrorText();
+      row.error_text = LoadLangText(kThumbnailFailedText, m_hLangModule) + "\n" + error_text + "\n";
+      if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
+        row.error_text += LoadLangText(kCheckDeviceText, m_hLangModule);
+        ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
+      }
+    }
+  }
+  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(&row)) == 0) {
+    return 0;
+  }
+  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+  return 1;
+}
+
+// On the browser's thread: the row's thumbnail from its placeholder file
+// (an unreadable file gives an empty framed square) and the row itself.
+LRESULT CSHLIBSharedLibrary::OnInsertLoadedRow(WPARAM index, LPARAM data) {
+  const auto* row = reinterpret_cast<const LoadedRow*>(data);
+  const int i = static_cast<int>(index);
+  if (!row->error_text.empty()) {
+    MessageBox(m_hWnd, row->error_text, Text(kErrorCaption).c_str(), MB_ICONERROR);
+  }
+  if (!row->picture.empty()) {
+    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
+        m_nThumbnailSize, row->picture.c_str(), row->no_frame ? 1 : 0);
+    if (bitmap == nullptr) return 0;
+    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
+    DeleteObject(bitmap);
+    if (!pixels || list_images_ == nullptr || !list_images_->Replace(i, *pixels)) return 0;
+  }
+  const int inserted = m_wndList.InsertItem(i, row->text, row->image);
+  if (inserted < 0) return 0;
+  m_wndList.Arrange(LVA_DEFAULT);
+  m_wndList.SetItemData(inserted, RecordItemData(row->record));
+  return 1;
+}
+
+LRESULT CSHLIBSharedLibrary::OnViewNotify(WPARAM notice, LPARAM) {
+  switch (notice) {
+    case kNoticeItemDone:
+      SetStatusMessage(kStatusConnectedBitmap);
+      break;
+    case kNoticeThumbnailFailed:
+      SetStatusMessage(kStatusErrorBitmap);
+      break;
+    case kNoticeLoadEnded:
+      m_wndStatusBar.SetText(Text(kReadyText), 0);
+      m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+      m_bLoading.store(false);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CSHLIBSharedLibrary::OnStatusNotify(WPARAM, LPARAM) { return 0; }
+
+// The loader may be sending to this thread: its sends are answered while
+// it finishes.
+void CSHLIBSharedLibrary::StopLoader() {
+  if (!loader_.joinable()) return;
+  loader_cancel_.store(true);
+  while (loader_running_.load()) {
+    MSG message;
+    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  loader_.join();
+  m_bLoading.store(false);
+}
+
+void CSHLIBSharedLibrary::DeleteDummyBitmaps(bool keep_lists) {
+  const int level = TheBrowserState().browser_level;
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+    if (!keep_lists && (level == kLevelBoxTop || level == kLevelFolder) && record != nullptr &&
+        record->contents != nullptr && !CSHLIBBackEndData::IsFolder(record->record)) {
+      HGLOBAL pages = record->contents;
+      CSHLIBBackEndData::FreeGlobalBlock(&pages);
+      record->contents = nullptr;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(DummyBitmapPath(row + 1), ignored);
+  }
+}
+
+int CSHLIBSharedLibrary::DeleteBitmapFiles(const std::string& folder) {
+  if (folder.empty()) return 0;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return 0;
+  for (const auto& entry : entries) {
+    if (entry.path().extension() == ".bmp" && !entry.is_directory(error)) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+  return 1;
+}
