@@ -25,10 +25,12 @@ constexpr LONG kAdvancedDocumentProperties = 10;
 
 extern "C" {
 
-MFD_EXPORT BOOL DrvConvertDevMode(LPCWSTR printer_name, mfd::faxui::DEVMODEW* input,
-                                  mfd::faxui::DEVMODEW* output, LONG* size, DWORD) {
+// The DEVMODEs come untyped, as the spooler's host hands them on.
+MFD_EXPORT BOOL DrvConvertDevMode(LPCWSTR printer_name, void* input, void* output, LONG* size,
+                                  DWORD) {
   return mfd::Guard("DrvConvertDevMode", FALSE, [&] {
-    return mfd::faxui::ConvertDevMode(printer_name, input, output, size);
+    return mfd::faxui::ConvertDevMode(printer_name, static_cast<mfd::faxui::DEVMODEW*>(input),
+                                      static_cast<mfd::faxui::DEVMODEW*>(output), size);
   });
 }
 

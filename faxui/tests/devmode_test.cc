@@ -406,7 +406,7 @@ TEST(PaperTest, DefaultPaperFollowsTheUsersLanguage) {
   EXPECT_EQ(length, 3560);
 }
 
-using ConvertFn = BOOL (*)(LPCWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using ConvertFn = BOOL (*)(LPCWSTR, void*, void*, LONG*, DWORD);
 
 TEST_F(DevModeTest, DrvConvertDevModeThroughTheDriverLibrary) {
   mfd::win32::Library faxui((drivers_ / "faxui.so").string());

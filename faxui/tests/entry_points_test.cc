@@ -283,6 +283,56 @@ TEST_F(EntryPointsTest, InstallationEventThroughTheHost) {
   EXPECT_NE(GetLastError(), 0u);
 }
 
+// The spooler's DEVMODE conversion goes through the host into the driver's
+// DrvConvertDevMode, whose answer and last error come back unchanged.
+TEST_F(EntryPointsTest, DevModeConversionThroughTheHost) {
+  FaxDevMode printer_devmode;
+  GetPrinterDevMode(printer_, &printer_devmode.dm, &printer_devmode.priv);
+  FaxDevMode valid = printer_devmode;
+  valid.dm.dmCopies = 4;
+  FaxDevMode foreign = valid;
+  foreign.priv.Signature = 0;
+
+  struct Case {
+    const char* why;
+    const FaxDevMode* in;
+    LONG size;
+    BOOL result;
+    DWORD error;
+    const FaxDevMode* expected;  // the output, or null: untouched
+  };
+  const Case cases[] = {
+      {"valid input copied", &valid, kWholeSize, TRUE, 0, &valid},
+      {"foreign input: the printer's", &foreign, kWholeSize + 8, TRUE, 0, &printer_devmode},
+      {"no input: the printer's", nullptr, kWholeSize, TRUE, 0, &printer_devmode},
+      {"small buffer", &valid, kWholeSize - 1, FALSE, ERROR_INSUFFICIENT_BUFFER, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::uint8_t> output(kWholeSize + 8, kPoison);
+    LONG size = c.size;
+    SetLastError(0xDEAD);
+    EXPECT_EQ(ConvertDriverDevMode(kPrinterW, c.in, output.data(), &size, 0), c.result);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(size, static_cast<LONG>(kWholeSize));
+    if (c.expected == nullptr) {
+      EXPECT_EQ(output, std::vector<std::uint8_t>(output.size(), kPoison));
+    } else {
+      EXPECT_EQ(std::memcmp(output.data(), c.expected, kWholeSize), 0);
+    }
+    EXPECT_EQ(output[kWholeSize], kPoison);
+  }
+
+  LONG size = kWholeSize;
+  FaxDevMode output;
+  SetLastError(0);
+  EXPECT_FALSE(ConvertDriverDevMode(u"No Such Fax", &valid, &output, &size, 0));
+  EXPECT_NE(GetLastError(), 0u);
+  fs::remove(drivers_ / "faxui.so");
+  EXPECT_FALSE(ConvertDriverDevMode(kPrinterW, &valid, &output, &size, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 TEST_F(EntryPointsTest, HostFailsClearlyForAnUnknownPrinterOrLibrary) {
   SetLastError(0);
   EXPECT_EQ(DeviceCapabilitiesW(u"No Such Fax", nullptr, DC_SIZE, nullptr, nullptr),

@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kInPrompt = 4;  // DM_IN_PROMPT
 using DeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, void*);
+using ConvertDevModeFn = BOOL (*)(LPCWSTR, void*, void*, LONG*, DWORD);
 using PrinterEventFn = BOOL (*)(LPCWSTR, INT, DWORD, LPARAM);
 
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
@@ -75,6 +76,13 @@ win32::Library LoadDriverUiLibrary(HANDLE printer) {
   const std::u16string path = ConfigFile(printer);
   if (path.empty()) return {};
   return win32::Library(win32::Utf16ToUtf8(path));
+}
+
+// The library stays loaded for the call; the printer need not stay open.
+win32::Library LoadDriverUiLibrary(LPCWSTR printer_name) {
+  const OpenedPrinter printer(printer_name);
+  if (printer.get() == nullptr) return {};
+  return LoadDriverUiLibrary(printer.get());
 }
 
 LONG DocumentProperties(PropertySheetHost* host, HANDLE printer, LPWSTR device_name,
@@ -140,14 +148,17 @@ DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, void* output
                       const_cast<void*>(devmode));
 }
 
+BOOL ConvertDriverDevMode(LPCWSTR printer_name, const void* input, void* output, LONG* size,
+                          DWORD mode) {
+  const mfd::win32::Library library = mfd::driverui::LoadDriverUiLibrary(printer_name);
+  const auto convert =
+      mfd::driverui::EntryPoint<mfd::driverui::ConvertDevModeFn>(library, "DrvConvertDevMode");
+  if (convert == nullptr) return FALSE;
+  return convert(printer_name, const_cast<void*>(input), output, size, mode);
+}
+
 BOOL SendPrinterEvent(LPCWSTR printer_name, int event, DWORD flags) {
-  mfd::win32::Library library;
-  {
-    // The library stays loaded for the call; the printer need not stay open.
-    const mfd::driverui::OpenedPrinter printer(printer_name);
-    if (printer.get() == nullptr) return FALSE;
-    library = mfd::driverui::LoadDriverUiLibrary(printer.get());
-  }
+  const mfd::win32::Library library = mfd::driverui::LoadDriverUiLibrary(printer_name);
   const auto printer_event =
       mfd::driverui::EntryPoint<mfd::driverui::PrinterEventFn>(library, "DrvPrinterEvent");
   if (printer_event == nullptr) return FALSE;

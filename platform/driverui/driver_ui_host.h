@@ -44,6 +44,14 @@ BOOL PrinterProperties(HWND parent, HANDLE printer);
 DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, void* output,
                           const void* devmode);
 
+// The spooler's conversion of a DEVMODE for printer `printer_name`: the
+// driver's DrvConvertDevMode (`input` may be another driver's or version's;
+// `*size` is the output's size in, the driver's need out). FALSE with the
+// last error set when the printer, its library or the entry point cannot be
+// had; else the driver's answer and last error.
+BOOL ConvertDriverDevMode(LPCWSTR printer_name, const void* input, void* output, LONG* size,
+                          DWORD mode);
+
 // The spooler's printer events (PRINTER_EVENT_INITIALIZE when a printer is
 // installed, PRINTER_EVENT_ADD_CONNECTION / _DELETE_CONNECTION for a
 // connection): the driver's DrvPrinterEvent for printer `printer_name`.
@@ -56,6 +64,8 @@ namespace mfd::driverui {
 // The driver's UI library of an open printer, loaded by its full path;
 // empty (and the last error set) when it cannot be had.
 win32::Library LoadDriverUiLibrary(HANDLE printer);
+// The same for a printer by name, opened only to find the library.
+win32::Library LoadDriverUiLibrary(LPCWSTR printer_name);
 
 // DocumentPropertiesW and PrinterProperties with the caller's host, which
 // keeps what the driver asked of it.
