@@ -42,8 +42,6 @@ constexpr CodeText kPedestals[] = {{3, 1, 42}, {4, 2, 43}, {5, 3, 44}, {6, 4, 0}
                                    {7, 5, 0},  {8, 6, 0},  {9, 7, 0},  {10, 8, 0},
                                    {11, 9, 0}, {12, 10, 0}, {13, 11, 0}};
 
-// Punch unit by the hole-punch type code.
-constexpr CodeText kPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
 
 }  // namespace
 
@@ -52,9 +50,7 @@ const ConfigTables& MgmthostConfigTables() {
                                    .paper_default_by_language = true,
                                    .media = kMedia,
                                    .media_texts = kMediaTexts,
-                                   .media_text_default = 360,
                                    .paper_texts = kPaperTexts,
-                                   .paper_text_default = 433,
                                    .max_option_text = 59};
   return tables;
 }
@@ -62,11 +58,7 @@ const ConfigTables& MgmthostConfigTables() {
 const FillRules& MgmthostFillRules() {
   static const FillRules rules{.full_families = kFullFamilies,
                                .finishers = kFinishers,
-                               .other_finisher = {-1, 2, 47},
                                .pedestals = kPedestals,
-                               .other_pedestal = {-1, 0, 41},
-                               .punch_units = kPunchUnits,
-                               .other_punch_unit = {-1, 0, 45},
                                .paper_location_of_15 = 15,
                                .own_pedestal_numbers_family = 15};
   return rules;

@@ -34,7 +34,6 @@ constexpr TextRow kPaperTexts[] = {
 constexpr std::int32_t kFullFamilies[] = {3};
 constexpr CodeText kFinishers[] = {{0, 0, 45}, {31, 1, 46}, {33, 3, 48}};
 constexpr CodeText kPedestals[] = {{3, 1, 42}, {4, 2, 43}, {5, 3, 44}};
-constexpr CodeText kPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
 
 }  // namespace
 
@@ -43,9 +42,7 @@ const ConfigTables& Mgmthost3ConfigTables() {
                                    .paper_default_by_language = false,
                                    .media = kMedia,
                                    .media_texts = kMediaTexts,
-                                   .media_text_default = 360,
                                    .paper_texts = kPaperTexts,
-                                   .paper_text_default = 433,
                                    .max_option_text = 60};
   return tables;
 }
@@ -53,11 +50,7 @@ const ConfigTables& Mgmthost3ConfigTables() {
 const FillRules& Mgmthost3FillRules() {
   static const FillRules rules{.full_families = kFullFamilies,
                                .finishers = kFinishers,
-                               .other_finisher = {-1, 2, 47},
                                .pedestals = kPedestals,
-                               .other_pedestal = {-1, 0, 41},
-                               .punch_units = kPunchUnits,
-                               .other_punch_unit = {-1, 0, 45},
                                .paper_location_of_15 = 13,  // as the location-13 input
                                .own_pedestal_numbers_family = 0};
   return rules;

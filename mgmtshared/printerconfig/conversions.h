@@ -41,9 +41,11 @@ struct ConfigTables {
   bool paper_default_by_language = false;
   std::span<const CodeRow> media;  // any other code gives 0
   std::span<const TextRow> media_texts;
-  UINT media_text_default;
+  // The text of an index outside the text tables; the family's language
+  // libraries share these ids.
+  UINT media_text_default = 360;
   std::span<const TextRow> paper_texts;
-  UINT paper_text_default;
+  UINT paper_text_default = 433;
   // Longest option text (bytes of the ANSI code page): what the server's
   // option buffers held without their terminator.
   std::size_t max_option_text;

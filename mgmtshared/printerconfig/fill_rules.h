@@ -27,15 +27,20 @@ struct CodeText {
   UINT text_id;
 };
 
+// The punch units every server of the family knows, by the hole-punch type
+// code.
+inline constexpr CodeText kFamilyPunchUnits[] = {{3, 1, 49}, {4, 2, 50}, {5, 3, 51}, {6, 4, 52}};
+
 struct FillRules {
   std::span<const std::int32_t> full_families;
-  // Rows by the device's code, and the row of any other code.
+  // Rows by the device's code, and the row of any other code (the rows of
+  // other codes are the family's).
   std::span<const CodeText> finishers;
-  CodeText other_finisher;
+  CodeText other_finisher = {-1, 2, 47};
   std::span<const CodeText> pedestals;
-  CodeText other_pedestal;
-  std::span<const CodeText> punch_units;
-  CodeText other_punch_unit;
+  CodeText other_pedestal = {-1, 0, 41};
+  std::span<const CodeText> punch_units = kFamilyPunchUnits;
+  CodeText other_punch_unit = {-1, 0, 45};
   // The location whose paper column converts input 15's paper.
   int paper_location_of_15;
   // A family code whose pedestal setups 4 and 5 are reported by their own

@@ -123,5 +123,15 @@ void ClearClassAndTime(Char* class_name, DWORD* class_size,
 bool AddWatch(HKEY__* key, std::shared_ptr<std::atomic<bool>> closed);
 LONG CopyName(const std::string& name, char* out, DWORD* size);
 LONG CopyName(const std::u16string& name, char16_t* out, DWORD* size);
+// Stored data as the wide functions return it: text as UTF-16 (registry_wide.cc).
+std::string WideData(const ValueData& value);
+// RegEnumKeyEx and RegEnumValue for both forms: Char is char for the narrow
+// one and char16_t for the wide one, whose names and text data are UTF-16.
+template <typename Char>
+LONG EnumKeyAs(HKEY__* key, DWORD index, Char* name, DWORD* name_size, Char* class_name,
+               DWORD* class_size, FILETIME* last_write_time);
+template <typename Char>
+LONG EnumValueAs(HKEY__* key, DWORD index, Char* name, DWORD* name_size, DWORD* type,
+                 BYTE* data, DWORD* data_size);
 
 }  // namespace mfd::registry::internal

@@ -8,9 +8,12 @@
 #include <memory>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <unordered_set>
 
 #include "platform/registry/hive.h"
+#include "platform/win32/text.h"
 
 struct HKEY__ {
   mfd::registry::internal::HiveId hive;
@@ -288,6 +291,58 @@ LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
                                 IsPredefined(key) ? nullptr : &key->value_cursor);
 }
 
+namespace {
+
+// A stored name or value data as the `Char` form returns it.
+template <typename Char>
+std::basic_string<Char> NameAs(std::string name) {
+  if constexpr (std::is_same_v<Char, char16_t>) {
+    return mfd::win32::Utf8ToUtf16(name);
+  } else {
+    return name;
+  }
+}
+template <typename Char>
+std::string DataAs(const ValueData& value) {
+  if constexpr (std::is_same_v<Char, char16_t>) {
+    return WideData(value);
+  } else {
+    return value.data;
+  }
+}
+
+}  // namespace
+
+template <typename Char>
+LONG EnumKeyAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, Char* class_name,
+               LPDWORD class_size, FILETIME* last_write_time) {
+  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
+  std::string found;
+  if (LONG s = EnumKeyName(key, index, &found)) return s;
+  if (LONG s = CopyName(NameAs<Char>(std::move(found)), name, name_size)) return s;
+  ClearClassAndTime(class_name, class_size, last_write_time);
+  return ERROR_SUCCESS;
+}
+template LONG EnumKeyAs(HKEY, DWORD, char*, LPDWORD, char*, LPDWORD, FILETIME*);
+template LONG EnumKeyAs(HKEY, DWORD, char16_t*, LPDWORD, char16_t*, LPDWORD, FILETIME*);
+
+template <typename Char>
+LONG EnumValueAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, LPDWORD type,
+                 LPBYTE data, LPDWORD data_size) {
+  if (name == nullptr || name_size == nullptr ||
+      (data != nullptr && data_size == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::string found;
+  ValueData value;
+  if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
+  if (LONG s = CopyName(NameAs<Char>(std::move(found)), name, name_size)) return s;
+  if (type != nullptr) *type = value.type;
+  return CopyData(DataAs<Char>(value), data, data_size);
+}
+template LONG EnumValueAs(HKEY, DWORD, char*, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+template LONG EnumValueAs(HKEY, DWORD, char16_t*, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+
 }  // namespace mfd::registry::internal
 
 LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
@@ -356,12 +411,7 @@ LONG RegDeleteTree(HKEY key, LPCSTR sub_key) {
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
                   LPDWORD, LPSTR class_name, LPDWORD class_size,
                   FILETIME* last_write_time) {
-  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
-  std::string found;
-  if (LONG s = EnumKeyName(key, index, &found)) return s;
-  if (LONG s = CopyName(found, name, name_size)) return s;
-  ClearClassAndTime(class_name, class_size, last_write_time);
-  return ERROR_SUCCESS;
+  return EnumKeyAs(key, index, name, name_size, class_name, class_size, last_write_time);
 }
 
 LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD name_size) {
@@ -371,16 +421,7 @@ LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD name_size) {
 
 LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
                   LPDWORD, LPDWORD type, LPBYTE data, LPDWORD data_size) {
-  if (name == nullptr || name_size == nullptr ||
-      (data != nullptr && data_size == nullptr)) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  std::string found;
-  ValueData value;
-  if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
-  if (LONG s = CopyName(found, name, name_size)) return s;
-  if (type != nullptr) *type = value.type;
-  return CopyData(value.data, data, data_size);
+  return EnumValueAs(key, index, name, name_size, type, data, data_size);
 }
 
 LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,

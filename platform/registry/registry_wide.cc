@@ -27,7 +27,10 @@ bool IsText(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// Stored data as the wide functions return it.
+}  // namespace
+
+namespace mfd::registry::internal {
+
 std::string WideData(const ValueData& value) {
   if (!IsText(value.type)) return value.data;
   std::u16string wide = Utf8ToUtf16(value.data);
@@ -35,7 +38,7 @@ std::string WideData(const ValueData& value) {
                      wide.size() * sizeof(char16_t));
 }
 
-}  // namespace
+}  // namespace mfd::registry::internal
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM sam,
                    PHKEY result) {
@@ -89,24 +92,10 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR sub_key) {
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size,
                    LPDWORD, LPWSTR class_name, LPDWORD class_size,
                    FILETIME* last_write_time) {
-  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
-  std::string found;
-  if (LONG s = EnumKeyName(key, index, &found)) return s;
-  if (LONG s = CopyName(Utf8ToUtf16(found), name, name_size)) return s;
-  ClearClassAndTime(class_name, class_size, last_write_time);
-  return ERROR_SUCCESS;
+  return EnumKeyAs(key, index, name, name_size, class_name, class_size, last_write_time);
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size,
                    LPDWORD, LPDWORD type, LPBYTE data, LPDWORD data_size) {
-  if (name == nullptr || name_size == nullptr ||
-      (data != nullptr && data_size == nullptr)) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  std::string found;
-  ValueData value;
-  if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
-  if (LONG s = CopyName(Utf8ToUtf16(found), name, name_size)) return s;
-  if (type != nullptr) *type = value.type;
-  return CopyData(WideData(value), data, data_size);
+  return EnumValueAs(key, index, name, name_size, type, data, data_size);
 }

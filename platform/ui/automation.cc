@@ -167,6 +167,28 @@ C* As(CWnd& w) {
   return dynamic_cast<C*>(&w);
 }
 
+// Read and Act on control `id` as a `C`; any other control is invalid
+// (`not_it` says what it is not).
+template <class C, class T>
+Result<T> ReadAs(HWND window, int id, Millis timeout, const char* not_it,
+                 std::function<Result<T>(C&)> fn) {
+  return Read<T>(window, id, timeout, [not_it, fn = std::move(fn)](CWnd& c) -> Result<T> {
+    C* control = As<C>(c);
+    if (control == nullptr) return Invalid(not_it);
+    return fn(*control);
+  });
+}
+
+template <class C>
+Result<void> ActAs(HWND window, int id, Millis timeout, const char* not_it,
+                   std::function<Result<void>(C&)> fn) {
+  return Act(window, id, timeout, [not_it, fn = std::move(fn)](CWnd& c) -> Result<void> {
+    C* control = As<C>(c);
+    if (control == nullptr) return Invalid(not_it);
+    return fn(*control);
+  });
+}
+
 // A plain click selects only the clicked row.
 using internal::SelectOnlyRow;
 
@@ -646,15 +668,14 @@ Result<std::vector<std::string>> GetItems(HWND window, int id, Millis timeout) {
 
 Result<std::vector<std::string>> GetRow(HWND window, int id, int row, Millis timeout) {
   using Items = std::vector<std::string>;
-  return Read<Items>(window, id, timeout, [row](CWnd& c) -> Result<Items> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr) return Invalid("not a list view");
-    if (row < 0 || row >= view->GetItemCount()) return Invalid("no such row");
-    Items out;
-    int columns = std::max(1, view->GetColumnCount());
-    for (int col = 0; col < columns; ++col) out.push_back(view->GetItemText(row, col));
-    return out;
-  });
+  return ReadAs<CListCtrl, Items>(
+      window, id, timeout, "not a list view", [row](CListCtrl& view) -> Result<Items> {
+        if (row < 0 || row >= view.GetItemCount()) return Invalid("no such row");
+        Items out;
+        int columns = std::max(1, view.GetColumnCount());
+        for (int col = 0; col < columns; ++col) out.push_back(view.GetItemText(row, col));
+        return out;
+      });
 }
 
 Result<int> GetSelection(HWND window, int id, Millis timeout) {
@@ -677,10 +698,8 @@ Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeo
 }
 
 Result<void> OpenDropDown(HWND window, int id, Millis timeout) {
-  return Act(window, id, timeout, [](CWnd& c) -> Result<void> {
-    auto* combo = As<CComboBox>(c);
-    if (combo == nullptr) return Invalid("not a combo box");
-    combo->ShowDropDown(TRUE);
+  return ActAs<CComboBox>(window, id, timeout, "not a combo box", [](CComboBox& combo) -> Result<void> {
+    combo.ShowDropDown(TRUE);
     return {};
   });
 }
@@ -750,30 +769,28 @@ POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bo
 }  // namespace
 
 Result<void> RightClickItem(HWND window, int id, int index, Millis timeout) {
-  return Act(window, id, timeout, [index](CWnd& c) -> Result<void> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr) return Invalid("not a list view");
-    if (index >= view->GetItemCount() || index < -1) return Invalid("no such item");
+  return ActAs<CListCtrl>(window, id, timeout, "not a list view", [index](CListCtrl& view) -> Result<void> {
+    if (index >= view.GetItemCount() || index < -1) return Invalid("no such item");
     RECT r{};
     if (index >= 0) {
-      view->GetItemRect(index, &r, LVIR_LABEL);
-      return RightClickIn(c, Centre(r));
+      view.GetItemRect(index, &r, LVIR_LABEL);
+      return RightClickIn(view, Centre(r));
     }
     // Empty space: below the last row.
     RECT client{};
-    view->GetClientRect(&client);
+    view.GetClientRect(&client);
     POINT below{client.right / 2, 0};
-    const int count = view->GetItemCount();
-    if (count > 0 && view->GetItemRect(count - 1, &r, LVIR_BOUNDS)) {
+    const int count = view.GetItemCount();
+    if (count > 0 && view.GetItemRect(count - 1, &r, LVIR_BOUNDS)) {
       below.y = r.bottom;
-    } else if (view->GetItemRect(0, &r, LVIR_BOUNDS)) {
+    } else if (view.GetItemRect(0, &r, LVIR_BOUNDS)) {
       below.y = r.top;
     } else {
       // No rows: the client area below the header, if any.
       below.y = client.bottom - 1;
     }
     if (below.y >= client.bottom) return Invalid("no empty space below the rows");
-    return RightClickIn(c, below);
+    return RightClickIn(view, below);
   });
 }
 
@@ -783,14 +800,12 @@ Result<void> RightClickAt(HWND window, int id, POINT at, Millis timeout) {
 
 Result<void> RightClickTreeItem(HWND window, int id, const std::vector<std::string>& path,
                                 Millis timeout) {
-  return Act(window, id, timeout, [path](CWnd& c) -> Result<void> {
-    auto* tree = As<CTreeCtrl>(c);
-    if (tree == nullptr) return Invalid("not a tree view");
-    HTREEITEM item = FindPath(*tree, path);
+  return ActAs<CTreeCtrl>(window, id, timeout, "not a tree view", [path](CTreeCtrl& tree) -> Result<void> {
+    HTREEITEM item = FindPath(tree, path);
     if (item == nullptr) return NotFound("no such tree item");
     RECT r{};
-    if (!tree->GetItemRect(item, &r, TRUE)) return Invalid("tree item not shown");
-    return RightClickIn(c, Centre(r));
+    if (!tree.GetItemRect(item, &r, TRUE)) return Invalid("tree item not shown");
+    return RightClickIn(tree, Centre(r));
   });
 }
 
@@ -836,75 +851,78 @@ Result<void> DragTreeItem(HWND window, int id, const std::vector<std::string>& p
   return DragFrom(window, id, *from, to_id, to, timeout);
 }
 
+namespace {
+
+// `c` as a list view with check boxes that has item `index`.
+Result<CListCtrl*> CheckBoxList(CWnd& c, int index) {
+  auto* view = As<CListCtrl>(c);
+  if (view == nullptr || (view->GetExtendedStyle() & LVS_EX_CHECKBOXES) == 0) {
+    return Invalid("not a list view with check boxes");
+  }
+  if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
+  return view;
+}
+
+}  // namespace
+
 Result<bool> GetItemCheck(HWND window, int id, int index, Millis timeout) {
   return Read<bool>(window, id, timeout, [index](CWnd& c) -> Result<bool> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr || (view->GetExtendedStyle() & LVS_EX_CHECKBOXES) == 0) {
-      return Invalid("not a list view with check boxes");
-    }
-    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
-    return view->GetCheck(index) != FALSE;
+    auto view = CheckBoxList(c, index);
+    if (!view.ok()) return view.error();
+    return (*view)->GetCheck(index) != FALSE;
   });
 }
 
 Result<void> SetItemCheck(HWND window, int id, int index, bool checked, Millis timeout) {
   return Act(window, id, timeout, [index, checked](CWnd& c) -> Result<void> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr || (view->GetExtendedStyle() & LVS_EX_CHECKBOXES) == 0) {
-      return Invalid("not a list view with check boxes");
-    }
-    if (index < 0 || index >= view->GetItemCount()) return Invalid("no such item");
-    view->SetCheck(index, checked ? TRUE : FALSE);
+    auto view = CheckBoxList(c, index);
+    if (!view.ok()) return view.error();
+    (*view)->SetCheck(index, checked ? TRUE : FALSE);
     return {};
   });
 }
 
 Result<std::vector<TreeNode>> GetTree(HWND window, int id, Millis timeout) {
   using Nodes = std::vector<TreeNode>;
-  return Read<Nodes>(window, id, timeout, [](CWnd& c) -> Result<Nodes> {
-    auto* tree = As<CTreeCtrl>(c);
-    if (tree == nullptr) return Invalid("not a tree view");
-    Nodes out;
-    WalkTree(*tree, TVI_ROOT, 0, &out);
-    return out;
-  });
+  return ReadAs<CTreeCtrl, Nodes>(
+      window, id, timeout, "not a tree view", [](CTreeCtrl& tree) -> Result<Nodes> {
+        Nodes out;
+        WalkTree(tree, TVI_ROOT, 0, &out);
+        return out;
+      });
 }
 
 Result<void> SelectTreeItem(HWND window, int id, const std::vector<std::string>& path, Millis timeout) {
-  return Act(window, id, timeout, [path](CWnd& c) -> Result<void> {
-    auto* tree = As<CTreeCtrl>(c);
-    if (tree == nullptr) return Invalid("not a tree view");
-    HTREEITEM item = FindPath(*tree, path);
+  return ActAs<CTreeCtrl>(window, id, timeout, "not a tree view", [path](CTreeCtrl& tree) -> Result<void> {
+    HTREEITEM item = FindPath(tree, path);
     if (item == nullptr) return NotFound("no such tree item");
-    tree->SetProp("tv_action", TVC_BYMOUSE);
-    tree->SelectItem(item);
-    if (tree->m_hWnd != nullptr) tree->SetProp("tv_action", TVC_UNKNOWN);
+    tree.SetProp("tv_action", TVC_BYMOUSE);
+    tree.SelectItem(item);
+    if (tree.m_hWnd != nullptr) tree.SetProp("tv_action", TVC_UNKNOWN);
     NMHDR nm;
-    tree->NotifyParent(&nm, NM_CLICK);
+    tree.NotifyParent(&nm, NM_CLICK);
     return {};
   });
 }
 
 Result<void> ExpandTreeItem(HWND window, int id, const std::vector<std::string>& path, bool expand,
                             Millis timeout) {
-  return Act(window, id, timeout, [path, expand](CWnd& c) -> Result<void> {
-    auto* tree = As<CTreeCtrl>(c);
-    if (tree == nullptr) return Invalid("not a tree view");
-    HTREEITEM item = FindPath(*tree, path);
-    if (item == nullptr) return NotFound("no such tree item");
-    tree->UserExpand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
-    return {};
-  });
+  return ActAs<CTreeCtrl>(
+      window, id, timeout, "not a tree view", [path, expand](CTreeCtrl& tree) -> Result<void> {
+        HTREEITEM item = FindPath(tree, path);
+        if (item == nullptr) return NotFound("no such tree item");
+        tree.UserExpand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
+        return {};
+      });
 }
 
 Result<void> Spin(HWND window, int id, int steps, Millis timeout) {
-  return Act(window, id, timeout, [steps](CWnd& c) -> Result<void> {
-    auto* spin = As<CSpinButtonCtrl>(c);
-    if (spin == nullptr) return Invalid("not a spin button");
-    int direction = steps > 0 ? 1 : -1;
-    for (int i = 0; i < std::abs(steps); ++i) spin->UserSpin(direction);
-    return {};
-  });
+  return ActAs<CSpinButtonCtrl>(
+      window, id, timeout, "not a spin button", [steps](CSpinButtonCtrl& spin) -> Result<void> {
+        int direction = steps > 0 ? 1 : -1;
+        for (int i = 0; i < std::abs(steps); ++i) spin.UserSpin(direction);
+        return {};
+      });
 }
 
 Result<int> GetPosition(HWND window, int id, Millis timeout) {
@@ -917,22 +935,19 @@ Result<int> GetPosition(HWND window, int id, Millis timeout) {
 }
 
 Result<void> Scroll(HWND window, int id, int code, Millis timeout) {
-  return Act(window, id, timeout, [code](CWnd& c) -> Result<void> {
-    auto* bar = As<CScrollBar>(c);
-    if (bar == nullptr) return Invalid("not a scroll bar");
-    bar->UserScroll(code);
+  return ActAs<CScrollBar>(window, id, timeout, "not a scroll bar", [code](CScrollBar& bar) -> Result<void> {
+    bar.UserScroll(code);
     return {};
   });
 }
 
 Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout) {
-  return Act(window, id, timeout, [command](CWnd& c) -> Result<void> {
-    auto* bar = As<CToolBarCtrl>(c);
-    if (bar == nullptr) return Invalid("not a tool bar");
-    if (bar->CommandToIndex(command) < 0) return NotFound("no such tool bar button");
-    if (!bar->UserClick(command)) return Busy("the tool bar button is disabled or hidden");
-    return {};
-  });
+  return ActAs<CToolBarCtrl>(
+      window, id, timeout, "not a tool bar", [command](CToolBarCtrl& bar) -> Result<void> {
+        if (bar.CommandToIndex(command) < 0) return NotFound("no such tool bar button");
+        if (!bar.UserClick(command)) return Busy("the tool bar button is disabled or hidden");
+        return {};
+      });
 }
 
 Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis timeout) {
@@ -947,12 +962,10 @@ Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis ti
 }
 
 Result<void> ClickColumn(HWND window, int id, int column, Millis timeout) {
-  return Act(window, id, timeout, [column](CWnd& c) -> Result<void> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr) return Invalid("not a list view");
-    if (column < 0 || column >= view->GetColumnCount()) return Invalid("no such column");
-    if ((view->GetStyle() & LVS_NOSORTHEADER) != 0) return Busy("the header takes no clicks");
-    CHeaderCtrl* header = view->GetHeaderCtrl();
+  return ActAs<CListCtrl>(window, id, timeout, "not a list view", [column](CListCtrl& view) -> Result<void> {
+    if (column < 0 || column >= view.GetColumnCount()) return Invalid("no such column");
+    if ((view.GetStyle() & LVS_NOSORTHEADER) != 0) return Busy("the header takes no clicks");
+    CHeaderCtrl* header = view.GetHeaderCtrl();
     if (header == nullptr || !header->UserClick(column)) return Busy("the header takes no clicks");
     return {};
   });
@@ -960,49 +973,45 @@ Result<void> ClickColumn(HWND window, int id, int column, Millis timeout) {
 
 Result<std::vector<ColumnHeader>> GetColumnHeaders(HWND window, int id, Millis timeout) {
   using Headers = std::vector<ColumnHeader>;
-  return Read<Headers>(window, id, timeout, [](CWnd& c) -> Result<Headers> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr) return Invalid("not a list view");
-    Headers out;
-    for (int col = 0; col < view->GetColumnCount(); ++col) {
-      LVCOLUMN column;
-      column.mask = LVCF_FMT | LVCF_IMAGE | LVCF_WIDTH;
-      view->GetColumn(col, &column);
-      out.push_back(ColumnHeader{view->GetColumnText(col), column.fmt, column.iImage, column.cx});
-    }
-    return out;
-  });
+  return ReadAs<CListCtrl, Headers>(
+      window, id, timeout, "not a list view", [](CListCtrl& view) -> Result<Headers> {
+        Headers out;
+        for (int col = 0; col < view.GetColumnCount(); ++col) {
+          LVCOLUMN column;
+          column.mask = LVCF_FMT | LVCF_IMAGE | LVCF_WIDTH;
+          view.GetColumn(col, &column);
+          out.push_back(ColumnHeader{view.GetColumnText(col), column.fmt, column.iImage, column.cx});
+        }
+        return out;
+      });
 }
 
 Result<std::vector<COLORREF>> GetItemTextColors(HWND window, int id, Millis timeout) {
   using Colors = std::vector<COLORREF>;
-  return Read<Colors>(window, id, timeout, [](CWnd& c) -> Result<Colors> {
-    auto* view = As<CListCtrl>(c);
-    if (view == nullptr) return Invalid("not a list view");
-    view->UpdateWindow();  // a pending paint colours the rows first
-    Colors out;
-    for (int row = 0; row < view->GetItemCount(); ++row) {
-      out.push_back(view->GetItemTextColor(row));
-    }
-    return out;
-  });
+  return ReadAs<CListCtrl, Colors>(
+      window, id, timeout, "not a list view", [](CListCtrl& view) -> Result<Colors> {
+        view.UpdateWindow();  // a pending paint colours the rows first
+        Colors out;
+        for (int row = 0; row < view.GetItemCount(); ++row) {
+          out.push_back(view.GetItemTextColor(row));
+        }
+        return out;
+      });
 }
 
 Result<AnimationState> GetAnimation(HWND window, int id, Millis timeout) {
-  return Read<AnimationState>(window, id, timeout, [](CWnd& c) -> Result<AnimationState> {
-    auto* clip = As<CAnimateCtrl>(c);
-    if (clip == nullptr) return Invalid("not an animation control");
-    return AnimationState{clip->clip(), clip->IsPlaying() != FALSE, clip->first_frame(), clip->last_frame(),
-                          clip->repeat()};
-  });
+  return ReadAs<CAnimateCtrl, AnimationState>(
+      window, id, timeout, "not an animation control", [](CAnimateCtrl& clip) -> Result<AnimationState> {
+        return AnimationState{clip.clip(), clip.IsPlaying() != FALSE, clip.first_frame(), clip.last_frame(),
+                              clip.repeat()};
+      });
 }
 
 Result<std::string> GetToolTip(HWND window, int id, UINT tool_id, Millis timeout) {
-  return Read<std::string>(window, id, timeout, [tool_id](CWnd& c) -> Result<std::string> {
-    auto* tips = As<CToolTipCtrl>(c);
-    if (tips == nullptr) return Invalid("not a tool tip control");
-    return tips->GetTextById(tool_id);
-  });
+  return ReadAs<CToolTipCtrl, std::string>(
+      window, id, timeout, "not a tool tip control", [tool_id](CToolTipCtrl& tips) -> Result<std::string> {
+        return tips.GetTextById(tool_id);
+      });
 }
 
 Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -321,8 +323,14 @@ TEST_F(DeviceCommandsTest, RefreshOnTheRootDoesNothingAndOnThePrivateBookReadsIt
   ASSERT_TRUE(AnswerStartNotices({kNoContactsNotice}));
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58)}));
   const std::vector<std::string> before = TreeLines(window_);
-  ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kRefresh, 0));
-  EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok());
+  // The command handled on the window's thread: a message box would enter a
+  // nested loop and release this call before the handler returned.
+  auto handled = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_OK(automation::OnWindowThread(window_, [handled](CWnd& w) {
+    w.SendMessage(WM_COMMAND, kRefresh, 0);
+    *handled = true;
+  }));
+  EXPECT_TRUE(*handled) << "the refresh on the root stopped in a nested loop";
   EXPECT_EQ(TreeLines(window_), before);
   // A group stored meanwhile shows once the private book is refreshed.
   books.StoreGroup(BookFile(149), 2, "Visitors");
@@ -334,6 +342,10 @@ TEST_F(DeviceCommandsTest, RefreshOnTheRootDoesNothingAndOnThePrivateBookReadsIt
         return tree.ok() && std::any_of(tree->begin(), tree->end(), [](const auto& node) { return node.text == "Visitors"; });
       },
       std::chrono::seconds(20)));
+  // Nor did either refresh leave a message box behind.
+  automation::WindowQuery box;
+  box.kind = automation::Kind::kMessageBox;
+  EXPECT_FALSE(automation::FindWindow(box).ok());
 }
 
 }  // namespace

@@ -307,6 +307,49 @@ TEST_F(RegistryTest, KeyClassTypedValues) {
   EXPECT_TRUE(closed);
 }
 
+// The wide enumerations keep the narrow forms' rules with sizes in UTF-16
+// units: a name needs room for its terminator, text data comes as UTF-16.
+TEST_F(RegistryTest, WideEnumerationsCountInUtf16Units) {
+  Key key = Key::Create(HKEY_CURRENT_USER, "Software\\Test\\WideEnum");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(Key::Create(key.get(), "日本"));
+  ASSERT_EQ(key.SetString("名前", "日本"), ERROR_SUCCESS);
+
+  char16_t name[8];
+  DWORD name_size = 2;  // two units: no room for the terminator
+  EXPECT_EQ(RegEnumKeyExW(key.get(), 0, name, &name_size, nullptr, nullptr, nullptr,
+                          nullptr),
+            ERROR_MORE_DATA);
+  name_size = 3;
+  ASSERT_EQ(RegEnumKeyExW(key.get(), 0, name, &name_size, nullptr, nullptr, nullptr,
+                          nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(name_size, 2u);
+  EXPECT_EQ(std::u16string(name), u"日本");
+  EXPECT_EQ(RegEnumKeyExW(key.get(), 1, name, &name_size, nullptr, nullptr, nullptr,
+                          nullptr),
+            ERROR_NO_MORE_ITEMS);
+
+  name_size = 8;
+  DWORD type = 0;
+  char16_t data[8];
+  DWORD data_size = 4;  // too small for two units and the terminator
+  EXPECT_EQ(RegEnumValueW(key.get(), 0, name, &name_size, nullptr, &type,
+                          reinterpret_cast<BYTE*>(data), &data_size),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(data_size, 6u);
+  name_size = 8;
+  ASSERT_EQ(RegEnumValueW(key.get(), 0, name, &name_size, nullptr, &type,
+                          reinterpret_cast<BYTE*>(data), &data_size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"名前");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::u16string(data), u"日本");
+  EXPECT_EQ(RegEnumValueW(key.get(), 0, nullptr, &name_size, nullptr, nullptr, nullptr,
+                          nullptr),
+            ERROR_INVALID_PARAMETER);
+}
+
 TEST(RegistryClassesRootTest, IsLocalMachineSoftwareClasses) {
   Key clsid = Key::Create(HKEY_CLASSES_ROOT, "CLSID\\{0001}");
   ASSERT_TRUE(clsid);
