@@ -235,6 +235,42 @@ void CSHLIBSharedLibrary::InsertBoxRow(int index, HDC dc) {
   }
 }
 
+void CSHLIBSharedLibrary::FillBoxTopDetails() { FillLevelDetails(true); }
+
+void CSHLIBSharedLibrary::FillDocumentDetails() { FillLevelDetails(false); }
+
+void CSHLIBSharedLibrary::FillLevelDetails(bool box_top) {
+  CWaitCursor wait;
+  if (!HasLanguage() || (box_top && m_pCollection == nullptr)) return;
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return;
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+    if (record == nullptr || record->record == nullptr) break;
+    FillRowDetails(row, *record->record, dc);
+  }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+}
+
+// Columns 1-6 of a document row; a folder row has no colour mode, pages,
+// attribute or size.
+void CSHLIBSharedLibrary::FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc) {
+  const CSHLIBBackEndData& back_end = TheBackEnd();
+  const bool folder = CSHLIBBackEndData::IsFolder(&entry) != 0;
+  const std::string cells[] = {
+      folder ? kNoValue : back_end.GetColorModeText(entry.colour_mode),
+      folder ? kNoValue : std::to_string(entry.pages),
+      folder ? kNoValue : GetAttributeText(static_cast<int>(entry.attribute)),
+      folder ? kNoValue : back_end.FormatDocumentSize(&entry),
+      FormatSystemTime(entry.created),
+      FormatSystemTime(entry.modified)};
+  int column = 1;
+  for (const std::string& cell : cells) {
+    m_wndList.SetItemText(row, column, cell);
+    FitColumnToText(cell, column++, dc);
+  }
+}
+
 std::string CSHLIBSharedLibrary::GetAttributeText(int code) const {
   if (!HasLanguage()) return "";
   for (const auto& [attribute, text] : kAttributeTexts) {

@@ -92,6 +92,11 @@ class CSHLIBSharedLibrary : public CDialog {
   // number and the name (a box numbered 0 by its name alone), the
   // protection, the kind and the box's time.
   void FillBoxList();
+  // Once the loader has filled the rows, the detail columns of a box's
+  // top level (folders show "------") or of a folder: colour mode, pages,
+  // attribute, size and the two time stamps.
+  void FillBoxTopDetails();
+  void FillDocumentDetails();
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
   std::string GetAttributeText(int code) const;
   // The date, a space and the time in the system locale; empty when the
@@ -179,6 +184,8 @@ class CSHLIBSharedLibrary : public CDialog {
   int ListImageSide() const;
   void InsertListColumns();
   void InsertBoxRow(int index, HDC dc);
+  void FillLevelDetails(bool box_top);
+  void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();

@@ -188,6 +188,53 @@ TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
   EXPECT_FALSE(PlaceholderExists(1));
 }
 
+// After the load, the detail columns: a folder row has no colour mode,
+// pages, attribute or size but its time stamps; a document row all six.
+TEST(BoxlibBrowserLoader, DetailColumnsOfABoxTopLevel) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      browser.FillBoxTopDetails();
+      const CListCtrl& list = browser.content_list();
+      ASSERT_EQ(list.GetItemCount(), 3);
+      const std::string colour = TheBackEnd().GetColorModeText(0);
+      ASSERT_FALSE(colour.empty());
+      struct Row {
+        int row;
+        std::string colour, pages, attribute;
+        bool sized;
+      };
+      const Row rows[] = {{0, "------", "------", "------", false},
+                          {1, colour, "1", Text(211), true},
+                          {2, colour, "1", Text(211), true}};
+      for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_EQ(list.GetItemText(row.row, 1), row.colour);
+        EXPECT_EQ(list.GetItemText(row.row, 2), row.pages);
+        EXPECT_EQ(list.GetItemText(row.row, 3), row.attribute);
+        const std::string size = list.GetItemText(row.row, 4);
+        if (row.sized) {
+          EXPECT_FALSE(size.empty());
+          EXPECT_NE(size, "------");
+        } else {
+          EXPECT_EQ(size, "------");
+        }
+        const SHLIB_TREE_ITEM* record = RecordOf(list.GetItemData(row.row));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(list.GetItemText(row.row, 5),
+                  CSHLIBSharedLibrary::FormatSystemTime(record->record->created));
+        EXPECT_EQ(list.GetItemText(row.row, 6),
+                  CSHLIBSharedLibrary::FormatSystemTime(record->record->modified));
+        EXPECT_FALSE(list.GetItemText(row.row, 5).empty());
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
 // Escape after the third of ten items: three rows, then the end notice.
 TEST(BoxlibBrowserLoader, EscapeAfterTheThirdItemLeavesThreeRows) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(10, false).string()}});
