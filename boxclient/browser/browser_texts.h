@@ -8,6 +8,7 @@ namespace browser_texts {
 inline constexpr UINT kReadyText = 120;
 inline constexpr UINT kLoadingText = 144;
 inline constexpr UINT kThumbnailFailedText = 90;
+inline constexpr UINT kOutOfMemoryText = 39;
 inline constexpr UINT kErrorCaption = 355;
 inline constexpr UINT kCheckDeviceText = 356;
 // The small image of a folder row.

@@ -38,7 +38,6 @@ constexpr UINT kAutoDownloadText = 258;
 constexpr UINT kSeparatorText = 408;
 constexpr UINT kOnText = 142;
 constexpr UINT kOffText = 143;
-constexpr UINT kOutOfMemoryText = 39;
 constexpr UINT kNoTempFolderText = 371;
 constexpr UINT kHelpFileText = 348;
 constexpr UINT kTwainEscapeText = 478;
@@ -303,6 +302,7 @@ void CSHLIBSharedLibrary::FreeImageLists() {
 void CSHLIBSharedLibrary::OnDestroy() {
   CWaitCursor wait;
   StopLoader();
+  if (HTREEITEM root = m_wndTree.GetRootItem()) DeleteTreeChildren(root);
   DeleteDummyBitmaps(false);
   FreeImageLists();
   rows_.clear();

@@ -97,6 +97,21 @@ class CSHLIBSharedLibrary : public CDialog {
   // attribute, size and the two time stamps.
   void FillBoxTopDetails();
   void FillDocumentDetails();
+  // --- Tree items (tree_items.cc).
+  // Adds the documents of `folder`'s cached collection under `parent`, each
+  // with a record of its own; the folder borrows the collection. False when
+  // the collection is not cached.
+  bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent);
+  // Deletes every descendant of `item`, freeing their records and the
+  // documents' page lists; the tree's selection changes meanwhile are the
+  // rebuild's, not the user's.
+  void DeleteTreeChildren(HTREEITEM item);
+  bool tree_rebuilding() const { return m_bTreeRebuilding; }
+  // The selected image of a folder or box item as it is expanded (`state`
+  // 0x62) or collapsed after its first expansion (0x42).
+  void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item);
+  // A document's tree image by its colour mode.
+  static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry);
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
   std::string GetAttributeText(int code) const;
   // The date, a space and the time in the system locale; empty when the
@@ -185,6 +200,7 @@ class CSHLIBSharedLibrary : public CDialog {
   void InsertListColumns();
   void InsertBoxRow(int index, HDC dc);
   void FillLevelDetails(bool box_top);
+  void DeleteTreeItem(HTREEITEM item);
   void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
@@ -230,6 +246,7 @@ class CSHLIBSharedLibrary : public CDialog {
   BoxBlock<BOX_RECORD> m_hBoxList;
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;
+  bool m_bTreeRebuilding = false;
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;
