@@ -11,10 +11,12 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/selection.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/locale/locale.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/text_metrics.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -269,6 +271,42 @@ void CSHLIBSharedLibrary::FillRowDetails(int row, const BOX_COLLECTION_ENTRY& en
     m_wndList.SetItemText(row, column, cell);
     FitColumnToText(cell, column++, dc);
   }
+}
+
+bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) {
+  const int format_class = page_choice_.format_class;
+  page_choice_ = PageChoice{};
+  if (first == 0) {
+    page_choice_.format_class = format_class;
+    return true;
+  }
+  const BoxSelection& selection = TheBackEnd().selection();
+  for (int row = first - 1; row >= 0; row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    const ItemData tree_data = SelectedTreeData();
+    const SHLIB_TREE_ITEM* tree_record = RecordOf(tree_data);
+    if (KindOf(tree_data) == ItemKind::kNone ||
+        (tree_record != nullptr && tree_record->record == nullptr)) {
+      return false;
+    }
+    const BOX_PAGE_RECORD* page = PageOf(m_wndList.GetItemData(row));
+    if (page == nullptr) return false;
+    FoldPageIntoChoice(page->colour_mode, page->attribute, &page_choice_);
+    SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, *page);
+    if (node == nullptr) {
+      if (HasLanguage()) {
+        MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+      }
+      return false;
+    }
+    if (tail == nullptr) {
+      ReplaceSelectedPages(node);
+    } else {
+      tail->next = node;
+    }
+    tail = node;
+    ++page_choice_.chosen_pages;
+  }
+  return true;
 }
 
 std::string CSHLIBSharedLibrary::GetAttributeText(int code) const {

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/boxlib.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/page_choice.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -112,6 +114,14 @@ class CSHLIBSharedLibrary : public CDialog {
   void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item);
   // A document's tree image by its colour mode.
   static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry);
+  // The pages level's selected rows from row `first` - 1 on (0: none) in
+  // list order, each as a node with a copy of its page record appended
+  // after `tail`, or heading the selection's page list when `tail` is NULL;
+  // the format class and flags follow the pages. False when the tree's
+  // selected item is missing or has no collection entry, or memory ran out
+  // (the nodes made so far stay in the selection's list).
+  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail);
+  const PageChoice& page_choice() const { return page_choice_; }
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
   std::string GetAttributeText(int code) const;
   // The date, a space and the time in the system locale; empty when the
@@ -247,6 +257,7 @@ class CSHLIBSharedLibrary : public CDialog {
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;
   bool m_bTreeRebuilding = false;
+  PageChoice page_choice_;  // the flags and m_nFormatClass of the last build
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;

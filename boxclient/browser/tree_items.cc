@@ -8,6 +8,7 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/message_box.h"
 
 using namespace browser_texts;  // NOLINT: the browser's texts
 
