@@ -10,6 +10,12 @@ inline constexpr UINT kLoadingText = 144;
 inline constexpr UINT kThumbnailFailedText = 90;
 inline constexpr UINT kOutOfMemoryText = 39;
 inline constexpr UINT kErrorCaption = 355;
+// Status pane 1: the item counts of the selection.
+inline constexpr UINT kBoxItemsText = 342;
+inline constexpr UINT kPagesChosenText = 343;
+inline constexpr UINT kPagesShownText = 344;
+inline constexpr UINT kDocumentPagesText = 345;
+inline constexpr UINT kFolderItemsText = 346;
 inline constexpr UINT kCheckDeviceText = 356;
 // The small image of a folder row.
 inline constexpr int kFolderSmallImage = 6;

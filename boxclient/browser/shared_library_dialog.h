@@ -70,6 +70,11 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowAutoDownloadSettings();
   // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
   void SetStatusMessage(UINT bitmap_id);
+  // Writes pane 1 for the selection: kind 0 the box's top-level item
+  // count, kind 1 a folder's document count and kind 2 a document's page
+  // count (the list's row `index` when the list has the selection, else
+  // the tree's item), kind 3 `index` selected pages of the list's rows.
+  void UpdateSelectionStatus(int index, int kind);
   // Reports a failed operation: "%s\n%s\n" of text `operation_text` and the
   // error's text, with text 356 appended for a fatal error other than
   // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
@@ -210,6 +215,9 @@ class CSHLIBSharedLibrary : public CDialog {
   void InsertListColumns();
   void InsertBoxRow(int index, HDC dc);
   void FillLevelDetails(bool box_top);
+  void EndLoad(int kind);
+  void StopPageProgress();
+  const SHLIB_TREE_ITEM* SelectionStatusItem(int index) const;
   void DeleteTreeItem(HTREEITEM item);
   void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
