@@ -1,6 +1,11 @@
 // QXLang text numbers and small rules the browser's files share.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
+#include "boxclient/backend_data.h"
+#include "platform/win32/text.h"
 #include "platform/win32/types.h"
 
 namespace browser_texts {
@@ -23,6 +28,13 @@ inline constexpr int kFolderSmallImage = 6;
 // Codes whose message goes without the advice to check the device.
 inline bool WithoutAdvice(DWORD code) {
   return code == 1460 || code == 4351 || code == 12008 || code == 12012;
+}
+
+// A box, folder or document name as the views show it: the records carry
+// names in the ANSI code page, the views take UTF-8.
+template <std::size_t N>
+std::string ShownName(const char (&field)[N]) {
+  return mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field));
 }
 
 }  // namespace browser_texts

@@ -59,7 +59,7 @@ constexpr ColumnSpec kPageColumns[kColumnCount] = {
 
 // "007 Scan", "042 Scan", "123 Scan"; a box numbered 0 by its name alone.
 std::string BoxRowText(const BOX_RECORD& box) {
-  const std::string name = CSHLIBBackEndData::FieldText(box.name);
+  const std::string name = ShownName(box.name);
   if (box.number < 1) return name;
   const char* prefix = box.number < 10 ? "00" : box.number < 100 ? "0" : "";
   return prefix + std::to_string(box.number) + " " + name;

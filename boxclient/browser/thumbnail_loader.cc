@@ -218,7 +218,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
   // A folder at the box's top level: the folder picture.
   record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
   LoadedRow row;
-  row.text = CSHLIBBackEndData::FieldText(record.record->name);
+  row.text = ShownName(record.record->name);
   row.record = &record;
   row.image = kFolderSmallImage;
   if (job.thumbnails) {
@@ -240,7 +240,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
 int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
                                              int index) {
   LoadedRow row;
-  row.text = CSHLIBBackEndData::FieldText(record->record->name);
+  row.text = ShownName(record->record->name);
   row.record = record;
   row.image = job.thumbnails ? index : GetListImageIndex(record->record);
   if (job.thumbnails) {

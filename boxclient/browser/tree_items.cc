@@ -69,7 +69,7 @@ bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM 
       continue;
     }
     const int image = GetTreeImageIndex(entry);
-    HTREEITEM item = m_wndTree.InsertItem(CSHLIBBackEndData::FieldText(entry->name), image,
+    HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
                                           image, parent, TVI_LAST);
     if (item == nullptr) {
       delete record;
