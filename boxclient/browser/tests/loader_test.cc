@@ -246,6 +246,44 @@ TEST(BoxlibBrowserLoader, DetailColumnsOfABoxTopLevel) {
   });
 }
 
+// A folder's load ends with its documents' details in every column.
+TEST(BoxlibBrowserLoader, DetailColumnsOfAFolder) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(1, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    SHLIB_TREE_ITEM folder{kOpenBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+      CSHLIBException error;
+      ASSERT_TRUE(browser.LoadCollection(kOpenBox, 0, &error));
+      ASSERT_TRUE(browser.LoadCollection(kOpenBox, kFolder, &error));
+      folder.record = CSHLIBBackEndData::GetCollectionItem(browser.FindCollection(kOpenBox, 0), 2, 0);
+      HTREEITEM item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
+      tree.SetItemData(item, RecordItemData(&folder));
+      tree.SelectItem(item);
+      ASSERT_EQ(browser.LoadFolderContents(&folder, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 101", "Doc 102"}));
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      const CListCtrl& list = browser.content_list();
+      for (int row = 0; row < list.GetItemCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.GetItemText(row, 1), TheBackEnd().GetColorModeText(0));
+        EXPECT_EQ(list.GetItemText(row, 2), "1");
+        EXPECT_EQ(list.GetItemText(row, 3), Text(211));
+        for (int column = 4; column <= 6; ++column) {
+          EXPECT_FALSE(list.GetItemText(row, column).empty()) << column;
+          EXPECT_NE(list.GetItemText(row, column), "------") << column;
+        }
+      }
+      browser.tree().DeleteAllItems();
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
 // Status pane 1 by kind: a folder's documents (from the cache once the
 // folder holds its collection, else the entry's count), a document's pages
 // (nothing for none) and the chosen pages of the list.
