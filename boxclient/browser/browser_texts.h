@@ -1,6 +1,11 @@
 // QXLang text numbers and small rules the browser's files share.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
+#include "boxclient/backend_data.h"
+#include "platform/win32/text.h"
 #include "platform/win32/types.h"
 
 namespace browser_texts {
@@ -8,7 +13,14 @@ namespace browser_texts {
 inline constexpr UINT kReadyText = 120;
 inline constexpr UINT kLoadingText = 144;
 inline constexpr UINT kThumbnailFailedText = 90;
+inline constexpr UINT kOutOfMemoryText = 39;
 inline constexpr UINT kErrorCaption = 355;
+// Status pane 1: the item counts of the selection.
+inline constexpr UINT kBoxItemsText = 342;
+inline constexpr UINT kPagesChosenText = 343;
+inline constexpr UINT kPagesShownText = 344;
+inline constexpr UINT kDocumentPagesText = 345;
+inline constexpr UINT kFolderItemsText = 346;
 inline constexpr UINT kCheckDeviceText = 356;
 // The small image of a folder row.
 inline constexpr int kFolderSmallImage = 6;
@@ -16,6 +28,13 @@ inline constexpr int kFolderSmallImage = 6;
 // Codes whose message goes without the advice to check the device.
 inline bool WithoutAdvice(DWORD code) {
   return code == 1460 || code == 4351 || code == 12008 || code == 12012;
+}
+
+// A box, folder or document name as the views show it: the records carry
+// names in the ANSI code page, the views take UTF-8.
+template <std::size_t N>
+std::string ShownName(const char (&field)[N]) {
+  return mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field));
 }
 
 }  // namespace browser_texts

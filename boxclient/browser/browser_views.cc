@@ -11,10 +11,12 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/selection.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/locale/locale.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/text_metrics.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -57,7 +59,7 @@ constexpr ColumnSpec kPageColumns[kColumnCount] = {
 
 // "007 Scan", "042 Scan", "123 Scan"; a box numbered 0 by its name alone.
 std::string BoxRowText(const BOX_RECORD& box) {
-  const std::string name = CSHLIBBackEndData::FieldText(box.name);
+  const std::string name = ShownName(box.name);
   if (box.number < 1) return name;
   const char* prefix = box.number < 10 ? "00" : box.number < 100 ? "0" : "";
   return prefix + std::to_string(box.number) + " " + name;
@@ -233,6 +235,78 @@ void CSHLIBSharedLibrary::InsertBoxRow(int index, HDC dc) {
     m_wndList.SetItemText(row, column, cell);
     FitColumnToText(cell, column++, dc);
   }
+}
+
+void CSHLIBSharedLibrary::FillBoxTopDetails() { FillLevelDetails(true); }
+
+void CSHLIBSharedLibrary::FillDocumentDetails() { FillLevelDetails(false); }
+
+void CSHLIBSharedLibrary::FillLevelDetails(bool box_top) {
+  CWaitCursor wait;
+  if (!HasLanguage() || (box_top && m_pCollection == nullptr)) return;
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return;
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+    if (record == nullptr || record->record == nullptr) break;
+    FillRowDetails(row, *record->record, dc);
+  }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+}
+
+// Columns 1-6 of a document row; a folder row has no colour mode, pages,
+// attribute or size.
+void CSHLIBSharedLibrary::FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc) {
+  const CSHLIBBackEndData& back_end = TheBackEnd();
+  const bool folder = CSHLIBBackEndData::IsFolder(&entry) != 0;
+  const std::string cells[] = {
+      folder ? kNoValue : back_end.GetColorModeText(entry.colour_mode),
+      folder ? kNoValue : std::to_string(entry.pages),
+      folder ? kNoValue : GetAttributeText(static_cast<int>(entry.attribute)),
+      folder ? kNoValue : back_end.FormatDocumentSize(&entry),
+      FormatSystemTime(entry.created),
+      FormatSystemTime(entry.modified)};
+  int column = 1;
+  for (const std::string& cell : cells) {
+    m_wndList.SetItemText(row, column, cell);
+    FitColumnToText(cell, column++, dc);
+  }
+}
+
+bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) {
+  const int format_class = page_choice_.format_class;
+  page_choice_ = PageChoice{};
+  if (first == 0) {
+    page_choice_.format_class = format_class;
+    return true;
+  }
+  const BoxSelection& selection = TheBackEnd().selection();
+  for (int row = first - 1; row >= 0; row = m_wndList.GetNextItem(row, LVNI_SELECTED)) {
+    const ItemData tree_data = SelectedTreeData();
+    const SHLIB_TREE_ITEM* tree_record = RecordOf(tree_data);
+    if (KindOf(tree_data) == ItemKind::kNone ||
+        (tree_record != nullptr && tree_record->record == nullptr)) {
+      return false;
+    }
+    const BOX_PAGE_RECORD* page = PageOf(m_wndList.GetItemData(row));
+    if (page == nullptr) return false;
+    FoldPageIntoChoice(page->colour_mode, page->attribute, &page_choice_);
+    SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, *page);
+    if (node == nullptr) {
+      if (HasLanguage()) {
+        MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+      }
+      return false;
+    }
+    if (tail == nullptr) {
+      ReplaceSelectedPages(node);
+    } else {
+      tail->next = node;
+    }
+    tail = node;
+    ++page_choice_.chosen_pages;
+  }
+  return true;
 }
 
 std::string CSHLIBSharedLibrary::GetAttributeText(int code) const {

@@ -4,11 +4,13 @@
 #include "boxclient/browser/shared_library_dialog.h"
 
 #include <filesystem>
+#include <string>
 
 #include "boxclient/about_box.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/item_data.h"
 #include "boxclient/cleanup/shlib_cleanup.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
@@ -38,7 +40,6 @@ constexpr UINT kAutoDownloadText = 258;
 constexpr UINT kSeparatorText = 408;
 constexpr UINT kOnText = 142;
 constexpr UINT kOffText = 143;
-constexpr UINT kOutOfMemoryText = 39;
 constexpr UINT kNoTempFolderText = 371;
 constexpr UINT kHelpFileText = 348;
 constexpr UINT kTwainEscapeText = 478;
@@ -237,6 +238,43 @@ void CSHLIBSharedLibrary::SetStatusMessage(UINT bitmap_id) {
   status_bitmap_id_ = bitmap_id;
 }
 
+void CSHLIBSharedLibrary::UpdateSelectionStatus(int index, int kind) {
+  if (kind == 0) {
+    const int count = GetCollectionCount(static_cast<int>(TheBackEnd().selection().box), 0);
+    m_wndStatusBar.SetText(Text(kBoxItemsText) + " " + std::to_string(count), 1);
+    return;
+  }
+  if (kind == 3) {
+    m_wndStatusBar.SetText(std::to_string(index) + " " + Text(kPagesChosenText) + " " +
+                               std::to_string(m_wndList.GetItemCount()) + " " +
+                               Text(kPagesShownText),
+                           1);
+  } else {
+    const SHLIB_TREE_ITEM* item = SelectionStatusItem(index);
+    if (item == nullptr || item->record == nullptr) return;
+    if (kind == 1) {
+      const int count = item->contents != nullptr
+                            ? GetCollectionCount(item->box, item->folder)
+                            : static_cast<int>(item->record->documents);
+      m_wndStatusBar.SetText(Text(kFolderItemsText) + " " + std::to_string(count), 1);
+    } else {
+      const int pages = static_cast<int>(item->record->pages);
+      m_wndStatusBar.SetText(pages == 0 ? "" : Text(kDocumentPagesText) + " " + std::to_string(pages), 1);
+    }
+  }
+  m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+}
+
+// The list's row `index` while the list has the selection, else the
+// tree's selected item.
+const SHLIB_TREE_ITEM* CSHLIBSharedLibrary::SelectionStatusItem(int index) const {
+  if (TheBrowserState().list_selection_active && m_wndList.GetSelectedCount() > 0) {
+    if (index < 0 || index >= m_wndList.GetItemCount()) return nullptr;
+    return RecordOf(m_wndList.GetItemData(index));
+  }
+  return RecordOf(SelectedTreeData());
+}
+
 std::string CSHLIBSharedLibrary::ErrorMessage(UINT operation_text, CSHLIBException* error) {
   // The error's text first: reading it settles whether the error is fatal.
   const std::string error_text = error->GetErrorText();
@@ -257,6 +295,9 @@ void CSHLIBSharedLibrary::ReportError(UINT operation_text, CSHLIBException* erro
 
 void CSHLIBSharedLibrary::CloseBrowser() {
   CWaitCursor wait;
+  // A thumbnail fetch cut off by the closed connection would report an
+  // error the user never caused: the loader ends first.
+  StopLoader();
   CSHLIBException error;
   TheBackEnd().CloseConnection(&error);
   EndDialog(0);
@@ -303,6 +344,7 @@ void CSHLIBSharedLibrary::FreeImageLists() {
 void CSHLIBSharedLibrary::OnDestroy() {
   CWaitCursor wait;
   StopLoader();
+  if (HTREEITEM root = m_wndTree.GetRootItem()) DeleteTreeChildren(root);
   DeleteDummyBitmaps(false);
   FreeImageLists();
   rows_.clear();

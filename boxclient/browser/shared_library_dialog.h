@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/boxlib.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/page_choice.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -68,6 +70,11 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowAutoDownloadSettings();
   // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
   void SetStatusMessage(UINT bitmap_id);
+  // Writes pane 1 for the selection: kind 0 the box's top-level item
+  // count, kind 1 a folder's document count and kind 2 a document's page
+  // count (the list's row `index` when the list has the selection, else
+  // the tree's item), kind 3 `index` selected pages of the list's rows.
+  void UpdateSelectionStatus(int index, int kind);
   // Reports a failed operation: "%s\n%s\n" of text `operation_text` and the
   // error's text, with text 356 appended for a fatal error other than
   // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
@@ -92,6 +99,34 @@ class CSHLIBSharedLibrary : public CDialog {
   // number and the name (a box numbered 0 by its name alone), the
   // protection, the kind and the box's time.
   void FillBoxList();
+  // Once the loader has filled the rows, the detail columns of a box's
+  // top level (folders show "------") or of a folder: colour mode, pages,
+  // attribute, size and the two time stamps.
+  void FillBoxTopDetails();
+  void FillDocumentDetails();
+  // --- Tree items (tree_items.cc).
+  // Adds the documents of `folder`'s cached collection under `parent`, each
+  // with a record of its own; the folder borrows the collection. False when
+  // the collection is not cached.
+  bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent);
+  // Deletes every descendant of `item`, freeing their records and the
+  // documents' page lists; the tree's selection changes meanwhile are the
+  // rebuild's, not the user's.
+  void DeleteTreeChildren(HTREEITEM item);
+  bool tree_rebuilding() const { return m_bTreeRebuilding; }
+  // The selected image of a folder or box item as it is expanded (`state`
+  // 0x62) or collapsed after its first expansion (0x42).
+  void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item);
+  // A document's tree image by its colour mode.
+  static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry);
+  // The pages level's selected rows from row `first` - 1 on (0: none) in
+  // list order, each as a node with a copy of its page record appended
+  // after `tail`, or heading the selection's page list when `tail` is NULL;
+  // the format class and flags follow the pages. False when the tree's
+  // selected item is missing or has no collection entry, or memory ran out
+  // (the nodes made so far stay in the selection's list).
+  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail);
+  const PageChoice& page_choice() const { return page_choice_; }
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
   std::string GetAttributeText(int code) const;
   // The date, a space and the time in the system locale; empty when the
@@ -179,6 +214,12 @@ class CSHLIBSharedLibrary : public CDialog {
   int ListImageSide() const;
   void InsertListColumns();
   void InsertBoxRow(int index, HDC dc);
+  void FillLevelDetails(bool box_top);
+  void EndLoad(int kind);
+  void StopPageProgress();
+  const SHLIB_TREE_ITEM* SelectionStatusItem(int index) const;
+  void DeleteTreeItem(HTREEITEM item);
+  void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
@@ -223,6 +264,8 @@ class CSHLIBSharedLibrary : public CDialog {
   BoxBlock<BOX_RECORD> m_hBoxList;
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;
+  bool m_bTreeRebuilding = false;
+  PageChoice page_choice_;  // the flags and m_nFormatClass of the last build
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;

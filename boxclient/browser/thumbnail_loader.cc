@@ -19,6 +19,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/controls/progress_ctrl.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
 using namespace browser_texts;  // NOLINT: the browser's texts
@@ -29,6 +30,7 @@ constexpr int kItemLimit = 400;
 constexpr WORD kUnfilled = 0xFFFF;
 // 1031's notices.
 constexpr WPARAM kNoticeItemDone = 0;
+constexpr WPARAM kNoticePageDone = 1;
 constexpr WPARAM kNoticeLoadEnded = 2;
 constexpr WPARAM kNoticeThumbnailFailed = 3;
 
@@ -216,7 +218,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
   // A folder at the box's top level: the folder picture.
   record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
   LoadedRow row;
-  row.text = CSHLIBBackEndData::FieldText(record.record->name);
+  row.text = ShownName(record.record->name);
   row.record = &record;
   row.image = kFolderSmallImage;
   if (job.thumbnails) {
@@ -238,7 +240,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
 int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
                                              int index) {
   LoadedRow row;
-  row.text = CSHLIBBackEndData::FieldText(record->record->name);
+  row.text = ShownName(record->record->name);
   row.record = record;
   row.image = job.thumbnails ? index : GetListImageIndex(record->record);
   if (job.thumbnails) {
@@ -298,26 +300,49 @@ LRESULT CSHLIBSharedLibrary::OnInsertLoadedRow(WPARAM index, LPARAM data) {
   return 1;
 }
 
-LRESULT CSHLIBSharedLibrary::OnViewNotify(WPARAM notice, LPARAM) {
+LRESULT CSHLIBSharedLibrary::OnViewNotify(WPARAM notice, LPARAM kind) {
   switch (notice) {
     case kNoticeItemDone:
       SetStatusMessage(kStatusConnectedBitmap);
       break;
+    case kNoticePageDone:
+      if (CProgressCtrl* progress = m_wndProgressBar.GetPaneProgress()) progress->StepIt();
+      break;
     case kNoticeThumbnailFailed:
       SetStatusMessage(kStatusErrorBitmap);
-      break;
-    case kNoticeLoadEnded:
-      m_wndStatusBar.SetText(Text(kReadyText), 0);
       m_wndStatusBar.RefreshPanes(TRUE, TRUE);
-      m_bLoading.store(false);
       break;
     default:
+      EndLoad(static_cast<int>(kind));
       break;
   }
   return 0;
 }
 
-LRESULT CSHLIBSharedLibrary::OnStatusNotify(WPARAM, LPARAM) { return 0; }
+// The rows are in: their details, or the pages' progress put away.
+void CSHLIBSharedLibrary::EndLoad(int kind) {
+  if (kind == 1) {
+    FillBoxTopDetails();
+  } else if (kind == 2) {
+    FillDocumentDetails();
+  } else if (kind == 3 || TheBrowserState().browser_level == kLevelPages) {
+    StopPageProgress();
+  }
+  m_wndStatusBar.SetText(Text(kReadyText), 0);
+  m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+  m_bLoading.store(false);
+}
+
+void CSHLIBSharedLibrary::StopPageProgress() {
+  m_wndProgressBar.RemovePaneProgress();
+  if (m_wndProgressBar.GetSafeHwnd() != nullptr) m_wndProgressBar.ShowWindow(SW_HIDE);
+}
+
+LRESULT CSHLIBSharedLibrary::OnStatusNotify(WPARAM count, LPARAM kind) {
+  UpdateSelectionStatus(static_cast<int>(count), static_cast<int>(kind));
+  m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+  return 0;
+}
 
 // The loader may be sending to this thread: its sends are answered while
 // it finishes.

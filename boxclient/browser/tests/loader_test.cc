@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/resources/browser_ids.h"
+#include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/gdi.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/test_env.h"
@@ -186,6 +188,186 @@ TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
   EXPECT_GE(item_notices, 4);
   // The placeholder files went with the browser.
   EXPECT_FALSE(PlaceholderExists(1));
+}
+
+// The end of the load fills the detail columns: a folder row has no
+// colour mode, pages, attribute or size but its time stamps; a document row
+// all six. Status pane 1 counts the box's items.
+TEST(BoxlibBrowserLoader, DetailColumnsOfABoxTopLevel) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string count_text = Text(342) + " 3";
+    std::string pane;
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          TestBrowser::Run(window, [&](TestBrowser& b) { pane = b.status_bar().GetText(1); });
+          return pane == count_text;
+        },
+        std::chrono::seconds(20)))
+        << pane;
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      const CListCtrl& list = browser.content_list();
+      ASSERT_EQ(list.GetItemCount(), 3);
+      const std::string colour = TheBackEnd().GetColorModeText(0);
+      ASSERT_FALSE(colour.empty());
+      struct Row {
+        int row;
+        std::string colour, pages, attribute;
+        bool sized;
+      };
+      const Row rows[] = {{0, "------", "------", "------", false},
+                          {1, colour, "1", Text(211), true},
+                          {2, colour, "1", Text(211), true}};
+      for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_EQ(list.GetItemText(row.row, 1), row.colour);
+        EXPECT_EQ(list.GetItemText(row.row, 2), row.pages);
+        EXPECT_EQ(list.GetItemText(row.row, 3), row.attribute);
+        const std::string size = list.GetItemText(row.row, 4);
+        if (row.sized) {
+          EXPECT_FALSE(size.empty());
+          EXPECT_NE(size, "------");
+        } else {
+          EXPECT_EQ(size, "------");
+        }
+        const SHLIB_TREE_ITEM* record = RecordOf(list.GetItemData(row.row));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(list.GetItemText(row.row, 5),
+                  CSHLIBSharedLibrary::FormatSystemTime(record->record->created));
+        EXPECT_EQ(list.GetItemText(row.row, 6),
+                  CSHLIBSharedLibrary::FormatSystemTime(record->record->modified));
+        EXPECT_FALSE(list.GetItemText(row.row, 5).empty());
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// A folder's load ends with its documents' details in every column.
+TEST(BoxlibBrowserLoader, DetailColumnsOfAFolder) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(1, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    SHLIB_TREE_ITEM folder{kOpenBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+      CSHLIBException error;
+      ASSERT_TRUE(browser.LoadCollection(kOpenBox, 0, &error));
+      ASSERT_TRUE(browser.LoadCollection(kOpenBox, kFolder, &error));
+      folder.record = CSHLIBBackEndData::GetCollectionItem(browser.FindCollection(kOpenBox, 0), 2, 0);
+      HTREEITEM item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
+      tree.SetItemData(item, RecordItemData(&folder));
+      tree.SelectItem(item);
+      ASSERT_EQ(browser.LoadFolderContents(&folder, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 101", "Doc 102"}));
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      const CListCtrl& list = browser.content_list();
+      for (int row = 0; row < list.GetItemCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.GetItemText(row, 1), TheBackEnd().GetColorModeText(0));
+        EXPECT_EQ(list.GetItemText(row, 2), "1");
+        EXPECT_EQ(list.GetItemText(row, 3), Text(211));
+        for (int column = 4; column <= 6; ++column) {
+          EXPECT_FALSE(list.GetItemText(row, column).empty()) << column;
+          EXPECT_NE(list.GetItemText(row, column), "------") << column;
+        }
+      }
+      browser.tree().DeleteAllItems();
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// Status pane 1 by kind: a folder's documents (from the cache once the
+// folder holds its collection, else the entry's count), a document's pages
+// (nothing for none) and the chosen pages of the list.
+TEST(BoxlibBrowserLoader, SelectionStatusTexts) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+      CSHLIBException error;
+      ASSERT_TRUE(browser.LoadCollection(kOpenBox, 0, &error));
+      BOX_COLLECTION_ENTRY* top = browser.FindCollection(kOpenBox, 0);
+      ASSERT_NE(top, nullptr);
+      BOX_COLLECTION_ENTRY* folder_entry = CSHLIBBackEndData::GetCollectionItem(top, 3, 0);
+      BOX_COLLECTION_ENTRY document_entry = *CSHLIBBackEndData::GetCollectionItem(top, 3, 1);
+      SHLIB_TREE_ITEM folder{kOpenBox, kFolder, 0, 0, folder_entry, nullptr, 0, 0xFFFF};
+      SHLIB_TREE_ITEM document{kOpenBox, 0, 1, 0, &document_entry, nullptr, 0, 0xFFFF};
+      HTREEITEM folder_item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
+      tree.SetItemData(folder_item, RecordItemData(&folder));
+      HTREEITEM document_item = tree.InsertItem("Doc 1", 6, 6, tree.GetRootItem());
+      tree.SetItemData(document_item, RecordItemData(&document));
+      browser.content_list().InsertItem(0, "page", 0);
+      browser.content_list().InsertItem(1, "page", 0);
+      struct Case {
+        const char* name;
+        HTREEITEM item;
+        std::function<void()> prepare;
+        int index, kind;
+        std::string text;
+      };
+      const Case cases[] = {
+          {"folder from its entry", folder_item, [] {}, 0, 1, Text(346) + " 2"},
+          {"folder from the cache", folder_item,
+           [&] {
+             ASSERT_TRUE(browser.LoadCollection(kOpenBox, kFolder, &error));
+             folder.contents = browser.FindCollection(kOpenBox, kFolder);
+           },
+           0, 1, Text(346) + " 2"},
+          {"document", document_item, [] {}, 0, 2, Text(345) + " 1"},
+          {"document of no pages", document_item, [&] { document_entry.pages = 0; }, 0, 2, ""},
+          {"chosen pages", document_item, [] {}, 1, 3,
+           "1 " + Text(343) + " 2 " + Text(344)},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.SelectItem(c.item);
+        c.prepare();
+        browser.status_bar().SetText("before", 1);
+        browser.UpdateSelectionStatus(c.index, c.kind);
+        EXPECT_EQ(browser.status_bar().GetText(1), c.text);
+      }
+      // An item without its entry leaves the pane as it was.
+      folder.record = nullptr;
+      tree.SelectItem(folder_item);
+      browser.status_bar().SetText("before", 1);
+      browser.UpdateSelectionStatus(0, 1);
+      EXPECT_EQ(browser.status_bar().GetText(1), "before");
+      browser.content_list().DeleteAllItems();
+      tree.DeleteAllItems();
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// A page row done steps the progress bar; the end of a pages load puts
+// the bar away.
+TEST(BoxlibBrowserLoader, PageRowsStepTheProgressBar) {
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CProgressCtrl* progress = browser.progress_bar().ShowPaneProgress(0, 4000);
+      ASSERT_NE(progress, nullptr);
+      progress->SetRange32(0, 30);
+      progress->SetStep(1);
+      for (int i = 0; i < 3; ++i) ::SendMessage(window, WM_SHLIB_VIEW_NOTIFY, 1, 0);
+      EXPECT_EQ(progress->GetPos(), 3);
+      ::SendMessage(window, WM_SHLIB_VIEW_NOTIFY, 2, 3);
+      EXPECT_EQ(browser.progress_bar().GetPaneProgress(), nullptr);
+      EXPECT_FALSE(browser.progress_bar().IsWindowVisible());
+      EXPECT_FALSE(browser.loading());
+      EXPECT_EQ(browser.status_bar().GetText(0), Text(120));
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
 }
 
 // Escape after the third of ten items: three rows, then the end notice.

@@ -157,6 +157,25 @@ TEST(BoxlibBrowserViews, BoxListRowsColumnsAndImages) {
   });
 }
 
+// Names the device keeps in UTF-8 reach the list readable, whatever code
+// page the box records carry them in.
+TEST(BoxlibBrowserViews, BoxNamesBeyondAscii) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{4, "\u00dcberweisungen", ""},
+                                                           {0, "Gr\u00fc\u00dfe", ""}})
+                                                 .string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    ShowBoxes(window);
+    const char* const names[] = {"004 \u00dcberweisungen", "Gr\u00fc\u00dfe"};
+    for (int i = 0; i < 2; ++i) {
+      auto row = automation::GetRow(window, kIdContentList, i);
+      ASSERT_OK(row);
+      EXPECT_EQ(row->front(), names[i]);
+    }
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
 // A device of 401 boxes: its last box, index 400, is a box like the
 // others, and choosing it gives the columns of a box's top level, not
 // those of the device.

@@ -1,0 +1,167 @@
+// The tree's folder and document items against the simulated device: a
+// folder's documents added with their records and images, the pictures of
+// expanded folders and boxes, and every record freed with its item.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/tests/browser_fixture.h"
+#include "boxclient/resources/browser_ids.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/test_env.h"
+
+namespace tree_items_test {
+
+using browser_fixture::RunBrowser;
+using browser_fixture::TestBrowser;
+namespace automation = mfd::ui::automation;
+using namespace mfd::boxlib;  // NOLINT: the browser's ids
+
+constexpr char kAddress[] = "127.0.0.1";
+
+// Box 1 "Open" holds folder 10 with documents 101 (colour mode 1) and 102
+// (colour mode 10); box 2 "Locked" is protected by "secret".
+std::filesystem::path WriteDevice() {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "tree_device";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directory_symlink(
+      mfd::test::BoxDevicePeer::FixtureFile("office/pages"), folder / "pages");
+  auto document = [](int number, int mode) {
+    return R"({"kind": "document", "number": )" + std::to_string(number) + R"(, "name": "Doc )" +
+           std::to_string(number) + R"(", "colour_mode": )" + std::to_string(mode) +
+           R"(, "attribute": 0, "pages": [{"image": "pages/letter.pbm",)"
+           R"( "colour_mode": 0, "attribute": 0, "dpi": 200, "paper": 9}]})";
+  };
+  std::ofstream(folder / "device.json")
+      << R"({"name": "Tree device", "clock": 5000, "engine_info": true, "boxes": [)"
+      << R"({"number": 1, "name": "Open", "items": [)"
+      << R"({"kind": "folder", "number": 10, "name": "Sub", "items": [)" << document(101, 1)
+      << "," << document(102, 10) << "]}]},"
+      << R"({"number": 2, "name": "Locked", "password": "secret", "items": []}]})";
+  return folder;
+}
+
+testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer) {
+  if (!peer.running()) return testing::AssertionFailure() << "no device";
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  if (TheBackEnd().OpenConnection(kAddress, &error) != 1) {
+    return testing::AssertionFailure() << "open failed with " << error.GetCode();
+  }
+  return testing::AssertionSuccess();
+}
+
+int SelectedImage(CTreeCtrl& tree, HTREEITEM item) {
+  int image = -1;
+  int selected = -1;
+  tree.GetItemImage(item, image, selected);
+  return selected;
+}
+
+TEST(BoxlibBrowserTree, DocumentImagesByColourMode) {
+  const int cases[][2] = {{0, 6}, {1, 9}, {2, 10}, {3, 8}, {10, 7}};
+  for (const auto& [mode, image] : cases) {
+    BOX_COLLECTION_ENTRY entry{};
+    entry.kind = 1;
+    entry.colour_mode = static_cast<DWORD>(mode);
+    EXPECT_EQ(CSHLIBSharedLibrary::GetTreeImageIndex(&entry), image) << mode;
+  }
+}
+
+// A folder's documents under its item, the folder borrowing the cached
+// collection; the selected images as the folder and the boxes expand and
+// collapse; then the device root's children deleted with their records
+// and a document's page list (ASan reports any left behind).
+TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      CSHLIBException error;
+      ASSERT_EQ(browser.LoadBoxList(&error), 1);
+      ASSERT_EQ(browser.box_count(), 2);
+      HTREEITEM root = browser.CreateTreeImageList();
+      ASSERT_NE(root, nullptr);
+      HTREEITEM boxes[2];
+      for (int i = 0; i < 2; ++i) {
+        boxes[i] = tree.InsertItem("box", 3, 3, root);
+        tree.SetItemData(boxes[i], BoxItemData(i));
+      }
+      TheBackEnd().selection().box = 1;
+      ASSERT_TRUE(browser.LoadCollection(1, 0, &error));
+      ASSERT_TRUE(browser.LoadCollection(1, 10, &error));
+      BOX_COLLECTION_ENTRY* top = browser.FindCollection(1, 0);
+      ASSERT_NE(top, nullptr);
+      auto* folder = new SHLIB_TREE_ITEM{1, 10, 0, 0, CSHLIBBackEndData::GetCollectionItem(top, 1, 0),
+                                         nullptr, 0, 0xFFFF};
+      HTREEITEM folder_item = tree.InsertItem("Sub", 11, 11, boxes[0]);
+      tree.SetItemData(folder_item, RecordItemData(folder));
+
+      SHLIB_TREE_ITEM missing{1, 99, 0, 0, nullptr, nullptr, 0, 0xFFFF};
+      EXPECT_FALSE(browser.AddDocumentsToTree(&missing, folder_item));
+      EXPECT_EQ(tree.GetChildItem(folder_item), nullptr);
+
+      ASSERT_TRUE(browser.AddDocumentsToTree(folder, folder_item));
+      EXPECT_EQ(folder->contents, browser.FindCollection(1, 10));
+      const struct {
+        std::string name;
+        int document, image;
+      } documents[] = {{"Doc 101", 101, 9}, {"Doc 102", 102, 7}};
+      HTREEITEM child = tree.GetChildItem(folder_item);
+      for (const auto& expected : documents) {
+        SCOPED_TRACE(expected.name);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(tree.GetItemText(child), expected.name);
+        EXPECT_EQ(SelectedImage(tree, child), expected.image);
+        const SHLIB_TREE_ITEM* record = RecordOf(tree.GetItemData(child));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->box, 1);
+        EXPECT_EQ(record->folder, 10);
+        EXPECT_EQ(record->document, expected.document);
+        EXPECT_EQ(record->filled, 0xFFFF);
+        child = tree.GetNextSiblingItem(child);
+      }
+      EXPECT_EQ(child, nullptr);
+
+      // State 0x42 collapsed after a first expansion, 0x62 expanded; other
+      // states leave the picture. Boxes follow the current box's protection.
+      struct Case {
+        HTREEITEM item;
+        int current_box;
+        UINT state;
+        int selected;
+      };
+      const Case cases[] = {
+          {folder_item, 0, 0x62, 12}, {folder_item, 0, 0x42, 11}, {folder_item, 0, 0x22, 11},
+          {boxes[0], 0, 0x62, 4},     {boxes[0], 0, 0x42, 3},     {boxes[1], 1, 0x62, 2},
+          {boxes[1], 1, 0x42, 1},     {boxes[1], 1, 0x02, 1},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << tree.GetItemText(c.item) << " " << c.state);
+        TheBrowserState().current_box_index = c.current_box;
+        browser.UpdateFolderImage(c.state, tree.GetItemData(c.item), c.item);
+        EXPECT_EQ(SelectedImage(tree, c.item), c.selected);
+      }
+
+      // A document's page list goes with its item.
+      HTREEITEM first = tree.GetChildItem(folder_item);
+      RecordOf(tree.GetItemData(first))->contents = GlobalAlloc(GMEM_MOVEABLE, 832);
+      browser.DeleteTreeChildren(root);
+      EXPECT_FALSE(browser.tree_rebuilding());
+      EXPECT_EQ(tree.GetChildItem(root), nullptr);
+      EXPECT_EQ(tree.GetCount(), 1u);
+      // The cache still holds the folder's collection.
+      EXPECT_NE(browser.FindCollection(1, 10), nullptr);
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+}  // namespace tree_items_test

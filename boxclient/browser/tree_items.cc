@@ -1,0 +1,120 @@
+// The tree's folder and document items: their records, their removal and
+// the pictures of expanded folders and boxes.
+
+#include <new>
+#include <string>
+
+#include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/shared_library_dialog.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/message_box.h"
+
+using namespace browser_texts;  // NOLINT: the browser's texts
+
+namespace {
+
+constexpr UINT kExpandedOnce = 0x0040;  // TVIS_EXPANDEDONCE
+constexpr UINT kCollapsedSelected = kExpandedOnce | TVIS_SELECTED;
+constexpr UINT kExpandedSelected = kExpandedOnce | TVIS_EXPANDED | TVIS_SELECTED;
+
+// Tree images.
+constexpr int kProtectedBoxImage = 1;
+constexpr int kProtectedBoxOpenImage = 2;
+constexpr int kOpenBoxImage = 3;
+constexpr int kOpenBoxOpenImage = 4;
+constexpr int kClosedFolderImage = 11;
+constexpr int kOpenFolderImage = 12;
+
+// Sets the selected image and keeps the normal one.
+void SetSelectedImage(CTreeCtrl& tree, HTREEITEM item, int selected_image) {
+  int image = 0;
+  int old_selected = 0;
+  tree.GetItemImage(item, image, old_selected);
+  tree.SetItemImage(item, image, selected_image);
+}
+
+}  // namespace
+
+int CSHLIBSharedLibrary::GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
+  switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
+    case 1:
+      return 9;
+    case 2:
+      return 10;
+    case 3:
+      return 8;
+    case 10:
+      return 7;
+    default:
+      return 6;
+  }
+}
+
+bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
+  CWaitCursor wait;
+  const int count = GetCollectionCount(folder->box, folder->folder);
+  BOX_COLLECTION_ENTRY* collection = FindCollection(folder->box, folder->folder);
+  if (collection == nullptr) return false;
+  folder->contents = collection;
+  for (int i = 0; i < count; ++i) {
+    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
+        collection, static_cast<DWORD>(count), static_cast<DWORD>(i));
+    if (entry == nullptr) return false;
+    auto* record = new (std::nothrow) SHLIB_TREE_ITEM{
+        folder->box, folder->folder, static_cast<int>(CSHLIBBackEndData::GetItemId(entry)),
+        0, entry, nullptr, 0, 0xFFFF};
+    if (record == nullptr) {
+      MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+      continue;
+    }
+    const int image = GetTreeImageIndex(entry);
+    HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
+                                          image, parent, TVI_LAST);
+    if (item == nullptr) {
+      delete record;
+      continue;
+    }
+    m_wndTree.SetItemData(item, RecordItemData(record));
+  }
+  return true;
+}
+
+void CSHLIBSharedLibrary::DeleteTreeChildren(HTREEITEM item) {
+  const bool was_rebuilding = m_bTreeRebuilding;
+  m_bTreeRebuilding = true;
+  while (HTREEITEM child = m_wndTree.GetChildItem(item)) DeleteTreeItem(child);
+  m_bTreeRebuilding = was_rebuilding;
+}
+
+// Children first, so that no record outlives its item.
+void CSHLIBSharedLibrary::DeleteTreeItem(HTREEITEM item) {
+  while (HTREEITEM child = m_wndTree.GetChildItem(item)) DeleteTreeItem(child);
+  if (SHLIB_TREE_ITEM* record = RecordOf(m_wndTree.GetItemData(item))) {
+    // A folder's collection belongs to the cache; a document's pages are
+    // its own.
+    if (record->contents != nullptr && !CSHLIBBackEndData::IsFolder(record->record)) {
+      HGLOBAL pages = record->contents;
+      CSHLIBBackEndData::FreeGlobalBlock(&pages);
+    }
+    delete record;
+  }
+  m_wndTree.SetItemData(item, 0);
+  m_wndTree.DeleteItem(item);
+}
+
+void CSHLIBSharedLibrary::UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
+  if (state != kCollapsedSelected && state != kExpandedSelected) return;
+  const bool expanded = state == kExpandedSelected;
+  if (const SHLIB_TREE_ITEM* record = RecordOf(data)) {
+    if (record->record == nullptr || !CSHLIBBackEndData::IsFolder(record->record)) return;
+    SetSelectedImage(m_wndTree, item, expanded ? kOpenFolderImage : kClosedFolderImage);
+    return;
+  }
+  const int box = TheBrowserState().current_box_index;
+  if (KindOf(data) != ItemKind::kBox || box < 0 || box >= m_nBoxCount) return;
+  const bool locked = box_array_[box].protection == 1;
+  const int image = locked ? (expanded ? kProtectedBoxOpenImage : kProtectedBoxImage)
+                           : (expanded ? kOpenBoxOpenImage : kOpenBoxImage);
+  SetSelectedImage(m_wndTree, item, image);
+}
