@@ -35,6 +35,18 @@ std::string Probe(const std::vector<std::string>& arguments,
   return run.output;
 }
 
+// The probe's output for `command`, run from a folder of links to the
+// build's libraries named `name`, without QXLang.dll unless
+// `language_library`.
+std::string ProbeInFolder(const char* name, bool language_library, const std::string& command) {
+  const std::filesystem::path folder = mfd::test::BuildFolderLinks(name, {"boxlib_exports_probe"});
+  if (!language_library && !std::filesystem::remove(folder / "QXLang.so")) {
+    ADD_FAILURE() << "QXLang.so was not in " << folder;
+    return {};
+  }
+  return Probe({command}, folder);
+}
+
 // The same against `peer`.
 std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::string>& arguments,
                   const std::filesystem::path& folder = mfd::test::ProgramDir()) {
@@ -192,12 +204,7 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
-    const std::filesystem::path folder =
-        mfd::test::BuildFolderLinks(row.folder, {"boxlib_exports_probe"});
-    if (!row.language_library) {
-      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
-    }
-    EXPECT_EQ(Probe({"library"}, folder), row.output);
+    EXPECT_EQ(ProbeInFolder(row.folder, row.language_library, "library"), row.output);
   }
 }
 
@@ -221,12 +228,7 @@ TEST(BoxlibDialogs, WithAndWithoutTheLanguageLibrary) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
-    const std::filesystem::path folder =
-        mfd::test::BuildFolderLinks(row.folder, {"boxlib_exports_probe"});
-    if (!row.language_library) {
-      ASSERT_TRUE(std::filesystem::remove(folder / "QXLang.so"));
-    }
-    EXPECT_EQ(Probe({"boxes"}, folder), row.output);
+    EXPECT_EQ(ProbeInFolder(row.folder, row.language_library, "boxes"), row.output);
   }
 }
 

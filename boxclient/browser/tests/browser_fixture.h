@@ -2,9 +2,11 @@
 // resource tables it needs.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "boxclient/backend_data.h"
 #include "boxclient/browser/tests/browser_job.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/ui/automation.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/message_map.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/ui_test_support.h"
 
@@ -32,6 +35,18 @@ struct Tables {
   }
 };
 inline const Tables kTables;
+
+// The back end connected to the device `peer` serves at `address`.
+inline testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer,
+                                        const char* address = "127.0.0.1") {
+  if (!peer.running()) return testing::AssertionFailure() << "no device";
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  if (TheBackEnd().OpenConnection(address, &error) != 1) {
+    return testing::AssertionFailure() << "open failed with " << error.GetCode();
+  }
+  return testing::AssertionSuccess();
+}
 
 // Runs a browser of `mode` with `driver` on the test thread; answers its
 // modal result.

@@ -28,6 +28,7 @@
 namespace loader_test {
 
 using browser_fixture::Notice;
+using browser_fixture::Connect;
 using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 using browser_fixture::Text;
@@ -67,16 +68,6 @@ std::filesystem::path WriteDevice(int documents, bool with_folder) {
       << R"({"number": 3, "name": "Locked", "password": "secret", "items": [)" << document(1)
       << "]}]}";
   return folder;
-}
-
-testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer) {
-  if (!peer.running()) return testing::AssertionFailure() << "no device";
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  if (TheBackEnd().OpenConnection(kAddress, &error) != 1) {
-    return testing::AssertionFailure() << "open failed with " << error.GetCode();
-  }
-  return testing::AssertionSuccess();
 }
 
 // On the browser's thread: the device root and box `box` in the tree,

@@ -18,6 +18,7 @@
 
 namespace tree_items_test {
 
+using browser_fixture::Connect;
 using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 namespace automation = mfd::ui::automation;
@@ -45,16 +46,6 @@ std::filesystem::path WriteDevice() {
       << "," << document(102, 10) << "]}]},"
       << R"({"number": 2, "name": "Locked", "password": "secret", "items": []}]})";
   return folder;
-}
-
-testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer) {
-  if (!peer.running()) return testing::AssertionFailure() << "no device";
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  if (TheBackEnd().OpenConnection(kAddress, &error) != 1) {
-    return testing::AssertionFailure() << "open failed with " << error.GetCode();
-  }
-  return testing::AssertionSuccess();
 }
 
 int SelectedImage(CTreeCtrl& tree, HTREEITEM item) {

@@ -19,6 +19,7 @@
 
 namespace views_test {
 
+using browser_fixture::Connect;
 using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 using browser_fixture::Text;
@@ -47,17 +48,6 @@ std::filesystem::path WriteDevice(const std::vector<Box>& boxes) {
   }
   json << "]}";
   return folder;
-}
-
-// The back end connected to the peer's device.
-testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer) {
-  if (!peer.running()) return testing::AssertionFailure() << "no device";
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  if (TheBackEnd().OpenConnection(kAddress, &error) != 1) {
-    return testing::AssertionFailure() << "open failed with " << error.GetCode();
-  }
-  return testing::AssertionSuccess();
 }
 
 // On the browser's thread: the box list read, the device root made and
