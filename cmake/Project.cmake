@@ -108,6 +108,19 @@ function(mfd_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mfd_test_main
                         GTest::gtest GTest::gmock Threads::Threads)
+  target_precompile_headers(${name} REUSE_FROM mfd_test_headers)
+  # On-screen programs run on the default build only (test preset "screen"):
+  # the sanitizer build defines them, for the targets that name them, but
+  # neither builds nor lists them.
+  list(FIND ARG_PROPERTIES screen screen_at)
+  if(MFD_SANITIZE AND screen_at GREATER_EQUAL 1)
+    math(EXPR label_at "${screen_at} - 1")
+    list(GET ARG_PROPERTIES ${label_at} key)
+    if(key STREQUAL "LABELS")
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+  endif()
   _mfd_add_test_batches(${name} "${ARG_PROPERTIES}")
 endfunction()
 
@@ -239,6 +252,15 @@ set(MFD_PRECOMPILED_STD_HEADERS
   <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <mutex> <optional> <string> <string_view> <thread>
   <utility> <vector>)
+# One precompiled header for every test program (mfd_test reuses it): parsing
+# the test framework's headers was most of a small test program's compile.
+# Built as a test program is, so that its flags are theirs.
+add_executable(mfd_test_headers ${CMAKE_SOURCE_DIR}/tests/support/precompiled_test_headers.cc)
+_mfd_test_code(mfd_test_headers)
+target_link_libraries(mfd_test_headers PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+target_precompile_headers(mfd_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+                          ${MFD_PRECOMPILED_STD_HEADERS})
+
 function(_mfd_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
