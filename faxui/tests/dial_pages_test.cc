@@ -15,6 +15,7 @@
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/recipient_files.h"
 #include "faxui/sheet_context.h"
+#include "faxui/value_tables.h"
 #include "faxui/tests/fax_printer.h"
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/ui/automation.h"
@@ -397,6 +398,24 @@ TEST_F(SheetPagesTest, SenderTextFollowsTheLiveCoverOption) {
     ASSERT_OK(automation::SetCheck(sheet, res::kFirstCoverOption, BST_CHECKED));
     ShowPage(sheet, kSenderPage);
     EXPECT_TRUE(*automation::IsEnabled(sheet, res::kSenderInfoEdit));
+    // The cover type combo filled from the sheet's table, as the Cover
+    // sheet page fills it: row 1101 (no cover sheet) disables the text.
+    ShowPage(sheet, kCoverPageTab);
+    ASSERT_OK(automation::OnWindowThread(sheet, [](CWnd& wnd) {
+      CWnd* cover = dynamic_cast<CPropertySheet&>(wnd).GetActivePage();
+      FAXUICONTEXT* context = GetPageContext(cover->m_hWnd);
+      auto& table = context->valueTables[static_cast<std::size_t>(ValueTableKind::kCoverType)];
+      table = std::make_unique<ValueTable>(CopyValueTable(ValueTableKind::kCoverType));
+      FillComboFromTable(cover->m_hWnd, context->resources.get(), res::kCoverTypeCombo, table.get(),
+                         kAlwaysShown);
+    }));
+    for (const auto& [row, enabled] : {std::pair{0, false}, std::pair{2, true}}) {
+      SCOPED_TRACE(row);
+      ShowPage(sheet, kCoverPageTab);
+      ASSERT_OK(automation::Select(sheet, res::kCoverTypeCombo, row));
+      ShowPage(sheet, kSenderPage);
+      EXPECT_EQ(*automation::IsEnabled(sheet, res::kSenderInfoEdit), enabled);
+    }
     ASSERT_OK(automation::Click(sheet, IDCANCEL));
   });
 }
