@@ -46,17 +46,17 @@ TEST(DirectDialFields, TrimmedFieldsFollowTheirRules) {
     bool email;
   };
   const Row rows[] = {
-      {u"0123 456,789-#*+", true, false, false},
+      {u"0123 456,789-#*+", true, false, false},  // ',' '-' '+' only in the number
       {u"12 34#*", true, true, false},
-      {u"+49 30", true, false, false},  // '+' only in the number
-      {u"12a45", false, false, false},
-      {u"", true, true, false},
+      {u"+49 30", true, false, false},  // '+' in a sub-address fails
+      {u"12a45", false, false, false},  // a letter nowhere
+      {u"", true, true, false},         // empty fields are judged before the rules
       {u"user@example.com", false, false, true},
       {u"first last@example.com", false, false, true},  // a blank is not refused
-      {u"@example.com", false, false, false},
-      {u"user@", false, false, false},
-      {u"a@b@c", false, false, false},
-      {u"no-at-sign", false, false, false},
+      {u"@example.com", false, false, false},  // '@' first
+      {u"user@", false, false, false},         // '@' last
+      {u"a@b@c", false, false, false},         // a second '@'
+      {u"no-at-sign", false, false, false},    // no '@'
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(mfd::win32::Utf16ToUtf8(row.text));
@@ -142,16 +142,14 @@ class DirectDialTest : public fax_printer::FaxPrinterTest {
   ContextPtr context_{nullptr, FreeSheetContext};
 };
 
-void Type(HWND dialog, int id, const char* text) { ASSERT_OK(automation::SetText(dialog, id, text)); }
-
 TEST_F(DirectDialTest, FaxRecipientIsTrimmedListedAndAppended) {
   const DialOutcome outcome = Dial([](HWND dialog) {
     EXPECT_EQ(*automation::GetCheck(dialog, res::kFaxRadio), BST_CHECKED);
     EXPECT_TRUE(*automation::IsEnabled(dialog, res::kEmailRadio));
     EXPECT_FALSE(*automation::IsEnabled(dialog, res::kEmailEdit));
-    Type(dialog, res::kFaxNumberEdit, "  0123 456-7  ");
-    Type(dialog, res::kSubAddressEdit, " 12# ");
-    Type(dialog, res::kSenderIdEdit, "*9");
+    ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, "  0123 456-7  "));
+    ASSERT_OK(automation::SetText(dialog, res::kSubAddressEdit, " 12# "));
+    ASSERT_OK(automation::SetText(dialog, res::kSenderIdEdit, "*9"));
     ASSERT_OK(automation::Click(dialog, IDOK));
   });
   EXPECT_EQ(outcome.result, IDOK);
@@ -186,9 +184,9 @@ TEST_F(DirectDialTest, RefusedFieldsKeepTheDialogOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number) + "|" + c.sub_address + "|" + c.sender_id);
     const DialOutcome outcome = Dial([&](HWND dialog) {
-      Type(dialog, res::kFaxNumberEdit, c.number);
-      Type(dialog, res::kSubAddressEdit, c.sub_address);
-      Type(dialog, res::kSenderIdEdit, c.sender_id);
+      ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, c.number));
+      ASSERT_OK(automation::SetText(dialog, res::kSubAddressEdit, c.sub_address));
+      ASSERT_OK(automation::SetText(dialog, res::kSenderIdEdit, c.sender_id));
       ASSERT_OK(automation::PressKey(dialog, res::kFaxNumberEdit, VK_RETURN));
       if (*c.message != '\0') {
         auto box = automation::AnswerMessageBox(IDOK);
@@ -218,12 +216,12 @@ TEST_F(DirectDialTest, EmailOnlyDeviceOffersTheAddressAlone) {
     EXPECT_FALSE(*automation::IsEnabled(dialog, res::kFaxNumberEdit));
     EXPECT_FALSE(*automation::IsEnabled(dialog, res::kSubAddressEdit));
     EXPECT_TRUE(*automation::IsEnabled(dialog, res::kEmailEdit));
-    Type(dialog, res::kEmailEdit, "a;b@example.com");
+    ASSERT_OK(automation::SetText(dialog, res::kEmailEdit, "a;b@example.com"));
     ASSERT_OK(automation::Click(dialog, IDOK));
     auto box = automation::AnswerMessageBox(IDOK);
     ASSERT_OK(box);
     EXPECT_EQ(box->text, "The e-mail address is not valid.");
-    Type(dialog, res::kEmailEdit, " ab@example.com ");
+    ASSERT_OK(automation::SetText(dialog, res::kEmailEdit, " ab@example.com "));
     ASSERT_OK(automation::Click(dialog, IDOK));
   });
   EXPECT_EQ(outcome.result, IDOK);
@@ -282,7 +280,7 @@ TEST_F(DirectDialTest, DeviceAllowingNeitherWarnsAndEnds) {
 TEST_F(DirectDialTest, FailedAllocationKeepsListBoxAndListEqual) {
   context_->pageObjects[kDirectDialObject] = std::make_unique<CStarvedDirectDialDlg>();
   const DialOutcome outcome = Dial([](HWND dialog) {
-    Type(dialog, res::kFaxNumberEdit, "123");
+    ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, "123"));
     ASSERT_OK(automation::Click(dialog, IDOK));
     automation::WindowQuery query;
     query.title = "Direct Dial";
@@ -297,13 +295,13 @@ TEST_F(DirectDialTest, FailedAllocationKeepsListBoxAndListEqual) {
 TEST_F(DirectDialTest, TheFourHundredthRecipientGreysBothButtons) {
   context_->recipients.resize(398);
   const DialOutcome short_of_limit = Dial([](HWND dialog) {
-    Type(dialog, res::kFaxNumberEdit, "1");
+    ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, "1"));
     ASSERT_OK(automation::Click(dialog, IDOK));
   }, 398);
   EXPECT_EQ(short_of_limit.lines.size(), 399u);
   EXPECT_TRUE(short_of_limit.direct_dial_enabled);
   const DialOutcome full = Dial([](HWND dialog) {
-    Type(dialog, res::kFaxNumberEdit, "2");
+    ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, "2"));
     ASSERT_OK(automation::Click(dialog, IDOK));
   }, 399);
   EXPECT_EQ(full.lines.size(), 400u);
@@ -362,8 +360,6 @@ class SheetPagesTest : public fax_printer::FaxPrinterTest {
 constexpr int kSenderPage = 2;
 constexpr int kCoverPageTab = 1;
 
-void ShowPage(HWND sheet, int page) { ASSERT_OK(automation::Select(sheet, kSheetTabId, page)); }
-
 // The edit is enabled exactly with a cover sheet and option 17060, first
 // from the stored settings, then from the Cover sheet page's live controls.
 TEST_F(SheetPagesTest, SenderTextFollowsTheCoverSheetChoice) {
@@ -378,7 +374,7 @@ TEST_F(SheetPagesTest, SenderTextFollowsTheCoverSheetChoice) {
     WriteSticky(u"Sent by the test");
     PropertySheetHost host("Fax Document Properties");
     OpenDocumentSheet(&host, c.cover_type, c.option, [&](HWND sheet) {
-      ShowPage(sheet, kSenderPage);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
       EXPECT_EQ(*automation::GetText(sheet, res::kSenderInfoEdit), "Sent by the test");
       EXPECT_EQ(*automation::IsEnabled(sheet, res::kSenderInfoEdit), c.enabled);
       EXPECT_EQ(*automation::IsEnabled(sheet, res::kSenderInfoLabel), c.enabled);
@@ -390,17 +386,17 @@ TEST_F(SheetPagesTest, SenderTextFollowsTheCoverSheetChoice) {
 TEST_F(SheetPagesTest, SenderTextFollowsTheLiveCoverOption) {
   PropertySheetHost host("Fax Document Properties");
   OpenDocumentSheet(&host, 1, 1, [](HWND sheet) {
-    ShowPage(sheet, kCoverPageTab);
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, kCoverPageTab));
     ASSERT_OK(automation::SetCheck(sheet, res::kFirstCoverOption, BST_UNCHECKED));
-    ShowPage(sheet, kSenderPage);
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
     EXPECT_FALSE(*automation::IsEnabled(sheet, res::kSenderInfoEdit)) << "unchecked: disabled at once";
-    ShowPage(sheet, kCoverPageTab);
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, kCoverPageTab));
     ASSERT_OK(automation::SetCheck(sheet, res::kFirstCoverOption, BST_CHECKED));
-    ShowPage(sheet, kSenderPage);
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
     EXPECT_TRUE(*automation::IsEnabled(sheet, res::kSenderInfoEdit));
     // The cover type combo filled from the sheet's table, as the Cover
     // sheet page fills it: row 1101 (no cover sheet) disables the text.
-    ShowPage(sheet, kCoverPageTab);
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, kCoverPageTab));
     ASSERT_OK(automation::OnWindowThread(sheet, [](CWnd& wnd) {
       CWnd* cover = dynamic_cast<CPropertySheet&>(wnd).GetActivePage();
       FAXUICONTEXT* context = GetPageContext(cover->m_hWnd);
@@ -411,9 +407,9 @@ TEST_F(SheetPagesTest, SenderTextFollowsTheLiveCoverOption) {
     }));
     for (const auto& [row, enabled] : {std::pair{0, false}, std::pair{2, true}}) {
       SCOPED_TRACE(row);
-      ShowPage(sheet, kCoverPageTab);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, kCoverPageTab));
       ASSERT_OK(automation::Select(sheet, res::kCoverTypeCombo, row));
-      ShowPage(sheet, kSenderPage);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
       EXPECT_EQ(*automation::IsEnabled(sheet, res::kSenderInfoEdit), enabled);
     }
     ASSERT_OK(automation::Click(sheet, IDCANCEL));
@@ -435,7 +431,7 @@ TEST_F(SheetPagesTest, SenderTextAppliesIntoTheStickyFile) {
     WriteSticky(u"Before");
     PropertySheetHost host("Fax Document Properties");
     const LONG result = OpenDocumentSheet(&host, 1, 1, [&](HWND sheet) {
-      ShowPage(sheet, kSenderPage);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
       ASSERT_OK(automation::SetText(sheet, res::kSenderInfoEdit, c.typed));
       ASSERT_OK(automation::Click(sheet, c.button));
     });

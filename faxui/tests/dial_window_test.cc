@@ -101,18 +101,19 @@ int FocusedId(HWND dialog) {
 }
 
 // Tab until the cursor is in the fax number, as a person does.
-void TabToNumber(HWND dialog) {
+testing::AssertionResult TabToNumber(HWND dialog) {
   for (int presses = 0; presses < 4 && FocusedId(dialog) != res::kFaxNumberEdit; ++presses) {
     const int before = FocusedId(dialog);
-    ASSERT_TRUE(PressKeys({"Tab"}));
+    if (!PressKeys({"Tab"})) return testing::AssertionFailure() << "Tab not pressed";
     mfd::test::WaitUntil([&] { return FocusedId(dialog) != before; }, kLimit);
   }
-  ASSERT_EQ(FocusedId(dialog), res::kFaxNumberEdit);
+  if (FocusedId(dialog) == res::kFaxNumberEdit) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the focus is on " << FocusedId(dialog);
 }
 
 TEST_F(DialWindowTest, NumberTypedAndReturnAddsItsLine) {
   const DialOutcome outcome = Dial([](HWND dialog) {
-    TabToNumber(dialog);
+    ASSERT_TRUE(TabToNumber(dialog));
     ASSERT_TRUE(TypeText("555 1234"));
     ASSERT_TRUE(mfd::test::WaitUntil(
         [&] { return *automation::GetText(dialog, res::kFaxNumberEdit) == "555 1234"; }, kLimit));
@@ -132,7 +133,7 @@ TEST_F(DialWindowTest, NumberTypedAndReturnAddsItsLine) {
 
 TEST_F(DialWindowTest, RefusedNumberKeepsTheDialogAndEscapeAddsNothing) {
   const DialOutcome outcome = Dial([](HWND dialog) {
-    TabToNumber(dialog);
+    ASSERT_TRUE(TabToNumber(dialog));
     ASSERT_TRUE(TypeText("12a"));
     ASSERT_TRUE(mfd::test::WaitUntil(
         [&] { return *automation::GetText(dialog, res::kFaxNumberEdit) == "12a"; }, kLimit));
