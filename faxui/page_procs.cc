@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "faxui/about_page.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/sender_info_page.h"
 #include "faxui/sheet_context.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
@@ -22,8 +24,6 @@ constexpr DWORD kHelpContexts[kPageSlots] = {0x1000, 0x2000, 0x3000, 0x4000};
 
 class CFaxSendPage : public CFaxPageObject {};
 class CFaxCoverPage : public CFaxPageObject {};
-class CFaxSenderInfoPage : public CFaxPageObject {};
-class CFaxAboutPage : public CFaxPageObject {};
 
 std::unique_ptr<CFaxPageObject> MakePage(int slot) {
   switch (slot) {
@@ -84,7 +84,10 @@ void ApplySendPage(FAXUICONTEXT* context, HWND page) {
 // has nothing to apply, so OK on a sheet whose pages were only looked at
 // still commits once (through the Send page).
 void ApplyCoverOrSenderPage(FAXUICONTEXT* context, int slot, HWND page) {
-  if (context->applyPending[static_cast<std::size_t>(slot)] != 0) CommitPageSettings(context, slot);
+  if (context->applyPending[static_cast<std::size_t>(slot)] != 0) {
+    if (slot == kSenderInfoSlot) context->pageObjects[kSenderInfoSlot]->OnApply();
+    else CommitPageSettings(context, slot);
+  }
   NotifySheetUnchanged(SheetOf(page), page);
 }
 
@@ -104,6 +107,10 @@ INT_PTR OnNotify(FAXUICONTEXT* context, int slot, HWND page, LPARAM lparam) {
       return TRUE;
     }
     return FALSE;
+  }
+  if (code == PSN_SETACTIVE && slot == kSenderInfoSlot) {
+    auto* sender = static_cast<CFaxSenderInfoPage*>(context->pageObjects[kSenderInfoSlot].get());
+    sender->UpdateControlStates();
   }
   if (code == PSN_SETACTIVE && slot == kSendSlot && context->deptCodeState != -1) {
     NotifySheetChanged(SheetOf(page), page);

@@ -116,12 +116,6 @@ void SettleGuiName(FAXUICONTEXT* context) {
 
 }  // namespace
 
-BOOL CFaxPageObject::SubclassPage(HWND page) {
-  if (page_window_ != nullptr || page == nullptr) return FALSE;
-  page_window_ = page;
-  return TRUE;
-}
-
 FAXUICONTEXT* CreateSheetContext(HANDLE printer, DEVMODEW* standard, PRIVATEDEVMODE* priv) {
   auto context = std::make_unique<FAXUICONTEXT>();
   if (IsHostedByApplication()) {

@@ -20,6 +20,7 @@
 #include "faxui/value_tables.h"
 #include "platform/driverui/compstui.h"
 #include "platform/ui/dialog_proc.h"
+#include "platform/ui/wnd.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
@@ -59,17 +60,18 @@ struct SHEETSETTINGS {
 };
 
 // A page's object (the page classes derive from it); owned by the context.
-class CFaxPageObject {
+// It subclasses its page window: its message map and OnCommand see the
+// page's messages before the page procedure, which gets what it leaves.
+class CFaxPageObject : public CWnd {
  public:
-  virtual ~CFaxPageObject() = default;
   // The page's window once WM_INITDIALOG attached the object to it.
-  HWND page_window() const { return page_window_; }
+  HWND page_window() const { return m_hWnd; }
   // Attaches the object to the page window; FALSE when it already has one.
-  BOOL SubclassPage(HWND page);
+  BOOL SubclassPage(HWND page) { return SubclassWindow(page); }
   virtual BOOL OnInitDialog() { return TRUE; }
-
- private:
-  HWND page_window_ = nullptr;
+  // PSN_APPLY of a page with pending changes: the page's values into the
+  // settings, then CommitPageSettings for its slot.
+  virtual void OnApply() {}
 };
 
 struct FAXUICONTEXT {

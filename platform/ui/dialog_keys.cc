@@ -171,7 +171,7 @@ namespace {
 // between them shown.
 bool Reachable(const CWnd& dialog, CWnd* control) {
   if (control == nullptr || !dialog.IsChild(control) || !control->IsWindowEnabled()) return false;
-  for (const CWnd* w = control; w != nullptr && w != &dialog; w = w->GetParent()) {
+  for (const CWnd* w = control; w != nullptr && w->m_hWnd != dialog.m_hWnd; w = w->GetParent()) {
     if (!Shown(*w)) return false;
   }
   return true;

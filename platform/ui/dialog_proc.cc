@@ -84,7 +84,11 @@ INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC pro
 }
 
 BOOL EndDialog(HWND hwnd, INT_PTR result) {
-  auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hwnd));
+  // The dialog the window was made with, past any object that subclassed it.
+  CDialog* dialog = nullptr;
+  for (CWnd* w = CWnd::FromHandle(hwnd); w != nullptr; w = w->passed_on_to()) {
+    if (auto* found = dynamic_cast<CDialog*>(w)) dialog = found;
+  }
   if (dialog == nullptr) return FALSE;
   dialog->EndDialog(static_cast<int>(result));
   return TRUE;

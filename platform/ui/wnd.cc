@@ -62,6 +62,10 @@ LRESULT EraseBackground(CWnd& window, HDC dc) {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  if (pass_on_ != nullptr) {
+    UnsubclassWindow();
+    return;
+  }
   if (core_ == nullptr) return;
   if (!DestroyWindow() && core_ != nullptr) {
     // Destroyed on a foreign thread: at least never answer for this object.
@@ -146,6 +150,7 @@ BOOL CWnd::DestroyWindow() {
   core_->queue->KillTimersOf(hwnd);
   SendMessage(WM_NCDESTROY);
   mfd::ui::Backend().WindowDestroyed(*this);
+  CWnd* original = EndSubclasses();
   mfd::ui::internal::RemoveWindow(hwnd);
 
   std::unique_ptr<CWnd> self_owned;
@@ -155,7 +160,7 @@ BOOL CWnd::DestroyWindow() {
   if (CWnd* p = mfd::ui::internal::LookUpWindow(parent); p != nullptr && p->core_ != nullptr) {
     auto& slots = p->core_->children;
     for (auto it = slots.begin(); it != slots.end(); ++it) {
-      if (it->wnd == this) {
+      if (it->wnd == original) {
         self_owned = std::move(it->owned);
         slots.erase(it);
         break;
@@ -183,6 +188,55 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL CWnd::SubclassWindow(HWND hwnd) {
+  if (core_ != nullptr) return FALSE;
+  CWnd* previous = FromHandle(hwnd);
+  if (previous == nullptr || previous->core_ == nullptr) return FALSE;
+  core_ = previous->core_;
+  m_hWnd = hwnd;
+  pass_on_ = previous;
+  mfd::ui::internal::RebindWindow(hwnd, this);
+  return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  if (pass_on_ == nullptr) return nullptr;
+  const HWND hwnd = m_hWnd;
+  CWnd* head = mfd::ui::internal::LookUpWindow(hwnd);
+  if (head == this) {
+    mfd::ui::internal::RebindWindow(hwnd, pass_on_);
+  } else {
+    // Subclassed again since: the later object passes on past this one.
+    for (CWnd* w = head; w != nullptr; w = w->pass_on_) {
+      if (w->pass_on_ == this) {
+        w->pass_on_ = pass_on_;
+        break;
+      }
+    }
+  }
+  pass_on_ = nullptr;
+  core_.reset();
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+// A window going: every object that subclassed it lets go of it. Answers
+// the object the window was made with (the end of the chain).
+CWnd* CWnd::EndSubclasses() {
+  CWnd* original = this;
+  for (CWnd* w = mfd::ui::internal::LookUpWindow(m_hWnd); w != nullptr;) {
+    CWnd* next = w->pass_on_;
+    w->pass_on_ = nullptr;
+    if (next == nullptr) original = w;
+    if (w != this) {
+      w->core_.reset();
+      w->m_hWnd = nullptr;
+    }
+    w = next;
+  }
+  return original;
 }
 
 CWnd* CWnd::GetParent() const {
@@ -224,7 +278,9 @@ void CWnd::SetDlgCtrlID(int id) {
 
 bool CWnd::IsChild(const CWnd* other) const {
   for (const CWnd* w = other; w != nullptr; w = w->GetParent()) {
-    if (w->GetParent() == this) return true;
+    const CWnd* parent = w->GetParent();
+    // By handle: the parent may answer through an object that subclassed it.
+    if (parent != nullptr && parent->m_hWnd == m_hWnd) return true;
   }
   return false;
 }
@@ -604,7 +660,9 @@ LPARAM CWnd::GetProp(const std::string& name) const {
   return it == core_->props.end() ? 0 : it->second;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* msg) {
+  return pass_on_ != nullptr ? pass_on_->PreTranslateMessage(msg) : FALSE;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   MSG current{};
@@ -660,6 +718,7 @@ LRESULT CWnd::Default() {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (pass_on_ != nullptr) return pass_on_->WindowProc(message, wparam, lparam);
   if (core_ == nullptr) return 0;
   // Help before any control's own key handling (messages.h, HELPINFO).
   if (message == WM_KEYDOWN && wparam == VK_F1) {

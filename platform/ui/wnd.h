@@ -80,6 +80,21 @@ class CWnd {
   // this object already has a window.
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
+  // Takes over a window that another object answers and must keep answering
+  // (a dialog or property page run by a procedure), as a window-procedure
+  // subclass does: this object sees the window's messages first and passes
+  // on what its message map leaves (DefWindowProc, PreTranslateMessage) to
+  // the object that answered before. FromHandle answers this object from
+  // now on. It lasts until the window is destroyed or UnsubclassWindow runs
+  // (deleting this object runs it). FALSE when this object already has a
+  // window or `hwnd` is no window of this thread.
+  BOOL SubclassWindow(HWND hwnd);
+  // Hands the window back to the object this one passed messages on to;
+  // answers the window, or null when this object subclassed none.
+  HWND UnsubclassWindow();
+  // The object messages are passed on to, or null.
+  CWnd* passed_on_to() const { return pass_on_; }
+
   // Tree.
   CWnd* GetParent() const;
   CWnd* GetOwner() const;
@@ -237,8 +252,11 @@ class CWnd {
  private:
   friend struct mfd::ui::internal::WindowCore;
   void SetMinimized(int show_command);
+  CWnd* EndSubclasses();
 
-  std::unique_ptr<mfd::ui::internal::WindowCore> core_;
+  // Shared with the objects of a pass-on subclass (SubclassWindow).
+  std::shared_ptr<mfd::ui::internal::WindowCore> core_;
+  CWnd* pass_on_ = nullptr;
   const MSG* current_message_ = nullptr;
 };
 

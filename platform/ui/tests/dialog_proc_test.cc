@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,114 @@ TEST(DialogBoxParam, TheProcedureGetsTheInitValueAndEndsTheDialog) {
   EXPECT_EQ(result, 42);
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(399), nullptr, BoxProc, 0), -1)
       << "no such template";
+}
+
+// An object that subclasses a dialog or page window from its procedure:
+// it answers kUndo itself and leaves everything else to the procedure and
+// the framework behind it.
+class Subclasser : public CWnd {
+ public:
+  std::vector<std::string> seen;
+  void OnUndo() { seen.push_back("undo"); }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<Subclasser>(CWnd::GetMessageMap()).OnCommand(kUndo, &Subclasser::OnUndo);
+    return &map;
+  }
+};
+
+// The procedure's side: what it saw, and the object it subclasses with.
+struct SubclassLog {
+  Subclasser* object = nullptr;
+  bool subclassed = false;
+  bool found_object = false;  // FromHandle answered the object
+  std::vector<std::string> events;
+};
+
+INT_PTR SubclassingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtr(hwnd, DWL_USER, lparam);
+    auto* log = reinterpret_cast<SubclassLog*>(lparam);
+    log->subclassed = log->object->SubclassWindow(hwnd) != FALSE;
+    log->found_object = CWnd::FromHandle(hwnd) == log->object;
+    return TRUE;
+  }
+  auto* log = reinterpret_cast<SubclassLog*>(GetWindowLongPtr(hwnd, DWL_USER));
+  if (log != nullptr && message == WM_COMMAND) {
+    switch (LOWORD(wparam)) {
+      case kUndo: log->events.push_back("undo"); break;
+      case IDOK: log->events.push_back("ok"); break;
+      case IDCANCEL: log->events.push_back("cancel"); break;
+      case kField:
+        if (HIWORD(wparam) == EN_CHANGE) log->events.push_back("change");
+        break;
+      default: break;
+    }
+  }
+  return FALSE;  // IDOK and IDCANCEL end the dialog in the framework
+}
+
+TEST(SubclassWindow, TheObjectAnswersFirstAndPassesTheRestOn) {
+  Subclasser object;
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {  // the second dialog reuses the object
+    SCOPED_TRACE(key);
+    SubclassLog log;
+    log.object = &object;
+    object.seen.clear();
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] {
+          return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(311), nullptr, SubclassingProc,
+                                 reinterpret_cast<LPARAM>(&log));
+        },
+        [&] {
+          auto hwnd = automation::WaitForTitle("Proc Dialog");
+          ASSERT_OK(hwnd);
+          ASSERT_OK(automation::SetText(*hwnd, kField, "typed"));  // the edit's own behaviour
+          EXPECT_EQ(*automation::GetText(*hwnd, kField), "typed");
+          ASSERT_OK(automation::Click(*hwnd, kUndo));
+          // Dialog keys still reach the dialog behind the object.
+          ASSERT_OK(automation::PressKey(*hwnd, kField, key));
+        });
+    EXPECT_EQ(result, key == VK_RETURN ? IDOK : IDCANCEL);
+    EXPECT_TRUE(log.subclassed);
+    EXPECT_TRUE(log.found_object);
+    EXPECT_EQ(object.seen, (std::vector<std::string>{"undo"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"change", key == VK_RETURN ? "ok" : "cancel"}))
+        << "the edit's notice and the ending command pass on; kUndo does not";
+    EXPECT_EQ(object.m_hWnd, nullptr) << "the object lets go of the gone window";
+  }
+}
+
+TEST(SubclassWindow, EndsWithTheObjectAndRefusesWhatItCannotTake) {
+  Subclasser holder;
+  EXPECT_FALSE(holder.SubclassWindow(nullptr));
+  EXPECT_EQ(holder.UnsubclassWindow(), nullptr) << "it subclassed nothing";
+  PageLog log;
+  CDialogProcPage page(PageOf(&log, u"Only"));
+  CPropertySheet sheet("Subclassed Sheet");
+  sheet.AddPage(&page);
+  mfd::ui::test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Subclassed Sheet");
+    ASSERT_OK(hwnd);
+    ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd&) {
+      auto second = std::make_unique<Subclasser>();
+      EXPECT_TRUE(holder.SubclassWindow(page.m_hWnd));
+      EXPECT_FALSE(holder.SubclassWindow(page.m_hWnd)) << "it has a window already";
+      EXPECT_TRUE(second->SubclassWindow(page.m_hWnd));
+      EXPECT_EQ(second->passed_on_to(), &holder);
+      EXPECT_EQ(holder.passed_on_to(), &page);
+      second.reset();  // deleting the later object hands the window back
+      EXPECT_EQ(CWnd::FromHandle(page.m_hWnd), &holder);
+      page.SendMessage(WM_COMMAND, kUndo);
+      EXPECT_EQ(holder.UnsubclassWindow(), page.m_hWnd);
+      EXPECT_EQ(CWnd::FromHandle(page.m_hWnd), &page);
+      page.SendMessage(WM_COMMAND, kUndo);
+    }));
+    ASSERT_OK(automation::SetText(*hwnd, kField, "x"));
+    ASSERT_OK(automation::Click(*hwnd, IDOK));
+  });
+  EXPECT_EQ(holder.seen, (std::vector<std::string>{"undo"})) << "only while it held the page";
+  EXPECT_EQ(log.events, (std::vector<std::string>{"init", "apply"}));
 }
 
 TEST(WindowLongs, FailuresAnswerZeroWithTheReason) {
