@@ -23,7 +23,8 @@ struct SHLIBBrowserState {
 
   int browser_level = kLevelBoxes;  // BrowserLevel
   int current_box_index = -1;       // CurrentBoxIndex
-  int sort_column = -1;             // SortColumn: 0-3, -1 unsorted
+  int sort_column = -1;             // SortColumn: a sort code, -1 unsorted
+  bool sort_ascending = true;       // SortAscending
   bool list_selection_active = false;  // ListSelectionActive
   bool auto_download_active = false;   // AutoDownloadActive
   int transfer_answer = 0;             // TransferAnswer
