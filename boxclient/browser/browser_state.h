@@ -36,6 +36,8 @@ struct SHLIBBrowserState {
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
   std::string property_folder_name;       // PropertyFolderName
+  int property_page_index = 0;   // PropertyPageIndex: 0-based
+  bool sheet_help_shown = false;  // SheetHelpShown: F1 in the property sheet
 };
 
 // The browser state of the loaded library.

@@ -88,6 +88,11 @@ class CSHLIBSharedLibrary : public CDialog {
   // filled and no box list.
   int LoadBoxList(CSHLIBException* error);
   int box_count() const { return m_nBoxCount; }
+  // The box list's record `index`; NULL outside the list.
+  const BOX_RECORD* box_record(int index) const {
+    return box_array_ != nullptr && index >= 0 && index < m_nBoxCount ? &box_array_[index]
+                                                                      : nullptr;
+  }
   // The tree's image list and the device root (item data: the root),
   // selected; NULL when a step failed.
   HTREEITEM CreateTreeImageList();
