@@ -80,4 +80,70 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
   EXPECT_EQ(result, 0);
 }
 
+// A person clicks the name column's header twice: the boxes sort by name
+// ascending with the up arrow, then descending with the down arrow.
+TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+  TestBrowser browser(0);
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        TestBrowser::Run(*dialog, [](TestBrowser& b) {
+          CSHLIBException load_error;
+          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
+          ASSERT_NE(b.CreateTreeImageList(), nullptr);
+          b.FillBoxList();
+          // The details style, where the columns have their headers.
+          b.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+        });
+        HWND list = Controls(*dialog, {kIdContentList}).at(kIdContentList).first;
+        auto shown = mfd::ui::wx::WaitForWidget(
+            list, [](const WidgetView& v) { return v.shown && v.items.size() >= 4 && v.first_row_y > 0; },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(shown->column_widths.empty());
+        const int header_x = shown->column_widths[0] / 2;
+        const int header_y = shown->first_row_y / 2;
+        // The toolkit holds the header's arrows after the rows' images: the
+        // descending arrow is the one after the ascending.
+        ClickAt(*shown, header_x, header_y);
+        auto ascending = mfd::ui::wx::WaitForWidget(
+            list,
+            [](const WidgetView& v) {
+              return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
+                     v.items.front() == "003 Many";
+            },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(ascending) << "no ascending arrow on the name column";
+        EXPECT_EQ(TheBrowserState().sort_column, 11);
+        const int up = ascending->column_images[0];
+        const std::vector<std::string> reversed(ascending->items.rbegin(), ascending->items.rend());
+        // A second press at the same spot reads as a double click: a person's
+        // second click lands a little aside.
+        ClickAt(*shown, header_x + 12, header_y);
+        auto descending = mfd::ui::wx::WaitForWidget(
+            list,
+            [&](const WidgetView& v) {
+              return !v.column_images.empty() && v.column_images[0] == up + 1 &&
+                     v.items == reversed;
+            },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(descending) << "no descending order and arrow";
+        EXPECT_FALSE(TheBrowserState().sort_ascending);
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(60));
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+}
+
 }  // namespace browser_screen_test
