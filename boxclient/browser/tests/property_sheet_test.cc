@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "boxclient/browser/property_pages.h"
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/tests/browser_fixture.h"
+#include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/devices/device_dialog_resources.h"
 #include "platform/ui/help.h"
 #include "platform/win32/folders.h"
@@ -33,6 +33,7 @@ namespace property_sheet_test {
 
 using browser_fixture::Connect;
 using browser_fixture::RunBrowser;
+using browser_fixture::SheetBrowser;
 using browser_fixture::TestBrowser;
 using browser_fixture::Text;
 namespace automation = mfd::ui::automation;
@@ -72,42 +73,6 @@ struct DeviceTables {
   DeviceTables() { RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable()); }
 };
 const DeviceTables kDeviceTables;
-
-// The browser with one more message: it opens the sheet that `open` builds
-// and notes the sheet's result, while the test's thread drives the sheet.
-class SheetBrowser : public TestBrowser {
- public:
-  using Open = std::function<INT_PTR(SheetBrowser&)>;
-  SheetBrowser() : TestBrowser(0) {}
-
-  void OpenSheet(HWND window, Open open) {
-    open_ = std::move(open);
-    result_.store(kNoResult);
-    ::PostMessage(window, kOpenSheet, 0, 0);
-  }
-  // The sheet's result once it ended, or kNoResult after the limit.
-  INT_PTR SheetResult() {
-    mfd::test::WaitUntil([&] { return result_.load() != kNoResult; }, std::chrono::seconds(20));
-    return result_.load();
-  }
-  static constexpr INT_PTR kNoResult = -100;
-
- protected:
-  const MessageMap* GetMessageMap() const override {
-    static const MessageMap map = MessageMapBuilder<SheetBrowser>(TestBrowser::GetMessageMap())
-                                      .OnMessage(kOpenSheet, &SheetBrowser::OnOpenSheet);
-    return &map;
-  }
-
- private:
-  static constexpr UINT kOpenSheet = WM_APP + 2;
-  LRESULT OnOpenSheet(WPARAM, LPARAM) {
-    result_.store(open_(*this));
-    return 0;
-  }
-  Open open_;
-  std::atomic<INT_PTR> result_{kNoResult};
-};
 
 // The sheet of one page of kind `Page` over the browser.
 template <class Page>
