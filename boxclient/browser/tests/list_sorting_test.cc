@@ -386,13 +386,32 @@ TEST_F(BoxlibListSorting, HeaderClicksOnAFolder) {
   });
 }
 
-// The size command: the arrow on column 4 at a folder and on column 6 at
-// the pages, always ascending; at the pages a click on the pixel-size
-// column changes nothing, and the date command sorts by paper size.
+// The size command: the arrow on column 4 at a box's top level and in a
+// folder, on column 6 at the pages, always ascending; at the pages a click
+// on the pixel-size column changes nothing, and the date command sorts by
+// paper size.
 TEST_F(BoxlibListSorting, SortCommandsByLevel) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice().string()}});
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [&](HWND window) {
+    // The box's top level.
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+      HTREEITEM item = tree.InsertItem("box", 3, 3, tree.GetRootItem());
+      tree.SetItemData(item, BoxItemData(0));
+      tree.SelectItem(item);
+      TheBackEnd().selection().box = kBox;
+      CSHLIBException error;
+      ASSERT_TRUE(browser.LoadCollection(kBox, 0, &error));
+      ASSERT_EQ(browser.LoadBoxContents(false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdSortBySize));
+    EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{4, 0}}));
+    TestBrowser::Run(window, [](TestBrowser& browser) { browser.tree().DeleteAllItems(); });
+
     SHLIB_TREE_ITEM folder{kBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
     LoadFolder(window, &folder);
     ASSERT_TRUE(LoadEnds(window));
