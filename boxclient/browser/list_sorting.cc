@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
@@ -40,7 +41,12 @@ int CompareAsText(DWORD a, DWORD b) {
                                    std::to_string(static_cast<int>(b)));
 }
 
-int CompareNames(const char* a, const char* b) { return mfd::win32::CompareNoCase(a, b); }
+// Names read within their fields, terminated or not.
+template <std::size_t N>
+int CompareNames(const char (&a)[N], const char (&b)[N]) {
+  return mfd::win32::CompareNoCase(CSHLIBBackEndData::FieldText(a),
+                                   CSHLIBBackEndData::FieldText(b));
+}
 
 bool Is(int code, std::initializer_list<int> codes) {
   for (int c : codes) {

@@ -113,6 +113,15 @@ TEST(BoxlibListSortingCompare, FolderAndDocumentRows) {
                 c.expected);
     }
   }
+  // Names that fill their fields unterminated compare within the fields,
+  // not on into the time stamps after them.
+  EntryRow full_a({.created = MakeSystemTime(2026, 1, 1)});
+  EntryRow full_b({.created = MakeSystemTime(2026, 9, 9)});
+  std::memset(full_a.entry.name, 'x', sizeof full_a.entry.name);
+  std::memset(full_b.entry.name, 'X', sizeof full_b.entry.name);
+  EXPECT_EQ(Compare(kLevelFolder, 21, true, RecordItemData(&full_a.item),
+                    RecordItemData(&full_b.item)),
+            0);
   // A row without its record, or a row of another kind, compares as 0.
   EntryRow a({.name = "a"});
   SHLIB_TREE_ITEM bare;
