@@ -10,6 +10,7 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/devices/device_list.h"
@@ -70,23 +71,26 @@ const T* Table(std::span<const T> table, std::size_t* count) {
   return table.data();
 }
 
-// The library's own resources followed by those of its device dialogs.
+// The library's own resources followed by those of its device dialogs and
+// its property pages.
 template <class T>
-std::vector<T> Joined(std::span<const T> first, std::span<const T> second) {
+std::vector<T> Joined(std::span<const T> first, std::span<const T> second,
+                      std::span<const T> third) {
   std::vector<T> joined(first.begin(), first.end());
   joined.insert(joined.end(), second.begin(), second.end());
+  joined.insert(joined.end(), third.begin(), third.end());
   return joined;
 }
 
 std::span<const DialogResource> AllDialogs() {
   static const std::vector<DialogResource> dialogs =
-      Joined(mfd::boxlib::DialogTable(), DeviceDialogTable());
+      Joined(mfd::boxlib::DialogTable(), DeviceDialogTable(), mfd::boxlib::PropertyDialogTable());
   return dialogs;
 }
 
 std::span<const BitmapResource> AllBitmaps() {
   static const std::vector<BitmapResource> bitmaps =
-      Joined(mfd::boxlib::BitmapTable(), DeviceBitmapTable());
+      Joined(mfd::boxlib::BitmapTable(), DeviceBitmapTable(), mfd::boxlib::PropertyBitmapTable());
   return bitmaps;
 }
 

@@ -23,7 +23,8 @@ struct SHLIBBrowserState {
 
   int browser_level = kLevelBoxes;  // BrowserLevel
   int current_box_index = -1;       // CurrentBoxIndex
-  int sort_column = -1;             // SortColumn: 0-3, -1 unsorted
+  int sort_column = -1;             // SortColumn: a sort code, -1 unsorted
+  bool sort_ascending = true;       // SortAscending
   bool list_selection_active = false;  // ListSelectionActive
   bool auto_download_active = false;   // AutoDownloadActive
   int transfer_answer = 0;             // TransferAnswer
@@ -35,6 +36,8 @@ struct SHLIBBrowserState {
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
   std::string property_folder_name;       // PropertyFolderName
+  int property_page_index = 0;   // PropertyPageIndex: 0-based
+  bool sheet_help_shown = false;  // SheetHelpShown: F1 in the property sheet
 };
 
 // The browser state of the loaded library.

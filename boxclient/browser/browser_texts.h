@@ -37,4 +37,13 @@ std::string ShownName(const char (&field)[N]) {
   return mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field));
 }
 
+// "007 Scan", "042 Scan", "123 Scan": a box by its number and name, as the
+// box list and the box's properties show it; a box numbered 0 by its name
+// alone.
+inline std::string NumberedBoxName(DWORD number, const std::string& name) {
+  if (number < 1) return name;
+  const char* prefix = number < 10 ? "00" : number < 100 ? "0" : "";
+  return prefix + std::to_string(number) + " " + name;
+}
+
 }  // namespace browser_texts

@@ -57,12 +57,8 @@ constexpr ColumnSpec kPageColumns[kColumnCount] = {
     {66, LVCFMT_LEFT}, {68, LVCFMT_RIGHT}, {58, LVCFMT_RIGHT},
 };
 
-// "007 Scan", "042 Scan", "123 Scan"; a box numbered 0 by its name alone.
 std::string BoxRowText(const BOX_RECORD& box) {
-  const std::string name = ShownName(box.name);
-  if (box.number < 1) return name;
-  const char* prefix = box.number < 10 ? "00" : box.number < 100 ? "0" : "";
-  return prefix + std::to_string(box.number) + " " + name;
+  return NumberedBoxName(box.number, ShownName(box.name));
 }
 
 int TextWidth(HDC dc, const std::string& text) {

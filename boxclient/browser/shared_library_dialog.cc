@@ -17,6 +17,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
@@ -85,6 +86,9 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdListView, &Self::OnViewList)
           .OnCommandRange(kCmdThumbnailSize1, kCmdThumbnailSize3, &Self::OnThumbnailSize)
           .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
+          .OnCommandRange(kCmdSortByName, kCmdSortByDate, &Self::OnSortCommand)
+          .OnNotifyAny(HDN_ITEMCLICKA, &Self::OnHeaderItemClick)
+          .OnNotifyAny(HDN_ITEMCLICKW, &Self::OnHeaderItemClick)
           .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe)
           .OnMessage(WM_SHLIB_VIEW_NOTIFY, &Self::OnViewNotify)
           .OnMessage(WM_SHLIB_STATUS_NOTIFY, &Self::OnStatusNotify)
@@ -120,6 +124,7 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   SetMenu(menu_.get());
   SetFixedTexts();
   InsertListColumns();
+  CreateSortImages();
   ShowAutoDownloadSettings();
   m_pCleanup = GetCleanup();
   if (m_pCleanup == nullptr) {

@@ -88,6 +88,11 @@ class CSHLIBSharedLibrary : public CDialog {
   // filled and no box list.
   int LoadBoxList(CSHLIBException* error);
   int box_count() const { return m_nBoxCount; }
+  // The box list's record `index`; NULL outside the list.
+  const BOX_RECORD* box_record(int index) const {
+    return box_array_ != nullptr && index >= 0 && index < m_nBoxCount ? &box_array_[index]
+                                                                      : nullptr;
+  }
   // The tree's image list and the device root (item data: the root),
   // selected; NULL when a step failed.
   HTREEITEM CreateTreeImageList();
@@ -170,6 +175,15 @@ class CSHLIBSharedLibrary : public CDialog {
   // The placeholder file of number `n` in the temporary folder.
   static std::string DummyBitmapPath(int n);
 
+  // --- Sorting (list_sorting.cc).
+  // Sorts list 4005 again after a load or a view change: by SortColumn,
+  // its arrow shown again, or, while unsorted and `in_collection_order`,
+  // in the collection's order without an arrow.
+  void SortAgain(bool in_collection_order);
+  // The header arrow and the View menu's check of sort code `code`.
+  void ShowSortIndicator(int code);
+  int sort_arrow_column() const { return m_nSortArrowColumn; }
+
   HMODULE language() const { return m_hLangModule; }
   CTreeCtrl& tree() { return m_wndTree; }
   CListCtrl& content_list() { return m_wndList; }
@@ -240,6 +254,14 @@ class CSHLIBSharedLibrary : public CDialog {
   void StopLoader();
   int SmallImageOf(ItemData data) const;
   static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
+  // Sorting (list_sorting.cc).
+  void CreateSortImages();
+  void SortList(int code);
+  void OnSortCommand(UINT command);
+  void OnHeaderItemClick(NMHDR* header, LRESULT* result);
+  void RemoveSortArrow();
+  void PutSortArrow(int column, int image);
+  void CheckSortCommand(UINT command);
 
   static int s_mode;
 
@@ -276,4 +298,7 @@ class CSHLIBSharedLibrary : public CDialog {
   std::atomic<bool> loader_cancel_{false};  // LoaderCancelEvent
   std::atomic<bool> loader_running_{false};
   std::atomic<bool> m_bLoading{false};
+  CHeaderCtrl* m_pHeader = nullptr;  // of list 4005
+  std::unique_ptr<CImageList> sort_images_;
+  int m_nSortArrowColumn = -1;
 };

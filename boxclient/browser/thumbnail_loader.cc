@@ -328,6 +328,7 @@ void CSHLIBSharedLibrary::EndLoad(int kind) {
   } else if (kind == 3 || TheBrowserState().browser_level == kLevelPages) {
     StopPageProgress();
   }
+  if (kind >= 1 && kind <= 3) SortAgain(kind == 3);
   m_wndStatusBar.SetText(Text(kReadyText), 0);
   m_wndStatusBar.RefreshPanes(TRUE, TRUE);
   m_bLoading.store(false);

@@ -241,6 +241,23 @@ std::vector<std::uint32_t> Icons(int side, int count) {
   return pixels;
 }
 
+// The two 12 x 12 sort arrows on the transparent magenta: a grey triangle
+// pointing up (ascending), then one pointing down.
+constexpr int kSortArrowSide = 12;
+std::vector<std::uint32_t> SortArrows() {
+  const int width = 2 * kSortArrowSide;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * kSortArrowSide), kMagenta);
+  for (int image = 0; image < 2; ++image) {
+    for (int row = 0; row < 6; ++row) {
+      const int y = image == 0 ? 3 + row : 8 - row;
+      for (int x = 5 - row; x <= 6 + row; ++x) {
+        pixels[static_cast<std::size_t>(y * width + image * kSortArrowSide + x)] = 0x00606060;
+      }
+    }
+  }
+  return pixels;
+}
+
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 96;
 constexpr int kBannerWidth = 240;
@@ -258,6 +275,7 @@ struct Pictures {
   std::vector<std::uint32_t> box_small = Icons(kButtonSide, 2);
   std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
   std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
+  std::vector<std::uint32_t> sort_arrows = SortArrows();
 };
 
 const Pictures& ThePictures() {
@@ -265,8 +283,8 @@ const Pictures& ThePictures() {
   return pictures;
 }
 
-const std::array<BitmapResource, 10>& Bitmaps() {
-  static const std::array<BitmapResource, 10> bitmaps{{
+const std::array<BitmapResource, 11>& Bitmaps() {
+  static const std::array<BitmapResource, 11> bitmaps{{
       {kAboutBannerBitmap, kBannerWidth, kBannerHeight, ThePictures().banner.data()},
       {kAboutStandAloneBitmap, kPictureWidth, kPictureHeight, ThePictures().stand_alone.data()},
       {kAboutTwainBitmap, kPictureWidth, kPictureHeight, ThePictures().twain.data()},
@@ -277,6 +295,7 @@ const std::array<BitmapResource, 10>& Bitmaps() {
       {kBoxSmallBitmap, 2 * kButtonSide, kButtonSide, ThePictures().box_small.data()},
       {kDeviceTreeBitmap, kButtonSide, kButtonSide, ThePictures().device_tree.data()},
       {kItemSmallBitmap, 7 * kButtonSide, kButtonSide, ThePictures().item_small.data()},
+      {kSortArrowBitmap, 2 * kSortArrowSide, kSortArrowSide, ThePictures().sort_arrows.data()},
   }};
   return bitmaps;
 }

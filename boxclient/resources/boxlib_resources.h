@@ -30,6 +30,8 @@ inline constexpr UINT kBoxSmallBitmap = 4255;
 inline constexpr UINT kDeviceTreeBitmap = 4261;
 inline constexpr UINT kItemSmallBitmap = 4291;
 inline constexpr int kBoxIconSide = 128;
+// The header's sort arrows, magenta transparent: ascending, descending.
+inline constexpr UINT kSortArrowBitmap = 4372;
 
 // About box controls.
 inline constexpr int kIdAboutPictureArea = 4117;  // group box of the main bitmap

@@ -143,6 +143,20 @@ LRESULT CPropertySheet::NotifyPage(CPropertyPage* page, UINT code) {
   return page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
+void CPropertySheet::HelpActivePage() {
+  if (CPropertyPage* page = GetActivePage(); page != nullptr && page->m_hWnd != nullptr) {
+    NotifyPage(page, PSN_HELP);
+  }
+}
+
+LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_HELP) {
+    HelpActivePage();
+    return TRUE;
+  }
+  return CDialog::DefWindowProc(message, wparam, lparam);
+}
+
 bool CPropertySheet::ShowPage(int index) {
   CPropertyPage* next = GetPage(index);
   if (next == nullptr) return false;
@@ -238,6 +252,9 @@ BOOL CPropertySheet::OnCommand(WPARAM wparam, LPARAM lparam) {
   switch (id) {
     case ID_APPLY_NOW:
       ApplyAll();
+      return TRUE;
+    case IDHELP:
+      if (!CDialog::OnCommand(wparam, lparam)) HelpActivePage();
       return TRUE;
     case ID_WIZNEXT:
     case ID_WIZBACK: {

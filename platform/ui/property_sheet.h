@@ -36,6 +36,12 @@
 // Sheet flags (SetSheetFlags, before DoModal): PSH_NOAPPLYNOW leaves the
 // Apply button out, PSH_HASHELP shows the Help button (IDHELP), which sends
 // the sheet WM_COMMAND IDHELP.
+//
+// Help: the Help button's command and WM_HELP (F1 anywhere in the sheet,
+// passed up from the focused control and its page) go to the sheet first;
+// a sheet whose message map handles them keeps them. Otherwise the active
+// page gets PSN_HELP (WM_NOTIFY), and WM_HELP goes no further: the sheet's
+// owner never shows its own help for F1 in the sheet.
 #pragma once
 
 #include <string>
@@ -65,6 +71,7 @@ inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 inline constexpr UINT PSN_FIRST = 0u - 200u;
 inline constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
 inline constexpr UINT PSN_APPLY = PSN_FIRST - 2;
+inline constexpr UINT PSN_HELP = PSN_FIRST - 5;
 inline constexpr LRESULT PSNRET_NOERROR = 0;
 inline constexpr LRESULT PSNRET_INVALID = 1;
 inline constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
@@ -134,6 +141,8 @@ class CPropertySheet : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  protected:
+  // WM_HELP the sheet's map left unhandled: PSN_HELP to the active page.
+  LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
   BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) override;
@@ -147,6 +156,7 @@ class CPropertySheet : public CDialog {
   void TurnPage(int step);
   bool ApplyAll();
   LRESULT NotifyPage(CPropertyPage* page, UINT code);
+  void HelpActivePage();
   void PageModified();
 
   std::string caption_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/tests/browser_job.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/ui/automation.h"
@@ -29,6 +30,8 @@ struct Tables {
   Tables() {
     RegisterResourceTables(mfd::boxlib::DialogTable(), mfd::boxlib::MenuTable(),
                            mfd::boxlib::BitmapTable());
+    RegisterResourceTables(mfd::boxlib::PropertyDialogTable(), {},
+                           mfd::boxlib::PropertyBitmapTable());
     RegisterResourceTables(MoreResourceTables{mfd::boxlib::AcceleratorTable(),
                                               mfd::boxlib::ToolBarTable(),
                                               mfd::boxlib::AnimationTable(), {}});

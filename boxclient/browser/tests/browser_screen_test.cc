@@ -5,17 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/lang_text.h"
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/property_pages.h"
+#include "boxclient/browser/property_resources.h"
+#include "boxclient/browser/property_sheet.h"
 #include "boxclient/browser/tests/browser_job.h"
+#include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "platform/ui/help.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/ui_test_support.h"
 
 namespace browser_screen_test {
@@ -33,6 +43,7 @@ class BrowserScreenTest : public testing::Test {
   static void SetUpTestSuite() {
     RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
     RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), {}, {}});
+    RegisterResourceTables(PropertyDialogTable(), {}, PropertyBitmapTable());
   }
   void SetUp() override { UseVirtualDisplay(); }
 };
@@ -78,6 +89,135 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
       },
       std::chrono::seconds(60));
   EXPECT_EQ(result, 0);
+}
+
+// A person clicks the name column's header twice: the boxes sort by name
+// ascending with the up arrow, then descending with the down arrow.
+TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+  TestBrowser browser(0);
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        TestBrowser::Run(*dialog, [](TestBrowser& b) {
+          CSHLIBException load_error;
+          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
+          ASSERT_NE(b.CreateTreeImageList(), nullptr);
+          b.FillBoxList();
+          // The details style, where the columns have their headers.
+          b.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+        });
+        HWND list = Controls(*dialog, {kIdContentList}).at(kIdContentList).first;
+        auto shown = mfd::ui::wx::WaitForWidget(
+            list, [](const WidgetView& v) { return v.shown && v.items.size() >= 4 && v.first_row_y > 0; },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(shown->column_widths.empty());
+        const int header_x = shown->column_widths[0] / 2;
+        const int header_y = shown->first_row_y / 2;
+        // The toolkit holds the header's arrows after the rows' images: the
+        // descending arrow is the one after the ascending.
+        ClickAt(*shown, header_x, header_y);
+        auto ascending = mfd::ui::wx::WaitForWidget(
+            list,
+            [](const WidgetView& v) {
+              return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
+                     v.items.front() == "003 Many";
+            },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(ascending) << "no ascending arrow on the name column";
+        EXPECT_EQ(TheBrowserState().sort_column, 11);
+        const int up = ascending->column_images[0];
+        const std::vector<std::string> reversed(ascending->items.rbegin(), ascending->items.rend());
+        // A second press at the same spot reads as a double click: a person's
+        // second click lands a little aside.
+        ClickAt(*shown, header_x + 12, header_y);
+        auto descending = mfd::ui::wx::WaitForWidget(
+            list,
+            [&](const WidgetView& v) {
+              return !v.column_images.empty() && v.column_images[0] == up + 1 &&
+                     v.items == reversed;
+            },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(descending) << "no descending order and arrow";
+        EXPECT_FALSE(TheBrowserState().sort_ascending);
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(60));
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+}
+
+// A folder's property sheet on the screen: F1 typed in it opens the
+// sheet's help alone, and Return takes OK.
+TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
+  constexpr char kCaption[] = "Folder properties on screen";
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  const mfd::win32::Library language(kLangLibraryName);
+  const std::filesystem::path help_file =
+      std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path() /
+      LoadLangText(348, language.get());
+  std::ofstream(help_file) << "help";
+  mfd::test::RecordingOpener opener;
+  ClearRecordedHelpCalls();
+  browser_fixture::SheetBrowser browser;
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        TestBrowser::Run(*dialog, [](TestBrowser& b) {
+          CSHLIBException load_error;
+          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
+          TheBrowserState().current_box_index = 0;
+          TheBackEnd().selection().box = b.box_record(0)->number;
+          TheBackEnd().selection().folder = 10;
+        });
+        browser.OpenSheet(*dialog, [&](browser_fixture::SheetBrowser& b) {
+          CSHLIBPropertySheet sheet(kCaption, 0, &b);
+          CSHLIBFolderProperty page(&b);
+          sheet.AddPage(&page);
+          return sheet.DoModal();
+        });
+        auto sheet = automation::WaitForTitle(kCaption, mfd::test::kOnScreenWait);
+        ASSERT_OK(sheet);
+        Shown(*sheet);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kCaption));
+        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "F1"}).exit_code, 0);
+        EXPECT_TRUE(Eventually([] { return RecordedHelpCalls().size() == 1; }));
+        // Read on the browser's thread, whose sheet sets it.
+        EXPECT_TRUE(Eventually([&] {
+          bool shown = false;
+          TestBrowser::Run(*dialog, [&](TestBrowser&) { shown = TheBrowserState().sheet_help_shown; });
+          return shown;
+        }));
+        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "Return"}).exit_code, 0);
+        EXPECT_EQ(browser.SheetResult(), IDOK);
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(60));
+  const std::vector<HelpCall> calls = RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, help_file.string());
+  EXPECT_EQ(calls[0].data, kPropertyHelpContext);
+  TheBrowserState().sheet_help_shown = false;
+  TheBrowserState().current_box_index = -1;
+  std::error_code ignored;
+  std::filesystem::remove(help_file, ignored);
 }
 
 }  // namespace browser_screen_test

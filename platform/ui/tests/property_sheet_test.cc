@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ const DialogResource kPages[] = {
     mfd::ui::template_kit::Template(200, "General", 200, 150, WS_CHILD, kPageControls),
     mfd::ui::template_kit::Template(201, "Network", 200, 150, WS_CHILD, kPageControls),
     mfd::ui::template_kit::Template(202, "Schedule", 200, 150, WS_CHILD, kPageControls),
+    mfd::ui::template_kit::Template(203, "Owner", 200, 150, WS_POPUP | WS_CAPTION, kPageControls),
 };
 struct Registration {
   Registration() { RegisterResourceTables(kPages); }
@@ -230,6 +232,106 @@ TEST(PropertySheet, ControlKeysTurnThePages) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(network.value, "d");
+}
+
+// Help as pages, sheets and the sheet's owner answer it: each handler
+// notes its name in `log`.
+class CHelpPage : public CPropertyPage {
+ public:
+  CHelpPage(UINT id, std::vector<std::string>* log) : CPropertyPage(id), log_(log) {}
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<CHelpPage>(CPropertyPage::GetMessageMap())
+                                      .OnNotify(PSN_HELP, 0, &CHelpPage::OnHelp);
+    return &map;
+  }
+
+ private:
+  void OnHelp(NMHDR* header, LRESULT*) {
+    const bool from_sheet = header->hwndFrom == GetSheet()->m_hWnd;
+    log_->push_back("page " + std::to_string(template_id()) + (from_sheet ? "" : " elsewhere"));
+  }
+  std::vector<std::string>* log_;
+};
+
+class CHelpOwner : public CDialog {
+ public:
+  explicit CHelpOwner(std::vector<std::string>* log) : CDialog(203), log_(log) {}
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<CHelpOwner>(CDialog::GetMessageMap())
+                                      .OnMessage(WM_HELP, &CHelpOwner::OnHelp);
+    return &map;
+  }
+
+ private:
+  LRESULT OnHelp(WPARAM, LPARAM) {
+    log_->push_back("owner");
+    return TRUE;
+  }
+  std::vector<std::string>* log_;
+};
+
+// A sheet with a WM_HELP handler of its own, and no Help command handler.
+class CHelpSheet : public CPropertySheet {
+ public:
+  CHelpSheet(std::string caption, CWnd* owner, std::vector<std::string>* log)
+      : CPropertySheet(std::move(caption), owner), log_(log) {}
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<CHelpSheet>(CPropertySheet::GetMessageMap())
+                                      .OnMessage(WM_HELP, &CHelpSheet::OnHelp);
+    return &map;
+  }
+
+ private:
+  LRESULT OnHelp(WPARAM, LPARAM) {
+    log_->push_back("sheet");
+    return TRUE;
+  }
+  std::vector<std::string>* log_;
+};
+
+// F1 on a page's field and the Help button: the sheet's own WM_HELP
+// handler takes F1 and no page hears of it; without one the active page
+// gets PSN_HELP. The owner's help never runs for the sheet.
+TEST(PropertySheet, HelpReachesTheSheetOrElseTheActivePage) {
+  for (bool sheet_handles : {false, true}) {
+    SCOPED_TRACE(sheet_handles ? "sheet handles WM_HELP" : "plain sheet");
+    std::vector<std::string> log;
+    CHelpOwner owner(&log);
+    CHelpPage general(200, &log);
+    CHelpPage network(201, &log);
+    std::unique_ptr<CPropertySheet> sheet;
+    mfd::ui::test::RunUi<INT_PTR>(
+        [&] {
+          if (!owner.Create(203)) return INT_PTR{-1};
+          sheet = sheet_handles ? std::make_unique<CHelpSheet>("Help Sheet", &owner, &log)
+                                : std::make_unique<CPropertySheet>("Help Sheet", &owner);
+          sheet->SetSheetFlags(PSH_HASHELP | PSH_NOAPPLYNOW);
+          sheet->AddPage(&general);
+          sheet->AddPage(&network);
+          const INT_PTR result = sheet->DoModal();
+          owner.DestroyWindow();
+          return result;
+        },
+        [&] {
+          auto hwnd = automation::WaitForTitle("Help Sheet");
+          ASSERT_OK(hwnd);
+          ASSERT_OK(automation::PressKey(*hwnd, kField, VK_F1));
+          ASSERT_OK(automation::Select(*hwnd, kSheetTabId, 1));
+          ASSERT_OK(automation::PressKey(*hwnd, kField, VK_F1));
+          ASSERT_OK(automation::Click(*hwnd, IDHELP));
+          ASSERT_OK(automation::Click(*hwnd, IDOK));
+        });
+    const std::vector<std::string> expected =
+        sheet_handles ? std::vector<std::string>{"sheet", "sheet", "page 201"}
+                      : std::vector<std::string>{"page 200", "page 201", "page 201"};
+    EXPECT_EQ(log, expected);
+  }
 }
 
 }  // namespace property_sheet_test
