@@ -35,6 +35,9 @@ struct SHLIBBrowserState {
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
   std::string property_folder_name;       // PropertyFolderName
+  bool list_item_inserted = false;  // ListItemInserted: a row came since the last change
+  int download_state = 0;           // DownloadState: 1 completed, 2 stopped or failed
+  int property_page_index = 0;      // PropertyPageIndex: the page sheet's first page
 };
 
 // The browser state of the loaded library.
