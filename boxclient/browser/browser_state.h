@@ -28,6 +28,8 @@ struct SHLIBBrowserState {
   bool auto_download_active = false;   // AutoDownloadActive
   int transfer_answer = 0;             // TransferAnswer
   bool large_list_fallback = false;    // LargeListFallback
+  bool list_item_inserted = false;     // ListItemInserted: a row not yet counted
+  int download_state = 0;              // DownloadState: 1 completed, 2 stopped or failed
   // The current device, the device discovery's choice, the remembered
   // view, ShrinkToHalf and the thumbnail size (device_list.h).
   DeviceListTexts device;
@@ -35,9 +37,7 @@ struct SHLIBBrowserState {
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
   std::string property_folder_name;       // PropertyFolderName
-  bool list_item_inserted = false;  // ListItemInserted: a row came since the last change
-  int download_state = 0;           // DownloadState: 1 completed, 2 stopped or failed
-  int property_page_index = 0;      // PropertyPageIndex: the page sheet's first page
+  int property_page_index = 0;   // PropertyPageIndex: 0-based
 };
 
 // The browser state of the loaded library.

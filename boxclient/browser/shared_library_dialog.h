@@ -188,8 +188,14 @@ class CSHLIBSharedLibrary : public CDialog {
   // Puts `text` into pane `pane` of the status bar, unless minimized.
   void SetStatusPaneText(const std::string& text, int pane);
   // --- List selection (list_selection.cc).
+  // The commands for a selected row of a box's top level or of a folder;
+  // a folder row greys transfer and delete.
   void UpdateRowCommands(bool folder_row);
+  // Opens the first selected row: a box (asking its password), a folder or
+  // document (its tree item), a single page (its property sheet).
   void ShowPageProperties();
+  // Makes row `row`'s box the selection's with its password: false when the
+  // user cancelled the password.
   bool AskBoxPassword(int row);
   const ListSelectionMarks& selection_marks() const { return selection_marks_; }
   ListSelectionMarks& selection_marks() { return selection_marks_; }
@@ -201,8 +207,8 @@ class CSHLIBSharedLibrary : public CDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
-  // Enter reaches the hidden default button; Escape never closes the
-  // browser here.
+  // Enter reaches the hidden default button and opens the selected row;
+  // Escape never closes the browser here.
   void OnOK() override { OnEnter(); }
   void OnCancel() override {}
   const MessageMap* GetMessageMap() const override;

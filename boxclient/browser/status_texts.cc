@@ -26,6 +26,13 @@ constexpr UINT kDownloadCompletedText = 351;
 constexpr int kDownloadCompleted = 1;
 constexpr int kDownloadStopped = 2;
 
+// Commands of the document and page context menus.
+constexpr UINT kCmdDocumentTransfer = 32882;
+constexpr UINT kCmdDocumentDelete = 32883;
+constexpr UINT kCmdDocumentProperties = 32884;
+constexpr UINT kCmdPageDelete = 32843;
+constexpr UINT kCmdPageProperties = 32844;
+
 struct HighlightText {
   UINT id;
   UINT text;
@@ -34,11 +41,11 @@ struct HighlightText {
 
 constexpr HighlightText kHighlightTexts[] = {
     {kCmdTransfer, 253, 254},
-    {32882, 253, 254},  // the document context menu's transfer
+    {kCmdDocumentTransfer, 253, 254},
     {kCmdDelete, 251, 0},
-    {32883, 251, 0},
+    {kCmdDocumentDelete, 251, 0},
     {kCmdProperties, 252, 0},
-    {32884, 252, 0},
+    {kCmdDocumentProperties, 252, 0},
     {kCmdBoxProperties, 252, 0},
     {kCmdFolderProperties, 252, 0},
     {kCmdSelectAllPages, 250, 0},
@@ -58,8 +65,8 @@ constexpr HighlightText kHighlightTexts[] = {
     {kCmdDeviceSelection, 174, 0},
     {kCmdAbout, 121, 122},
     {kCmdRefresh, 249, 0},
-    {32843, 268, 0},
-    {32844, 269, 0},
+    {kCmdPageDelete, 268, 0},
+    {kCmdPageProperties, 269, 0},
     {kCmdAutoDownloadStart, 412, 0},
     {kCmdAutoDownloadStop, 413, 0},
     {kCmdAutoDownloadSummary, 414, 0},

@@ -134,7 +134,9 @@ void ShowPages(TestBrowser& browser, PagesView* view, int count) {
   }
   ASSERT_NE(entry, nullptr);
   CTreeCtrl& tree = browser.tree();
-  HTREEITEM document = tree.InsertItem("Mixed", 6, 6, tree.GetRootItem());
+  HTREEITEM root = browser.CreateTreeImageList();
+  ASSERT_NE(root, nullptr);
+  HTREEITEM document = tree.InsertItem("Mixed", 6, 6, root);
   tree.SetItemData(document, RecordItemData(new SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry}));
   tree.SelectItem(document);
   TheBrowserState().browser_level = kLevelPages;
