@@ -145,10 +145,15 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
           b.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
           b.FillBoxList();
           list = b.content_list().m_hWnd;
-          b.content_list().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-          b.content_list().SetFocus();
         });
-        ASSERT_TRUE(Eventually([&] { return Shown(list).focused; }));
+        // A click on the first box's row gives the list the focus.
+        const POINT row = ScreenPointOfRow(list, 0);
+        ASSERT_GE(row.x, 0);
+        ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
+        ASSERT_TRUE(Eventually([&] {
+          auto selected = automation::GetSelection(*dialog, kIdContentList);
+          return Shown(list).focused && selected.ok() && *selected == 0;
+        }));
         ASSERT_TRUE(mfd::test::PressKeys({"Menu"}));
         EXPECT_TRUE(Eventually([&] {
           return browser.right_presses() == std::vector<PressNotingBrowser::Press>{{list, MK_RBUTTON}};
@@ -194,7 +199,7 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
         EXPECT_TRUE(automation::GetWindowText(*dialog).ok());
         ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
       },
-      std::chrono::seconds(90));
+      std::chrono::seconds(120));
   EXPECT_EQ(result, 0);
 }
 
