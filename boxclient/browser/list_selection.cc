@@ -60,11 +60,11 @@ std::string CountText(int rows, const std::string& loaded, int total, const std:
 // Until the property pages are wired in here, no sheet shows.
 INT_PTR CSHLIBSharedLibrary::RunPropertySheet(BrowserSheet) { return 0; }
 
-// The list tells no change of a row's data, the change that would count
-// the new row: it is counted at once.
+// The list sends no change notice when the new row gets its data (the
+// notice that would count it), so the row is counted here at once.
 void CSHLIBSharedLibrary::OnInsertitemList(NMHDR*, LRESULT* result) {
   TheBrowserState().list_item_inserted = true;
-  CountInsertedRows();
+  if (m_hLangModule != nullptr) CountInsertedRows();
   *result = 0;
 }
 
@@ -117,7 +117,6 @@ void CSHLIBSharedLibrary::ShowTreeSelection() {
   const SHLIB_TREE_ITEM* item = RecordOf(data);
   const bool document =
       item != nullptr && item->record != nullptr && !CSHLIBBackEndData::IsFolder(item->record);
-  const std::string& address = TheBrowserState().device.device_address;
   if (selection_marks_.document_level) {
     if (document) {
       UpdateMenus(true, kDocumentCommands, true);
@@ -129,14 +128,11 @@ void CSHLIBSharedLibrary::ShowTreeSelection() {
     }
   } else {
     UpdateRowCommands(true);
-    if (KindOf(data) == ItemKind::kRoot) {
-      UpdateMenus(false, kProperties, true);
-      SetStatusPaneText(address, 1);
-    }
+    if (KindOf(data) == ItemKind::kRoot) UpdateMenus(false, kProperties, true);
   }
   switch (KindOf(data)) {
     case ItemKind::kRoot:
-      SetStatusPaneText(address, 1);
+      SetStatusPaneText(TheBrowserState().device.device_address, 1);
       break;
     case ItemKind::kBox:
       UpdateSelectionStatus(0, 0);
