@@ -226,9 +226,17 @@ TEST_F(BoxlibBrowserListSelection, InsertedRowsAreCounted) {
       browser.UpdateMenus(true, 0xB, true);
     });
     ASSERT_TRUE(ShowOpenBox(window));
+    // The loader's last notice, posted after its end, writes the box's
+    // count over the running one.
+    std::string pane;
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          TestBrowser::Run(window, [&](TestBrowser& browser) { pane = Pane1(browser); });
+          return pane == Text(342) + " 5";
+        },
+        std::chrono::seconds(20)))
+        << pane;
     TestBrowser::Run(window, [](TestBrowser& browser) {
-      // The loader's end writes the box's count over the running one.
-      EXPECT_EQ(Pane1(browser), Text(342) + " 5");
       EXPECT_EQ(Offered(browser), (Commands{false, false, true, false, true}));
       EXPECT_FALSE(TheBrowserState().list_item_inserted);
       // One more row, counted against the box's five items.
