@@ -29,6 +29,8 @@ struct SHLIBBrowserState {
   bool auto_download_active = false;   // AutoDownloadActive
   int transfer_answer = 0;             // TransferAnswer
   bool large_list_fallback = false;    // LargeListFallback
+  bool list_item_inserted = false;     // ListItemInserted: a row not yet counted
+  int download_state = 0;              // DownloadState: 1 completed, 2 stopped or failed
   // The current device, the device discovery's choice, the remembered
   // view, ShrinkToHalf and the thumbnail size (device_list.h).
   DeviceListTexts device;

@@ -65,13 +65,13 @@ int CompareEntries(const SHLIB_TREE_ITEM* r1, const SHLIB_TREE_ITEM* r2, int cod
   if (Is(code, {2, 25, 37})) return Order(e1.size, e2.size);
   if (Is(code, {3, 17, 27})) return CompareSystemTimes(e1.modified, e2.modified);
   if (code == 26) return CompareSystemTimes(e1.created, e2.created);
-  if (code == kSortByCollectionOrder) return Order(r1->row, r2->row);
+  if (code == kSortCodeCollectionOrder) return Order(r1->row, r2->row);
   return 0;
 }
 
 int ComparePages(const BOX_PAGE_RECORD* p1, const BOX_PAGE_RECORD* p2, int code) {
   if (p1 == nullptr || p2 == nullptr) return 0;
-  if (Is(code, {0, 11, 21, 31, kSortByCollectionOrder})) return Order(p1->number, p2->number);
+  if (Is(code, {0, 11, 21, 31, kSortCodeCollectionOrder})) return Order(p1->number, p2->number);
   if (Is(code, {1, 12, 22, 32})) return CompareAsText(p1->colour_mode, p2->colour_mode);
   if (Is(code, {2, 25, 37})) return Order(p1->size, p2->size);
   if (Is(code, {3, 36})) return CompareAsText(p1->paper_size, p2->paper_size);
@@ -117,11 +117,11 @@ UINT HeaderCodeCommand(int code) {
 int CommandArrowColumn(int code, int level) {
   const bool pages = level == kLevelPages;
   switch (code) {
-    case kSortByName:
+    case kSortCodeName:
       return 0;
-    case kSortByType:
+    case kSortCodeType:
       return 1;
-    case kSortBySize:
+    case kSortCodeSize:
       return pages ? 6 : 4;
     default:
       return pages ? 5 : 6;
@@ -237,7 +237,7 @@ void CSHLIBSharedLibrary::SortAgain(bool in_collection_order) {
     SortList(code);
     ShowSortIndicator(code);
   } else if (in_collection_order) {
-    SortList(kSortByCollectionOrder);
+    SortList(kSortCodeCollectionOrder);
   }
 }
 

@@ -13,16 +13,16 @@
 #include "platform/boxaccess/box_access.h"
 #include "platform/win32/types.h"
 
-inline constexpr int kSortByName = 0;
-inline constexpr int kSortByType = 1;
-inline constexpr int kSortBySize = 2;
-inline constexpr int kSortByDate = 3;
-inline constexpr int kSortByCollectionOrder = 4;
+inline constexpr int kSortCodeName = 0;
+inline constexpr int kSortCodeType = 1;
+inline constexpr int kSortCodeSize = 2;
+inline constexpr int kSortCodeDate = 3;
+inline constexpr int kSortCodeCollectionOrder = 4;
 
 // What one sort of list 4005 compares by; the comparison's sort data.
 struct BoxListSort {
   int level = 0;  // BrowserLevel
-  int code = kSortByName;
+  int code = kSortCodeName;
   bool ascending = true;
   std::span<const BOX_RECORD> boxes;  // the box list, for the box rows' data
 };

@@ -14,6 +14,7 @@
 
 #include "boxclient/shlib_exception.h"
 #include "platform/boxaccess/box_access.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/module.h"
 

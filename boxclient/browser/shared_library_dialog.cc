@@ -18,6 +18,7 @@
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/controls/header_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/help.h"
@@ -43,7 +44,6 @@ constexpr UINT kOnText = 142;
 constexpr UINT kOffText = 143;
 constexpr UINT kNoTempFolderText = 371;
 constexpr UINT kHelpFileText = 348;
-constexpr UINT kTwainEscapeText = 478;
 
 constexpr int kToolBarHeight = 26;
 constexpr int kStatusBarHeight = 20;
@@ -92,7 +92,17 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe)
           .OnMessage(WM_SHLIB_VIEW_NOTIFY, &Self::OnViewNotify)
           .OnMessage(WM_SHLIB_STATUS_NOTIFY, &Self::OnStatusNotify)
-          .OnMessage(kMsgInsertLoadedRow, &Self::OnInsertLoadedRow);
+          .OnMessage(kMsgInsertLoadedRow, &Self::OnInsertLoadedRow)
+          .OnMessage(WM_MENUSELECT, &Self::OnMenuSelect)
+          .OnNotifyAny(TTN_NEEDTEXT, &Self::OnToolTipText)
+          .OnMessage(WM_PAINT, &Self::OnPaint)
+          .OnMessage(WM_HELP, &Self::OnHelpInfo)
+          .OnCommand(kCmdBoxProperties, &Self::OnBoxProperties)
+          .OnCommand(kCmdFolderProperties, &Self::OnFolderProperties)
+          .OnNotify(LVN_INSERTITEM, kIdContentList, &Self::OnInsertitemList)
+          .OnNotify(LVN_ITEMCHANGED, kIdContentList, &Self::OnItemchangedList)
+          .OnCommand(kCmdSelectAll, &Self::OnSelectAll)
+          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll);
   return &map;
 }
 
@@ -184,24 +194,6 @@ void CSHLIBSharedLibrary::SetFixedTexts() {
   m_wndSettingsList.InsertColumn(1, "", LVCFMT_LEFT, w / 3 + 5);
 }
 
-BOOL CSHLIBSharedLibrary::PreTranslateMessage(MSG* msg) {
-  // While a load runs nothing reaches the browser; Escape stops the load.
-  if (m_bLoading.load()) {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) CancelLoad();
-    return TRUE;
-  }
-  if (m_hAccel != nullptr) TranslateAccelerator(m_hWnd, m_hAccel, msg);
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-    if (s_mode != 1) return TRUE;
-    if (MessageBox(m_hWnd, Text(kTwainEscapeText), Text(kTwainTitle).c_str(),
-                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
-      return TRUE;
-    }
-    CloseBrowser();
-  }
-  return CDialog::PreTranslateMessage(msg);
-}
-
 void CSHLIBSharedLibrary::PostNcDestroy() {
   if (m_hLangModule != nullptr) FreeLibrary(m_hLangModule);
   m_hLangModule = nullptr;
@@ -241,43 +233,6 @@ void CSHLIBSharedLibrary::SetStatusMessage(UINT bitmap_id) {
   m_wndStatusBar.SetPaneInfoEx(0, pane);
   m_pStatusBitmap = std::move(bitmap);
   status_bitmap_id_ = bitmap_id;
-}
-
-void CSHLIBSharedLibrary::UpdateSelectionStatus(int index, int kind) {
-  if (kind == 0) {
-    const int count = GetCollectionCount(static_cast<int>(TheBackEnd().selection().box), 0);
-    m_wndStatusBar.SetText(Text(kBoxItemsText) + " " + std::to_string(count), 1);
-    return;
-  }
-  if (kind == 3) {
-    m_wndStatusBar.SetText(std::to_string(index) + " " + Text(kPagesChosenText) + " " +
-                               std::to_string(m_wndList.GetItemCount()) + " " +
-                               Text(kPagesShownText),
-                           1);
-  } else {
-    const SHLIB_TREE_ITEM* item = SelectionStatusItem(index);
-    if (item == nullptr || item->record == nullptr) return;
-    if (kind == 1) {
-      const int count = item->contents != nullptr
-                            ? GetCollectionCount(item->box, item->folder)
-                            : static_cast<int>(item->record->documents);
-      m_wndStatusBar.SetText(Text(kFolderItemsText) + " " + std::to_string(count), 1);
-    } else {
-      const int pages = static_cast<int>(item->record->pages);
-      m_wndStatusBar.SetText(pages == 0 ? "" : Text(kDocumentPagesText) + " " + std::to_string(pages), 1);
-    }
-  }
-  m_wndStatusBar.RefreshPanes(TRUE, TRUE);
-}
-
-// The list's row `index` while the list has the selection, else the
-// tree's selected item.
-const SHLIB_TREE_ITEM* CSHLIBSharedLibrary::SelectionStatusItem(int index) const {
-  if (TheBrowserState().list_selection_active && m_wndList.GetSelectedCount() > 0) {
-    if (index < 0 || index >= m_wndList.GetItemCount()) return nullptr;
-    return RecordOf(m_wndList.GetItemData(index));
-  }
-  return RecordOf(SelectedTreeData());
 }
 
 std::string CSHLIBSharedLibrary::ErrorMessage(UINT operation_text, CSHLIBException* error) {

@@ -24,6 +24,7 @@
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
@@ -193,14 +194,36 @@ class CSHLIBSharedLibrary : public CDialog {
   CToolBar& tool_bar() { return m_wndToolBar; }
   UINT status_bitmap_id() const { return status_bitmap_id_; }
 
+  // --- Menus and status texts (menu_state.cc, status_texts.cc).
+  // Rewrites the menu item, tool-bar button and dialog button of each bit
+  // of `mask` (menu_state.h), enabled or greyed: 1, or 0 at the first bit
+  // whose menu bar or pop-up is missing (the bits before it stay applied).
+  int UpdateMenus(bool enable, unsigned mask, bool date_caption);
+  // Puts `text` into pane `pane` of the status bar, unless minimized.
+  void SetStatusPaneText(const std::string& text, int pane);
+  // --- List selection (list_selection.cc).
+  // The commands for a selected row of a box's top level or of a folder;
+  // a folder row greys transfer and delete.
+  void UpdateRowCommands(bool folder_row);
+  // Opens the first selected row: a box (asking its password), a folder or
+  // document (its tree item), a single page (its property sheet).
+  void ShowPageProperties();
+  // Makes row `row`'s box the selection's with its password: false when the
+  // user cancelled the password.
+  bool AskBoxPassword(int row);
+  const ListSelectionMarks& selection_marks() const { return selection_marks_; }
+  ListSelectionMarks& selection_marks() { return selection_marks_; }
+  // The property sheets of a box, a folder and a page, run modally.
+  virtual INT_PTR RunPropertySheet(BrowserSheet sheet);
+
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
-  // Enter reaches the hidden default button; Escape never closes the
-  // browser here.
-  void OnOK() override {}
+  // Enter reaches the hidden default button and opens the selected row;
+  // Escape never closes the browser here.
+  void OnOK() override { OnEnter(); }
   void OnCancel() override {}
   const MessageMap* GetMessageMap() const override;
 
@@ -240,6 +263,24 @@ class CSHLIBSharedLibrary : public CDialog {
   // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
   void OnThumbnailSize(UINT command);
   void ApplyThumbnailSize();
+  // Menus, status texts and keys (status_texts.cc, browser_keys.cc).
+  LRESULT OnMenuSelect(WPARAM item, LPARAM menu);
+  void OnToolTipText(NMHDR* header, LRESULT* result);
+  void OnPaint();
+  LRESULT OnHelpInfo(WPARAM, LPARAM);
+  void OnBoxProperties();
+  void OnFolderProperties();
+  // List selection (list_selection.cc).
+  void OnInsertitemList(NMHDR* header, LRESULT* result);
+  void OnItemchangedList(NMHDR* header, LRESULT* result);
+  void CountInsertedRows();
+  void ShowTreeSelection();
+  void ShowRowSelection(const NMLISTVIEW& change);
+  void OnSelectAll();
+  void OnEnter();
+  bool PageSheetAllowed(int row);
+  void OpenTreeChild(int row, bool match_folder);
+  void OpenBoxRow(int row);
   // The loader (thumbnail_loader.cc).
   struct LoaderJob;
   struct LoadedRow;
@@ -292,6 +333,7 @@ class CSHLIBSharedLibrary : public CDialog {
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;
   CollectionCache cache_;
+  ListSelectionMarks selection_marks_;
   BOX_COLLECTION_ENTRY* m_pCollection = nullptr;  // borrowed from the cache
   std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
   std::thread loader_;

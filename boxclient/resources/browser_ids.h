@@ -45,6 +45,10 @@ inline constexpr UINT kCmdAutoDownloadStart = 32964;
 inline constexpr UINT kCmdAutoDownloadStop = 32965;
 inline constexpr UINT kCmdAutoDownloadSummary = 32966;
 inline constexpr UINT kCmdHelp = 57670;
+// Commands of the context menus.
+inline constexpr UINT kCmdSelectAllPages = 333;
+inline constexpr UINT kCmdBoxProperties = 32927;
+inline constexpr UINT kCmdFolderProperties = 32928;
 
 // Messages between the browser and its threads (1031, the view notice, is
 // the password dialog's WM_SHLIB_VIEW_NOTIFY).

@@ -144,7 +144,15 @@ void PressDefault(CWnd& dialog) {
                 : static_cast<WORD>(IDOK);
   CWnd* button = dialog.GetDlgItem(id);
   if (button != nullptr) {
-    if (Usable(*button)) Click(*button);
+    // A hidden default button takes Return as a shown one does (dialogs
+    // catch Return with one); a disabled one takes nothing.
+    if (!button->IsWindowEnabled()) return;
+    if (Shown(*button)) {
+      Click(*button);
+    } else {
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button->m_hWnd));
+    }
     return;
   }
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);

@@ -430,7 +430,7 @@ TEST_F(BoxlibListSorting, SortCommandsByLevel) {
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Bravo", "Charlie", "alpha"}));
     EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{4, 0}}));
     EXPECT_EQ(CheckedSortCommand(window), kCmdSortBySize);
-    EXPECT_EQ(TheBrowserState().sort_column, kSortBySize);
+    EXPECT_EQ(TheBrowserState().sort_column, kSortCodeSize);
 
     // Page rows of the test's own: numbers, sizes and paper sizes.
     std::vector<BOX_PAGE_RECORD> pages(3);
@@ -457,7 +457,7 @@ TEST_F(BoxlibListSorting, SortCommandsByLevel) {
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"2", "3", "1"}));
     EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{6, 0}}));
     EXPECT_EQ(CheckedSortCommand(window), kCmdSortBySize);
-    EXPECT_EQ(TheBrowserState().sort_column, kSortBySize);
+    EXPECT_EQ(TheBrowserState().sort_column, kSortCodeSize);
 
     // Paper sizes as text: "11", "4", "9".
     ASSERT_OK(automation::ClickMenuItem(window, kCmdSortByDate));

@@ -20,7 +20,7 @@ namespace dialog_keys_test {
 
 constexpr UINT kKeysDialog = 300;
 constexpr int kStillOpen = 99;  // the test ended the dialog itself
-enum : int { kName = 2001, kCheck, kRadio1, kRadio2, kRadio3, kApply };
+enum : int { kName = 2001, kCheck, kRadio1, kRadio2, kRadio3, kApply, kHidden, kOff };
 
 const ControlResource kKeysControls[] = {
     {.id = -1, .class_name = "Static", .text = "&Name:", .x = 4, .y = 4, .cx = 30, .cy = 8,
@@ -41,6 +41,10 @@ const ControlResource kKeysControls[] = {
      .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 92, .y = 50, .cx = 40,
      .cy = 14, .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = kHidden, .class_name = "Button", .text = "", .x = 0, .y = 0, .cx = 4, .cy = 4,
+     .style = 0},
+    {.id = kOff, .class_name = "Button", .text = "", .x = 0, .y = 0, .cx = 4, .cy = 4,
+     .style = WS_VISIBLE | WS_DISABLED},
 };
 
 const DialogResource kKeysTemplate = mfd::ui::template_kit::Template(
@@ -129,6 +133,9 @@ TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
       {"Return elsewhere presses IDOK when no default is set", 0, 0, {{VK_RETURN}}, 0, {}, IDOK},
       {"Return elsewhere presses the default button", 0, kApply, {{VK_RETURN}}, kName,
        {Click(kApply)}, kStillOpen},
+      {"Return presses a hidden default button", 0, kHidden, {{VK_RETURN}}, kName,
+       {Click(kHidden)}, kStillOpen},
+      {"Return presses no disabled default button", 0, kOff, {{VK_RETURN}}, kName, {}, kStillOpen},
       {"Return on a focused Cancel cancels", 0, 0, {back_tab, {VK_RETURN}}, 0, {}, IDCANCEL},
       {"Escape sends IDCANCEL", kCheck, 0, {{VK_ESCAPE}}, 0, {}, IDCANCEL},
       {"Alt and a mnemonic click its button", 0, 0, {{'A', Modifiers::kAlt}}, kName,

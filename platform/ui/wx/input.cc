@@ -41,6 +41,8 @@ UINT VirtualKeyOf(int key_code) {
     case WXK_INSERT: return VK_INSERT;
     case WXK_DELETE: return VK_DELETE;
     case WXK_BACK: return VK_BACK;
+    case WXK_MENU:  // the context-menu key where the toolkit names it so
+    case WXK_WINDOWS_MENU: return VK_APPS;
     default: break;
   }
   if (key_code >= WXK_F1 && key_code <= WXK_F12) return VK_F1 + static_cast<UINT>(key_code - WXK_F1);

@@ -29,8 +29,8 @@ struct ControlRef {
 std::uint64_t PostInput(const ControlRef& ref, std::function<void(const ControlRef&)> action);
 
 // The virtual key of a toolkit key code for the keys that type no character
-// (arrows, Home, End, Page Up/Down, Insert, Delete, Backspace, F1 to F12);
-// 0 for the others.
+// (arrows, Home, End, Page Up/Down, Insert, Delete, Backspace, F1 to F12,
+// the context-menu key); 0 for the others.
 UINT VirtualKeyOf(int key_code);
 // The Shift, Ctrl and Alt keys held in a toolkit input event.
 automation::Modifiers ModifiersOf(const wxKeyboardState& state);

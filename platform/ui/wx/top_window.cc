@@ -28,6 +28,7 @@
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/dialogs.h"
 #include "platform/ui/wx/focus_keys.h"
+#include "platform/ui/wx/input.h"
 #include "platform/ui/wx/fonts.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/pixel_panel.h"
@@ -320,8 +321,9 @@ class TopWindow final : public Mirror {
   }
 
   // Escape and Return follow the dialog manager's rules in the model (the
-  // focused push button, the default one, IDCANCEL) and F1 goes to the
-  // focused window through the dialog's key filter, and a property sheet's
+  // focused push button, the default one, IDCANCEL); F1 and the
+  // context-menu key go to the focused window through the dialog's key
+  // filter (the window decides what the menu key opens), and a property sheet's
   // page keys (Control with Tab, Page Down, Page Up); so do the keys of the
   // process's accelerator tables, with their modifiers, for the dialog's
   // TranslateAccelerator, and Alt with a letter or digit. So do the keys
@@ -341,6 +343,8 @@ class TopWindow final : public Mirror {
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: key = VK_RETURN; break;
       case WXK_F1: key = VK_F1; break;  // help, wherever the focus is
+      case WXK_MENU:
+      case WXK_WINDOWS_MENU: key = VirtualKeyOf(event.GetKeyCode()); break;
       case WXK_TAB:
       case WXK_PAGEDOWN:
       case WXK_NUMPAD_PAGEDOWN:

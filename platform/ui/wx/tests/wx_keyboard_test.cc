@@ -3,11 +3,14 @@
 // order, into and out of drop-down lists and editable combo boxes, keys
 // typed straight after a Tab reach the control it reached, and an arrow key
 // moves the focus only where the dialog manager moves it (within a group of
-// buttons), never out of an edit box or a list.
+// buttons), never out of an edit box or a list; the context-menu key
+// reaches the dialog's key filter as its virtual key.
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/button.h"
@@ -100,6 +103,30 @@ void RunDelivery(const std::function<void(HWND)>& person) {
       std::chrono::seconds(40));
   EXPECT_EQ(result, IDCANCEL);
 }
+
+// The dialog noting the key messages its filter sees, as the keyboard
+// thread's loop hands them over.
+class KeyNotingDialog : public DeliveryDialog {
+ public:
+  KeyNotingDialog() : DeliveryDialog(DeliveryTemplate()) {}
+  std::vector<std::pair<UINT, WPARAM>> keys() const {
+    std::lock_guard lock(mutex_);
+    return keys_;
+  }
+
+ protected:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) {
+      std::lock_guard lock(mutex_);
+      keys_.emplace_back(msg->message, msg->wParam);
+    }
+    return DeliveryDialog::PreTranslateMessage(msg);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<UINT, WPARAM>> keys_;
+};
 
 class WxKeyboardTest : public testing::Test {
  protected:
@@ -215,6 +242,27 @@ TEST_F(WxKeyboardTest, ArrowKeysMoveTheFocusOnlyWithinAGroup) {
       }
     });
   }
+}
+
+// The context-menu key in an edit box: its press and release reach the
+// dialog as VK_APPS, and the edit box types nothing.
+TEST_F(WxKeyboardTest, ContextMenuKeyReachesTheDialogAsItsVirtualKey) {
+  KeyNotingDialog dialog;
+  test::RunUi<INT_PTR>([&] { return dialog.DoModal(); },
+                       [&] {
+                         auto window = automation::WaitForDialog(kTemplate, mfd::test::kOnScreenWait);
+                         ASSERT_TRUE(window);
+                         ASSERT_TRUE(WaitUntilActive(kTitle, mfd::test::kOnScreenWait));
+                         ExpectFocusOn(*window, kName);
+                         ASSERT_TRUE(PressKeys({"Menu"}));
+                         const std::vector<std::pair<UINT, WPARAM>> expected = {
+                             {WM_KEYDOWN, VK_APPS}, {WM_KEYUP, VK_APPS}};
+                         EXPECT_TRUE(Eventually([&] { return dialog.keys() == expected; }))
+                             << dialog.keys().size() << " key messages";
+                         EXPECT_EQ(TextOf(*window, kName), "");
+                         ASSERT_TRUE(PressKeys({"Escape"}));
+                       },
+                       std::chrono::seconds(40));
 }
 
 }  // namespace wx_keyboard_test

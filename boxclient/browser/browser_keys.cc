@@ -1,0 +1,68 @@
+// The browser's keyboard (its pre-translation and F1) and the property
+// commands of the box and folder context menus.
+
+#include <string>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/shared_library_dialog.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+
+constexpr UINT kTwainEscapeText = 478;
+constexpr UINT kTwainCaption = 35;
+
+bool IsKeyDown(const MSG& msg, UINT key) { return msg.message == WM_KEYDOWN && msg.wParam == key; }
+
+}  // namespace
+
+// While a load runs nothing reaches the browser and Escape stops the load;
+// otherwise the accelerators act and the message goes on, the menu key as
+// a right-button press; Escape never closes the stand-alone browser.
+BOOL CSHLIBSharedLibrary::PreTranslateMessage(MSG* msg) {
+  if (m_bLoading.load()) {
+    if (IsKeyDown(*msg, VK_ESCAPE)) CancelLoad();
+    return TRUE;
+  }
+  if (m_hAccel != nullptr) TranslateAccelerator(m_hWnd, m_hAccel, msg);
+  if (IsKeyDown(*msg, VK_APPS)) {
+    msg->message = WM_RBUTTONDOWN;
+    msg->wParam = MK_RBUTTON;
+  }
+  if (IsKeyDown(*msg, VK_ESCAPE)) {
+    if (s_mode != 1) return TRUE;
+    if (MessageBox(m_hWnd, Text(kTwainEscapeText), Text(kTwainCaption).c_str(),
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+      return TRUE;
+    }
+    CloseBrowser();
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+// F1 anywhere in the browser: its help.
+LRESULT CSHLIBSharedLibrary::OnHelpInfo(WPARAM, LPARAM) {
+  OnHelp();
+  return TRUE;
+}
+
+// The box is the one the box context menu made current.
+void CSHLIBSharedLibrary::OnBoxProperties() {
+  if (!HasLanguage()) return;
+  RunPropertySheet(BrowserSheet::kBox);
+}
+
+void CSHLIBSharedLibrary::OnFolderProperties() {
+  if (!HasLanguage()) return;
+  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0) return;
+  const SHLIB_TREE_ITEM* folder = RecordOf(m_wndList.GetItemData(row));
+  if (folder == nullptr) return;
+  BoxSelection& selection = TheBackEnd().selection();
+  selection.box = static_cast<DWORD>(folder->box);
+  selection.folder = static_cast<DWORD>(folder->folder);
+  RunPropertySheet(BrowserSheet::kFolder);
+}
