@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "faxui/cover_page.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/send_page.h"
 #include "faxui/sheet_context.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
@@ -20,9 +22,9 @@ namespace {
 constexpr UINT kPsnHelp = PSN_FIRST - 5;
 constexpr DWORD kHelpContexts[kPageSlots] = {0x1000, 0x2000, 0x3000, 0x4000};
 
-class CFaxSendPage : public CFaxPageObject {};
-class CFaxCoverPage : public CFaxPageObject {};
-class CFaxSenderInfoPage : public CFaxPageObject {};
+class CFaxSenderInfoPage : public CFaxPageObject {
+  void OnApply() override { CommitPageSettings(GetPageContext(page_window()), kSenderInfoSlot); }
+};
 class CFaxAboutPage : public CFaxPageObject {};
 
 std::unique_ptr<CFaxPageObject> MakePage(int slot) {
@@ -68,6 +70,7 @@ INT_PTR OnCommand(FAXUICONTEXT* context, int slot, HWND page, WPARAM wparam, LPA
     if (CWnd* sheet = CWnd::FromHandle(SheetOf(page))) sheet->SendMessage(WM_COMMAND, wparam, lparam);
     return TRUE;
   }
+  if (context->pageObjects[static_cast<std::size_t>(slot)]->OnCommand(wparam, lparam)) return TRUE;
   if (slot != kAboutSlot && lparam != 0 && IsChange(wparam)) SetPageChanged(context, slot, page);
   return FALSE;
 }
@@ -76,15 +79,22 @@ INT_PTR OnCommand(FAXUICONTEXT* context, int slot, HWND page, WPARAM wparam, LPA
 void ApplySendPage(FAXUICONTEXT* context, HWND page) {
   if (context->changed != 1) return;
   context->changed = 0;
+  auto* send = static_cast<CFaxSendPage*>(context->pageObjects[kSendSlot].get());
+  if (send->ValidateDeptCode() == 0) {
+    SetWindowLongPtr(page, DWL_MSGRESULT, PSNRET_INVALID);
+    return;
+  }
   SetWindowLongPtr(page, DWL_MSGRESULT, PSNRET_NOERROR);
-  CommitPageSettings(context, kSendSlot);
+  send->OnApply();
 }
 
 // The sheet sends PSN_APPLY to every page it made; a page without changes
 // has nothing to apply, so OK on a sheet whose pages were only looked at
 // still commits once (through the Send page).
 void ApplyCoverOrSenderPage(FAXUICONTEXT* context, int slot, HWND page) {
-  if (context->applyPending[static_cast<std::size_t>(slot)] != 0) CommitPageSettings(context, slot);
+  if (context->applyPending[static_cast<std::size_t>(slot)] != 0) {
+    context->pageObjects[static_cast<std::size_t>(slot)]->OnApply();
+  }
   NotifySheetUnchanged(SheetOf(page), page);
 }
 

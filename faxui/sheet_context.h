@@ -67,6 +67,11 @@ class CFaxPageObject {
   // Attaches the object to the page window; FALSE when it already has one.
   BOOL SubclassPage(HWND page);
   virtual BOOL OnInitDialog() { return TRUE; }
+  // A WM_COMMAND of the page; TRUE when the page took it.
+  virtual BOOL OnCommand(WPARAM /*wparam*/, LPARAM /*lparam*/) { return FALSE; }
+  // PSN_APPLY of a page with pending changes: the page's values into the
+  // settings, then CommitPageSettings for its slot.
+  virtual void OnApply() {}
 
  private:
   HWND page_window_ = nullptr;
