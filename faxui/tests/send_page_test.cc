@@ -21,6 +21,8 @@
 #include "platform/win32/module.h"
 #include "platform/win32/system_time.h"
 #include "platform/win32/text.h"
+#include "tests/support/build_folder_links.h"
+#include "tests/support/program_process.h"
 #include "tests/support/wait.h"
 
 namespace send_page_test {
@@ -167,6 +169,37 @@ TEST_F(SendPageTest, ListLinesAndTheFourHundredLimit) {
   expected.erase(expected.begin() + 1);
   EXPECT_EQ(applied, expected);
   EXPECT_EQ(output_.priv.RecipientCount, 399u);
+}
+
+// The printer folder's sheet (this program run as a copy named explorer)
+// writes SenderInfo and never SenderInfo_appl.
+TEST_F(SendPageTest, PrinterFolderSheetWritesSenderInfo) {
+  namespace fs = std::filesystem;
+  if (IsHostedByApplication()) {
+    const fs::path folder = mfd::test::BuildFolderLinks("printer_folder");
+    const fs::path explorer = folder / "explorer";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), explorer);
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(
+        explorer, {"--gtest_filter=SendPageTest.PrinterFolderSheetWritesSenderInfo"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return;
+  }
+  const RecipientList stored = {Fax(u"0301"), Mail(u"a@example.org"), Fax(u"0302")};
+  ASSERT_TRUE(WriteSenderInfo(stored));
+  fax_printer::WriteFile(FaxFolder() / "docsticky.bin", std::vector<std::uint8_t>(2004, 0));
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
+    Press(sheet, res::kRemoveButton);
+    Press(sheet, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  RecipientList written;
+  ASSERT_EQ(ReadSenderInfo(&written), kListRead);
+  EXPECT_EQ(written, RecipientList(stored.begin() + 1, stored.end()));
+  EXPECT_FALSE(fs::exists(FaxFolder() / kSenderInfoApplFile));
+  EXPECT_EQ(output_.priv.RecipientCount, 2u);
 }
 
 TEST_F(SendPageTest, PaperOrientationAndResolutionReachTheDevmode) {
