@@ -278,9 +278,13 @@ void CFaxSendPage::OnPickSchedule() {
   MarkChanged();
 }
 
+// The direct-dial dialog appends its recipient and the line itself.
 void CFaxSendPage::OnDirectDial() {
+  FAXUICONTEXT* sheet = context();
+  const std::size_t before = sheet->recipients.size();
+  sheet->applyPending[kSendSlot] = 1;
+  if (sheet->recipients.size() > before) MarkChanged();
   SettleListButtons();
-  MarkChanged();
 }
 
 void CFaxSendPage::OnRemove() {

@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "addressbook/viewer/tests/viewer_fixture.h"
 #include "common/abfiles/destination_list_file.h"
+#include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/tests/document_sheet.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/win32/text.h"
+#include "tests/support/test_books.h"
 #include "tests/support/test_env.h"
 
 namespace address_book_test {
@@ -119,6 +128,81 @@ TEST(AddressBookTest, MergeTakesFaxThenMailUpToTheFreePlaces) {
       EXPECT_EQ(list[row.listed].number, u"1") << "fax records first";
     }
   }
+}
+
+// The address book opened from the Send page: the real viewer, driven as a
+// user picks a private contact's fax and confirms the destinations; its
+// answer becomes a line of the list and a recipient of the file the sheet
+// writes, and the answer file is gone.
+class AddressBookSheetTest : public document_sheet::DocumentSheetTest {
+ protected:
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    // A printer on a local port: the device is not asked what it allows.
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    ASSERT_TRUE(OpenPrinter("Fax Lpt", &printer_, nullptr));
+    printer_name_ = u"Fax Lpt";
+  }
+};
+
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  ASSERT_LT(text.size(), N);
+  std::copy(text.begin(), text.end(), field);
+  field[text.size()] = '\0';
+}
+
+TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
+  namespace automation = mfd::ui::automation;
+  namespace res = mfd::faxui::res;
+  using bookview_test::Text;
+  constexpr UINT kDestinationsDialog = 3033;
+  constexpr int kIdTree = 3000, kIdList = 3001;
+  constexpr auto kViewerAnswers = std::chrono::seconds(30);
+  {
+    mfd::test::Books books;
+    ContactEntry ann{};
+    Put(ann.first_name, "Ann");
+    Put(ann.last_name, "Lee");
+    Put(ann.display_name, "Ann Lee");
+    Put(ann.fax_number, "0301234");
+    Put(ann.sub_address, "12");
+    ASSERT_GT(books.Store(mfd::win32::ToAnsi(Text(148)), ann), 0);
+  }
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
+    const auto viewer = automation::WaitForDialog(bookview_test::kMainTemplate, kViewerAnswers);
+    ASSERT_OK(viewer);
+    ASSERT_OK(automation::SelectTreeItem(*viewer, kIdTree, {Text(58), Text(59), Text(65)},
+                                         kViewerAnswers));
+    const auto names = automation::GetItems(*viewer, kIdList, kViewerAnswers);
+    ASSERT_OK(names);
+    const auto row = std::find(names->begin(), names->end(), "Ann Lee");
+    ASSERT_NE(row, names->end());
+    ASSERT_OK(automation::Select(*viewer, kIdList, static_cast<int>(row - names->begin()),
+                                 kViewerAnswers));
+    ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
+                                          bookview_test::kSelectFax, kViewerAnswers));
+    ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
+                                          bookview_test::kSelection, kViewerAnswers));
+    const auto destinations = automation::WaitForDialog(kDestinationsDialog, kViewerAnswers);
+    ASSERT_OK(destinations);
+    ASSERT_OK(automation::Click(*destinations, IDOK));
+    ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
+    const auto lines = automation::GetItems(sheet, res::kRecipientList);
+    ASSERT_OK(lines);
+    EXPECT_EQ(*lines, std::vector<std::string>{"Ann Lee (0301234) (Sub-address: 12) "});
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_FALSE(fs::exists(FaxFolder() / kFaxDataFile));
+  RecipientList written;
+  ASSERT_EQ(ReadSenderInfoAppl(&written), kListRead);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].number, u"0301234");
+  EXPECT_EQ(written[0].sub_address, u"12");
+  EXPECT_EQ(written[0].display_name, u"Ann Lee");
 }
 
 }  // namespace address_book_test

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "faxui/devmode.h"
 #include "faxui/recipient_files.h"
@@ -30,7 +31,7 @@ class DocumentSheetTest : public fax_printer::FaxPrinterTest {
     return mfd::ui::test::RunUi<LONG>(
         [&] {
           return mfd::driverui::DocumentProperties(
-              &host, printer_, const_cast<LPWSTR>(fax_printer::kPrinterW), &output_, input,
+              &host, printer_, printer_name_.data(), &output_, input,
               mfd::faxui::DM_IN_PROMPT | mfd::faxui::DM_OUT_BUFFER |
                   (input != nullptr ? mfd::faxui::DM_IN_BUFFER : 0));
         },
@@ -48,6 +49,7 @@ class DocumentSheetTest : public fax_printer::FaxPrinterTest {
     return devmode;
   }
 
+  std::u16string printer_name_ = fax_printer::kPrinterW;  // of printer_
   mfd::test::RecordingOpener opener_;
   mfd::faxui::FaxDevMode output_{};
 };
