@@ -46,6 +46,10 @@ TEST_F(SendPageDeviceTest, DeviceAllowingNeitherIsWarnedAboutBeforeTheAddressBoo
     EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
     const auto viewer = automation::WaitForDialog(kViewerWindow, kViewerAnswers);
     ASSERT_OK(viewer);
+    // The viewer's own notice of empty books, on its first paint.
+    const auto notice = automation::AnswerMessageBox(IDOK, kViewerAnswers);
+    ASSERT_OK(notice);
+    EXPECT_EQ(notice->type & MB_ICONMASK, MB_ICONINFORMATION);
     ASSERT_OK(automation::ClickMenuItem(*viewer, kViewerExit, kViewerAnswers));
     ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
     const auto lines = automation::GetItems(sheet, res::kRecipientList);
