@@ -136,16 +136,19 @@ void CFaxSendPage::FillCombos() {
                        kAlwaysShown);
   }
   const SHEETSETTINGS& settings = *sheet->settings;
-  const std::pair<int, int> current[] = {{res::kResolutionCombo, settings.resolution},
-                                         {res::kSendTimeCombo, settings.sendTime},
-                                         {res::kFileFormatCombo, settings.fileFormat},
-                                         {res::kPaperCombo, sheet->standard->dmPaperSize},
-                                         {res::kOrientationCombo, sheet->standard->dmOrientation}};
-  for (const auto& [control, value] : current) {
-    const ComboRow* row = std::find_if(std::begin(kCombos), std::end(kCombos),
-                                       [&](const ComboRow& r) { return r.control == control; });
-    if (auto* combo = dynamic_cast<CComboBox*>(page()->GetDlgItem(control))) {
-      combo->SetCurSel(ComboIndexFromValue(value, TableOf(*sheet, row->table)));
+  const struct {
+    int control;
+    ValueTableKind table;
+    int value;
+  } current[] = {
+      {res::kResolutionCombo, ValueTableKind::kResolution, settings.resolution},
+      {res::kSendTimeCombo, ValueTableKind::kSendTime, settings.sendTime},
+      {res::kFileFormatCombo, ValueTableKind::kFileFormat, settings.fileFormat},
+      {res::kPaperCombo, ValueTableKind::kPaper, sheet->standard->dmPaperSize},
+      {res::kOrientationCombo, ValueTableKind::kOrientation, sheet->standard->dmOrientation}};
+  for (const auto& row : current) {
+    if (auto* combo = dynamic_cast<CComboBox*>(page()->GetDlgItem(row.control))) {
+      combo->SetCurSel(ComboIndexFromValue(row.value, TableOf(*sheet, row.table)));
     }
   }
 }
