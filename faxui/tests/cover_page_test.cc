@@ -137,11 +137,11 @@ TEST_F(CoverPageTest, TypeTextsAndFontReachTheDevmode) {
                   Press(sheet, IDOK);
                 });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.priv.CoverType, 3);
+  EXPECT_EQ(+output_.priv.CoverType, 3);
   EXPECT_EQ(Utf16ToUtf8(output_.priv.CoverText1), "To the office");
   EXPECT_EQ(Utf16ToUtf8(output_.priv.CoverText2), "Urgent");
   EXPECT_EQ(Utf16ToUtf8(output_.priv.CoverFont), second_face);
-  EXPECT_EQ(output_.priv.CoverFlags[2], 1u);
+  EXPECT_EQ(+output_.priv.CoverFlags[2], 1u);
   const std::vector<std::uint8_t> sticky = fax_printer::ReadFile(FaxFolder() / "docsticky.bin");
   ASSERT_GE(sticky.size(), 2 * 1002u);
   std::u16string note;

@@ -168,7 +168,7 @@ TEST_F(SendPageTest, ListLinesAndTheFourHundredLimit) {
   RecipientList expected = stored;
   expected.erase(expected.begin() + 1);
   EXPECT_EQ(applied, expected);
-  EXPECT_EQ(output_.priv.RecipientCount, 399u);
+  EXPECT_EQ(+output_.priv.RecipientCount, 399u);
 }
 
 // The printer folder's sheet (this program run as a copy named explorer)
@@ -199,7 +199,7 @@ TEST_F(SendPageTest, PrinterFolderSheetWritesSenderInfo) {
   ASSERT_EQ(ReadSenderInfo(&written), kListRead);
   EXPECT_EQ(written, RecipientList(stored.begin() + 1, stored.end()));
   EXPECT_FALSE(fs::exists(FaxFolder() / kSenderInfoApplFile));
-  EXPECT_EQ(output_.priv.RecipientCount, 2u);
+  EXPECT_EQ(+output_.priv.RecipientCount, 2u);
 }
 
 TEST_F(SendPageTest, PaperOrientationAndResolutionReachTheDevmode) {
@@ -213,11 +213,11 @@ TEST_F(SendPageTest, PaperOrientationAndResolutionReachTheDevmode) {
     Press(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.dm.dmPaperSize, 9);
-  EXPECT_EQ(output_.dm.dmPaperWidth, 2100);
-  EXPECT_EQ(output_.dm.dmPaperLength, 2970);
-  EXPECT_EQ(output_.dm.dmOrientation, 2);
-  EXPECT_EQ(output_.priv.ResolutionIndex, 2);
+  EXPECT_EQ(+output_.dm.dmPaperSize, 9);
+  EXPECT_EQ(+output_.dm.dmPaperWidth, 2100);
+  EXPECT_EQ(+output_.dm.dmPaperLength, 2970);
+  EXPECT_EQ(+output_.dm.dmOrientation, 2);
+  EXPECT_EQ(+output_.priv.ResolutionIndex, 2);
 }
 
 TEST_F(SendPageTest, UncheckedFaxFileGreysItsFormatWhichIsStillStored) {
@@ -231,8 +231,8 @@ TEST_F(SendPageTest, UncheckedFaxFileGreysItsFormatWhichIsStillStored) {
     Press(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.priv.FaxFile, 0u);
-  EXPECT_EQ(output_.priv.FileFormat, 1);
+  EXPECT_EQ(+output_.priv.FaxFile, 0u);
+  EXPECT_EQ(+output_.priv.FileFormat, 1);
 }
 
 class SendTimeTest : public SendPageTest {
@@ -289,7 +289,7 @@ TEST_F(SendTimeTest, NowShowsTheClockAndAScheduleComesFromThePicker) {
     Press(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.priv.ScheduleOn, 1);
+  EXPECT_EQ(+output_.priv.ScheduleOn, 1);
   EXPECT_EQ(Utf16ToUtf8(output_.priv.ScheduleTime), "20260305 1530");
 }
 
@@ -308,7 +308,7 @@ TEST_F(SendTimeTest, BackToNowTakesTheClockAgain) {
     Press(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.priv.ScheduleOn, 0);
+  EXPECT_EQ(+output_.priv.ScheduleOn, 0);
   EXPECT_EQ(Utf16ToUtf8(output_.priv.ScheduleTime), "20260305 1304");
 }
 
@@ -324,7 +324,7 @@ TEST_F(SendTimeTest, MissingWhenboxChangesNothing) {
     Press(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(output_.priv.ScheduleOn, 1);
+  EXPECT_EQ(+output_.priv.ScheduleOn, 1);
 }
 
 TEST(RecipientLineTest, LinesOfEachKind) {
