@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "faxui/about_page.h"
+#include "faxui/cover_page.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/send_page.h"
 #include "faxui/sender_info_page.h"
 #include "faxui/sheet_context.h"
 #include "platform/ui/controls/button.h"
@@ -21,9 +23,6 @@ namespace {
 
 constexpr UINT kPsnHelp = PSN_FIRST - 5;
 constexpr DWORD kHelpContexts[kPageSlots] = {0x1000, 0x2000, 0x3000, 0x4000};
-
-class CFaxSendPage : public CFaxPageObject {};
-class CFaxCoverPage : public CFaxPageObject {};
 
 std::unique_ptr<CFaxPageObject> MakePage(int slot) {
   switch (slot) {
@@ -76,8 +75,13 @@ INT_PTR OnCommand(FAXUICONTEXT* context, int slot, HWND page, WPARAM wparam, LPA
 void ApplySendPage(FAXUICONTEXT* context, HWND page) {
   if (context->changed != 1) return;
   context->changed = 0;
+  auto* send = static_cast<CFaxSendPage*>(context->pageObjects[kSendSlot].get());
+  if (send->ValidateDeptCode() == 0) {
+    SetWindowLongPtr(page, DWL_MSGRESULT, PSNRET_INVALID);
+    return;
+  }
   SetWindowLongPtr(page, DWL_MSGRESULT, PSNRET_NOERROR);
-  CommitPageSettings(context, kSendSlot);
+  send->OnApply();
 }
 
 // The sheet sends PSN_APPLY to every page it made; a page without changes
@@ -85,8 +89,7 @@ void ApplySendPage(FAXUICONTEXT* context, HWND page) {
 // still commits once (through the Send page).
 void ApplyCoverOrSenderPage(FAXUICONTEXT* context, int slot, HWND page) {
   if (context->applyPending[static_cast<std::size_t>(slot)] != 0) {
-    if (slot == kSenderInfoSlot) context->pageObjects[kSenderInfoSlot]->OnApply();
-    else CommitPageSettings(context, slot);
+    context->pageObjects[static_cast<std::size_t>(slot)]->OnApply();
   }
   NotifySheetUnchanged(SheetOf(page), page);
 }

@@ -141,7 +141,9 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
       {"the Send page alone commits at once", false, false, false, IDOK, {0}},
       {"two pending pages: the second commits", true, true, false, IDOK, {1}},
       {"Send applies first while Cover is pending", false, true, false, IDOK, {1}},
-      {"pages only looked at: one commit", false, false, true, IDOK, {0}},
+      // The Cover page settles its controls as it opens, which leaves it
+      // pending.
+      {"pages only looked at: one commit", false, false, true, IDOK, {1}},
       {"a change, then every page looked at", false, true, true, IDOK, {1}},
       {"cancel commits nothing", true, true, true, IDCANCEL, {}},
   };
@@ -150,9 +152,10 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
     fs::remove(FaxFolder() / "docsticky.bin");
     PropertySheetHost host(kCaption);
     const LONG result = OpenDocumentSheet(&host, [&](HWND sheet) {
-      if (c.change_send) ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "123"));
+      if (c.change_send) ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "12345"));
       if (c.change_cover) {
         ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+        ASSERT_OK(automation::Select(sheet, res::kCoverTypeCombo, 1));
         ASSERT_OK(automation::SetText(sheet, res::kCoverTextEdit, "Hello"));
       }
       if (c.visit_all) {

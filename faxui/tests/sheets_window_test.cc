@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "faxui/devmode.h"
+#include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/recipient_files.h"
 #include "faxui/tests/fax_printer.h"
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/win32/text.h"
+#include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
@@ -28,6 +31,7 @@ using mfd::driverui::PropertySheetHost;
 using mfd::test::PressKeys;
 using mfd::test::WaitUntilActive;
 using namespace mfd::faxui;
+namespace res = mfd::faxui::res;
 
 constexpr auto kLimit = std::chrono::seconds(20);
 constexpr char kCaption[] = "Fax Document Properties";
@@ -98,6 +102,44 @@ TEST_F(SheetsWindowTest, ReturnCommitsOnceAndEscapeLeavesEverything) {
     EXPECT_EQ(host.set_results().size(), row.results);
     EXPECT_EQ(fs::exists(sticky), row.results != 0);
   }
+}
+
+int FocusedId(HWND sheet) {
+  int id = 0;
+  EXPECT_OK(automation::OnWindowThread(sheet, [&](CWnd&) {
+    if (CWnd* focus = CWnd::GetFocus()) id = focus->GetDlgCtrlID();
+  }));
+  return id;
+}
+
+// A department code typed on the Send page: a refused one keeps the sheet
+// open on the code, a mended one is what the DEVMODE gets.
+TEST_F(SheetsWindowTest, TypedDepartmentCodeRefusedThenAccepted) {
+  PropertySheetHost host(kCaption);
+  const LONG result = Open(&host, [&](HWND sheet) {
+    ASSERT_OK(automation::OnWindowThread(sheet, [](CWnd& wnd) {
+      auto& properties = dynamic_cast<CPropertySheet&>(wnd);
+      properties.GetActivePage()->GetDlgItem(res::kDeptCodeEdit)->SetFocus();
+    }));
+    ASSERT_TRUE(mfd::test::WaitUntil([&] { return FocusedId(sheet) == res::kDeptCodeEdit; }, kLimit));
+    ASSERT_TRUE(mfd::test::TypeText("123"));
+    ASSERT_TRUE(PressKeys({"Return"}));
+    ASSERT_TRUE(WaitUntilActive("Input Error"));
+    ASSERT_TRUE(PressKeys({"Return"}));
+    ASSERT_TRUE(mfd::test::WaitUntil([&] { return FocusedId(sheet) == res::kDeptCodeEdit; }, kLimit))
+        << "the refused code is focused again";
+    ASSERT_TRUE(PressKeys({"End", "BackSpace", "BackSpace", "BackSpace"}));
+    ASSERT_TRUE(mfd::test::TypeText("24680"));
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          const auto code = automation::GetText(sheet, res::kDeptCodeEdit);
+          return code.ok() && *code == "24680";
+        },
+        kLimit));
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(mfd::win32::Utf16ToUtf8(output_.priv.DeptCode), "24680");
 }
 
 }  // namespace sheets_window_test

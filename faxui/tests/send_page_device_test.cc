@@ -1,0 +1,63 @@
+// The Send page's address book for a simulated device that allows neither
+// fax nor e-mail sending: the sheet asks the device through printassist,
+// warns, and the viewer still opens; what it leaves unchosen adds nobody.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/tests/document_sheet.h"
+#include "platform/ui/message_box.h"
+#include "printassist/tests/printers_fixture.h"
+#include "tests/peers/snmp/snmp_peers.h"
+
+namespace send_page_device_test {
+
+namespace automation = mfd::ui::automation;
+namespace res = mfd::faxui::res;
+
+constexpr UINT kViewerWindow = 3000;
+constexpr UINT kViewerExit = 32783;
+constexpr auto kViewerAnswers = std::chrono::seconds(30);
+
+class SendPageDeviceTest : public document_sheet::DocumentSheetTest {
+ protected:
+  void SetUp() override {
+    DocumentSheetTest::SetUp();
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    ASSERT_TRUE(OpenPrinter("Fax Kind A", &printer_, nullptr));
+    printer_name_ = u"Fax Kind A";
+  }
+};
+
+TEST_F(SendPageDeviceTest, DeviceAllowingNeitherIsWarnedAboutBeforeTheAddressBook) {
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(mfd::printassist::test::StartDevices(sim)) << sim.Log();
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
+    const auto box = automation::AnswerMessageBox(IDOK, kViewerAnswers);
+    ASSERT_OK(box);
+    EXPECT_EQ(box->text, "This device allows neither fax nor e-mail sending.");
+    EXPECT_EQ(box->caption, "PC-Fax");
+    EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
+    const auto viewer = automation::WaitForDialog(kViewerWindow, kViewerAnswers);
+    ASSERT_OK(viewer);
+    // The viewer's own notice of empty books, on its first paint.
+    const auto notice = automation::AnswerMessageBox(IDOK, kViewerAnswers);
+    ASSERT_OK(notice);
+    EXPECT_EQ(notice->type & MB_ICONMASK, MB_ICONINFORMATION);
+    ASSERT_OK(automation::ClickMenuItem(*viewer, kViewerExit, kViewerAnswers));
+    ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
+    const auto lines = automation::GetItems(sheet, res::kRecipientList);
+    ASSERT_OK(lines);
+    EXPECT_TRUE(lines->empty());
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace send_page_device_test
