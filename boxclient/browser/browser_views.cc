@@ -1,6 +1,6 @@
 // The browser's views: the tree's device root, the box list, the columns of
-// each level, the list view command, the layout and the settings list's
-// colours.
+// each level, the list view command, the layout with the window's least size
+// and the settings list's colours.
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +29,8 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kSmallSide = 16;
 constexpr int kColumnCount = 7;
 constexpr int kNameColumnWidth = 120;
+// How much narrower than its first client area the window may be made.
+constexpr int kNarrowerThanFirst = 100;
 constexpr char kNoValue[] = "------";
 constexpr UINT kProtectedText = 285;
 constexpr UINT kOpenText = 286;
@@ -423,6 +425,20 @@ void CSHLIBSharedLibrary::LayoutControls(int width, int height) {
 LRESULT CSHLIBSharedLibrary::OnSize(WPARAM, LPARAM size) {
   if (m_wndTree.GetSafeHwnd() == nullptr) return 0;
   LayoutControls(LOWORD(size), HIWORD(size));
+  return 0;
+}
+
+LRESULT CSHLIBSharedLibrary::OnCreate(WPARAM, LPARAM) {
+  RECT client{};
+  GetClientRect(&client);
+  m_sizeFirstClient = SIZE{client.right - client.left, client.bottom - client.top};
+  return 0;
+}
+
+LRESULT CSHLIBSharedLibrary::OnGetMinMaxInfo(WPARAM, LPARAM info) {
+  if (m_sizeFirstClient.cx <= 0) return 0;  // not created yet
+  auto* limits = reinterpret_cast<MINMAXINFO*>(info);
+  limits->ptMinTrackSize = POINT{m_sizeFirstClient.cx - kNarrowerThanFirst, m_sizeFirstClient.cy};
   return 0;
 }
 

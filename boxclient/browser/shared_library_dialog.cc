@@ -75,10 +75,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
   using Self = CSHLIBSharedLibrary;
   static const MessageMap map =
       MessageMapBuilder<Self>(CDialog::GetMessageMap())
+          .OnMessage(WM_GETMINMAXINFO, &Self::OnGetMinMaxInfo)
           .OnMessage(WM_CLOSE, &Self::OnClose)
           .OnCommand(kCmdClose, &Self::OnFileClose)
           .OnCommand(kCmdHelp, &Self::OnHelp)
           .OnCommand(kCmdAbout, &Self::OnAbout)
+          .OnMessage(WM_CREATE, &Self::OnCreate)
           .OnCommand(kIdCloseButton, &Self::OnCloseButton)
           .OnMessage(WM_DESTROY, &Self::OnDestroy)
           .OnMessage(WM_SIZE, &Self::OnSize)

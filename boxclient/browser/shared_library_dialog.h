@@ -221,6 +221,10 @@ class CSHLIBSharedLibrary : public CDialog {
   void DeleteTreeItem(HTREEITEM item);
   void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
+  // The window's first client size, and the least size it allows: 100
+  // pixels narrower, as high.
+  LRESULT OnCreate(WPARAM, LPARAM);
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
   // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
@@ -265,6 +269,7 @@ class CSHLIBSharedLibrary : public CDialog {
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;
   bool m_bTreeRebuilding = false;
+  SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
   PageChoice page_choice_;  // the flags and m_nFormatClass of the last build
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;

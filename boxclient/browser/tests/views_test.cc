@@ -1,6 +1,6 @@
 // The browser's views: the tagged item data, the box list with its
-// columns and images, a device of more than 400 boxes, the layout, the
-// settings list's colours and the list view command.
+// columns and images, a device of more than 400 boxes, the layout and the
+// minimum size, the settings list's colours and the list view command.
 
 #include <gtest/gtest.h>
 
@@ -231,6 +231,42 @@ TEST(BoxlibBrowserViews, LayoutFollowsTheClientSize) {
         EXPECT_FALSE(browser.progress_bar().IsWindowVisible());
       });
     }
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// The window cannot be made narrower than its first client width less 100
+// pixels, nor lower than its first height; larger sizes stand.
+TEST(BoxlibBrowserViews, MinimumSizeFollowsTheFirstClientSize) {
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& browser) {
+      // The first client area is the template's, 532 x 273 dialog units.
+      RECT first{0, 0, 532, 273};
+      browser.MapDialogRect(&first);
+      const LONG w = first.right, h = first.bottom;
+      const struct {
+        LONG width, height, held_width, held_height;
+      } sizes[] = {
+          {w - 101, h - 1, w - 100, h},
+          {w - 100, h, w - 100, h},
+          {200, h + 40, w - 100, h + 40},
+          {w + 300, 100, w + 300, h},
+          {1200, 700, 1200, 700},
+      };
+      for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        browser.MoveWindow(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+        RECT client{};
+        browser.GetClientRect(&client);
+        EXPECT_EQ(client.right, size.held_width);
+        EXPECT_EQ(client.bottom, size.held_height);
+        // The layout followed the size the window kept.
+        RECT close{};
+        browser.GetDlgItem(kIdCloseButton)->GetWindowRect(&close);
+        browser.ScreenToClient(&close);
+        EXPECT_EQ(close.right, size.held_width - 10);
+      }
+    });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
 }
