@@ -1,6 +1,6 @@
 // The browser's views: the tree's device root, the box list, the columns of
-// each level, the list view command, the layout with the window's least size
-// and the settings list's colours.
+// each level, the page details, the list view command, the layout with the
+// window's least size and the settings list's colours.
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +37,9 @@ constexpr UINT kOpenText = 286;
 constexpr UINT kBoxKindText = 293;
 constexpr UINT kListViewText = 188;
 constexpr UINT kThumbnailsViewText = 187;
+constexpr UINT kByText = 261;
+constexpr UINT kDpiText = 215;
+constexpr UINT kKilobytesText = 272;
 constexpr UINT kAttributeTexts[][2] = {{0, 211}, {1, 212}, {2, 213}, {10, 214}};
 
 struct ColumnSpec {
@@ -273,6 +276,35 @@ void CSHLIBSharedLibrary::FillRowDetails(int row, const BOX_COLLECTION_ENTRY& en
     m_wndList.SetItemText(row, column, cell);
     FitColumnToText(cell, column++, dc);
   }
+}
+
+int CSHLIBSharedLibrary::FillPageDetails(const SHLIB_TREE_ITEM* document) {
+  CWaitCursor wait;
+  if (document == nullptr || !HasLanguage()) return 0;
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return 0;
+  const CSHLIBBackEndData& back_end = TheBackEnd();
+  const std::string by = " " + Text(kByText) + " ";
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const BOX_PAGE_RECORD* page = PageOf(m_wndList.GetItemData(row));
+    if (page == nullptr) continue;
+    const std::string cells[] = {
+        back_end.GetColorModeText(page->colour_mode),
+        std::to_string(page->x_resolution / 10) + by + std::to_string(page->y_resolution / 10) +
+            " " + Text(kDpiText),
+        GetAttributeText(static_cast<int>(page->attribute)),
+        std::to_string(page->width) + by + std::to_string(page->height),
+        back_end.GetPaperSizeText(page->paper_size),
+        std::to_string((static_cast<unsigned long long>(page->size) + 1023) / 1024) + " " +
+            Text(kKilobytesText)};
+    int column = 1;
+    for (const std::string& cell : cells) {
+      m_wndList.SetItemText(row, column, cell);
+      FitColumnToText(cell, column++, dc);
+    }
+  }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+  return 1;
 }
 
 bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) {
