@@ -10,6 +10,8 @@
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/devices/device_list.h"
+#include "boxclient/registry_values.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "boxclient/resources/browser_ids.h"
@@ -37,6 +39,8 @@ constexpr UINT kOpenText = 286;
 constexpr UINT kBoxKindText = 293;
 constexpr UINT kListViewText = 188;
 constexpr UINT kThumbnailsViewText = 187;
+constexpr char kViewValue[] = "Last Selected View";
+constexpr char kThumbnailSizeValue[] = "Thumbnail Size";
 constexpr UINT kByText = 261;
 constexpr UINT kDpiText = 215;
 constexpr UINT kKilobytesText = 272;
@@ -68,6 +72,21 @@ std::string BoxRowText(const BOX_RECORD& box) {
   if (box.number < 1) return name;
   const char* prefix = box.number < 10 ? "00" : box.number < 100 ? "0" : "";
   return prefix + std::to_string(box.number) + " " + name;
+}
+
+// A setting remembered under LastSelected for the next start; one that
+// cannot be written leaves this run as it is.
+void RememberValue(RegValueEntry entry) {
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  back_end.reg_values().Insert(&entry);
+  CSHLIBException ignored;
+  back_end.WriteRegValues(kRememberedSettingsKey, &ignored);
+}
+
+// The view shown, by its language text, in memory and remembered.
+void RememberView(const std::string& text) {
+  TheBrowserState().device.view_text = text;
+  RememberValue(RegValueEntry{kViewValue, 0, text, RegValueEntry::kText});
 }
 
 int TextWidth(HDC dc, const std::string& text) {
@@ -383,7 +402,7 @@ void CSHLIBSharedLibrary::OnViewList() {
   }
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
   m_nViewStyle = kViewList;
-  TheBrowserState().device.view_text = Text(kListViewText);
+  RememberView(Text(kListViewText));
   for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
     LVITEM item;
     item.mask = LVIF_IMAGE;
@@ -505,6 +524,8 @@ void CSHLIBSharedLibrary::OnThumbnailSize(UINT command) {
   }
   m_nThumbnailSize = size;
   state.device.thumbnail_size = size;
+  RememberValue(RegValueEntry{kThumbnailSizeValue, static_cast<DWORD>(size), "",
+                              RegValueEntry::kDword});
   ApplyThumbnailSize();
 }
 
@@ -520,7 +541,7 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (KindOf(selected) == ItemKind::kNone) return;
   const bool was_thumbnails = m_nViewStyle == kViewThumbnails;
   m_nViewStyle = kViewThumbnails;
-  TheBrowserState().device.view_text = Text(kThumbnailsViewText);
+  RememberView(Text(kThumbnailsViewText));
   if (KindOf(selected) == ItemKind::kRoot) {
     m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
     return;
@@ -528,11 +549,13 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (!was_thumbnails) {
     m_wndList.DeleteAllItems();
     m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    SHLIB_TREE_ITEM* record = RecordOf(selected);
     if (KindOf(selected) == ItemKind::kBox) {
       LoadBoxContents(true);
-    } else if (SHLIB_TREE_ITEM* record = RecordOf(selected);
-               record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
+    } else if (record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
       LoadFolderContents(record, true);
+    } else if (record != nullptr && record->record != nullptr) {
+      LoadDocumentPages(record, true, false);
     }
     return;
   }
@@ -541,19 +564,32 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (images == nullptr || !images->SetImageCount(static_cast<UINT>(rows))) return;
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
   for (int row = 0; row < rows; ++row) {
-    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
-    if (record == nullptr) return;
-    const bool folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
-    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
-        m_nThumbnailSize, DummyBitmapPath(row + 1).c_str(), folder ? 1 : 0);
-    if (bitmap == nullptr) return;
-    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
-    DeleteObject(bitmap);
-    if (!pixels || !images->Replace(row, *pixels)) return;
-    LVITEM item;
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = row;
-    m_wndList.SetItem(&item);
+    if (!RedrawRowThumbnail(row, images)) return;
   }
+}
+
+// A row's thumbnail drawn again from its placeholder file: a page's
+// numbered by the page, another row's by the row.
+bool CSHLIBSharedLibrary::RedrawRowThumbnail(int row, CImageList* images) {
+  const ItemData data = m_wndList.GetItemData(row);
+  int number = row + 1;
+  bool folder = false;
+  if (const BOX_PAGE_RECORD* page = PageOf(data)) {
+    number = static_cast<int>(page->number);
+  } else if (const SHLIB_TREE_ITEM* record = RecordOf(data)) {
+    folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
+  } else {
+    return false;
+  }
+  HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
+      m_nThumbnailSize, DummyBitmapPath(number).c_str(), folder ? 1 : 0);
+  if (bitmap == nullptr) return false;
+  const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
+  DeleteObject(bitmap);
+  if (!pixels || !images->Replace(number - 1, *pixels)) return false;
+  LVITEM item;
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = number - 1;
+  return m_wndList.SetItem(&item) != FALSE;
 }

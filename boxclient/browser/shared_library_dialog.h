@@ -237,6 +237,7 @@ class CSHLIBSharedLibrary : public CDialog {
   // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
   void OnThumbnailSize(UINT command);
   void ApplyThumbnailSize();
+  bool RedrawRowThumbnail(int row, CImageList* images);
   // The loader (thumbnail_loader.cc).
   struct LoaderJob;
   struct LoadedRow;

@@ -437,8 +437,9 @@ TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
   EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
 }
 
-// A new thumbnail size redraws the shown rows from their placeholder
-// files, without asking the device again.
+// A new thumbnail size, remembered for the next start with the thumbnails
+// view, redraws the shown rows from their placeholder files without asking
+// the device again.
 TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
   ASSERT_TRUE(Connect(peer));
@@ -448,6 +449,10 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
     const std::string before = peer.Log(kAddress);
     ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
     EXPECT_TRUE(automation::GetMenuItem(window, kCmdThumbnailSize2).value().checked);
+    const RegValueEntry size = browser_fixture::Remembered("Thumbnail Size");
+    EXPECT_EQ(size.kind, RegValueEntry::kDword);
+    EXPECT_EQ(size.dword, 2u);
+    EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(187));
     TestBrowser::Run(window, [&](TestBrowser& b) {
       EXPECT_EQ(b.thumbnail_size(), 2);
       CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
@@ -577,7 +582,9 @@ TEST(BoxlibBrowserLoader, DocumentPagesLoadIntoRowsThenDetails) {
 
 // Shown again in the list style with the page list kept: no page list and
 // no thumbnail asked of the device, each row the small page image; a load
-// without reuse asks for the list again.
+// without reuse asks for the list again. A thumbnail size chosen then shows
+// the kept pages as thumbnails; the next size redraws them from their
+// placeholder files.
 TEST(BoxlibBrowserLoader, DocumentPagesReusedInTheListStyle) {
   mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
   ASSERT_TRUE(Connect(peer));
@@ -611,6 +618,39 @@ TEST(BoxlibBrowserLoader, DocumentPagesReusedInTheListStyle) {
     const std::string list_request = "/documents/1/pages\"";
     EXPECT_EQ(CountOf(peer.Log(kAddress), list_request), CountOf(before, list_request) + 1);
     EXPECT_EQ(RowTexts(window).size(), 3u);
+
+    // A size chosen in the list style shows the pages as thumbnails again
+    // from the kept list; a next size redraws them from their placeholders.
+    const std::string listed = peer.Log(kAddress);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string shown = peer.Log(kAddress);
+    EXPECT_EQ(CountOf(shown, list_request), CountOf(listed, list_request));
+    EXPECT_EQ(CountOf(shown, "/thumbnail"), CountOf(listed, "/thumbnail") + 3);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize3));
+    EXPECT_EQ(peer.Log(kAddress), shown);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
+      ASSERT_NE(images, nullptr);
+      int cx = 0, cy = 0;
+      images->GetSize(&cx, &cy);
+      EXPECT_EQ(cx, CSHLIBBackEndData::ThumbnailSide(3));
+      ASSERT_EQ(images->images().size(), 3u);
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, row);
+        HBITMAP drawn = CSHLIBBackEndData::CreateThumbnailBitmap(
+            3, CSHLIBSharedLibrary::DummyBitmapPath(row + 1).c_str(), 0);
+        const auto expected = mfd::ui::ReadBitmapPixels(drawn);
+        DeleteObject(drawn);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(images->images()[static_cast<std::size_t>(row)], expected->pixels);
+      }
+    });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
 }

@@ -299,7 +299,8 @@ TEST(BoxlibBrowserViews, SettingsThatAreOnAreRed) {
 }
 
 // The list view command: the list style, its menu item checked, the view
-// text 188; in the list style it does nothing more.
+// text 188, remembered for the next start; in the list style it does
+// nothing more.
 TEST(BoxlibBrowserViews, ListViewCommand) {
   RunBrowser(0, [&](HWND window) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -312,6 +313,7 @@ TEST(BoxlibBrowserViews, ListViewCommand) {
         EXPECT_EQ(browser.content_list().GetStyle() & LVS_TYPEMASK, LVS_LIST);
       });
       EXPECT_EQ(TheBrowserState().device.view_text, Text(188));
+      EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(188));
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
