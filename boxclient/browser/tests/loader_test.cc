@@ -839,4 +839,28 @@ TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
   EXPECT_EQ(cached_at_end, 1u);
 }
 
+// The same while a document's pages load: the rows and the loader read the
+// document's page list, which goes with its tree item only after the
+// loader has ended.
+TEST(BoxlibBrowserLoader, ClosedDuringAPagesLoad) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "fault",
+                           R"({"operation": "thumbnail", "delay_ms": 100, "count": 3})"));
+  TestBrowser browser(0);
+  bool ended = false;
+  browser.on_view_notice = [&](TestBrowser&, WPARAM notice) { ended = ended || notice == 2; };
+  const INT_PTR result = RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = SelectDocument(b, 1);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+      EXPECT_TRUE(b.loading());
+      b.CloseBrowser();
+    });
+  }, &browser);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
+}
+
 }  // namespace loader_test
