@@ -38,6 +38,7 @@ constexpr UINT kProtectedText = 285;
 constexpr UINT kOpenText = 286;
 constexpr UINT kBoxKindText = 293;
 constexpr UINT kListViewText = 188;
+constexpr UINT kDetailsViewText = 256;
 constexpr UINT kThumbnailsViewText = 187;
 constexpr char kViewValue[] = "Last Selected View";
 constexpr char kThumbnailSizeValue[] = "Thumbnail Size";
@@ -392,24 +393,90 @@ void CSHLIBSharedLibrary::FitColumnToText(const std::string& text, int column, H
 
 void CSHLIBSharedLibrary::OnViewList() {
   if (m_nViewStyle == kViewList) return;
-  CMenu* menu = GetMenu();
-  if (menu != nullptr) {
-    for (UINT command : {kCmdDetailsView, kCmdThumbnailSize1, kCmdThumbnailSize2,
-                         kCmdThumbnailSize3}) {
-      menu->CheckMenuItem(command, MF_BYCOMMAND | MF_UNCHECKED);
-    }
-    menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_CHECKED);
-  }
+  const bool all_selected = CheckViewItem(kCmdListView);
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
   m_nViewStyle = kViewList;
   RememberView(Text(kListViewText));
+  ShowSmallImages();
+  if (all_selected) CheckMenuCommand(kCmdSelectAll);
+}
+
+void CSHLIBSharedLibrary::OnViewDetails() {
+  if (m_nViewStyle == kViewDetails) return;
+  const bool all_selected = CheckViewItem(kCmdDetailsView);
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  m_nViewStyle = kViewDetails;
+  RememberView(Text(kDetailsViewText));
+  ShowSmallImages();
+  if (all_selected) CheckMenuCommand(kCmdSelectAll);
+}
+
+// The shown level loaded again as thumbnails; the box icons at the device
+// root need no load.
+void CSHLIBSharedLibrary::OnViewThumbnails() {
+  if (m_nViewStyle == kViewThumbnails) return;
+  CWaitCursor wait;
+  if (CMenu* menu = GetMenu()) {
+    for (UINT item : {kCmdListView, kCmdDetailsView, kCmdSelectAll}) {
+      menu->CheckMenuItem(item, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+  }
+  const ItemData selected = SelectedTreeData();
+  SHLIB_TREE_ITEM* record = RecordOf(selected);
+  if (KindOf(selected) == ItemKind::kNone || (record != nullptr && record->record == nullptr)) {
+    return;
+  }
+  m_nViewStyle = kViewThumbnails;
+  RememberView(Text(kThumbnailsViewText));
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  if (KindOf(selected) == ItemKind::kRoot) {
+    ShowSmallImages();
+  } else if (KindOf(selected) == ItemKind::kBox) {
+    LoadBoxContents(true);
+  } else if (CSHLIBBackEndData::IsFolder(record->record)) {
+    LoadFolderContents(record, true);
+  } else {
+    LoadDocumentPages(record, true, false);
+  }
+}
+
+// Checks `command` and unchecks the other view and size items; answers
+// whether Select All was checked.
+bool CSHLIBSharedLibrary::CheckViewItem(UINT command) {
+  CMenu* menu = GetMenu();
+  if (menu == nullptr) return false;
+  const bool all_selected =
+      (menu->GetMenuState(kCmdSelectAll, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  for (UINT item : {kCmdDetailsView, kCmdListView, kCmdThumbnailSize1, kCmdThumbnailSize2,
+                    kCmdThumbnailSize3}) {
+    menu->CheckMenuItem(item, MF_BYCOMMAND | (item == command ? MF_CHECKED : MF_UNCHECKED));
+  }
+  return all_selected;
+}
+
+void CSHLIBSharedLibrary::CheckMenuCommand(UINT command) {
+  if (CMenu* menu = GetMenu()) menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+}
+
+// Every row with its image of the details and list styles and its own text;
+// in the details style the columns are widened to their texts.
+void CSHLIBSharedLibrary::ShowSmallImages() {
+  HDC dc = GetDC(m_wndList.m_hWnd);
   for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const ItemData data = m_wndList.GetItemData(row);
     LVITEM item;
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    item.iImage = SmallImageOf(m_wndList.GetItemData(row));
+    item.iImage = SmallImageOf(data);
     m_wndList.SetItem(&item);
+    if (const SHLIB_TREE_ITEM* record = RecordOf(data); record != nullptr && record->record) {
+      m_wndList.SetItemText(row, 0, ShownName(record->record->name));
+    }
+    for (int column = 1; column < kColumnCount && dc != nullptr; ++column) {
+      FitColumnToText(m_wndList.GetItemText(row, column), column, dc);
+    }
   }
+  if (dc != nullptr) ReleaseDC(m_wndList.m_hWnd, dc);
 }
 
 // A row's image in the details and list styles.

@@ -85,6 +85,8 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnMessage(WM_DESTROY, &Self::OnDestroy)
           .OnMessage(WM_SIZE, &Self::OnSize)
           .OnCommand(kCmdListView, &Self::OnViewList)
+          .OnCommand(kCmdDetailsView, &Self::OnViewDetails)
+          .OnCommand(kCmdThumbnailsView, &Self::OnViewThumbnails)
           .OnCommandRange(kCmdThumbnailSize1, kCmdThumbnailSize3, &Self::OnThumbnailSize)
           .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
           .OnMessage(WM_SHLIB_INSTANCE_PROBE, &Self::OnInstanceProbe)

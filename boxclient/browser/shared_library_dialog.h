@@ -234,6 +234,11 @@ class CSHLIBSharedLibrary : public CDialog {
   LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
+  void OnViewDetails();
+  void OnViewThumbnails();
+  bool CheckViewItem(UINT command);
+  void CheckMenuCommand(UINT command);
+  void ShowSmallImages();
   // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
   void OnThumbnailSize(UINT command);
   void ApplyThumbnailSize();

@@ -412,7 +412,7 @@ TEST(BoxlibBrowserLoader, RefusedThumbnailGivesItsMessageAndAnEmptySquare) {
 }
 
 // In the list style no thumbnail is fetched and no placeholder written;
-// the rows get their small images.
+// the rows get their small images. The thumbnails view then loads them.
 TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
   ASSERT_TRUE(Connect(peer));
@@ -432,9 +432,26 @@ TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
         EXPECT_FALSE(PlaceholderExists(i + 1)) << i;
       }
     });
+    EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
+    // The thumbnails view loads the box again with its thumbnails.
+    ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kCmdThumbnailsView));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Sub", "Doc 1", "Doc 2"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, LVS_ICON);
+      for (int i = 0; i < 3; ++i) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, i);
+      }
+      // The documents' thumbnails came from the device.
+      EXPECT_TRUE(PlaceholderExists(2));
+      EXPECT_TRUE(PlaceholderExists(3));
+    });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
-  EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
 }
 
 // A new thumbnail size, remembered for the next start with the thumbnails
