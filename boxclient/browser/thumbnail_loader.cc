@@ -1,8 +1,9 @@
-// The collection cache's use by the browser, the levels of a box's top and
-// of a folder, and the thumbnail loader: a thread that fetches each item's
-// thumbnail into a placeholder file and has the browser's thread insert the
-// row. Only the browser's thread touches windows; the loader reaches it by
-// sent messages (1031 and its row insertion) and posted ones (1032).
+// The collection cache's use by the browser, the levels of a box's top, of
+// a folder and of a document's pages, and the thumbnail loader: a thread
+// that fetches each item's thumbnail into a placeholder file and has the
+// browser's thread insert the row. Only the browser's thread touches
+// windows; the loader reaches it by sent messages (1031 and its row
+// insertion) and posted ones (1032).
 
 #include <algorithm>
 #include <chrono>
