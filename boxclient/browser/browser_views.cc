@@ -1,6 +1,6 @@
 // The browser's views: the tree's device root, the box list, the columns of
-// each level, the list view command, the layout and the settings list's
-// colours.
+// each level, the page details, the list view command, the layout with the
+// window's least size and the settings list's colours.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/devices/device_list.h"
+#include "boxclient/registry_values.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "boxclient/resources/browser_ids.h"
@@ -29,12 +31,20 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kSmallSide = 16;
 constexpr int kColumnCount = 7;
 constexpr int kNameColumnWidth = 120;
+// How much narrower than its first client area the window may be made.
+constexpr int kNarrowerThanFirst = 100;
 constexpr char kNoValue[] = "------";
 constexpr UINT kProtectedText = 285;
 constexpr UINT kOpenText = 286;
 constexpr UINT kBoxKindText = 293;
 constexpr UINT kListViewText = 188;
+constexpr UINT kDetailsViewText = 256;
 constexpr UINT kThumbnailsViewText = 187;
+constexpr char kViewValue[] = "Last Selected View";
+constexpr char kThumbnailSizeValue[] = "Thumbnail Size";
+constexpr UINT kByText = 261;
+constexpr UINT kDpiText = 215;
+constexpr UINT kKilobytesText = 272;
 constexpr UINT kAttributeTexts[][2] = {{0, 211}, {1, 212}, {2, 213}, {10, 214}};
 
 struct ColumnSpec {
@@ -59,6 +69,21 @@ constexpr ColumnSpec kPageColumns[kColumnCount] = {
 
 std::string BoxRowText(const BOX_RECORD& box) {
   return NumberedBoxName(box.number, ShownName(box.name));
+}
+
+// A setting remembered under LastSelected for the next start; one that
+// cannot be written leaves this run as it is.
+void RememberValue(RegValueEntry entry) {
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  back_end.reg_values().Insert(&entry);
+  CSHLIBException ignored;
+  back_end.WriteRegValues(kRememberedSettingsKey, &ignored);
+}
+
+// The view shown, by its language text, in memory and remembered.
+void RememberView(const std::string& text) {
+  TheBrowserState().device.view_text = text;
+  RememberValue(RegValueEntry{kViewValue, 0, text, RegValueEntry::kText});
 }
 
 int TextWidth(HDC dc, const std::string& text) {
@@ -269,6 +294,35 @@ void CSHLIBSharedLibrary::FillRowDetails(int row, const BOX_COLLECTION_ENTRY& en
   }
 }
 
+int CSHLIBSharedLibrary::FillPageDetails(const SHLIB_TREE_ITEM* document) {
+  CWaitCursor wait;
+  if (document == nullptr || !HasLanguage()) return 0;
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return 0;
+  const CSHLIBBackEndData& back_end = TheBackEnd();
+  const std::string by = " " + Text(kByText) + " ";
+  for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const BOX_PAGE_RECORD* page = PageOf(m_wndList.GetItemData(row));
+    if (page == nullptr) continue;
+    const std::string cells[] = {
+        back_end.GetColorModeText(page->colour_mode),
+        std::to_string(page->x_resolution / 10) + by + std::to_string(page->y_resolution / 10) +
+            " " + Text(kDpiText),
+        GetAttributeText(static_cast<int>(page->attribute)),
+        std::to_string(page->width) + by + std::to_string(page->height),
+        back_end.GetPaperSizeText(page->paper_size),
+        std::to_string((static_cast<unsigned long long>(page->size) + 1023) / 1024) + " " +
+            Text(kKilobytesText)};
+    int column = 1;
+    for (const std::string& cell : cells) {
+      m_wndList.SetItemText(row, column, cell);
+      FitColumnToText(cell, column++, dc);
+    }
+  }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+  return 1;
+}
+
 bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) {
   const int format_class = page_choice_.format_class;
   page_choice_ = PageChoice{};
@@ -335,24 +389,90 @@ void CSHLIBSharedLibrary::FitColumnToText(const std::string& text, int column, H
 
 void CSHLIBSharedLibrary::OnViewList() {
   if (m_nViewStyle == kViewList) return;
-  CMenu* menu = GetMenu();
-  if (menu != nullptr) {
-    for (UINT command : {kCmdDetailsView, kCmdThumbnailSize1, kCmdThumbnailSize2,
-                         kCmdThumbnailSize3}) {
-      menu->CheckMenuItem(command, MF_BYCOMMAND | MF_UNCHECKED);
-    }
-    menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_CHECKED);
-  }
+  const bool all_selected = CheckViewItem(kCmdListView);
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
   m_nViewStyle = kViewList;
-  TheBrowserState().device.view_text = Text(kListViewText);
+  RememberView(Text(kListViewText));
+  ShowSmallImages();
+  if (all_selected) CheckMenuCommand(kCmdSelectAll);
+}
+
+void CSHLIBSharedLibrary::OnViewDetails() {
+  if (m_nViewStyle == kViewDetails) return;
+  const bool all_selected = CheckViewItem(kCmdDetailsView);
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  m_nViewStyle = kViewDetails;
+  RememberView(Text(kDetailsViewText));
+  ShowSmallImages();
+  if (all_selected) CheckMenuCommand(kCmdSelectAll);
+}
+
+// The shown level loaded again as thumbnails; the box icons at the device
+// root need no load.
+void CSHLIBSharedLibrary::OnViewThumbnails() {
+  if (m_nViewStyle == kViewThumbnails) return;
+  CWaitCursor wait;
+  if (CMenu* menu = GetMenu()) {
+    for (UINT item : {kCmdListView, kCmdDetailsView, kCmdSelectAll}) {
+      menu->CheckMenuItem(item, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+  }
+  const ItemData selected = SelectedTreeData();
+  SHLIB_TREE_ITEM* record = RecordOf(selected);
+  if (KindOf(selected) == ItemKind::kNone || (record != nullptr && record->record == nullptr)) {
+    return;
+  }
+  m_nViewStyle = kViewThumbnails;
+  RememberView(Text(kThumbnailsViewText));
+  m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  if (KindOf(selected) == ItemKind::kRoot) {
+    ShowSmallImages();
+  } else if (KindOf(selected) == ItemKind::kBox) {
+    LoadBoxContents(true);
+  } else if (CSHLIBBackEndData::IsFolder(record->record)) {
+    LoadFolderContents(record, true);
+  } else {
+    LoadDocumentPages(record, true, false);
+  }
+}
+
+// Checks `command` and unchecks the other view and size items; answers
+// whether Select All was checked.
+bool CSHLIBSharedLibrary::CheckViewItem(UINT command) {
+  CMenu* menu = GetMenu();
+  if (menu == nullptr) return false;
+  const bool all_selected =
+      (menu->GetMenuState(kCmdSelectAll, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  for (UINT item : {kCmdDetailsView, kCmdListView, kCmdThumbnailSize1, kCmdThumbnailSize2,
+                    kCmdThumbnailSize3}) {
+    menu->CheckMenuItem(item, MF_BYCOMMAND | (item == command ? MF_CHECKED : MF_UNCHECKED));
+  }
+  return all_selected;
+}
+
+void CSHLIBSharedLibrary::CheckMenuCommand(UINT command) {
+  if (CMenu* menu = GetMenu()) menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+}
+
+// Every row with its image of the details and list styles and its own text;
+// in the details style the columns are widened to their texts.
+void CSHLIBSharedLibrary::ShowSmallImages() {
+  HDC dc = GetDC(m_wndList.m_hWnd);
   for (int row = 0; row < m_wndList.GetItemCount(); ++row) {
+    const ItemData data = m_wndList.GetItemData(row);
     LVITEM item;
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    item.iImage = SmallImageOf(m_wndList.GetItemData(row));
+    item.iImage = SmallImageOf(data);
     m_wndList.SetItem(&item);
+    if (const SHLIB_TREE_ITEM* record = RecordOf(data); record != nullptr && record->record) {
+      m_wndList.SetItemText(row, 0, ShownName(record->record->name));
+    }
+    for (int column = 1; column < kColumnCount && dc != nullptr; ++column) {
+      FitColumnToText(m_wndList.GetItemText(row, column), column, dc);
+    }
   }
+  if (dc != nullptr) ReleaseDC(m_wndList.m_hWnd, dc);
 }
 
 // A row's image in the details and list styles.
@@ -422,6 +542,20 @@ LRESULT CSHLIBSharedLibrary::OnSize(WPARAM, LPARAM size) {
   return 0;
 }
 
+LRESULT CSHLIBSharedLibrary::OnCreate(WPARAM, LPARAM) {
+  RECT client{};
+  GetClientRect(&client);
+  m_sizeFirstClient = SIZE{client.right - client.left, client.bottom - client.top};
+  return 0;
+}
+
+LRESULT CSHLIBSharedLibrary::OnGetMinMaxInfo(WPARAM, LPARAM info) {
+  if (m_sizeFirstClient.cx <= 0) return 0;  // not created yet
+  auto* limits = reinterpret_cast<MINMAXINFO*>(info);
+  limits->ptMinTrackSize = POINT{m_sizeFirstClient.cx - kNarrowerThanFirst, m_sizeFirstClient.cy};
+  return 0;
+}
+
 // Settings that are on are drawn in red.
 void CSHLIBSharedLibrary::OnCustomdrawSettings(NMHDR* header, LRESULT* result) {
   auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
@@ -453,6 +587,8 @@ void CSHLIBSharedLibrary::OnThumbnailSize(UINT command) {
   }
   m_nThumbnailSize = size;
   state.device.thumbnail_size = size;
+  RememberValue(RegValueEntry{kThumbnailSizeValue, static_cast<DWORD>(size), "",
+                              RegValueEntry::kDword});
   ApplyThumbnailSize();
 }
 
@@ -468,7 +604,7 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (KindOf(selected) == ItemKind::kNone) return;
   const bool was_thumbnails = m_nViewStyle == kViewThumbnails;
   m_nViewStyle = kViewThumbnails;
-  TheBrowserState().device.view_text = Text(kThumbnailsViewText);
+  RememberView(Text(kThumbnailsViewText));
   if (KindOf(selected) == ItemKind::kRoot) {
     m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
     return;
@@ -476,11 +612,13 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (!was_thumbnails) {
     m_wndList.DeleteAllItems();
     m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    SHLIB_TREE_ITEM* record = RecordOf(selected);
     if (KindOf(selected) == ItemKind::kBox) {
       LoadBoxContents(true);
-    } else if (SHLIB_TREE_ITEM* record = RecordOf(selected);
-               record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
+    } else if (record != nullptr && CSHLIBBackEndData::IsFolder(record->record)) {
       LoadFolderContents(record, true);
+    } else if (record != nullptr && record->record != nullptr) {
+      LoadDocumentPages(record, true, false);
     }
     return;
   }
@@ -489,19 +627,32 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
   if (images == nullptr || !images->SetImageCount(static_cast<UINT>(rows))) return;
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
   for (int row = 0; row < rows; ++row) {
-    const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
-    if (record == nullptr) return;
-    const bool folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
-    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
-        m_nThumbnailSize, DummyBitmapPath(row + 1).c_str(), folder ? 1 : 0);
-    if (bitmap == nullptr) return;
-    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
-    DeleteObject(bitmap);
-    if (!pixels || !images->Replace(row, *pixels)) return;
-    LVITEM item;
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = row;
-    m_wndList.SetItem(&item);
+    if (!RedrawRowThumbnail(row, images)) return;
   }
+}
+
+// A row's thumbnail drawn again from its placeholder file: a page's
+// numbered by the page, another row's by the row.
+bool CSHLIBSharedLibrary::RedrawRowThumbnail(int row, CImageList* images) {
+  const ItemData data = m_wndList.GetItemData(row);
+  int number = row + 1;
+  bool folder = false;
+  if (const BOX_PAGE_RECORD* page = PageOf(data)) {
+    number = static_cast<int>(page->number);
+  } else if (const SHLIB_TREE_ITEM* record = RecordOf(data)) {
+    folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
+  } else {
+    return false;
+  }
+  HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
+      m_nThumbnailSize, DummyBitmapPath(number).c_str(), folder ? 1 : 0);
+  if (bitmap == nullptr) return false;
+  const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
+  DeleteObject(bitmap);
+  if (!pixels || !images->Replace(number - 1, *pixels)) return false;
+  LVITEM item;
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = number - 1;
+  return m_wndList.SetItem(&item) != FALSE;
 }

@@ -76,14 +76,18 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
   using Self = CSHLIBSharedLibrary;
   static const MessageMap map =
       MessageMapBuilder<Self>(CDialog::GetMessageMap())
+          .OnMessage(WM_GETMINMAXINFO, &Self::OnGetMinMaxInfo)
           .OnMessage(WM_CLOSE, &Self::OnClose)
           .OnCommand(kCmdClose, &Self::OnFileClose)
           .OnCommand(kCmdHelp, &Self::OnHelp)
           .OnCommand(kCmdAbout, &Self::OnAbout)
+          .OnMessage(WM_CREATE, &Self::OnCreate)
           .OnCommand(kIdCloseButton, &Self::OnCloseButton)
           .OnMessage(WM_DESTROY, &Self::OnDestroy)
           .OnMessage(WM_SIZE, &Self::OnSize)
           .OnCommand(kCmdListView, &Self::OnViewList)
+          .OnCommand(kCmdDetailsView, &Self::OnViewDetails)
+          .OnCommand(kCmdThumbnailsView, &Self::OnViewThumbnails)
           .OnCommandRange(kCmdThumbnailSize1, kCmdThumbnailSize3, &Self::OnThumbnailSize)
           .OnNotify(NM_CUSTOMDRAW, kIdSettingsList, &Self::OnCustomdrawSettings)
           .OnCommandRange(kCmdSortByName, kCmdSortByDate, &Self::OnSortCommand)

@@ -163,6 +163,13 @@ class CSHLIBSharedLibrary : public CDialog {
   // (level 2) and starts the loader: 1, or 0 with an empty list.
   int LoadBoxContents(bool reuse);
   int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse);
+  // Shows a document's pages (level 3) and starts the loader: 1, or 0 with
+  // an empty list. `reuse` keeps the page list fetched before; `refresh`
+  // first fetches the document's record again.
+  int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh);
+  // The detail columns of the page rows once the loader has put them in.
+  int FillPageDetails(const SHLIB_TREE_ITEM* document);
+  bool document_ready() const { return document_ready_; }
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
   void CancelLoad() { loader_cancel_.store(true); }
@@ -258,11 +265,21 @@ class CSHLIBSharedLibrary : public CDialog {
   void DeleteTreeItem(HTREEITEM item);
   void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
+  // The window's first client size, and the least size it allows: 100
+  // pixels narrower, as high.
+  LRESULT OnCreate(WPARAM, LPARAM);
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
   void OnViewList();
+  void OnViewDetails();
+  void OnViewThumbnails();
+  bool CheckViewItem(UINT command);
+  void CheckMenuCommand(UINT command);
+  void ShowSmallImages();
   // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
   void OnThumbnailSize(UINT command);
   void ApplyThumbnailSize();
+  bool RedrawRowThumbnail(int row, CImageList* images);
   // Menus, status texts and keys (status_texts.cc, browser_keys.cc).
   LRESULT OnMenuSelect(WPARAM item, LPARAM menu);
   void OnToolTipText(NMHDR* header, LRESULT* result);
@@ -290,6 +307,13 @@ class CSHLIBSharedLibrary : public CDialog {
   void ThumbnailLoaderThread(LoaderJob job);
   int LoadItem(const LoaderJob& job, int index);
   int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
+  int InsertPageItem(const LoaderJob& job, int index);
+  void FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
+  int InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row);
+  bool FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
+                          CSHLIBException* error);
+  void CheckThumbnailSizeItem();
+  void StartPageProgress(int pages);
   LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
   // Stops the loader and waits for it, answering what it sends meanwhile.
   void StopLoader();
@@ -328,6 +352,8 @@ class CSHLIBSharedLibrary : public CDialog {
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;
   bool m_bTreeRebuilding = false;
+  SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
+  bool document_ready_ = false;  // the shown document is ready on the device
   PageChoice page_choice_;  // the flags and m_nFormatClass of the last build
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;

@@ -1,8 +1,9 @@
-// The collection cache's use by the browser, the levels of a box's top and
-// of a folder, and the thumbnail loader: a thread that fetches each item's
-// thumbnail into a placeholder file and has the browser's thread insert the
-// row. Only the browser's thread touches windows; the loader reaches it by
-// sent messages (1031 and its row insertion) and posted ones (1032).
+// The collection cache's use by the browser, the levels of a box's top, of
+// a folder and of a document's pages, and the thumbnail loader: a thread
+// that fetches each item's thumbnail into a placeholder file and has the
+// browser's thread insert the row. Only the browser's thread touches
+// windows; the loader reaches it by sent messages (1031 and its row
+// insertion) and posted ones (1032).
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,10 @@ using namespace browser_texts;  // NOLINT: the browser's texts
 namespace {
 
 constexpr int kItemLimit = 400;
+constexpr UINT kOpenFailedText = 334;
+// The page progress: ten steps a page, a range of 100 for no pages.
+constexpr int kStepsPerPage = 10;
+constexpr int kEmptyProgressRange = 100;
 constexpr WORD kUnfilled = 0xFFFF;
 // 1031's notices.
 constexpr WPARAM kNoticeItemDone = 0;
@@ -40,11 +45,12 @@ constexpr WPARAM kNoticeThumbnailFailed = 3;
 // at the start, so the loader reads no window.
 struct CSHLIBSharedLibrary::LoaderJob {
   HWND browser = nullptr;
-  int kind = 0;  // 1 a box's top level, 2 a folder
+  int kind = 0;  // 1 a box's top level, 2 a folder, 3 a document's pages
   int box = 0;
   int parent = 0;
   int count = 0;
   BOX_COLLECTION_ENTRY* collection = nullptr;
+  BOX_PAGE_RECORD* pages = nullptr;  // kind 3: the document's page list
   std::string password;
   bool thumbnails = false;  // thumbnails style without the fallback
   int thumbnail_size = 1;
@@ -56,6 +62,7 @@ struct CSHLIBSharedLibrary::LoadedRow {
   std::string text;
   int image = 0;
   SHLIB_TREE_ITEM* record = nullptr;
+  BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
   std::string picture;  // the placeholder file; empty: no thumbnail
   bool no_frame = false;
   std::string error_text;  // a failed thumbnail's message
@@ -147,13 +154,7 @@ int CSHLIBSharedLibrary::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITE
   CImageList* images = CreateListImageList(true);
   if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
   const bool fallback = TheBrowserState().large_list_fallback;
-  if (m_nViewStyle == kViewThumbnails && !fallback) {
-    CMenu* menu = GetMenu();
-    if (menu != nullptr) {
-      menu->CheckMenuItem(kCmdThumbnailSize1 + static_cast<UINT>(m_nThumbnailSize) - 1,
-                          MF_BYCOMMAND | MF_CHECKED);
-    }
-  }
+  CheckThumbnailSizeItem();
   if (!reuse || rows_.size() != static_cast<std::size_t>(count)) {
     rows_.assign(static_cast<std::size_t>(count), SHLIB_TREE_ITEM{});
     for (int i = 0; i < count; ++i) rows_[static_cast<std::size_t>(i)].row = i;
@@ -175,6 +176,110 @@ int CSHLIBSharedLibrary::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITE
   return 1;
 }
 
+// In thumbnails without the item limit's fallback, the size's menu item.
+void CSHLIBSharedLibrary::CheckThumbnailSizeItem() {
+  if (m_nViewStyle != kViewThumbnails || TheBrowserState().large_list_fallback) return;
+  if (CMenu* menu = GetMenu()) {
+    menu->CheckMenuItem(kCmdThumbnailSize1 + static_cast<UINT>(m_nThumbnailSize) - 1,
+                        MF_BYCOMMAND | MF_CHECKED);
+  }
+}
+
+int CSHLIBSharedLibrary::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh) {
+  CWaitCursor wait;
+  bool progress_shown = false;
+  auto fail = [&] {
+    m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
+    list_images_.reset();
+    if (progress_shown) StopPageProgress();
+    m_wndStatusBar.SetText(Text(kReadyText), 0);
+    return 0;
+  };
+  if (SetupListColumns() != 1) return fail();
+  m_wndStatusBar.SetText(Text(kLoadingText), 0);
+  if (document == nullptr || document->record == nullptr) return fail();
+  RestoreBoxPassword(document->box, document->folder);
+  DeleteDummyBitmaps(true);
+  m_wndList.DeleteAllItems();
+  CSHLIBException error;
+  if (!FetchDocumentPages(document, reuse, refresh, &error)) {
+    ReportError(kOpenFailedText, &error);
+    m_wndList.DeleteAllItems();
+    return fail();
+  }
+  const int count = TheBackEnd().page_count();
+  ApplyItemLimit(count);
+  document_ready_ = CSHLIBBackEndData::IsDocumentReady(document->record) != 0;
+  if (!document_ready_ && CSHLIBException::LastClassification() == 0) {
+    SetStatusMessage(kStatusErrorBitmap);
+  }
+  CImageList* images = CreateListImageList(true);
+  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
+  CheckThumbnailSizeItem();
+  BoxSelection& selection = TheBackEnd().selection();
+  selection.box = static_cast<DWORD>(document->box);
+  selection.folder = static_cast<DWORD>(document->folder);
+  selection.document = static_cast<DWORD>(document->document);
+  StartPageProgress(count);
+  progress_shown = true;
+  TheBrowserState().browser_level = kLevelPages;
+  LoaderJob job;
+  job.browser = m_hWnd;
+  job.kind = kLevelPages;
+  job.box = document->box;
+  job.parent = document->folder;
+  job.count = count;
+  job.pages = static_cast<BOX_PAGE_RECORD*>(document->contents);
+  job.thumbnails = m_nViewStyle == kViewThumbnails && !TheBrowserState().large_list_fallback;
+  job.thumbnail_size = m_nThumbnailSize;
+  if (!StartThumbnailLoader(job)) return fail();
+  return 1;
+}
+
+// The document's record fetched again (`refresh`) and its page list,
+// unless the one fetched before is kept (`reuse`). The list's rows, which
+// point into the old page list, are gone already. False with the error's
+// code in `error`.
+bool CSHLIBSharedLibrary::FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse,
+                                             bool refresh, CSHLIBException* error) {
+  BoxSelection& selection = TheBackEnd().selection();
+  selection.box = static_cast<DWORD>(document->box);
+  selection.folder = static_cast<DWORD>(document->folder);
+  selection.document = static_cast<DWORD>(document->document);
+  if (refresh) {
+    BOX_COLLECTION_ENTRY fresh{};
+    TheBackEnd().GetDocumentProperty(error, &fresh);
+    if (error->GetCode() != 0) return false;
+    *document->record = fresh;
+  }
+  if (reuse && document->contents != nullptr) return true;
+  BoxBlock<BOX_PAGE_RECORD> pages;
+  TheBackEnd().GetPagePropertyList(static_cast<DWORD>(document->document),
+                                   static_cast<DWORD>(document->folder),
+                                   static_cast<DWORD>(document->box), error, &pages);
+  if (pages == nullptr && error->GetCode() != 0) return false;
+  HGLOBAL old_pages = document->contents;
+  CSHLIBBackEndData::FreeGlobalBlock(&old_pages);
+  document->contents = pages.release();
+  return true;
+}
+
+// The progress bar over pane 1 of the status bar, ten steps a page.
+void CSHLIBSharedLibrary::StartPageProgress(int pages) {
+  RECT bar{};
+  RECT pane{};
+  m_wndStatusBar.GetWindowRect(&bar);
+  ScreenToClient(&bar);
+  m_wndStatusBar.GetRect(1, &pane);
+  m_wndProgressBar.MoveWindow(bar.left + pane.left, bar.top + pane.top, pane.right - pane.left,
+                              pane.bottom - pane.top);
+  m_wndProgressBar.ShowWindow(SW_SHOW);
+  CProgressCtrl* progress = m_wndProgressBar.ShowPaneProgress(0, kIdProgressControl);
+  if (progress == nullptr) return;
+  progress->SetRange32(0, pages > 0 ? pages * kStepsPerPage : kEmptyProgressRange);
+  progress->SetStep(1);
+}
+
 bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& job) {
   StopLoader();
   loader_cancel_.store(false);
@@ -193,6 +298,11 @@ bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& job) {
 void CSHLIBSharedLibrary::ThumbnailLoaderThread(LoaderJob job) {
   const LPARAM status_kind = job.kind - 1;
   for (int i = 0; i < job.count && !loader_cancel_.load(); ++i) {
+    if (job.kind == kLevelPages) {
+      if (InsertPageItem(job, i) == 0) break;
+      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticePageDone, 0);
+      continue;
+    }
     if (LoadItem(job, i) == 0) break;
     ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
   }
@@ -229,12 +339,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
     row.no_frame = true;
     row.image = index;
   }
-  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
-                    reinterpret_cast<LPARAM>(&row)) == 0) {
-    return 0;
-  }
-  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
-  return 1;
+  return InsertLoadedRow(job, index, &row);
 }
 
 int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
@@ -253,24 +358,52 @@ int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_IT
     source.document = static_cast<DWORD>(record->document);
     job.password.copy(source.password, sizeof source.password - 1);
     row.picture = DummyBitmapPath(index + 1);
-    CSHLIBException error;
-    HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error);
+    FetchThumbnail(job, source, &row);
     std::fill(std::begin(source.password), std::end(source.password), '\0');
-    if (dib != nullptr && error.GetCode() == 0) {
-      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
-      CSHLIBBackEndData::WriteDibFile(&dib, row.picture.c_str(), &error);
-    } else {
-      CSHLIBBackEndData::FreeGlobalBlock(&dib);
-      const std::string error_text = error.GetErrorText();
-      row.error_text = LoadLangText(kThumbnailFailedText, m_hLangModule) + "\n" + error_text + "\n";
-      if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
-        row.error_text += LoadLangText(kCheckDeviceText, m_hLangModule);
-        ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
-      }
-    }
   }
+  return InsertLoadedRow(job, index, &row);
+}
+
+// Page `index` of the shown document, its placeholder numbered by the page.
+int CSHLIBSharedLibrary::InsertPageItem(const LoaderJob& job, int index) {
+  BOX_PAGE_RECORD* page = CSHLIBBackEndData::GetPageRecord(
+      job.pages, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
+  if (page == nullptr) return 0;
+  LoadedRow row;
+  row.text = TheBackEnd().GetPageCaption(static_cast<int>(page->number));
+  row.page = page;
+  row.image = job.thumbnails ? index : 0;
+  if (job.thumbnails) {
+    row.picture = DummyBitmapPath(static_cast<int>(page->number));
+    FetchThumbnail(job, *page, &row);
+  }
+  return InsertLoadedRow(job, index, &row);
+}
+
+// The thumbnail of `source` into the row's placeholder file; a refusal
+// leaves the file out and the message for the row.
+void CSHLIBSharedLibrary::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
+                                         LoadedRow* row) {
+  CSHLIBException error;
+  HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error);
+  if (dib != nullptr && error.GetCode() == 0) {
+    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+    CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
+    return;
+  }
+  CSHLIBBackEndData::FreeGlobalBlock(&dib);
+  const std::string error_text = error.GetErrorText();
+  row->error_text = LoadLangText(kThumbnailFailedText, m_hLangModule) + "\n" + error_text + "\n";
+  if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
+    row->error_text += LoadLangText(kCheckDeviceText, m_hLangModule);
+    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
+  }
+}
+
+// Has the browser's thread insert the row, then reports the item done.
+int CSHLIBSharedLibrary::InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row) {
   if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
-                    reinterpret_cast<LPARAM>(&row)) == 0) {
+                    reinterpret_cast<LPARAM>(row)) == 0) {
     return 0;
   }
   ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
@@ -296,7 +429,9 @@ LRESULT CSHLIBSharedLibrary::OnInsertLoadedRow(WPARAM index, LPARAM data) {
   const int inserted = m_wndList.InsertItem(i, row->text, row->image);
   if (inserted < 0) return 0;
   m_wndList.Arrange(LVA_DEFAULT);
-  m_wndList.SetItemData(inserted, RecordItemData(row->record));
+  const ItemData row_data =
+      row->page != nullptr ? PageItemData(row->page) : RecordItemData(row->record);
+  m_wndList.SetItemData(inserted, row_data);
   return 1;
 }
 
@@ -327,6 +462,7 @@ void CSHLIBSharedLibrary::EndLoad(int kind) {
     FillDocumentDetails();
   } else if (kind == 3 || TheBrowserState().browser_level == kLevelPages) {
     StopPageProgress();
+    if (kind == 3) FillPageDetails(RecordOf(SelectedTreeData()));
   }
   if (kind >= 1 && kind <= 3) SortAgain(kind == 3);
   m_wndStatusBar.SetText(Text(kReadyText), 0);

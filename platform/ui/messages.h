@@ -153,6 +153,19 @@ struct HELPINFO {
   POINT MousePos{};
 };
 
+// The payload of WM_GETMINMAXINFO (lParam, valid for the call). A top-level
+// window with a sizing border, or an overlapped one, gets it before its size
+// changes (MoveWindow, SetWindowPos, a person's dragging of its border); its
+// handler may change the limits, and the new size is held between
+// ptMinTrackSize and ptMaxTrackSize. The framework's defaults hold nothing.
+struct MINMAXINFO {
+  POINT ptReserved{};
+  POINT ptMaxSize{};
+  POINT ptMaxPosition{};
+  POINT ptMinTrackSize{};
+  POINT ptMaxTrackSize{};
+};
+
 // Header of every WM_NOTIFY payload.
 struct NMHDR {
   HWND hwndFrom = nullptr;

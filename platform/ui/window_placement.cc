@@ -38,6 +38,9 @@ RECT ScreenRect(const CWnd& window) {
   return rect;
 }
 
+// No window is made that large.
+constexpr LONG kLargestTrack = 0x7FFF;
+
 }  // namespace
 
 POINT CentredInside(const RECT& centre, SIZE size, const RECT& area) {
@@ -62,6 +65,27 @@ RECT FirstDialogPlace(const RECT& rect, DWORD style, const CWnd* owner) {
     at = POINT{Fit(at.x, size.cx, area.left, area.right), Fit(at.y, size.cy, area.top, area.bottom)};
   }
   return RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
+}
+
+bool KeepsTrackLimits(DWORD style) {
+  if ((style & WS_CHILD) != 0) return false;
+  return (style & WS_THICKFRAME) != 0 || (style & WS_POPUP) == 0;
+}
+
+MINMAXINFO TrackLimits(CWnd& window) {
+  MINMAXINFO limits;
+  limits.ptMaxSize = POINT{kLargestTrack, kLargestTrack};
+  limits.ptMaxTrackSize = POINT{kLargestTrack, kLargestTrack};
+  window.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  return limits;
+}
+
+SIZE WithinTrackLimits(SIZE size, const MINMAXINFO& limits) {
+  const auto hold = [](LONG value, LONG low, LONG high) {
+    return value > high ? high : value < low ? low : value;
+  };
+  return SIZE{hold(size.cx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x),
+              hold(size.cy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y)};
 }
 
 }  // namespace mfd::ui::internal

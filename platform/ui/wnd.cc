@@ -11,6 +11,7 @@
 #include "platform/ui/internal/cross_process.h"
 #include "platform/ui/internal/window_background.h"
 #include "platform/ui/internal/window_core.h"
+#include "platform/ui/internal/window_placement.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/menu.h"
@@ -536,6 +537,13 @@ void CWnd::ClientToScreen(POINT* point) const {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   if (core_ == nullptr) return;
+  if (mfd::ui::internal::KeepsTrackLimits(core_->style)) {
+    const SIZE held = mfd::ui::internal::WithinTrackLimits(
+        SIZE{width, height}, mfd::ui::internal::TrackLimits(*this));
+    width = static_cast<int>(held.cx);
+    height = static_cast<int>(held.cy);
+    if (core_ == nullptr) return;
+  }
   core_->rect = RECT{x, y, x + width, y + height};
   NotifyChanged(WindowChange::kPosition);
   SendMessage(WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));

@@ -9,6 +9,8 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/tests/browser_job.h"
+#include "boxclient/devices/device_list.h"
+#include "boxclient/registry_values.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
@@ -49,6 +51,15 @@ inline testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer,
     return testing::AssertionFailure() << "open failed with " << error.GetCode();
   }
   return testing::AssertionSuccess();
+}
+
+// The value `name` the browser remembered for its next start, as read
+// back (its kind kText with an empty text when there is none).
+inline RegValueEntry Remembered(const char* name) {
+  RegValueEntry entry{name, 0, "", RegValueEntry::kText};
+  CSHLIBException error;
+  CSHLIBBackEndData::ReadRegValues(kRememberedSettingsKey, &entry, &error);
+  return entry;
 }
 
 // Runs a browser of `mode` with `driver` on the test thread; answers its

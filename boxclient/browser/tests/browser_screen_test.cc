@@ -119,7 +119,7 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->row_colours[0], 0xFF0000u);
         EXPECT_NE(settings->row_colours[1], 0xFF0000u);
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+        ClickAt(Shown(controls.at(kIdCloseButton).first));
       },
       std::chrono::seconds(60));
   EXPECT_EQ(result, 0);

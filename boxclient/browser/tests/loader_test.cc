@@ -1,7 +1,8 @@
 // The collection cache and the thumbnail loader against the simulated
 // device: rows and thumbnails in order with their messages, Escape during a
-// load, a refused thumbnail, the list style without thumbnails, the cache's
-// keys and passwords, and the browser closed while a load runs.
+// load, a refused thumbnail, the list style without thumbnails, a
+// document's pages, the cache's keys and passwords, and the browser closed
+// while a load runs.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -410,7 +412,7 @@ TEST(BoxlibBrowserLoader, RefusedThumbnailGivesItsMessageAndAnEmptySquare) {
 }
 
 // In the list style no thumbnail is fetched and no placeholder written;
-// the rows get their small images.
+// the rows get their small images. The thumbnails view then loads them.
 TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, true).string()}});
   ASSERT_TRUE(Connect(peer));
@@ -430,13 +432,31 @@ TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {
         EXPECT_FALSE(PlaceholderExists(i + 1)) << i;
       }
     });
+    EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
+    // The thumbnails view loads the box again with its thumbnails.
+    ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kCmdThumbnailsView));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Sub", "Doc 1", "Doc 2"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, LVS_ICON);
+      for (int i = 0; i < 3; ++i) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, i);
+      }
+      // The documents' thumbnails came from the device.
+      EXPECT_TRUE(PlaceholderExists(2));
+      EXPECT_TRUE(PlaceholderExists(3));
+    });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
-  EXPECT_EQ(peer.Log(kAddress).find("thumbnail"), std::string::npos);
 }
 
-// A new thumbnail size redraws the shown rows from their placeholder
-// files, without asking the device again.
+// A new thumbnail size, remembered for the next start with the thumbnails
+// view, redraws the shown rows from their placeholder files without asking
+// the device again.
 TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
   ASSERT_TRUE(Connect(peer));
@@ -446,6 +466,10 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
     const std::string before = peer.Log(kAddress);
     ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
     EXPECT_TRUE(automation::GetMenuItem(window, kCmdThumbnailSize2).value().checked);
+    const RegValueEntry size = browser_fixture::Remembered("Thumbnail Size");
+    EXPECT_EQ(size.kind, RegValueEntry::kDword);
+    EXPECT_EQ(size.dword, 2u);
+    EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(187));
     TestBrowser::Run(window, [&](TestBrowser& b) {
       EXPECT_EQ(b.thumbnail_size(), 2);
       CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
@@ -463,6 +487,257 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
     EXPECT_EQ(peer.Log(kAddress), before);
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
+}
+
+// Box 1 of the pages tests: document 1 of three pages, document 2 of none,
+// document 3 of one page not yet ready on the device.
+std::filesystem::path WritePagesDevice() {
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "device";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directory_symlink(
+      mfd::test::BoxDevicePeer::FixtureFile("office/pages"), folder / "pages");
+  const std::string page =
+      R"({"image": "pages/letter.pbm", "colour_mode": 0, "attribute": 0, "dpi": 200, "paper": 9})";
+  auto document = [](int number, const std::string& name, const std::string& pages, bool ready) {
+    return R"({"kind": "document", "number": )" + std::to_string(number) + R"(, "name": ")" + name +
+           R"(", "colour_mode": 0, "attribute": 0, "ready": )" + (ready ? "true" : "false") +
+           R"(, "pages": [)" + pages + "]}";
+  };
+  std::ofstream(folder / "device.json")
+      << R"({"name": "Pages device", "clock": 5000, "engine_info": true, "boxes": [)"
+      << R"({"number": 1, "name": "Open", "items": [)"
+      << document(1, "Three", page + "," + page + "," + page, true) << ","
+      << document(2, "None", "", true) << "," << document(3, "Pending", page, false) << "]}]}";
+  return folder;
+}
+
+// On the browser's thread: a box item for box 1 and its document `number`
+// under it in the tree, the document selected; its record (owned by the
+// tree), or null.
+SHLIB_TREE_ITEM* SelectDocument(TestBrowser& browser, int number) {
+  CTreeCtrl& tree = browser.tree();
+  if (tree.GetRootItem() == nullptr && browser.CreateTreeImageList() == nullptr) return nullptr;
+  HTREEITEM box = tree.InsertItem("box", 3, 3, tree.GetRootItem());
+  tree.SetItemData(box, BoxItemData(0));
+  TheBackEnd().selection().box = kOpenBox;
+  // Fetched once: the tree's records point into the cached collection.
+  CSHLIBException error;
+  if (browser.FindCollection(kOpenBox, 0) == nullptr &&
+      !browser.LoadCollection(kOpenBox, 0, &error)) {
+    return nullptr;
+  }
+  const int count = browser.GetCollectionCount(kOpenBox, 0);
+  for (int i = 0; i < count; ++i) {
+    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
+        browser.FindCollection(kOpenBox, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
+    if (static_cast<int>(CSHLIBBackEndData::GetItemId(entry)) != number) continue;
+    auto* record = new SHLIB_TREE_ITEM{kOpenBox, 0, number, 0, entry, nullptr, 0, 0xFFFF};
+    HTREEITEM item = tree.InsertItem(CSHLIBBackEndData::FieldText(entry->name), 6, 6, box);
+    tree.SetItemData(item, RecordItemData(record));
+    tree.SelectItem(item);
+    return record;
+  }
+  return nullptr;
+}
+
+std::size_t CountOf(const std::string& log, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A document's pages: a row a page with its caption, record and thumbnail
+// from a placeholder numbered by the page; a page notice each, then the end
+// notice of kind 3 and one count notice; then the detail columns, the
+// progress bar put away and the selection on the document.
+TEST(BoxlibBrowserLoader, DocumentPagesLoadIntoRowsThenDetails) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  TestBrowser browser(0);
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = SelectDocument(b, 1);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+      EXPECT_NE(b.progress_bar().GetPaneProgress(), nullptr);
+      EXPECT_TRUE(b.progress_bar().IsWindowVisible());
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{Text(145) + "1", Text(145) + "2",
+                                                          Text(145) + "3"}));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      EXPECT_EQ(TheBrowserState().browser_level, 3);
+      EXPECT_EQ(TheBackEnd().selection().document, 1u);
+      EXPECT_TRUE(b.document_ready());
+      EXPECT_EQ(b.progress_bar().GetPaneProgress(), nullptr);
+      EXPECT_EQ(b.status_bar().GetText(0), Text(120));
+      const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
+      ASSERT_EQ(images.size(), 3u);
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const BOX_PAGE_RECORD* page = PageOf(b.content_list().GetItemData(row));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->number, static_cast<DWORD>(row + 1));
+        EXPECT_TRUE(PlaceholderExists(row + 1));
+        EXPECT_EQ(b.content_list().GetItemText(row, 2), "200 " + Text(261) + " 200 " + Text(215));
+        EXPECT_EQ(b.content_list().GetItemText(row, 3), Text(211));
+        EXPECT_EQ(b.content_list().GetItemText(row, 6),
+                  std::to_string((page->size + 1023) / 1024) + " " + Text(272));
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
+  const std::vector<Notice> notices = browser.notices();
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{WM_SHLIB_VIEW_NOTIFY, 1, 0}), 3);
+  EXPECT_TRUE(EndsOnce(notices, 3, 3));
+  EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                          [](const Notice& n) { return n.message == WM_SHLIB_STATUS_NOTIFY; }),
+            1);
+}
+
+// Shown again in the list style with the page list kept: no page list and
+// no thumbnail asked of the device, each row the small page image; a load
+// without reuse asks for the list again. A thumbnail size chosen then shows
+// the kept pages as thumbnails; the next size redraws them from their
+// placeholder files.
+TEST(BoxlibBrowserLoader, DocumentPagesReusedInTheListStyle) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  RunBrowser(0, [&](HWND window) {
+    SHLIB_TREE_ITEM* document = nullptr;
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      document = SelectDocument(b, 1);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdListView));
+    const std::string before = peer.Log(kAddress);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      ASSERT_EQ(b.LoadDocumentPages(document, true, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(peer.Log(kAddress), before);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      ASSERT_EQ(b.content_list().GetItemCount(), 3);
+      for (int row = 0; row < 3; ++row) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, 0) << row;
+      }
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string list_request = "/documents/1/pages\"";
+    EXPECT_EQ(CountOf(peer.Log(kAddress), list_request), CountOf(before, list_request) + 1);
+    EXPECT_EQ(RowTexts(window).size(), 3u);
+
+    // A size chosen in the list style shows the pages as thumbnails again
+    // from the kept list; a next size redraws them from their placeholders.
+    const std::string listed = peer.Log(kAddress);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
+    ASSERT_TRUE(LoadEnds(window));
+    const std::string shown = peer.Log(kAddress);
+    EXPECT_EQ(CountOf(shown, list_request), CountOf(listed, list_request));
+    EXPECT_EQ(CountOf(shown, "/thumbnail"), CountOf(listed, "/thumbnail") + 3);
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize3));
+    EXPECT_EQ(peer.Log(kAddress), shown);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
+      ASSERT_NE(images, nullptr);
+      int cx = 0, cy = 0;
+      images->GetSize(&cx, &cy);
+      EXPECT_EQ(cx, CSHLIBBackEndData::ThumbnailSide(3));
+      ASSERT_EQ(images->images().size(), 3u);
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, row);
+        HBITMAP drawn = CSHLIBBackEndData::CreateThumbnailBitmap(
+            3, CSHLIBSharedLibrary::DummyBitmapPath(row + 1).c_str(), 0);
+        const auto expected = mfd::ui::ReadBitmapPixels(drawn);
+        DeleteObject(drawn);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(images->images()[static_cast<std::size_t>(row)], expected->pixels);
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
+// A document of no pages: a progress range of 100 and only the end
+// notice. A shown document found no longer ready when its record is
+// fetched again: the pages kept, the record replaced. A document the device does
+// not know, or will not list while it is not ready: the message of text
+// 334, an empty list and no load.
+TEST(BoxlibBrowserLoader, DocumentPagesOfEmptyPendingAndMissingDocuments) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  TestBrowser browser(0);
+  int range_at_end = 0;
+  browser.on_view_notice = [&](TestBrowser& b, WPARAM notice) {
+    if (notice != 2 || b.progress_bar().GetPaneProgress() == nullptr) return;
+    int lower = 0;
+    b.progress_bar().GetPaneProgress()->GetRange(lower, range_at_end);
+  };
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = SelectDocument(b, 2);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(range_at_end, 100);
+    EXPECT_TRUE(RowTexts(window).empty());
+
+    SHLIB_TREE_ITEM* shown = nullptr;
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      shown = SelectDocument(b, 1);
+      ASSERT_NE(shown, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(shown, false, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_TRUE(peer.Control(kAddress, "document",
+                             R"({"box": 1, "folder": 0, "document": {"kind": "document", "number": 1,)"
+                             R"( "name": "Three", "ready": false, "pages": []}})"));
+    // The device sends no thumbnail of a document that is not ready.
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdListView));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      ASSERT_EQ(b.LoadDocumentPages(shown, true, true), 1);
+      EXPECT_EQ(shown->record->ready, 0u);
+      EXPECT_FALSE(b.document_ready());
+      // The fetch that found it went well: no error icon.
+      EXPECT_NE(b.status_bitmap_id(), kStatusErrorBitmap);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window).size(), 3u);
+
+    for (const int number : {99, 3}) {
+      SCOPED_TRACE(number);
+      auto answer =
+          std::async(std::launch::async, [] { return automation::AnswerMessageBox(IDOK); });
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        SHLIB_TREE_ITEM* document = SelectDocument(b, number == 99 ? 1 : number);
+        ASSERT_NE(document, nullptr);
+        document->document = number;
+        EXPECT_EQ(b.LoadDocumentPages(document, false, false), 0);
+        EXPECT_FALSE(b.loading());
+        EXPECT_EQ(b.content_list().GetItemCount(), 0);
+        EXPECT_EQ(b.status_bar().GetText(0), Text(120));
+      });
+      auto box = answer.get();
+      ASSERT_OK(box);
+      EXPECT_EQ(box->text.rfind(Text(334) + "\n", 0), 0u) << box->text;
+    }
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
 }
 
 // The item limit: a box's top level of 400 items keeps thumbnails at size
@@ -579,6 +854,30 @@ TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ended);
   EXPECT_EQ(cached_at_end, 1u);
+}
+
+// The same while a document's pages load: the rows and the loader read the
+// document's page list, which goes with its tree item only after the
+// loader has ended.
+TEST(BoxlibBrowserLoader, ClosedDuringAPagesLoad) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "fault",
+                           R"({"operation": "thumbnail", "delay_ms": 100, "count": 3})"));
+  TestBrowser browser(0);
+  bool ended = false;
+  browser.on_view_notice = [&](TestBrowser&, WPARAM notice) { ended = ended || notice == 2; };
+  const INT_PTR result = RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = SelectDocument(b, 1);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+      EXPECT_TRUE(b.loading());
+      b.CloseBrowser();
+    });
+  }, &browser);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace loader_test

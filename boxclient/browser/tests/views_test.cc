@@ -1,6 +1,6 @@
 // The browser's views: the tagged item data, the box list with its
-// columns and images, a device of more than 400 boxes, the layout, the
-// settings list's colours and the list view command.
+// columns and images, a device of more than 400 boxes, the layout and the
+// minimum size, the settings list's colours and the view commands.
 
 #include <gtest/gtest.h>
 
@@ -235,6 +235,42 @@ TEST(BoxlibBrowserViews, LayoutFollowsTheClientSize) {
   });
 }
 
+// The window cannot be made narrower than its first client width less 100
+// pixels, nor lower than its first height; larger sizes stand.
+TEST(BoxlibBrowserViews, MinimumSizeFollowsTheFirstClientSize) {
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& browser) {
+      // The first client area is the template's, 532 x 273 dialog units.
+      RECT first{0, 0, 532, 273};
+      browser.MapDialogRect(&first);
+      const LONG w = first.right, h = first.bottom;
+      const struct {
+        LONG width, height, held_width, held_height;
+      } sizes[] = {
+          {w - 101, h - 1, w - 100, h},
+          {w - 100, h, w - 100, h},
+          {200, h + 40, w - 100, h + 40},
+          {w + 300, 100, w + 300, h},
+          {1200, 700, 1200, 700},
+      };
+      for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        browser.MoveWindow(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+        RECT client{};
+        browser.GetClientRect(&client);
+        EXPECT_EQ(client.right, size.held_width);
+        EXPECT_EQ(client.bottom, size.held_height);
+        // The layout followed the size the window kept.
+        RECT close{};
+        browser.GetDlgItem(kIdCloseButton)->GetWindowRect(&close);
+        browser.ScreenToClient(&close);
+        EXPECT_EQ(close.right, size.held_width - 10);
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+}
+
 // Settings that are on are drawn in red, the others in the list's colour.
 TEST(BoxlibBrowserViews, SettingsThatAreOnAreRed) {
   const COLORREF red = RGB(255, 0, 0);
@@ -262,20 +298,53 @@ TEST(BoxlibBrowserViews, SettingsThatAreOnAreRed) {
   });
 }
 
-// The list view command: the list style, its menu item checked, the view
-// text 188; in the list style it does nothing more.
-TEST(BoxlibBrowserViews, ListViewCommand) {
+// The view commands over the box list: each sets its list style, checks
+// its menu item alone and remembers its view text for the next start; the
+// rows keep their box images; a command of the style shown does nothing.
+TEST(BoxlibBrowserViews, ViewCommands) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{1, "Open", ""},
+                                                           {2, "Locked", "secret"}}).string()}});
+  ASSERT_TRUE(Connect(peer));
+  const struct {
+    UINT command;
+    int style;
+    DWORD list_style;
+    UINT text;
+  } steps[] = {
+      {kCmdListView, kViewList, LVS_LIST, 188},
+      {kCmdListView, kViewList, LVS_LIST, 188},
+      {kCmdDetailsView, kViewDetails, LVS_REPORT, 256},
+      {kCmdDetailsView, kViewDetails, LVS_REPORT, 256},
+      {kCmdThumbnailsView, kViewThumbnails, LVS_ICON, 187},
+      {kCmdDetailsView, kViewDetails, LVS_REPORT, 256},
+  };
   RunBrowser(0, [&](HWND window) {
-    for (int pass = 0; pass < 2; ++pass) {
-      SCOPED_TRACE(pass);
-      ASSERT_OK(automation::ClickMenuItem(window, kCmdListView));
-      EXPECT_TRUE(automation::GetMenuItem(window, kCmdListView).value().checked);
-      EXPECT_FALSE(automation::GetMenuItem(window, kCmdDetailsView).value().checked);
-      TestBrowser::Run(window, [](TestBrowser& browser) {
-        EXPECT_EQ(browser.view_style(), kViewList);
-        EXPECT_EQ(browser.content_list().GetStyle() & LVS_TYPEMASK, LVS_LIST);
+    ShowBoxes(window);
+    for (const auto& step : steps) {
+      SCOPED_TRACE(testing::Message() << "command " << step.command);
+      if (step.command == kCmdThumbnailsView) {
+        ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, step.command));
+      } else {
+        ASSERT_OK(automation::ClickMenuItem(window, step.command));
+      }
+      for (UINT item : {kCmdListView, kCmdDetailsView}) {
+        EXPECT_EQ(automation::GetMenuItem(window, item).value().checked, item == step.command);
+      }
+      TestBrowser::Run(window, [&](TestBrowser& browser) {
+        EXPECT_EQ(browser.view_style(), step.style);
+        EXPECT_EQ(browser.content_list().GetStyle() & LVS_TYPEMASK, step.list_style);
+        ASSERT_EQ(browser.content_list().GetItemCount(), 2);
+        const int images[] = {1, 0};  // open, protected
+        for (int row = 0; row < 2; ++row) {
+          LVITEM item;
+          item.mask = LVIF_IMAGE;
+          item.iItem = row;
+          ASSERT_TRUE(browser.content_list().GetItem(&item));
+          EXPECT_EQ(item.iImage, images[row]) << row;
+        }
       });
-      EXPECT_EQ(TheBrowserState().device.view_text, Text(188));
+      EXPECT_EQ(TheBrowserState().device.view_text, Text(step.text));
+      EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(step.text));
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });

@@ -3,6 +3,7 @@
 // coordinates (a top-level window's rectangle is its place on the screen).
 #pragma once
 
+#include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 
 class CWnd;
@@ -20,5 +21,16 @@ RECT FirstDialogPlace(const RECT& rect, DWORD style, const CWnd* owner);
 // needed to lie inside `area` (its upper-left corner wins when it is too
 // small).
 POINT CentredInside(const RECT& centre, SIZE size, const RECT& area);
+
+// Whether a window of `style` keeps to the limits of WM_GETMINMAXINFO: a
+// top-level one with a sizing border, or an overlapped one.
+bool KeepsTrackLimits(DWORD style);
+
+// The limits `window` answers to WM_GETMINMAXINFO (on its thread), from
+// defaults that hold nothing.
+MINMAXINFO TrackLimits(CWnd& window);
+
+// `size` held within `limits`.
+SIZE WithinTrackLimits(SIZE size, const MINMAXINFO& limits);
 
 }  // namespace mfd::ui::internal

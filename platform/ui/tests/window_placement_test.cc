@@ -1,17 +1,21 @@
 // Where windows are put: CWnd::CenterWindow on an owner, a parent or the
 // screen's work area, and the first place of a dialog (its template's place
 // from the owner's client origin, DS_CENTER, the framework's centring after
-// WM_INITDIALOG), always inside the work area.
+// WM_INITDIALOG), always inside the work area; the limits a window's
+// WM_GETMINMAXINFO sets to its size.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/screen_metrics.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/ui_test_support.h"
@@ -226,6 +230,81 @@ TEST(WindowPlacement, ModalDialogIsCentredOnItsOwner) {
   ASSERT_TRUE(shown.has_value());
   EXPECT_TRUE(Same(*shown, CentredOn(owner_at, *shown))) << Text(*shown);
   EXPECT_TRUE(Same(owner_shown, owner_at));
+}
+
+
+// A window that answers WM_GETMINMAXINFO with limits of its own and notes
+// the sizes WM_SIZE brings.
+class LimitedWindow : public CWnd {
+ public:
+  std::vector<SIZE> sizes;
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<LimitedWindow>(CWnd::GetMessageMap())
+                                      .OnMessage(WM_GETMINMAXINFO, &LimitedWindow::OnGetMinMaxInfo)
+                                      .OnMessage(WM_SIZE, &LimitedWindow::OnSize);
+    return &map;
+  }
+
+ private:
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM lparam) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+    info->ptMinTrackSize = POINT{300, 200};
+    info->ptMaxTrackSize = POINT{900, 700};
+    return 0;
+  }
+  LRESULT OnSize(WPARAM, LPARAM size) {
+    sizes.push_back(SIZE{LOWORD(size), HIWORD(size)});
+    return 0;
+  }
+};
+
+// A top-level window with a sizing border, or an overlapped one, is held
+// within the limits it answers whichever way it is sized; a fixed popup or
+// a child is not asked.
+TEST(WindowPlacement, SizeHeldWithinTheWindowsLimits) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool held;
+  };
+  const Case cases[] = {
+      {"sizing border", WS_POPUP | WS_CAPTION | WS_THICKFRAME, true},
+      {"overlapped", WS_OVERLAPPED | WS_CAPTION, true},
+      {"fixed popup", WS_POPUP | WS_CAPTION, false},
+  };
+  const struct {
+    SIZE asked;
+    SIZE held;
+  } sizes[] = {
+      {{100, 50}, {300, 200}}, {{250, 400}, {300, 400}}, {{500, 100}, {500, 200}},
+      {{600, 500}, {600, 500}}, {{1200, 900}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitedWindow window;
+    ASSERT_TRUE(window.CreateEx(0, "LimitedWindow", "Limited", c.style, At(0, 0, 400, 300), nullptr, 0));
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(size.asked.cx);
+      const SIZE expected = c.held ? size.held : size.asked;
+      window.MoveWindow(10, 20, size.asked.cx, size.asked.cy);
+      EXPECT_TRUE(Same(RectOf(window), At(10, 20, expected.cx, expected.cy))) << Text(RectOf(window));
+      ASSERT_FALSE(window.sizes.empty());
+      EXPECT_EQ(window.sizes.back().cx, expected.cx);
+      EXPECT_EQ(window.sizes.back().cy, expected.cy);
+      window.SetWindowPos(nullptr, 0, 0, size.asked.cx, size.asked.cy, SWP_NOMOVE);
+      EXPECT_TRUE(Same(RectOf(window), At(10, 20, expected.cx, expected.cy))) << Text(RectOf(window));
+    }
+    window.DestroyWindow();
+  }
+  // A child keeps whatever size its parent gives it.
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, "LimitedParent", "Parent", WS_POPUP, At(0, 0, 400, 300), nullptr, 0));
+  LimitedWindow child;
+  ASSERT_TRUE(child.CreateEx(0, "LimitedWindow", "", WS_CHILD | WS_THICKFRAME, At(0, 0, 50, 50), &parent, 1));
+  child.MoveWindow(0, 0, 20, 10);
+  EXPECT_TRUE(Same(RectOf(child), At(0, 0, 20, 10))) << Text(RectOf(child));
 }
 
 }  // namespace window_placement_test

@@ -72,6 +72,7 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CLOSE_WINDOW, &TopWindow::OnClose, this);
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
+    frame_->Bind(wxEVT_SIZE, &TopWindow::OnFrameSize, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
     frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
     // Active again (a box it owned has gone): the toolkit refocused the
@@ -92,6 +93,8 @@ class TopWindow final : public Mirror {
   void ShowText(const std::string& text, bool) override { frame_->SetTitle(ToWx(text)); }
 
   void ShowState(const ShownState& now, const ShownState&, bool) override {
+    // Place, here or next, reads the style being shown.
+    sizable_ = (now.style & WS_THICKFRAME) != 0;
     if (PixelsChanged()) client_->ShowPixels(details().pixels);
     if (details().menu != previous_details().menu || menu_owed_) ShowMenu(now);
     // The model refused the path: its message box disabled the dialog; once
@@ -101,6 +104,10 @@ class TopWindow final : public Mirror {
       chooser_->Open();
     }
     was_disabled_ = disabled;
+    if (sizable_ && (details().least_width != previous_details().least_width ||
+                     details().least_height != previous_details().least_height)) {
+      ShowLeastSize();
+    }
     const bool minimized = (now.style & WS_MINIMIZE) != 0;
     if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
     const bool moved = focus_keys_->MoveAnswered(InputsDone());
@@ -120,13 +127,30 @@ class TopWindow final : public Mirror {
 
   void Place(const RECT& rect) override {
     frame_->SetPosition(wxPoint(rect.left, rect.top));
-    const bool fixed = (shown().style & WS_THICKFRAME) == 0;
-    if (fixed) frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
+    frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
     frame_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
-    if (fixed) {
+    if (sizable_) {
+      ShowLeastSize();
+    } else {
       const wxSize size = frame_->GetSize();
       frame_->SetSizeHints(size, size);
     }
+  }
+
+  // A sizing border stops where the model's WM_GETMINMAXINFO says.
+  void ShowLeastSize() {
+    frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
+    least_ = wxSize(details().least_width, details().least_height);
+    if (least_.x > 0 || least_.y > 0) frame_->SetMinClientSize(least_);
+  }
+
+  // The toolkit keeps the least size as a frame size: once the window
+  // manager's decorations are known, the client size it stands for is
+  // set again.
+  void OnFrameSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!sizable_ || (least_.x <= 0 && least_.y <= 0)) return;
+    if (frame_->GetMinClientSize() != least_) frame_->SetMinClientSize(least_);
   }
 
   // A file or folder dialog of the model shows as the toolkit's own, unless
@@ -163,6 +187,7 @@ class TopWindow final : public Mirror {
     frame_->Hide();
     // The frame outlives this mirror until the toolkit deletes it.
     frame_->Unbind(wxEVT_ACTIVATE, &TopWindow::OnActivate, this);
+    frame_->Unbind(wxEVT_SIZE, &TopWindow::OnFrameSize, this);
     Mirror::DestroyWidget();
   }
 
@@ -458,6 +483,8 @@ class TopWindow final : public Mirror {
   std::vector<UINT> commands_;  // of the menu bar's items
   bool kind_known_ = false;
   bool was_disabled_ = false;
+  bool sizable_ = false;  // the model window has a sizing border
+  wxSize least_;          // its least client size (0: none)
   bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
   bool menu_owed_ = false;   // a new menu bar waits for the open menu to close
   std::unique_ptr<ToolkitChooser> chooser_;

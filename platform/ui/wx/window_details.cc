@@ -18,6 +18,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/internal/window_placement.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/mouse_capture.h"
 #include "platform/ui/text_metrics.h"
@@ -260,6 +261,11 @@ WindowDetails ReadDetails(CWnd& window) {
   } else if ((window.GetStyle() & WS_CHILD) == 0) {
     ReadToolTips(window, &d);
     if (const CMenu* menu = window.GetMenu()) d.menu = ReadMenu(*menu);
+    if ((window.GetStyle() & WS_THICKFRAME) != 0) {
+      const MINMAXINFO limits = internal::TrackLimits(window);
+      d.least_width = static_cast<int>(limits.ptMinTrackSize.x);
+      d.least_height = static_cast<int>(limits.ptMinTrackSize.y);
+    }
     if (auto* file = dynamic_cast<CFileDialog*>(&window)) {
       d.added_controls = file->has_child_template();
       d.file_open = file->is_open_dialog();

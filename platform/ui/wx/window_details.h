@@ -85,6 +85,10 @@ struct WindowDetails {
   // menu bar.
   std::vector<std::pair<HWND, std::string>> tool_tips;
   std::vector<MenuEntry> menu;
+  // Top-level windows with a sizing border: the least size a person may
+  // drag them to, as they answer WM_GETMINMAXINFO (0: none).
+  int least_width = 0;
+  int least_height = 0;
   HWND focus = nullptr;  // the model's focused window inside it, if any
   std::uint64_t focus_moves_taken = 0;  // FocusMovesTaken() when `focus` was read
   // What the window shows as an image (one at most): a self-drawn window's

@@ -3,7 +3,9 @@
 // display's, a dialog or message box is kept above its owner
 // (WM_TRANSIENT_FOR) and stands where the model put it, centred on the
 // owner and inside the screen; a message box shows its icon and its
-// buttons in Windows' order and answers Escape and Return as Windows does.
+// buttons in Windows' order and answers Escape and Return as Windows does;
+// a window with a sizing border takes the model's sizes and keeps to the
+// least size its WM_GETMINMAXINFO answers.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/screen_metrics.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/window_facts.h"
@@ -326,6 +330,67 @@ TEST_F(WxWindowsTest, AClickOnTheOwnerLeavesTheKeyboardWithTheMessageBox) {
       std::chrono::seconds(60));
   EXPECT_EQ(box_answer, IDOK) << "Return reached the box";
   EXPECT_EQ(answer, IDCANCEL);
+}
+
+// A dialog with a sizing border that grows itself as it starts, as the box
+// browser does, and answers WM_GETMINMAXINFO with a least size.
+constexpr char kSizableTitle[] = "Sizable Dialog";
+constexpr int kGrownWidth = 520, kGrownHeight = 360;
+constexpr int kLeastWidth = 420, kLeastHeight = 300;
+
+class SizableDialog : public CDialog {
+ public:
+  explicit SizableDialog(DialogTemplateBuilder& builder) : CDialog(builder.get()) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    MoveWindow(60, 40, kGrownWidth, kGrownHeight);
+    return TRUE;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<SizableDialog>(CDialog::GetMessageMap())
+                                      .OnMessage(WM_GETMINMAXINFO, &SizableDialog::OnGetMinMaxInfo);
+    return &map;
+  }
+
+ private:
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info) {
+    reinterpret_cast<MINMAXINFO*>(info)->ptMinTrackSize = POINT{kLeastWidth, kLeastHeight};
+    return 0;
+  }
+};
+
+// The frame of a window with a sizing border takes every size the model
+// gives it (the first as much as later ones), and a person cannot drag it
+// below the least size the model answers.
+TEST_F(WxWindowsTest, SizableWindowTakesTheModelsSizeAndStopsAtItsLeastSize) {
+  DialogTemplateBuilder b(0, kSizableTitle, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  b.Add(IDCANCEL, "Button", "Close", 140, 80, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  test::RunUi<INT_PTR>(
+      [&] {
+        SizableDialog dialog(b);
+        return dialog.DoModal();
+      },
+      [&] {
+        auto window = automation::WaitForTitle(kSizableTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(window);
+        Shown(*window);
+        unsigned long x_window = 0;
+        ASSERT_TRUE(PlaceOf(kSizableTitle, &x_window));
+        EXPECT_TRUE(Eventually([&] {
+          const auto place = PlaceOnScreen(x_window);
+          return place && place->width == kGrownWidth && place->height == kGrownHeight;
+        })) << "the frame did not take the model's size";
+        EXPECT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), "100", "80"}).exit_code, 0);
+        EXPECT_TRUE(Eventually([&] {
+          const auto place = PlaceOnScreen(x_window);
+          return place && place->width == kLeastWidth && place->height == kLeastHeight;
+        })) << "the frame was not held at the least size";
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kSizableTitle, std::chrono::seconds(20)));
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(60));
 }
 
 }  // namespace wx_windows_test
