@@ -48,7 +48,7 @@ using Kind = WindowKind;
 struct WindowQuery {
   std::optional<std::string> title;
   std::optional<UINT> template_id;
-  std::optional<Kind> kind;  // none: any kind
+  std::optional<Kind> kind = std::nullopt;  // none: any kind
   bool visible_only = true;  // a dialog shows once OnInitDialog has run
 };
 
