@@ -11,6 +11,7 @@
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picture_strip.h"
 #include "platform/ui/template_kit.h"
 
 namespace mfd::bookview {
@@ -214,40 +215,34 @@ constexpr std::uint32_t kMagenta = 0x00FF00FF;
 
 // A strip of `count` images of w x h: each a framed square of its own shade
 // on the masked colour, so that images differ and their mask shows.
-std::vector<std::uint32_t> Strip(int count, int w, int h, std::uint32_t background) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(count * w * h), background);
+ui::PictureStrip Strip(int count, int w, int h, std::uint32_t background) {
+  ui::PictureStrip strip(count, w, h, background);
   for (int image = 0; image < count; ++image) {
-    std::uint32_t shade = 0x00204080u + static_cast<std::uint32_t>(image) * 0x00141008u;
-    for (int y = 2; y < h - 2; ++y) {
-      for (int x = 2; x < w - 2; ++x) {
-        bool edge = y == 2 || y == h - 3 || x == 2 || x == w - 3;
-        pixels[static_cast<std::size_t>(y * count * w + image * w + x)] = edge ? 0 : shade;
-      }
-    }
+    const std::uint32_t shade = 0x00204080u + static_cast<std::uint32_t>(image) * 0x00141008u;
+    strip.Fill(image, 2, 2, w - 2, h - 2, shade);
+    strip.Frame(image, 2, 2, w - 2, h - 2, 0);
   }
-  return pixels;
+  return strip;
 }
 
 // The drag picture of several rows: two framed cards of their own colour.
 std::vector<std::uint32_t> SeveralRows() {
-  std::vector<std::uint32_t> pixels = Strip(1, 32, 16, 0x00FFFFFF);
-  for (int y = 5; y < 11; ++y) {
-    for (int x = 6; x < 26; ++x) pixels[static_cast<std::size_t>(y * 32 + x)] = 0x00E0A020;
-  }
-  return pixels;
+  ui::PictureStrip picture = Strip(1, 32, 16, 0x00FFFFFF);
+  picture.Fill(0, 6, 5, 26, 11, 0x00E0A020);
+  return std::move(picture).Take();
 }
 
 struct Pictures {
   std::vector<std::uint32_t> tool_bar = ToolBarStrip();
-  std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta);
-  std::vector<std::uint32_t> small = Strip(8, 32, 16, kMagenta);
+  std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta).Take();
+  std::vector<std::uint32_t> small = Strip(8, 32, 16, kMagenta).Take();
   // The About pictures: pure red is their transparent colour.
-  std::vector<std::uint32_t> about_picture = Strip(1, 64, 32, 0x00FF0000);
-  std::vector<std::uint32_t> about_banner = Strip(1, 120, 16, 0x00FF0000);
+  std::vector<std::uint32_t> about_picture = Strip(1, 64, 32, 0x00FF0000).Take();
+  std::vector<std::uint32_t> about_banner = Strip(1, 120, 16, 0x00FF0000).Take();
   std::vector<std::uint32_t> several_rows = SeveralRows();
-  std::vector<std::uint32_t> book_icon = Strip(1, 16, 16, 0xFF000000);
-  std::vector<std::uint32_t> device_icon = Strip(1, 16, 16, 0xFF000000);
-  std::vector<std::uint32_t> folder_icon = Strip(1, 16, 16, 0xFF000000);
+  std::vector<std::uint32_t> book_icon = Strip(1, 16, 16, 0xFF000000).Take();
+  std::vector<std::uint32_t> device_icon = Strip(1, 16, 16, 0xFF000000).Take();
+  std::vector<std::uint32_t> folder_icon = Strip(1, 16, 16, 0xFF000000).Take();
 };
 
 const Pictures& ThePictures() {

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/picture_strip.h"
 #include "platform/ui/template_kit.h"
 
 namespace mfd::boxlib {
@@ -152,93 +153,69 @@ constexpr std::uint32_t kMagenta = 0x00FF00FF;
 // with a paper tray and a panel, so the two modes' pictures differ and the
 // red around them shows what a transparent draw leaves out.
 std::vector<std::uint32_t> Device(int w, int h, std::uint32_t body) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), kRed);
-  auto fill = [&](int left, int top, int right, int bottom, std::uint32_t colour) {
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) pixels[static_cast<std::size_t>(y * w + x)] = colour;
-    }
-  };
-  fill(w / 8, h / 4, w - w / 8, h - h / 8, 0x00000000);
-  fill(w / 8 + 2, h / 4 + 2, w - w / 8 - 2, h - h / 8 - 2, body);
-  fill(w / 4, h / 8, w - w / 4, h / 4, 0x00FFFFFF);        // paper
-  fill(w / 8 + 6, h / 4 + 6, w / 2, h / 4 + 12, 0x00204080);  // panel
-  return pixels;
+  ui::PictureStrip picture(1, w, h, kRed);
+  picture.Fill(0, w / 8, h / 4, w - w / 8, h - h / 8, 0x00000000);
+  picture.Fill(0, w / 8 + 2, h / 4 + 2, w - w / 8 - 2, h - h / 8 - 2, body);
+  picture.Fill(0, w / 4, h / 8, w - w / 4, h / 4, 0x00FFFFFF);        // paper
+  picture.Fill(0, w / 8 + 6, h / 4 + 6, w / 2, h / 4 + 12, 0x00204080);  // panel
+  return std::move(picture).Take();
 }
 
 // The banner above the picture: a bar of blue blocks on the red.
 std::vector<std::uint32_t> Banner(int w, int h) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), kRed);
-  for (int y = h / 4; y < h - h / 4; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if ((x / 8) % 2 == 0) pixels[static_cast<std::size_t>(y * w + x)] = 0x00003C8C;
-    }
-  }
-  return pixels;
+  ui::PictureStrip banner(1, w, h, kRed);
+  for (int x = 0; x < w; x += 16) banner.Fill(0, x, h / 4, x + 8, h - h / 4, 0x00003C8C);
+  return std::move(banner).Take();
 }
 
-// Eight frames of a page moving from the device to the computer.
+// Eight frames of a page moving from the device to the computer, one under
+// the other.
 constexpr int kClipWidth = 48;
 constexpr int kClipHeight = 24;
 constexpr int kClipFrames = 8;
 std::vector<std::uint32_t> DownloadClip() {
-  std::vector<std::uint32_t> pixels(
-      static_cast<std::size_t>(kClipWidth * kClipHeight * kClipFrames), 0x00C0C0C0);
+  ui::PictureStrip clip(1, kClipWidth, kClipHeight * kClipFrames, 0x00C0C0C0);
   for (int frame = 0; frame < kClipFrames; ++frame) {
-    for (int y = 6; y < 18; ++y) {
-      for (int x = frame * 5; x < frame * 5 + 8; ++x) {
-        pixels[static_cast<std::size_t>((frame * kClipHeight + y) * kClipWidth + x)] = 0x00FFFFFF;
-      }
-    }
+    const int top = frame * kClipHeight;
+    clip.Fill(0, frame * 5, top + 6, frame * 5 + 8, top + 18, 0x00FFFFFF);
   }
-  return pixels;
+  return std::move(clip).Take();
 }
 
 // The tool bar's images side by side on the transparent magenta: a dark
 // frame and a mark whose height tells the buttons apart.
 std::vector<std::uint32_t> ToolBarImages() {
-  const int width = kButtonSide * kToolBarImages;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * kButtonSide), kMagenta);
+  constexpr std::uint32_t kDark = 0x00404040;
+  ui::PictureStrip images(kToolBarImages, kButtonSide, kButtonSide, kMagenta);
   for (int image = 0; image < kToolBarImages; ++image) {
-    for (int y = 2; y < kButtonSide - 2; ++y) {
-      for (int x = 2; x < kButtonSide - 2; ++x) {
-        const bool edge = y == 2 || y == kButtonSide - 3 || x == 2 || x == kButtonSide - 3;
-        const bool mark = x > 4 && x < 11 && y >= kButtonSide - 4 - image && y < kButtonSide - 4;
-        if (edge || mark) {
-          pixels[static_cast<std::size_t>(y * width + image * kButtonSide + x)] = 0x00404040;
-        }
-      }
-    }
+    images.Frame(image, 2, 2, kButtonSide - 2, kButtonSide - 2, kDark);
+    images.Fill(image, 5, kButtonSide - 4 - image, 11, kButtonSide - 4, kDark);
   }
-  return pixels;
+  return std::move(images).Take();
 }
 
 // A status icon: a disc of `colour` on the transparent magenta.
 std::vector<std::uint32_t> StatusIcon(std::uint32_t colour) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kButtonSide * kButtonSide), kMagenta);
+  ui::PictureStrip icon(1, kButtonSide, kButtonSide, kMagenta);
   for (int y = 0; y < kButtonSide; ++y) {
     for (int x = 0; x < kButtonSide; ++x) {
       const int dx = 2 * x - 15;
       const int dy = 2 * y - 15;
-      if (dx * dx + dy * dy <= 13 * 13) pixels[static_cast<std::size_t>(y * kButtonSide + x)] = colour;
+      if (dx * dx + dy * dy <= 13 * 13) icon.Set(0, x, y, colour);
     }
   }
-  return pixels;
+  return std::move(icon).Take();
 }
 
-// `count` images of side x side side by side, each a framed square of its
+// `count` images of side x side side by side, each a filled square of its
 // own grey on the transparent magenta.
 std::vector<std::uint32_t> Icons(int side, int count) {
-  const int width = side * count;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * side), kMagenta);
+  ui::PictureStrip icons(count, side, side, kMagenta);
   for (int image = 0; image < count; ++image) {
     const auto grey = static_cast<std::uint32_t>(0x30 + 0x20 * image);
-    for (int y = side / 8; y < side - side / 8; ++y) {
-      for (int x = side / 8; x < side - side / 8; ++x) {
-        pixels[static_cast<std::size_t>(y * width + image * side + x)] = grey * 0x010101;
-      }
-    }
+    icons.Fill(image, side / 8, side / 8, side - side / 8, side - side / 8, grey * 0x010101);
   }
-  return pixels;
+  return std::move(icons).Take();
 }
 
 // The two 12 x 12 sort arrows on the transparent magenta: a grey triangle

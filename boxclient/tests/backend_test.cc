@@ -31,6 +31,16 @@ testing::AssertionResult Connect(const mfd::test::BoxDevicePeer& peer, const cha
   return testing::AssertionSuccess();
 }
 
+// A back end connected to the office device of `peer` with document
+// `document` of box 1 selected (0: none).
+testing::AssertionResult OpenOffice(const mfd::test::BoxDevicePeer& peer, DWORD document,
+                                    CSHLIBBackEndData* back_end) {
+  if (!peer.running()) return testing::AssertionFailure() << "the device service did not start";
+  testing::AssertionResult connected = Connect(peer, kOffice, back_end);
+  if (connected) back_end->selection() = BoxSelection{1, "", 0, document};
+  return connected;
+}
+
 // The requests the device served as "METHOD path" lines.
 std::vector<std::string> Requests(mfd::test::BoxDevicePeer& peer, const char* address) {
   std::vector<std::string> lines;
@@ -161,10 +171,8 @@ TEST(BackEndWrappers, CheckedPageDeleteStepByStep) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     mfd::test::BoxDevicePeer peer{{{kOffice, "office"}}};
-    ASSERT_TRUE(peer.running());
     CSHLIBBackEndData back_end;
-    ASSERT_TRUE(Connect(peer, kOffice, &back_end));
-    back_end.selection() = BoxSelection{1, "", 0, 2};
+    ASSERT_TRUE(OpenOffice(peer, 2, &back_end));
     const BOX_COLLECTION_ENTRY entry = ListedDocument(&back_end, 2);
     if (row.lock_held != 0) {
       CSHLIBException locking;
@@ -202,10 +210,8 @@ TEST(BackEndWrappers, CheckedDocumentDeleteUnlocksFirstWhenLocked) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     mfd::test::BoxDevicePeer peer{{{kOffice, "office"}}};
-    ASSERT_TRUE(peer.running());
     CSHLIBBackEndData back_end;
-    ASSERT_TRUE(Connect(peer, kOffice, &back_end));
-    back_end.selection() = BoxSelection{1, "", 0, 0};
+    ASSERT_TRUE(OpenOffice(peer, 0, &back_end));
     const BOX_COLLECTION_ENTRY entry = ListedDocument(&back_end, 1);
     CSHLIBException error;
     if (row.locked) {
@@ -271,10 +277,8 @@ TEST(PageFetchRules, WriterArguments) {
 // A page of 2000 tenths is written at 200 dpi: the TIFF says so.
 TEST(PageFetchRules, ResolutionInTenthsWritesDotsPerInch) {
   mfd::test::BoxDevicePeer peer{{{kOffice, "office"}}};
-  ASSERT_TRUE(peer.running());
   CSHLIBBackEndData back_end;
-  ASSERT_TRUE(Connect(peer, kOffice, &back_end));
-  back_end.selection() = BoxSelection{1, "", 0, 2};
+  ASSERT_TRUE(OpenOffice(peer, 2, &back_end));
   CSHLIBException error;
   BOX_PAGE_RECORD* page = back_end.GetPageProperty(1, &error);
   ASSERT_NE(page, nullptr);
@@ -300,10 +304,8 @@ TEST(PageFetchRules, ResolutionInTenthsWritesDotsPerInch) {
 // Page workers and a listing thread at once each get their own results.
 TEST(BackEndThreads, FetchingAndListingAtOnceKeepTheirOwnResults) {
   mfd::test::BoxDevicePeer peer{{{kOffice, "office"}}};
-  ASSERT_TRUE(peer.running());
   CSHLIBBackEndData back_end;
-  ASSERT_TRUE(Connect(peer, kOffice, &back_end));
-  back_end.selection() = BoxSelection{1, "", 0, 2};
+  ASSERT_TRUE(OpenOffice(peer, 2, &back_end));
   const BoxSelection mixed{1, "", 0, 2};
   const BoxSelection nested{1, "", 12, 0};
   constexpr int kRounds = 15;

@@ -68,4 +68,22 @@ class FaxPrinterTest : public testing::Test {
   HANDLE printer_ = nullptr;
 };
 
+// The fax printer and the user's profile folder (USERPROFILE) in the
+// sandbox, where the driver keeps the user's recipient files.
+class FaxUserTest : public FaxPrinterTest {
+ protected:
+  void SetUp() override {
+    FaxPrinterTest::SetUp();
+    profile_ = mfd::test::SandboxDir() / "profile";
+    fs::create_directories(profile_);
+    setenv("USERPROFILE", profile_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("USERPROFILE");
+    FaxPrinterTest::TearDown();
+  }
+
+  fs::path profile_;
+};
+
 }  // namespace fax_printer

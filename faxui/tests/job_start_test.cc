@@ -17,6 +17,7 @@
 #include "faxui/cover_sheet.h"
 #include "faxui/recipient_files.h"
 #include "faxui/tests/fax_printer.h"
+#include "faxui/tests/recipients.h"
 #include "platform/win32/module.h"
 #include "printassist/code_dialogs.h"
 #include "printassist/tests/printers_fixture.h"
@@ -33,32 +34,15 @@ namespace job_start_test {
 namespace fs = std::filesystem;
 namespace faxui = mfd::faxui;
 using faxui::Recipient;
-using faxui::RecipientKind;
 using faxui::RecipientList;
 using mfd::test::KitJob;
 using mfd::test::KitRun;
 using mfd::test::PjlLines;
 using mfd::test::PjlValue;
+using recipients::Fax;
+using recipients::Mail;
 
 constexpr char kIdKey[] = "@PJL COMMENT QPLT PRINT SUBMISSIONID=";
-
-Recipient Fax(std::u16string number, std::u16string sub = u"", std::u16string sender = u"",
-              DWORD device = 0) {
-  Recipient r;
-  r.number = std::move(number);
-  r.sub_address = std::move(sub);
-  r.sender_id = std::move(sender);
-  r.use_device_settings = device;
-  return r;
-}
-
-Recipient Mail(std::u16string address, DWORD device = 0) {
-  Recipient r;
-  r.kind = RecipientKind::kMail;
-  r.number = std::move(address);
-  r.use_device_settings = device;
-  return r;
-}
 
 // The job's DEVMODE: the templates with the job texts, changed by `edit`.
 std::vector<std::uint8_t> JobDevMode(const std::function<void(faxui::PRIVATEDEVMODE&)>& edit = {}) {
@@ -77,21 +61,17 @@ void SetDeptCode(faxui::PRIVATEDEVMODE& priv, std::u16string_view code) {
   std::copy(code.begin(), code.end(), priv.DeptCode);
 }
 
-class JobStartTest : public fax_printer::FaxPrinterTest {
+class JobStartTest : public fax_printer::FaxUserTest {
  protected:
   void SetUp() override {
-    FaxPrinterTest::SetUp();
-    profile_ = mfd::test::SandboxDir() / "profile";
-    fs::create_directories(profile_);
-    setenv("USERPROFILE", profile_.c_str(), 1);
+    FaxUserTest::SetUp();
     temp_ = mfd::test::SandboxDir() / "temp";
     fs::create_directories(temp_);
     setenv("TMPDIR", temp_.c_str(), 1);
   }
   void TearDown() override {
-    unsetenv("USERPROFILE");
     unsetenv("TMPDIR");
-    FaxPrinterTest::TearDown();
+    FaxUserTest::TearDown();
   }
 
   KitRun Run(const char* printer, const std::vector<std::uint8_t>& devmode = JobDevMode()) {
@@ -111,13 +91,12 @@ class JobStartTest : public fax_printer::FaxPrinterTest {
   }
   bool TempFolderEmpty() const { return fs::is_empty(temp_); }
 
-  fs::path profile_;
   fs::path temp_;
   DWORD job_id_ = 100;
 };
 
 TEST_F(JobStartTest, LocalPortJobHasNoCodeStepAndEndsUncertified) {
-  ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"+49 (30) 123,45", u"", u"", 1)}));
+  ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"+49 (30) 123,45", {.use_device_settings = 1})}));
   // A malformed code does not matter where there is no department step.
   const KitRun run = Run("Fax Lpt", JobDevMode([](auto& priv) { SetDeptCode(priv, u"12a45"); }));
   ASSERT_TRUE(run.ok) << run.error;
@@ -177,7 +156,8 @@ TEST_F(JobStartTest, RecipientMixGivesModeAndCounts) {
     std::vector<std::string> lines;
   } rows[] = {
       {"three fax and two e-mail",
-       {Fax(u"1"), Mail(u"a@x", 1), Fax(u"2", u"55", u"77"), Mail(u"b@x"), Fax(u"3")},
+       {Fax(u"1"), Mail(u"a@x", 1), Fax(u"2", {.sub_address = u"55", .sender_id = u"77"}),
+        Mail(u"b@x"), Fax(u"3")},
        {"@PJL COMMENT QPLT FAX PHONE=M1;;;OFF", "@PJL COMMENT QPLT IFAX ADR=<a@x>;;;ON",
         "@PJL COMMENT QPLT FAX PHONE=M2;55;77;OFF", "@PJL COMMENT QPLT IFAX ADR=<b@x>;;;OFF",
         "@PJL COMMENT QPLT FAX PHONE=M3;;;OFF", "@PJL COMMENT QPLT PRINT PRINTMODE=FAX&IFAX",
@@ -188,7 +168,8 @@ TEST_F(JobStartTest, RecipientMixGivesModeAndCounts) {
         "@PJL COMMENT QPLT PRINT PRINTMODE=IFAX", "@PJL COMMENT QPLT FAX NUM=0",
         "@PJL COMMENT QPLT IFAX NUM=2"}},
       {"control characters and semicolons stay out of the lines",
-       {Fax(u"1\r\n@PJL ENTER LANGUAGE=PCL", u"12\r\n@PJL EOJ", u"9;9\x1b"),
+       {Fax(u"1\r\n@PJL ENTER LANGUAGE=PCL",
+            {.sub_address = u"12\r\n@PJL EOJ", .sender_id = u"9;9\x1b"}),
         Mail(u"a@x>;\n@PJL RESET")},
        {"@PJL COMMENT QPLT FAX PHONE=M1@PJLENTERLANGUAGE=PCL;12@PJL EOJ;99;OFF",
         "@PJL COMMENT QPLT IFAX ADR=<a@x>@PJL RESET>;;;OFF",

@@ -13,32 +13,17 @@
 #include <string>
 
 #include "faxui/tests/fax_printer.h"
+#include "faxui/tests/recipients.h"
 #include "tests/support/planted_link.h"
 
 namespace recipient_files_test {
 
 namespace fs = std::filesystem;
 using mfd::faxui::Recipient;
-using mfd::faxui::RecipientKind;
 using mfd::faxui::RecipientList;
 namespace faxui = mfd::faxui;
-
-Recipient Fax(std::u16string number, std::u16string name = u"", DWORD device = 0) {
-  Recipient r;
-  r.kind = RecipientKind::kFax;
-  r.number = std::move(number);
-  r.display_name = std::move(name);
-  r.use_device_settings = device;
-  return r;
-}
-
-Recipient Mail(std::u16string address, DWORD device = 0) {
-  Recipient r;
-  r.kind = RecipientKind::kMail;
-  r.number = std::move(address);
-  r.use_device_settings = device;
-  return r;
-}
+using recipients::Fax;
+using recipients::Mail;
 
 // Bytes laid out by hand from the record tables: text at a byte offset.
 struct Record {
@@ -62,25 +47,17 @@ std::string Counts(DWORD fax, DWORD mail) {
   return Tag(u'#') + Record(8).Dword(0, fax).Dword(4, mail).bytes;
 }
 
-class RecipientFilesTest : public fax_printer::FaxPrinterTest {
+class RecipientFilesTest : public fax_printer::FaxUserTest {
  protected:
   void SetUp() override {
-    FaxPrinterTest::SetUp();
-    profile_ = mfd::test::SandboxDir() / "profile";
-    fs::create_directories(profile_);
-    setenv("USERPROFILE", profile_.c_str(), 1);
+    FaxUserTest::SetUp();
     folder_ = profile_ / "CORV/KM6130/Fax";
   }
-  void TearDown() override {
-    unsetenv("USERPROFILE");
-    FaxPrinterTest::TearDown();
-  }
-  fs::path profile_;
   fs::path folder_;
 };
 
 TEST_F(RecipientFilesTest, FilesMatchTheRecordLayout) {
-  Recipient first = Fax(u"+49 30 1234", u"Anna", 1);
+  Recipient first = Fax(u"+49 30 1234", {.display_name = u"Anna", .use_device_settings = 1});
   first.prefix = u"Dr.";
   first.first_name = u"Anna";
   first.last_name = u"Berg";

@@ -40,29 +40,16 @@ namespace mfd::ui::automation {
 namespace {
 
 using internal::Clock;
-using internal::WindowKind;
 
 Error NotFound(std::string what) { return MakeError(ErrorKind::kNotFound, std::move(what)); }
 Error Busy(std::string what) { return MakeError(ErrorKind::kBusy, std::move(what)); }
 Error Invalid(std::string what) { return MakeError(ErrorKind::kInvalidArgument, std::move(what)); }
 
-Kind KindOf(WindowKind kind) {
-  switch (kind) {
-    case WindowKind::kDialog: return Kind::kDialog;
-    case WindowKind::kMessageBox: return Kind::kMessageBox;
-    case WindowKind::kFileDialog: return Kind::kFileDialog;
-    case WindowKind::kFolderDialog: return Kind::kFolderDialog;
-    case WindowKind::kPropertySheet: return Kind::kPropertySheet;
-    case WindowKind::kPopupMenu: return Kind::kPopupMenu;
-    default: return Kind::kWindow;
-  }
-}
-
 bool Matches(const internal::TopLevelInfo& info, const WindowQuery& q) {
   if (q.visible_only && !info.visible) return false;
   if (q.title && info.title != *q.title) return false;
   if (q.template_id && info.template_id != *q.template_id) return false;
-  if (q.kind != Kind::kAny && KindOf(info.kind) != q.kind) return false;
+  if (q.kind && info.kind != *q.kind) return false;
   return true;
 }
 
@@ -290,7 +277,7 @@ Result<HWND> WaitKind(Kind kind, Millis timeout) {
 std::vector<TopLevel> ListWindows() {
   std::vector<TopLevel> out;
   for (const auto& info : internal::TopLevelWindows()) {
-    out.push_back(TopLevel{info.hwnd, info.title, info.template_id, KindOf(info.kind), info.visible});
+    out.push_back(TopLevel{info.hwnd, info.title, info.template_id, info.kind, info.visible});
   }
   return out;
 }

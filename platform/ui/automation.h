@@ -33,6 +33,7 @@
 
 #include "platform/base/result.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window_kind.h"
 
 class CWnd;
 
@@ -41,21 +42,13 @@ namespace mfd::ui::automation {
 using Millis = std::chrono::milliseconds;
 inline constexpr Millis kDefaultTimeout{5000};
 
-enum class Kind {
-  kAny,
-  kWindow,
-  kDialog,
-  kMessageBox,
-  kFileDialog,
-  kFolderDialog,
-  kPropertySheet,
-  kPopupMenu,
-};
+// A top-level window's kind as the framework records it.
+using Kind = WindowKind;
 
 struct WindowQuery {
   std::optional<std::string> title;
   std::optional<UINT> template_id;
-  Kind kind = Kind::kAny;
+  std::optional<Kind> kind = std::nullopt;  // none: any kind
   bool visible_only = true;  // a dialog shows once OnInitDialog has run
 };
 
@@ -72,10 +65,10 @@ std::vector<TopLevel> ListWindows();
 Result<HWND> FindWindow(const WindowQuery& query);
 Result<HWND> WaitForWindow(const WindowQuery& query, Millis timeout = kDefaultTimeout);
 inline Result<HWND> WaitForDialog(UINT template_id, Millis timeout = kDefaultTimeout) {
-  return WaitForWindow(WindowQuery{std::nullopt, template_id, Kind::kAny, true}, timeout);
+  return WaitForWindow(WindowQuery{std::nullopt, template_id, std::nullopt, true}, timeout);
 }
 inline Result<HWND> WaitForTitle(std::string title, Millis timeout = kDefaultTimeout) {
-  return WaitForWindow(WindowQuery{std::move(title), std::nullopt, Kind::kAny, true}, timeout);
+  return WaitForWindow(WindowQuery{std::move(title), std::nullopt, std::nullopt, true}, timeout);
 }
 // Waits until the window no longer exists.
 Result<void> WaitForWindowGone(HWND window, Millis timeout = kDefaultTimeout);

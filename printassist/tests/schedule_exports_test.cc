@@ -75,7 +75,7 @@ testing::AssertionResult PressOkOnTheShownMinute(HWND dialog) {
   std::string failure;
   const bool closed = mfd::test::WaitUntil(
       [&] {
-        if (!automation::FindWindow({std::nullopt, kScheduleDialog, automation::Kind::kAny, true}).ok()) return true;
+        if (!automation::FindWindow({std::nullopt, kScheduleDialog, std::nullopt, true}).ok()) return true;
         if (automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox, true}).ok()) {
           Result<automation::MessageBoxInfo> box = automation::AnswerMessageBox(IDOK);
           if (!box.ok()) {

@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/cursor.h"
@@ -19,12 +16,12 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/window_class.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/ui_test_support.h"
 
 namespace {
 
 namespace automation = mfd::ui::automation;
-namespace fs = std::filesystem;
 
 constexpr int kLink = 600;
 constexpr int kPlain = 601;
@@ -45,27 +42,9 @@ class CLinkDlg : public CDialog {
 class StaticLinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = mfd::test::SandboxDir() / "opener";
-    fs::create_directories(dir_);
-    record_ = dir_ / "opened";
-    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '"
-                                     << record_.string() << "'\nexit \"${OPENER_EXIT:-0}\"\n";
-    fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
     builder_.Add(kLink, "Static", "", 7, 8, 200, 8, WS_CHILD | WS_VISIBLE | SS_LEFT)
         .Add(kPlain, "Static", "plain", 7, 30, 200, 8, WS_CHILD | WS_VISIBLE | SS_LEFT)
         .Add(IDCANCEL, "Button", "Cancel", 7, 50, 50, 14, WS_CHILD | WS_VISIBLE);
-  }
-  void TearDown() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    unsetenv("OPENER_EXIT");
-  }
-  std::string Recorded() const {
-    std::ifstream in(record_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   void Run(const std::function<void(HWND)>& drive) {
     mfd::ui::test::RunUi<int>(
@@ -104,9 +83,6 @@ class StaticLinkTest : public testing::Test {
   }
 
   DialogTemplateBuilder builder_{4711, "Link", 220, 70};
-  fs::path dir_;
-  fs::path record_;
-  std::string old_path_;
 };
 
 TEST_F(StaticLinkTest, HandCursorReflectedColourAndAClickThatOpens) {
@@ -127,26 +103,28 @@ TEST_F(StaticLinkTest, HandCursorReflectedColourAndAClickThatOpens) {
     EXPECT_EQ(font.lfUnderline, 1);
 
     // An opener that fails: a beep, the colour stays.
-    setenv("OPENER_EXIT", "4", 1);
     const int beeps = BeepCount();
-    ASSERT_OK(automation::PointerPress(hwnd, kLink, POINT{2, 2}));
-    ASSERT_OK(automation::PointerRelease(hwnd, kLink, POINT{2, 2}));
-    EXPECT_EQ(BeepCount(), beeps + 1);
-    EXPECT_EQ(Colour(hwnd), CStaticLink::kUnvisited);
+    {
+      const mfd::test::RecordingOpener failing(4);
+      ASSERT_OK(automation::PointerPress(hwnd, kLink, POINT{2, 2}));
+      ASSERT_OK(automation::PointerRelease(hwnd, kLink, POINT{2, 2}));
+      EXPECT_EQ(BeepCount(), beeps + 1);
+      EXPECT_EQ(Colour(hwnd), CStaticLink::kUnvisited);
+    }
 
-    unsetenv("OPENER_EXIT");
-    fs::remove(record_);
+    const mfd::test::RecordingOpener opener;
     ASSERT_OK(automation::PointerPress(hwnd, kLink, POINT{2, 2}));
     ASSERT_OK(automation::PointerRelease(hwnd, kLink, POINT{2, 2}));
-    EXPECT_EQ(Recorded(), "1\nhttp://10.0.0.7:8080\n") << "one argument";
+    using Calls = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(opener.Calls(), (Calls{{"http://10.0.0.7:8080"}})) << "one argument";
     EXPECT_EQ(Colour(hwnd), CStaticLink::kVisited);
     EXPECT_EQ(Look(hwnd).text_color, CStaticLink::kVisited);
 
     // An empty link does nothing.
     SetLink(hwnd, "");
-    fs::remove(record_);
     ASSERT_OK(automation::PointerPress(hwnd, kLink, POINT{2, 2}));
-    EXPECT_FALSE(fs::exists(record_));
+    ASSERT_OK(automation::PointerRelease(hwnd, kLink, POINT{2, 2}));
+    EXPECT_EQ(opener.Calls().size(), 1u);
     EXPECT_EQ(BeepCount(), beeps + 1);
   });
 }

@@ -12,10 +12,10 @@
 namespace mfd::ui::internal {
 namespace {
 
-class ComboState final : public ControlState {
+class ComboState final : public StringListState {
  public:
-  StringItems items;
-  int selected = -1;
+  ComboState() : StringListState(CBS_SORT) {}
+
   UINT limit = 0x7FFFFFFE;
   bool dropped = false;
   int dropped_width = 0;  // 0: as wide as the box
@@ -41,6 +41,12 @@ class ComboState final : public ControlState {
     *result = 0;
     return true;
   }
+
+  // A drop-down list shows the selected item's text, so it goes with it.
+  void CurrentDeleted(CWnd& self) override {
+    if ((self.GetStyle() & 0x3) == CBS_DROPDOWNLIST) self.core()->text.clear();
+  }
+  void Reset(CWnd& self) override { self.core()->text.clear(); }
 };
 
 }  // namespace
@@ -52,113 +58,26 @@ std::unique_ptr<mfd::ui::internal::ControlState> CComboBox::NewState(DWORD) {
   return std::make_unique<ComboState>();
 }
 
-int CComboBox::AddString(std::string_view text) {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr) return CB_ERR;
-  int at = s->items.Add(text, (GetStyle() & CBS_SORT) != 0);
-  if (s->selected >= at) ++s->selected;
-  NotifyChanged(mfd::ui::WindowChange::kItems);
-  return at;
-}
-
-int CComboBox::InsertString(int index, std::string_view text) {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr) return CB_ERR;
-  int at = s->items.Insert(index, text);
-  if (at < 0) return CB_ERR;
-  if (s->selected >= at) ++s->selected;
-  NotifyChanged(mfd::ui::WindowChange::kItems);
-  return at;
-}
-
-int CComboBox::DeleteString(UINT index) {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr || !s->items.Delete(static_cast<int>(index))) return CB_ERR;
-  if (s->selected == static_cast<int>(index)) {
-    s->selected = -1;
-    if (IsDropDownList()) core()->text.clear();
-  } else if (s->selected > static_cast<int>(index)) {
-    --s->selected;
-  }
-  NotifyChanged(mfd::ui::WindowChange::kItems);
-  return s->items.count();
-}
-
-void CComboBox::ResetContent() {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr) return;
-  s->items.Clear();
-  s->selected = -1;
-  core()->text.clear();
-  NotifyChanged(mfd::ui::WindowChange::kItems);
-}
-
-int CComboBox::GetCount() const {
-  auto* s = StateAs<ComboState>();
-  return s == nullptr ? CB_ERR : s->items.count();
-}
-
-int CComboBox::GetCurSel() const {
-  auto* s = StateAs<ComboState>();
-  return s == nullptr ? CB_ERR : s->selected;
-}
-
 int CComboBox::SetCurSel(int index) {
   auto* s = StateAs<ComboState>();
   if (s == nullptr) return CB_ERR;
   if (!s->items.valid(index)) {
-    const bool cleared = s->selected != -1 || !core()->text.empty();
-    s->selected = -1;
+    const bool cleared = s->current != -1 || !core()->text.empty();
+    s->current = -1;
     core()->text.clear();
     if (cleared) NotifyChanged(mfd::ui::WindowChange::kSelection);
     return CB_ERR;
   }
-  s->selected = index;
+  s->current = index;
   core()->text = s->items.at(index).text;
   NotifyChanged(mfd::ui::WindowChange::kSelection);
   return index;
-}
-
-int CComboBox::GetLBTextLen(int index) const {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
-  return static_cast<int>(s->items.at(index).text.size());
-}
-
-int CComboBox::GetLBText(int index, std::string& text) const {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
-  text = s->items.at(index).text;
-  return static_cast<int>(text.size());
 }
 
 std::string CComboBox::GetLBText(int index) const {
   std::string text;
   GetLBText(index, text);
   return text;
-}
-
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr || !s->items.valid(index)) return CB_ERR;
-  s->items.at(index).data = data;
-  return 0;
-}
-
-DWORD_PTR CComboBox::GetItemData(int index) const {
-  auto* s = StateAs<ComboState>();
-  if (s == nullptr || !s->items.valid(index)) return static_cast<DWORD_PTR>(CB_ERR);
-  return s->items.at(index).data;
-}
-
-int CComboBox::FindString(int start, std::string_view prefix) const {
-  auto* s = StateAs<ComboState>();
-  return s == nullptr ? CB_ERR : s->items.Find(start, prefix, false);
-}
-
-int CComboBox::FindStringExact(int start, std::string_view text) const {
-  auto* s = StateAs<ComboState>();
-  return s == nullptr ? CB_ERR : s->items.Find(start, text, true);
 }
 
 int CComboBox::SelectString(int start, std::string_view prefix) {

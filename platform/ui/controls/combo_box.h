@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/wnd.h"
+#include "platform/ui/controls/string_list.h"
 
 namespace mfd::ui::internal {
 class ControlState;
@@ -36,24 +36,13 @@ inline constexpr UINT CBN_DROPDOWN = 7;
 inline constexpr UINT CBN_CLOSEUP = 8;
 inline constexpr UINT CBN_SELENDOK = 9;
 
-class CComboBox : public CWnd {
+class CComboBox : public CStringListWnd {
  public:
-  int AddString(std::string_view text);
-  int InsertString(int index, std::string_view text);
-  int DeleteString(UINT index);
-  void ResetContent();
-  int GetCount() const;
-  int GetCurSel() const;
   int SetCurSel(int index);
-  int GetLBTextLen(int index) const;
+  int GetLBTextLen(int index) const { return ItemTextLength(index); }
   // Answers CB_ERR and leaves `text` alone when the index is out of range.
-  int GetLBText(int index, std::string& text) const;
+  int GetLBText(int index, std::string& text) const { return ItemText(index, text); }
   std::string GetLBText(int index) const;
-  int SetItemData(int index, DWORD_PTR data);
-  DWORD_PTR GetItemData(int index) const;
-  // Prefix search (case-insensitive) after `start` (-1: from the top).
-  int FindString(int start, std::string_view prefix) const;
-  int FindStringExact(int start, std::string_view text) const;
   int SelectString(int start, std::string_view prefix);
   void LimitText(int max_chars);
   // Showing the list first sends the combo WM_CTLCOLOR with

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/wnd.h"
+#include "platform/ui/controls/string_list.h"
 
 namespace mfd::ui::internal {
 class ControlState;
@@ -29,23 +29,14 @@ inline constexpr UINT LBN_SELCANCEL = 3;
 inline constexpr UINT LBN_SETFOCUS = 4;
 inline constexpr UINT LBN_KILLFOCUS = 5;
 
-class CListBox : public CWnd {
+// GetCurSel: with single selection the selected index or LB_ERR; with
+// several the caret item.
+class CListBox : public CStringListWnd {
  public:
-  int AddString(std::string_view text);
-  int InsertString(int index, std::string_view text);
-  int DeleteString(UINT index);
-  void ResetContent();
-  int GetCount() const;
-  // Single selection: the selected index or LB_ERR. Several: the caret item.
-  int GetCurSel() const;
   int SetCurSel(int index);
-  int GetText(int index, std::string& text) const;
+  int GetText(int index, std::string& text) const { return ItemText(index, text); }
   std::string GetText(int index) const;
-  int GetTextLen(int index) const;
-  int SetItemData(int index, DWORD_PTR data);
-  DWORD_PTR GetItemData(int index) const;
-  int FindString(int start, std::string_view prefix) const;
-  int FindStringExact(int start, std::string_view text) const;
+  int GetTextLen(int index) const { return ItemTextLength(index); }
   int SelectString(int start, std::string_view prefix);
   // Several selection: select or clear one item (-1: all).
   int SetSel(int index, BOOL select = TRUE);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/internal/window_core.h"
 #include "platform/win32/types.h"
 
 namespace mfd::ui::internal {
@@ -33,6 +34,25 @@ class StringItems {
 
  private:
   std::vector<StringItem> items_;
+};
+
+// The state of a control over a StringItems list (CStringListWnd).
+class StringListState : public ControlState {
+ public:
+  // `sort_style`: the style bit that keeps the control's items sorted.
+  explicit StringListState(DWORD sort_style) : sort_style_(sort_style) {}
+
+  bool Sorted(const CWnd& self) const { return (self.GetStyle() & sort_style_) != 0; }
+  // The current item was deleted; `current` is already -1.
+  virtual void CurrentDeleted(CWnd& self) { (void)self; }
+  // All items were removed; `current` is already -1.
+  virtual void Reset(CWnd& self) { (void)self; }
+
+  StringItems items;
+  int current = -1;
+
+ private:
+  DWORD sort_style_;
 };
 
 }  // namespace mfd::ui::internal

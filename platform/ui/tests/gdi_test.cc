@@ -10,6 +10,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_map.h"
+#include "platform/ui/picture_strip.h"
 #include "platform/ui/text_output.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/wnd.h"
@@ -496,6 +497,28 @@ TEST(GdiTest, PaintingErasesWhatWasInvalidatedWithAnErase) {
     ExpectPixels(*mfd::ui::ReadWindowPixels(pad.m_hWnd), [](int, int) { return 0x00FF00u; });
   }
   DeleteObject(green);
+}
+
+// Drawn pictures: images side by side in one strip, each drawing clipped to
+// its own image so nothing bleeds into a neighbour or past the strip.
+TEST(PictureStrip, DrawsEachImageWithinItsOwnBounds) {
+  mfd::ui::PictureStrip strip(2, 4, 3, 0);
+  strip.Fill(0, -2, 1, 10, 2, 1);  // wider than the image
+  strip.Frame(1, 0, 0, 4, 3, 2);
+  strip.Set(1, 1, 1, 3);
+  strip.Set(1, 4, 1, 9);   // right of image 1: past the strip
+  strip.Set(2, 0, 0, 9);   // no image 2
+  strip.Set(-1, 0, 0, 9);
+  strip.Fill(0, 0, -5, 1, 0, 9);  // above the image
+  // Each row holds image 0's row, then image 1's.
+  const std::vector<std::uint32_t> want = {
+      0, 0, 0, 0,  2, 2, 2, 2,
+      1, 1, 1, 1,  2, 3, 0, 2,
+      0, 0, 0, 0,  2, 2, 2, 2,
+  };
+  EXPECT_EQ(strip.pixels(), want);
+  EXPECT_EQ(std::move(strip).Take(), want);
+  EXPECT_TRUE(mfd::ui::PictureStrip(0, 4, 3, 0).pixels().empty());
 }
 
 }  // namespace gdi_test

@@ -100,53 +100,73 @@ TEST(TransparentBlit, RefusesWhatItCannotDraw) {
   DeleteObject(image);
 }
 
+// What the two replaced idioms began with: the picture selected into a DC
+// of its own and a monochrome mask of it, white where the key colour is.
+class KeyMask {
+ public:
+  KeyMask(HDC target, HBITMAP picture, COLORREF key)
+      : image_dc_(CreateCompatibleDC(target)), mask_dc_(CreateCompatibleDC(target)) {
+    BITMAP info{};
+    GetObject(picture, sizeof info, &info);
+    width_ = info.bmWidth;
+    height_ = info.bmHeight;
+    mask_ = CreateBitmap(width_, height_, 1, 1, nullptr);
+    old_image_ = SelectObject(image_dc_, picture);
+    old_mask_ = SelectObject(mask_dc_, mask_);
+    SetBkColor(image_dc_, key);
+    BitBlt(mask_dc_, 0, 0, width_, height_, image_dc_, 0, 0, SRCCOPY);
+  }
+  ~KeyMask() {
+    SelectObject(image_dc_, old_image_);
+    SelectObject(mask_dc_, old_mask_);
+    DeleteObject(mask_);
+    DeleteDC(image_dc_);
+    DeleteDC(mask_dc_);
+  }
+  KeyMask(const KeyMask&) = delete;
+  KeyMask& operator=(const KeyMask&) = delete;
+
+  // Copies from the picture (`from_mask` false) or the mask to the target's
+  // (2, 3) with `rop`.
+  void Blit(HDC target, bool from_mask, DWORD rop) const {
+    BitBlt(target, 2, 3, width_, height_, from_mask ? mask_dc_ : image_dc_, 0, 0, rop);
+  }
+  HDC image_dc() const { return image_dc_; }
+  HDC mask_dc() const { return mask_dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  HDC image_dc_;
+  HDC mask_dc_;
+  HBITMAP mask_ = nullptr;
+  HGDIOBJ old_image_ = nullptr;
+  HGDIOBJ old_mask_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
 // The two idioms the blit replaced, as their dialogs drew: the About box's
 // mask, AND, OR (which blacked the key out of the caller's bitmap itself)
 // and the converter's invert, AND with the mask, invert back.
 void AboutIdiom(HDC target, HBITMAP bitmap, COLORREF key) {
-  BITMAP info{};
-  GetObject(bitmap, sizeof info, &info);
-  HDC image_dc = CreateCompatibleDC(target);
-  HDC mask_dc = CreateCompatibleDC(target);
-  HBITMAP mask = CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr);
-  HGDIOBJ old_image = SelectObject(image_dc, bitmap);
-  HGDIOBJ old_mask = SelectObject(mask_dc, mask);
-  SetBkColor(image_dc, key);
-  BitBlt(mask_dc, 0, 0, info.bmWidth, info.bmHeight, image_dc, 0, 0, SRCCOPY);
-  SetBkColor(image_dc, RGB(0, 0, 0));
-  SetTextColor(image_dc, RGB(255, 255, 255));
-  BitBlt(image_dc, 0, 0, info.bmWidth, info.bmHeight, mask_dc, 0, 0, SRCAND);
+  const KeyMask m(target, bitmap, key);
+  SetBkColor(m.image_dc(), RGB(0, 0, 0));
+  SetTextColor(m.image_dc(), RGB(255, 255, 255));
+  BitBlt(m.image_dc(), 0, 0, m.width(), m.height(), m.mask_dc(), 0, 0, SRCAND);
   SetBkColor(target, RGB(255, 255, 255));
   SetTextColor(target, RGB(0, 0, 0));
-  BitBlt(target, 2, 3, info.bmWidth, info.bmHeight, mask_dc, 0, 0, SRCAND);
-  BitBlt(target, 2, 3, info.bmWidth, info.bmHeight, image_dc, 0, 0, SRCPAINT);
-  SelectObject(image_dc, old_image);
-  SelectObject(mask_dc, old_mask);
-  DeleteObject(mask);
-  DeleteDC(image_dc);
-  DeleteDC(mask_dc);
+  m.Blit(target, true, SRCAND);
+  m.Blit(target, false, SRCPAINT);
 }
 
 void ConverterIdiom(HDC dc, HBITMAP picture, COLORREF key) {
-  BITMAP size{};
-  GetObject(picture, sizeof size, &size);
-  HDC colour = CreateCompatibleDC(dc);
-  HDC mask_dc = CreateCompatibleDC(dc);
-  HBITMAP mask = CreateBitmap(size.bmWidth, size.bmHeight, 1, 1, nullptr);
-  HGDIOBJ old_colour = SelectObject(colour, picture);
-  HGDIOBJ old_mask = SelectObject(mask_dc, mask);
-  SetBkColor(colour, key);
-  BitBlt(mask_dc, 0, 0, size.bmWidth, size.bmHeight, colour, 0, 0, SRCCOPY);
+  const KeyMask m(dc, picture, key);
   SetTextColor(dc, RGB(0, 0, 0));
   SetBkColor(dc, RGB(255, 255, 255));
-  BitBlt(dc, 2, 3, size.bmWidth, size.bmHeight, colour, 0, 0, SRCINVERT);
-  BitBlt(dc, 2, 3, size.bmWidth, size.bmHeight, mask_dc, 0, 0, SRCAND);
-  BitBlt(dc, 2, 3, size.bmWidth, size.bmHeight, colour, 0, 0, SRCINVERT);
-  SelectObject(colour, old_colour);
-  SelectObject(mask_dc, old_mask);
-  DeleteDC(colour);
-  DeleteDC(mask_dc);
-  DeleteObject(mask);
+  m.Blit(dc, false, SRCINVERT);
+  m.Blit(dc, true, SRCAND);
+  m.Blit(dc, false, SRCINVERT);
 }
 
 TEST(TransparentBlit, DrawsWhatTheReplacedIdiomsDrew) {

@@ -19,9 +19,9 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/controls/status_bar_ctrl.h"
-#include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/sorted_views_dialog.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -30,9 +30,11 @@ using mfd::ui::test::RunUi;
 namespace view_controls_test {
 
 constexpr UINT kViewsDialog = 4100;
-constexpr UINT kSortArrows = 4372;
 constexpr UINT kClip = 18023;
-enum : int { kList = 4005, kSettings = 4046, kAnimation = 18008, kStatus = 59393, kCombo = 4143, kProgress = 4099 };
+using sorted_views_dialog::kList;
+using sorted_views_dialog::kSettings;
+using sorted_views_dialog::kSortArrows;
+enum : int { kAnimation = 18008, kStatus = 59393, kCombo = 4143, kProgress = 4099 };
 
 const std::vector<std::uint32_t> kArrowPixels(2 * 12 * 12, 0x00000000);
 const std::uint32_t kFrames[4 * 2 * 2] = {};
@@ -65,98 +67,31 @@ struct Registration {
 };
 const Registration kRegistration;
 
-// Sorts list 4005 by the clicked column, showing the direction as image 0
-// (ascending) or 1 (descending) on the right of the column's header, and
-// draws the settings that are on in red.
-class ViewsDialog : public CDialog {
+// Records the header's and the list's clicks and the animation's notices.
+class ViewsDialog : public sorted_views_dialog::SortedViewsDialog {
  public:
-  ViewsDialog() : CDialog(kViewsDialog) {}
+  ViewsDialog() : SortedViewsDialog(kViewsDialog, kAnimation, {"b", "a", "c"}) {}
 
   std::vector<int> header_clicks;
   std::vector<int> column_clicks;
   std::vector<int> animation_notices;
-  bool shrink_on = false;
-  bool download_on = true;
-  CListCtrl list;
-  CListCtrl settings;
-  CAnimateCtrl animation;
-  CImageList arrows;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    DDX_Control(dx, kList, list);
-    DDX_Control(dx, kSettings, settings);
-    DDX_Control(dx, kAnimation, animation);
-  }
-
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    for (const char* name : {"Name", "Type", "Size"}) list.InsertColumn(list.GetColumnCount(), name);
-    for (const char* row : {"b", "a", "c"}) list.InsertItem(list.GetItemCount(), row);
-    settings.InsertColumn(0, "");
-    settings.InsertItem(0, "Shrink To Half");
-    settings.InsertItem(1, "Automatic download");
-    arrows.Create(kSortArrows, 12, 1, RGB(255, 0, 255));
-    list.GetHeaderCtrl()->SetImageList(&arrows);
-    return TRUE;
-  }
-
-  void OnHeaderItemClick(NMHDR* header, LRESULT* result) {
-    const int column = reinterpret_cast<NMHEADER*>(header)->iItem;
-    header_clicks.push_back(column);
-    ascending_ = column == arrow_column_ ? !ascending_ : true;
-    CHeaderCtrl* h = list.GetHeaderCtrl();
-    HDITEM item;
-    if (arrow_column_ >= 0 && arrow_column_ != column) {
-      item.mask = HDI_FORMAT;
-      h->GetItem(arrow_column_, &item);
-      item.fmt &= ~(HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
-      h->SetItem(arrow_column_, &item);
-    }
-    item.mask = HDI_FORMAT;
-    h->GetItem(column, &item);
-    item.mask = HDI_FORMAT | HDI_IMAGE;
-    item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-    item.iImage = ascending_ ? 0 : 1;
-    h->SetItem(column, &item);
-    arrow_column_ = column;
-    *result = 0;
-  }
+  void HeaderClicked(int column) override { header_clicks.push_back(column); }
 
   void OnColumnClick(NMHDR* header, LRESULT*) {
     column_clicks.push_back(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
   }
-
-  void OnCustomDrawSettings(NMHDR* header, LRESULT* result) {
-    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
-    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
-      *result = CDRF_NOTIFYITEMDRAW;
-      return;
-    }
-    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-      const bool on = draw->nmcd.dwItemSpec == 0 ? shrink_on : download_on;
-      if (on) draw->clrText = RGB(255, 0, 0);
-    }
-    *result = CDRF_DODEFAULT;
-  }
-
   void OnAnimationStart() { animation_notices.push_back(ACN_START); }
   void OnAnimationStop() { animation_notices.push_back(ACN_STOP); }
 
   const MessageMap* GetMessageMap() const override {
-    static const MessageMap map = MessageMapBuilder<ViewsDialog>(CDialog::GetMessageMap())
-                                      .OnNotifyAny(HDN_ITEMCLICKA, &ViewsDialog::OnHeaderItemClick)
-                                      .OnNotifyAny(HDN_ITEMCLICKW, &ViewsDialog::OnHeaderItemClick)
+    static const MessageMap map = MessageMapBuilder<ViewsDialog>(SortedViewsDialog::GetMessageMap())
                                       .OnNotify(LVN_COLUMNCLICK, kList, &ViewsDialog::OnColumnClick)
-                                      .OnNotify(NM_CUSTOMDRAW, kSettings, &ViewsDialog::OnCustomDrawSettings)
                                       .OnControl(ACN_START, kAnimation, &ViewsDialog::OnAnimationStart)
                                       .OnControl(ACN_STOP, kAnimation, &ViewsDialog::OnAnimationStop);
     return &map;
   }
-
- private:
-  int arrow_column_ = -1;
-  bool ascending_ = true;
 };
 
 // Runs the dialog while `drive` works on it, then closes it.

@@ -18,14 +18,11 @@
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/combo_box.h"
-#include "platform/ui/controls/header_ctrl.h"
-#include "platform/ui/controls/image_list.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/data_exchange.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/sorted_views_dialog.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/ui_test_support.h"
 
@@ -39,10 +36,12 @@ using mfd::test::RunTool;
 constexpr UINT kBrowser = 4400;
 constexpr char kBrowserTitle[] = "Box Browser";
 constexpr UINT kKeys = 4351;
-constexpr UINT kArrows = 4372;
 constexpr UINT kClip = 4357;
 constexpr UINT kOptions = 4348;
-enum : int { kList = 4005, kSettings = 4046, kAnimation = 4225, kCompression = 4143 };
+using sorted_views_dialog::kList;
+using sorted_views_dialog::kSettings;
+using sorted_views_dialog::kSortArrows;
+enum : int { kAnimation = 4225, kCompression = 4143 };
 constexpr WORD kSelectAll = 32836, kDelete = 32791, kRefresh = 32835;
 
 const ACCEL kKeyTable[] = {
@@ -80,7 +79,7 @@ const DialogResource kChildTemplates[] = {{.id = kOptions, .cx = 240, .cy = 20, 
                                            .control_count = std::size(kOptionControls)}};
 
 void RegisterResources() {
-  static const BitmapResource bitmaps[] = {{kArrows, 24, 12, kArrowPixels.data()}};
+  static const BitmapResource bitmaps[] = {{kSortArrows, 24, 12, kArrowPixels.data()}};
   static const bool registered = [] {
     RegisterResourceTables(kDialogs, {}, bitmaps);
     RegisterResourceTables(kChildTemplates);
@@ -90,33 +89,22 @@ void RegisterResources() {
   (void)registered;
 }
 
-class BrowserDialog : public CDialog {
+// Counts the header's clicks, runs the accelerator table and records the
+// commands it sends; the animation plays from the start.
+class BrowserDialog : public sorted_views_dialog::SortedViewsDialog {
  public:
-  BrowserDialog() : CDialog(kBrowser) {}
+  BrowserDialog() : SortedViewsDialog(kBrowser, kAnimation, {"scan 1", "scan 2"}) {}
 
   std::atomic<int> last_command{0};
   std::atomic<int> commands{0};
   std::atomic<int> header_clicks{0};
-  CListCtrl list;
-  CListCtrl settings;
-  CAnimateCtrl animation;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    DDX_Control(dx, kList, list);
-    DDX_Control(dx, kSettings, settings);
-    DDX_Control(dx, kAnimation, animation);
-  }
+  void HeaderClicked(int) override { ++header_clicks; }
+
   BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
+    SortedViewsDialog::OnInitDialog();
     keys_ = LoadAccelerators(nullptr, kKeys);
-    for (const char* name : {"Name", "Type", "Size"}) list.InsertColumn(list.GetColumnCount(), name, LVCFMT_LEFT, 90);
-    for (const char* row : {"scan 1", "scan 2"}) list.InsertItem(list.GetItemCount(), row);
-    arrows_.Create(kArrows, 12, 1, RGB(255, 0, 255));
-    list.GetHeaderCtrl()->SetImageList(&arrows_);
-    settings.InsertColumn(0, "", LVCFMT_LEFT, 150);
-    settings.InsertItem(0, "Shrink To Half");
-    settings.InsertItem(1, "Automatic download");
     animation.Open(kClip);
     animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
     list.SetFocus();
@@ -134,37 +122,9 @@ class BrowserDialog : public CDialog {
     }
     return CDialog::OnCommand(wparam, lparam);
   }
-  void OnHeaderClick(NMHDR* header, LRESULT*) {
-    const int column = reinterpret_cast<NMHEADER*>(header)->iItem;
-    ++header_clicks;
-    ascending_ = column == arrow_column_ ? !ascending_ : true;
-    arrow_column_ = column;
-    HDITEM item;
-    item.mask = HDI_FORMAT | HDI_IMAGE;
-    item.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-    item.iImage = ascending_ ? 0 : 1;
-    list.GetHeaderCtrl()->SetItem(column, &item);
-  }
-  void OnDrawSettings(NMHDR* header, LRESULT* result) {
-    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
-    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
-      *result = CDRF_NOTIFYITEMDRAW;
-    } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == 1) {
-      draw->clrText = RGB(255, 0, 0);
-    }
-  }
-  const MessageMap* GetMessageMap() const override {
-    static const MessageMap map = MessageMapBuilder<BrowserDialog>(CDialog::GetMessageMap())
-                                      .OnNotifyAny(HDN_ITEMCLICKA, &BrowserDialog::OnHeaderClick)
-                                      .OnNotify(NM_CUSTOMDRAW, kSettings, &BrowserDialog::OnDrawSettings);
-    return &map;
-  }
 
  private:
   HACCEL keys_ = nullptr;
-  CImageList arrows_;
-  int arrow_column_ = -1;
-  bool ascending_ = true;
 };
 
 class WxFrameworkTest : public testing::Test {
@@ -323,7 +283,7 @@ TEST_F(WxFrameworkTest, AClickOnAColumnHeaderReachesTheDialogAndItsSortImageShow
     for (int click = 1; click <= 2; ++click) {
       // Apart by more than a double-click's time, so each is a click.
       if (click > 1) std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      ClickAt(v, 2 * 90 + 30, v.first_row_y / 2);  // the third column's header
+      ClickAt(v, 2 * sorted_views_dialog::kColumnWidth + 30, v.first_row_y / 2);  // the third column's header
       ASSERT_TRUE(Eventually([&] { return dlg.header_clicks == click; })) << dlg.header_clicks;
       const int image = click == 1 ? 0 : 1;  // ascending, then descending
       auto shown = WaitForWidget(list, [&](const WidgetView& w) {
