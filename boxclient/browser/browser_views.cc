@@ -632,14 +632,16 @@ void CSHLIBSharedLibrary::ApplyThumbnailSize() {
 }
 
 // A row's thumbnail drawn again from its placeholder file: a page's
-// numbered by the page, another row's by the row.
+// numbered by the page, another row's by its place in the collection (the
+// loader's numbering, which a sorted list no longer follows).
 bool CSHLIBSharedLibrary::RedrawRowThumbnail(int row, CImageList* images) {
   const ItemData data = m_wndList.GetItemData(row);
-  int number = row + 1;
+  int number = 0;
   bool folder = false;
   if (const BOX_PAGE_RECORD* page = PageOf(data)) {
     number = static_cast<int>(page->number);
   } else if (const SHLIB_TREE_ITEM* record = RecordOf(data)) {
+    number = record->row + 1;
     folder = CSHLIBBackEndData::IsFolder(record->record) != 0;
   } else {
     return false;

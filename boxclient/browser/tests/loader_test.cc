@@ -489,6 +489,40 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
   });
 }
 
+// Sorted into another order than the collection's, each row keeps its own
+// thumbnail when a new size redraws them from the placeholders.
+TEST(BoxlibBrowserLoader, NewSizeKeepsEachSortedRowsThumbnail) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(3, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  TheBrowserState().sort_column = -1;
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      TheBrowserState().browser_level = kLevelBoxTop;
+      TheBrowserState().sort_column = 21;  // the name header, downwards
+      TheBrowserState().sort_ascending = false;
+      b.SortAgain(false);
+    });
+    ASSERT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 3", "Doc 2", "Doc 1"}));
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      for (int row = 0; row < 3; ++row) {
+        const SHLIB_TREE_ITEM* record = RecordOf(b.content_list().GetItemData(row));
+        ASSERT_NE(record, nullptr);
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ASSERT_TRUE(b.content_list().GetItem(&item));
+        EXPECT_EQ(item.iImage, record->row) << row;
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+}
+
 // Box 1 of the pages tests: document 1 of three pages, document 2 of none,
 // document 3 of one page not yet ready on the device.
 std::filesystem::path WritePagesDevice() {
