@@ -1,14 +1,15 @@
 // The list's context menus and double-click against the simulated device:
 // the menu of each kind of row with its texts and greyed items, the page
 // menu on empty space with Select All alone, a chosen item reaching the
-// browser; the set-up's columns; a document of more than 400 pages giving
-// up thumbnails of size 3.
+// browser; a refused pages load; the set-up's columns; a document of more
+// than 400 pages giving up thumbnails of size 3.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -310,6 +311,32 @@ TEST_F(BoxlibBrowserContextMenus, DoubleClickOpensOnePagesProperties) {
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser);
+}
+
+// A pages load the device refuses (a document it does not know) reports
+// it and greys the commands on pages.
+TEST_F(BoxlibBrowserContextMenus, RefusedPagesLoadGreysThePageCommands) {
+  PagesView view;
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      ShowPages(b, &view, 3);
+      b.UpdateMenus(true, 0xF, true);
+    });
+    auto answer = std::async(std::launch::async, [] { return automation::AnswerMessageBox(IDOK); });
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = RecordOf(b.SelectedTreeData());
+      ASSERT_NE(document, nullptr);
+      document->document = 99;
+      EXPECT_EQ(b.LoadDocumentPages(document, false, false), 0);
+      const Commands offered = Offered(b);
+      EXPECT_FALSE(offered.transfer || offered.remove || offered.properties || offered.select_all);
+      EXPECT_EQ(b.content_list().GetItemCount(), 0);
+    });
+    auto told = answer.get();
+    ASSERT_OK(told);
+    EXPECT_EQ(told->text.rfind(Text(334) + "\n", 0), 0u) << told->text;
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
 }
 
 // Before any level is shown the list has the box list's seven columns,
