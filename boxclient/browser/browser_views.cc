@@ -31,6 +31,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kSmallSide = 16;
 constexpr int kColumnCount = 7;
 constexpr int kNameColumnWidth = 120;
+constexpr int kSizeColumn = 4;
 // How much narrower than its first client area the window may be made.
 constexpr int kNarrowerThanFirst = 100;
 constexpr char kNoValue[] = "------";
@@ -130,11 +131,21 @@ HTREEITEM CSHLIBSharedLibrary::CreateTreeImageList() {
   return root;
 }
 
-// The set-up's seven columns, which SetupListColumns changes afterwards.
-void CSHLIBSharedLibrary::InsertListColumns() {
+// SetupListColumns changes them for each level afterwards.
+int CSHLIBSharedLibrary::CreateListColumns() {
+  HDC dc = GetDC(m_wndList.m_hWnd);
+  if (dc == nullptr) return 0;
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
   for (int column = 0; column < kColumnCount; ++column) {
-    m_wndList.InsertColumn(column, "", LVCFMT_LEFT, kNameColumnWidth);
+    const std::string header = Text(kBoxColumns[column].header);
+    int width = column == 0 ? kNameColumnWidth : TextWidth(dc, header);
+    // The size column's numbers need room beyond its header.
+    if (column == kSizeColumn) width += static_cast<int>(metrics.tmAveCharWidth);
+    m_wndList.InsertColumn(column, header, kBoxColumns[column].format, width);
   }
+  ReleaseDC(m_wndList.m_hWnd, dc);
+  return 1;
 }
 
 int CSHLIBSharedLibrary::SetupListColumns() {

@@ -106,7 +106,10 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(LVN_INSERTITEM, kIdContentList, &Self::OnInsertitemList)
           .OnNotify(LVN_ITEMCHANGED, kIdContentList, &Self::OnItemchangedList)
           .OnCommand(kCmdSelectAll, &Self::OnSelectAll)
-          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll);
+          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll)
+          .OnNotify(NM_DBLCLK, kIdContentList, &Self::OnDblclkList)
+          .OnNotify(NM_RCLICK, kIdContentList, &Self::OnRclickList)
+          .OnCommand(kCmdPageProperties, &Self::ShowPageProperties);
   return &map;
 }
 
@@ -137,7 +140,7 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   }
   SetMenu(menu_.get());
   SetFixedTexts();
-  InsertListColumns();
+  CreateListColumns();
   CreateSortImages();
   ShowAutoDownloadSettings();
   m_pCleanup = GetCleanup();

@@ -97,6 +97,9 @@ class CSHLIBSharedLibrary : public CDialog {
   // The tree's image list and the device root (item data: the root),
   // selected; NULL when a step failed.
   HTREEITEM CreateTreeImageList();
+  // The set-up's seven columns of list 4005, as wide as their headers
+  // (the name 120 pixels): 0 without a device context, else 1.
+  int CreateListColumns();
   // Sets the columns of list 4005 for the level of the tree's selected
   // item: 0 without a selected item, a device context, or a record's
   // collection entry; 1 otherwise.
@@ -256,7 +259,6 @@ class CSHLIBSharedLibrary : public CDialog {
   void FreeImageLists();
   CImageList* CreateListImageList(bool with_small);
   int ListImageSide() const;
-  void InsertListColumns();
   void InsertBoxRow(int index, HDC dc);
   void FillLevelDetails(bool box_top);
   void EndLoad(int kind);
@@ -298,6 +300,10 @@ class CSHLIBSharedLibrary : public CDialog {
   bool PageSheetAllowed(int row);
   void OpenTreeChild(int row, bool match_folder);
   void OpenBoxRow(int row);
+  // Double-click and context menus of list 4005 (context_menus.cc).
+  void OnDblclkList(NMHDR* header, LRESULT* result);
+  void OnRclickList(NMHDR* header, LRESULT* result);
+  void ShowRowMenu(int row, POINT at);
   // The loader (thumbnail_loader.cc).
   struct LoaderJob;
   struct LoadedRow;

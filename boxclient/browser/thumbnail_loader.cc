@@ -13,6 +13,7 @@
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/menu_state.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/password_dialog.h"
 #include "boxclient/resources/browser_ids.h"
@@ -28,6 +29,9 @@ using namespace browser_texts;  // NOLINT: the browser's texts
 namespace {
 
 constexpr int kItemLimit = 400;
+// What a failed pages load takes away: the commands on pages.
+constexpr unsigned kPageCommands =
+    menu_bits::kTransfer | menu_bits::kDelete | menu_bits::kProperties | menu_bits::kSelectAll;
 constexpr UINT kOpenFailedText = 334;
 // The page progress: ten steps a page, a range of 100 for no pages.
 constexpr int kStepsPerPage = 10;
@@ -191,6 +195,7 @@ int CSHLIBSharedLibrary::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse
   auto fail = [&] {
     m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
     list_images_.reset();
+    UpdateMenus(false, kPageCommands, true);
     if (progress_shown) StopPageProgress();
     m_wndStatusBar.SetText(Text(kReadyText), 0);
     return 0;
@@ -209,6 +214,7 @@ int CSHLIBSharedLibrary::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse
   }
   const int count = TheBackEnd().page_count();
   ApplyItemLimit(count);
+  UpdateMenus(count <= kItemLimit, menu_bits::kThumbnailSize3, true);
   document_ready_ = CSHLIBBackEndData::IsDocumentReady(document->record) != 0;
   if (!document_ready_ && CSHLIBException::LastClassification() == 0) {
     SetStatusMessage(kStatusErrorBitmap);

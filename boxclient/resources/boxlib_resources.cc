@@ -120,8 +120,34 @@ const MenuItemResource kBrowserMenuItems[] = {
     {1, kCmdAbout, "About", 0},
 };
 
+// The context menus of list 4005, each one pop-up.
+const MenuItemResource kPageMenuItems[] = {
+    {0, 0, "Pages", MF_POPUP},
+    {1, kCmdSelectAllPages, "Select All", 0},
+    {1, kCmdDeletePages, "Delete", 0},
+    {1, kCmdPageProperties, "Properties", 0},
+};
+const MenuItemResource kDocumentMenuItems[] = {
+    {0, 0, "Documents", MF_POPUP},
+    {1, kCmdTransferDocuments, "Transfer", 0},
+    {1, kCmdDeleteDocuments, "Delete", 0},
+    {1, kCmdDocumentProperties, "Properties", 0},
+};
+const MenuItemResource kBoxMenuItems[] = {
+    {0, 0, "Box", MF_POPUP},
+    {1, kCmdBoxProperties, "Properties", 0},
+};
+const MenuItemResource kFolderMenuItems[] = {
+    {0, 0, "Folder", MF_POPUP},
+    {1, kCmdFolderProperties, "Properties", 0},
+};
+
 const MenuResource kMenus[] = {
     {kBrowserMenu, kBrowserMenuItems, std::size(kBrowserMenuItems)},
+    {kPageContextMenu, kPageMenuItems, std::size(kPageMenuItems)},
+    {kDocumentContextMenu, kDocumentMenuItems, std::size(kDocumentMenuItems)},
+    {kBoxContextMenu, kBoxMenuItems, std::size(kBoxMenuItems)},
+    {kFolderContextMenu, kFolderMenuItems, std::size(kFolderMenuItems)},
 };
 
 const ACCEL kBrowserKeys[] = {

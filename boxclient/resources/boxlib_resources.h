@@ -1,4 +1,5 @@
-// boxlib's own resources: the browser's template 4000 with its menu 4085,
+// boxlib's own resources: the browser's template 4000 with its menu 4085
+// and context menus 4052, 4128, 4284 and 4285,
 // tool bar 4058, accelerators 4351 and status icons 276 and 277, the About
 // box 4053 with its bitmaps 4379-4381, the connecting box 4373 and the
 // download animation 4357.
@@ -17,6 +18,11 @@ inline constexpr UINT kAboutTemplate = 4053;
 inline constexpr UINT kConnectingTemplate = 4373;
 inline constexpr UINT kDownloadClip = 4357;
 inline constexpr UINT kBrowserMenu = 4085;
+// The context menus of list 4005: pages, documents, boxes and folders.
+inline constexpr UINT kPageContextMenu = 4052;
+inline constexpr UINT kDocumentContextMenu = 4128;
+inline constexpr UINT kBoxContextMenu = 4284;
+inline constexpr UINT kFolderContextMenu = 4285;
 inline constexpr UINT kBrowserToolBar = 4058;  // and its bitmap of button images
 inline constexpr UINT kBrowserAccelerators = 4351;
 // The browser's status icons.

@@ -47,6 +47,11 @@ inline constexpr UINT kCmdAutoDownloadSummary = 32966;
 inline constexpr UINT kCmdHelp = 57670;
 // Commands of the context menus.
 inline constexpr UINT kCmdSelectAllPages = 333;
+inline constexpr UINT kCmdDeletePages = 32843;
+inline constexpr UINT kCmdPageProperties = 32844;
+inline constexpr UINT kCmdTransferDocuments = 32882;
+inline constexpr UINT kCmdDeleteDocuments = 32883;
+inline constexpr UINT kCmdDocumentProperties = 32884;
 inline constexpr UINT kCmdBoxProperties = 32927;
 inline constexpr UINT kCmdFolderProperties = 32928;
 

@@ -3,7 +3,7 @@
 // listed with their numbers and the settings that are on in red; the close
 // button ends the browser with 0 for its caller; the keyboard on the list
 // (the menu key as a right press, Return opening a box, Escape stopping a
-// load).
+// load); a page row's context menu used with the mouse and the keys.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/property_sheet.h"
 #include "boxclient/browser/tests/browser_job.h"
+#include "boxclient/browser/tests/pages_view.h"
 #include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
@@ -70,6 +71,27 @@ class PressNotingBrowser : public TestBrowser {
  private:
   mutable std::mutex mutex_;
   std::vector<Press> presses_;
+};
+
+// The browser noting the property sheets it was asked to run.
+class SheetNotingBrowser : public TestBrowser {
+ public:
+  SheetNotingBrowser() : TestBrowser(0) {}
+  std::vector<BrowserSheet> sheets() const {
+    std::lock_guard lock(mutex_);
+    return sheets_;
+  }
+
+ protected:
+  INT_PTR RunPropertySheet(BrowserSheet sheet) override {
+    std::lock_guard lock(mutex_);
+    sheets_.push_back(sheet);
+    return IDOK;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<BrowserSheet> sheets_;
 };
 
 class BrowserScreenTest : public testing::Test {
@@ -341,6 +363,52 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
       },
       std::chrono::seconds(120));
   EXPECT_EQ(result, 0);
+}
+
+// A person right-clicks the second page's row: the page menu opens there,
+// and Properties, picked with the arrow keys and Return, asks for that
+// page's sheet.
+TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  browser_fixture::PagesView view;
+  SheetNotingBrowser browser;
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        HWND list = nullptr;
+        TestBrowser::Run(*dialog, [&](TestBrowser& b) {
+          browser_fixture::ShowPages(b, &view, 3);
+          list = b.content_list().m_hWnd;
+        });
+        const POINT row = ScreenPointOfRow(list, 1);
+        ASSERT_GE(row.x, 0);
+        // A loaded machine may miss a click on a list still settling: a
+        // person would click again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+          ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y, 3));
+          opened = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}).ok();
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(automation::GetSelection(*dialog, kIdContentList).value(), 1);
+        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Down", "Return"})
+                      .exit_code,
+                  0);
+        EXPECT_TRUE(Eventually([&] { return browser.sheets() == std::vector<BrowserSheet>{BrowserSheet::kPage}; }))
+            << browser.sheets().size() << " sheets";
+        EXPECT_EQ(TheBrowserState().property_page_index, 1);
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(60));
+  TheBrowserState().browser_level = kLevelBoxes;
+  TheBrowserState().list_selection_active = false;
 }
 
 }  // namespace browser_screen_test
