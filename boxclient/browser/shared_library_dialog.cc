@@ -106,7 +106,8 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(LVN_INSERTITEM, kIdContentList, &Self::OnInsertitemList)
           .OnNotify(LVN_ITEMCHANGED, kIdContentList, &Self::OnItemchangedList)
           .OnCommand(kCmdSelectAll, &Self::OnSelectAll)
-          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll);
+          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll)
+          .OnCommand(kCmdShrinkToHalf, &Self::OnShrinkToHalf);
   return &map;
 }
 
@@ -119,16 +120,20 @@ void CSHLIBSharedLibrary::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kIdTree, m_wndTree);
 }
 
+// The set-up: the device first, then the layout, the remembered view and
+// the temporary folder, then the first connection. A failure before the
+// connection ends the browser with IDCANCEL; a failed connection leaves it
+// open without boxes.
 BOOL CSHLIBSharedLibrary::OnInitDialog() {
   CDialog::OnInitDialog();
   CWaitCursor wait;
-  std::error_code ignored;
-  m_strFolderBitmapPath = (std::filesystem::current_path(ignored) / "folder.bmp").string();
+  m_strFolderBitmapPath = (LibraryFolder() / "folder.bmp").string();
   m_hLangModule = LoadLibrary(kLangLibraryName);
   if (m_hLangModule == nullptr) {
     ReportMissingLangLibrary();
     return TRUE;
   }
+  const bool has_device = ChooseCurrentDevice();
   m_hAccel = LoadAccelerators(nullptr, kBrowserAccelerators);
   menu_ = std::make_unique<CMenu>();
   if (!menu_->LoadMenu(kBrowserMenu) || !CreateBars()) {
@@ -136,10 +141,14 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
     return TRUE;
   }
   SetMenu(menu_.get());
+  if (!SetMenuTexts()) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
   SetFixedTexts();
   InsertListColumns();
+  ApplyRememberedView();
   CreateSortImages();
-  ShowAutoDownloadSettings();
   m_pCleanup = GetCleanup();
   if (m_pCleanup == nullptr) {
     EndDialog(IDCANCEL);
@@ -152,7 +161,11 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   }
   MoveWindow(0, 0, kStartWidth, kStartHeight);
   CenterWindow();
-  return TRUE;
+  if (!has_device) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  return ConnectFirst();
 }
 
 // The tool bar across the top, the status bar along the bottom and the
@@ -275,8 +288,7 @@ void CSHLIBSharedLibrary::OnCloseButton() { CloseBrowser(); }
 // never depends on the process's current folder.
 void CSHLIBSharedLibrary::OnHelp() {
   if (!HasLanguage()) return;
-  const std::filesystem::path library = mfd::win32::ModulePathOf(&s_mode);
-  const std::string file = (library.parent_path() / Text(kHelpFileText)).string();
+  const std::string file = (LibraryFolder() / Text(kHelpFileText)).string();
   const DWORD context =
       TheBrowserState().auto_download_active ? kAutoDownloadHelpContext : kBrowserHelpContext;
   HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, context);

@@ -15,6 +15,7 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/gdi.h"
