@@ -21,6 +21,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
@@ -127,6 +128,7 @@ void CSHLIBSharedLibrary::DoDataExchange(CDataExchange* dx) {
 BOOL CSHLIBSharedLibrary::OnInitDialog() {
   CDialog::OnInitDialog();
   CWaitCursor wait;
+  SetIcon(LoadIcon(nullptr, kBrowserIcon), TRUE);
   m_strFolderBitmapPath = (LibraryFolder() / "folder.bmp").string();
   m_hLangModule = LoadLibrary(kLangLibraryName);
   if (m_hLangModule == nullptr) {

@@ -243,6 +243,7 @@ TEST_F(BrowserSetUpTest, EachModeSetsItsTitleAndFileMenu) {
         EXPECT_EQ(file->GetMenuItemID(file->GetMenuItemCount() - 1), kCmdClose);
         EXPECT_EQ(browser.GetMenu()->GetMenuString(0, MF_BYPOSITION), Text(97));
         EXPECT_EQ(browser.GetMenu()->GetMenuString(4, MF_BYPOSITION), Text(99));
+        EXPECT_NE(browser.GetIcon(TRUE), nullptr);
       });
     });
     EXPECT_EQ(result, 0);
