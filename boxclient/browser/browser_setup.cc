@@ -65,8 +65,7 @@ std::filesystem::path CSHLIBSharedLibrary::LibraryFolder() {
 // first run, are written back from what is then held, the discovery's
 // device included.
 bool CSHLIBSharedLibrary::ChooseCurrentDevice() {
-  SHLIBBrowserState& state = TheBrowserState();
-  DeviceListTexts& texts = state.device;
+  DeviceListTexts& texts = TheBrowserState().device;
   const bool listed = LoadDeviceList(kDeviceListKey, m_hLangModule, &texts, &TheDeviceList());
   if (!listed) {
     RunDeviceDiscovery(m_hLangModule);
