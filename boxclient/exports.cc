@@ -185,7 +185,7 @@ MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
 
 MFD_EXPORT int fnIsDoc() { return TheSelection().whole_document; }
 
-// The templates, bitmaps, clip, menu, keys and tool bar of the library,
+// The templates, bitmaps, clip, menu, keys, tool bar and icon of the library,
 // found through its handle.
 MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
   return Table(AllDialogs(), count);
@@ -204,6 +204,9 @@ MFD_EXPORT const AcceleratorResource* MfdAcceleratorTable(std::size_t* count) {
 }
 MFD_EXPORT const ToolBarResource* MfdToolBarTable(std::size_t* count) {
   return Table(mfd::boxlib::ToolBarTable(), count);
+}
+MFD_EXPORT const IconResource* MfdIconTable(std::size_t* count) {
+  return Table(mfd::boxlib::IconTable(), count);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/remembered_settings.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/registry_values.h"
@@ -70,15 +71,6 @@ constexpr ColumnSpec kPageColumns[kColumnCount] = {
 
 std::string BoxRowText(const BOX_RECORD& box) {
   return NumberedBoxName(box.number, ShownName(box.name));
-}
-
-// A setting remembered under LastSelected for the next start; one that
-// cannot be written leaves this run as it is.
-void RememberValue(RegValueEntry entry) {
-  CSHLIBBackEndData& back_end = TheBackEnd();
-  back_end.reg_values().Insert(&entry);
-  CSHLIBException ignored;
-  back_end.WriteRegValues(kRememberedSettingsKey, &ignored);
 }
 
 // The view shown, by its language text, in memory and remembered.

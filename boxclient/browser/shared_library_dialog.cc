@@ -21,6 +21,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
@@ -109,7 +110,8 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll)
           .OnNotify(NM_DBLCLK, kIdContentList, &Self::OnDblclkList)
           .OnNotify(NM_RCLICK, kIdContentList, &Self::OnRclickList)
-          .OnCommand(kCmdPageProperties, &Self::ShowPageProperties);
+          .OnCommand(kCmdPageProperties, &Self::ShowPageProperties)
+          .OnCommand(kCmdShrinkToHalf, &Self::OnShrinkToHalf);
   return &map;
 }
 
@@ -122,16 +124,21 @@ void CSHLIBSharedLibrary::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kIdTree, m_wndTree);
 }
 
+// The set-up: the device first, then the layout, the remembered view and
+// the temporary folder, then the first connection. A failure before the
+// connection ends the browser with IDCANCEL; a failed connection leaves it
+// open without boxes.
 BOOL CSHLIBSharedLibrary::OnInitDialog() {
   CDialog::OnInitDialog();
   CWaitCursor wait;
-  std::error_code ignored;
-  m_strFolderBitmapPath = (std::filesystem::current_path(ignored) / "folder.bmp").string();
+  SetIcon(LoadIcon(nullptr, kBrowserIcon), TRUE);
+  m_strFolderBitmapPath = (LibraryFolder() / "folder.bmp").string();
   m_hLangModule = LoadLibrary(kLangLibraryName);
   if (m_hLangModule == nullptr) {
     ReportMissingLangLibrary();
     return TRUE;
   }
+  const bool has_device = ChooseCurrentDevice();
   m_hAccel = LoadAccelerators(nullptr, kBrowserAccelerators);
   menu_ = std::make_unique<CMenu>();
   if (!menu_->LoadMenu(kBrowserMenu) || !CreateBars()) {
@@ -139,10 +146,14 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
     return TRUE;
   }
   SetMenu(menu_.get());
+  if (!SetMenuTexts()) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
   SetFixedTexts();
   CreateListColumns();
+  ApplyRememberedView();
   CreateSortImages();
-  ShowAutoDownloadSettings();
   m_pCleanup = GetCleanup();
   if (m_pCleanup == nullptr) {
     EndDialog(IDCANCEL);
@@ -155,7 +166,11 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   }
   MoveWindow(0, 0, kStartWidth, kStartHeight);
   CenterWindow();
-  return TRUE;
+  if (!has_device) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  return ConnectFirst();
 }
 
 // The tool bar across the top, the status bar along the bottom and the
@@ -278,8 +293,7 @@ void CSHLIBSharedLibrary::OnCloseButton() { CloseBrowser(); }
 // never depends on the process's current folder.
 void CSHLIBSharedLibrary::OnHelp() {
   if (!HasLanguage()) return;
-  const std::filesystem::path library = mfd::win32::ModulePathOf(&s_mode);
-  const std::string file = (library.parent_path() / Text(kHelpFileText)).string();
+  const std::string file = (LibraryFolder() / Text(kHelpFileText)).string();
   const DWORD context =
       TheBrowserState().auto_download_active ? kAutoDownloadHelpContext : kBrowserHelpContext;
   HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, context);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -231,6 +232,11 @@ class CSHLIBSharedLibrary : public CDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
+  // The set-up's device steps (browser_setup.cc), which a test's browser
+  // given its device by member calls replaces: the current device (false:
+  // none) and the first connection with the box list (FALSE: failed).
+  virtual bool ChooseCurrentDevice();
+  virtual BOOL ConnectFirst();
   // Enter reaches the hidden default button and opens the selected row;
   // Escape never closes the browser here.
   void OnOK() override { OnEnter(); }
@@ -248,6 +254,12 @@ class CSHLIBSharedLibrary : public CDialog {
 
  private:
   bool CreateBars();
+  // The set-up (browser_setup.cc).
+  static std::filesystem::path LibraryFolder();
+  bool SetMenuTexts();
+  void ApplyRememberedView();
+  BOOL ReportFirstConnectionError(CSHLIBException* error);
+  void OnShrinkToHalf();
   void SetFixedTexts();
   void OnClose();
   void OnFileClose();
@@ -340,7 +352,7 @@ class CSHLIBSharedLibrary : public CDialog {
   int m_nThumbnailSize = 1;
   int m_nSavedThumbnailSize = 1;
   HMODULE m_hLangModule = nullptr;
-  std::string m_strFolderBitmapPath;  // the current folder + "/folder.bmp"
+  std::string m_strFolderBitmapPath;  // boxlib's folder + "/folder.bmp"
   CListCtrl m_wndList;
   CListCtrl m_wndSettingsList;
   CButton m_wndTransferButton;

@@ -16,6 +16,7 @@
 #include "boxclient/browser/menu_state.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/gdi.h"

@@ -265,6 +265,7 @@ constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 96;
 constexpr int kBannerWidth = 240;
 constexpr int kBannerHeight = 32;
+constexpr int kIconSide = 32;
 
 struct Pictures {
   std::vector<std::uint32_t> banner = Banner(kBannerWidth, kBannerHeight);
@@ -279,6 +280,7 @@ struct Pictures {
   std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
   std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
   std::vector<std::uint32_t> sort_arrows = SortArrows();
+  std::vector<std::uint32_t> browser_icon = Device(kIconSide, kIconSide, 0x00E0E0E0);
 };
 
 const Pictures& ThePictures() {
@@ -310,6 +312,13 @@ const std::array<AnimationResource, 1>& Animations() {
   return clips;
 }
 
+const std::array<IconResource, 1>& Icons() {
+  static const std::array<IconResource, 1> icons{{
+      {kBrowserIcon, kIconSide, kIconSide, ThePictures().browser_icon.data()},
+  }};
+  return icons;
+}
+
 // An object of this library, to find it by.
 const char kMarker = 0;
 
@@ -321,6 +330,7 @@ std::span<const AnimationResource> AnimationTable() { return Animations(); }
 std::span<const MenuResource> MenuTable() { return kMenus; }
 std::span<const AcceleratorResource> AcceleratorTable() { return kAccelerators; }
 std::span<const ToolBarResource> ToolBarTable() { return kToolBars; }
+std::span<const IconResource> IconTable() { return Icons(); }
 
 BoxlibResourceScope::BoxlibResourceScope() : own_(&kMarker) {}
 

@@ -25,6 +25,7 @@ inline constexpr UINT kBoxContextMenu = 4284;
 inline constexpr UINT kFolderContextMenu = 4285;
 inline constexpr UINT kBrowserToolBar = 4058;  // and its bitmap of button images
 inline constexpr UINT kBrowserAccelerators = 4351;
+inline constexpr UINT kBrowserIcon = 4242;  // the browser window's large icon
 // The browser's status icons.
 inline constexpr UINT kStatusConnectedBitmap = 276;
 inline constexpr UINT kStatusErrorBitmap = 277;
@@ -62,6 +63,7 @@ std::span<const AnimationResource> AnimationTable();
 std::span<const MenuResource> MenuTable();
 std::span<const AcceleratorResource> AcceleratorTable();
 std::span<const ToolBarResource> ToolBarTable();
+std::span<const IconResource> IconTable();
 
 // While boxlib's code runs on its caller's thread, resource look-ups start
 // in boxlib's tables; the caller's resource module comes back after.

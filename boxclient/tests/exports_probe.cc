@@ -35,6 +35,7 @@
 #include "boxclient/connection_dialog.h"
 #include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
 #include "boxclient/selection.h"
 #include "platform/base/sanitizers.h"
 #include "platform/ui/automation.h"
@@ -194,7 +195,7 @@ void Library() {
       }
       auto window = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate, kWait);
       if (!window.ok()) return;
-      auto visible = automation::IsVisible(*window, 4004);
+      auto visible = automation::IsVisible(*window, mfd::boxlib::kIdTree);
       if (visible.ok() && *visible) tree = "shown";
       (void)automation::Close(*window);
     });
@@ -246,6 +247,48 @@ void Boxes() {
   for (const std::string& box : boxes) std::printf("%s\n", box.c_str());
 }
 
+// The browser of `mode` through the library's export: the boxes its set-up
+// shows, what it shows, then its result once closed.
+void Browse(int mode) {
+  HMODULE library = LoadLibrary("boxlib.dll");
+  auto browse = library != nullptr
+                    ? reinterpret_cast<int (*)(int)>(GetProcAddress(library, "fnExportSharedLibrary"))
+                    : nullptr;
+  if (browse == nullptr) {
+    std::printf("boxlib not loaded\n");
+    return;
+  }
+  std::atomic<bool> done{false};
+  std::vector<std::string> shown;
+  std::thread closer([&] {
+    while (!done) {
+      auto box = automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(50));
+      if (box.ok()) shown.push_back("box " + box->text);
+      auto window = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate,
+                                              std::chrono::milliseconds(50));
+      if (!window.ok()) continue;
+      auto visible = automation::IsVisible(*window, mfd::boxlib::kIdTree);
+      if (!visible.ok() || !*visible) continue;
+      auto title = automation::GetWindowText(*window);
+      shown.push_back("title " + (title.ok() ? *title : "?"));
+      auto transfer = automation::GetText(*window, mfd::boxlib::kIdTransferButton);
+      shown.push_back("transfer " + (transfer.ok() ? *transfer : "?"));
+      auto download = automation::GetMenuItem(*window, mfd::boxlib::kCmdAutoDownloadStart);
+      shown.push_back(std::string("download ") + (download.ok() && download->exists ? "1" : "0"));
+      auto tree = automation::GetTree(*window, mfd::boxlib::kIdTree);
+      shown.push_back("root " + (tree.ok() && !tree->empty() ? tree->front().text : "none"));
+      (void)automation::Close(*window);
+      return;
+    }
+  });
+  const int result = browse(mode);
+  done = true;
+  closer.join();
+  for (const std::string& line : shown) std::printf("%s\n", line.c_str());
+  Line("browser", result);
+  FreeLibrary(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +300,7 @@ int main(int argc, char** argv) {
   if (what == "names") Names(argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
   if (what == "library") Library();
   if (what == "boxes") Boxes();
+  if (what == "browse") Browse(static_cast<int>(number(2)));
   std::printf("end\n");
   return 0;
 }

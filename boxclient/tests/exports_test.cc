@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/devices/device_list.h"
 #include "boxclient/selection.h"
 #include "boxclient/shared_library_app.h"
+#include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
@@ -55,6 +57,21 @@ std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::s
 }
 
 std::vector<mfd::test::BoxDevicePeer::Device> Office() { return {{kOffice, "office"}}; }
+
+std::string Text(UINT id) {
+  mfd::win32::Library language("QXLang.dll");
+  return mfd::win32::LoadStringText(language.get(), id).value_or("");
+}
+
+// The device list as a discovery left it, choosing the office device, for
+// the browser's set-up.
+void ListOffice() {
+  const mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
+  key.SetString("Name0", "Office");
+  key.SetString("Address0", kOffice);
+  key.SetString("Last Selected IP", kOffice);
+  key.SetString("Last Selected Name", "Office");
+}
 
 struct Request {
   std::string method;
@@ -202,10 +219,41 @@ TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
        "exports 11\nresources 13\nlanguage none\ntotal -1\npages 0\nbox Loading QXLang.dll is failed\n"
        "browser 0\ntree shown\nend\n"},
   };
+  mfd::test::BoxDevicePeer peer(Office());
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  ListOffice();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder);
     EXPECT_EQ(ProbeInFolder(row.folder, row.language_library, "library"), row.output);
   }
+}
+
+// The caller's browser sets itself up: the device the discovery chose,
+// connected, its name at the tree's root, each mode's title, transfer text
+// and File menu; closed, it answers 0.
+TEST(BoxlibExports, TheBrowserSetsItselfUpInEachMode) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ListOffice();
+  const struct {
+    const char* mode;
+    UINT title;
+    UINT transfer;
+    const char* download;
+  } rows[] = {{"0", 6, 18, "1"}, {"1", 35, 37, "0"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mode);
+    EXPECT_EQ(Probe(peer, {"browse", row.mode}),
+              "title " + Text(row.title) + "\ntransfer " + Text(row.transfer) + "\ndownload " +
+                  row.download + "\nroot Office\nbrowser 0\nend\n");
+  }
+}
+
+// No device anywhere: the discovery finds no server, the browser says it
+// has no device and answers IDCANCEL.
+TEST(BoxlibExports, TheBrowserWithoutADeviceAnswersCancel) {
+  EXPECT_EQ(Probe({"browse", "0"}),
+            "box " + Text(149) + "\nbox " + Text(222) + "\nbrowser 2\nend\n");
 }
 
 // Without QXLang.dll the connecting box shows the loader's error and no

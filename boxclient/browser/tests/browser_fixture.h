@@ -36,7 +36,8 @@ struct Tables {
                            mfd::boxlib::PropertyBitmapTable());
     RegisterResourceTables(MoreResourceTables{mfd::boxlib::AcceleratorTable(),
                                               mfd::boxlib::ToolBarTable(),
-                                              mfd::boxlib::AnimationTable(), {}});
+                                              mfd::boxlib::AnimationTable(),
+                                              mfd::boxlib::IconTable()});
   }
 };
 inline const Tables kTables;

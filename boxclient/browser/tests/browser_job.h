@@ -7,8 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/lang_text.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/message_map.h"
@@ -29,6 +31,11 @@ class TestBrowser : public CSHLIBSharedLibrary {
  public:
   using Job = std::function<void(TestBrowser&)>;
   explicit TestBrowser(int mode) : CSHLIBSharedLibrary(mode, nullptr) {}
+
+  // The set-up's own device steps (the device list, the discovery, the
+  // first connection); without them the test gives the device and boxes
+  // by member calls and the browser starts in thumbnails.
+  bool full_set_up = false;
 
   std::vector<Notice> notices() const {
     std::lock_guard lock(mutex_);
@@ -62,6 +69,16 @@ class TestBrowser : public CSHLIBSharedLibrary {
 
  private:
   static constexpr UINT kRunJob = WM_APP + 1;
+  bool ChooseCurrentDevice() override {
+    if (full_set_up) return CSHLIBSharedLibrary::ChooseCurrentDevice();
+    TheBrowserState().device.view_text = LoadLangText(187, language());
+    return true;
+  }
+  BOOL ConnectFirst() override {
+    if (full_set_up) return CSHLIBSharedLibrary::ConnectFirst();
+    ShowAutoDownloadSettings();
+    return TRUE;
+  }
   LRESULT OnRunJob(WPARAM, LPARAM job) {
     (*reinterpret_cast<const Job*>(job))(*this);
     return 0;

@@ -25,6 +25,7 @@
 #include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/module.h"
@@ -145,6 +146,40 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
       },
       std::chrono::seconds(60));
   EXPECT_EQ(result, 0);
+}
+
+// The browser that sets itself up from the device list (a first run) shows
+// the device's boxes; a person clicks its close button and the caller reads
+// back 0.
+TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  const mfd::registry::Key list = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
+  list.SetString("Name0", "Office");
+  list.SetString("Address0", kAddress);
+  list.SetString("Last Selected IP", kAddress);
+  list.SetString("Last Selected Name", "Office");
+  TestBrowser browser(0);
+  browser.full_set_up = true;
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        const auto controls = Controls(*dialog, {kIdContentList, kIdCloseButton});
+        auto boxes = mfd::ui::wx::WaitForWidget(
+            controls.at(kIdContentList).first,
+            [](const WidgetView& v) { return v.shown && v.items.size() >= 4; },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(boxes);
+        EXPECT_EQ(boxes->items.front(), "001 Open box");
+        ClickAt(Shown(controls.at(kIdCloseButton).first));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(result, 0);
+  TheBrowserState().device = DeviceListTexts{};
 }
 
 // A person clicks the name column's header twice: the boxes sort by name

@@ -145,14 +145,19 @@ TEST(BoxlibBrowserMenus, AutomaticDownloadPopupByMode) {
     EXPECT_EQ(ItemAt(browser, 0, 5), (ItemState{Text(93), kGreyed}));
     EXPECT_EQ(ItemAt(browser, 0, 5, 0), (ItemState{Text(409), 0}));
   });
+  // TWAIN mode's File menu has no such pop-up; the bits leave it as it is.
   WithBrowser(1, [](TestBrowser& browser, HWND) {
-    const std::vector<ItemState> before = {ItemAt(browser, 0, 5), ItemAt(browser, 0, 5, 0),
-                                           ItemAt(browser, 0, 5, 1), ItemAt(browser, 0, 5, 2)};
+    auto file_menu = [&] {
+      std::vector<ItemState> items;
+      for (int i = 0; i < browser.GetMenu()->GetSubMenu(0)->GetMenuItemCount(); ++i) {
+        items.push_back(ItemAt(browser, 0, i));
+      }
+      return items;
+    };
+    const std::vector<ItemState> before = file_menu();
     for (bool enable : {true, false}) {
       ASSERT_EQ(browser.UpdateMenus(enable, kAutoDownload | kAutoDownloadItems, true), 1);
-      EXPECT_EQ((std::vector<ItemState>{ItemAt(browser, 0, 5), ItemAt(browser, 0, 5, 0),
-                                        ItemAt(browser, 0, 5, 1), ItemAt(browser, 0, 5, 2)}),
-                before);
+      EXPECT_EQ(file_menu(), before);
     }
   });
 }
