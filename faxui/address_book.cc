@@ -63,15 +63,6 @@ void WarnNoFaxNoMail(const FAXUICONTEXT& context) {
   MessageBox(nullptr, text, caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
-// Asks the device once per sheet what it allows.
-void SettleCapabilities(FAXUICONTEXT* context) {
-  if (context->capabilityQueryPending == 0) return;
-  const FaxMailPermission allowed = QueryDeviceFaxMail(context->printerName, context->printer);
-  context->faxAllowed = allowed.fax ? 1 : 0;
-  context->mailAllowed = allowed.mail ? 1 : 0;
-  context->capabilityQueryPending = 0;
-}
-
 // The viewer's answer: 1 when it ran, anything else when it did not.
 int RunViewer(FAXUICONTEXT* context, const win32::Library& bookview, const std::string& path) {
   std::string printer = win32::ToAnsi(win32::Utf16ToUtf8(context->printerName));
@@ -111,6 +102,14 @@ std::size_t MergeAddressBookResult(AddressBookResult result, std::size_t free_pl
     }
   }
   return appended;
+}
+
+void SettleCapabilities(FAXUICONTEXT* context) {
+  if (context->capabilityQueryPending == 0) return;
+  const FaxMailPermission allowed = QueryDeviceFaxMail(context->printerName, context->printer);
+  context->faxAllowed = allowed.fax ? 1 : 0;
+  context->mailAllowed = allowed.mail ? 1 : 0;
+  context->capabilityQueryPending = 0;
 }
 
 std::size_t FreePlaces(const RecipientList& list) {

@@ -46,6 +46,10 @@ Result<AddressBookResult> ReadFaxDataFile(const std::string& path);
 std::size_t MergeAddressBookResult(AddressBookResult result, std::size_t free_places,
                                    RecipientList* list);
 
+// Asks the device what it allows while the context's capability query is
+// pending (once per sheet), setting its fax and e-mail flags.
+void SettleCapabilities(FAXUICONTEXT* context);
+
 // Places left in `list` under the 400-recipient limit.
 std::size_t FreePlaces(const RecipientList& list);
 

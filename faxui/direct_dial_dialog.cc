@@ -5,8 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "faxui/job_monitor.h"
+#include "faxui/address_book.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/send_page.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"
@@ -22,14 +23,11 @@ constexpr std::u16string_view kSubFieldSigns = u" #*";
 constexpr std::u16string_view kMailForbidden = u"()<>,;:\\\"[]";
 constexpr std::u16string_view kFieldSpace = u" \t\r\n\v\f";
 
-constexpr std::size_t kDialListFull = 400;  // lines in the Send page's list
 constexpr std::size_t kDialNumberLimit = 128;
 constexpr std::size_t kDialSubFieldLimit = 20;
 constexpr std::size_t kDialMailLimit = 192;
 
 constexpr UINT kDialCaption = 1400;
-constexpr UINT kSubAddressLabelText = 1532;
-constexpr UINT kSenderIdLabelText = 1533;
 constexpr UINT kBadFaxNumber = 1507;
 constexpr UINT kBadSenderId = 1508;
 constexpr UINT kBadSubAddress = 1509;
@@ -58,15 +56,6 @@ std::u16string LimitedTo(std::u16string text, std::size_t limit) {
   return text;
 }
 
-// Asks the device once per sheet what it allows.
-void SettleDialCapabilities(FAXUICONTEXT* context) {
-  if (context->capabilityQueryPending == 0) return;
-  const FaxMailPermission allowed = QueryDeviceFaxMail(context->printerName, context->printer);
-  context->faxAllowed = allowed.fax ? 1 : 0;
-  context->mailAllowed = allowed.mail ? 1 : 0;
-  context->capabilityQueryPending = 0;
-}
-
 void EnableItem(CWnd* dialog, int id, bool enable) {
   if (CWnd* item = dialog->GetDlgItem(id)) item->EnableWindow(enable ? TRUE : FALSE);
 }
@@ -91,26 +80,13 @@ std::u16string TrimField(std::u16string_view text) {
   return std::u16string(text.substr(first, last - first + 1));
 }
 
-std::u16string DirectDialLine(const Recipient& recipient, std::u16string_view sub_address_label,
-                              std::u16string_view sender_id_label) {
-  if (recipient.kind == RecipientKind::kMail) return u"<" + recipient.number + u">";
-  std::u16string line = u"(" + recipient.number + u") ";
-  if (!recipient.sub_address.empty()) {
-    line += u"(" + std::u16string(sub_address_label) + recipient.sub_address + u") ";
-  }
-  if (!recipient.sender_id.empty()) {
-    line += u"(" + std::u16string(sender_id_label) + recipient.sender_id + u")";
-  }
-  return line;
-}
-
 BOOL CDirectDialDlg::OnInitDialog() {
   FAXUICONTEXT* context = GetPageContext(m_hWnd);
   if (context == nullptr) return FALSE;
   HMODULE texts = context->resources.get();
   SetWindowString(texts, m_hWnd, kDialCaption);
   for (const DialText& text : kDialTexts) SetDlgItemString(texts, m_hWnd, text.text, text.control);
-  SettleDialCapabilities(context);
+  SettleCapabilities(context);
   const bool fax = context->faxAllowed != 0;
   const bool mail = context->mailAllowed != 0;
   if (!fax && !mail) {
@@ -179,8 +155,7 @@ void CDirectDialDlg::OnFaxChosen() {
 void CDirectDialDlg::OnOK() {
   FAXUICONTEXT* context = GetPageContext(m_hWnd);
   if (context == nullptr) return;
-  const std::u16string sub_label = LoadContextString(context, kSubAddressLabelText);
-  const std::u16string sender_label = LoadContextString(context, kSenderIdLabelText);
+  const LineLabels labels = LoadLineLabels(*context);
   Recipient recipient;
   if (IsDlgButtonChecked(res::kFaxRadio) == BST_CHECKED) {
     if (!TakeFaxRecipient(context, &recipient)) return;
@@ -189,7 +164,7 @@ void CDirectDialDlg::OnOK() {
   } else {
     return;
   }
-  const std::u16string line = DirectDialLine(recipient, sub_label, sender_label);
+  const std::u16string line = RecipientLine(recipient, labels.sub_address, labels.sender_id, false);
   if (!AddRecipient(context, std::move(recipient), line)) return;
   EndDialog(m_hWnd, IDOK);
 }
@@ -264,7 +239,8 @@ bool CDirectDialDlg::AddRecipient(FAXUICONTEXT* context, Recipient recipient,
   if (list == nullptr) return false;
   if (!AppendRecipient(&context->recipients, std::move(recipient))) return false;
   list->AddString(win32::Utf16ToUtf8(line));
-  if (static_cast<std::size_t>(list->GetCount()) >= kDialListFull) {
+  FitExtentToWidestLine(list);
+  if (static_cast<std::size_t>(list->GetCount()) >= kRecipientLimit) {
     EnableItem(page, res::kDirectDialButton, false);
     EnableItem(page, res::kAddressBookButton, false);
   }

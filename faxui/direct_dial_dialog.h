@@ -24,12 +24,6 @@ bool IsValidEmailAddress(std::u16string_view address);
 // White space off both ends.
 std::u16string TrimField(std::u16string_view text);
 
-// The list box line of a typed recipient: "(number) ", then "(<label
-// 1532><sub-address>) " and "(<label 1533><sender id>)" for the fields
-// given; "<address>" for an e-mail recipient.
-std::u16string DirectDialLine(const Recipient& recipient, std::u16string_view sub_address_label,
-                              std::u16string_view sender_id_label);
-
 class CDirectDialDlg : public CFaxPageObject {
  public:
   // The recipient lines go to this Send page's list box (17072).

@@ -14,7 +14,9 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 
@@ -62,12 +64,6 @@ const ValueTable& TableOf(const FAXUICONTEXT& context, ValueTableKind kind) {
   return *context.valueTables[static_cast<std::size_t>(kind)];
 }
 
-std::u16string Label(const FAXUICONTEXT& context, UINT id) {
-  std::u16string text = LoadContextString(&context, id);
-  if (text.size() > kLineLabelLimit) text.resize(kLineLabelLimit);
-  return text;
-}
-
 std::u16string Cut(std::u16string text, std::size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
@@ -92,6 +88,28 @@ std::u16string RecipientLine(const Recipient& recipient, std::u16string_view sub
     if (opening_line) line += u" ";
   }
   return line;
+}
+
+LineLabels LoadLineLabels(const FAXUICONTEXT& context) {
+  return {Cut(LoadContextString(&context, kSubAddressText), kLineLabelLimit),
+          Cut(LoadContextString(&context, kSenderIdText), kLineLabelLimit)};
+}
+
+void FitExtentToWidestLine(CListBox* list) {
+  HDC dc = GetDC(list->m_hWnd);
+  if (dc == nullptr) return;
+  HGDIOBJ old_font = SelectObject(dc, ui::GetWindowFont(list->m_hWnd));
+  int widest = 0;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    const std::u16string line = win32::Utf8ToUtf16(list->GetText(i));
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size)) {
+      widest = std::max(widest, static_cast<int>(size.cx));
+    }
+  }
+  if (old_font != nullptr) SelectObject(dc, old_font);
+  ReleaseDC(list->m_hWnd, dc);
+  list->SetHorizontalExtent(widest);
 }
 
 bool IsAcceptableDeptCode(std::u16string_view code) {
@@ -165,12 +183,12 @@ void CFaxSendPage::AppendLines(std::size_t first, bool opening_lines) {
   FAXUICONTEXT* sheet = context();
   auto* list = dynamic_cast<CListBox*>(page()->GetDlgItem(res::kRecipientList));
   if (list == nullptr) return;
-  const std::u16string sub_address = Label(*sheet, kSubAddressText);
-  const std::u16string sender_id = Label(*sheet, kSenderIdText);
+  const LineLabels labels = LoadLineLabels(*sheet);
   for (std::size_t i = first; i < sheet->recipients.size(); ++i) {
     list->AddString(win32::Utf16ToUtf8(
-        RecipientLine(sheet->recipients[i], sub_address, sender_id, opening_lines)));
+        RecipientLine(sheet->recipients[i], labels.sub_address, labels.sender_id, opening_lines)));
   }
+  FitExtentToWidestLine(list);
 }
 
 // The address book and direct dial only below the limit; removal only

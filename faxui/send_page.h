@@ -5,9 +5,6 @@
 // to SenderInfo (a sheet of the printer folder) or SenderInfo_appl (a
 // sheet of an application), paper and orientation into the DEVMODE, the
 // rest into the sheet's settings, and the sheet commits for slot 0.
-//
-// Difference: the list box has no horizontal extent here (the dialog
-// framework's list box does not scroll sideways), so none is set.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +15,7 @@
 #include "faxui/sheet_context.h"
 #include "faxui/wide_drop_combo.h"
 
+class CListBox;
 class CWnd;
 
 namespace mfd::faxui {
@@ -27,6 +25,17 @@ namespace mfd::faxui {
 // opens end in a blank after the sender identification.
 std::u16string RecipientLine(const Recipient& recipient, std::u16string_view sub_address_label,
                              std::u16string_view sender_id_label, bool opening_line);
+
+// Strings 1532 and 1533, at most 41 characters each.
+struct LineLabels {
+  std::u16string sub_address;
+  std::u16string sender_id;
+};
+LineLabels LoadLineLabels(const FAXUICONTEXT& context);
+
+// Sets the list box's horizontal extent to its widest line in its font, so
+// a long line can be scrolled to; after every addition.
+void FitExtentToWidestLine(CListBox* list);
 
 // Empty, or five digits other than "00000".
 bool IsAcceptableDeptCode(std::u16string_view code);

@@ -17,6 +17,7 @@
 #include "faxui/sheet_context.h"
 #include "faxui/value_tables.h"
 #include "faxui/tests/fax_printer.h"
+#include "faxui/tests/list_lines.h"
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/list_box.h"
@@ -100,6 +101,10 @@ struct DialOutcome {
   std::vector<std::string> lines;
   bool direct_dial_enabled = false;
   bool address_book_enabled = false;
+  int extent = -1;        // the list box's horizontal extent afterwards
+  int widest_line = -1;   // its widest line's width in its font
+  int first_line = -1;    // the width of its first line
+  int last_line = -1;     // and of its last
 };
 
 using ContextPtr = std::unique_ptr<FAXUICONTEXT, decltype(&FreeSheetContext)>;
@@ -126,6 +131,12 @@ class DirectDialTest : public fax_printer::FaxPrinterTest {
           for (int i = 0; i < lines; ++i) list->AddString("(" + std::to_string(i) + ") ");
           outcome.result = OpenDirectDialDialog(context_.get(), page.m_hWnd);
           for (int i = 0; i < list->GetCount(); ++i) outcome.lines.push_back(list->GetText(i));
+          outcome.extent = list->GetHorizontalExtent();
+          outcome.widest_line = list_lines::WidestLine(*list);
+          if (list->GetCount() > 0) {
+            outcome.first_line = list_lines::LineWidth(*list, list->GetText(0));
+            outcome.last_line = list_lines::LineWidth(*list, list->GetText(list->GetCount() - 1));
+          }
           outcome.direct_dial_enabled = page.GetDlgItem(res::kDirectDialButton)->IsWindowEnabled();
           outcome.address_book_enabled = page.GetDlgItem(res::kAddressBookButton)->IsWindowEnabled();
           page.DestroyWindow();
@@ -290,6 +301,23 @@ TEST_F(DirectDialTest, FailedAllocationKeepsListBoxAndListEqual) {
   EXPECT_EQ(outcome.result, IDCANCEL);
   EXPECT_TRUE(outcome.lines.empty());
   EXPECT_TRUE(context_->recipients.empty());
+}
+
+// The new line widens the list's scrolling to the widest line, its own
+// when it is the longest; nothing added leaves the extent as it was.
+TEST_F(DirectDialTest, AddedLineSetsTheExtentToTheWidestLine) {
+  const std::string number(60, '5');
+  const DialOutcome added = Dial([&](HWND dialog) {
+    ASSERT_OK(automation::SetText(dialog, res::kFaxNumberEdit, number));
+    ASSERT_OK(automation::SetText(dialog, res::kSenderIdEdit, "12345"));
+    ASSERT_OK(automation::Click(dialog, IDOK));
+  }, 3);
+  ASSERT_EQ(added.lines.size(), 4u);
+  EXPECT_GT(added.widest_line, added.first_line);
+  EXPECT_EQ(added.extent, added.widest_line);
+  EXPECT_EQ(added.extent, added.last_line) << "the new line is the widest";
+  const DialOutcome cancelled = Dial([](HWND dialog) { ASSERT_OK(automation::Click(dialog, IDCANCEL)); }, 3);
+  EXPECT_EQ(cancelled.extent, 0);
 }
 
 TEST_F(DirectDialTest, TheFourHundredthRecipientGreysBothButtons) {

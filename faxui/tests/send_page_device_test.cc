@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "printassist/tests/printers_fixture.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/wait.h"
 
 namespace send_page_device_test {
 
@@ -52,6 +53,34 @@ TEST_F(SendPageDeviceTest, DeviceAllowingNeitherIsWarnedAboutBeforeTheAddressBoo
     EXPECT_EQ(notice->type & MB_ICONMASK, MB_ICONINFORMATION);
     ASSERT_OK(automation::ClickMenuItem(*viewer, kViewerExit, kViewerAnswers));
     ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
+    const auto lines = automation::GetItems(sheet, res::kRecipientList);
+    ASSERT_OK(lines);
+    EXPECT_TRUE(lines->empty());
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace send_page_device_test
+
+namespace send_page_device_test {
+
+// The direct-dial button asks the same device first, while the sheet has
+// not asked it yet: it allows neither, so the dialog warns and ends with
+// nobody added.
+TEST_F(SendPageDeviceTest, DirectDialAsksTheDeviceAndWarnsWhenItAllowsNeither) {
+  mfd::test::SnmpSimulator sim;
+  ASSERT_TRUE(mfd::printassist::test::StartDevices(sim)) << sim.Log();
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
+    const auto box = automation::AnswerMessageBox(IDOK, kViewerAnswers);
+    ASSERT_OK(box);
+    EXPECT_EQ(box->text, "This device allows neither fax nor e-mail sending.");
+    EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
+    automation::WindowQuery dialog;
+    dialog.title = "Direct Dial";
+    EXPECT_TRUE(mfd::test::WaitUntil([&] { return !automation::FindWindow(dialog).ok(); },
+                                     kViewerAnswers));
     const auto lines = automation::GetItems(sheet, res::kRecipientList);
     ASSERT_OK(lines);
     EXPECT_TRUE(lines->empty());

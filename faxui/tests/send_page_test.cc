@@ -16,6 +16,7 @@
 #include "driverhelpers/whenbox/resources.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/tests/document_sheet.h"
+#include "faxui/tests/list_lines.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win32/module.h"
@@ -169,6 +170,49 @@ TEST_F(SendPageTest, ListLinesAndTheFourHundredLimit) {
   expected.erase(expected.begin() + 1);
   EXPECT_EQ(applied, expected);
   EXPECT_EQ(+output_.priv.RecipientCount, 399u);
+}
+
+// The list scrolls sideways as far as its widest line when the page opens
+// and again after the direct-dial dialog adds a longer one.
+TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
+  const RecipientList stored = {Fax(u"1"), Mail(u"someone.with.a.long.name@example.org", u"Someone"),
+                                Fax(u"2")};
+  ASSERT_TRUE(WriteSenderInfo(stored));
+  fax_printer::WriteFile(FaxFolder() / "docsticky.bin", std::vector<std::uint8_t>(2004, 0));
+  struct Widths {
+    int extent = -1, widest = -1, mail_line = -1, short_line = -1, last_line = -1;
+  };
+  const auto widths_of = [](HWND sheet) {
+    Widths w;
+    EXPECT_OK(automation::OnWindowThread(sheet, [&](CWnd& top) {
+      CWnd* send = dynamic_cast<CPropertySheet&>(top).GetActivePage();
+      auto* list = send != nullptr ? dynamic_cast<CListBox*>(send->GetDlgItem(res::kRecipientList)) : nullptr;
+      ASSERT_NE(list, nullptr);
+      w.extent = list->GetHorizontalExtent();
+      w.widest = list_lines::WidestLine(*list);
+      w.short_line = list_lines::LineWidth(*list, list->GetText(0));
+      w.mail_line = list_lines::LineWidth(*list, list->GetText(1));
+      w.last_line = list_lines::LineWidth(*list, list->GetText(list->GetCount() - 1));
+    }));
+    return w;
+  };
+  const LONG result = Open([&](HWND sheet) {
+    const Widths opened = widths_of(sheet);
+    EXPECT_GT(opened.mail_line, opened.short_line);
+    EXPECT_EQ(opened.extent, opened.mail_line);
+    ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
+    const auto dialog = automation::WaitForDialog(res::kDirectDialDialog);
+    ASSERT_OK(dialog);
+    ASSERT_OK(automation::SetText(*dialog, res::kFaxNumberEdit, std::string(90, '7')));
+    ASSERT_OK(automation::Click(*dialog, IDOK));
+    ASSERT_OK(automation::WaitForWindowGone(*dialog));
+    const Widths dialled = widths_of(sheet);
+    EXPECT_GT(dialled.last_line, opened.mail_line);
+    EXPECT_EQ(dialled.extent, dialled.last_line);
+    EXPECT_EQ(dialled.extent, dialled.widest);
+    Press(sheet, IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 // The printer folder's sheet (this program run as a copy named explorer)

@@ -77,6 +77,10 @@ void TurnTo(HWND sheet, int page) {
       << "the sheet shows page " << ShownPage(sheet);
 }
 
+// Each page turned to with Control+Tab after the Send page was changed
+// (a department code, a recipient removed): Return commits it once into
+// the DEVMODE, the sticky file and SenderInfo_appl; Escape leaves the
+// DEVMODE, the sticky file and both recipient files as they were.
 TEST_F(SheetsWindowTest, ReturnCommitsOnceAndEscapeLeavesEverything) {
   struct Row {
     const char* why;
@@ -88,19 +92,43 @@ TEST_F(SheetsWindowTest, ReturnCommitsOnceAndEscapeLeavesEverything) {
       {"Return presses OK: one commit", "Return", IDOK, 1},
       {"Escape cancels: nothing written", "Escape", IDCANCEL, 0},
   };
+  const fs::path folder = *GetFaxDataFolder();
+  ASSERT_TRUE(CreateFolderPath(folder.string()));
+  const fs::path sticky = folder / "docsticky.bin";
+  const std::vector<std::uint8_t> sticky_before(2004, 0);
+  RecipientList stored(2);
+  stored[0].number = u"0301";
+  stored[1].number = u"0302";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    const fs::path sticky = fs::path(*GetFaxDataFolder()) / "docsticky.bin";
-    fs::remove(sticky);
+    fax_printer::WriteFile(sticky, sticky_before);
+    ASSERT_TRUE(WriteSenderInfo(stored));
+    fs::remove(folder / kSenderInfoApplFile);
+    const auto info_before = fax_printer::ReadFile(folder / kSenderInfoFile);
+    output_ = FaxDevMode{};
     PropertySheetHost host(kCaption);
     const LONG result = Open(&host, [&](HWND sheet) {
+      ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "13579"));
+      ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
+      ASSERT_OK(automation::Click(sheet, res::kRemoveButton));
       for (int page : {1, 2, 3, 0}) TurnTo(sheet, page);
       ASSERT_TRUE(PressKeys({row.key}));
     });
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(host.init_result(), 1u);
-    EXPECT_EQ(host.set_results().size(), row.results);
-    EXPECT_EQ(fs::exists(sticky), row.results != 0);
+    ASSERT_EQ(host.set_results().size(), row.results);
+    EXPECT_EQ(fax_printer::ReadFile(folder / kSenderInfoFile), info_before) << "the printer folder's list";
+    RecipientList applied;
+    if (row.results != 0) {
+      EXPECT_EQ(host.set_results()[0].second, CPSUI_OK);
+      EXPECT_EQ(mfd::win32::Utf16ToUtf8(output_.priv.DeptCode), "13579");
+      ASSERT_EQ(ReadSenderInfoAppl(&applied), kListRead);
+      EXPECT_EQ(applied, RecipientList(stored.begin() + 1, stored.end()));
+    } else {
+      EXPECT_NE(mfd::win32::Utf16ToUtf8(output_.priv.DeptCode), "13579");
+      EXPECT_EQ(fax_printer::ReadFile(sticky), sticky_before);
+      EXPECT_FALSE(fs::exists(folder / kSenderInfoApplFile));
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/list_box.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/string_items.h"
 #include "platform/ui/internal/window_core.h"
 
@@ -15,7 +17,28 @@ class ListBoxState final : public StringListState {
 
   void Reset(CWnd&) override { top = 0; }
 
+  bool DefaultProc(CWnd& self, UINT message, WPARAM wparam, LPARAM, LRESULT* result) override {
+    if (message == LB_SETHORIZONTALEXTENT) {
+      SetExtent(self, static_cast<int>(wparam));
+      *result = 0;
+      return true;
+    }
+    if (message == LB_GETHORIZONTALEXTENT) {
+      *result = horizontal_extent;
+      return true;
+    }
+    return false;
+  }
+
+  void SetExtent(CWnd& self, int extent) {
+    extent = std::max(extent, 0);
+    if (horizontal_extent == extent) return;
+    horizontal_extent = extent;
+    self.NotifyChanged(mfd::ui::WindowChange::kStyle);
+  }
+
   int top = 0;
+  int horizontal_extent = 0;
 };
 
 }  // namespace
@@ -93,4 +116,14 @@ int CListBox::SetTopIndex(int index) {
 int CListBox::GetTopIndex() const {
   auto* s = StateAs<ListBoxState>();
   return s == nullptr ? 0 : s->top;
+}
+
+void CListBox::SetHorizontalExtent(int extent) {
+  auto* s = StateAs<ListBoxState>();
+  if (s != nullptr) s->SetExtent(*this, extent);
+}
+
+int CListBox::GetHorizontalExtent() const {
+  auto* s = StateAs<ListBoxState>();
+  return s == nullptr ? 0 : s->horizontal_extent;
 }

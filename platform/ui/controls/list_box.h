@@ -3,7 +3,9 @@
 // LBS_EXTENDEDSEL; LBS_SORT keeps items sorted (case-insensitively).
 // Programmatic selection never notifies; a selection by the user
 // (automation) sends LBN_SELCHANGE to a parent when LBS_NOTIFY is set, and a
-// double-click LBN_DBLCLK. Indexes out of range answer LB_ERR.
+// double-click LBN_DBLCLK. Indexes out of range answer LB_ERR. With
+// WS_HSCROLL the items scroll sideways as far as the horizontal extent
+// (LB_SETHORIZONTALEXTENT; 0, the default, scrolls nothing).
 #pragma once
 
 #include <memory>
@@ -29,6 +31,9 @@ inline constexpr UINT LBN_SELCANCEL = 3;
 inline constexpr UINT LBN_SETFOCUS = 4;
 inline constexpr UINT LBN_KILLFOCUS = 5;
 
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+
 // GetCurSel: with single selection the selected index or LB_ERR; with
 // several the caret item.
 class CListBox : public CStringListWnd {
@@ -45,6 +50,9 @@ class CListBox : public CStringListWnd {
   std::vector<int> GetSelItems() const;
   int SetTopIndex(int index);
   int GetTopIndex() const;
+  // The width in pixels the items span; a negative one counts as 0.
+  void SetHorizontalExtent(int extent);
+  int GetHorizontalExtent() const;
   bool IsMultiSelect() const { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);

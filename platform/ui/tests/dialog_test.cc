@@ -441,6 +441,30 @@ TEST(DemoDialog, ControlsNotifyTheirParentOnUserInput) {
   EXPECT_EQ(dlg.menu_command_, kCmdRefresh);  // the tool bar's command
 }
 
+TEST(DemoDialog, ListBoxKeepsItsHorizontalExtent) {
+  CDemoDlg dlg;
+  RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    HWND hwnd = WaitDemo();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_OK(automation::OnWindowThread(hwnd, [](CWnd& w) {
+      auto* list = static_cast<CListBox*>(w.GetDlgItem(kListBox));
+      EXPECT_EQ(list->GetHorizontalExtent(), 0);  // nothing to scroll until set
+      list->SetHorizontalExtent(480);
+      EXPECT_EQ(list->GetHorizontalExtent(), 480);
+      EXPECT_EQ(list->SendMessage(LB_GETHORIZONTALEXTENT, 0, 0), 480);
+      list->SendMessage(LB_SETHORIZONTALEXTENT, 35, 0);
+      EXPECT_EQ(list->GetHorizontalExtent(), 35);
+      list->SetHorizontalExtent(-5);
+      EXPECT_EQ(list->GetHorizontalExtent(), 0);
+      list->ResetContent();  // the extent is the program's, not the items'
+      list->SetHorizontalExtent(70);
+      list->AddString("three");
+      EXPECT_EQ(list->GetHorizontalExtent(), 70);
+    }));
+    ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+  });
+}
+
 TEST(DemoDialog, TimerFiresInsideTheModalLoop) {
   CDemoDlg dlg;
   INT_PTR result = RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {

@@ -2,6 +2,8 @@
 // (LBN_SELCHANGE, CBN_SELCHANGE as the model sends them); the widget then
 // shows the model's selection.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -31,6 +33,47 @@ wxArrayString ToWxItems(const std::vector<std::string>& items) {
 
 int FirstSelected(const ShownState& s) { return s.selection.empty() ? -1 : s.selection.front(); }
 
+// With WS_HSCROLL and a horizontal extent, the list box's GTK scrolled
+// window scrolls sideways and the one column of the GTK list inside it is
+// at least `extent` pixels wide; otherwise the column is as wide as its
+// rows and the scrolled window keeps the toolkit's own policy
+// (`own_policy`, read at the first call). GTK's calls are found at run
+// time, as elsewhere here.
+void ShowHorizontalExtent(const wxListBox& list, DWORD style, int extent, int* own_policy) {
+  using ChildFn = void* (*)(void*);
+  using ColumnFn = void* (*)(void*, int);
+  using MinWidthFn = void (*)(void*, int);
+  using AutosizeFn = void (*)(void*);
+  using GetPolicyFn = void (*)(void*, int*, int*);
+  using SetPolicyFn = void (*)(void*, int, int);
+  constexpr int kGtkPolicyAutomatic = 1;
+  static const auto child = reinterpret_cast<ChildFn>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+  static const auto column = reinterpret_cast<ColumnFn>(::dlsym(RTLD_DEFAULT, "gtk_tree_view_get_column"));
+  static const auto min_width =
+      reinterpret_cast<MinWidthFn>(::dlsym(RTLD_DEFAULT, "gtk_tree_view_column_set_min_width"));
+  static const auto autosize =
+      reinterpret_cast<AutosizeFn>(::dlsym(RTLD_DEFAULT, "gtk_tree_view_columns_autosize"));
+  static const auto get_policy =
+      reinterpret_cast<GetPolicyFn>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_policy"));
+  static const auto set_policy =
+      reinterpret_cast<SetPolicyFn>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_policy"));
+  void* scrolled = list.GetHandle();
+  if (scrolled == nullptr || child == nullptr || column == nullptr || min_width == nullptr ||
+      autosize == nullptr || get_policy == nullptr || set_policy == nullptr) {
+    return;
+  }
+  const bool sideways = (style & WS_HSCROLL) != 0 && extent > 0;
+  int across = 0, down = 0;
+  get_policy(scrolled, &across, &down);
+  if (*own_policy < 0) *own_policy = across;
+  set_policy(scrolled, sideways ? kGtkPolicyAutomatic : *own_policy, down);
+  void* rows = child(scrolled);
+  void* only_column = rows != nullptr ? column(rows, 0) : nullptr;
+  if (only_column == nullptr) return;
+  min_width(only_column, sideways ? extent : -1);
+  autosize(rows);  // a column narrowed again takes its rows' width
+}
+
 class ListBox final : public Mirror {
  public:
   ListBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
@@ -53,6 +96,10 @@ class ListBox final : public Mirror {
   void ShowText(const std::string&, bool) override {}
 
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
+    const int extent = details().horizontal_extent;
+    if (resync || extent != previous_details().horizontal_extent) {
+      ShowHorizontalExtent(*list_, now.style, extent, &own_sideways_policy_);
+    }
     const bool items_changed = now.items != before.items;
     if (items_changed) list_->Set(ToWxItems(now.items));
     if (InputPending() || (!resync && !items_changed && now.selection == before.selection)) return;
@@ -76,6 +123,7 @@ class ListBox final : public Mirror {
  private:
   wxListBox* list_;
   bool multiple_ = false;
+  int own_sideways_policy_ = -1;  // the toolkit's, before any extent
 };
 
 // A drop-down list (wxChoice) or a combo box with an edit field.

@@ -3,6 +3,7 @@
 #include <wx/checkbox.h>
 #include <wx/calctrl.h>
 #include <wx/generic/calctrlg.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolbar.h>
@@ -136,6 +137,18 @@ void ReadToolPlaces(const wxToolBar& tools, WidgetView* v) {
 }
 
 // Kinds whose state is not a label, a value or a list of items.
+// How far a list box's rows scroll sideways: the upper end of its GTK
+// scrolled window's horizontal range.
+int ReadScrollWidth(const wxListBox& list) {
+  using AdjustmentFn = void* (*)(void*);
+  using UpperFn = double (*)(void*);
+  const auto adjustment =
+      reinterpret_cast<AdjustmentFn>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_hadjustment"));
+  const auto upper = reinterpret_cast<UpperFn>(::dlsym(RTLD_DEFAULT, "gtk_adjustment_get_upper"));
+  void* range = adjustment != nullptr && list.GetHandle() != nullptr ? adjustment(list.GetHandle()) : nullptr;
+  return range != nullptr && upper != nullptr ? static_cast<int>(upper(range)) : 0;
+}
+
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
     ReadList(*list, screen, v);
@@ -198,6 +211,7 @@ WidgetView Read(wxWindow* w) {
     for (unsigned i = 0; i < items->GetCount(); ++i) v.items.push_back(FromWx(items->GetString(i)));
     v.selection = items->GetSelection();
   }
+  if (auto* list = dynamic_cast<wxListBox*>(w)) v.scroll_width = ReadScrollWidth(*list);
   if (auto* box = dynamic_cast<wxCheckBox*>(w)) v.value = static_cast<int>(box->Get3StateValue());
   if (auto* radio = dynamic_cast<wxRadioButton*>(w)) v.value = radio->GetValue() ? 1 : 0;
   if (auto* gauge = dynamic_cast<wxGauge*>(w)) {

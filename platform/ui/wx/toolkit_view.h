@@ -53,6 +53,7 @@ struct WidgetView {
   std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
   int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
+  int scroll_width = 0;  // list boxes: how wide their rows scroll, in pixels
   int least_height = 0;  // the least height the toolkit draws the widget's content in
   int open_menu = -1;  // a top-level window: the position of its menu bar's menu on the screen (-1: none)
 };

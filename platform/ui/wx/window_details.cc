@@ -8,6 +8,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/header_ctrl.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
@@ -280,6 +281,7 @@ WindowDetails ReadDetails(CWnd& window) {
   d.pixels = ReadPixels(window);
   d.font = ReadFont(window.m_hWnd);
   if (auto* combo = dynamic_cast<CComboBox*>(&window)) d.closed_height = combo->GetClosedHeight();
+  if (auto* list = dynamic_cast<CListBox*>(&window)) d.horizontal_extent = list->GetHorizontalExtent();
   if (auto caret = CurrentCaret(); caret && caret->owner == window.m_hWnd && caret->visible) {
     d.caret = {caret->rect.left, caret->rect.top, caret->rect.right, caret->rect.bottom};
   }

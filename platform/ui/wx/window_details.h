@@ -96,6 +96,7 @@ struct WindowDetails {
   ImageStrip pixels;
   FontDetail font;  // the window's font (its dialog's unless set for it)
   int closed_height = 0;  // combo boxes: the closed box's height in pixels
+  int horizontal_extent = 0;  // list boxes: how wide their items scroll (0: as the box)
   // The caret the window shows (left, top, right, bottom in its client
   // area; empty when it shows none) and whether it holds the mouse capture.
   std::vector<int> caret;

@@ -18,6 +18,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/ip_address_ctrl.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/spin_button_ctrl.h"
@@ -39,7 +40,8 @@ namespace automation = mfd::ui::automation;
 
 constexpr UINT kTemplateId = 4200;
 constexpr int kView = 201, kTree = 202, kTabs = 203, kSpinEdit = 204, kSpin = 205,
-              kScroll = 206, kDate = 207, kIp = 208, kTools = 209, kStatus = 210, kTips = 211;
+              kScroll = 206, kDate = 207, kIp = 208, kTools = 209, kStatus = 210, kTips = 211,
+              kLines = 212;
 constexpr int kRows = 5;
 constexpr UINT kToolBitmapId = 4290;
 constexpr std::uint32_t kToolRed = 0xFF0000, kToolBlue = 0x0000FF;
@@ -122,6 +124,7 @@ class ControlsDialog : public CDialog {
     status->SetText("Ready", 0);
     status->SetText(std::to_string(rows_) + " rows", 1);
     static_cast<CToolTipCtrl*>(GetDlgItem(kTips))->AddTool(view, "The contacts of the book");
+    static_cast<CListBox*>(GetDlgItem(kLines))->AddString("short");
     return TRUE;
   }
 
@@ -152,6 +155,7 @@ DialogTemplateBuilder MakeTemplate() {
       .Add(kTools, "ToolbarWindow32", "", 7, 110, 120, 16, WS_VISIBLE)
       .Add(kStatus, "msctls_statusbar32", "", 7, 150, 248, 12, WS_VISIBLE)
       .Add(kTips, "tooltips_class32", "", 0, 0, 0, 0, 0)
+      .Add(kLines, "ListBox", "", 135, 110, 60, 18, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL)
       .Add(IDOK, "Button", "OK", 150, 130, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
       .Add(IDCANCEL, "Button", "Cancel", 205, 130, 50, 14, WS_VISIBLE | WS_TABSTOP);
   return b;
@@ -210,6 +214,32 @@ TEST_F(WxControlsTest, EachKindShowsTheModel) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->checks, (std::vector<int>{0, 1, 0, 0, 0}));
     EXPECT_EQ(view->tool_tip, "The contacts of the book");
+  });
+}
+
+// A list box's rows scroll sideways as far as the horizontal extent the
+// program sets, and no further once it is taken back.
+TEST_F(WxControlsTest, ListBoxScrollsToItsHorizontalExtent) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    HWND lines = Controls(dialog, {kLines})[kLines].first;
+    auto before = WaitForWidget(lines, [](const WidgetView& w) { return w.items.size() == 1; },
+                                mfd::test::kOnScreenWait);
+    ASSERT_TRUE(before);
+    const int own_width = before->scroll_width;
+    ASSERT_LT(own_width, 600);
+    auto extent_of = [&](int extent) {
+      ASSERT_OK(automation::OnWindowThread(dialog, [&](CWnd& top) {
+        static_cast<CListBox*>(top.GetDlgItem(kLines))->SetHorizontalExtent(extent);
+      }));
+    };
+    extent_of(600);
+    auto wide = WaitForWidget(lines, [](const WidgetView& w) { return w.scroll_width >= 600; },
+                              mfd::test::kOnScreenWait);
+    EXPECT_TRUE(wide) << "scrolls " << ViewWidget(lines).value_or(WidgetView{}).scroll_width;
+    extent_of(0);
+    auto back = WaitForWidget(lines, [&](const WidgetView& w) { return w.scroll_width <= own_width; },
+                              mfd::test::kOnScreenWait);
+    EXPECT_TRUE(back) << "scrolls " << ViewWidget(lines).value_or(WidgetView{}).scroll_width;
   });
 }
 
