@@ -106,7 +106,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(LVN_INSERTITEM, kIdContentList, &Self::OnInsertitemList)
           .OnNotify(LVN_ITEMCHANGED, kIdContentList, &Self::OnItemchangedList)
           .OnCommand(kCmdSelectAll, &Self::OnSelectAll)
-          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll);
+          .OnCommand(kCmdSelectAllPages, &Self::OnSelectAll)
+          .OnNotify(TVN_SELCHANGED, kIdTree, &Self::OnSelchangedTree)
+          .OnNotify(TVN_ITEMEXPANDING, kIdTree, &Self::OnItemexpandingTree)
+          .OnNotify(TVN_ITEMEXPANDED, kIdTree, &Self::OnItemexpandedTree)
+          .OnNotify(NM_CLICK, kIdTree, &Self::OnClickTree)
+          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree);
   return &map;
 }
 
