@@ -48,14 +48,6 @@ constexpr unsigned kRowCommandsAndSelectAll = kTransfer | kDelete | kSelectAll;
 constexpr unsigned kPropertiesAndRefresh = kProperties | kRefresh;
 constexpr unsigned kDocumentCommands = kTransfer | kDelete | kProperties | kRefresh;
 
-// Whether two time stamps name the same moment (the day of the week
-// follows from the date).
-bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-         a.wMinute == b.wMinute && a.wSecond == b.wSecond &&
-         a.wMilliseconds == b.wMilliseconds;
-}
-
 std::string CountText(int rows, const std::string& loaded, int total, const std::string& kind) {
   return std::to_string(rows) + " " + loaded + " " + std::to_string(total) + " " + kind;
 }
@@ -298,7 +290,7 @@ bool CSHLIBSharedLibrary::PageSheetAllowed(int row) {
     MessageBox(m_hWnd, message, Text(kErrorCaption).c_str(), MB_ICONERROR);
     return false;
   }
-  if (!SameTime(document->record->modified, fresh.modified)) {
+  if (!tree_navigation::SameSystemTime(document->record->modified, fresh.modified)) {
     MessageBox(m_hWnd, Text(kDocumentChangedText) + "\n" + Text(kListAgainText),
                Text(kErrorCaption).c_str(), MB_ICONERROR);
     return false;

@@ -111,7 +111,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(NM_DBLCLK, kIdContentList, &Self::OnDblclkList)
           .OnNotify(NM_RCLICK, kIdContentList, &Self::OnRclickList)
           .OnCommand(kCmdPageProperties, &Self::ShowPageProperties)
-          .OnCommand(kCmdShrinkToHalf, &Self::OnShrinkToHalf);
+          .OnCommand(kCmdShrinkToHalf, &Self::OnShrinkToHalf)
+          .OnNotify(TVN_SELCHANGED, kIdTree, &Self::OnSelchangedTree)
+          .OnNotify(TVN_ITEMEXPANDING, kIdTree, &Self::OnItemexpandingTree)
+          .OnNotify(TVN_ITEMEXPANDED, kIdTree, &Self::OnItemexpandedTree)
+          .OnNotify(NM_CLICK, kIdTree, &Self::OnClickTree)
+          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree);
   return &map;
 }
 

@@ -27,6 +27,7 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
+#include "boxclient/browser/tree_navigation.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -114,6 +115,15 @@ class CSHLIBSharedLibrary : public CDialog {
   // attribute, size and the two time stamps.
   void FillBoxTopDetails();
   void FillDocumentDetails();
+  // --- Tree navigation (tree_navigation.cc).
+  // The device's boxes under `root`, each with its expand button before its
+  // contents are read: 1, or 0 after reporting the failure.
+  int LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error);
+  // The selection's box's cached top level under `box_item`: 1, or 0 when
+  // an item's record could not be made.
+  int AddCollectionToTree(HTREEITEM box_item);
+  // Shows the folder or document of the tree's selected item.
+  void ShowTreeItemContents();
   // --- Tree items (tree_items.cc).
   // Adds the documents of `folder`'s cached collection under `parent`, each
   // with a record of its own; the folder borrows the collection. False when
@@ -251,6 +261,12 @@ class CSHLIBSharedLibrary : public CDialog {
   // The loader's messages (1031 sent, 1032 posted).
   LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
   LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam);
+  // Tree 4004's notifications (tree_navigation.cc).
+  void OnSelchangedTree(NMHDR* header, LRESULT* result);
+  void OnItemexpandingTree(NMHDR* header, LRESULT* result);
+  void OnItemexpandedTree(NMHDR* header, LRESULT* result);
+  void OnClickTree(NMHDR* header, LRESULT* result);
+  void OnSetfocusTree(NMHDR* header, LRESULT* result);
 
  private:
   bool CreateBars();
@@ -316,6 +332,16 @@ class CSHLIBSharedLibrary : public CDialog {
   void OnDblclkList(NMHDR* header, LRESULT* result);
   void OnRclickList(NMHDR* header, LRESULT* result);
   void ShowRowMenu(int row, POINT at);
+  // Tree navigation (tree_navigation.cc).
+  bool AddTreeImages(UINT bitmap_id, int first_image);
+  ItemData BoxOfTreeItem(HTREEITEM item) const;
+  void ShowNewTreeSelection(const NMTREEVIEW& change);
+  void SelectBoxItem(const NMTREEVIEW& change);
+  void UndoRefusedPassword(const NMTREEVIEW& change, ItemData last_item);
+  void OpenBoxItem(HTREEITEM item, UINT new_state);
+  void ShowDeviceRoot(HTREEITEM root);
+  void ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder);
+  bool ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document);
   // The loader (thumbnail_loader.cc).
   struct LoaderJob;
   struct LoadedRow;
@@ -387,4 +413,6 @@ class CSHLIBSharedLibrary : public CDialog {
   CHeaderCtrl* m_pHeader = nullptr;  // of list 4005
   std::unique_ptr<CImageList> sort_images_;
   int m_nSortArrowColumn = -1;
+  tree_navigation::TreeMarks tree_nav_;
+  bool m_bMessageBoxUp = false;  // the transfer question is on screen
 };

@@ -7,6 +7,7 @@
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/browser/tree_images.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
 
@@ -14,17 +15,11 @@ using namespace browser_texts;  // NOLINT: the browser's texts
 
 namespace {
 
+using namespace tree_images;  // NOLINT: the tree's image numbers
+
 constexpr UINT kExpandedOnce = 0x0040;  // TVIS_EXPANDEDONCE
 constexpr UINT kCollapsedSelected = kExpandedOnce | TVIS_SELECTED;
 constexpr UINT kExpandedSelected = kExpandedOnce | TVIS_EXPANDED | TVIS_SELECTED;
-
-// Tree images.
-constexpr int kProtectedBoxImage = 1;
-constexpr int kProtectedBoxOpenImage = 2;
-constexpr int kOpenBoxImage = 3;
-constexpr int kOpenBoxOpenImage = 4;
-constexpr int kClosedFolderImage = 11;
-constexpr int kOpenFolderImage = 12;
 
 // Sets the selected image and keeps the normal one.
 void SetSelectedImage(CTreeCtrl& tree, HTREEITEM item, int selected_image) {

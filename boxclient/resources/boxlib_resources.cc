@@ -278,6 +278,7 @@ struct Pictures {
   std::vector<std::uint32_t> box_icons = Icons(kBoxIconSide, 2);
   std::vector<std::uint32_t> box_small = Icons(kButtonSide, 2);
   std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
+  std::vector<std::uint32_t> box_tree = Icons(kButtonSide, 5);
   std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
   std::vector<std::uint32_t> sort_arrows = SortArrows();
   std::vector<std::uint32_t> browser_icon = Device(kIconSide, kIconSide, 0x00E0E0E0);
@@ -288,8 +289,8 @@ const Pictures& ThePictures() {
   return pictures;
 }
 
-const std::array<BitmapResource, 11>& Bitmaps() {
-  static const std::array<BitmapResource, 11> bitmaps{{
+const std::array<BitmapResource, 12>& Bitmaps() {
+  static const std::array<BitmapResource, 12> bitmaps{{
       {kAboutBannerBitmap, kBannerWidth, kBannerHeight, ThePictures().banner.data()},
       {kAboutStandAloneBitmap, kPictureWidth, kPictureHeight, ThePictures().stand_alone.data()},
       {kAboutTwainBitmap, kPictureWidth, kPictureHeight, ThePictures().twain.data()},
@@ -299,6 +300,7 @@ const std::array<BitmapResource, 11>& Bitmaps() {
       {kBoxIconsBitmap, 2 * kBoxIconSide, kBoxIconSide, ThePictures().box_icons.data()},
       {kBoxSmallBitmap, 2 * kButtonSide, kButtonSide, ThePictures().box_small.data()},
       {kDeviceTreeBitmap, kButtonSide, kButtonSide, ThePictures().device_tree.data()},
+      {kBoxTreeBitmap, 5 * kButtonSide, kButtonSide, ThePictures().box_tree.data()},
       {kItemSmallBitmap, 7 * kButtonSide, kButtonSide, ThePictures().item_small.data()},
       {kSortArrowBitmap, 2 * kSortArrowSide, kSortArrowSide, ThePictures().sort_arrows.data()},
   }};

@@ -35,6 +35,9 @@ inline constexpr UINT kStatusErrorBitmap = 277;
 inline constexpr UINT kBoxIconsBitmap = 4250;
 inline constexpr UINT kBoxSmallBitmap = 4255;
 inline constexpr UINT kDeviceTreeBitmap = 4261;
+// The tree's box images: protected, protected selected, open, open selected
+// and a spare, so that the folders' and documents' strip starts at 6.
+inline constexpr UINT kBoxTreeBitmap = 4264;
 inline constexpr UINT kItemSmallBitmap = 4291;
 inline constexpr int kBoxIconSide = 128;
 // The header's sort arrows, magenta transparent: ascending, descending.

@@ -244,7 +244,7 @@ void WalkTree(CTreeCtrl& tree, HTREEITEM parent, int depth, std::vector<TreeNode
     TreeNode node;
     node.text = tree.GetItemText(h);
     node.depth = depth;
-    node.expanded = tree.GetItemState(h, TVIS_EXPANDED) != 0;
+    node.expanded = (tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
     node.selected = tree.GetSelectedItem() == h;
     out->push_back(node);
     WalkTree(tree, h, depth + 1, out);

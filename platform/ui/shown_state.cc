@@ -68,7 +68,7 @@ void ReadHeader(CHeaderCtrl& header, ShownState* s) {
 
 void ReadTree(CTreeCtrl& tree, HTREEITEM parent, int depth, ShownState* s) {
   for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
-    const bool expanded = tree.GetItemState(h, TVIS_EXPANDED) != 0;
+    const bool expanded = (tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
     if (tree.GetSelectedItem() == h) s->selection.push_back(static_cast<int>(s->items.size()));
     s->items.push_back(std::to_string(depth) + (expanded ? "-" : "+") + tree.GetItemText(h));
     ReadTree(tree, h, depth + 1, s);

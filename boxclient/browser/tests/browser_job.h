@@ -41,6 +41,9 @@ class TestBrowser : public CSHLIBSharedLibrary {
     std::lock_guard lock(mutex_);
     return notices_;
   }
+  // Whether tree 4004's notifications reach the browser's navigation: off
+  // for the tests that build a tree by hand to reach another view.
+  bool navigate_tree = false;
   // Runs on the browser's thread at each 1031, before the browser does.
   std::function<void(TestBrowser&, WPARAM)> on_view_notice;
   // Escape as the user presses it.
@@ -62,6 +65,11 @@ class TestBrowser : public CSHLIBSharedLibrary {
     static const MessageMap map =
         MessageMapBuilder<TestBrowser>(CSHLIBSharedLibrary::GetMessageMap())
             .OnMessage(kRunJob, &TestBrowser::OnRunJob)
+            .OnNotify(TVN_SELCHANGED, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
+            .OnNotify(TVN_ITEMEXPANDING, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
+            .OnNotify(TVN_ITEMEXPANDED, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
+            .OnNotify(NM_CLICK, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
+            .OnNotify(NM_SETFOCUS, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
             .OnMessage(WM_SHLIB_VIEW_NOTIFY, &TestBrowser::OnView)
             .OnMessage(mfd::boxlib::WM_SHLIB_STATUS_NOTIFY, &TestBrowser::OnStatus);
     return &map;
@@ -82,6 +90,22 @@ class TestBrowser : public CSHLIBSharedLibrary {
   LRESULT OnRunJob(WPARAM, LPARAM job) {
     (*reinterpret_cast<const Job*>(job))(*this);
     return 0;
+  }
+  void OnTree(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    if (!navigate_tree) return;
+    switch (header->code) {
+      case TVN_SELCHANGED:
+        return OnSelchangedTree(header, result);
+      case TVN_ITEMEXPANDING:
+        return OnItemexpandingTree(header, result);
+      case TVN_ITEMEXPANDED:
+        return OnItemexpandedTree(header, result);
+      case NM_CLICK:
+        return OnClickTree(header, result);
+      default:
+        return OnSetfocusTree(header, result);
+    }
   }
   LRESULT OnView(WPARAM w, LPARAM l) {
     Note(WM_SHLIB_VIEW_NOTIFY, w, l);

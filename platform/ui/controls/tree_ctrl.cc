@@ -22,6 +22,7 @@ struct TreeItem {
   LPARAM data = 0;
   UINT state = 0;
   bool checked = false;
+  int announced_children = -1;  // TVIF_CHILDREN; -1 until set: the real ones decide
   TreeItem* parent = nullptr;
   std::vector<std::unique_ptr<TreeItem>> children;
 };
@@ -75,16 +76,23 @@ HTREEITEM Handle(const TreeItem* item) {
   return reinterpret_cast<HTREEITEM>(const_cast<TreeItem*>(item));
 }
 
+bool HasChildren(const TreeItem& item) {
+  return item.announced_children < 0 ? !item.children.empty() : item.announced_children > 0;
+}
+
+void MarkExpanded(TreeItem* item) { item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE; }
+
 TVITEM Describe(const TreeItem* item) {
   TVITEM tv;
   if (item == nullptr) return tv;
-  tv.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE;
+  tv.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_CHILDREN;
+  tv.stateMask = ~0u;
   tv.hItem = Handle(item);
   tv.state = item->state;
   tv.lParam = item->data;
   tv.iImage = item->image;
   tv.iSelectedImage = item->selected_image;
-  tv.cChildren = item->children.empty() ? 0 : 1;
+  tv.cChildren = HasChildren(*item) ? 1 : 0;
   return tv;
 }
 
@@ -273,7 +281,7 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const {
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM h) const {
   auto* s = StateAs<TreeViewState>();
-  return s != nullptr && s->Contains(Item(h)) && !Item(h)->children.empty() ? TRUE : FALSE;
+  return s != nullptr && s->Contains(Item(h)) && HasChildren(*Item(h)) ? TRUE : FALSE;
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
@@ -295,7 +303,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
   if (item != nullptr) {
     item->state |= TVIS_SELECTED;
     // The selection is never hidden inside a collapsed parent.
-    for (TreeItem* p = item->parent; p != nullptr && p != &s->root; p = p->parent) p->state |= TVIS_EXPANDED;
+    for (TreeItem* p = item->parent; p != nullptr && p != &s->root; p = p->parent) MarkExpanded(p);
   }
   NotifyChanged(mfd::ui::WindowChange::kSelection);
   NMTREEVIEW done;
@@ -312,7 +320,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
   TreeItem* item = Item(h);
   bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && (item->state & TVIS_EXPANDED) == 0);
   if (expand) {
-    item->state |= TVIS_EXPANDED;
+    MarkExpanded(item);
   } else {
     item->state &= ~TVIS_EXPANDED;
   }
@@ -381,9 +389,9 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM h, int image, int selected_image) {
   return TRUE;
 }
 
-UINT CTreeCtrl::GetItemState(HTREEITEM h, UINT mask) const {
+UINT CTreeCtrl::GetItemState(HTREEITEM h, UINT /*mask*/) const {
   auto* s = StateAs<TreeViewState>();
-  return s != nullptr && s->Contains(Item(h)) ? Item(h)->state & mask : 0;
+  return s != nullptr && s->Contains(Item(h)) ? Item(h)->state : 0;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
@@ -399,6 +407,20 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
   }
   Item(h)->state = (Item(h)->state & ~mask) | (state & mask);
   NotifyChanged(mfd::ui::WindowChange::kItems);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::SetItem(TVITEM* tv) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || tv == nullptr || !s->Contains(Item(tv->hItem))) return FALSE;
+  TreeItem* item = Item(tv->hItem);
+  if ((tv->mask & TVIF_TEXT) != 0 && tv->pszText != nullptr) item->text = tv->pszText;
+  if ((tv->mask & TVIF_IMAGE) != 0) item->image = tv->iImage;
+  if ((tv->mask & TVIF_SELECTEDIMAGE) != 0) item->selected_image = tv->iSelectedImage;
+  if ((tv->mask & TVIF_PARAM) != 0) item->data = tv->lParam;
+  if ((tv->mask & TVIF_CHILDREN) != 0) item->announced_children = tv->cChildren > 0 ? 1 : 0;
+  NotifyChanged(mfd::ui::WindowChange::kItems);
+  if ((tv->mask & TVIF_STATE) != 0) return SetItemState(tv->hItem, tv->state, tv->stateMask);
   return TRUE;
 }
 
@@ -485,7 +507,7 @@ HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* info) const {
   RowRects(*this, *s, shown, &row, &label);
   const LONG indent_right = static_cast<LONG>(shown.depth) * kIndent;
   if (p.x < indent_right) {
-    const bool button = (GetStyle() & TVS_HASBUTTONS) != 0 && !shown.item->children.empty() &&
+    const bool button = (GetStyle() & TVS_HASBUTTONS) != 0 && HasChildren(*shown.item) &&
                         p.x >= indent_right - kIndent;
     info->flags = button ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
   } else {

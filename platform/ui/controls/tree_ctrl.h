@@ -10,6 +10,13 @@
 // and each descendant. Handles stay valid until their item is deleted.
 // Gaining and losing the focus sends NM_SETFOCUS and NM_KILLFOCUS.
 //
+// Item states are reported whole (GetItemState and the notifications'
+// TVITEM.state), whatever mask is asked for; an item expanded once keeps
+// TVIS_EXPANDEDONCE after it collapses. An item shows an expand button for
+// its real children unless a child count was announced (TVIF_CHILDREN):
+// then the announced count decides, so an item can offer its button before
+// its children exist and lose it when it turns out to have none.
+//
 // Geometry of the model (GetItemRect, HitTest): the shown items (those
 // whose parents are all expanded) lie top to bottom in walk order, 16 pixels
 // each, from the top of the client area; nothing scrolls. An item at depth d
@@ -52,6 +59,7 @@ inline constexpr UINT TVE_TOGGLE = 0x0003;
 inline constexpr UINT TVIS_SELECTED = 0x0002;
 inline constexpr UINT TVIS_BOLD = 0x0010;
 inline constexpr UINT TVIS_EXPANDED = 0x0020;
+inline constexpr UINT TVIS_EXPANDEDONCE = 0x0040;
 inline constexpr UINT TVGN_ROOT = 0x0000;
 inline constexpr UINT TVGN_NEXT = 0x0001;
 inline constexpr UINT TVGN_PREVIOUS = 0x0002;
@@ -69,6 +77,7 @@ inline constexpr UINT TVIF_PARAM = 0x0004;
 inline constexpr UINT TVIF_STATE = 0x0008;
 inline constexpr UINT TVIF_HANDLE = 0x0010;
 inline constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
 
 inline constexpr UINT TVHT_NOWHERE = 0x0001;
 inline constexpr UINT TVHT_ONITEMICON = 0x0002;
@@ -165,11 +174,17 @@ class CTreeCtrl : public CWnd {
   BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
   BOOL GetItemImage(HTREEITEM item, int& image, int& selected_image) const;
   BOOL SetItemImage(HTREEITEM item, int image, int selected_image);
+  // The item's full state: `mask` does not narrow it (as the control
+  // reports it); callers test the bits they want.
   UINT GetItemState(HTREEITEM item, UINT mask) const;
   BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
   BOOL GetCheck(HTREEITEM item) const;
   BOOL SetCheck(HTREEITEM item, BOOL check = TRUE);
   BOOL SortChildren(HTREEITEM item);
+  // Sets what item->mask names of item->hItem: TVIF_TEXT, TVIF_IMAGE,
+  // TVIF_SELECTEDIMAGE, TVIF_PARAM, TVIF_STATE (by stateMask) and
+  // TVIF_CHILDREN (the announced child count: 0 none, above 0 some).
+  BOOL SetItem(TVITEM* item);
 
   CImageList* SetImageList(CImageList* list, int kind);
   CImageList* GetImageList(int kind) const;

@@ -272,7 +272,7 @@ TEST(TreePointer, AReleaseSelectsTheNodeAndAMoveDragsItWithoutSelecting) {
     ASSERT_OK(automation::PointerRelease(hwnd, kTree, private_button));
     EXPECT_EQ(TakeEvents(hwnd, dlg), Events{}) << "a button press only expands";
     ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
-      EXPECT_NE(dlg.tree.GetItemState(dlg.private_book, TVIS_EXPANDED), 0u);
+      EXPECT_NE(dlg.tree.GetItemState(dlg.private_book, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
       EXPECT_EQ(dlg.tree.GetSelectedItem(), dlg.device);
     }));
     // A node deleted between the press and the move drags nothing.

@@ -60,6 +60,7 @@ class PointerDialog : public book_views_dialog::BookViewsDialog {
   std::vector<int> list_rows;          // iItem of each NM_RCLICK
   std::vector<int> list_hits;          // the handler's own hit test
   std::vector<std::string> focus_notices;
+  std::vector<TVITEM> new_selections;  // itemNew of each TVN_SELCHANGED
   bool show_menu = false;
   UINT chosen = 0;
 
@@ -92,6 +93,10 @@ class PointerDialog : public book_views_dialog::BookViewsDialog {
     list_hits.push_back(list.HitTest(at));
   }
 
+  void OnSelchanged(NMHDR* header, LRESULT*) {
+    new_selections.push_back(reinterpret_cast<NMTREEVIEW*>(header)->itemNew);
+  }
+
   void OnFocus(NMHDR* header, LRESULT*) {
     const char* view = header->idFrom == kTree ? "tree" : "list";
     focus_notices.push_back(std::string(view) + (header->code == NM_SETFOCUS ? " set" : " kill"));
@@ -101,6 +106,7 @@ class PointerDialog : public book_views_dialog::BookViewsDialog {
     static const MessageMap map = MessageMapBuilder<PointerDialog>(CDialog::GetMessageMap())
                                       .OnNotify(NM_RCLICK, kTree, &PointerDialog::OnRclickTree)
                                       .OnNotify(NM_RCLICK, kList, &PointerDialog::OnRclickList)
+                                      .OnNotify(TVN_SELCHANGED, kTree, &PointerDialog::OnSelchanged)
                                       .OnNotify(NM_SETFOCUS, kTree, &PointerDialog::OnFocus)
                                       .OnNotify(NM_KILLFOCUS, kTree, &PointerDialog::OnFocus)
                                       .OnNotify(NM_SETFOCUS, kList, &PointerDialog::OnFocus)
@@ -221,6 +227,55 @@ TEST(TreeHitTest, ShownItemsStackInWalkOrderWithTheirIndent) {
       EXPECT_EQ(label.top, 32);
       EXPECT_EQ(label.left, 3 * 19);
       EXPECT_EQ(dlg.tree.HitTest(POINT{60, 52}), dlg.device);  // moved down a row
+    }));
+  });
+}
+
+// States come whole whatever the mask; an item expanded once keeps saying
+// so when collapsed; an announced child count decides the button, the
+// notifications' cChildren and ItemHasChildren until told otherwise.
+TEST(TreeState, FullStatesExpandedOnceAndAnnouncedChildren) {
+  PointerDialog dlg;
+  WithPointerDialog(dlg, [&](HWND hwnd) {
+    ASSERT_OK(automation::OnWindowThread(hwnd, [&](CWnd&) {
+      CTreeCtrl& tree = dlg.tree;
+      EXPECT_EQ(tree.GetItemState(dlg.books, TVIS_SELECTED), TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+      EXPECT_EQ(tree.GetItemState(dlg.private_book, TVIS_EXPANDED), 0u);
+      tree.Expand(dlg.private_book, TVE_EXPAND);
+      tree.Expand(dlg.private_book, TVE_COLLAPSE);
+      EXPECT_EQ(tree.GetItemState(dlg.private_book, TVIS_EXPANDED), TVIS_EXPANDEDONCE);
+      ASSERT_TRUE(tree.SelectItem(dlg.groups));  // opens its parents again
+      EXPECT_EQ(tree.GetItemState(dlg.groups, 0), TVIS_SELECTED);
+      EXPECT_EQ(tree.GetItemState(dlg.private_book, 0), TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+      ASSERT_FALSE(dlg.new_selections.empty());
+      EXPECT_EQ(dlg.new_selections.back().state, TVIS_SELECTED);
+
+      // Device has no children yet: announced, it gets its button at once;
+      // announced empty, Private loses its own though Groups is still there.
+      UINT flags = 0;
+      EXPECT_FALSE(tree.ItemHasChildren(dlg.device));
+      TVITEM announce;
+      announce.mask = TVIF_CHILDREN;
+      announce.hItem = dlg.device;
+      announce.cChildren = 1;
+      ASSERT_TRUE(tree.SetItem(&announce));
+      EXPECT_TRUE(tree.ItemHasChildren(dlg.device));
+      tree.Expand(dlg.private_book, TVE_COLLAPSE);
+      EXPECT_EQ(tree.HitTest(POINT{25, 36}, &flags), dlg.device);
+      EXPECT_EQ(flags, TVHT_ONITEMBUTTON);
+      ASSERT_TRUE(tree.SelectItem(dlg.device));
+      EXPECT_EQ(dlg.new_selections.back().cChildren, 1);
+      EXPECT_NE(dlg.new_selections.back().mask & TVIF_CHILDREN, 0u);
+      announce.hItem = dlg.private_book;
+      announce.cChildren = 0;
+      ASSERT_TRUE(tree.SetItem(&announce));
+      EXPECT_FALSE(tree.ItemHasChildren(dlg.private_book));
+      EXPECT_EQ(tree.HitTest(POINT{25, 20}, &flags), dlg.private_book);
+      EXPECT_EQ(flags, TVHT_ONITEMINDENT);
+      EXPECT_EQ(tree.GetChildItem(dlg.private_book), dlg.groups);
+      ASSERT_TRUE(tree.SelectItem(dlg.private_book));
+      EXPECT_EQ(dlg.new_selections.back().cChildren, 0);
+      EXPECT_EQ(dlg.new_selections.back().state, TVIS_SELECTED | TVIS_EXPANDEDONCE);
     }));
   });
 }
