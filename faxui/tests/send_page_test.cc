@@ -33,6 +33,22 @@ namespace res = mfd::faxui::res;
 using namespace mfd::faxui;
 using mfd::win32::Utf16ToUtf8;
 
+
+// The sheet's device taken as answered, allowing fax and e-mail: the
+// direct-dial dialog then asks no device (these sheets' printers have none
+// that answers, and the query would wait out its time-outs).
+void SettleFaxAndMail(HWND sheet) {
+  EXPECT_OK(automation::OnWindowThread(sheet, [](CWnd& top) {
+    CWnd* send = dynamic_cast<CPropertySheet&>(top).GetActivePage();
+    ASSERT_NE(send, nullptr);
+    FAXUICONTEXT* context = GetPageContext(send->m_hWnd);
+    ASSERT_NE(context, nullptr);
+    context->capabilityQueryPending = 0;
+    context->faxAllowed = 1;
+    context->mailAllowed = 1;
+  }));
+}
+
 constexpr auto kWait = std::chrono::seconds(10);
 
 Recipient Fax(std::u16string number, std::u16string display = u"") {
@@ -200,6 +216,7 @@ TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
     const Widths opened = widths_of(sheet);
     EXPECT_GT(opened.mail_line, opened.short_line);
     EXPECT_EQ(opened.extent, opened.mail_line);
+    SettleFaxAndMail(sheet);
     ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
     const auto dialog = automation::WaitForDialog(res::kDirectDialDialog);
     ASSERT_OK(dialog);
@@ -403,6 +420,7 @@ namespace send_page_test {
 // line and a recipient of the written file.
 TEST_F(SendPageTest, DirectDialAddsALine) {
   const LONG result = Open([&](HWND sheet) {
+    SettleFaxAndMail(sheet);
     ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
     const auto dialog = automation::WaitForDialog(res::kDirectDialDialog);
     ASSERT_OK(dialog);
