@@ -187,6 +187,9 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   void RereadGroupBook(HTREEITEM book, const std::string& group_file);
   void DropImportedCopy(const BookFiles& book, HTREEITEM node);
 
+  // New Contact and Properties before the menu is brought up to date.
+  void AddContact();
+  void ShowProperties();
   // The properties of the selected row's contact, or of the selected group.
   void ShowContactProperties(const win32::Library& manager);
   void ShowGroupProperties(const win32::Library& manager);

@@ -12,6 +12,7 @@
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/book_room.h"
 #include "addressbook/viewer/contactlist/contact_list_item.h"
+#include "addressbook/viewer/manager_library.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
@@ -22,7 +23,6 @@
 namespace mfd::bookview {
 namespace {
 
-constexpr char kManagerLibrary[] = "bookmgr.dll";
 constexpr std::size_t kGroupNameSize = 65;
 
 using GroupNameBuffer = std::array<char, kGroupNameSize>;
@@ -45,23 +45,23 @@ bool IsPrivateGroup(const ViewerNode& node) { return node.is_group() && node.gro
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
 void CAddressViewerDlg::OnNewContact() {
+  AddContact();
+  UpdateMenuState();
+}
+
+void CAddressViewerDlg::AddContact() {
   kvlang::LanguageLibrary language = LoadLanguage(this);
-  if (!language) {
-    UpdateMenuState();
-    return;
-  }
+  if (!language) return;
   const ViewerNode node = SelectedNode(tree_.m_wndTree);
   std::optional<int> count;
   {
     const contactdb::ContactDbBinding db;
     if (!db.loaded()) {
       ShowLanguageError(this, kTextNoContactDb);
-      UpdateMenuState();
       return;
     }
     if (!db.HasOpenClose()) {
       ShowLanguageError(this, kTextContactNotStored);
-      UpdateMenuState();
       return;
     }
     count = ContactsBeforeAdding(this, db, tree_.m_books.private_book.contact_file);
@@ -69,25 +69,13 @@ void CAddressViewerDlg::OnNewContact() {
       count = MembersBeforeAdding(this, db, tree_.m_books.private_book.group_file, node.group_key);
     }
   }
-  if (!count.has_value()) {
-    UpdateMenuState();
-    return;
-  }
-  const win32::Library manager(kManagerLibrary);
-  if (!manager) {
-    ShowLanguageError(this, kTextNoManager);
-    UpdateMenuState();
-    return;
-  }
-  const auto add_or_get_contact = manager.Get<AddOrGetContactFn>("AddOrGetContact");
-  if (add_or_get_contact == nullptr) {
-    ShowLanguageError(this, kTextContactNotStored);
-    UpdateMenuState();
-    return;
-  }
+  if (!count.has_value()) return;
+  const win32::Library manager = LoadManager(this);
+  if (!manager) return;
+  const auto add_or_get_contact = ManagerExport<AddOrGetContactFn>(this, manager, "AddOrGetContact", kTextContactNotStored);
+  if (add_or_get_contact == nullptr) return;
   if (node.is_groups_folder()) {
     tree_.RedirectToGroup([this] { OnNewContact(); }, ViewerTree::AfterRedirect::kStayOnGroup);
-    UpdateMenuState();
     return;
   }
   const bool into_book = node.kind == kNodePrivateBook || node.kind == kNodePrivateContacts;
@@ -104,7 +92,6 @@ void CAddressViewerDlg::OnNewContact() {
     }
     list_.SortList();
   }
-  UpdateMenuState();
 }
 
 void CAddressViewerDlg::OnNewGroup() {
@@ -112,16 +99,10 @@ void CAddressViewerDlg::OnNewGroup() {
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
-  const win32::Library manager(kManagerLibrary);
-  if (!manager) {
-    ShowLanguageError(this, kTextNoManager);
-    return;
-  }
-  const auto add_or_get_group = manager.Get<AddOrGetGroupFn>("AddOrGetGroup");
-  if (add_or_get_group == nullptr) {
-    ShowLanguageError(this, kTextGroupNotStored);
-    return;
-  }
+  const win32::Library manager = LoadManager(this);
+  if (!manager) return;
+  const auto add_or_get_group = ManagerExport<AddOrGetGroupFn>(this, manager, "AddOrGetGroup", kTextGroupNotStored);
+  if (add_or_get_group == nullptr) return;
   GroupNameBuffer name{};
   const int key = add_or_get_group(tree_.m_books.private_book.name.c_str(), name.data(), 0, 0);
   if (key <= 0) return;
@@ -131,17 +112,15 @@ void CAddressViewerDlg::OnNewGroup() {
 }
 
 void CAddressViewerDlg::OnProperties() {
+  ShowProperties();
+  UpdateMenuState();
+}
+
+void CAddressViewerDlg::ShowProperties() {
   kvlang::LanguageLibrary language = LoadLanguage(this);
-  if (!language) {
-    UpdateMenuState();
-    return;
-  }
-  const win32::Library manager(kManagerLibrary);
-  if (!manager) {
-    ShowLanguageError(this, kTextNoManager);
-    UpdateMenuState();
-    return;
-  }
+  if (!language) return;
+  const win32::Library manager = LoadManager(this);
+  if (!manager) return;
   if (SelectedNode(tree_.m_wndTree).is_groups_folder()) {
     tree_.RedirectToGroup([this] { OnProperties(); }, ViewerTree::AfterRedirect::kReselectRow);
   } else if (list_.m_wndList.GetSelectedCount() == 1 && CWnd::GetFocus() == &list_.m_wndList) {
@@ -149,7 +128,6 @@ void CAddressViewerDlg::OnProperties() {
   } else if (list_.m_wndList.GetSelectedCount() == 0 || CWnd::GetFocus() == &tree_.m_wndTree) {
     ShowGroupProperties(manager);
   }
-  UpdateMenuState();
 }
 
 void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
@@ -164,11 +142,8 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
   const int picture = item.iImage;
   auto entry = std::make_unique<ContactEntry>();
   entry->contact_id = record->id;
-  const auto add_or_get_contact = manager.Get<AddOrGetContactFn>("AddOrGetContact");
-  if (add_or_get_contact == nullptr) {
-    ShowLanguageError(this, kTextContactNotRead);
-    return;
-  }
+  const auto add_or_get_contact = ManagerExport<AddOrGetContactFn>(this, manager, "AddOrGetContact", kTextContactNotRead);
+  if (add_or_get_contact == nullptr) return;
   // The book's name and the group key by the node the row was shown for.
   const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
   const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
@@ -214,11 +189,8 @@ void CAddressViewerDlg::ShowGroupProperties(const win32::Library& manager) {
   const HTREEITEM selected = tree_.m_wndTree.GetSelectedItem();
   const ViewerNode node = NodeOf(tree_.m_wndTree, selected);
   if (!node.is_group()) return;
-  const auto add_or_get_group = manager.Get<AddOrGetGroupFn>("AddOrGetGroup");
-  if (add_or_get_group == nullptr) {
-    ShowLanguageError(this, kTextGroupNotRead);
-    return;
-  }
+  const auto add_or_get_group = ManagerExport<AddOrGetGroupFn>(this, manager, "AddOrGetGroup", kTextGroupNotRead);
+  if (add_or_get_group == nullptr) return;
   const HTREEITEM book_node = tree_.m_wndTree.GetParentItem(tree_.m_wndTree.GetParentItem(selected));
   const std::string book = win32::ToAnsi(tree_.m_wndTree.GetItemText(book_node));
   GroupNameBuffer name = NameBuffer(tree_.m_wndTree.GetItemText(selected));

@@ -8,6 +8,7 @@
 #include "common/bookapi/bookmgr.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/device_list.h"
+#include "addressbook/viewer/manager_library.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_app.h"
 #include "addressbook/viewer/viewer_ids.h"
@@ -17,7 +18,6 @@
 namespace mfd::bookview {
 namespace {
 
-constexpr char kManager[] = "bookmgr.dll";
 constexpr UINT kTextBadExport = 102;
 
 // What the search dialog ended with.
@@ -27,16 +27,10 @@ constexpr int kPickedDestinations = 2;
 // `name` of the manager, loaded for `call`; false after box 335 or 102.
 template <typename Fn, typename Call>
 bool WithManagerExport(CWnd* owner, const char* name, Call call) {
-  const win32::Library manager(kManager);
-  if (!manager) {
-    ShowLanguageError(owner, kTextNoManager);
-    return false;
-  }
-  const auto function = manager.Get<Fn>(name);
-  if (function == nullptr) {
-    ShowLanguageError(owner, kTextBadExport);
-    return false;
-  }
+  const win32::Library manager = LoadManager(owner);
+  if (!manager) return false;
+  const auto function = ManagerExport<Fn>(owner, manager, name, kTextBadExport);
+  if (function == nullptr) return false;
   call(function);
   return true;
 }

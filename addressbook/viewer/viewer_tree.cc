@@ -10,6 +10,7 @@
 #include "addressbook/viewer/contactlist/book_walks.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/device_menu.h"
+#include "addressbook/viewer/manager_library.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_language.h"
 #include "addressbook/viewer/viewer_list.h"
@@ -25,7 +26,6 @@
 namespace mfd::bookview {
 namespace {
 
-constexpr char kManagerLibrary[] = "bookmgr.dll";
 using GetAddressBookFn = bool (*)(const char* book, int device);
 
 bool FileInFolder(const std::string& folder, const std::string& name) {
@@ -132,11 +132,8 @@ void ViewerTree::OnTreeSelChanged(NMHDR* header, LRESULT* result) {
   CWaitCursor wait;
   kvlang::LanguageLibrary language = LoadLanguage(&window_);
   if (!language) return;
-  win32::Library manager(kManagerLibrary);
-  if (!manager) {
-    ShowLanguageError(&window_, kTextNoManager);
-    return;
-  }
+  const win32::Library manager = LoadManager(&window_);
+  if (!manager) return;
   contactdb::ContactDbBinding db;
   if (!db.loaded()) {
     ShowLanguageError(&window_, kTextNoContactDb);

@@ -49,6 +49,19 @@ std::string ProbeInFolder(const char* name, bool language_library, const std::st
   return Probe({command}, folder);
 }
 
+// What the probe prints for `command` from a folder with the language
+// library and from one without it.
+struct LanguageOutputs {
+  std::string with_library;
+  std::string without_library;
+};
+
+void ExpectLanguageOutputs(const std::string& command, const LanguageOutputs& expected) {
+  SCOPED_TRACE(command);
+  EXPECT_EQ(ProbeInFolder("withlanguage", true, command), expected.with_library);
+  EXPECT_EQ(ProbeInFolder("nolanguage", false, command), expected.without_library);
+}
+
 // The same against `peer`.
 std::string Probe(const mfd::test::BoxDevicePeer& peer, const std::vector<std::string>& arguments,
                   const std::filesystem::path& folder = mfd::test::ProgramDir()) {
@@ -208,25 +221,15 @@ TEST(BoxlibExports, NamesComeInHeapBlocks) {
 // its own tables (template, menu, keys, tool bar), says that the language
 // library is missing, and closing it answers 0.
 TEST(BoxlibExports, LoadedByNameWithAndWithoutTheLanguageLibrary) {
-  const struct {
-    const char* folder;
-    bool language_library;
-    const char* output;
-  } rows[] = {
-      {"withlanguage", true,
-       "exports 11\nresources 13\nlanguage loaded\ntotal -1\npages 0\nbrowser 0\ntree shown\nend\n"},
-      {"nolanguage", false,
-       "exports 11\nresources 13\nlanguage none\ntotal -1\npages 0\nbox Loading QXLang.dll is failed\n"
-       "browser 0\ntree shown\nend\n"},
-  };
   mfd::test::BoxDevicePeer peer(Office());
   ASSERT_TRUE(peer.running());
   setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
   ListOffice();
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.folder);
-    EXPECT_EQ(ProbeInFolder(row.folder, row.language_library, "library"), row.output);
-  }
+  ExpectLanguageOutputs(
+      "library", {.with_library = "exports 11\nresources 13\nlanguage loaded\ntotal -1\npages 0\nbrowser 0\n"
+                                  "tree shown\nend\n",
+                  .without_library = "exports 11\nresources 13\nlanguage none\ntotal -1\npages 0\n"
+                                     "box Loading QXLang.dll is failed\nbrowser 0\ntree shown\nend\n"});
 }
 
 // The caller's browser sets itself up: the device the discovery chose,
@@ -264,20 +267,10 @@ TEST(BoxlibDialogs, WithAndWithoutTheLanguageLibrary) {
   const std::string connecting = mfd::win32::LoadStringText(language.get(), 520).value_or("");
   const std::string caption = mfd::win32::LoadStringText(language.get(), 6).value_or("");
   ASSERT_FALSE(connecting.empty());
-  const struct {
-    const char* folder;
-    bool language_library;
-    std::string output;
-  } rows[] = {
-      {"withlanguage", true, "connecting [" + connecting + "]\nabout [" + caption + "]\nend\n"},
-      {"nolanguage", false,
-       "connecting []\nabout [About]\nbox Error: Error In Loading String\n"
-       "box Error: Loading QXLang.dll is failed\nend\n"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.folder);
-    EXPECT_EQ(ProbeInFolder(row.folder, row.language_library, "boxes"), row.output);
-  }
+  ExpectLanguageOutputs(
+      "boxes", {.with_library = "connecting [" + connecting + "]\nabout [" + caption + "]\nend\n",
+                .without_library = "connecting []\nabout [About]\nbox Error: Error In Loading String\n"
+                                   "box Error: Loading QXLang.dll is failed\nend\n"});
 }
 
 // The module object frees the chosen pages with their record copies (a

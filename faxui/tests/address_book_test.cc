@@ -137,12 +137,9 @@ TEST(AddressBookTest, MergeTakesFaxThenMailUpToTheFreePlaces) {
 class AddressBookSheetTest : public document_sheet::DocumentSheetTest {
  protected:
   void SetUp() override {
-    DocumentSheetTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
     // A printer on a local port: the device is not asked what it allows.
-    ClosePrinter(printer_);
-    printer_ = nullptr;
-    ASSERT_TRUE(OpenPrinter("Fax Lpt", &printer_, nullptr));
-    printer_name_ = u"Fax Lpt";
+    ASSERT_NO_FATAL_FAILURE(UsePrinter(u"Fax Lpt"));
   }
 };
 

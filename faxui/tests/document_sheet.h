@@ -41,6 +41,13 @@ class DocumentSheetTest : public fax_printer::FaxPrinterTest {
           person(*sheet);
         });
   }
+  // The sheet opens on printer `name` from now on instead of the fax printer.
+  void UsePrinter(const std::u16string& name) {
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.c_str(), &printer_, nullptr));
+    printer_name_ = name;
+  }
   std::filesystem::path FaxFolder() const { return *mfd::faxui::GetFaxDataFolder(); }
   // The printer's own DEVMODE, as an application starts from it.
   mfd::faxui::FaxDevMode PrinterDevMode() const {

@@ -27,11 +27,8 @@ constexpr auto kViewerAnswers = std::chrono::seconds(30);
 class SendPageDeviceTest : public document_sheet::DocumentSheetTest {
  protected:
   void SetUp() override {
-    DocumentSheetTest::SetUp();
-    ClosePrinter(printer_);
-    printer_ = nullptr;
-    ASSERT_TRUE(OpenPrinter("Fax Kind A", &printer_, nullptr));
-    printer_name_ = u"Fax Kind A";
+    ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(UsePrinter(u"Fax Kind A"));
   }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/system_time.h"
 #include "printassist/code_dialogs.h"
@@ -31,11 +32,7 @@
 namespace mfd::printassist {
 namespace {
 
-namespace automation = mfd::ui::automation;
-using mfd::test::PressKeys;
-using mfd::test::TypeText;
-using ui::wx::WaitForWidget;
-using ui::wx::WidgetView;
+using namespace ui::wx::on_screen;  // NOLINT: the on-screen tests' vocabulary
 
 using test::WindowTest;
 

@@ -4,10 +4,9 @@
 #include "addressbook/manager/ldap/ldap_server_dialog.h"
 
 #include "addressbook/manager/dialog_kit/page_keys.h"
-#include "addressbook/manager/dialog_kit/page_texts.h"
-#include "addressbook/manager/dialog_kit/result_list_style.h"
 #include "addressbook/manager/dialog_kit/sheet_help.h"
 #include "addressbook/manager/dialog_kit/tab_pages.h"
+#include "addressbook/manager/dialog_kit/tabbed_list_dialog.h"
 #include "addressbook/manager/ldap/ldap_ids.h"
 #include "addressbook/manager/ldap/ldap_server_checks.h"
 #include "addressbook/manager/message_ids.h"
@@ -55,19 +54,10 @@ BOOL CMNGRLDAPServerListDlg::OnInitDialog() {
 
   serverPage_ = std::make_unique<CMNGRLDAPServerPage>();
   optionsPage_ = std::make_unique<CMNGRLDAPOptionsPage>();
-  AddTabPages(*tab,
-              {{language.Text(kServerTabText), serverPage_.get()},
-               {language.Text(kOptionsTabText), optionsPage_.get()}},
-              kPageHeight);
-  ShowPage(0);
-
   images_ = std::make_unique<CImageList>();
-  if (!StyleResultList(*list, *images_)) {
-    language.ShowError(kMsgNoMemory);
-    return TRUE;
-  }
-  SetWindowText(language.Text(kTitleText));
-  SetLabels(*this, language, kLabels);
+  const TabbedListParts parts{{kServerTabText, serverPage_.get()}, {kOptionsTabText, optionsPage_.get()},
+                              kPageHeight, kTitleText, kLabels};
+  if (!OpenTabbedListDialog(*this, *tab, *list, *images_, language, parts)) return TRUE;
   list->InsertColumn(0, language.Text(kHeaderText), LVCFMT_LEFT, 297);
   list->SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
   if (CWnd* remove = GetDlgItem(kIdLdapDelete)) remove->EnableWindow(FALSE);

@@ -11,9 +11,9 @@
 #include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/dialog_kit/page_keys.h"
 #include "addressbook/manager/dialog_kit/page_texts.h"
-#include "addressbook/manager/dialog_kit/result_list_style.h"
 #include "addressbook/manager/dialog_kit/sheet_help.h"
 #include "addressbook/manager/dialog_kit/tab_pages.h"
+#include "addressbook/manager/dialog_kit/tabbed_list_dialog.h"
 #include "addressbook/manager/ldap/ldap_server_store.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/message_ids.h"
@@ -141,20 +141,10 @@ BOOL CMNGRSearchDlg::OnInitDialog() {
 
   simplePage_ = std::make_unique<CMNGRSimpleSearchPage>();
   criteriaPage_ = std::make_unique<CMNGRCriteriaPage>();
-  AddTabPages(*tab,
-              {{language.Text(kSimpleTabText), simplePage_.get()},
-               {language.Text(kCriteriaTabText), criteriaPage_.get()}},
-              kPageHeight);
-  SwitchTabPage(simplePage_.get(), criteriaPage_.get());
-  tab->SetCurSel(0);
-
   images_ = std::make_unique<CImageList>();
-  if (!StyleResultList(*list, *images_)) {
-    language.ShowError(kMsgNoMemory);
-    return TRUE;
-  }
-  SetWindowText(language.Text(kTitleText));
-  SetLabels(*this, language, kLabels);
+  const TabbedListParts parts{{kSimpleTabText, simplePage_.get()}, {kCriteriaTabText, criteriaPage_.get()},
+                              kPageHeight, kTitleText, kLabels};
+  if (!OpenTabbedListDialog(*this, *tab, *list, *images_, language, parts)) return TRUE;
   for (int id : {kIdSelect, kIdStop, kIdAddToBook}) EnableControl(id, false);
 
   const bool cp932 = codePage == 932;

@@ -32,6 +32,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/text_metrics.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
 #include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/focus_wait.h"
@@ -41,18 +42,9 @@
 namespace mfd::mgmthost {
 namespace {
 
-namespace automation = mfd::ui::automation;
-using mfd::test::PressKeys;
-using mfd::test::TypeText;
-using mfd::test::WaitUntilActive;
-using ui::wx::WaitForWidget;
-using ui::wx::WidgetView;
-using namespace ui::wx::test_support;  // NOLINT: the backend tests' helpers
+using namespace ui::wx::on_screen;  // NOLINT: the on-screen tests' vocabulary
 
-class DiscoveryDialogsOnScreen : public testing::Test {
- protected:
-  void SetUp() override { UseVirtualDisplay(); }
-};
+using DiscoveryDialogsOnScreen = OnScreenTest;
 
 using mfd::test::WaitForFocus;
 

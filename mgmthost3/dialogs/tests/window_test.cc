@@ -17,6 +17,7 @@
 #include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
 #include "platform/ui/wx/tests/self_drawn_on_screen.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
@@ -28,17 +29,9 @@
 namespace mfd::mgmthost3 {
 namespace {
 
-namespace automation = mfd::ui::automation;
-using mfd::test::PressKeys;
-using mfd::test::WaitUntilActive;
-using ui::wx::WaitForWidget;
-using ui::wx::WidgetView;
-using namespace ui::wx::test_support;  // NOLINT: the backend tests' helpers
+using namespace ui::wx::on_screen;  // NOLINT: the on-screen tests' vocabulary
 
-class SearchSettingsOnScreen : public testing::Test {
- protected:
-  void SetUp() override { UseVirtualDisplay(); }
-};
+using SearchSettingsOnScreen = OnScreenTest;
 
 TEST_F(SearchSettingsOnScreen, TypedRangeIsTheSearchRange) {
   const struct {
