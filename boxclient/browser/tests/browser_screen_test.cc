@@ -343,7 +343,11 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
           b.FillBoxList();
           list = b.content_list().m_hWnd;
         });
-        // A click on the first box's row gives the list the focus.
+        // A click on the first box's row gives the list the focus; the
+        // row's place is read once the list shows its rows.
+        ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
+            list, [](const WidgetView& v) { return v.shown && !v.items.empty() && v.first_row_y > 0; },
+            mfd::test::kOnScreenWait));
         const POINT row = ScreenPointOfRow(list, 0);
         ASSERT_GE(row.x, 0);
         ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
