@@ -34,6 +34,11 @@ THREE_PART_UNITS = ("addressbook/sources",)
 # The components that may use the management family's middle layer.
 MIDDLE_LAYER_USERS = {"mgmthost", "mgmthost3", "printassist", "addressbook/viewer"}
 
+# A component's exported interface that another component links at load
+# time, as the overview says (boxscan links boxlib's exports): the user, and
+# the header and the library target it may use.
+EXPORTED_INTERFACES = {"twain": {"boxclient/boxlib.h", "boxlib"}}
+
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".cc", ".cpp", ".inc")
 
@@ -99,6 +104,8 @@ def include_findings(root):
                     continue
                 if not os.path.exists(os.path.join(root, match.group(1))):
                     continue  # a header of the library or generated: not ours
+                if match.group(1) in EXPORTED_INTERFACES.get(user[1], ()):
+                    continue
                 why = refusal(user, unit_of(match.group(1)))
                 if why:
                     yield "%s:%d: includes %s: %s" % (path, number, match.group(1), why)
@@ -124,6 +131,8 @@ def link_findings(links_file):
         for linked in links[target]:
             if linked not in folders:
                 continue  # a system library
+            if linked in EXPORTED_INTERFACES.get(user[1], ()):
+                continue
             used = (FREE, linked) if linked in tests else unit_of(folders[linked] + "/x")
             why = refusal(user, used)
             if why:
