@@ -29,8 +29,7 @@ class CboxscanApp {
 
   // DS_Entry's work. Without the mutex: TWRC_FAILURE, and DAT_STATUS reads
   // TWCC_MAXCONNECTIONS.
-  TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
-                  TW_MEMREF data);
+  TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
  private:
   void BuildIdentity();

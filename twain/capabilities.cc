@@ -188,8 +188,8 @@ HGLOBAL Array(TW_UINT16 item_type, const std::vector<std::uint8_t>& values) {
     std::memcpy(memory, &item_type, sizeof(item_type));
     std::memcpy(memory + offsetof(TW_ARRAY, NumItems), &count, sizeof(count));
     for (TW_UINT32 i = 0; i < count; ++i) {
-      WriteItem(item_type, values.data() + i * size, memory + offsetof(TW_ARRAY, ItemList) + i * size,
-                false);
+      WriteItem(item_type, values.data() + i * size,
+                memory + offsetof(TW_ARRAY, ItemList) + i * size, false);
     }
   });
 }
@@ -229,7 +229,8 @@ void CapabilityTable::InitCapabilities() {
   const auto list = TWON_ENUMERATION;
   const auto range = TWON_RANGE;
   entries_ = {
-      {CAP_SUPPORTEDCAPS, u16, TWON_ARRAY, TWON_ARRAY, kReadOnly, SupportedCaps(), SupportedCaps(), {}},
+      {CAP_SUPPORTEDCAPS, u16, TWON_ARRAY, TWON_ARRAY, kReadOnly, SupportedCaps(), SupportedCaps(),
+       {}},
       {CAP_FEEDERENABLED, yes_no, one, one, kResettable, Bytes16({1, 0}), Bytes16({0}), {}},
       {ICAP_PIXELFLAVOR, u16, list, one, kResettable, Bytes16({0, 1}), Bytes16({0}), {}},
       {ICAP_XFERMECH, u16, list, one, kResettable, Bytes16({TWSX_NATIVE, TWSX_MEMORY, TWSX_FILE}),
@@ -255,12 +256,14 @@ void CapabilityTable::InitCapabilities() {
       {ICAP_YSCALING, fix, list, one, kReadOnly, {}, {}, {}},
       {kBitDepthOfPixelType + TWPT_BW, u16, list, one, kSettable, Bytes16({1}), Bytes16({1}), {}},
       {kBitDepthOfPixelType + TWPT_GRAY, u16, list, one, kSettable, Bytes16({8}), Bytes16({8}), {}},
-      {kBitDepthOfPixelType + TWPT_RGB, u16, list, one, kSettable, Bytes16({24}), Bytes16({24}), {}},
+      {kBitDepthOfPixelType + TWPT_RGB, u16, list, one, kSettable, Bytes16({24}), Bytes16({24}),
+       {}},
       {ICAP_PIXELTYPE, u16, list, one, kResettable, Bytes16({TWPT_BW, TWPT_GRAY, TWPT_RGB}),
        Bytes16({TWPT_RGB}), {}},
       {ICAP_BITDEPTHREDUCTION, u16, list, one, kResettable, Bytes16({0}), Bytes16({0}), {}},
       {ICAP_BITORDER, u16, list, one, kReadOnly, Bytes16({1}), Bytes16({1}), {}},
-      {ICAP_THRESHOLD, fix, range, one, kResettable, BytesFloat({0, 255, 1}), BytesFloat({128}), {}},
+      {ICAP_THRESHOLD, fix, range, one, kResettable, BytesFloat({0, 255, 1}), BytesFloat({128}),
+       {}},
       {ICAP_HALFTONES, TWTY_STR32, list, one, kResettable,
        BytesText({"FLOYD/STEINBURG", "ORDERED"}), BytesText({"FLOYD/STEINBURG"}), {}},
       {ICAP_MAXFRAMES, u16, one, one, kReadOnly, Bytes16({1}), Bytes16({1}), {}},
@@ -434,7 +437,6 @@ TW_UINT16 CapabilityTable::Set(Entry& entry, const TW_CAPABILITY& capability,
                                TW_UINT16* condition) {
   *condition = TWCC_BADVALUE;
   const std::size_t size = ItemSize(entry.item_type);
-  const std::uint8_t* item = nullptr;
   std::size_t header = 0;
   if (capability.ConType == TWON_ONEVALUE) {
     header = offsetof(TW_ONEVALUE, Item);
@@ -457,10 +459,8 @@ TW_UINT16 CapabilityTable::Set(Entry& entry, const TW_CAPABILITY& capability,
     if (index >= count) return TWRC_FAILURE;
     at += static_cast<std::size_t>(index) * size;
   }
-  const std::size_t needed = at + std::max<std::size_t>(size, IsFix32(item_type) ? 4 : size);
-  if (container.size() < needed) return TWRC_FAILURE;
-  item = container.get() + at;
-  const std::vector<std::uint8_t> value = ReadItem(item_type, item);
+  if (container.size() < at + size) return TWRC_FAILURE;
+  const std::vector<std::uint8_t> value = ReadItem(item_type, container.get() + at);
   if (!Allowed(entry, value.data())) return TWRC_FAILURE;
   Values(entry).current = value;
   *condition = TWCC_SUCCESS;

@@ -28,8 +28,8 @@ class CapabilityTable {
   // answered from the bit depth of the current pixel type; the
   // application's Cap keeps ICAP_BITDEPTH. An application of protocol 1.5 or
   // older reads TWCC_CAPUNSUPPORTED and TWCC_CAPBADOPERATION as TWCC_BADCAP.
-  TW_UINT16 Answer(CapMessage message, TW_CAPABILITY* capability,
-                   const TW_IDENTITY& application, TW_UINT16* condition);
+  TW_UINT16 Answer(CapMessage message, TW_CAPABILITY* capability, const TW_IDENTITY& application,
+                   TW_UINT16* condition);
 
   // The current CAP_XFERCOUNT (-1: as many as there are).
   int TransferCount() const;

@@ -15,8 +15,7 @@ constexpr int kCancelled = 2;
 // The user chose to transfer and then delete.
 constexpr int kTransferAndDelete = 6;
 
-constexpr TW_IMAGELAYOUT kLayoutAtLoad = {
-    {{0, 0}, {33, 0}, {0, 0}, {0, 33}}, 1, 1, 0};
+constexpr TW_IMAGELAYOUT kLayoutAtLoad = {{{0, 0}, {33, 0}, {0, 0}, {0, 33}}, 1, 1, 0};
 
 using Base = CDataSourceBase;
 constexpr auto kControl = DG_CONTROL;
@@ -79,8 +78,7 @@ bool KeepsCondition(TW_UINT16 dat, TW_UINT16 msg) {
 
 }  // namespace
 
-DataSourceState::DataSourceState()
-    : default_layout(kLayoutAtLoad), current_layout(kLayoutAtLoad) {
+DataSourceState::DataSourceState() : default_layout(kLayoutAtLoad), current_layout(kLayoutAtLoad) {
   capabilities.InitCapabilities();
   objects[0] = std::make_unique<CDataSourceOpenState>(this);
   objects[1] = std::make_unique<CDataSourceTransfer>(this);
@@ -95,8 +93,8 @@ const TripletRow* FindTriplet(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
   return row == kTriplets.end() ? nullptr : &*row;
 }
 
-TW_UINT16 DispatchTriplet(DataSourceState& state, pTW_IDENTITY origin, TW_UINT32 dg,
-                          TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 DispatchTriplet(DataSourceState& state, pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat,
+                          TW_UINT16 msg, TW_MEMREF data) {
   if (origin == nullptr) {
     state.condition = TWCC_BADPROTOCOL;
     return TWRC_FAILURE;
@@ -127,8 +125,8 @@ TW_UINT16 CDataSourceBase::FailProtocol(TW_MEMREF) { return Fail(TWCC_BADPROTOCO
 TW_UINT16 CDataSourceBase::FailSequence(TW_MEMREF) { return Fail(TWCC_SEQERROR); }
 
 TW_UINT16 CDataSourceBase::AnswerCapability(CapMessage message, TW_MEMREF data) {
-  return state_.capabilities.Answer(message, static_cast<TW_CAPABILITY*>(data),
-                                    state_.application, &state_.condition);
+  return state_.capabilities.Answer(message, static_cast<TW_CAPABILITY*>(data), state_.application,
+                                    &state_.condition);
 }
 
 TW_UINT16 CDataSourceBase::CapGet(TW_MEMREF data) {

@@ -129,5 +129,5 @@ const TripletRow* FindTriplet(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg);
 
 // DS_Entry's work on `state`: the connection check, the row, the object,
 // the condition code, the handler.
-TW_UINT16 DispatchTriplet(DataSourceState& state, pTW_IDENTITY origin, TW_UINT32 dg,
-                          TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+TW_UINT16 DispatchTriplet(DataSourceState& state, pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat,
+                          TW_UINT16 msg, TW_MEMREF data);

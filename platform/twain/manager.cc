@@ -32,6 +32,8 @@ struct Notification {
   TW_UINT16 message;
 };
 
+// Ids are read out of the packed identities by value: a reference to one may
+// be misaligned.
 class Manager {
  public:
   TW_UINT16 Entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 dg, TW_UINT16 dat,
@@ -42,8 +44,8 @@ class Manager {
     DSENTRYPROC entry = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (!applications_.contains(origin->Id)) return FailLocked(TWCC_SEQERROR);
-      auto source = sources_.find(destination->Id);
+      if (!applications_.contains(TW_UINT32{origin->Id})) return FailLocked(TWCC_SEQERROR);
+      auto source = sources_.find(TW_UINT32{destination->Id});
       if (source == sources_.end()) return FailLocked(TWCC_BADDEST);
       entry = source->second.entry;
     }
@@ -56,7 +58,7 @@ class Manager {
     }
     {
       std::lock_guard lock(mutex_);
-      if (!applications_.contains(application->Id)) return FailLocked(TWCC_SEQERROR);
+      if (!applications_.contains(TW_UINT32{application->Id})) return FailLocked(TWCC_SEQERROR);
     }
     OpenSource opened{mfd::win32::Library(path), nullptr, application->Id};
     opened.entry = opened.library.Get<DSENTRYPROC>("DS_Entry");
@@ -83,7 +85,7 @@ class Manager {
       return FailWithSourceStatus(application, opened.entry);
     }
     std::lock_guard lock(mutex_);
-    sources_.emplace(identity.Id, std::move(opened));
+    sources_.emplace(TW_UINT32{identity.Id}, std::move(opened));
     *source = identity;
     condition_ = TWCC_SUCCESS;
     return TWRC_SUCCESS;
@@ -122,21 +124,22 @@ class Manager {
 
   TW_UINT16 OpenManager(pTW_IDENTITY origin) {
     std::lock_guard lock(mutex_);
-    if (origin->Id != 0 && applications_.contains(origin->Id)) return FailLocked(TWCC_SEQERROR);
+    if (origin->Id != 0 && applications_.contains(TW_UINT32{origin->Id}))
+      return FailLocked(TWCC_SEQERROR);
     origin->Id = next_id_++;
-    applications_.emplace(origin->Id, *origin);
+    applications_.emplace(TW_UINT32{origin->Id}, *origin);
     condition_ = TWCC_SUCCESS;
     return TWRC_SUCCESS;
   }
 
   TW_UINT16 CloseManager(const TW_IDENTITY& origin) {
     std::lock_guard lock(mutex_);
-    if (!applications_.contains(origin.Id)) return FailLocked(TWCC_SEQERROR);
+    if (!applications_.contains(TW_UINT32{origin.Id})) return FailLocked(TWCC_SEQERROR);
     const bool has_sources = std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) {
       return s.second.application == origin.Id;
     });
     if (has_sources) return FailLocked(TWCC_SEQERROR);
-    applications_.erase(origin.Id);
+    applications_.erase(TW_UINT32{origin.Id});
     std::erase_if(queue_, [&](const Notification& n) { return n.application == origin.Id; });
     condition_ = TWCC_SUCCESS;
     return TWRC_SUCCESS;
@@ -148,8 +151,8 @@ class Manager {
     DSENTRYPROC entry = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (!applications_.contains(origin->Id)) return FailLocked(TWCC_SEQERROR);
-      auto found = sources_.find(source->Id);
+      if (!applications_.contains(TW_UINT32{origin->Id})) return FailLocked(TWCC_SEQERROR);
+      auto found = sources_.find(TW_UINT32{source->Id});
       if (found == sources_.end()) return FailLocked(TWCC_BADDEST);
       entry = found->second.entry;
     }
@@ -158,7 +161,7 @@ class Manager {
     mfd::win32::Library closing;
     {
       std::lock_guard lock(mutex_);
-      auto found = sources_.find(source->Id);
+      auto found = sources_.find(TW_UINT32{source->Id});
       if (found != sources_.end()) {
         closing = std::move(found->second.library);
         sources_.erase(found);
@@ -172,7 +175,7 @@ class Manager {
   // A source's DAT_NULL: queued for its application when the source is open.
   TW_UINT16 Notify(const TW_IDENTITY& source, pTW_IDENTITY application, TW_UINT16 msg) {
     std::lock_guard lock(mutex_);
-    auto found = sources_.find(source.Id);
+    auto found = sources_.find(TW_UINT32{source.Id});
     if (found == sources_.end() || application == nullptr ||
         found->second.application != application->Id) {
       return FailLocked(TWCC_BADDEST);

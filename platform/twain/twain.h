@@ -351,9 +351,10 @@ static_assert(sizeof(TW_RANGE) == 22);
 using pTW_IDENTITY = TW_IDENTITY*;
 
 // A data source's one entry point, exported by name.
-using DSENTRYPROC = TW_UINT16 (*)(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat,
-                                  TW_UINT16 msg, TW_MEMREF data);
-// The manager's entry point: `destination` NULL for the manager's own
+using DSENTRYPROC = TW_UINT16 (*)(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                  TW_MEMREF data);
+// The manager's entry point (any thread; a source's triplets and its closing
+// come from its application's thread): `destination` NULL for the manager's own
 // triplets (DAT_PARENT, DAT_IDENTITY MSG_CLOSEDS, DAT_STATUS), else the
 // opened source the triplet goes to. A source sends its DAT_NULL
 // notifications here with itself as origin and its application as

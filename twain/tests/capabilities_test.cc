@@ -1,13 +1,14 @@
 // The capability messages through the manager, each case on a freshly
 // loaded source; and the table's page set-up on its own.
 
+#include "twain/capabilities.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "platform/win32/memory.h"
-#include "twain/capabilities.h"
 #include "twain/tests/twain_fixture.h"
 
 namespace capabilities_test {
@@ -96,10 +97,14 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
        },
        TWRC_SUCCESS, TWCC_SUCCESS, Expect(TWON_ARRAY, TWTY_UINT16, kSupported)},
       {"frames unsupported", 9,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_GET, ICAP_FRAMES, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_GET, ICAP_FRAMES, reply);
+       },
        TWRC_FAILURE, TWCC_CAPUNSUPPORTED, Nothing},
       {"frames for protocol 1.5: bad capability", 5,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_GET, ICAP_FRAMES, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_GET, ICAP_FRAMES, reply);
+       },
        TWRC_FAILURE, TWCC_BADCAP, Nothing},
       {"a bad operation for protocol 1.5: bad capability", 5,
        [](TwainHost& host, CapabilityReply*) {
@@ -163,7 +168,9 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
          EXPECT_EQ(Current(host, ICAP_THRESHOLD), 128);
        }},
       {"threshold's range", 9,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_GET, ICAP_THRESHOLD, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_GET, ICAP_THRESHOLD, reply);
+       },
        TWRC_SUCCESS, TWCC_SUCCESS,
        [](const CapabilityReply& reply, TwainHost& host) {
          Expect(TWON_RANGE, TWTY_FIX32, {0, 255, 1, 128, 128})(reply, host);
@@ -209,7 +216,10 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
        TWRC_FAILURE, TWCC_BADVALUE, Nothing},
       {"a one value in a block too short for it", 9,
        [](TwainHost& host, CapabilityReply*) {
+         // The item type fits; the 16-bit item would end past the block.
          HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3);
+         static_cast<TW_UINT8*>(GlobalLock(block))[0] = TWTY_INT16;
+         GlobalUnlock(block);
          TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, block};
          const TW_UINT16 result = host.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
          GlobalFree(block);
@@ -251,7 +261,9 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
          EXPECT_EQ(reply.first_fix32.Frac, 39322);  // 0.6 * 65536 = 39321.6
        }},
       {"halftones' names", 9,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_GET, ICAP_HALFTONES, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_GET, ICAP_HALFTONES, reply);
+       },
        TWRC_SUCCESS, TWCC_SUCCESS,
        [](const CapabilityReply& reply, TwainHost&) {
          EXPECT_EQ(reply.con_type, TWON_ENUMERATION);
@@ -259,7 +271,9 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
          EXPECT_EQ(reply.block_size, 34u * 2 + 15);
        }},
       {"transfer count -1 zero-extended in a one value", 9,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_GET, CAP_XFERCOUNT, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_GET, CAP_XFERCOUNT, reply);
+       },
        TWRC_SUCCESS, TWCC_SUCCESS, Expect(TWON_ONEVALUE, TWTY_INT16, {-1})},
       {"UI controllable cannot be set", 9,
        [](TwainHost& host, CapabilityReply*) {
@@ -267,7 +281,9 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
        },
        TWRC_FAILURE, TWCC_CAPBADOPERATION, Nothing},
       {"units have no reset", 9,
-       [](TwainHost& host, CapabilityReply* reply) { return Get(host, MSG_RESET, ICAP_UNITS, reply); },
+       [](TwainHost& host, CapabilityReply* reply) {
+         return Get(host, MSG_RESET, ICAP_UNITS, reply);
+       },
        TWRC_FAILURE, TWCC_CAPBADOPERATION, Nothing},
       {"reset goes back to the default", 9,
        [](TwainHost& host, CapabilityReply* reply) {
@@ -290,6 +306,7 @@ TEST(BoxscanCapabilities, AnswerAsTheTableSays) {
     EXPECT_EQ(c.call(host, &reply), c.result);
     EXPECT_EQ(host.Condition(), c.condition);
     c.check(reply, host);
+    EXPECT_EQ(host.blocks_refused(), 0);
     ASSERT_EQ(host.CloseSource(), TWRC_SUCCESS);
   }
 }

@@ -18,9 +18,9 @@ TEST(TwainManager, GivesEachApplicationItsOwnId) {
   TwainHost second;
   ASSERT_TRUE(first.manager_open());
   ASSERT_TRUE(second.manager_open());
-  EXPECT_NE(first.application().Id, 0u);
-  EXPECT_NE(second.application().Id, 0u);
-  EXPECT_NE(first.application().Id, second.application().Id);
+  EXPECT_NE(+first.application().Id, 0u);
+  EXPECT_NE(+second.application().Id, 0u);
+  EXPECT_NE(+first.application().Id, +second.application().Id);
 }
 
 TEST(TwainManager, ClosingTwiceOrWithASourceOpenIsASequenceError) {
@@ -36,8 +36,7 @@ TEST(TwainManager, ClosingTwiceOrWithASourceOpenIsASequenceError) {
   // An application the manager never opened.
   TW_IDENTITY stranger{};
   stranger.Id = 0x7fffffff;
-  EXPECT_EQ(entry(&stranger, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr),
-            TWRC_FAILURE);
+  EXPECT_EQ(entry(&stranger, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_FAILURE);
   EXPECT_EQ(host.ManagerCondition(), TWCC_SEQERROR);
 }
 
@@ -58,14 +57,14 @@ TEST(TwainManager, RefusesFilesThatAreNoSource) {
     ASSERT_TRUE(host.manager_open());
     EXPECT_EQ(host.OpenSource(row.path), TWRC_FAILURE);
     EXPECT_EQ(host.ManagerCondition(), TWCC_NODS);
-    EXPECT_EQ(host.source().Id, 0u) << "the source identity stays untouched";
+    EXPECT_EQ(+host.source().Id, 0u) << "the source identity stays untouched";
   }
 }
 
 TEST(TwainManager, RoutesByDestinationAndRefusesUnknownOnes) {
   TwainHost host;
   ASSERT_EQ(host.OpenSource(SourcePath()), TWRC_SUCCESS);
-  EXPECT_NE(host.source().Id, host.application().Id);
+  EXPECT_NE(+host.source().Id, +host.application().Id);
   TW_UINT32 group = 0;
   EXPECT_EQ(host.Call(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &group), TWRC_SUCCESS);
   EXPECT_EQ(group, DG_IMAGE);

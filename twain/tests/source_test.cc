@@ -31,15 +31,15 @@ TEST(BoxscanSource, IdentityCarriesVersionProtocolAndTexts) {
   TW_IDENTITY identity;
   std::memset(&identity, 0xcd, sizeof(identity));
   ASSERT_EQ(host.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity), TWRC_SUCCESS);
-  EXPECT_EQ(identity.Id, host.source().Id) << "the manager's Id replaced the source's 0";
-  EXPECT_NE(identity.Id, 0u);
+  EXPECT_EQ(+identity.Id, +host.source().Id) << "the manager's Id replaced the source's 0";
+  EXPECT_NE(+identity.Id, 0u);
   EXPECT_EQ(identity.Version.MajorNum, 3);
   EXPECT_EQ(identity.Version.MinorNum, 5);
   EXPECT_EQ(identity.Version.Language, 13);
   EXPECT_EQ(identity.Version.Country, 81);
   EXPECT_EQ(identity.ProtocolMajor, 1);
   EXPECT_EQ(identity.ProtocolMinor, 9);
-  EXPECT_EQ(identity.SupportedGroups, DG_CONTROL | DG_IMAGE);
+  EXPECT_EQ(+identity.SupportedGroups, DG_CONTROL | DG_IMAGE);
   const struct {
     const char* field;
     const char* value;
@@ -84,7 +84,7 @@ TEST(BoxscanSource, ASecondApplicationIsRefused) {
     EXPECT_EQ(second.CallTo(first.source(), row.dg, row.dat, row.msg, row.data), TWRC_FAILURE);
     EXPECT_EQ(first.Condition(), TWCC_MAXCONNECTIONS);
   }
-  EXPECT_EQ(cap.hContainer, nullptr);
+  EXPECT_EQ(static_cast<TW_HANDLE>(cap.hContainer), nullptr);
   // Opening the same file again while the first holds it.
   EXPECT_EQ(second.OpenSource(path), TWRC_FAILURE);
   EXPECT_EQ(second.ManagerCondition(), TWCC_MAXCONNECTIONS);
@@ -140,9 +140,9 @@ TEST(BoxscanSource, StatusReportsTheLastCallsCondition) {
   TW_SETUPMEMXFER setup{};
   EXPECT_EQ(host.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
   EXPECT_EQ(host.Condition(), TWCC_SUCCESS);
-  EXPECT_EQ(setup.MinBufSize, 3000u);
-  EXPECT_EQ(setup.MaxBufSize, 7000u);
-  EXPECT_EQ(setup.Preferred, 5000u);
+  EXPECT_EQ(+setup.MinBufSize, 3000u);
+  EXPECT_EQ(+setup.MaxBufSize, 7000u);
+  EXPECT_EQ(+setup.Preferred, 5000u);
 }
 
 TEST(BoxscanSource, ImageLayoutSetAndResetInStateFour) {
@@ -153,9 +153,9 @@ TEST(BoxscanSource, ImageLayoutSetAndResetInStateFour) {
   EXPECT_EQ(layout.Frame.Top.Whole, 33);
   EXPECT_EQ(layout.Frame.Bottom.Whole, 0);
   EXPECT_EQ(layout.Frame.Bottom.Frac, 33);
-  EXPECT_EQ(layout.DocumentNumber, 1u);
-  EXPECT_EQ(layout.PageNumber, 1u);
-  EXPECT_EQ(layout.FrameNumber, 0u);
+  EXPECT_EQ(+layout.DocumentNumber, 1u);
+  EXPECT_EQ(+layout.PageNumber, 1u);
+  EXPECT_EQ(+layout.FrameNumber, 0u);
   TW_IMAGELAYOUT changed = layout;
   changed.Frame.Right = {8, 0x8000};
   changed.PageNumber = 7;
@@ -207,7 +207,8 @@ TEST(BoxscanSource, ClosesAndOpensAgainInOneLoad) {
 // has it loaded; once unloaded, another process opens it.
 TEST(BoxscanSource, ASecondProcessCannotUseTheSourceWhileOneHasIt) {
   const std::string path = SourcePath();
-  const std::filesystem::path host_program = std::filesystem::path(path).parent_path() / "twainhost";
+  const std::filesystem::path host_program =
+      std::filesystem::path(path).parent_path() / "twainhost";
   {
     TwainHost host;
     ASSERT_EQ(host.OpenSource(path), TWRC_SUCCESS);

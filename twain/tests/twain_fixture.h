@@ -1,6 +1,7 @@
 // What the data source's tests share: a sandbox folder of links to the
 // build's libraries from which the source is opened by its path, as an
-// installed source is.
+// installed source is. The tests read 32-bit fields of the packed TWAIN
+// structures by value (unary +): a reference to one may be misaligned.
 #pragma once
 
 #include <filesystem>

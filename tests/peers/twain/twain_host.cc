@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "platform/win32/memory.h"
+#include "tests/peers/twain/pnm.h"
 
 namespace mfd::test {
 
@@ -13,16 +15,21 @@ namespace {
 std::size_t WireSize(TW_UINT16 item_type) {
   switch (item_type) {
     case TWTY_INT8:
-    case TWTY_UINT8: return 1;
+    case TWTY_UINT8:
+      return 1;
     case TWTY_INT32:
     case TWTY_UINT32:
-    case TWTY_FIX32: return 4;
-    case TWTY_FRAME: return 16;
+    case TWTY_FIX32:
+      return 4;
+    case TWTY_FRAME:
+      return 16;
     case TWTY_STR32:
     case TWTY_STR64:
     case TWTY_STR128:
-    case TWTY_STR255: return 34;
-    default: return 2;
+    case TWTY_STR255:
+      return 34;
+    default:
+      return 2;
   }
 }
 
@@ -89,7 +96,8 @@ bool DecodeContainer(TW_UINT16 con_type, HANDLE block, CapabilityReply* reply) {
     TW_UINT32 count;
     std::memcpy(&count, memory + count_at, 4);
     if (items_at + count * item > size) return false;
-    for (TW_UINT32 i = 0; i < count; ++i) ReadItem(reply->item_type, memory + items_at + i * item, reply);
+    for (TW_UINT32 i = 0; i < count; ++i)
+      ReadItem(reply->item_type, memory + items_at + i * item, reply);
     return true;
   };
   switch (con_type) {
@@ -98,8 +106,8 @@ bool DecodeContainer(TW_UINT16 con_type, HANDLE block, CapabilityReply* reply) {
       if (ok) ReadItem(reply->item_type, memory + offsetof(TW_ONEVALUE, Item), reply);
       break;
     case TWON_ARRAY:
-      ok = size >= offsetof(TW_ARRAY, ItemList) && list(offsetof(TW_ARRAY, NumItems),
-                                                         offsetof(TW_ARRAY, ItemList));
+      ok = size >= offsetof(TW_ARRAY, ItemList) &&
+           list(offsetof(TW_ARRAY, NumItems), offsetof(TW_ARRAY, ItemList));
       break;
     case TWON_ENUMERATION:
       ok = size >= offsetof(TW_ENUMERATION, ItemList);
@@ -135,8 +143,8 @@ TwainHost::TwainHost(TW_UINT16 major, TW_UINT16 minor) : manager_("TWAIN_32.DLL"
   std::strcpy(application_.ProductFamily, "tests");
   std::strcpy(application_.ProductName, "twainhost");
   HANDLE parent = nullptr;
-  manager_open_ = entry_(&application_, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) ==
-                  TWRC_SUCCESS;
+  manager_open_ =
+      entry_(&application_, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) == TWRC_SUCCESS;
 }
 
 TwainHost::~TwainHost() {
@@ -217,7 +225,8 @@ TW_UINT16 TwainHost::Capability(TW_UINT16 msg, TW_CAPABILITY* cap, CapabilityRep
     CapabilityReply decoded;
     DecodeContainer(cap->ConType, cap->hContainer, &decoded);
     if (reply != nullptr) *reply = decoded;
-    GlobalFree(cap->hContainer);
+    // A block the memory layer did not give out is refused here.
+    if (GlobalFree(cap->hContainer) != nullptr) ++blocks_refused_;
   }
   return result;
 }
@@ -270,6 +279,80 @@ TW_UINT16 TwainHost::SetEnumeration(TW_UINT16 id, TW_UINT16 item_type,
 TW_UINT16 TwainHost::Enable(bool show_ui) {
   TW_USERINTERFACE ui{static_cast<TW_BOOL>(show_ui ? 1 : 0), 1, nullptr};
   return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+}
+
+TransferRun TwainHost::EnableAndTransfer(const TransferOptions& options) {
+  TransferRun run;
+  run.enabled = Enable(options.show_ui);
+  if (run.enabled != TWRC_SUCCESS && run.enabled != TWRC_CHECKSTATUS) return run;
+  run.ready = WaitForMessage(MSG_XFERREADY, options.ready_limit);
+  if (!run.ready) {
+    run.error = "no MSG_XFERREADY";
+    return run;
+  }
+  for (int page = 1;; ++page) {
+    std::string image;
+    run.last = TransferPage(options, &image, &run.error);
+    if (run.last != TWRC_XFERDONE) return run;
+    if (!image.empty()) {
+      const std::filesystem::path file = options.folder / ("page" + std::to_string(page) + ".pnm");
+      std::ofstream(file, std::ios::binary) << image;
+      run.pages.push_back(file);
+    }
+    TW_PENDINGXFERS pending{0xffff, 0};
+    const bool reset = options.reset_after != 0 && page >= options.reset_after;
+    if (Call(DG_CONTROL, DAT_PENDINGXFERS, reset ? MSG_RESET : MSG_ENDXFER, &pending) !=
+        TWRC_SUCCESS) {
+      run.error = "the pending transfers could not be ended";
+      return run;
+    }
+    run.pending = pending.Count;
+    if (reset || pending.Count == 0) return run;
+  }
+}
+
+TW_UINT16 TwainHost::TransferPage(const TransferOptions& options, std::string* image,
+                                  std::string* error) {
+  TW_IMAGEINFO info{};
+  if (Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) {
+    *error = "no image information";
+    return TWRC_FAILURE;
+  }
+  if (options.memory_buffer == 0) {
+    TW_HANDLE bitmap = nullptr;
+    const TW_UINT16 result = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap);
+    if (result != TWRC_XFERDONE || bitmap == nullptr) return result;
+    const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(bitmap));
+    const std::optional<std::string> pnm =
+        bytes != nullptr ? PnmFromDib({bytes, GlobalSize(bitmap)}) : std::nullopt;
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    if (!pnm) *error = "a damaged bitmap";
+    *image = pnm.value_or("");
+    return result;
+  }
+  std::vector<std::uint8_t> buffer(options.memory_buffer);
+  std::vector<std::uint8_t> rows;
+  std::size_t bytes_per_row = 0;
+  for (;;) {
+    TW_IMAGEMEMXFER strip{};
+    strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()),
+                    buffer.data()};
+    const TW_UINT16 result = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+    if (result != TWRC_SUCCESS && result != TWRC_XFERDONE) return result;
+    bytes_per_row = strip.BytesPerRow;
+    const std::size_t written = std::min<std::size_t>(strip.BytesWritten, buffer.size());
+    if (written == 0 && result == TWRC_SUCCESS) {
+      *error = "an empty buffer before the end of the page";
+      return TWRC_FAILURE;
+    }
+    rows.insert(rows.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
+    if (result == TWRC_XFERDONE) break;
+  }
+  const std::optional<std::string> pnm = PnmFromRows(info, rows, bytes_per_row);
+  if (!pnm) *error = "rows that do not fill the page";
+  *image = pnm.value_or("");
+  return TWRC_XFERDONE;
 }
 
 }  // namespace mfd::test

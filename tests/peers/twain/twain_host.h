@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,30 @@ struct CapabilityReply {
   TW_UINT32 current_index = 0;     // enumerations
   TW_UINT32 default_index = 0;
   TW_FIX32 first_fix32{};  // the first TWTY_FIX32 item as sent
+};
+
+// How the host transfers the pages of one enabling.
+struct TransferOptions {
+  bool show_ui = true;
+  // 0: native transfers; else memory transfers in buffers of this size.
+  std::size_t memory_buffer = 0;
+  // Resets the pending transfers after this many pages (0: ends each
+  // transfer until none is pending).
+  int reset_after = 0;
+  // Where the pages go, as page1.pnm, page2.pnm, ...
+  std::filesystem::path folder;
+  // How long MSG_XFERREADY may take after MSG_ENABLEDS answered.
+  std::chrono::milliseconds ready_limit = std::chrono::seconds(30);
+};
+
+// What one enabling and its transfers gave.
+struct TransferRun {
+  TW_UINT16 enabled = 0xffff;  // MSG_ENABLEDS's answer
+  bool ready = false;          // MSG_XFERREADY arrived
+  std::vector<std::filesystem::path> pages;
+  TW_UINT16 last = 0xffff;     // the transfer triplet's last answer
+  TW_UINT16 pending = 0xffff;  // the last pending count
+  std::string error;           // empty when every page was written
 };
 
 class TwainHost {
@@ -64,6 +89,9 @@ class TwainHost {
   // `reply` (when given) and freed. `cap` is left as the source left it.
   TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap, CapabilityReply* reply = nullptr);
   TW_UINT16 Capability(TW_UINT16 msg, TW_UINT16 id, CapabilityReply* reply = nullptr);
+  // How many containers the source handed over that GlobalFree refused
+  // (blocks not from GlobalAlloc, or freed already).
+  int blocks_refused() const { return blocks_refused_; }
   // MSG_SET with a one-value container (16-bit items in the low half).
   TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 item_type, TW_UINT32 item);
   TW_UINT16 SetFix32(TW_UINT16 id, double value);
@@ -72,8 +100,14 @@ class TwainHost {
                            TW_UINT32 current);
   // MSG_ENABLEDS with ShowUI.
   TW_UINT16 Enable(bool show_ui);
+  // Enables the source, waits for MSG_XFERREADY and transfers every page,
+  // writing each as a PNM file; ends each transfer, or resets the pending
+  // ones as `options` say. Every block the source hands over is freed.
+  TransferRun EnableAndTransfer(const TransferOptions& options);
 
  private:
+  // One page into `image`; the answer of the transfer triplet.
+  TW_UINT16 TransferPage(const TransferOptions& options, std::string* image, std::string* error);
   TW_UINT16 SetContainer(TW_UINT16 id, TW_UINT16 con_type, const std::vector<std::uint8_t>& bytes);
 
   mfd::win32::Library manager_;
@@ -84,6 +118,7 @@ class TwainHost {
   TW_IDENTITY source_{};
   bool manager_open_ = false;
   bool source_open_ = false;
+  int blocks_refused_ = 0;
 };
 
 // Decodes a container block of `con_type`; false when it is too short for

@@ -1,16 +1,64 @@
-// twainhost SOURCE: opens the TWAIN source library SOURCE through the manager
-// TWAIN_32 as an application does, prints its identity, closes it.
-// Exit code 0; 1 when the source cannot be opened (the manager's condition
-// code on standard error); 2 with the usage for bad arguments.
+// twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--reset-after N]]
+//
+// Opens the TWAIN source library SOURCE through the manager TWAIN_32 as an
+// application does and prints its identity. With --out it then enables the
+// source (ShowUI FALSE with --no-ui), waits for MSG_XFERREADY and transfers
+// every page, natively or in memory buffers of BYTES, writing FOLDER/pageN.pnm
+// and printing each file; --reset-after N resets the pending transfers after
+// the Nth page instead of ending them. Last it closes the source.
+//
+// Exit code 0; 1 when the source cannot be opened or a transfer fails (the
+// reason on standard error); 2 with the usage for bad arguments.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/peers/twain/twain_host.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--reset-after N]]\n";
+
+bool ParseCount(const char* text, long minimum, long* value) {
+  char* end = nullptr;
+  *value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && *value >= minimum && *value <= 0x7fffffff;
+}
+
+bool ParseOptions(int argc, char** argv, mfd::test::TransferOptions* options, bool* transfer) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    long number = 0;
+    if (option == "--no-ui") {
+      options->show_ui = false;
+    } else if (option == "--out" && value != nullptr) {
+      options->folder = value;
+      *transfer = true;
+      ++i;
+    } else if (option == "--memory" && value != nullptr && ParseCount(value, 1, &number)) {
+      options->memory_buffer = static_cast<std::size_t>(number);
+      ++i;
+    } else if (option == "--reset-after" && value != nullptr && ParseCount(value, 1, &number)) {
+      options->reset_after = static_cast<int>(number);
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: twainhost SOURCE\n", stderr);
+  mfd::test::TransferOptions options;
+  bool transfer = false;
+  if (argc < 2 || !ParseOptions(argc, argv, &options, &transfer)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   mfd::test::TwainHost host;
@@ -24,7 +72,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const TW_IDENTITY& source = host.source();
-  std::printf("source %s, %s, %s\n", source.ProductName, source.ProductFamily,
-              source.Manufacturer);
-  return host.CloseSource() == TWRC_SUCCESS ? 0 : 1;
+  std::printf("source %s, %s, %s\n", source.ProductName, source.ProductFamily, source.Manufacturer);
+  int status = 0;
+  if (transfer) {
+    mfd::test::TransferRun run = host.EnableAndTransfer(options);
+    std::printf("enabled %u\n", static_cast<unsigned>(run.enabled));
+    for (const auto& page : run.pages) std::printf("page %s\n", page.c_str());
+    if (run.ready) std::printf("pending %u\n", static_cast<unsigned>(run.pending));
+    if (run.enabled == TWRC_FAILURE && run.error.empty()) run.error = "enabling failed";
+    if (!run.error.empty()) {
+      std::fprintf(stderr, "twainhost: %s (condition %u)\n", run.error.c_str(),
+                   static_cast<unsigned>(host.Condition()));
+      status = 1;
+    }
+  }
+  std::fflush(stdout);
+  return host.CloseSource() == TWRC_SUCCESS ? status : 1;
 }
