@@ -17,6 +17,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/program_process.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 #include "twain/tests/twain_fixture.h"
 
 namespace source_test {
@@ -283,6 +284,32 @@ TEST(BoxscanSource, BrowserClosedWithoutAChoiceCancels) {
     EXPECT_EQ(host.Condition(), TWCC_SEQERROR);
   }
   EXPECT_EQ(host.CloseSource(), TWRC_SUCCESS);
+}
+
+// A process that ended while it had the source (killed while its browser
+// ran) leaves "TWMutex" abandoned, and the next process takes it over.
+TEST(BoxscanSource, AnEndedHoldersMutexIsTakenOver) {
+  mfd::test::BoxDevicePeer peer(std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}});
+  ASSERT_TRUE(peer.running());
+  ListOffice(peer);
+  const std::string path = SourcePath();
+  const std::filesystem::path pages = mfd::test::SandboxDir() / "pages";
+  std::filesystem::create_directories(pages);
+  {
+    mfd::test::ProgramProcess holder(std::filesystem::path(path).parent_path() / "twainhost",
+                                     path + " --out " + pages.string());
+    ASSERT_TRUE(holder.started());
+    // The browser asks the device once it runs: the source is open then.
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] { return peer.Log(kOffice).find("/boxes") != std::string::npos; },
+        std::chrono::seconds(30), std::chrono::milliseconds(20)));
+    ASSERT_TRUE(holder.Running());
+    TwainHost refused;
+    EXPECT_EQ(refused.OpenSource(path), TWRC_FAILURE);
+    EXPECT_EQ(refused.ManagerCondition(), TWCC_MAXCONNECTIONS);
+  }
+  TwainHost host;
+  EXPECT_EQ(host.OpenSource(path), TWRC_SUCCESS) << host.ManagerCondition();
 }
 
 }  // namespace source_test
