@@ -219,7 +219,10 @@ TEST(BoxLaunch, EachFailureShowsItsMessage) {
       // The library loads, but it is not boxlib: the tabs are the text's own.
       {"no language export", {"boxlib.so", "KVLang.so"},
        "box Error: Could not get address of SharedLibrary \t\t\t\t\tfunction\nexit 1\n", 1},
-      {"no browser export", {"boxlib.so", "launcher_partial_library.so"},
+      // Its language module has no title to look for: the launcher says so
+      // and goes on.
+      {"no title text, no browser export", {"boxlib.so", "launcher_partial_library.so"},
+       "box Error: Error In Loading the String\n"
        "box Error: Could not get address of SharedLibrary function\t\t\t\nexit 1\n", 1},
       // boxlib answers no language module: nothing can be checked by title.
       {"no QXLang", {"QXLang.so", nullptr}, "box Error: Loading QXLang.dll is failed\n", 1},

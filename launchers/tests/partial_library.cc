@@ -1,7 +1,8 @@
 // A library that has only part of what the launchers look for, put in place
-// of one of theirs by a test: the text 340 of the address-book language
-// library (not 58 and 102), and boxlib's language export (not its browser
-// export), which hands out QXLang.dll as boxlib does.
+// of one of theirs by a test: of the address-book language library, the
+// text 340 (not 58 and 102); of boxlib, the language export (not the
+// browser export), which hands out this library itself, a language module
+// without the browser's title (36).
 
 #include "platform/base/export.h"
 #include "platform/win32/module.h"
@@ -18,6 +19,8 @@ const StringResource kStrings[] = {
 MFD_EXPORT_RESOURCES(String, kStrings)
 
 extern "C" MFD_EXPORT HMODULE fnSHLIBGetLoadLibrary() {
-  static const HMODULE language = LoadLibrary("QXLang.dll");
-  return language;
+  HMODULE self = nullptr;
+  GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                    reinterpret_cast<LPCSTR>(&fnSHLIBGetLoadLibrary), &self);
+  return self;
 }
