@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "boxclient/devices/device_list.h"
-#include "platform/registry/registry.h"
+#include "launchers/tests/office_device.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
-#include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/peers/xvfb/desktop_input.h"
 #include "tests/peers/xvfb/window_manager.h"
 #include "tests/peers/xvfb/xvfb_display.h"
@@ -25,8 +23,6 @@
 namespace launchers_screen_test {
 
 using std::chrono::seconds;
-
-constexpr const char* kOffice = "127.0.0.1";
 
 std::string BrowserTitle() {
   mfd::win32::Library language("QXLang.dll");
@@ -52,14 +48,8 @@ TEST(BoxLaunchScreen, AMinimisedBrowserIsRestoredByASecondStart) {
   mfd::test::XvfbDisplay display;
   mfd::test::WindowManager manager;
   ASSERT_TRUE(display.Start() && manager.Start());
-  mfd::test::BoxDevicePeer peer(std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}});
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  const mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
-  key.SetString("Name0", "Office");
-  key.SetString("Address0", kOffice);
-  key.SetString("Last Selected IP", kOffice);
-  key.SetString("Last Selected Name", "Office");
+  launchers_test::OfficeDevice device;
+  ASSERT_TRUE(device.running());
 
   mfd::test::ProgramProcess first(mfd::test::ProgramDir() / "boxlaunch", "");
   ASSERT_TRUE(first.started());

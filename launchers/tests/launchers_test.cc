@@ -17,15 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "boxclient/devices/device_list.h"
-#include "platform/registry/registry.h"
+#include "launchers/tests/office_device.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
-#include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/build_folder_links.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
@@ -39,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr const char* kOffice = "127.0.0.1";
 constexpr seconds kWindowWait{30};
 
 std::string Text(const char* library, UINT id) {
@@ -55,24 +52,6 @@ HWND WaitForWindowTitled(const std::string& title, milliseconds limit = kWindowW
                        limit, milliseconds(20));
   return found;
 }
-
-// The simulated office device, chosen as the discovery would leave it, so
-// that a browser opens on it without asking.
-class OfficeDevice {
- public:
-  OfficeDevice() : peer_(std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}}) {
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
-    const mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
-    key.SetString("Name0", "Office");
-    key.SetString("Address0", kOffice);
-    key.SetString("Last Selected IP", kOffice);
-    key.SetString("Last Selected Name", "Office");
-  }
-  bool running() const { return peer_.running(); }
-
- private:
-  mfd::test::BoxDevicePeer peer_;
-};
 
 // Top-level windows of this process on a thread that never pumps, as a
 // hung application's windows are, until the object goes.
