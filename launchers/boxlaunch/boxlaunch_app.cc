@@ -39,6 +39,8 @@ void ShowError(const char* text, UINT type = MB_OK) {
   MessageBox(nullptr, text, kErrorCaption, type);
 }
 
+// EnumWindows callback: stops at the first window that answers the probe
+// as the browser does, and keeps it in *found.
 BOOL FindProbeAnswer(HWND hwnd, LPARAM found) {
   DWORD_PTR answer = 0;
   if (SendMessageTimeout(hwnd, WM_SHLIB_INSTANCE_PROBE, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
