@@ -46,10 +46,13 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // As SendMessage, but gives up after `timeout_ms` when the receiving thread
 // does not start on it (the answer is then FALSE and *result untouched).
+// The flags are kept for shape and not read: every send waits at most its
+// time-out, as SMTO_ABORTIFHUNG would for a hung receiver.
 LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wparam,
                            LPARAM lparam, UINT flags, UINT timeout_ms,
                            DWORD_PTR* result);
 inline constexpr UINT SMTO_NORMAL = 0;
+inline constexpr UINT SMTO_BLOCK = 1;
 inline constexpr UINT SMTO_ABORTIFHUNG = 2;
 
 // Waits for a message; FALSE when it is WM_QUIT (msg then holds it), -1 on

@@ -458,6 +458,8 @@ const StringResource kStrings[] = {
     {381, "Imports a contact from a vCard file."},
     {382, "Exports the selected contact to a vCard file."},
     {429, "Converts address books."},
+    // The address-book launcher.
+    {340, "The address book viewer library cannot be loaded."},
 };
 
 }  // namespace
