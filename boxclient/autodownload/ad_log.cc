@@ -32,6 +32,23 @@ constexpr UINT kStopTimeLabel = 431;
 constexpr UINT kCountLabel = 399;
 constexpr UINT kSizeLabel = 400;
 constexpr UINT kCountText = 378;
+// Texts of the engine's lines.
+constexpr UINT kRetryNotice = 504;
+constexpr UINT kRunStart = 457;
+constexpr UINT kServiceDisabled = 311;
+constexpr UINT kNoConnection = 329;
+constexpr UINT kUnknownError = 330;
+constexpr UINT kPathTooLong = 515;
+constexpr UINT kSavedAs = 464;
+constexpr UINT kPageSavedAs = 465;
+constexpr UINT kFailed = 502;
+constexpr UINT kDeleted = 458;
+constexpr UINT kRunEnd = 459;
+constexpr UINT kStopped = 381;
+constexpr UINT kProductName = 355;
+constexpr UINT kNoDeviceTime = 516;
+constexpr DWORD kServiceDisabledCode = 1260;
+constexpr DWORD kNoConnectionCode = 2250;
 
 const std::string kStarLine = std::string(77, '*') + "\n";
 
@@ -92,6 +109,27 @@ std::string Label(HMODULE language, UINT id) {
 
 std::string TextOrEmpty(UINT id, HMODULE language) {
   return id == 0 ? std::string() : LoadLangText(id, language);
+}
+
+// Text `id` of the open log's language module; "" without a log.
+std::string LogText(UINT id) {
+  const HMODULE language = LogLanguage();
+  return language == nullptr ? std::string() : LoadLangText(id, language);
+}
+
+std::string ErrorOrUnknown(const std::string& error_text) {
+  return error_text.empty() ? LogText(kUnknownError) : error_text;
+}
+
+// Texts 381 and 355, " - " and the error, as a format that may show the
+// three ending texts.
+void EndingLine(const char* lead, const std::string& error_text, const std::string& stop_time,
+                const std::string& count_text, const std::string& size_text) {
+  // Texts 381 and 355 are part of the format and may hold up to three "%s";
+  // the error text is not.
+  const std::string format = lead + LogText(kStopped) + LogText(kProductName) + " - " +
+                             PercentEscaped(ErrorOrUnknown(error_text)) + "\n";
+  ADLogPrintf(format.c_str(), stop_time.c_str(), count_text.c_str(), size_text.c_str());
 }
 
 }  // namespace
@@ -192,6 +230,91 @@ void ADLogClose() {
   LogState& log = Log();
   const std::lock_guard<std::mutex> hold(log.lock);
   log.logger.reset();
+}
+
+void ADLogSeparatorLine() {
+  if (ADLogIsOpen()) WriteToLog(std::string(61, '-') + "\n");
+}
+
+void ADLogRetryNotice() {
+  if (ADLogIsOpen()) WriteToLog(LogText(kRetryNotice));
+}
+
+void ADLogRunStartLine(const std::string& now) {
+  if (ADLogIsOpen()) ADLogPrintf(LogText(kRunStart).c_str(), now.c_str());
+}
+
+void ADLogConnectionErrorLine(DWORD code) {
+  if (!ADLogIsOpen()) return;
+  if (code == kServiceDisabledCode) WriteToLog(LogText(kServiceDisabled));
+  if (code == kNoConnectionCode) WriteToLog(LogText(kNoConnection));
+}
+
+void ADLogFolderErrorLines(const std::string& path, const std::string& system_text) {
+  if (!ADLogIsOpen()) return;
+  WriteToLog("\n" + path);
+  WriteToLog("-->");
+  WriteToLog(system_text);
+}
+
+void ADLogPathTooLongLines(const std::string& path) {
+  if (!ADLogIsOpen()) return;
+  WriteToLog(path);
+  WriteToLog("-->");
+  WriteToLog(LogText(kPathTooLong));
+  WriteToLog("\n");
+}
+
+void ADLogFileLine(const std::string& document, const std::string& file,
+                   const std::string& size_text) {
+  if (!ADLogIsOpen()) return;
+  ADLogPrintf(LogText(kSavedAs).c_str(), document.c_str(), file.c_str(),
+              (size_text.empty() ? LogText(kFailed) : size_text).c_str());
+}
+
+void ADLogPageFileLine(const std::string& document, int page, const std::string& file,
+                       const std::string& size_text) {
+  if (!ADLogIsOpen()) return;
+  ADLogPrintf(LogText(kPageSavedAs).c_str(), document.c_str(), page, file.c_str(),
+              (size_text.empty() ? LogText(kFailed) : size_text).c_str());
+}
+
+void ADLogDeleteLine(const std::string& document) {
+  if (ADLogIsOpen()) ADLogPrintf(LogText(kDeleted).c_str(), document.c_str());
+}
+
+void ADLogDocumentFailureLine(const std::string& folder, const std::string& name,
+                              const std::string& error_text) {
+  if (!ADLogIsOpen()) return;
+  std::string where = folder;
+  while (!where.empty() && where.back() == '/') where.pop_back();
+  if (!where.empty()) where += '/';
+  ADLogPrintf("%s %s %s %s %s\n", (where + name).c_str(), LogText(kADSeparatorText).c_str(),
+              LogText(kFailed).c_str(), "-", error_text.c_str());
+}
+
+void ADLogWriterErrorLine(const std::string& error_text) {
+  if (ADLogIsOpen()) ADLogPrintf("%s\n", error_text.c_str());
+}
+
+void ADLogRunEndLine() {
+  if (ADLogIsOpen()) WriteToLog("\n" + LogText(kRunEnd));
+}
+
+void ADLogStopLine(const std::string& error_text, const std::string& stop_time,
+                   const std::string& count_text, const std::string& size_text) {
+  if (ADLogIsOpen()) EndingLine("\n", error_text, stop_time, count_text, size_text);
+}
+
+void ADLogRetryLine(const std::string& error_text, const std::string& stop_time,
+                    const std::string& count_text, const std::string& size_text) {
+  if (ADLogIsOpen()) EndingLine("", error_text, stop_time, count_text, size_text);
+}
+
+void ADLogFailureLine(const std::string& error_text, bool no_device_time) {
+  if (!ADLogIsOpen()) return;
+  WriteToLog(LogText(kStopped) + LogText(kProductName) + " - " +
+             (no_device_time ? LogText(kNoDeviceTime) : ErrorOrUnknown(error_text)) + "\n");
 }
 
 std::string LocalDateTimeText() {

@@ -65,6 +65,46 @@ void ADLogWriteFooter(const std::string& status, const std::string& stop_time,
                       const std::string& count_text, const std::string& size_text);
 void ADLogClose();
 
+// The engine's lines, each from the log's language texts with the names,
+// paths and error texts as the engine has them (written unchanged, never
+// taken as formats). `document` and `file` are relative to the target
+// folder ("folder/name" or "name"); `folder` is a folder's name as the
+// device has it, "" at the box's top level. An empty error text stands for
+// text 330 (an error record holding code 0).
+void ADLogSeparatorLine();                           // 61 "-", at the start of every run
+void ADLogRetryNotice();                             // text 504, a run that is a retry
+void ADLogRunStartLine(const std::string& now);      // text 457 with the run's start time
+void ADLogConnectionErrorLine(DWORD code);           // text 311 (1260), 329 (2250), else none
+// A folder's directory could not be made: its full path, "-->" and the
+// system's text for the error, in three writes.
+void ADLogFolderErrorLines(const std::string& path, const std::string& system_text);
+// Target folder and relative path run past 256 characters: the full path,
+// "-->", text 515 and a line end, in four writes.
+void ADLogPathTooLongLines(const std::string& path);
+// A multi-page file finished (its size text) or failed (`size_text` empty:
+// text 502).
+void ADLogFileLine(const std::string& document, const std::string& file,
+                   const std::string& size_text);
+// A per-page file written (its size text) or failed (empty: text 502).
+void ADLogPageFileLine(const std::string& document, int page, const std::string& file,
+                       const std::string& size_text);
+void ADLogDeleteLine(const std::string& document);  // text 458: deleted from the box
+// A document failed outside its pages: "folder/name: failed - error".
+void ADLogDocumentFailureLine(const std::string& folder, const std::string& name,
+                              const std::string& error_text);
+void ADLogWriterErrorLine(const std::string& error_text);  // a file failed while failing
+void ADLogRunEndLine();                                    // a line end, then text 459
+// A run failed inside its walk (stop line: a line end first) or before its
+// thread started and will be retried (retry line); texts 381 and 355 may
+// show the stop time, the count text and the size text, in that order.
+void ADLogStopLine(const std::string& error_text, const std::string& stop_time,
+                   const std::string& count_text, const std::string& size_text);
+void ADLogRetryLine(const std::string& error_text, const std::string& stop_time,
+                    const std::string& count_text, const std::string& size_text);
+// A run that could not start, for good: text 516 when the device gave no
+// time information, else the error's text.
+void ADLogFailureLine(const std::string& error_text, bool no_device_time);
+
 // The current local date and time as the log and the engine show it: the
 // long date, a blank and the time; the date and a blank when the time fails;
 // "" when the date fails.

@@ -163,6 +163,49 @@ TEST_F(ADLogTest, LinesFromTwoThreadsNeverMixAndACloseDropsLinesWhole) {
   EXPECT_LE(lines, 600);
 }
 
+TEST_F(ADLogTest, EveryLineOfTheEngineWithNamesWrittenUnchanged) {
+  ADLogOpen(FolderText(), language_.get());
+  const std::string name = "Scan 50% %s";
+  ADLogSeparatorLine();
+  ADLogRetryNotice();
+  ADLogRunStartLine("Monday, 10:00");
+  ADLogConnectionErrorLine(1260);
+  ADLogConnectionErrorLine(2250);
+  ADLogConnectionErrorLine(5);  // other codes: nothing
+  ADLogFolderErrorLines("/t/Box %d", "Permission denied");
+  ADLogPathTooLongLines("/t/long%n");
+  ADLogFileLine("F%/" + name, "F%/" + name + ".pdf", "2.00 KB");
+  ADLogFileLine(name, name + ".pdf", "");
+  ADLogPageFileLine(name, 2, name + "-P2.jpg", "1.00 KB");
+  ADLogPageFileLine(name, 3, name + "-P3.tif", "");
+  ADLogDeleteLine("F%/" + name);
+  ADLogDocumentFailureLine("F%/", name, "Locked %s");
+  ADLogDocumentFailureLine("", name, "Locked");
+  ADLogWriterErrorLine("Disk %n full");
+  ADLogRunEndLine();
+  ADLogStopLine("Lost %s", "10:05", "1 documents, 2 pages", "3.00 KB");
+  ADLogRetryLine("", "10:05", "1 documents, 2 pages", "3.00 KB");
+  ADLogFailureLine("Refused %d", false);
+  ADLogFailureLine("Refused", true);
+  ADLogClose();
+  const std::string stopped = "Automatic download stopped: Document Box Browser - ";
+  EXPECT_EQ(Log(),
+            Stored(std::string(61, '-') + "\n" + "Retrying the automatic download.\n" +
+                   "Automatic download started Monday, 10:00\n" +
+                   "The box service of the device is disabled." +
+                   "The network connection does not exist." +
+                   "\n/t/Box %d-->Permission denied" + "/t/long%n-->The path is too long.\n" +
+                   "F%/Scan 50% %s saved as F%/Scan 50% %s.pdf, 2.00 KB\n" +
+                   "Scan 50% %s saved as Scan 50% %s.pdf, failed\n" +
+                   "Scan 50% %s page 2 saved as Scan 50% %s-P2.jpg, 1.00 KB\n" +
+                   "Scan 50% %s page 3 saved as Scan 50% %s-P3.tif, failed\n" +
+                   "F%/Scan 50% %s deleted from the box\n" +
+                   "F%/Scan 50% %s :  failed - Locked %s\n" + "Scan 50% %s :  failed - Locked\n" +
+                   "Disk %n full\n" + "\nAutomatic download ended.\n" + "\n" + stopped +
+                   "Lost %s\n" + stopped + "An unknown error occurred.\n" + stopped +
+                   "Refused %d\n" + stopped + "The device gives no time information.\n"));
+}
+
 TEST(ADLogSizes, FormatSizeAndTheCountText) {
   const struct {
     double bytes;
