@@ -1,6 +1,7 @@
 #include "boxclient/autodownload/summary_dialog.h"
 
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "boxclient/autodownload/ad_settings.h"

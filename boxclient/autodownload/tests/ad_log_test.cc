@@ -13,6 +13,7 @@
 
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 
@@ -79,6 +80,16 @@ TEST_F(ADLogTest, HeaderAndFooterAreWrittenWithTheirLabelsAndCrLf) {
   const std::string log = Log();
   EXPECT_TRUE(log == golden(before) || log == golden(after)) << log;
   EXPECT_FALSE(before.empty());
+}
+
+TEST_F(ADLogTest, ALinkPlantedAtTheLogIsReplacedAndItsTargetKept) {
+  const mfd::test::PlantedLink planted(LogPath());
+  ADLogOpen(FolderText(), language_.get());
+  ADLogPrintf("%s\n", "a line");
+  ADLogClose();
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_TRUE(planted.ReplacedByPrivateFile());
+  EXPECT_EQ(Log(), "a line\r\n");
 }
 
 TEST_F(ADLogTest, ValuesOutsideTheirRangesShowNothingAndAnotherOpenAppends) {
