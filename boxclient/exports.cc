@@ -6,8 +6,11 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
+#include "boxclient/autodownload/summary_resources.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/property_resources.h"
@@ -71,26 +74,26 @@ const T* Table(std::span<const T> table, std::size_t* count) {
   return table.data();
 }
 
-// The library's own resources followed by those of its device dialogs and
-// its property pages.
+// The library's own resources followed by those of its device dialogs, its
+// property pages and its automatic download's summary dialogs.
 template <class T>
-std::vector<T> Joined(std::span<const T> first, std::span<const T> second,
-                      std::span<const T> third) {
-  std::vector<T> joined(first.begin(), first.end());
-  joined.insert(joined.end(), second.begin(), second.end());
-  joined.insert(joined.end(), third.begin(), third.end());
+std::vector<T> Joined(std::initializer_list<std::span<const T>> tables) {
+  std::vector<T> joined;
+  for (const std::span<const T> table : tables) joined.insert(joined.end(), table.begin(), table.end());
   return joined;
 }
 
 std::span<const DialogResource> AllDialogs() {
   static const std::vector<DialogResource> dialogs =
-      Joined(mfd::boxlib::DialogTable(), DeviceDialogTable(), mfd::boxlib::PropertyDialogTable());
+      Joined({mfd::boxlib::DialogTable(), DeviceDialogTable(), mfd::boxlib::PropertyDialogTable(),
+              SummaryDialogTable()});
   return dialogs;
 }
 
 std::span<const BitmapResource> AllBitmaps() {
   static const std::vector<BitmapResource> bitmaps =
-      Joined(mfd::boxlib::BitmapTable(), DeviceBitmapTable(), mfd::boxlib::PropertyBitmapTable());
+      Joined({mfd::boxlib::BitmapTable(), DeviceBitmapTable(), mfd::boxlib::PropertyBitmapTable(),
+              SummaryBitmapTable()});
   return bitmaps;
 }
 

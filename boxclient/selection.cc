@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/backend_data.h"
 
 namespace {
@@ -13,11 +14,13 @@ namespace {
 class LibraryState {
  public:
   SHLIBSelectionState& selection() { return selection_; }
+  ADSettingsRecord& ad_settings() { return ad_settings_; }
 
  private:
   // 1. The back end (loads QXLang.dll).
   CSHLIBBackEndData& back_end_ = TheBackEnd();
-  // 2. The automatic-download settings take their place here.
+  // 2. The automatic-download settings.
+  ADSettingsRecord ad_settings_;
   // 3. The wizard's text kept between its pages takes its place here.
   // 4. The selection: folder name, then document name.
   SHLIBSelectionState selection_;
@@ -25,12 +28,16 @@ class LibraryState {
   // builds it right after this state when it loads.
 };
 
+LibraryState& TheLibraryState() {
+  static LibraryState state;
+  return state;
+}
+
 }  // namespace
 
-SHLIBSelectionState& TheSelection() {
-  static LibraryState state;
-  return state.selection();
-}
+SHLIBSelectionState& TheSelection() { return TheLibraryState().selection(); }
+
+ADSettingsRecord& ADSettings() { return TheLibraryState().ad_settings(); }
 
 SHLIB_PAGE_NODE* NewPageNode(DWORD folder, DWORD document, const BOX_PAGE_RECORD& record) {
   auto* copy = static_cast<BOX_PAGE_RECORD*>(std::malloc(sizeof record));

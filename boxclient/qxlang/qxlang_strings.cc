@@ -324,8 +324,8 @@ const StringResource kStrings[] = {
     {424, "There is not enough space on the disk."},
     {425, "The transfer failed."},
     // Log file lines.
-    {426, "Automatic Download Log"},
-    {427, "Settings"},
+    {426, "Automatic Download Log\n"},
+    {427, "Settings\n"},
     {428, "Device address"},
     {429, "Settings saved"},
     {430, "Status"},

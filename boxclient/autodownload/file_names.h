@@ -1,0 +1,12 @@
+// File and folder names made from the names a device gives its folders and
+// documents.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// `name` as one safe name inside the target folder: each of \ / : * ? < > | "
+// and every control character becomes "_"; trailing dots and blanks are
+// dropped; a name left empty or of dots and blanks only ("", ".", "..",
+// "...", " ") becomes "_". Other bytes (UTF-8 included) stay as they are.
+std::string SanitizeFileName(std::string_view name);

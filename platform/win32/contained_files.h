@@ -1,0 +1,49 @@
+// Folders and files made inside a folder the caller names (the root), for
+// writers whose names come from outside (a device's folder and document
+// names): nothing is ever made or written outside the root, whatever links
+// lie in it.
+//
+// The root itself is the caller's and is followed as given. Below it every
+// step is opened by descriptor from its parent (openat with O_NOFOLLOW), so
+// a link at any step is refused, never followed; a new file is created with
+// O_EXCL, so neither a file nor a link already at its name is written
+// through. A relative name is one or more components joined by "/"; a
+// component that is empty, "." or ".." is refused (kInvalidArgument) before
+// anything is made.
+//
+// Files and folders get the usual modes (0666 and 0777 less the umask): they
+// are the user's documents, not private files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/win32/unique_fd.h"
+
+namespace mfd::win32 {
+
+// Makes every missing folder of `relative` inside `root`; folders already
+// there are kept. Errors: kInvalidArgument for a refused name or a link or
+// file where a folder should be (folders made before that step stay),
+// kNotFound when `root` is missing, kIo otherwise.
+Result<void> MakeContainedFolders(const std::string& root, std::string_view relative);
+
+// Creates the new file `relative` inside `root` for writing; its folders must
+// exist. Errors: kBusy when something (a file, a folder, a link) is already
+// at the name, which stays as it was; kInvalidArgument for a refused name or
+// a link on the way; kNotFound when a folder on the way is missing; kIo
+// otherwise.
+Result<UniqueFd> CreateContainedFile(const std::string& root, std::string_view relative);
+
+// Whether anything (a link included, even a dangling one) is at `relative`
+// inside `root`, looked up without following links. False for a refused name
+// or a link on the way.
+bool ContainedEntryExists(const std::string& root, std::string_view relative);
+
+// Removes the file or link at `relative` inside `root` (a link is removed
+// itself, its target untouched); a folder is refused (kInvalidArgument), and
+// so is a refused name or a link on the way. kNotFound when nothing is there.
+Result<void> RemoveContainedFile(const std::string& root, std::string_view relative);
+
+}  // namespace mfd::win32
