@@ -67,10 +67,12 @@ const ControlResource kConnectingControls[] = {
      .cy = 10, .style = kVisible | SS_CENTER},
 };
 
+// The compression list drops to the template's foot (38 units, not 50:
+// every control stays inside its template).
 const ControlResource kSaveOptionsControls[] = {
     {.id = kIdCompressionLabel, .class_name = "Static", .text = "C", .x = 5, .y = 2, .cx = 60,
      .cy = 20, .style = kLabel},
-    {.id = kIdCompressionCombo, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 195, .cy = 50,
+    {.id = kIdCompressionCombo, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 195, .cy = 38,
      .style = kDropList},
     {.id = kIdShrinkCheck, .class_name = "Button", .text = "Shr", .x = 70, .y = 20, .cx = 194,
      .cy = 10, .style = kCheckBox},
