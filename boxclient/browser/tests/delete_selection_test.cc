@@ -96,21 +96,26 @@ std::string QueryValue(const std::string& query, const std::string& name) {
   return query.substr(begin, query.find('"', begin) - begin);
 }
 
-// The deleting requests (documents, pages, locks) as "METHOD path", with
-// ", changed C" for an unlock and ", N pages" for a pages delete.
+// A deleting request (documents, pages, locks) as "METHOD path", with
+// ", changed C" for an unlock and ", N pages" for a pages delete; empty for
+// the others.
+std::string ChangeOf(const Request& r) {
+  if (r.method != "DELETE" && !(r.method == "POST" && r.path.ends_with("/lock"))) return "";
+  std::string change = r.method + " " + r.path;
+  if (const std::string changed = QueryValue(r.query, "changed"); !changed.empty()) {
+    change += ", changed " + changed;
+  }
+  if (const std::string numbers = QueryValue(r.query, "numbers"); !numbers.empty()) {
+    change += ", " + std::to_string(std::count(numbers.begin(), numbers.end(), ',') + 1) +
+              " pages";
+  }
+  return change;
+}
+
 std::vector<std::string> Changes(const std::string& log) {
   std::vector<std::string> changes;
   for (const Request& r : Requests(log)) {
-    if (r.method != "DELETE" && !(r.method == "POST" && r.path.ends_with("/lock"))) continue;
-    std::string change = r.method + " " + r.path;
-    if (const std::string changed = QueryValue(r.query, "changed"); !changed.empty()) {
-      change += ", changed " + changed;
-    }
-    if (const std::string numbers = QueryValue(r.query, "numbers"); !numbers.empty()) {
-      change += ", " + std::to_string(std::count(numbers.begin(), numbers.end(), ',') + 1) +
-                " pages";
-    }
-    changes.push_back(change);
+    if (std::string change = ChangeOf(r); !change.empty()) changes.push_back(std::move(change));
   }
   return changes;
 }
@@ -313,6 +318,56 @@ TEST_F(BoxlibDeleteSelection, SelectedPagesGoUnderOneLock) {
                                         "DELETE /boxes/42/documents/1/lock, changed 1"}));
     EXPECT_EQ(NumbersOf(Log()), "1,3");
     EXPECT_EQ(Rows(window).size(), 1u);
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
+// The device refuses: a document changed since it was listed (code 20)
+// fails the delete, is told with text 341, and the pages view is read
+// again; a document another client holds fails the lock, and nothing is
+// deleted, unlocked or read again.
+TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
+  const struct {
+    const char* name;
+    const char* control;
+    const char* json;
+    std::vector<std::string> changes;
+    bool read_again;
+  } cases[] = {
+      {"changed on the device", "fault", R"({"operation": "delete", "code": 20, "count": 1})",
+       {"POST /boxes/42/documents/1/lock", "DELETE /boxes/42/documents/1/pages, 1 pages",
+        "DELETE /boxes/42/documents/1/lock, changed 0"},
+       true},
+      {"held by another client", "lock",
+       R"({"box": 42, "folder": 0, "document": 1, "client": "other"})",
+       {"POST /boxes/42/documents/1/lock"},
+       false},
+  };
+  RunBrowser(0, [&](HWND window) {
+    Open(window, {kBox, "Memo"});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      SelectRows(window, {"Page 2"});
+      ASSERT_TRUE(peer_.Control(kAddress, c.control, c.json));
+      const std::size_t before = Requests(Log()).size();
+      EXPECT_EQ(PressDelete(window, IDYES), Text(30));
+      auto failure = automation::AnswerMessageBox(IDOK);
+      ASSERT_OK(failure);
+      EXPECT_EQ(failure->caption, Text(355));
+      EXPECT_TRUE(failure->text.starts_with(Text(341) + "\n")) << failure->text;
+      Settle(window);
+      ASSERT_TRUE(LoadEnds(window));
+      std::vector<std::string> changes;
+      bool read_again = false;
+      const std::vector<Request> requests = Requests(Log());
+      for (std::size_t i = before; i < requests.size(); ++i) {
+        if (std::string change = ChangeOf(requests[i]); !change.empty()) changes.push_back(change);
+        read_again = read_again || (requests[i].method == "GET" && requests[i].path.ends_with("/pages"));
+      }
+      EXPECT_EQ(changes, c.changes);
+      EXPECT_EQ(read_again, c.read_again);
+      EXPECT_EQ(Rows(window).size(), 3u);
+    }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
 }
