@@ -102,7 +102,7 @@ const MessageMap* CSaveFileDialog::GetMessageMap() const {
 
 BOOL CSaveFileDialog::OnInitDialog() {
   CFileDialog::OnInitDialog();
-  if (!HasOptionControls()) {
+  if (!PrepareOptionControls()) {
     MessageBox(m_hWnd, LoadLangText(kMissingControlText, language_),
                LoadLangText(kErrorCaptionText, language_).c_str(), MB_OK | MB_ICONERROR);
     EndDialog(kMissingControlResult);
@@ -115,7 +115,9 @@ BOOL CSaveFileDialog::OnInitDialog() {
   return TRUE;
 }
 
-bool CSaveFileDialog::HasOptionControls() {
+// The options and the type list are there; the options take the dialog's
+// font.
+bool CSaveFileDialog::PrepareOptionControls() {
   CWnd* combo = GetDlgItem(kIdCompressionCombo);
   CWnd* check = GetDlgItem(kIdShrinkCheck);
   if (combo == nullptr || check == nullptr || GetDlgItem(kFileTypeComboId) == nullptr) {

@@ -48,7 +48,7 @@ class CSaveFileDialog : public CFileDialog {
   const MessageMap* GetMessageMap() const override;
 
  private:
-  bool HasOptionControls();
+  bool PrepareOptionControls();
   void FillOptions();
   void AlignOptions();
   void EnableOptions();
