@@ -37,6 +37,7 @@ struct SHLIBBrowserState {
   std::string temp_folder_path;           // TempFolderPath
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
+  int compression_choice = 0;  // CompressionChoice: the save-as dialog's row
   std::string property_folder_name;       // PropertyFolderName
   int property_page_index = 0;   // PropertyPageIndex: 0-based
   bool sheet_help_shown = false;  // SheetHelpShown: F1 in the property sheet

@@ -19,10 +19,12 @@
 #include "boxclient/devices/password_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
 #include "boxclient/selection.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
 
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
 using namespace browser_texts;  // NOLINT: the browser's texts
 using namespace menu_bits;      // NOLINT: UpdateMenus's bits
 

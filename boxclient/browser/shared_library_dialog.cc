@@ -116,7 +116,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(TVN_ITEMEXPANDING, kIdTree, &Self::OnItemexpandingTree)
           .OnNotify(TVN_ITEMEXPANDED, kIdTree, &Self::OnItemexpandedTree)
           .OnNotify(NM_CLICK, kIdTree, &Self::OnClickTree)
-          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree);
+          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree)
+          .OnCommand(kIdDeleteButton, &Self::OnDelete)
+          .OnCommand(kCmdDelete, &Self::OnDelete)
+          .OnCommand(kCmdDeletePages, &Self::OnDelete)
+          .OnCommand(kCmdDeleteDocuments, &Self::OnDelete)
+          .OnMessage(kMsgDeleteAfterDownload, &Self::OnDeleteAfterTransfer);
   return &map;
 }
 

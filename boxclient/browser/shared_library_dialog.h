@@ -236,6 +236,10 @@ class CSHLIBSharedLibrary : public CDialog {
   ListSelectionMarks& selection_marks() { return selection_marks_; }
   // The property sheets of a box, a folder and a page, run modally.
   virtual INT_PTR RunPropertySheet(BrowserSheet sheet);
+  // --- Delete command (delete_selection.cc): the selected pages or
+  // documents, or the tree's document; asked first unless
+  // `after_transfer`, which uses the lock the transfer holds.
+  void DeleteSelection(bool after_transfer);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -332,6 +336,15 @@ class CSHLIBSharedLibrary : public CDialog {
   void OnDblclkList(NMHDR* header, LRESULT* result);
   void OnRclickList(NMHDR* header, LRESULT* result);
   void ShowRowMenu(int row, POINT at);
+  // Delete command (delete_selection.cc).
+  struct DeleteTarget;
+  void OnDelete() { DeleteSelection(false); }
+  LRESULT OnDeleteAfterTransfer(WPARAM, LPARAM);
+  void DeleteSelectedPages(const DeleteTarget& target);
+  void DeleteSelectedDocuments(const DeleteTarget& target);
+  void ReloadAfterDocumentDelete(const DeleteTarget& target);
+  void DeleteTreeDocument(const DeleteTarget& target);
+  void ShowDeleteFailure(UINT operation_text, CSHLIBException* error);
   // Tree navigation (tree_navigation.cc).
   bool AddTreeImages(UINT bitmap_id, int first_image);
   ItemData BoxOfTreeItem(HTREEITEM item) const;

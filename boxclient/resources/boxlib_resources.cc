@@ -67,6 +67,17 @@ const ControlResource kConnectingControls[] = {
      .cy = 10, .style = kVisible | SS_CENTER},
 };
 
+// The compression list drops to the template's foot (38 units, not 50:
+// every control stays inside its template).
+const ControlResource kSaveOptionsControls[] = {
+    {.id = kIdCompressionLabel, .class_name = "Static", .text = "C", .x = 5, .y = 2, .cx = 60,
+     .cy = 20, .style = kLabel},
+    {.id = kIdCompressionCombo, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 195, .cy = 38,
+     .style = kDropList},
+    {.id = kIdShrinkCheck, .class_name = "Button", .text = "Shr", .x = 70, .y = 20, .cx = 194,
+     .cy = 10, .style = kCheckBox},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kBrowserTemplate, .caption = "Document Box Browser", .cx = 532, .cy = 273,
      .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -77,6 +88,7 @@ const DialogResource kDialogs[] = {
     Template(kAboutTemplate, "About", 300, 241, kDialogStyle, kAboutControls),
     Template(kConnectingTemplate, "Connecting", 120, 38, WS_POPUP | WS_CAPTION | DS_SETFONT,
              kConnectingControls),
+    Template(kSaveOptionsTemplate, "", 336, 40, kVisible | DS_SETFONT, kSaveOptionsControls),
 };
 
 // The browser's menu; its captions are placeholders that the browser

@@ -16,6 +16,11 @@ namespace mfd::boxlib {
 inline constexpr UINT kBrowserTemplate = 4000;
 inline constexpr UINT kAboutTemplate = 4053;
 inline constexpr UINT kConnectingTemplate = 4373;
+// The save-as dialog's download options: label, compression rows, shrink.
+inline constexpr UINT kSaveOptionsTemplate = 4348;
+inline constexpr int kIdCompressionLabel = 4144;
+inline constexpr int kIdCompressionCombo = 4143;
+inline constexpr int kIdShrinkCheck = 4217;
 inline constexpr UINT kDownloadClip = 4357;
 inline constexpr UINT kBrowserMenu = 4085;
 // The context menus of list 4005: pages, documents, boxes and folders.

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -94,6 +95,8 @@ class CFileDialog : public CDialog {
   // The user's name passed the checks: 0 takes it, non-zero keeps the
   // dialog open.
   virtual BOOL OnFileNameOK() { return FALSE; }
+  // For OnFileNameOK: the path GetPathName hands the caller instead.
+  void SetPathName(std::string path) { path_ = std::move(path); }
   // The user picked another file type; filter_index() gives it.
   virtual void OnTypeChange() {}
   const MessageMap* GetMessageMap() const override;

@@ -3,7 +3,8 @@
 // listed with their numbers and the settings that are on in red; the close
 // button ends the browser with 0 for its caller; the keyboard on the list
 // (the menu key as a right press, Return opening a box, Escape stopping a
-// load); a page row's context menu used with the mouse and the keys.
+// load); a page row's context menu used with the mouse and the keys; the
+// save-as dialog's name and compression row given by the keys.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "boxclient/browser/property_pages.h"
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/property_sheet.h"
+#include "boxclient/browser/save_file_dialog.h"
 #include "boxclient/browser/tests/browser_job.h"
 #include "boxclient/browser/tests/pages_view.h"
 #include "boxclient/browser/tests/sheet_browser.h"
@@ -32,6 +34,7 @@
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
+#include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace browser_screen_test {
@@ -448,6 +451,68 @@ TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
       std::chrono::seconds(60));
   TheBrowserState().browser_level = kLevelBoxes;
   TheBrowserState().list_selection_active = false;
+}
+
+// The save-as dialog used with the keys: the name typed over the
+// document's, Tab to the compression row, Down to row 1, Return saves; the
+// download then reads the path without extension and quality 100. Escape
+// ends the next dialog with the row left as the save chose it.
+TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
+  const mfd::win32::Library language(kLangLibraryName);
+  const std::filesystem::path folder = mfd::test::SandboxDir() / "save_as_keys";
+  std::filesystem::create_directories(folder);
+  PageChoice choice;
+  FoldPageIntoChoice(0, 0, &choice);
+  const std::string filter = BuildSaveFilter(language.get(), choice.all_attribute_2);
+  TheBrowserState().compression_choice = 0;
+  TheBackEnd().set_shrink_override(-1);
+  auto run = [&](const std::function<void(HWND)>& keys) {
+    CSaveFileDialog dialog(FALSE, nullptr, "Mixed", OFN_HIDEREADONLY | OFN_CREATEPROMPT,
+                           filter.c_str(), nullptr, language.get(), choice);
+    dialog.SetInitialDir(folder.string());
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] { return dialog.DoModal(); },
+        [&] {
+          auto window = automation::WaitForWindow(
+              {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true},
+              mfd::test::kOnScreenWait);
+          ASSERT_OK(window);
+          const std::string title = Shown(*window).text;
+          ASSERT_TRUE(mfd::test::WaitUntilActive(title));
+          ExpectFocusOn(*window, kFileNameEditId);
+          keys(*window);
+          EXPECT_OK(automation::WaitForWindowGone(*window, mfd::test::kOnScreenWait));
+        },
+        std::chrono::seconds(60));
+    return std::make_pair(result, dialog.GetPathName());
+  };
+  const auto saved = run([](HWND window) {
+    ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
+    ASSERT_TRUE(mfd::test::TypeText("scan"));
+    EXPECT_TRUE(Eventually([&] {
+      auto name = automation::GetText(window, kFileNameEditId);
+      return name.ok() && *name == "scan";
+    }));
+    for (int presses = 0; presses < 8 && FocusedId(window) != kIdCompressionCombo; ++presses) {
+      ASSERT_TRUE(mfd::test::PressKeys({"Tab"}));
+      Eventually([&] { return FocusedId(window) != 0; });
+    }
+    ExpectFocusOn(window, kIdCompressionCombo);
+    ASSERT_TRUE(mfd::test::PressKeys({"Down"}));
+    EXPECT_TRUE(Eventually([&] {
+      auto row = automation::GetSelection(window, kIdCompressionCombo);
+      return row.ok() && *row == 1;
+    }));
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+  });
+  EXPECT_EQ(saved.first, IDOK);
+  EXPECT_EQ(saved.second, (folder / "scan").string());
+  EXPECT_EQ(CSHLIBBackEndData::QualityOf(TheBrowserState().compression_choice), 100u);
+  const auto cancelled = run([](HWND) { ASSERT_TRUE(mfd::test::PressKeys({"Escape"})); });
+  EXPECT_EQ(cancelled.first, IDCANCEL);
+  EXPECT_EQ(TheBrowserState().compression_choice, 1);
+  TheBrowserState().compression_choice = 0;
+  TheBackEnd().set_shrink_override(-1);
 }
 
 }  // namespace browser_screen_test
