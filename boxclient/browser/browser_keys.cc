@@ -34,8 +34,8 @@ BOOL CSHLIBSharedLibrary::PreTranslateMessage(MSG* msg) {
   }
   if (IsKeyDown(*msg, VK_ESCAPE)) {
     if (s_mode != 1) return TRUE;
-    if (MessageBox(m_hWnd, Text(kTwainEscapeText), Text(kTwainCaption).c_str(),
-                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    if (BrowserMessageBox(Text(kTwainEscapeText), kTwainCaption,
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
       return TRUE;
     }
     CloseBrowser();

@@ -156,10 +156,8 @@ BOOL CSHLIBSharedLibrary::ConnectFirst() {
   HTREEITEM root = CreateTreeImageList();
   ShowAutoDownloadSettings();
   if (root == nullptr) return ReportFirstConnectionError(&error);
-  if (LoadBoxList(&error) != 1) return ReportFirstConnectionError(&error);
-  // TODO: LoadBoxesIntoTree once the tree navigation lands.
-  FillBoxList();
-  m_wndTree.Expand(root, TVE_TOGGLE);
+  // The box list has shown its own error.
+  if (!ShowDeviceBoxes(root, error)) return LeaveUnconnected(error);
   SetStatusPaneText(Text(kReadyText), 0);
   SetStatusPaneText(address, 1);
   // TODO: in stand-alone mode m_pAutoDownload = GetAutoDownload() and its
@@ -175,7 +173,11 @@ BOOL CSHLIBSharedLibrary::ReportFirstConnectionError(CSHLIBException* error) {
                                   ? Text(kServiceDisabledText)
                                   : Text(kConnectFailedText) + "\n" + error_text;
   MessageBox(nullptr, message, Text(kErrorCaption).c_str(), MB_ICONERROR | MB_SETFOREGROUND);
-  if (!error->IsNonFatal()) SetStatusMessage(kStatusErrorBitmap);
+  return LeaveUnconnected(*error);
+}
+
+BOOL CSHLIBSharedLibrary::LeaveUnconnected(const CSHLIBException& error) {
+  if (!error.IsNonFatal()) SetStatusMessage(kStatusErrorBitmap);
   UpdateMenus(false, kOfflineGreyed, true);
   UpdateMenus(true, kOfflineEnabled, true);
   return FALSE;

@@ -347,7 +347,7 @@ bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail
     SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, *page);
     if (node == nullptr) {
       if (HasLanguage()) {
-        MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+        BrowserMessageBox(Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       }
       return false;
     }
@@ -411,7 +411,7 @@ void CSHLIBSharedLibrary::OnViewDetails() {
 }
 
 // The shown level loaded again as thumbnails; the box icons at the device
-// root need no load.
+// root need no load, only the user's order again.
 void CSHLIBSharedLibrary::OnViewThumbnails() {
   if (m_nViewStyle == kViewThumbnails) return;
   CWaitCursor wait;
@@ -430,6 +430,7 @@ void CSHLIBSharedLibrary::OnViewThumbnails() {
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
   if (KindOf(selected) == ItemKind::kRoot) {
     ShowSmallImages();
+    SortAgain(false);
   } else if (KindOf(selected) == ItemKind::kBox) {
     LoadBoxContents(true);
   } else if (CSHLIBBackEndData::IsFolder(record->record)) {

@@ -289,12 +289,12 @@ bool CSHLIBSharedLibrary::PageSheetAllowed(int row) {
     const std::string error_text = error.GetErrorText();
     std::string message = Text(kPropertyFailedText) + "\n" + error_text + "\n";
     if (!error.IsNonFatal()) message += Text(kCheckDeviceText);
-    MessageBox(m_hWnd, message, Text(kErrorCaption).c_str(), MB_ICONERROR);
+    BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
     return false;
   }
   if (!tree_navigation::SameSystemTime(document->record->modified, fresh.modified)) {
-    MessageBox(m_hWnd, Text(kDocumentChangedText) + "\n" + Text(kListAgainText),
-               Text(kErrorCaption).c_str(), MB_ICONERROR);
+    BrowserMessageBox(Text(kDocumentChangedText) + "\n" + Text(kListAgainText), kErrorCaption,
+                      MB_ICONERROR);
     return false;
   }
   const BOX_PAGE_RECORD* page = PageOf(m_wndList.GetItemData(row));

@@ -282,7 +282,7 @@ std::string CSHLIBSharedLibrary::ErrorMessage(UINT operation_text, CSHLIBExcepti
 
 void CSHLIBSharedLibrary::ReportError(UINT operation_text, CSHLIBException* error) {
   const std::string message = ErrorMessage(operation_text, error);
-  MessageBox(m_hWnd, message, Text(kErrorCaption).c_str(), MB_ICONERROR);
+  BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
 }
 
 void CSHLIBSharedLibrary::CloseBrowser() {

@@ -119,6 +119,13 @@ class CSHLIBSharedLibrary : public CDialog {
   // The device's boxes under `root`, each with its expand button before its
   // contents are read: 1, or 0 after reporting the failure.
   int LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error);
+  // After a connection: the device's boxes under `root` and in the list
+  // (sorted as the user last chose), the root open. False after the box
+  // list reported its failure.
+  bool ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error);
+  // A message box of the browser, during which the focus its close gives
+  // back to the tree is no click on it.
+  int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type);
   // The selection's box's cached top level under `box_item`: 1, or 0 when
   // an item's record could not be made.
   int AddCollectionToTree(HTREEITEM box_item);
@@ -279,6 +286,7 @@ class CSHLIBSharedLibrary : public CDialog {
   bool SetMenuTexts();
   void ApplyRememberedView();
   BOOL ReportFirstConnectionError(CSHLIBException* error);
+  BOOL LeaveUnconnected(const CSHLIBException& error);
   void OnShrinkToHalf();
   void SetFixedTexts();
   void OnClose();
@@ -427,5 +435,5 @@ class CSHLIBSharedLibrary : public CDialog {
   std::unique_ptr<CImageList> sort_images_;
   int m_nSortArrowColumn = -1;
   tree_navigation::TreeMarks tree_nav_;
-  bool m_bMessageBoxUp = false;  // the transfer question is on screen
+  bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
 };

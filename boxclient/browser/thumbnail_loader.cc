@@ -423,7 +423,7 @@ LRESULT CSHLIBSharedLibrary::OnInsertLoadedRow(WPARAM index, LPARAM data) {
   const auto* row = reinterpret_cast<const LoadedRow*>(data);
   const int i = static_cast<int>(index);
   if (!row->error_text.empty()) {
-    MessageBox(m_hWnd, row->error_text, Text(kErrorCaption).c_str(), MB_ICONERROR);
+    BrowserMessageBox(row->error_text, kErrorCaption, MB_ICONERROR);
   }
   if (!row->picture.empty()) {
     HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(

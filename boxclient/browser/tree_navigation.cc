@@ -122,7 +122,7 @@ int CSHLIBSharedLibrary::AddCollectionToTree(HTREEITEM box_item) {
     if (entry == nullptr) continue;
     auto* record = new (std::nothrow) SHLIB_TREE_ITEM{box, 0, 0, 0, entry, nullptr, 0, 0xFFFF};
     if (record == nullptr) {
-      MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+      BrowserMessageBox(Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       return 0;
     }
     const bool folder = CSHLIBBackEndData::IsFolder(entry);
@@ -379,7 +379,7 @@ bool CSHLIBSharedLibrary::ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* docu
     const std::string error_text = error.GetErrorText();
     std::string message = Text(kPropertyFailedText) + "\n" + error_text + "\n";
     if (!error.IsNonFatal()) message += Text(kCheckDeviceText);
-    MessageBox(m_hWnd, message, Text(kErrorCaption).c_str(), MB_ICONERROR);
+    BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
     return false;
   }
   // Compared as values: two formatted texts can agree (the same minute, a
@@ -424,6 +424,13 @@ void CSHLIBSharedLibrary::OnItemexpandedTree(NMHDR* header, LRESULT* result) {
   }
 }
 
+bool CSHLIBSharedLibrary::ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error) {
+  if (LoadBoxesIntoTree(root, error) != 1) return false;
+  ShowDeviceRoot(root);
+  m_wndTree.Expand(root, TVE_TOGGLE);
+  return true;
+}
+
 void CSHLIBSharedLibrary::OnClickTree(NMHDR*, LRESULT* result) {
   *result = 0;
   SHLIBBrowserState& state = TheBrowserState();
@@ -441,4 +448,13 @@ void CSHLIBSharedLibrary::OnClickTree(NMHDR*, LRESULT* result) {
 void CSHLIBSharedLibrary::OnSetfocusTree(NMHDR* header, LRESULT* result) {
   *result = 0;
   if (!m_bMessageBoxUp) OnClickTree(header, result);
+}
+
+int CSHLIBSharedLibrary::BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) {
+  // A box shown while another is up keeps the outer one's mark.
+  const bool outer = m_bMessageBoxUp;
+  m_bMessageBoxUp = true;
+  const int answer = MessageBox(m_hWnd, text, Text(caption_text).c_str(), type);
+  m_bMessageBoxUp = outer;
+  return answer;
 }

@@ -71,6 +71,9 @@ void ReadTree(CTreeCtrl& tree, HTREEITEM parent, int depth, ShownState* s) {
     const bool expanded = (tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
     if (tree.GetSelectedItem() == h) s->selection.push_back(static_cast<int>(s->items.size()));
     s->items.push_back(std::to_string(depth) + (expanded ? "-" : "+") + tree.GetItemText(h));
+    // The expand button, which an announced child count gives before the
+    // children exist.
+    s->values.push_back(tree.ItemHasChildren(h) ? 1 : 0);
     ReadTree(tree, h, depth + 1, s);
   }
 }

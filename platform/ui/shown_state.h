@@ -26,7 +26,8 @@ struct ShownState {
                                // box's selection (start, end; the caret when equal)
   std::vector<int> checks;     // a button's check, each list-view row's check
   std::vector<int> values;     // ranges and positions, date-time, IP fields, an
-                               // edit box's limit, a text static's colour
+                               // edit box's limit, a text static's colour, each
+                               // tree node's expand button (1: shown)
 
   bool operator==(const ShownState&) const = default;
 };

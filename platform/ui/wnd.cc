@@ -535,6 +535,24 @@ void CWnd::ClientToScreen(POINT* point) const {
   point->y += origin.y;
 }
 
+void CWnd::ScreenToClient(RECT* rect) const {
+  if (rect == nullptr) return;
+  const POINT origin = ClientOrigin(*this);
+  rect->left -= origin.x;
+  rect->right -= origin.x;
+  rect->top -= origin.y;
+  rect->bottom -= origin.y;
+}
+
+void CWnd::ClientToScreen(RECT* rect) const {
+  if (rect == nullptr) return;
+  const POINT origin = ClientOrigin(*this);
+  rect->left += origin.x;
+  rect->right += origin.x;
+  rect->top += origin.y;
+  rect->bottom += origin.y;
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   if (core_ == nullptr) return;
   if (mfd::ui::internal::KeepsTrackLimits(core_->style)) {

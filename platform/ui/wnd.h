@@ -157,12 +157,13 @@ class CWnd {
   // on its owner (an owner hidden or minimised counts as none), else on the
   // screen's work area (screen_metrics.h), and then moved inside that area.
   void CenterWindow(CWnd* alternate_owner = nullptr);
-  void ScreenToClient(RECT*) const {}
-  void ClientToScreen(RECT*) const {}
   // Points between this window's client area and the screen of the model
   // (pointer_position.h): a top-level window's client origin is (0, 0).
   void ScreenToClient(POINT* point) const;
   void ClientToScreen(POINT* point) const;
+  // Both corners of a rectangle, as the points.
+  void ScreenToClient(RECT* rect) const;
+  void ClientToScreen(RECT* rect) const;
   // A WM_PAINT is owed; with `erase`, BeginPaint first erases the area
   // (client coordinates; null: the client area) to the background.
   void Invalidate(BOOL erase = TRUE);

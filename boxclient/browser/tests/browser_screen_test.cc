@@ -4,14 +4,18 @@
 // button ends the browser with 0 for its caller; the keyboard on the list
 // (the menu key as a right press, Return opening a box, Escape stopping a
 // load); a page row's context menu used with the mouse and the keys; the
-// save-as dialog's name and compression row given by the keys.
+// save-as dialog's name and compression row given by the keys; a box
+// clicked in the tree, a protected one with its password typed, and a row
+// double-clicked.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boxclient/backend_data.h"
@@ -25,6 +29,7 @@
 #include "boxclient/browser/tests/browser_job.h"
 #include "boxclient/browser/tests/pages_view.h"
 #include "boxclient/browser/tests/sheet_browser.h"
+#include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/registry/registry.h"
@@ -104,8 +109,46 @@ class BrowserScreenTest : public testing::Test {
     RegisterResourceTables(DialogTable(), MenuTable(), BitmapTable());
     RegisterResourceTables(MoreResourceTables{AcceleratorTable(), ToolBarTable(), {}, {}});
     RegisterResourceTables(PropertyDialogTable(), {}, PropertyBitmapTable());
+    RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
   }
   void SetUp() override { UseVirtualDisplay(); }
+
+  // On the browser's thread: the device root with the device's boxes, in
+  // the tree and the list, as a connection leaves them; answers the tree
+  // and the list.
+  static std::pair<HWND, HWND> ShowDevice(HWND dialog) {
+    std::pair<HWND, HWND> views{};
+    TestBrowser::Run(dialog, [&](TestBrowser& b) {
+      HTREEITEM root = b.CreateTreeImageList();
+      ASSERT_NE(root, nullptr);
+      CSHLIBException error;
+      ASSERT_TRUE(b.ShowDeviceBoxes(root, error)) << error.GetCode();
+      views = {b.tree().m_hWnd, b.content_list().m_hWnd};
+    });
+    return views;
+  }
+
+  // A person clicks the tree's node `text` once the tree shows it.
+  static testing::AssertionResult ClickNode(HWND tree, const std::string& text) {
+    auto nodes = mfd::ui::wx::WaitForWidget(
+        tree, [&](const WidgetView& v) { return v.shown && std::count(v.items.begin(), v.items.end(), text) == 1; },
+        mfd::test::kOnScreenWait);
+    if (!nodes) return testing::AssertionFailure() << "no node " << text;
+    const auto at = std::find(nodes->items.begin(), nodes->items.end(), text) - nodes->items.begin();
+    const POINT node = ScreenPointOfNode(tree, static_cast<int>(at));
+    if (node.x < 0) return testing::AssertionFailure() << text << " is not on the screen";
+    if (!mfd::test::ClickAt(node.x, node.y)) return testing::AssertionFailure() << "no click";
+    return testing::AssertionSuccess();
+  }
+
+  // The browser's thumbnail loader has ended.
+  static bool LoadEnds(HWND dialog) {
+    return Eventually([&] {
+      bool loading = true;
+      TestBrowser::Run(dialog, [&](TestBrowser& b) { loading = b.loading(); });
+      return !loading;
+    });
+  }
 };
 
 TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
@@ -513,6 +556,114 @@ TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
   EXPECT_EQ(TheBrowserState().compression_choice, 1);
   TheBrowserState().compression_choice = 0;
   TheBackEnd().set_shrink_override(-1);
+
+// A person clicks the open box in the tree: the list shows its folder and
+// documents; the first document's row double-clicked opens it in the tree,
+// with its page in the list.
+TEST_F(BrowserScreenTest, BoxClickedInTheTreeAndARowDoubleClicked) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  TestBrowser browser(0);
+  browser.navigate_tree = true;
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        // Rows, where a person's double-click lands on a row's text.
+        ASSERT_OK(automation::ClickMenuItem(*dialog, kCmdDetailsView));
+        const auto [tree, list] = ShowDevice(*dialog);
+        ASSERT_TRUE(ClickNode(tree, "001 Open box"));
+        // The box's folder, then its four documents.
+        auto rows = mfd::ui::wx::WaitForWidget(
+            list, [](const WidgetView& v) { return v.items.size() == 5 && v.items[1] == "Letter"; },
+            mfd::test::kOnScreenWait);
+        ASSERT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+        ASSERT_TRUE(LoadEnds(*dialog));
+        TestBrowser::Run(*dialog, [](TestBrowser&) {
+          EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
+          EXPECT_EQ(TheBackEnd().selection().box, 1u);
+        });
+        const POINT row = ScreenPointOfRow(list, 1);
+        ASSERT_GE(row.x, 0);
+        ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", std::to_string(row.x),
+                                      std::to_string(row.y), "click", "--repeat", "2", "--delay", "80", "1"})
+                      .exit_code,
+                  0);
+        std::string selected;
+        EXPECT_TRUE(Eventually([&] {
+          TestBrowser::Run(*dialog, [&](TestBrowser& b) {
+            HTREEITEM item = b.tree().GetSelectedItem();
+            selected = item != nullptr ? b.tree().GetItemText(item) : "";
+          });
+          return selected == "Letter";
+        })) << selected;
+        ASSERT_TRUE(LoadEnds(*dialog));
+        TestBrowser::Run(*dialog, [](TestBrowser& b) {
+          EXPECT_EQ(TheBrowserState().browser_level, kLevelPages);
+          EXPECT_EQ(b.content_list().GetItemCount(), 1);
+        });
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(90));
+  TheBrowserState().browser_level = kLevelBoxes;
+  TheBrowserState().current_box_index = -1;
+  TheBrowserState().list_selection_active = false;
+}
+
+// A person clicks the protected box in the tree: its password dialog comes
+// up on the screen, the password typed and Enter open the box.
+TEST_F(BrowserScreenTest, ProtectedBoxClickedAndItsPasswordTyped) {
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  TestBrowser browser(0);
+  browser.navigate_tree = true;
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+        const auto [tree, list] = ShowDevice(*dialog);
+        ASSERT_TRUE(ClickNode(tree, "002 Protected box"));
+        auto asked = automation::WaitForDialog(kPasswordDialog, mfd::test::kOnScreenWait);
+        ASSERT_OK(asked);
+        const WidgetView password = Shown(*asked);
+        ASSERT_TRUE(password.shown);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(password.text));
+        // The keys go to the password's field.
+        HWND edit = Controls(*asked, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
+        ASSERT_TRUE(Eventually([&] { return Shown(edit).focused; }));
+        ASSERT_TRUE(mfd::test::TypeText("secret"));
+        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        auto rows = mfd::ui::wx::WaitForWidget(
+            list, [](const WidgetView& v) { return !v.items.empty() && v.items.front() == "Private"; },
+            mfd::test::kOnScreenWait);
+        EXPECT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+        ASSERT_TRUE(LoadEnds(*dialog));
+        TestBrowser::Run(*dialog, [](TestBrowser& b) {
+          EXPECT_EQ(TheBackEnd().selection().password, "secret");
+          EXPECT_EQ(TheBackEnd().selection().box, 2u);
+          HTREEITEM box = b.tree().GetSelectedItem();
+          ASSERT_NE(box, nullptr);
+          EXPECT_EQ(b.tree().GetItemText(box), "002 Protected box");
+          HTREEITEM document = b.tree().GetChildItem(box);
+          ASSERT_NE(document, nullptr);
+          EXPECT_EQ(b.tree().GetItemText(document), "Private");
+        });
+        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
+      },
+      std::chrono::seconds(90));
+  TheBrowserState().browser_level = kLevelBoxes;
+  TheBrowserState().current_box_index = -1;
+  TheBrowserState().list_selection_active = false;
 }
 
 }  // namespace browser_screen_test

@@ -271,4 +271,71 @@ TEST_F(BrowserSetUpTest, ShrinkToHalfIsToggledAndRemembered) {
   });
 }
 
+// The first connection puts the device's boxes under the open device root,
+// each with its button, and in the list in the order the user last
+// sorted it (by name, downwards).
+TEST_F(BrowserSetUpTest, TheFirstConnectionFillsTheTreeAndTheSortedList) {
+  // Its name's first letter is beyond ASCII: downwards it comes first.
+  static constexpr char kTransfers[] = "004 \xC3\x9C" "berweisungen";
+  ASSERT_TRUE(peer_.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ListDevice(kAddress);
+  Remember(Text(256), 0);
+  TheBrowserState().sort_column = 11;
+  TheBrowserState().sort_ascending = false;
+  Run(0, {}, [](HWND window) {
+    TestBrowser::Run(window, [](TestBrowser& browser) {
+      CTreeCtrl& tree = browser.tree();
+      HTREEITEM root = tree.GetRootItem();
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(tree.GetItemText(root), kName);
+      EXPECT_EQ(tree.GetSelectedItem(), root);
+      EXPECT_NE(tree.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+      std::vector<std::string> boxes;
+      for (HTREEITEM box = tree.GetChildItem(root); box != nullptr; box = tree.GetNextSiblingItem(box)) {
+        boxes.push_back(tree.GetItemText(box));
+        EXPECT_TRUE(tree.ItemHasChildren(box)) << boxes.back();
+      }
+      EXPECT_EQ(boxes, (std::vector<std::string>{"001 Open box", "002 Protected box", "Shared", "003 Many",
+                                                 kTransfers}));
+      std::vector<std::string> rows;
+      for (int row = 0; row < browser.content_list().GetItemCount(); ++row) {
+        rows.push_back(browser.content_list().GetItemText(row, 0));
+      }
+      EXPECT_EQ(rows, (std::vector<std::string>{kTransfers, "Shared", "002 Protected box", "001 Open box",
+                                                "003 Many"}));
+      EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxes);
+      EXPECT_EQ(browser.status_bitmap_id(), kStatusConnectedBitmap);
+    });
+  });
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+}
+
+// Connected, but the device refuses its box list: the box list's own
+// error alone (no connection error after it), the browser open without
+// boxes and offline menus, and closing answers 0.
+TEST_F(BrowserSetUpTest, ARefusedBoxListIsReportedOnce) {
+  ASSERT_TRUE(peer_.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(peer_.Control(kAddress, "fault", R"({"operation": "boxes", "code": 5, "count": 1})"));
+  ListDevice(kAddress);
+  Remember(Text(187), 0);
+  std::optional<automation::MessageBoxInfo> box;
+  const INT_PTR result = Run(0, AnswerBox(&box), [](HWND window) {
+    EXPECT_FALSE(automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(500)).ok())
+        << "a second message";
+    EXPECT_FALSE(automation::GetMenuItem(window, kCmdTransfer).value().enabled);
+    EXPECT_TRUE(automation::GetMenuItem(window, kCmdRefresh).value().enabled);
+    TestBrowser::Run(window, [](TestBrowser& browser) {
+      EXPECT_EQ(browser.tree().GetCount(), 1u) << "the device root alone";
+      EXPECT_EQ(browser.content_list().GetItemCount(), 0);
+    });
+  });
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, Text(355));
+  EXPECT_EQ(box->text.rfind(Text(51) + "\n", 0), 0u) << box->text;
+}
+
 }  // namespace setup_test

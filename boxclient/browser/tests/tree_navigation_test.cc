@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boxclient/browser/browser_state.h"
@@ -323,6 +324,48 @@ TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
+}
+
+// The focus back on the tree is a click on it, unless a message box of the
+// browser gave it back as it closed: then the tree's selection is not
+// shown again (the click's mark, the download state, stays).
+TEST_F(BoxlibTreeNavigationBrowser, FocusGivenBackByAMessageBoxIsNoClick) {
+  RunBrowser(0, [&](HWND window) {
+    ShowTree(window);
+    auto download_state = [&] {
+      int state = -1;
+      TestBrowser::Run(window, [&](TestBrowser&) { state = TheBrowserState().download_state; });
+      return state;
+    };
+    auto focus_tree_with_mark = [&](bool through_list) {
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        b.tree().SetFocus();
+        TheBrowserState().download_state = 7;
+        if (through_list) {
+          b.content_list().SetFocus();
+          b.tree().SetFocus();
+        }
+      });
+    };
+    focus_tree_with_mark(true);
+    EXPECT_EQ(download_state(), 0) << "the focus back from the list is a click";
+    focus_tree_with_mark(false);
+    // The box holds the browser's thread until it is answered.
+    std::thread error_box([&] {
+      TestBrowser::Run(window, [](TestBrowser& b) {
+        CSHLIBException error;
+        b.ReportError(51, &error);
+      });
+    });
+    auto answered = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+    error_box.join();
+    ASSERT_OK(answered);
+    EXPECT_EQ(download_state(), 7);
+    focus_tree_with_mark(true);
+    EXPECT_EQ(download_state(), 0) << "the mark ends with the box";
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+  TheBrowserState().download_state = 0;
 }
 
 }  // namespace tree_navigation_test

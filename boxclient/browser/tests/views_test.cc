@@ -370,4 +370,35 @@ TEST(BoxlibBrowserViews, AttributeAndTimeTexts) {
   EXPECT_EQ(CSHLIBSharedLibrary::FormatSystemTime(bad), "");
 }
 
+// Back to thumbnails at the device root, the boxes keep the order the user
+// sorted them in (by name, downwards), though the rows came in the device's
+// order.
+TEST(BoxlibBrowserViews, ThumbnailsAtTheDeviceRootSortAgain) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{1, "Alpha", ""}, {2, "Bravo", ""},
+                                                           {3, "Charlie", ""}}).string()}});
+  ASSERT_TRUE(Connect(peer));
+  TheBrowserState().browser_level = kLevelBoxes;
+  TheBrowserState().sort_column = 11;
+  TheBrowserState().sort_ascending = false;
+  auto rows = [](HWND window) {
+    std::vector<std::string> texts;
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      for (int i = 0; i < browser.content_list().GetItemCount(); ++i) {
+        texts.push_back(browser.content_list().GetItemText(i, 0));
+      }
+    });
+    return texts;
+  };
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
+    ShowBoxes(window);
+    ASSERT_EQ(rows(window), (std::vector<std::string>{"001 Alpha", "002 Bravo", "003 Charlie"}));
+    ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kCmdThumbnailsView));
+    EXPECT_EQ(rows(window), (std::vector<std::string>{"003 Charlie", "002 Bravo", "001 Alpha"}));
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+  TheBrowserState().sort_column = -1;
+  TheBrowserState().sort_ascending = true;
+}
+
 }  // namespace views_test

@@ -119,6 +119,42 @@ TEST(WindowPlacement, CenterWindowOnAnAlternateOwnerOrInTheParent) {
   EXPECT_TRUE(Same(RectOf(*control), At(50, 60, 60, 20))) << Text(RectOf(*control));
 }
 
+// Rectangles between a window's client area and the model's screen, where
+// a top-level window's client area starts: each window moves both corners
+// by its own origin, as it moves a point, and back again.
+TEST(WindowPlacement, RectanglesBetweenClientAndScreen) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, "PlacementOwner", "Top", WS_POPUP | WS_VISIBLE, At(100, 100, 400, 300), nullptr, 0));
+  CWnd* bar = CreateOwnedChild(&top, "Static", "Bar", WS_CHILD | WS_VISIBLE, At(20, 30, 200, 40), 1);
+  ASSERT_NE(bar, nullptr);
+  CWnd* pane = CreateOwnedChild(bar, "Static", "Pane", WS_CHILD | WS_VISIBLE, At(5, 6, 50, 20), 2);
+  ASSERT_NE(pane, nullptr);
+  const struct {
+    const char* name;
+    const CWnd* window;
+    RECT screen;
+    RECT client;
+  } cases[] = {
+      {"top-level: its client origin", &top, At(25, 36, 60, 20), At(25, 36, 60, 20)},
+      {"child", bar, At(25, 36, 60, 20), At(5, 6, 60, 20)},
+      {"child of a child", pane, At(25, 36, 60, 20), At(0, 0, 60, 20)},
+      {"child, left of and above it", bar, At(0, 0, 10, 10), At(-20, -30, 10, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT r = c.screen;
+    c.window->ScreenToClient(&r);
+    EXPECT_TRUE(Same(r, c.client)) << Text(r);
+    POINT corners[] = {{c.screen.left, c.screen.top}, {c.screen.right, c.screen.bottom}};
+    for (POINT& corner : corners) c.window->ScreenToClient(&corner);
+    EXPECT_TRUE(Same(r, RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y})) << "as the points";
+    c.window->ClientToScreen(&r);
+    EXPECT_TRUE(Same(r, c.screen)) << Text(r);
+  }
+  top.ScreenToClient(static_cast<RECT*>(nullptr));
+  top.ClientToScreen(static_cast<RECT*>(nullptr));
+}
+
 // A dialog that may move itself while it starts.
 class PlacedDialog : public CDialog {
  public:

@@ -326,10 +326,11 @@ class TreeView final : public Mirror {
       images_ = ToWxImages(d.image_list);
       tree_->SetImageList(images_.get());
     }
-    const bool nodes_changed = now.items != before.items || d.images != previous_details().images ||
+    const bool nodes_changed = now.items != before.items || now.values != before.values ||
+                               d.images != previous_details().images ||
                                d.selected_images != previous_details().selected_images ||
                                images_changed;
-    if (nodes_changed) Rebuild(now.items, d);
+    if (nodes_changed) Rebuild(now.items, now.values, d);
     if (!InputPending() && (resync || nodes_changed || now.selection != before.selection)) {
       const int selected = now.selection.empty() ? -1 : now.selection.front();
       if (selected >= 0 && static_cast<std::size_t>(selected) < nodes_.size()) {
@@ -343,7 +344,10 @@ class TreeView final : public Mirror {
   }
 
  private:
-  void Rebuild(const std::vector<std::string>& items, const WindowDetails& d) {
+  // `buttons`: each node's expand button (1 shown), which a node with an
+  // announced child count has before its children are there.
+  void Rebuild(const std::vector<std::string>& items, const std::vector<int>& buttons,
+               const WindowDetails& d) {
     tree_->DeleteAllItems();
     nodes_.clear();
     std::vector<wxTreeItemId> parents{tree_->AddRoot(wxString())};
@@ -359,6 +363,7 @@ class TreeView final : public Mirror {
       parents.push_back(id);
     }
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (i < buttons.size() && buttons[i] != 0) tree_->SetItemHasChildren(nodes_[i], true);
       if (expand[i] && tree_->ItemHasChildren(nodes_[i])) tree_->Expand(nodes_[i]);
     }
   }

@@ -76,6 +76,7 @@ void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, const wxRect& screen, Widge
        item = tree.GetNextChild(parent, cookie)) {
     if (tree.GetSelection() == item) v->selection = static_cast<int>(v->items.size());
     v->items.push_back(FromWx(tree.GetItemText(item)));
+    v->checks.push_back(tree.ItemHasChildren(item) ? 1 : 0);
     wxRect label;
     const bool shown = tree.IsVisible(item) && tree.GetBoundingRect(item, label, true);
     const wxPoint middle = tree.ClientToScreen(label.GetPosition() + label.GetSize() / 2);

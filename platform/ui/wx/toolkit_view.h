@@ -43,7 +43,8 @@ struct WidgetView {
                   // an animation playing (1) or not (0), a date field's calendar open (1)
   int popup_x = 0, popup_y = 0, popup_width = 0, popup_height = 0;  // an open calendar, on the screen
   int range = 0;  // gauge range
-  std::vector<int> checks;  // list-view rows' check boxes (the first 100)
+  std::vector<int> checks;  // list-view rows' check boxes (the first 100); tree
+                            // nodes' expand buttons (1: shown)
   std::vector<std::uint32_t> row_colours;  // list-view rows' text colours, 0xRRGGBB (the first 100)
   std::vector<int> column_images;  // list-view header items' images as the widget holds them (-1: none)
   std::vector<int> column_aligns;  // wxLIST_FORMAT_* of each header item

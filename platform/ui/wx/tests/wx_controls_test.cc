@@ -304,6 +304,43 @@ TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
   });
 }
 
+// A tree node whose children were announced (TVIF_CHILDREN) before they
+// exist shows its expand button, and loses it when the count is taken back.
+TEST_F(WxControlsTest, TreeNodeShowsTheButtonOfAnnouncedChildren) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    HWND tree = Controls(dialog, {kTree})[kTree].first;
+    auto announce = [&](int children) {
+      ASSERT_OK(automation::OnWindowThread(dialog, [&](CWnd& top) {
+        auto* model = static_cast<CTreeCtrl*>(top.GetDlgItem(kTree));
+        TVITEM item;
+        item.mask = TVIF_CHILDREN;
+        item.hItem = model->GetNextSiblingItem(model->GetRootItem());  // Groups
+        item.cChildren = children;
+        model->SetItem(&item);
+      }));
+    };
+    const struct {
+      const char* name;
+      int announced;
+      std::vector<int> buttons;  // Books (two children), Personal, Device, Groups
+    } steps[] = {
+        {"none announced", -1, {1, 0, 0, 0}},
+        {"one announced", 1, {1, 0, 0, 1}},
+        {"taken back", 0, {1, 0, 0, 0}},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (step.announced >= 0) announce(step.announced);
+      auto shown = WaitForWidget(tree, [&](const WidgetView& w) { return w.checks == step.buttons; },
+                                 mfd::test::kOnScreenWait);
+      EXPECT_TRUE(shown) << testing::PrintToString(ViewWidget(tree).value_or(WidgetView{}).checks);
+      if (shown) {
+        EXPECT_EQ(shown->items, (std::vector<std::string>{"Books", "Personal", "Device", "Groups"}));
+      }
+    }
+  });
+}
+
 TEST_F(WxControlsTest, ClicksReachTheModel) {
   WithDialog(kRows, [](HWND dialog, ControlsDialog& shown) {
     auto c = Controls(dialog, {kView, kTabs});
