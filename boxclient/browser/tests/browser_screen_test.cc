@@ -556,6 +556,7 @@ TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
   EXPECT_EQ(TheBrowserState().compression_choice, 1);
   TheBrowserState().compression_choice = 0;
   TheBackEnd().set_shrink_override(-1);
+}
 
 // A person clicks the open box in the tree: the list shows its folder and
 // documents; the first document's row double-clicked opens it in the tree,
