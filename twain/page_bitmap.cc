@@ -101,15 +101,19 @@ HGLOBAL NativeTransferBlock(HGLOBAL bitmap) {
     out.biHeight = format.top_down ? -format.height : format.height;
     out.biCompression = BI_RGB;
     out.biSizeImage = static_cast<DWORD>(format.image_size);
-    out.biClrUsed = static_cast<DWORD>(format.palette.size());
+    // The colours the page has, not the reader's table padded to the depth.
+    const std::size_t colours =
+        std::min<std::size_t>(GetDibColorCount(out), format.palette.size());
+    out.biClrUsed = static_cast<DWORD>(colours);
     if (out.biClrImportant > out.biClrUsed) out.biClrImportant = 0;
-    const std::size_t table = 4 * format.palette.size();
+    const std::size_t table = 4 * colours;
     copy = GlobalAlloc(GMEM_FIXED, sizeof(out) + table + format.image_size);
     if (copy == nullptr) return nullptr;
     auto* bytes = static_cast<std::uint8_t*>(GlobalLock(copy));
     std::memcpy(bytes, &out, sizeof(out));
     std::uint8_t* entry = bytes + sizeof(out);
-    for (std::uint32_t colour : format.palette) {
+    for (std::size_t i = 0; i < colours; ++i) {
+      const std::uint32_t colour = format.palette[i];
       const RGBQUAD quad{static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8),
                          static_cast<BYTE>(colour >> 16), 0};
       std::memcpy(entry, &quad, sizeof(quad));
