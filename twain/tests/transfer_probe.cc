@@ -31,13 +31,11 @@
 #include <thread>
 #include <vector>
 
-#include "boxclient/backend_data.h"
-#include "boxclient/boxlib.h"
-#include "boxclient/selection.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "tests/peers/twain/pnm.h"
 #include "twain/data_source.h"
+#include "twain/tests/box_choice.h"
 #include "twain/resources/boxscan_resources.h"
 
 namespace {
@@ -94,33 +92,6 @@ bool Parse(int argc, char** argv, Options* options) {
     }
   }
   return true;
-}
-
-// The selection as the browser's transfer leaves it: connected, the
-// document chosen and locked, its pages listed.
-bool Choose(const Options& options) {
-  CSHLIBException error;
-  CSHLIBBackEndData& back_end = TheBackEnd();
-  if (back_end.OpenConnection("127.0.0.1", &error) != 1) return false;
-  back_end.selection() = BoxSelection{1, "", 0, options.document};
-  BoxBlock<BOX_PAGE_RECORD> records;
-  const int count = back_end.GetPagePropertyList(options.document, 0, 1, &error, &records);
-  if (count <= 0) return false;
-  SHLIB_PAGE_NODE* head = nullptr;
-  SHLIB_PAGE_NODE** tail = &head;
-  for (int i = 0; i < count; ++i) {
-    const BOX_PAGE_RECORD& record = records.get()[i];
-    const bool chosen = options.whole || std::find(options.pages.begin(), options.pages.end(),
-                                                   record.number) != options.pages.end();
-    if (!chosen) continue;
-    *tail = NewPageNode(0, options.document, record);
-    tail = &(*tail)->next;
-  }
-  ReplaceSelectedPages(head);
-  SHLIBSelectionState& selection = TheSelection();
-  selection.whole_document = options.whole ? 1 : 0;
-  selection.document_name = "Document " + std::to_string(options.document);
-  return fnSHLIBLockDocument() == 1;
 }
 
 class Application {
@@ -202,7 +173,7 @@ std::thread CancelWhenShown() {
 }
 
 int Run(const Options& options) {
-  if (!Choose(options)) {
+  if (!box_choice::Choose(options.document, options.whole, options.pages)) {
     std::printf("no choice\n");
     return 1;
   }
