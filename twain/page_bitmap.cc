@@ -20,7 +20,8 @@ class LockedBlock {
   LockedBlock& operator=(const LockedBlock&) = delete;
 
   std::span<const std::uint8_t> bytes() const {
-    return bytes_ != nullptr ? std::span(bytes_, GlobalSize(block_)) : std::span<const std::uint8_t>();
+    return bytes_ != nullptr ? std::span(bytes_, GlobalSize(block_))
+                             : std::span<const std::uint8_t>();
   }
 
  private:
@@ -102,8 +103,7 @@ HGLOBAL NativeTransferBlock(HGLOBAL bitmap) {
     out.biCompression = BI_RGB;
     out.biSizeImage = static_cast<DWORD>(format.image_size);
     // The colours the page has, not the reader's table padded to the depth.
-    const std::size_t colours =
-        std::min<std::size_t>(GetDibColorCount(out), format.palette.size());
+    const std::size_t colours = std::min<std::size_t>(GetDibColorCount(out), format.palette.size());
     out.biClrUsed = static_cast<DWORD>(colours);
     if (out.biClrImportant > out.biClrUsed) out.biClrImportant = 0;
     const std::size_t table = 4 * colours;

@@ -58,7 +58,8 @@ std::vector<std::string> Requests(const std::string& log) {
   const auto json = nlohmann::json::parse(log, nullptr, false);
   if (json.is_discarded()) return requests;
   for (const auto& request : json["requests"]) {
-    std::string line = request["method"].get<std::string>() + " " + request["path"].get<std::string>();
+    std::string line =
+        request["method"].get<std::string>() + " " + request["path"].get<std::string>();
     for (const char* field : {"changed", "numbers"}) {
       if (request["query"].contains(field)) {
         line += std::string(" ") + field + "=" + request["query"][field].get<std::string>();
@@ -98,7 +99,8 @@ class TransferFlow : public ::testing::Test {
 
   std::vector<std::string> DeviceRequests() { return AfterLock(Requests(peer_.Log(kOffice))); }
 
-  mfd::test::BoxDevicePeer peer_{std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}}};
+  mfd::test::BoxDevicePeer peer_{
+      std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}}};
   std::filesystem::path pages_;
 };
 
@@ -120,7 +122,8 @@ TEST_F(TransferFlow, PagesArriveAsTheDeviceHoldsThem) {
       {"24 bits, memory", {"2", "3", "--memory", "300"}, "office/pages/colour.ppm"},
       // The source's own buffer, freed with the page (the leak check of
       // the sanitizer build sees it).
-      {"24 bits, source's buffers", {"2", "3", "--memory", "300", "--source-buffers"},
+      {"24 bits, source's buffers",
+       {"2", "3", "--memory", "300", "--source-buffers"},
        "office/pages/colour.ppm"},
   };
   for (const auto& row : rows) {
@@ -149,9 +152,9 @@ TEST_F(TransferFlow, TransferCountEndsEarlyAndNothingIsDeleted) {
   EXPECT_NE(output.find("page 1\npending 1\n"), std::string::npos) << output;
   EXPECT_NE(output.find("page 2\npending 0\nevent 4 258\nend\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("page 3"), std::string::npos);
-  const std::vector<std::string> expected = {
-      "GET /boxes/1/documents/2/pages/1/image", "GET /boxes/1/documents/2/pages/2/image",
-      "DELETE /boxes/1/documents/2/lock changed=0"};
+  const std::vector<std::string> expected = {"GET /boxes/1/documents/2/pages/1/image",
+                                             "GET /boxes/1/documents/2/pages/2/image",
+                                             "DELETE /boxes/1/documents/2/lock changed=0"};
   EXPECT_EQ(DeviceRequests(), expected);
 }
 
@@ -167,10 +170,10 @@ TEST_F(TransferFlow, WholeDocumentIsUnlockedThenDeletedOnce) {
 TEST_F(TransferFlow, ChosenPagesAreDeletedThenUnlockedChanged) {
   const std::string output = Probe({"2", "1,2", "--delete"});
   EXPECT_NE(output.find("page 2\npending 0\n"), std::string::npos) << output;
-  const std::vector<std::string> expected = {
-      "GET /boxes/1/documents/2/pages/1/image", "GET /boxes/1/documents/2/pages/2/image",
-      "DELETE /boxes/1/documents/2/pages numbers=2,1",
-      "DELETE /boxes/1/documents/2/lock changed=1"};
+  const std::vector<std::string> expected = {"GET /boxes/1/documents/2/pages/1/image",
+                                             "GET /boxes/1/documents/2/pages/2/image",
+                                             "DELETE /boxes/1/documents/2/pages numbers=2,1",
+                                             "DELETE /boxes/1/documents/2/lock changed=1"};
   EXPECT_EQ(DeviceRequests(), expected);
 }
 
@@ -192,20 +195,22 @@ TEST_F(TransferFlow, ALostConnectionEndsTheTransfers) {
 // Cancel clicked while the page is on its way: the fetch stops, no
 // failure is reported, the document is unlocked and a close requested.
 TEST_F(TransferFlow, CancelDuringTheFetchStopsIt) {
-  ASSERT_TRUE(peer_.Control(kOffice, "fault",
-                            R"({"operation": "image", "delay_ms": 20000, "steps": 1})"));
+  ASSERT_TRUE(
+      peer_.Control(kOffice, "fault", R"({"operation": "image", "delay_ms": 20000, "steps": 1})"));
   const auto start = std::chrono::steady_clock::now();
   const std::string output = Probe({"2", "3,4", "--cancel-in-fetch"});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15))
       << "the fetch was waited out";
   EXPECT_EQ(output, "begin 0\nevent 4 258\nend\n");
   const std::vector<std::string> requests = DeviceRequests();
-  EXPECT_EQ(std::count(requests.begin(), requests.end(), "DELETE /boxes/1/documents/2/lock changed=0"),
-            1);
+  EXPECT_EQ(
+      std::count(requests.begin(), requests.end(), "DELETE /boxes/1/documents/2/lock changed=0"),
+      1);
   // The cut-off image request is logged only if the device finished it.
-  EXPECT_LE(std::count_if(requests.begin(), requests.end(),
-                          [](const std::string& r) { return r.find("/image") != std::string::npos; }),
-            1);
+  EXPECT_LE(
+      std::count_if(requests.begin(), requests.end(),
+                    [](const std::string& r) { return r.find("/image") != std::string::npos; }),
+      1);
 }
 
 // Escape in the progress window while a page waits for the application:

@@ -35,8 +35,8 @@
 #include "platform/ui/message_loop.h"
 #include "tests/peers/twain/pnm.h"
 #include "twain/data_source.h"
-#include "twain/tests/box_choice.h"
 #include "twain/resources/boxscan_resources.h"
+#include "twain/tests/box_choice.h"
 
 namespace {
 

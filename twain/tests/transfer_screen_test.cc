@@ -65,8 +65,8 @@ Outcome TransferUntilClosed() {
       }
     }
     TW_EVENT event{nullptr, MSG_NULL};
-    outcome.close_requested =
-        outcome.close_requested || closes(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), event);
+    outcome.close_requested = outcome.close_requested ||
+                              closes(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), event);
     WaitMessageTimeout(20);
   }
   TW_HANDLE bitmap = nullptr;

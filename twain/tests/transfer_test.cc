@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/automation.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/progress_ctrl.h"
-#include "platform/ui/automation.h"
 #include "platform/win32/memory.h"
 #include "twain/page_bitmap.h"
 #include "twain/progress_dialog.h"
@@ -86,7 +86,7 @@ TEST(BoxscanPageBitmap, HeaderFillsSizeAndColoursTheBlockImplies) {
     DWORD size;
     DWORD colours;
   } counts[] = {
-      {"1 bit", 1, 0, 40, 2},   {"4 bits", 4, 0, 40, 16}, {"8 bits", 8, 0, 40, 256},
+      {"1 bit", 1, 0, 40, 2},    {"4 bits", 4, 0, 40, 16},  {"8 bits", 8, 0, 40, 256},
       {"24 bits", 24, 0, 40, 0}, {"declared", 8, 5, 40, 5}, {"core 4 bits", 4, 0, 12, 16},
   };
   for (const auto& row : counts) {
@@ -122,11 +122,11 @@ TEST(BoxscanPageBitmap, NativeBlocksCarryTheirOwnColourTable) {
     DibSpec page;
     std::size_t colours;
   } rows[] = {
-      {"1 bit, two colours", {9, 2, 1, {0x000000, 0xffffff}, {0xa5, 0x80, 0, 0, 0x5a, 0, 0, 0}},
-       2},
+      {"1 bit, two colours", {9, 2, 1, {0x000000, 0xffffff}, {0xa5, 0x80, 0, 0, 0x5a, 0, 0, 0}}, 2},
       // Fewer colours than the depth allows and no declared image size: the
       // table is not padded to 256 entries and nothing is read past the block.
-      {"8 bits, three colours", {2, 2, 8, {0x000000, 0x808080, 0xffffff}, {0, 1, 0, 0, 2, 1, 0, 0}},
+      {"8 bits, three colours",
+       {2, 2, 8, {0x000000, 0x808080, 0xffffff}, {0, 1, 0, 0, 2, 1, 0, 0}},
        3},
       {"8 bits, top-down", {1, -2, 8, {0x101010, 0x202020}, {1, 0, 0, 0, 0, 0, 0, 0}}, 2},
   };
@@ -172,17 +172,34 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
   } cases[] = {
       {"24 bits, bottom-up",
        {1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}},
-       true, 0, 2, {6, 5, 4, 0, 3, 2, 1, 0}},
-      {"24 bits, from the second row", {1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, true, 1, 1,
+       true,
+       0,
+       2,
+       {6, 5, 4, 0, 3, 2, 1, 0}},
+      {"24 bits, from the second row",
+       {1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}},
+       true,
+       1,
+       1,
        {3, 2, 1, 0}},
       // Two pixels: six bytes swapped in pairs of three, two of padding kept.
       {"24 bits, padding kept",
        {2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0xee, 0xff}},
-       true, 0, 1, {3, 2, 1, 6, 5, 4, 0xee, 0xff}},
+       true,
+       0,
+       1,
+       {3, 2, 1, 6, 5, 4, 0xee, 0xff}},
       {"8 bits unchanged",
        {3, 2, 8, {0, 0xffffff}, {1, 0, 1, 0, 0, 1, 0, 0}},
-       false, 0, 2, {0, 1, 0, 0, 1, 0, 1, 0}},
-      {"top-down", {1, -2, 8, {0, 0xffffff}, {1, 0, 0, 0, 0, 0, 0, 0}}, false, 0, 2,
+       false,
+       0,
+       2,
+       {0, 1, 0, 0, 1, 0, 1, 0}},
+      {"top-down",
+       {1, -2, 8, {0, 0xffffff}, {1, 0, 0, 0, 0, 0, 0, 0}},
+       false,
+       0,
+       2,
        {1, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& row : cases) {
@@ -194,7 +211,8 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
               row.expected);
     EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xcd)) << "wrote past the rows";
     // Refused: rows beyond the page, or a buffer too small for them.
-    EXPECT_FALSE(CopyRowsTopFirst(page, row.first, row.rows + 3, row.rgb, {out.data(), out.size()}));
+    EXPECT_FALSE(
+        CopyRowsTopFirst(page, row.first, row.rows + 3, row.rgb, {out.data(), out.size()}));
     EXPECT_FALSE(CopyRowsTopFirst(page, row.first, row.rows, row.rgb, {out.data(), 3}));
     GlobalFree(page);
   }
