@@ -218,6 +218,23 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
   }
 }
 
+// boxscan.so carries the window's template and clip, found through its
+// handle as the window finds them while the application's resources are
+// current.
+TEST(BoxscanResources, TheSourceCarriesItsTemplateAndClip) {
+  mfd::win32::Library source(twain_fixture::SourcePath());
+  ASSERT_TRUE(source);
+  const DialogResource* window = FindDialogResource(mfd::boxscan::kProgressTemplate, source.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->cx, 238);
+  EXPECT_EQ(window->cy, 90);
+  EXPECT_EQ(window->style & (WS_SYSMENU | WS_VISIBLE), 0u);
+  EXPECT_EQ(window->control_count, 5u);
+  const AnimationResource* clip = FindAnimationResource(mfd::boxscan::kTransferClip, source.get());
+  ASSERT_NE(clip, nullptr);
+  EXPECT_GT(clip->frame_count, 1);
+}
+
 // The progress window without a transfer behind it.
 class ProgressWindow : public ::testing::Test {
  protected:
