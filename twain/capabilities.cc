@@ -508,3 +508,13 @@ void CapabilityTable::SetPageBitDepth(int bits) {
     depth->allowed.insert(depth->allowed.end(), depth->current.begin(), depth->current.end());
   }
 }
+
+bool CapabilityTable::RgbOf24Bits() const {
+  if (CurrentPixelType() != TWPT_RGB) return false;
+  const Entry* depth = FindOwn(static_cast<TW_UINT16>(kBitDepthOfPixelType + TWPT_RGB));
+  TW_UINT16 bits = 0;
+  if (depth != nullptr && depth->current.size() >= sizeof(bits)) {
+    std::memcpy(&bits, depth->current.data(), sizeof(bits));
+  }
+  return bits == 24;
+}

@@ -39,6 +39,9 @@ class CapabilityTable {
   // depths when it is not among them, so that an enumeration's indexes
   // always name one of its items).
   void SetPageBitDepth(int bits);
+  // The current pixel type is RGB at 24 bits: memory transfers send RGB
+  // where the bitmap holds BGR.
+  bool RgbOf24Bits() const;
 
  private:
   struct Entry {

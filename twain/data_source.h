@@ -6,10 +6,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "platform/twain/twain.h"
+#include "boxclient/boxlib.h"
 #include "twain/capabilities.h"
+#include "twain/progress_dialog.h"
 
 class CDataSourceBase;
 
@@ -103,17 +106,78 @@ class CDataSourceOpenState : public CDataSourceBase {
   TW_UINT16 CapReset(TW_MEMREF data) override;
 };
 
-// State 6: the pages the user chose, one transfer each.
+// State 6: the pages the user chose, one transfer each. For each page it
+// fetches the page's bitmap from boxlib on a page thread while the progress
+// window and the application's messages are served, describes it, and hands
+// it over natively (the bitmap) or in memory buffers (rows top first).
+// After the last page it may delete what was transferred; it always unlocks
+// the document and closes the device connection.
 class CDataSourceTransfer : public CDataSourceBase {
  public:
-  using CDataSourceBase::CDataSourceBase;
-  TW_UINT16 ImageFileXferGet(TW_MEMREF) override { return TWRC_FAILURE; }
+  explicit CDataSourceTransfer(DataSourceState* state);
+  // Closes the events and unlocks a document still locked.
+  ~CDataSourceTransfer() override;
 
-  // Readies the chosen pages for transfer and fetches the first. Not built
-  // yet: the page transfer fails, so enabling ends as a failed transfer.
-  virtual bool PrepareTransfer() { return false; }
-  virtual bool BeginTransfer() { return false; }
-  virtual void AbortTransfer() {}
+  TW_UINT16 ProcessEvent(TW_MEMREF data) override;
+  TW_UINT16 EndXfer(TW_MEMREF data) override;
+  TW_UINT16 PendingXfersReset(TW_MEMREF data) override;
+  TW_UINT16 ImageFileXferGet(TW_MEMREF) override { return TWRC_FAILURE; }
+  TW_UINT16 ImageInfoGet(TW_MEMREF data) override;
+  TW_UINT16 ImageMemXferGet(TW_MEMREF data) override;
+  TW_UINT16 ImageNativeXferGet(TW_MEMREF data) override;
+
+  // Forgets the last run's page, window and flags; state 5. True.
+  virtual bool PrepareTransfer();
+  // Fetches the current page (with the window made at the first) and makes
+  // it ready; false after a cancel or when the page could not be fetched,
+  // and then the window and the connection are closed.
+  virtual bool BeginTransfer();
+  // MSG_CLOSEDS in state 6: unlocks, closes, frees; state 5.
+  virtual void AbortTransfer();
+  // Fetches and describes the current page; false when no bitmap came.
+  virtual bool SetupPage();
+
+  // The progress window's Cancel and a reset of pending transfers: the
+  // running fetch is told to give up, and a close is requested.
+  void CancelTransfer();
+
+  // The progress window while the transfers run (null otherwise).
+  CTransferProgressDlg* progress_window() const { return window_.get(); }
+
+ private:
+  // Runs the page thread for `node` and serves messages until it ends; the
+  // bitmap, or NULL when it failed or was cancelled.
+  HGLOBAL FetchPage(SHLIB_PAGE_NODE* node);
+  bool CreateProgressDialog();
+  void CloseProgressAndConnection();
+  void UnlockDocument(int changed);
+  void FreeBitmap();
+  void FreeSourceBuffer();
+  // The delete the user asked for, when every chosen page was delivered.
+  void DeleteTransferred();
+  // MSG_ENDXFER's end of the transfers.
+  void EndTransfers();
+  void ShowFailure();
+
+  HANDLE cancel_event_ = nullptr;
+  HANDLE page_thread_ = nullptr;
+  bool done_ = false;
+  bool cancelled_ = false;
+  bool locked_ = false;
+  bool ready_ = false;
+  bool handed_over_ = false;
+  std::size_t rows_sent_ = 0;
+  int page_number_ = 0;
+  SHLIB_PAGE_NODE* node_ = nullptr;
+  HGLOBAL bitmap_ = nullptr;
+  std::unique_ptr<CTransferProgressDlg> window_;
+  TW_IMAGEINFO info_{};
+  std::size_t row_size_ = 0;
+  std::size_t image_size_ = 0;
+  // The buffer of a memory transfer whose application does not own one;
+  // kept for the page and freed at its end.
+  std::unique_ptr<std::uint8_t[]> source_buffer_;
+  std::size_t source_buffer_size_ = 0;
 };
 
 // The table row of a triplet: DG, DAT, MSG and the operation it calls.

@@ -149,12 +149,14 @@ inline constexpr TW_UINT32 TWQC_RESET = 0x0010;
 inline constexpr TW_UINT16 TWPT_BW = 0;
 inline constexpr TW_UINT16 TWPT_GRAY = 1;
 inline constexpr TW_UINT16 TWPT_RGB = 2;
+inline constexpr TW_UINT16 TWCP_NONE = 0;
 inline constexpr TW_UINT16 TWSX_NATIVE = 0;
 inline constexpr TW_UINT16 TWSX_FILE = 1;
 inline constexpr TW_UINT16 TWSX_MEMORY = 2;
 inline constexpr TW_UINT16 TWUN_INCHES = 0;
 inline constexpr TW_UINT16 TWUN_PIXELS = 5;
 inline constexpr TW_UINT32 TWMF_APPOWNS = 0x0001;
+inline constexpr TW_UINT32 TWMF_DSOWNS = 0x0002;
 inline constexpr TW_UINT32 TWMF_POINTER = 0x0008;
 
 // Capabilities.

@@ -349,3 +349,14 @@ const DialogResource* DialogTemplateBuilder::get() {
   resource_.control_count = built_.size();
   return &resource_;
 }
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+  CWnd* window = CWnd::FromHandle(dialog);
+  if (window == nullptr || msg == nullptr || msg->hwnd == nullptr) return FALSE;
+  if (msg->hwnd != dialog && !window->IsChild(CWnd::FromHandle(msg->hwnd))) return FALSE;
+  if (msg->message == WM_KEYDOWN && mfd::ui::internal::HandleDialogKey(*window, *msg)) return TRUE;
+  if (msg->message == WM_SYSCHAR && mfd::ui::internal::HandleDialogChar(*window, *msg)) return TRUE;
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+  return TRUE;
+}

@@ -156,3 +156,10 @@ class DialogTemplateBuilder {
   std::vector<Control> controls_;
   std::vector<ControlResource> built_;
 };
+
+// A modeless dialog's share of its owner's message loop: a message for
+// `dialog` or one of its controls is handled as the dialog's own loop would
+// (Tab, Return, Escape and "&" mnemonics by the dialog keys, anything else
+// dispatched); TRUE when it was such a message, FALSE (nothing done) for
+// any other window's message.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);

@@ -112,13 +112,15 @@ TEST(TwainHostPnm, FromMemoryRows) {
 
 TEST(TwainHostProgram, RefusesBadArguments) {
   const std::string usage =
-      "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--reset-after N]]\n";
+      "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--source-buffers] "
+      "[--count N] [--reset-after N]]\n";
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"source.ds", "--memory", "0"},
       {"source.ds", "--memory", "12x"},
       {"source.ds", "--reset-after"},
       {"source.ds", "--colour"},
+      {"source.ds", "--count", "0"},
   };
   for (const auto& arguments : cases) {
     EXPECT_TRUE(mfd::test::EndsWithUsage(mfd::test::ProgramDir() / "twainhost", arguments, usage));

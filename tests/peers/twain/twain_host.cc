@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/ui/message_loop.h"
 #include "platform/win32/memory.h"
 #include "tests/peers/twain/pnm.h"
 
@@ -208,12 +209,25 @@ bool TwainHost::WaitForMessage(TW_UINT16 message, std::chrono::milliseconds limi
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (NextNotification() == message) return true;
+    // Each queued message goes to the source first, as an application's
+    // loop hands it over; then one call without a message for what the
+    // source wants to say on its own.
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TW_EVENT event{&msg, MSG_NULL};
+      const TW_UINT16 result = Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+      if (result == TWRC_DSEVENT && event.TWMessage == message) return true;
+      if (result == TWRC_NOTDSEVENT) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
     TW_EVENT event{nullptr, MSG_NULL};
     if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
         event.TWMessage == message) {
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitMessageTimeout(10);
   }
   return false;
 }
@@ -283,6 +297,12 @@ TW_UINT16 TwainHost::Enable(bool show_ui) {
 
 TransferRun TwainHost::EnableAndTransfer(const TransferOptions& options) {
   TransferRun run;
+  if (options.transfer_count != 0 &&
+      SetOneValue(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(options.transfer_count)) !=
+          TWRC_SUCCESS) {
+    run.error = "CAP_XFERCOUNT refused";
+    return run;
+  }
   run.enabled = Enable(options.show_ui);
   if (run.enabled != TWRC_SUCCESS && run.enabled != TWRC_CHECKSTATUS) return run;
   run.ready = WaitForMessage(MSG_XFERREADY, options.ready_limit);
@@ -336,12 +356,24 @@ TW_UINT16 TwainHost::TransferPage(const TransferOptions& options, std::string* i
   std::size_t bytes_per_row = 0;
   for (;;) {
     TW_IMAGEMEMXFER strip{};
-    strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()),
-                    buffer.data()};
+    if (options.source_buffers) {
+      strip.Memory = {TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()), nullptr};
+    } else {
+      strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()),
+                      buffer.data()};
+    }
     const TW_UINT16 result = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
     if (result != TWRC_SUCCESS && result != TWRC_XFERDONE) return result;
     bytes_per_row = strip.BytesPerRow;
     const std::size_t written = std::min<std::size_t>(strip.BytesWritten, buffer.size());
+    if (options.source_buffers) {
+      const auto* source = static_cast<const std::uint8_t*>(strip.Memory.TheMem);
+      if (source == nullptr || (strip.Memory.Flags & TWMF_DSOWNS) == 0) {
+        *error = "no buffer of the source's";
+        return TWRC_FAILURE;
+      }
+      std::copy(source, source + written, buffer.begin());
+    }
     if (written == 0 && result == TWRC_SUCCESS) {
       *error = "an empty buffer before the end of the page";
       return TWRC_FAILURE;

@@ -35,6 +35,11 @@ struct TransferOptions {
   bool show_ui = true;
   // 0: native transfers; else memory transfers in buffers of this size.
   std::size_t memory_buffer = 0;
+  // Memory transfers in buffers the source gives and owns (TWMF_APPOWNS
+  // not set).
+  bool source_buffers = false;
+  // CAP_XFERCOUNT set before enabling (0: left as it is).
+  int transfer_count = 0;
   // Resets the pending transfers after this many pages (0: ends each
   // transfer until none is pending).
   int reset_after = 0;

@@ -1,4 +1,5 @@
-// twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--reset-after N]]
+// twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--source-buffers]
+//                  [--count N] [--reset-after N]]
 //
 // Opens the TWAIN source library SOURCE through the manager TWAIN_32 as an
 // application does and prints its identity. With --out it then enables the
@@ -20,7 +21,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--reset-after N]]\n";
+    "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--source-buffers] "
+    "[--count N] [--reset-after N]]\n";
 
 bool ParseCount(const char* text, long minimum, long* value) {
   char* end = nullptr;
@@ -41,6 +43,11 @@ bool ParseOptions(int argc, char** argv, mfd::test::TransferOptions* options, bo
       ++i;
     } else if (option == "--memory" && value != nullptr && ParseCount(value, 1, &number)) {
       options->memory_buffer = static_cast<std::size_t>(number);
+      ++i;
+    } else if (option == "--source-buffers") {
+      options->source_buffers = true;
+    } else if (option == "--count" && value != nullptr && ParseCount(value, 1, &number)) {
+      options->transfer_count = static_cast<int>(number);
       ++i;
     } else if (option == "--reset-after" && value != nullptr && ParseCount(value, 1, &number)) {
       options->reset_after = static_cast<int>(number);
