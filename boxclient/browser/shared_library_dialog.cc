@@ -116,7 +116,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnNotify(TVN_ITEMEXPANDING, kIdTree, &Self::OnItemexpandingTree)
           .OnNotify(TVN_ITEMEXPANDED, kIdTree, &Self::OnItemexpandedTree)
           .OnNotify(NM_CLICK, kIdTree, &Self::OnClickTree)
-          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree);
+          .OnNotify(NM_SETFOCUS, kIdTree, &Self::OnSetfocusTree)
+          .OnCommand(kCmdDeviceDiscovery, &Self::OnDiscoverDevices)
+          .OnCommand(kCmdDeviceSelection, &Self::OnSelectDevice)
+          .OnCommand(kCmdRefresh, &Self::OnRefresh)
+          .OnCommand(kCmdProperties, &Self::OnProperties)
+          .OnCommand(kCmdDocumentProperties, &Self::OnProperties);
   return &map;
 }
 
