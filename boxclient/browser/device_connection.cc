@@ -26,6 +26,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/system_time.h"
 
 using namespace browser_texts;      // NOLINT: the browser's texts
 using namespace menu_bits;          // NOLINT: UpdateMenus's bits
@@ -64,13 +65,13 @@ constexpr DWORD kAnyChange = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUT
 constexpr INT_PTR kEndBrowserAnswer = 3;
 
 // The key's last-write time, or nullopt once the key is gone.
-std::optional<std::uint64_t> LastWrite(HKEY key) {
+std::optional<std::uint64_t> DeviceListLastWrite(HKEY key) {
   FILETIME time{};
   if (RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                       nullptr, nullptr, &time) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return mfd::win32::FileTimeTicks(time);
 }
 
 // The device list key watched while the discovery runs. The registry
@@ -85,7 +86,7 @@ class DeviceListWatch {
     if (!key_) return;
     event_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (event_ == nullptr) return;
-    before_ = LastWrite(key_.get());
+    before_ = DeviceListLastWrite(key_.get());
     armed_ = before_.has_value() &&
              RegNotifyChangeKeyValue(key_.get(), TRUE, kAnyChange, event_, TRUE) == ERROR_SUCCESS;
   }
@@ -98,7 +99,8 @@ class DeviceListWatch {
 
   bool armed() const { return armed_; }
   bool Changed() const {
-    return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0 || LastWrite(key_.get()) != before_;
+    return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0 ||
+           DeviceListLastWrite(key_.get()) != before_;
   }
 
  private:
@@ -126,7 +128,8 @@ bool CSHLIBSharedLibrary::OpenDeviceConnection(CSHLIBException* error) {
 void CSHLIBSharedLibrary::ShowConnectionFailure(CSHLIBException* error, bool refresh) {
   const std::string error_text = error->GetErrorText();
   std::string message = Text(kConnectionFailedText) + "\n" + error_text + "\n";
-  if (const UINT advice = device_connection::ConnectionAdvice(error->GetCode(), refresh)) message += Text(advice);
+  const UINT advice = device_connection::ConnectionAdvice(error->GetCode(), refresh);
+  if (advice != 0) message += Text(advice);
   MessageBox(m_hWnd, message, Text(kErrorCaption).c_str(), MB_ICONERROR);
   if (!error->IsNonFatal()) SetStatusMessage(kStatusErrorBitmap);
   UpdateMenus(false, menu_bits::kOfflineGreyed, true);
@@ -214,17 +217,14 @@ void CSHLIBSharedLibrary::RunDiscoveryAndFollow() {
     changed = watch.Changed();
   }
   if (!HasLanguage()) return;
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, kDeviceListKey, 0, KEY_QUERY_VALUE, &key) !=
-      ERROR_SUCCESS) {
-    return;
-  }
-  mfd::registry::Key list(key);
+  mfd::registry::Key list =
+      mfd::registry::Key::Open(HKEY_CURRENT_USER, kDeviceListKey, KEY_QUERY_VALUE);
+  if (!list) return;
   const std::optional<std::string> chosen = list.GetString(Text(kChosenAddressValue));
   if (!chosen) return;
   DeviceListTexts& device = TheBrowserState().device;
-  const device_connection::DiscoveryOutcome outcome{changed, CutToTextLimit(*chosen), device.device_address,
-                                 m_wndTree.GetRootItem() != nullptr};
+  const device_connection::DiscoveryOutcome outcome{
+      changed, CutToTextLimit(*chosen), device.device_address, m_wndTree.GetRootItem() != nullptr};
   if (device_connection::DiscoveryReconnects(outcome)) {
     device.device_address = outcome.chosen_address;
     device.device_name = CutToTextLimit(list.GetString(Text(kChosenNameValue)).value_or(""));

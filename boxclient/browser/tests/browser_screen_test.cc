@@ -479,10 +479,10 @@ TEST_F(BrowserScreenTest, DeviceListRowClickedAndReturnReconnectsAndEscapeKeeps)
         ASSERT_TRUE(mfd::test::WaitUntilActive(shown.text));
         const HWND boxes = Controls(*window, {kIdContentList}).at(kIdContentList).first;
         auto boxes_of = [&](const std::string& first_box) {
-          return mfd::ui::wx::WaitForWidget(
-              boxes,
-              [&](const WidgetView& v) { return v.shown && !v.items.empty() && v.items[0] == first_box; },
-              mfd::test::kOnScreenWait);
+          auto lists_first = [&](const WidgetView& v) {
+            return v.shown && !v.items.empty() && v.items[0] == first_box;
+          };
+          return mfd::ui::wx::WaitForWidget(boxes, lists_first, mfd::test::kOnScreenWait);
         };
         ASSERT_TRUE(boxes_of("001 Open box"));
         for (bool choose_second : {false, true}) {
@@ -500,7 +500,8 @@ TEST_F(BrowserScreenTest, DeviceListRowClickedAndReturnReconnectsAndEscapeKeeps)
             ASSERT_GE(at.x, 0);
             ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
             ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
-                rows, [](const WidgetView& v) { return v.selection == 1; }, mfd::test::kOnScreenWait));
+                rows, [](const WidgetView& v) { return v.selection == 1; },
+                mfd::test::kOnScreenWait));
           }
           ASSERT_TRUE(mfd::test::PressKeys({choose_second ? "Return" : "Escape"}));
           ASSERT_TRUE(boxes_of(choose_second ? "First" : "001 Open box"));

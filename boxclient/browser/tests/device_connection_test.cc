@@ -25,6 +25,7 @@
 #include "boxclient/resources/browser_ids.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
+#include "platform/win32/system_time.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/mgmthost_client.h"
@@ -71,7 +72,7 @@ std::uint64_t LastWrite(const char* path) {
                               nullptr, nullptr, nullptr, nullptr, &time) != ERROR_SUCCESS) {
     return 0;
   }
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return mfd::win32::FileTimeTicks(time);
 }
 
 // The connections a device was asked for so far.

@@ -227,8 +227,8 @@ TEST_F(PropertiesCommandTest, ThePagesViewStartsAtTheSelectedPageUnlessTheDocume
         {BrowserSheet::kPage, 1, 0, browser_fixture::kMixedDocument, -1, 2, "earlier"}};
     EXPECT_EQ(browser.runs(), page_run);
     ASSERT_TRUE(peer_.Control(kAddress, "document",
-                              R"({"box": 1, "folder": 0, "document": {"number": 2, "name": "Mixed",)"
-                              R"( "modified": "2026-12-01T09:30:01"}})"));
+                              R"({"box": 1, "folder": 0, "document": {"number": 2,)"
+                              R"( "name": "Mixed", "modified": "2026-12-01T09:30:01"}})"));
     ::PostMessage(window, WM_COMMAND, kCmdProperties, 0);
     auto told = automation::AnswerMessageBox(IDOK);
     ASSERT_OK(told);
