@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
@@ -460,6 +461,86 @@ TEST_F(DeviceConnectionTest, RefreshingAProtectedDocumentChecksItsPasswordAgain)
       TestBrowser::Run(window, [](TestBrowser& b) {
         EXPECT_EQ(TheBrowserState().browser_level, kLevelPages);
         EXPECT_EQ(b.content_list().GetItemCount(), 1) << "the document's page";
+      });
+    });
+  }
+}
+
+// A refresh shows again what was shown, read afresh from the device: a
+// box's top level or a folder's documents with a document added meanwhile;
+// with a box row selected at the device root, that box's item.
+TEST_F(DeviceConnectionTest, ARefreshShowsTheSelectedLevelAfresh) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> tree_item;  // below the root
+    int folder;                          // where the device adds a document
+    bool box_row;                        // the first box row selected at the root
+  } const cases[] = {
+      {"a box", {"001 Open box"}, 0, false},
+      {"a folder", {"001 Open box", "Letters"}, 10, false},
+      {"a box row at the device root", {}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetDevice();
+    Run([&](HWND window) {
+      RunCommand(window, kCmdRefresh);  // the box items under the root
+      int rows_before = 0;
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        CTreeCtrl& tree = b.tree();
+        HTREEITEM item = tree.GetRootItem();
+        HTREEITEM box = tree.GetChildItem(item);
+        BoxSelection& selection = TheBackEnd().selection();
+        selection = BoxSelection{1, "", 0, 0};
+        CSHLIBException error;
+        ASSERT_TRUE(b.LoadCollection(1, 0, &error)) << error.GetCode();
+        ASSERT_EQ(b.AddCollectionToTree(box), 1);
+        for (const std::string& text : c.tree_item) {
+          HTREEITEM child = tree.GetChildItem(item);
+          while (child != nullptr && tree.GetItemText(child) != text) {
+            child = tree.GetNextSiblingItem(child);
+          }
+          ASSERT_NE(child, nullptr) << text;
+          item = child;
+        }
+        if (c.folder != 0) {
+          ASSERT_TRUE(b.LoadCollection(1, c.folder, &error)) << error.GetCode();
+          rows_before = b.GetCollectionCount(1, c.folder);
+        } else {
+          rows_before = b.GetCollectionCount(1, 0);
+        }
+        tree.SelectItem(item);
+        TheBrowserState().list_selection_active = false;
+        if (c.box_row) {
+          b.content_list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+          TheBrowserState().list_selection_active = true;
+        }
+      });
+      ASSERT_TRUE(peer_.Control(kFirst, "document",
+                                R"({"box": 1, "folder": )" + std::to_string(c.folder) +
+                                    R"(, "document": {"number": 77, "name": "Added"}})"));
+      RunCommand(window, kCmdRefresh);
+      bool loading = true;
+      ASSERT_TRUE(mfd::test::WaitUntil(
+          [&] {
+            TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
+            return !loading;
+          },
+          std::chrono::seconds(20)));
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        CTreeCtrl& tree = b.tree();
+        HTREEITEM selected = tree.GetSelectedItem();
+        if (c.box_row) {
+          EXPECT_EQ(tree.GetItemData(selected), BoxItemData(0)) << "the row's box";
+          return;
+        }
+        EXPECT_EQ(tree.GetItemText(selected), c.tree_item.back());
+        EXPECT_EQ(b.content_list().GetItemCount(), rows_before + 1);
+        bool listed = false;
+        for (int row = 0; row < b.content_list().GetItemCount(); ++row) {
+          listed = listed || b.content_list().GetItemText(row, 0) == "Added";
+        }
+        EXPECT_TRUE(listed) << "the added document";
       });
     });
   }
