@@ -27,6 +27,7 @@
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
 using namespace browser_texts;  // NOLINT: the browser's texts
 using namespace menu_bits;      // NOLINT: UpdateMenus's bits
+using namespace mfd::boxlib;    // NOLINT: the browser's ids
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr UINT kListAgainText = 449;
 constexpr UINT kBoxSheetCaption = 296;
 constexpr UINT kFolderSheetCaption = 336;
 constexpr UINT kPageSheetCaption = 113;
+constexpr UINT kDocumentSheetCaption = 29;
 
 constexpr UINT kExpandedOnce = 0x0040;  // TVIS_EXPANDEDONCE
 constexpr UINT kAllStates = 0xFF;
@@ -74,6 +76,14 @@ INT_PTR CSHLIBSharedLibrary::RunPropertySheet(BrowserSheet sheet_kind) {
     case BrowserSheet::kPage: {
       CSHLIBPropertySheet sheet(Text(kPageSheetCaption), s_mode, this);
       CSHLIBPageProperty page;
+      sheet.AddPage(&page);
+      return sheet.DoModal();
+    }
+    case BrowserSheet::kDocument: {
+      CSHLIBPropertySheet sheet(Text(kDocumentSheetCaption), s_mode, this);
+      CDocumentProperty document(this);
+      CSHLIBPageProperty page;
+      sheet.AddPage(&document);
       sheet.AddPage(&page);
       return sheet.DoModal();
     }

@@ -12,6 +12,6 @@ struct ListSelectionMarks {
   bool cancel_expand = false;         // the tree's next expansion is dropped
 };
 
-// The browser's property sheets: of a box (title 296), a folder (336) and
-// a page (113).
-enum class BrowserSheet { kBox, kFolder, kPage };
+// The browser's property sheets: of a box (title 296), a folder (336), a
+// page (113) and a document with its pages (29).
+enum class BrowserSheet { kBox, kFolder, kPage, kDocument };

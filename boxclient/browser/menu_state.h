@@ -35,6 +35,9 @@ inline constexpr unsigned kAutoDownloadSummary = 0x400000;
 // The items of the automatic-download pop-up, which TWAIN mode has not.
 inline constexpr unsigned kAutoDownloadItems =
     kAutoDownloadStart | kAutoDownloadStop | kAutoDownloadSummary;
+// The menus of a browser without connection: these greyed, those enabled.
+inline constexpr unsigned kOfflineGreyed = 0x1228F;
+inline constexpr unsigned kOfflineEnabled = kSortByDate | kRefresh;
 
 }  // namespace menu_bits
 

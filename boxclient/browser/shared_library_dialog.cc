@@ -121,7 +121,12 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdDelete, &Self::OnDelete)
           .OnCommand(kCmdDeletePages, &Self::OnDelete)
           .OnCommand(kCmdDeleteDocuments, &Self::OnDelete)
-          .OnMessage(kMsgDeleteAfterDownload, &Self::OnDeleteAfterTransfer);
+          .OnMessage(kMsgDeleteAfterDownload, &Self::OnDeleteAfterTransfer)
+          .OnCommand(kCmdDeviceDiscovery, &Self::OnDiscoverDevices)
+          .OnCommand(kCmdDeviceSelection, &Self::OnSelectDevice)
+          .OnCommand(kCmdRefresh, &Self::OnRefresh)
+          .OnCommand(kCmdProperties, &Self::OnProperties)
+          .OnCommand(kCmdDocumentProperties, &Self::OnProperties);
   return &map;
 }
 

@@ -24,6 +24,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/collection_cache.h"
+#include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
@@ -241,7 +242,8 @@ class CSHLIBSharedLibrary : public CDialog {
   bool AskBoxPassword(int row);
   const ListSelectionMarks& selection_marks() const { return selection_marks_; }
   ListSelectionMarks& selection_marks() { return selection_marks_; }
-  // The property sheets of a box, a folder and a page, run modally.
+  // The property sheets of a box, a folder, a page and a document, run
+  // modally.
   virtual INT_PTR RunPropertySheet(BrowserSheet sheet);
   // --- Delete command (delete_selection.cc): the selected pages or
   // documents, or the tree's document; asked first unless
@@ -392,6 +394,28 @@ class CSHLIBSharedLibrary : public CDialog {
   void RemoveSortArrow();
   void PutSortArrow(int column, int image);
   void CheckSortCommand(UINT command);
+  // Device commands and the connect sequence (device_connection.cc).
+  void OnDiscoverDevices();
+  void RunDiscoveryAndFollow();
+  void OnSelectDevice();
+  void OnRefresh();
+  bool OpenDeviceConnection(CSHLIBException* error);
+  void ShowConnectionFailure(CSHLIBException* error, bool refresh);
+  void ForgetShownDevice();
+  bool ShowDeviceFromRoot();
+  ConnectResult ConnectToCurrentDevice();
+  void RememberCurrentDevice();
+  void RebuildFromRoot();
+  bool ListSelectionInPlay() const;
+  void RefreshDeviceRoot();
+  void RefreshBox(HTREEITEM box_item);
+  void RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record);
+  bool BoxStillOpens(HTREEITEM item, const SHLIB_TREE_ITEM* record);
+  // The properties command (properties_command.cc).
+  void OnProperties();
+  void ShowTreeItemProperties(HTREEITEM item);
+  void ShowRowProperties(int row);
+  void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
   static int s_mode;
 

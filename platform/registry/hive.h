@@ -35,6 +35,7 @@ struct KeyInfo {
   DWORD values = 0;
   DWORD max_value_name_length = 0;
   DWORD max_value_length = 0;
+  std::uint64_t last_write = 0;  // FILETIME ticks of the key's last write
 };
 
 // Where an enumeration by index stands on one open key: a page of the names
@@ -99,6 +100,11 @@ class Hive {
   virtual LONG EnumValue(KeyId key, DWORD index, std::string* name,
                          ValueData* value, EnumCursor* cursor) = 0;
   virtual LONG QueryInfo(KeyId key, KeyInfo* info) = 0;
+  // The stamp of `key`'s last write (with `subtree`, the latest of it and
+  // every key below it). Every value set or deleted in a key, subkey made
+  // or deleted below it, stamps it anew, later than any stamp before in
+  // the hive. ERROR_KEY_DELETED once `key` is gone.
+  virtual LONG WriteStamp(KeyId key, bool subtree, std::uint64_t* stamp) = 0;
 };
 
 // Helpers of the Windows-shaped surface shared by its narrow and wide forms
@@ -109,16 +115,17 @@ LONG EnumKeyName(HKEY__* key, DWORD index, std::string* name);
 LONG EnumValueEntry(HKEY__* key, DWORD index, std::string* name,
                     ValueData* value);
 LONG CopyData(std::string_view data, BYTE* out, DWORD* size);
-// Classes and write times do not exist here: "" and 0.
+// Classes do not exist here: "".
 template <typename Char>
-void ClearClassAndTime(Char* class_name, DWORD* class_size,
-                       FILETIME* last_write_time) {
+void ClearClass(Char* class_name, DWORD* class_size) {
   if (class_name != nullptr && class_size != nullptr && *class_size > 0) {
     class_name[0] = Char();
   }
   if (class_size != nullptr) *class_size = 0;
-  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
 }
+// The write stamp of the key `key` names itself (HKEY_CLASSES_ROOT's
+// stand-in included), with `subtree` the latest below it too.
+LONG KeyWriteStamp(HKEY__* key, bool subtree, std::uint64_t* stamp);
 // Sets `*closed` when `key` is closed; false for a handle that is not open.
 bool AddWatch(HKEY__* key, std::shared_ptr<std::atomic<bool>> closed);
 LONG CopyName(const std::string& name, char* out, DWORD* size);

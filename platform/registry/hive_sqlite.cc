@@ -14,6 +14,13 @@
 //                                 a handle to a deleted key cannot reach a
 //                                 new one
 //   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
+//   stamps(key, written)          each key's last write (FILETIME ticks);
+//                                 row 0 holds the hive's latest, so that a
+//                                 new stamp always lies after every older
+//                                 one, even across a key deleted and made
+//                                 again. A table of its own rather than a
+//                                 column, so hives of schema 1 keep working
+//                                 with programs that do not know it.
 //
 // The folder and files are checked and held before SQLite opens them, and
 // checked again once it has (hive_files.h): a hive another user could reach
@@ -48,6 +55,7 @@
 #include "platform/registry/hive_files.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/ascii.h"
+#include "platform/win32/system_time.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::registry {
@@ -136,6 +144,11 @@ const char* const kSchema =
     "  data BLOB NOT NULL,"
     "  PRIMARY KEY(key, fold)) WITHOUT ROWID;"
     "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, '', '');";
+
+const char* const kStampSchema =
+    "CREATE TABLE IF NOT EXISTS stamps("
+    "  key INTEGER PRIMARY KEY,"
+    "  written INTEGER NOT NULL);";
 
 LONG MapError(int rc, bool writing) {
   switch (rc & 0xFF) {
@@ -227,6 +240,13 @@ enum Statement {
   kDataVersion,
   kKeyInfo,
   kValueInfo,
+  kParentOf,
+  kHiveStamp,
+  kSetStamp,
+  kKeyStamp,
+  kTreeStamp,
+  kDeleteTreeStamps,
+  kDeleteChildStamps,
   kBegin,
   kCommit,
   kRollback,
@@ -269,6 +289,20 @@ const char* const kStatementText[kStatementCount] = {
     " WHERE parent = ?1",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0),"
     " ifnull(max(length(data)), 0) FROM vals WHERE key = ?1",
+    "SELECT parent FROM keys WHERE id = ?1",
+    "SELECT written FROM stamps WHERE key = 0",
+    "INSERT INTO stamps(key, written) VALUES(?1, ?2)"
+    " ON CONFLICT(key) DO UPDATE SET written = excluded.written",
+    "SELECT ifnull(max(written), 0) FROM stamps WHERE key = ?1",
+    "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " SELECT ifnull(max(written), 0) FROM stamps WHERE key IN t",
+    "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM stamps WHERE key IN t",
+    "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
+    " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
+    " DELETE FROM stamps WHERE key IN t",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -353,8 +387,14 @@ class SqliteHive final : public Hive {
         insert.Bind(1, current).Bind(2, part).Bind(3, fold);
         rc = insert.Step();
         if (rc != SQLITE_DONE) return Fail(rc, true);
-        current = sqlite3_last_insert_rowid(db_);
+        const KeyId made = sqlite3_last_insert_rowid(db_);
+        // The parent of the first new key sees a subkey added.
+        if (!*created) {
+          if (LONG s = Stamp(current)) return s;
+        }
+        current = made;
         *created = true;
+        if (LONG s = Stamp(current)) return s;
       }
       *id = current;
       return ERROR_SUCCESS;
@@ -388,7 +428,7 @@ class SqliteHive final : public Hive {
       set.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, value.type);
       set.BindBlob(5, value.data);
       int rc = set.Step();
-      return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc, true);
+      return rc == SQLITE_DONE ? Stamp(key) : Fail(rc, true);
     });
   }
 
@@ -402,7 +442,7 @@ class SqliteHive final : public Hive {
       del.Bind(1, key).Bind(2, fold);
       int rc = del.Step();
       if (rc != SQLITE_DONE) return Fail(rc, true);
-      return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+      return sqlite3_changes(db_) > 0 ? Stamp(key) : ERROR_FILE_NOT_FOUND;
     });
   }
 
@@ -412,13 +452,13 @@ class SqliteHive final : public Hive {
     return Write([&]() -> LONG {
       if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
       if (keep_key) {
-        for (Statement s : {kDeleteChildValues, kDeleteChildKeys}) {
+        for (Statement s : {kDeleteChildStamps, kDeleteChildValues, kDeleteChildKeys}) {
           Use del(stmt(s));
           del.Bind(1, key);
           int rc = del.Step();
           if (rc != SQLITE_DONE) return Fail(rc, true);
         }
-        return ERROR_SUCCESS;
+        return Stamp(key);
       }
       if (key == kRootKey) return ERROR_ACCESS_DENIED;
       if (!tree) {
@@ -428,13 +468,15 @@ class SqliteHive final : public Hive {
         if (rc != SQLITE_ROW) return Fail(rc, true);
         if (count.Int(0) > 0) return ERROR_ACCESS_DENIED;
       }
-      for (Statement s : {kDeleteTreeValues, kDeleteTreeKeys}) {
+      KeyId parent = 0;
+      if (LONG s = ParentOf(key, &parent)) return s;
+      for (Statement s : {kDeleteTreeStamps, kDeleteTreeValues, kDeleteTreeKeys}) {
         Use del(stmt(s));
         del.Bind(1, key);
         int rc = del.Step();
         if (rc != SQLITE_DONE) return Fail(rc, true);
       }
-      return ERROR_SUCCESS;
+      return Stamp(parent);
     });
   }
 
@@ -488,8 +530,19 @@ class SqliteHive final : public Hive {
       info->values = static_cast<DWORD>(v.Int(0));
       info->max_value_name_length = static_cast<DWORD>(v.Int(1));
       info->max_value_length = static_cast<DWORD>(v.Int(2));
-      return ERROR_SUCCESS;
+      return StampOf(key, kKeyStamp, &info->last_write);
     }();
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return status;
+  }
+
+  LONG WriteStamp(KeyId key, bool subtree, std::uint64_t* stamp) override {
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, false);
+    LONG status = ExistsLocked(key) ? StampOf(key, subtree ? kTreeStamp : kKeyStamp, stamp)
+                                    : ERROR_KEY_DELETED;
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     return status;
   }
@@ -646,6 +699,47 @@ class SqliteHive final : public Hive {
     return status;
   }
 
+  // The latest stamp of `key` (kKeyStamp) or of it and everything below it
+  // (kTreeStamp); 0 for keys never written since stamps were kept.
+  LONG StampOf(KeyId key, Statement which, std::uint64_t* stamp) {
+    Use get(stmt(which));
+    get.Bind(1, key);
+    const int rc = get.Step();
+    if (rc != SQLITE_ROW) return Fail(rc, false);
+    *stamp = static_cast<std::uint64_t>(get.Int(0));
+    return ERROR_SUCCESS;
+  }
+
+  // Marks `key` written now, in the write under way. The stamp is the
+  // clock's time, moved after the hive's latest stamp when the clock is
+  // behind it (or a write came within the same tick), so stamps never
+  // repeat or go back.
+  LONG Stamp(KeyId key) {
+    std::uint64_t latest = 0;
+    if (LONG s = StampOf(0, kHiveStamp, &latest)) return s;
+    SYSTEMTIME now_time;
+    GetSystemTime(&now_time);
+    FILETIME now{};
+    SystemTimeToFileTime(&now_time, &now);
+    const std::uint64_t stamp = std::max(win32::FileTimeTicks(now), latest + 1);
+    for (KeyId stamped : {KeyId{0}, key}) {
+      Use set(stmt(kSetStamp));
+      set.Bind(1, stamped).Bind(2, static_cast<std::int64_t>(stamp));
+      if (const int rc = set.Step(); rc != SQLITE_DONE) return Fail(rc, true);
+    }
+    return ERROR_SUCCESS;
+  }
+
+  LONG ParentOf(KeyId key, KeyId* parent) {
+    Use get(stmt(kParentOf));
+    get.Bind(1, key);
+    const int rc = get.Step();
+    if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return Fail(rc, true);
+    *parent = get.Int(0);
+    return ERROR_SUCCESS;
+  }
+
   bool ExistsLocked(KeyId key) {
     Use e(stmt(kKeyExists));
     e.Bind(1, key);
@@ -747,6 +841,7 @@ class SqliteHive final : public Hive {
       rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return Fail(rc, true);
       rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kStampSchema, nullptr, nullptr, nullptr);
       if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db_, "PRAGMA user_version=1", nullptr, nullptr,
                           nullptr);
@@ -760,6 +855,7 @@ class SqliteHive final : public Hive {
         return status;
       }
     }
+    if (LONG s = EnsureStampTable()) return s;
     for (int i = 0; i < kStatementCount; ++i) {
       rc = sqlite3_prepare_v3(db_, kStatementText[i], -1,
                               SQLITE_PREPARE_PERSISTENT, &statements_[i],
@@ -772,6 +868,22 @@ class SqliteHive final : public Hive {
     }
     MapWalIndex();
     return ERROR_SUCCESS;
+  }
+
+  // A hive made before stamps were kept gains their table on first open.
+  LONG EnsureStampTable() {
+    bool present = false;
+    int rc = sqlite3_exec(
+        db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'stamps'",
+        [](void* out, int, char**, char**) {
+          *static_cast<bool*>(out) = true;
+          return 0;
+        },
+        &present, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, false);
+    if (present) return ERROR_SUCCESS;
+    rc = sqlite3_exec(db_, kStampSchema, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Fail(rc, true);
   }
 
   // Inherited over fork: the parent's connection must not be used or

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/registry/hive.h"
+#include "platform/win32/system_time.h"
 #include "platform/win32/text.h"
 
 struct HKEY__ {
@@ -260,6 +261,13 @@ LONG ResolveSelf(HKEY key, REGSAM right, LONG missing, Target* target,
 
 }  // namespace
 
+LONG KeyWriteStamp(HKEY key, bool subtree, std::uint64_t* stamp) {
+  Target target;
+  KeyId id;
+  if (LONG s = ResolveSelf(key, KEY_NOTIFY, ERROR_FILE_NOT_FOUND, &target, &id)) return s;
+  return target.hive->WriteStamp(id, subtree, stamp);
+}
+
 LONG QueryValue(HKEY key, std::string_view name, ValueData* value) {
   Target target;
   KeyId id;
@@ -320,7 +328,8 @@ LONG EnumKeyAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, Char* class
   std::string found;
   if (LONG s = EnumKeyName(key, index, &found)) return s;
   if (LONG s = CopyName(NameAs<Char>(std::move(found)), name, name_size)) return s;
-  ClearClassAndTime(class_name, class_size, last_write_time);
+  ClearClass(class_name, class_size);
+  if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
   return ERROR_SUCCESS;
 }
 template LONG EnumKeyAs(HKEY, DWORD, char*, LPDWORD, char*, LPDWORD, FILETIME*);
@@ -436,7 +445,8 @@ LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,
   LONG status = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_NO_MORE_ITEMS, &target, &id);
   if (status == ERROR_SUCCESS) status = target.hive->QueryInfo(id, &info);
   if (status != ERROR_SUCCESS && status != ERROR_NO_MORE_ITEMS) return status;
-  ClearClassAndTime(class_name, class_size, last_write_time);
+  ClearClass(class_name, class_size);
+  if (last_write_time) *last_write_time = mfd::win32::MakeFileTime(info.last_write);
   if (sub_keys) *sub_keys = info.sub_keys;
   if (max_sub_key_length) *max_sub_key_length = info.max_sub_key_length;
   if (max_class_length) *max_class_length = 0;

@@ -159,7 +159,10 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
 
 // Counts and longest lengths (names in bytes without terminator, data in
 // bytes) of `key`'s subkeys and values; every output optional. Classes and
-// security descriptors are empty, the time 0.
+// security descriptors are empty. The last-write time is when a value of
+// the key was last set or deleted or a subkey made or deleted under it
+// (0 for a key not written since the hive kept these times); each write
+// moves it forward, also when the clock does not.
 LONG RegQueryInfoKey(HKEY key, LPSTR class_name, LPDWORD class_size,
                      LPDWORD reserved, LPDWORD sub_keys,
                      LPDWORD max_sub_key_length, LPDWORD max_class_length,
@@ -176,10 +179,10 @@ inline constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x8;
 // with `watch_subtree` anything below it, changes: a value set or deleted, a
 // subkey created or deleted; also when the key is deleted or `key` closed.
 // Without `asynchronous` it blocks until then instead (`event` unused).
-// Differences: changes are noticed by comparing the key's content every
-// 50 ms, so a change undone within that time may go unseen; `filter` is
-// not applied (every kind of change counts; attributes and security do not
-// exist here).
+// Every write counts, also one that leaves the content as it was (a value
+// rewritten unchanged, a key deleted and made again). Differences: writes
+// are noticed within 50 ms, not at once; `filter` is not applied (every
+// kind of change counts; attributes and security do not exist here).
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD filter,
                              HANDLE event, BOOL asynchronous);
 

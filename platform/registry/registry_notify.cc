@@ -1,13 +1,13 @@
-// Change notification by polling: a watcher compares the key's content (as
-// REGEDIT4 text) every 50 ms with what it was when armed. Registry changes
-// in this system are rare and keys watched are small, so this costs little
-// and sees changes made by any process.
+// Change notification by polling: a watcher reads the key's write stamp
+// (with the subtree, the latest stamp below it) every 50 ms and signals once
+// it moves or the key is gone. Every set or delete moves a stamp, so a write
+// that leaves the content as it was (a value rewritten, a key deleted and
+// made again) counts too, and writes of any process are seen.
 
 #include <chrono>
 #include <thread>
 
 #include "platform/registry/hive.h"
-#include "platform/registry/reg_file.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
 
@@ -16,12 +16,12 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
-void Watch(HKEY watch, bool subtree, std::string before,
+void Watch(HKEY watch, bool subtree, std::uint64_t before,
            std::shared_ptr<std::atomic<bool>> closed) {
   while (!closed->load()) {
     std::this_thread::sleep_for(kPollInterval);
-    std::string now;
-    if (WriteKeyText(watch, "", subtree, &now) != ERROR_SUCCESS || now != before) break;
+    std::uint64_t now = 0;
+    if (KeyWriteStamp(watch, subtree, &now) != ERROR_SUCCESS || now != before) break;
   }
   RegCloseKey(watch);
 }
@@ -35,8 +35,9 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD, HANDLE event,
   if (asynchronous && event == nullptr) return ERROR_INVALID_PARAMETER;
   HKEY watch;
   if (LONG s = RegOpenKeyEx(key, nullptr, 0, KEY_READ, &watch)) return s;
-  std::string before;
-  if (LONG s = WriteKeyText(watch, "", watch_subtree != FALSE, &before)) {
+  const bool subtree = watch_subtree != FALSE;
+  std::uint64_t before = 0;
+  if (LONG s = KeyWriteStamp(watch, subtree, &before)) {
     RegCloseKey(watch);
     return s;
   }
@@ -46,11 +47,11 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD, HANDLE event,
     return ERROR_INVALID_HANDLE;
   }
   if (!asynchronous) {
-    Watch(watch, watch_subtree != FALSE, std::move(before), closed);
+    Watch(watch, subtree, before, closed);
     return ERROR_SUCCESS;
   }
-  std::thread([=, before = std::move(before)]() mutable {
-    Watch(watch, watch_subtree != FALSE, std::move(before), closed);
+  std::thread([=] {
+    Watch(watch, subtree, before, closed);
     SetEvent(event);
   }).detach();
   return ERROR_SUCCESS;

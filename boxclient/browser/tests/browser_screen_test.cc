@@ -6,7 +6,8 @@
 // load); a page row's context menu used with the mouse and the keys; the
 // save-as dialog's name and compression row given by the keys; a box
 // clicked in the tree, a protected one with its password typed, and a row
-// double-clicked.
+// double-clicked; the device-list dialog answered with a clicked row and
+// Return, and with Escape.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "boxclient/browser/tests/pages_view.h"
 #include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/devices/device_dialog_resources.h"
+#include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/registry/registry.h"
@@ -665,6 +667,72 @@ TEST_F(BrowserScreenTest, ProtectedBoxClickedAndItsPasswordTyped) {
   TheBrowserState().browser_level = kLevelBoxes;
   TheBrowserState().current_box_index = -1;
   TheBrowserState().list_selection_active = false;
+}
+
+// A person answers the device selection dialog: Escape keeps the device
+// shown; a row clicked and Return connects the browser to that row's
+// device, whose boxes the list then shows.
+TEST_F(BrowserScreenTest, DeviceListRowClickedAndReturnReconnectsAndEscapeKeeps) {
+  constexpr char kSecond[] = "127.0.0.2";
+  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}, {kSecond, "twozero"}}};
+  ASSERT_TRUE(peer.running());
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
+  const mfd::registry::Key list = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
+  list.SetString("Name0", "Office");
+  list.SetString("Address0", kAddress);
+  list.SetString("Name1", "Second");
+  list.SetString("Address1", kSecond);
+  list.SetString("Last Selected IP", kAddress);
+  list.SetString("Last Selected Name", "Office");
+  TestBrowser browser(0);
+  browser.full_set_up = true;
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return browser.DoModal(); },
+      [&] {
+        auto window = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(window);
+        const WidgetView shown = Shown(*window);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(shown.text));
+        const HWND boxes = Controls(*window, {kIdContentList}).at(kIdContentList).first;
+        auto boxes_of = [&](const std::string& first_box) {
+          auto lists_first = [&](const WidgetView& v) {
+            return v.shown && !v.items.empty() && v.items[0] == first_box;
+          };
+          return mfd::ui::wx::WaitForWidget(boxes, lists_first, mfd::test::kOnScreenWait);
+        };
+        ASSERT_TRUE(boxes_of("001 Open box"));
+        for (bool choose_second : {false, true}) {
+          SCOPED_TRACE(choose_second ? "a row clicked, then Return" : "Escape");
+          ::PostMessage(*window, WM_COMMAND, kCmdDeviceSelection, 0);
+          auto dialog = automation::WaitForDialog(kDeviceListDialog, mfd::test::kOnScreenWait);
+          ASSERT_OK(dialog);
+          ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+          const HWND rows = Controls(*dialog, {kIdDeviceList}).at(kIdDeviceList).first;
+          ASSERT_TRUE(mfd::ui::wx::WaitForWidget(rows, [](const WidgetView& v) {
+            return v.items == std::vector<std::string>{"Office", "Second"} && v.selection == 0;
+          }, mfd::test::kOnScreenWait)) << "the device shown is not the one selected";
+          if (choose_second) {
+            const POINT at = ScreenPointOfRow(rows, 1);
+            ASSERT_GE(at.x, 0);
+            ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
+            ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
+                rows, [](const WidgetView& v) { return v.selection == 1; },
+                mfd::test::kOnScreenWait));
+          }
+          ASSERT_TRUE(mfd::test::PressKeys({choose_second ? "Return" : "Escape"}));
+          ASSERT_TRUE(boxes_of(choose_second ? "First" : "001 Open box"));
+          std::string root;
+          TestBrowser::Run(*window, [&](TestBrowser& b) {
+            root = b.tree().GetItemText(b.tree().GetRootItem());
+          });
+          EXPECT_EQ(root, choose_second ? "Second" : "Office");
+        }
+        ASSERT_OK(automation::Click(*window, kIdCloseButton));
+      },
+      std::chrono::seconds(120));
+  EXPECT_EQ(result, 0);
+  TheBrowserState().device = DeviceListTexts{};
 }
 
 }  // namespace browser_screen_test

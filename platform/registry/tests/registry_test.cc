@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/system_time.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -969,6 +971,142 @@ TEST(RegistryNotifyTest, SignalsOnChangeBelowTheKey) {
   RegCloseKey(watched);
   EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
   CloseHandle(event);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr DWORD kAllChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                              REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+
+std::uint64_t LastWrite(const char* path) {
+  Key key = Key::Open(HKEY_CURRENT_USER, path, KEY_READ);
+  FILETIME time{0xFFFFFFFF, 0xFFFFFFFF};
+  if (!key || RegQueryInfoKey(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, &time) != ERROR_SUCCESS) {
+    return 0;
+  }
+  return mfd::win32::FileTimeTicks(time);
+}
+
+// The device list is written the way the management server writes it:
+// whole, and often with what it held already.
+void WriteDeviceList(const char* address) {
+  Key list = Key::Create(HKEY_CURRENT_USER, "Software\\Watch\\Twain");
+  ASSERT_EQ(list.SetString("Address0", address), ERROR_SUCCESS);
+}
+
+TEST(RegistryNotifyTest, EveryWriteNotifiesAndMovesTheLastWriteTime) {
+  struct Case {
+    const char* what;
+    bool subtree;  // the watch takes the subtree
+    std::function<void()> write;
+  } cases[] = {
+      {"a value rewritten with equal content", false,
+       [] { WriteDeviceList("10.0.0.1"); }},
+      {"a value deleted", false,
+       [] { EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\Watch\\Twain", KEY_ALL_ACCESS)
+                          .DeleteValue("Address0"),
+                      ERROR_SUCCESS); }},
+      {"a subkey made", false,
+       [] { EXPECT_TRUE(Key::Create(HKEY_CURRENT_USER, "Software\\Watch\\Twain\\Sub")); }},
+      {"the key deleted and made again with the same content", true,
+       [] {
+         EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch\\Twain"), ERROR_SUCCESS);
+         WriteDeviceList("10.0.0.1");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");  // a clean start
+    WriteDeviceList("10.0.0.1");
+    // The deleted key is watched through its parent, whose subtree holds it.
+    const char* watched_path = c.subtree ? "Software\\Watch" : "Software\\Watch\\Twain";
+    const std::uint64_t before = LastWrite("Software\\Watch\\Twain");
+    const std::uint64_t watched_before = LastWrite(watched_path);
+    ASSERT_NE(before, 0u);
+    Key watched = Key::Open(HKEY_CURRENT_USER, watched_path, KEY_ALL_ACCESS);
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(RegNotifyChangeKeyValue(watched.get(), c.subtree, kAllChanges, event, TRUE),
+              ERROR_SUCCESS);
+    c.write();
+    EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
+    EXPECT_GT(LastWrite("Software\\Watch\\Twain"), before);
+    if (c.subtree) {
+      EXPECT_GT(LastWrite(watched_path), watched_before) << "a subkey deleted";
+    }
+    watched.Close();
+    CloseHandle(event);
+  }
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");
+}
+
+// Writes beside the watched key, and reads of it, leave the watch alone.
+TEST(RegistryNotifyTest, KeyLeftAloneDoesNotNotify) {
+  WriteDeviceList("10.0.0.1");
+  Key sibling = Key::Create(HKEY_CURRENT_USER, "Software\\Watch\\LastSelected");
+  Key watched = Key::Open(HKEY_CURRENT_USER, "Software\\Watch\\Twain", KEY_ALL_ACCESS);
+  const std::uint64_t before = LastWrite("Software\\Watch\\Twain");
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_EQ(RegNotifyChangeKeyValue(watched.get(), TRUE, kAllChanges, event, TRUE),
+            ERROR_SUCCESS);
+  ASSERT_EQ(sibling.SetString("Selected Device Name", "MFP"), ERROR_SUCCESS);
+  EXPECT_EQ(watched.GetString("Address0"), "10.0.0.1");
+  EXPECT_EQ(WaitForSingleObject(event, 300), WAIT_TIMEOUT);
+  EXPECT_EQ(LastWrite("Software\\Watch\\Twain"), before);
+  watched.Close();
+  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0) << "closing the key ends it";
+  CloseHandle(event);
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");
+}
+
+// A clock put back, or writes within one tick, still move the time forward:
+// the time is what tells a write happened, not what it says.
+TEST(RegistryNotifyTest, LastWriteTimeMovesForwardWhenTheClockDoesNot) {
+  const auto fixed = std::chrono::system_clock::now();
+  mfd::win32::SetClock([fixed] { return fixed; });
+  WriteDeviceList("10.0.0.1");
+  const std::uint64_t first = LastWrite("Software\\Watch\\Twain");
+  mfd::win32::SetClock([fixed] { return fixed - std::chrono::hours(24); });
+  WriteDeviceList("10.0.0.1");
+  const std::uint64_t second = LastWrite("Software\\Watch\\Twain");
+  mfd::win32::SetClock({});
+  EXPECT_GT(second, first);
+  FILETIME expected{};
+  SYSTEMTIME fixed_time{};
+  mfd::win32::SetClock([fixed] { return fixed; });
+  GetSystemTime(&fixed_time);
+  mfd::win32::SetClock({});
+  SystemTimeToFileTime(&fixed_time, &expected);
+  // The key's own writes in that one moment (made, then its value set)
+  // count on from the clock's time, a tick each.
+  EXPECT_GE(first, mfd::win32::FileTimeTicks(expected)) << "the clock's time when it is ahead";
+  EXPECT_LT(first, mfd::win32::FileTimeTicks(expected) + 100);
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");
+}
+
+// A hive made before the times were kept opens as it did; its keys are
+// dated 0 until written.
+TEST(RegistryNotifyTest, HiveWithoutWriteTimesGainsThem) {
+  const std::filesystem::path root = mfd::test::SandboxDir() / "older";
+  setenv("REGISTRY_ROOT", root.c_str(), 1);
+  WriteDeviceList("10.0.0.1");
+  // Another root in between lets the hive's connection go.
+  setenv("REGISTRY_ROOT", (mfd::test::SandboxDir() / "between").c_str(), 1);
+  EXPECT_EQ(LastWrite("Software"), 0u) << "nothing written here";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "HKEY_CURRENT_USER.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE stamps", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  setenv("REGISTRY_ROOT", root.c_str(), 1);
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\Watch\\Twain").GetString("Address0"),
+            "10.0.0.1");
+  EXPECT_EQ(LastWrite("Software\\Watch\\Twain"), 0u);
+  WriteDeviceList("10.0.0.2");
+  EXPECT_NE(LastWrite("Software\\Watch\\Twain"), 0u);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ class BoxDevicePeer {
   std::uint16_t port() const { return port_; }
 
   // POSTs `json` to the control resource `what` of the device at `address`
-  // (document, clock, lock, fault, engine); fails unless it answers 200.
+  // (document, clock, lock, fault, engine, password, box); fails unless it
+  // answers 200.
   testing::AssertionResult Control(const std::string& address, const std::string& what,
                                    const std::string& json);
   // The requests the device served, as the control log's JSON text.
