@@ -207,7 +207,8 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetchRequest* request,
       break;
     }
     if (handled) break;
-    Sleep(kPollMs);
+    // A worker that ends within the poll ends the wait at once.
+    WaitForSingleObject(worker, kPollMs);
     ShowFetchProgress(request, &shown);
     if (request->image() == nullptr) {
       if (request->failed_fatally()) run_ = false;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "boxclient/backend_data.h"
@@ -38,31 +40,40 @@ namespace fs = std::filesystem;
 
 constexpr char kAddress[] = "127.0.0.1";
 constexpr DWORD kBox = 1;
-constexpr DWORD kDocument = 1;
 
 struct PageSpec {
   int colour_mode;
   int attribute;
 };
 
-// Box 1 holding document 1 of `pages`: 1-bit pages for colour modes 0 and
-// 1, grey pictures for the others (their raw form is a JPEG stream).
-fs::path WriteDevice(const std::vector<PageSpec>& pages, const std::string& name = "device") {
-  const fs::path folder = mfd::test::SandboxDir() / name;
+// Box 1 holding documents 1, 2, ... of `documents`' pages: 1-bit pages for
+// colour modes 0 and 1, grey pictures for the others (their raw form is a
+// JPEG stream).
+fs::path WriteDevice(const std::vector<std::vector<PageSpec>>& documents) {
+  const fs::path folder = mfd::test::SandboxDir() / "device";
   fs::create_directories(folder);
   std::string items;
-  for (const PageSpec& page : pages) {
-    const bool bw = page.colour_mode == 0 || page.colour_mode == 1;
-    items += (items.empty() ? "" : ",") + std::string(R"({"generate": {"kind": ")") +
-             (bw ? "bw" : "grey") + R"(", "width": 160, "height": 120}, "colour_mode": )" +
-             std::to_string(page.colour_mode) + R"(, "attribute": )" +
-             std::to_string(page.attribute) + R"(, "dpi": 200, "paper": 9})";
+  int number = 0;
+  for (const std::vector<PageSpec>& pages : documents) {
+    std::string page_items;
+    for (const PageSpec& page : pages) {
+      const bool bw = page.colour_mode == 0 || page.colour_mode == 1;
+      page_items += (page_items.empty() ? "" : ",") + std::string(R"({"generate": {"kind": ")") +
+                    (bw ? "bw" : "grey") + R"(", "width": 160, "height": 120}, "colour_mode": )" +
+                    std::to_string(page.colour_mode) + R"(, "attribute": )" +
+                    std::to_string(page.attribute) + R"(, "dpi": 200, "paper": 9})";
+    }
+    items += (items.empty() ? "" : ",") + std::string(R"({"kind": "document", "number": )") +
+             std::to_string(++number) + R"(, "name": "Doc", "pages": [)" + page_items + "]}";
   }
   std::ofstream(folder / "device.json")
       << R"({"name": "Download device", "clock": 5000, "engine_info": true, "boxes": [)"
-      << R"({"number": 1, "name": "Open", "items": [{"kind": "document", "number": 1,)"
-      << R"( "name": "Doc", "pages": [)" << items << "]}]}]}";
+      << R"({"number": 1, "name": "Open", "items": [)" << items << "]}]}";
   return folder;
+}
+
+fs::path WriteDevice(const std::vector<PageSpec>& pages) {
+  return WriteDevice(std::vector<std::vector<PageSpec>>{pages});
 }
 
 // The browser, noting message 1029 (delete after a download).
@@ -99,6 +110,7 @@ struct SaveRequest {
   std::string extension;
   int format = 0;
   int transfer_answer = 0;
+  DWORD document = 1;
 };
 
 struct Outcome {
@@ -109,10 +121,11 @@ struct Outcome {
 
 fs::path OutFolder() { return mfd::test::SandboxDir() / "out"; }
 
-// Unlock requests the device served for document 1.
-int UnlockCount(mfd::test::BoxDevicePeer& peer) {
+// Unlock requests the device served for `document`.
+int UnlockCount(mfd::test::BoxDevicePeer& peer, DWORD document) {
   const std::string log = peer.Log(kAddress);
-  const std::string unlock = R"("method": "DELETE", "path": "/boxes/1/documents/1/lock")";
+  const std::string unlock = R"("method": "DELETE", "path": "/boxes/1/documents/)" +
+                             std::to_string(document) + R"(/lock")";
   int count = 0;
   for (std::size_t at = log.find(unlock); at != std::string::npos; at = log.find(unlock, at + 1)) {
     ++count;
@@ -123,7 +136,7 @@ int UnlockCount(mfd::test::BoxDevicePeer& peer) {
 // On the browser's thread while the download runs: the progress window.
 using During = std::function<void(HWND browser, CSHLIBDownLoadInProgress* progress)>;
 
-// Chooses every page of document 1, locks it as the save command does and
+// Chooses every page of the request's document, locks it as the save command does and
 // downloads it through a progress window of the browser; `during` runs on
 // the test's thread meanwhile.
 Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& request,
@@ -131,20 +144,20 @@ Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& request,
   Outcome outcome;
   EXPECT_TRUE(Connect(peer, kAddress));
   CSHLIBBackEndData& back_end = TheBackEnd();
-  back_end.selection() = BoxSelection{kBox, "", 0, kDocument};
+  back_end.selection() = BoxSelection{kBox, "", 0, request.document};
   CSHLIBException error;
   BoxBlock<BOX_PAGE_RECORD> records;
-  const int count = back_end.GetPagePropertyList(kDocument, 0, kBox, &error, &records);
+  const int count = back_end.GetPagePropertyList(request.document, 0, kBox, &error, &records);
   EXPECT_GT(count, 0) << error.GetCode();
   SHLIB_PAGE_NODE* head = nullptr;
   SHLIB_PAGE_NODE** tail = &head;
   for (int i = 0; i < count; ++i) {
-    *tail = NewPageNode(0, kDocument, records.get()[i]);
+    *tail = NewPageNode(0, request.document, records.get()[i]);
     tail = &(*tail)->next;
   }
   ReplaceSelectedPages(head);
   TheSelection().document_name = "Doc";
-  EXPECT_EQ(back_end.LockDocument(kDocument, 0, &error), 1) << error.GetCode();
+  EXPECT_EQ(back_end.LockDocument(request.document, 0, &error), 1) << error.GetCode();
   fs::create_directories(OutFolder());
   SHLIBBrowserState& state = TheBrowserState();
   state.download_target_path = (OutFolder() / request.name).string();
@@ -152,7 +165,7 @@ Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& request,
   state.download_format_index = request.format;
   state.transfer_answer = request.transfer_answer;
   state.download_state = 0;
-  const int unlocks_before = UnlockCount(peer);
+  const int unlocks_before = UnlockCount(peer, request.document);
 
   DownloadBrowser browser;
   RunBrowser(
@@ -176,17 +189,19 @@ Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& request,
         ::PostMessage(window, DownloadBrowser::kMarker, 0, 0);
         EXPECT_TRUE(mfd::test::WaitUntil([&] { return browser.marker_seen.load(); },
                                          std::chrono::seconds(10)));
+        outcome.unlocks = UnlockCount(peer, request.document) - unlocks_before;
         TestBrowser::Run(window, [&](TestBrowser& b) {
           EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
           EXPECT_TRUE(b.IsWindowEnabled());
           delete progress;
+          // The lock handed to the browser's delete goes, as the delete ends.
+          if (browser.delete_notices > 0) back_end.UnlockDocument(request.document, 0, 0, &error);
           b.CloseBrowser();
         });
       },
       &browser);
   outcome.state = state.download_state;
   outcome.delete_notices = browser.delete_notices;
-  outcome.unlocks = UnlockCount(peer) - unlocks_before;
   return outcome;
 }
 
@@ -263,13 +278,15 @@ TEST(BoxlibDownload, EachTypeWritesItsFilesUnderTheirNames) {
       {"an unknown extension: single-page names completed as TIFF", {{0, 0}}, "xyz", 1,
        {{"doc.tif", 1}}},
   };
-  int device = 0;
+  std::vector<std::vector<PageSpec>> documents;
+  for (const Row& row : rows) documents.push_back(row.pages);
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(documents).string()}});
+  DWORD document = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
     fs::remove_all(OutFolder());
-    mfd::test::BoxDevicePeer peer(
-        {{kAddress, WriteDevice(row.pages, "device" + std::to_string(device++)).string()}});
-    const Outcome outcome = RunDownload(peer, {.extension = row.extension, .format = row.format});
+    const Outcome outcome = RunDownload(
+        peer, {.extension = row.extension, .format = row.format, .document = ++document});
     EXPECT_EQ(outcome.state, 1);
     EXPECT_EQ(outcome.unlocks, 1);
     std::vector<std::string> expected_names;
@@ -277,6 +294,246 @@ TEST(BoxlibDownload, EachTypeWritesItsFilesUnderTheirNames) {
     ASSERT_EQ(OutFiles(), expected_names);
     for (const auto& [name, pages] : row.files) EXPECT_EQ(PagesOf(name), pages) << name;
   }
+}
+
+// A file of the user's that a download must leave alone unless told.
+constexpr char kUsersBytes[] = "the user's own file";
+
+void WriteUsersFile(const std::string& name) {
+  fs::create_directories(OutFolder());
+  std::ofstream(OutFolder() / name) << kUsersBytes;
+}
+
+bool IsUsersFile(const std::string& name) {
+  std::ifstream file(OutFolder() / name);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return text == kUsersBytes;
+}
+
+HANDLE EngineThread(CSHLIBDownLoadInProgress* progress) {
+  return progress->download() != nullptr ? progress->download()->m_hThread : nullptr;
+}
+
+// Answers each overwrite question with `answer` until the engine ends;
+// the number of questions asked.
+int AnswerQuestions(CSHLIBDownLoadInProgress* progress,
+                    const std::function<void(HWND question)>& answer) {
+  int questions = 0;
+  HANDLE thread = EngineThread(progress);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    auto question = automation::WaitForDialog(mfd::boxlib::kOverwriteTemplate,
+                                              std::chrono::milliseconds(100));
+    if (!question) continue;
+    ++questions;
+    answer(*question);
+    EXPECT_TRUE(automation::WaitForWindowGone(*question));
+  }
+  return questions;
+}
+
+TEST(BoxlibDownload, TheOverwriteQuestionReplacesSkipsOrStops) {
+  using Answer = std::function<void(HWND)>;
+  const Answer click_yes_to_all = [](HWND q) {
+    ASSERT_OK(automation::Click(q, mfd::boxlib::kIdOverwriteYesToAll));
+  };
+  const Answer enter = [](HWND q) {
+    // The question opens with the focus on No.
+    ASSERT_OK(automation::PressKey(q, mfd::boxlib::kIdOverwriteNo, VK_RETURN));
+  };
+  const Answer click_cancel = [](HWND q) {
+    ASSERT_OK(automation::Click(q, mfd::boxlib::kIdOverwriteCancel));
+  };
+  const Answer escape = [](HWND q) {
+    ASSERT_OK(automation::PressKey(q, mfd::boxlib::kIdOverwriteNo, VK_ESCAPE));
+  };
+  const struct Row {
+    const char* reason;
+    Answer answer;
+    std::vector<std::string> existing;
+    int questions;
+    int state;
+    std::vector<std::string> written;  // sound TIFF files afterwards
+    std::vector<std::string> kept;     // the user's files still as they were
+  } rows[] = {
+      {"Yes to all on the first file silences the rest", click_yes_to_all,
+       {"doc - 1.tif", "doc - 2.tif", "doc - 3.tif"}, 1, 1,
+       {"doc - 1.tif", "doc - 2.tif", "doc - 3.tif"}, {}},
+      {"No (Enter on the focused button) skips only that page", enter, {"doc - 2.tif"}, 1, 1,
+       {"doc - 1.tif", "doc - 3.tif"}, {"doc - 2.tif"}},
+      {"Cancel stops: the pages so far stay", click_cancel, {"doc - 2.tif"}, 1, 2,
+       {"doc - 1.tif"}, {"doc - 2.tif"}},
+      {"Escape acts as Cancel", escape, {"doc - 2.tif"}, 1, 2, {"doc - 1.tif"}, {"doc - 2.tif"}},
+  };
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}, {0, 0}}).string()}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    fs::remove_all(OutFolder());
+    for (const std::string& name : row.existing) WriteUsersFile(name);
+    int questions = 0;
+    // Asked to delete after the download: a skipped page keeps the document.
+    const Outcome outcome =
+        RunDownload(peer, {.extension = "tif", .format = 1, .transfer_answer = 6},
+                    [&](HWND, CSHLIBDownLoadInProgress* progress) {
+                      questions = AnswerQuestions(progress, row.answer);
+                    });
+    EXPECT_EQ(questions, row.questions);
+    EXPECT_EQ(outcome.state, row.state);
+    EXPECT_EQ(outcome.delete_notices, row.reason == rows[0].reason ? 1 : 0);
+    EXPECT_EQ(outcome.unlocks, row.reason == rows[0].reason ? 0 : 1);
+    std::vector<std::string> all = row.written;
+    all.insert(all.end(), row.kept.begin(), row.kept.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(OutFiles(), all);
+    for (const std::string& name : row.written) EXPECT_EQ(TiffPages(OutFolder() / name), 1) << name;
+    for (const std::string& name : row.kept) EXPECT_TRUE(IsUsersFile(name)) << name;
+  }
+}
+
+// Cancel during a download of slow pages, once page 2 is on its way.
+void CancelAtPageTwo(HWND browser, CSHLIBDownLoadInProgress* progress) {
+  const std::string page_two = Text(479).replace(Text(479).find("%d"), 2, "2");
+  EXPECT_TRUE(mfd::test::WaitUntil(
+      [&] {
+        auto text = automation::GetText(progress->m_hWnd, mfd::boxlib::kIdDownloadPageCount);
+        return text && text->starts_with(page_two.substr(0, page_two.find("%d")));
+      },
+      std::chrono::seconds(30)));
+  TestBrowser::Run(browser, [&](TestBrowser&) {
+    progress->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    // The window stays until the engine has stopped.
+    EXPECT_TRUE(::IsWindowVisible(progress->m_hWnd));
+    EXPECT_EQ(TheBrowserState().download_state, 0);
+  });
+}
+
+TEST(BoxlibDownload, CancelDeletesAMultiPagePdfButKeepsFinishedPageFiles) {
+  const struct Row {
+    const char* reason;
+    const char* extension;
+    int format;
+    std::vector<std::string> files;
+  } rows[] = {
+      {"a PDF cut short goes", "pdf", 3, {}},
+      {"one file per page: the first page's file stays", "tif", 1, {"doc - 1.tif"}},
+  };
+  const fs::path device = WriteDevice({{0, 0}, {0, 0}, {0, 0}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    fs::remove_all(OutFolder());
+    mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+    // Page 1 comes at once; the next pages trickle in over seconds.
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "delay_ms": 0, "steps": 1, "count": 1})"));
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "delay_ms": 200, "steps": 25, "count": 2})"));
+    const Outcome outcome = RunDownload(
+        peer, {.extension = row.extension, .format = row.format, .transfer_answer = 6},
+        [&](HWND browser, CSHLIBDownLoadInProgress* progress) {
+          // Hidden and shown again, the window starts no second engine.
+          HANDLE thread = EngineThread(progress);
+          TestBrowser::Run(browser, [&](TestBrowser&) {
+            progress->ShowWindow(SW_HIDE);
+            progress->ShowWindow(SW_SHOW);
+          });
+          EXPECT_EQ(EngineThread(progress), thread);
+          CancelAtPageTwo(browser, progress);
+        });
+    EXPECT_EQ(outcome.state, 2);
+    EXPECT_EQ(outcome.delete_notices, 0);
+    EXPECT_EQ(outcome.unlocks, 1);
+    EXPECT_EQ(OutFiles(), row.files);
+    for (const std::string& name : row.files) EXPECT_EQ(PagesOf(name), 1) << name;
+  }
+}
+
+TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWrote) {
+  const struct Row {
+    const char* reason;
+    int code;
+    const char* extension;
+    int format;
+    std::vector<std::string> existing;
+    std::vector<std::string> files;
+    int pdf_pages;  // of doc.pdf when it stays
+  } rows[] = {
+      {"page files: the first stays, the user's file of page 2 too", 170, "tif", 1,
+       {"doc - 2.tif"}, {"doc - 1.tif", "doc - 2.tif"}, 0},
+      {"a multi-page PDF cut by the failure goes", 170, "pdf", 3, {}, {}, 0},
+      {"a fatal code stops at once: the PDF so far is finished and kept", 2, "pdf", 3, {},
+       {"doc.pdf"}, 1},
+  };
+  const fs::path device = WriteDevice({{0, 0}, {0, 0}, {0, 0}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    fs::remove_all(OutFolder());
+    for (const std::string& name : row.existing) WriteUsersFile(name);
+    mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+    // Page 1 comes; page 2 is not found.
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "delay_ms": 0, "steps": 1, "count": 1})"));
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "count": 1, "code": )" +
+                                 std::to_string(row.code) + "}"));
+    const Outcome outcome = RunDownload(
+        peer, {.extension = row.extension, .format = row.format, .transfer_answer = 6},
+        [&](HWND, CSHLIBDownLoadInProgress*) {
+          auto box = automation::WaitForMessageBox(std::chrono::seconds(30));
+          ASSERT_OK(box);
+          EXPECT_EQ(box->caption, Text(355));
+          EXPECT_TRUE(box->text.starts_with(Text(425) + "\n")) << box->text;
+          ASSERT_OK(automation::AnswerMessageBox(IDOK));
+        });
+    EXPECT_EQ(outcome.state, 2);
+    EXPECT_EQ(outcome.delete_notices, 0);
+    EXPECT_EQ(outcome.unlocks, 1);
+    EXPECT_EQ(OutFiles(), row.files);
+    for (const std::string& name : row.existing) EXPECT_TRUE(IsUsersFile(name)) << name;
+    if (row.pdf_pages > 0) {
+      EXPECT_EQ(PdfPages(OutFolder() / "doc.pdf"), row.pdf_pages);
+    }
+  }
+}
+
+TEST(BoxlibDownload, AnsweredYesACompleteDownloadHandsTheLockToTheBrowsersDelete) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 2}}).string()}});
+  const Outcome outcome =
+      RunDownload(peer, {.extension = "pdf", .format = 3, .transfer_answer = 6});
+  EXPECT_EQ(outcome.state, 1);
+  EXPECT_EQ(outcome.delete_notices, 1);
+  EXPECT_EQ(outcome.unlocks, 0);
+  EXPECT_EQ(PdfPages(OutFolder() / "doc.pdf"), 2);
+  EXPECT_EQ(TheBackEnd().shrink_override(), -1);
+}
+
+// Slow pages: each worker is still sending its progress when the page is
+// written, and the request it uses is freed only after it has ended.
+TEST(BoxlibDownload, AWorkerEndingSlowlyAfterItsPageIsWaitedFor) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {1, 0}, {2, 0}}).string()}});
+  ASSERT_TRUE(peer.Control(kAddress, "fault", R"({"operation": "*", "delay_ms": 30, "steps": 8})"));
+  const Outcome outcome = RunDownload(peer, {.extension = "pdf", .format = 3});
+  EXPECT_EQ(outcome.state, 1);
+  EXPECT_EQ(PdfPages(OutFolder() / "doc.pdf"), 3);
+}
+
+TEST(BoxlibDownload, SevenHundredPagesFillTheirSeventyThousandStepsAtTheEnd) {
+  std::vector<PageSpec> pages(700, PageSpec{0, 2});
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(pages).string()}});
+  int position = -1;
+  const Outcome outcome = RunDownload(
+      peer, {.extension = "tif", .format = 2}, [&](HWND, CSHLIBDownLoadInProgress* progress) {
+        HANDLE thread = EngineThread(progress);
+        EXPECT_TRUE(mfd::test::WaitUntil(
+            [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
+            std::chrono::seconds(120)));
+        auto at = automation::GetPosition(progress->m_hWnd, mfd::boxlib::kIdDownloadBar);
+        ASSERT_OK(at);
+        position = *at;
+      });
+  EXPECT_EQ(outcome.state, 1);
+  EXPECT_EQ(position, 70000);
+  EXPECT_EQ(TiffPages(OutFolder() / "doc.tif"), 700);
 }
 
 }  // namespace download_test
