@@ -21,6 +21,7 @@
 #include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
+#include "common/ansitext/ansi_text.h"
 #include "platform/base/sanitizers.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_map.h"
@@ -534,6 +535,44 @@ TEST(BoxlibDownload, SevenHundredPagesFillTheirSeventyThousandStepsAtTheEnd) {
   EXPECT_EQ(outcome.state, 1);
   EXPECT_EQ(position, 70000);
   EXPECT_EQ(TiffPages(OutFolder() / "doc.tif"), 700);
+}
+
+// The window as the automatic download uses it (no engine): its file line
+// fitted to the control and its page counter.
+TEST(BoxlibDownloadWindow, ShowsTheFileLineFittedAndThePageCounter) {
+  const std::string long_folder(40, 'F');
+  const std::string long_name(60, 'n');
+  const UINT code_page = mfd::ansitext::ProcessCodePage();
+  TheBrowserState().auto_download_active = true;
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      CSHLIBDownLoadInProgress progress(&b);
+      progress.SetTargetPath("Letters");
+      ASSERT_TRUE(progress.Create());
+      progress.ShowWindow(SW_SHOW);
+      EXPECT_EQ(progress.download(), nullptr);
+      const auto shown = [&] { return progress.GetDlgItemText(mfd::boxlib::kIdDownloadFileName); };
+      progress.SetFileNameText("Invoice");
+      EXPECT_EQ(shown(), "Letters\\Invoice");
+      progress.SetTargetPath(long_folder);
+      progress.SetFileNameText("Invoice");
+      const std::string folder_cut = shown();
+      EXPECT_TRUE(folder_cut.ends_with("...\\Invoice")) << folder_cut;
+      EXPECT_LT(mfd::ansitext::CharacterCount(code_page, folder_cut), long_folder.size() + 8);
+      progress.SetFileNameText(long_name);
+      const std::string name_cut = shown();
+      EXPECT_TRUE(name_cut.starts_with("...\\n") && name_cut.ends_with("n...")) << name_cut;
+
+      progress.SetPageCountText(0, 5);
+      EXPECT_EQ(progress.GetDlgItemText(mfd::boxlib::kIdDownloadPageCount), Text(1));
+      progress.SetPageCountText(2, 5);
+      EXPECT_EQ(progress.GetDlgItemText(mfd::boxlib::kIdDownloadPageCount), "Page 2 of 5");
+      EXPECT_EQ(progress.GetWindowText(), Text(1));
+      TheBrowserState().auto_download_active = false;
+    });
+    TestBrowser::Run(window, [](TestBrowser& b) { b.CloseBrowser(); });
+  });
+  TheBrowserState().auto_download_active = false;
 }
 
 }  // namespace download_test
