@@ -102,10 +102,11 @@ BOOL CSHLIBOverWrite::OnInitDialog() {
   return TRUE;
 }
 
-// No is where a stray Enter does no harm.
-LRESULT CSHLIBOverWrite::OnShowWindow(WPARAM, LPARAM) {
+// No is where a stray Enter does no harm. Moved once the window shows, so
+// that the shown window takes it.
+LRESULT CSHLIBOverWrite::OnShowWindow(WPARAM shown, LPARAM) {
   const LRESULT result = Default();
-  if (CWnd* no = GetDlgItem(kIdOverwriteNo)) {
+  if (CWnd* no = GetDlgItem(kIdOverwriteNo); no != nullptr && shown != 0) {
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(no->m_hWnd), TRUE);
   }
   return result;
@@ -215,8 +216,9 @@ void CSHLIBDownLoadInProgress::ReleaseLanguage() {
 // engine and lets it end before the engine object goes.
 void CSHLIBDownLoadInProgress::WaitForDownloadThread() {
   if (download_ == nullptr || !download_started_) return;
-  download_->Stop();
   HANDLE thread = download_->m_hThread;
+  if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) return;
+  download_->Stop();
   mfd::ui::PumpMessagesUntil([thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
 }
 

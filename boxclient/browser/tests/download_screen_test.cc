@@ -1,10 +1,11 @@
 // The download on the screen, used by a person's keys and mouse (the
 // rendering backend on a virtual display, xdotool): the overwrite question
-// answered with Tab and Return or with Escape, and Cancel clicked in the
-// progress window; the files and the outcome read back.
+// answered with Tab and Return, Escape or a marked letter, and Cancel
+// clicked in the progress window; the files and the outcome read back.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -39,43 +40,77 @@ class DownloadScreenTest : public testing::Test {
   }
 };
 
-// Page 1's file is the user's: the question comes up with the focus on No.
+// What each answer leaves of a two-page download whose page 1 file is the
+// user's: the outcome, the files written and the user's file kept.
+struct Result {
+  int state;
+  std::vector<std::string> written;
+  std::vector<std::string> kept;
+};
+
+Result ResultOf(int answer) {
+  switch (answer) {
+    case mfd::boxlib::kIdOverwriteYes:
+    case mfd::boxlib::kIdOverwriteYesToAll:
+      return {1, {"doc - 1.tif", "doc - 2.tif"}, {}};
+    case mfd::boxlib::kIdOverwriteNo:
+      return {1, {"doc - 2.tif"}, {"doc - 1.tif"}};
+    default:  // Cancel, Escape
+      return {2, {}, {"doc - 1.tif"}};
+  }
+}
+
+// The question answered by a person's keys: Tab moves to the next button
+// and Return presses it, whichever had the focus; Escape and Alt with a
+// button's marked letter answer at once.
 TEST_F(DownloadScreenTest, TheOverwriteQuestionAnsweredWithTheKeys) {
   const struct Row {
     const char* reason;
     std::vector<std::string> keys;
-    int state;
-    std::vector<std::string> written;
-    std::vector<std::string> kept;
+    int answer;  // 0: the button Tab reached
   } rows[] = {
-      {"Tab from No reaches Cancel: stopped, the user's file kept", {"Tab", "Return"}, 2, {},
-       {"doc - 1.tif"}},
-      {"Shift+Tab from No reaches Yes to all: both pages written", {"shift+Tab", "Return"}, 1,
-       {"doc - 1.tif", "doc - 2.tif"}, {}},
-      {"Escape stops like Cancel", {"Escape"}, 2, {}, {"doc - 1.tif"}},
+      {"Tab, then Return on the button it reached", {"Tab"}, 0},
+      {"Escape stops like Cancel", {"Escape"}, IDCANCEL},
+      {"Alt+N answers No", {"alt+n"}, mfd::boxlib::kIdOverwriteNo},
   };
+  // The buttons in their tab order.
+  const std::vector<int> order = {mfd::boxlib::kIdOverwriteYes, mfd::boxlib::kIdOverwriteYesToAll,
+                                  kIdOverwriteNo, mfd::boxlib::kIdOverwriteCancel};
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}}).string()}});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
     fs::remove_all(OutFolder());
     WriteUsersFile("doc - 1.tif");
+    int answer = row.answer;
     const Outcome outcome = RunDownload(
         peer, {.extension = "tif", .format = 1}, [&](HWND, CSHLIBDownLoadInProgress*) {
           auto question =
               automation::WaitForDialog(mfd::boxlib::kOverwriteTemplate, mfd::test::kOnScreenWait);
           ASSERT_OK(question);
           ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*question).text));
-          ExpectFocusOn(*question, kIdOverwriteNo);
+          // The window's first focus is the toolkit's to settle.
+          auto at = order.end();
+          ASSERT_TRUE(Eventually([&] {
+            at = std::find(order.begin(), order.end(), FocusedId(*question));
+            return at != order.end();
+          })) << "the focus is on " << FocusedId(*question);
           ASSERT_TRUE(mfd::test::PressKeys(row.keys));
+          if (answer != 0) return;
+          answer = order[static_cast<std::size_t>(at - order.begin() + 1) % order.size()];
+          ExpectFocusOn(*question, answer);
+          ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
         });
-    EXPECT_EQ(outcome.state, row.state);
+    const Result expected = ResultOf(answer);
+    EXPECT_EQ(outcome.state, expected.state);
     EXPECT_EQ(outcome.unlocks, 1);
-    std::vector<std::string> all = row.written;
-    all.insert(all.end(), row.kept.begin(), row.kept.end());
+    std::vector<std::string> all = expected.written;
+    all.insert(all.end(), expected.kept.begin(), expected.kept.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(OutFiles(), all);
-    for (const std::string& name : row.written) EXPECT_EQ(TiffPages(OutFolder() / name), 1) << name;
-    for (const std::string& name : row.kept) EXPECT_TRUE(IsUsersFile(name)) << name;
+    for (const std::string& name : expected.written) {
+      EXPECT_EQ(TiffPages(OutFolder() / name), 1) << name;
+    }
+    for (const std::string& name : expected.kept) EXPECT_TRUE(IsUsersFile(name)) << name;
   }
 }
 

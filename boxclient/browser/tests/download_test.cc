@@ -20,6 +20,9 @@
 #include "common/ansitext/ansi_text.h"
 #include "platform/ui/automation.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/build_folder_links.h"
+#include "tests/support/program_process.h"
+#include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
 namespace download_test {
@@ -312,6 +315,27 @@ TEST(BoxlibDownloadWindow, ShowsTheFileLineFittedAndThePageCounter) {
     TestBrowser::Run(window, [](TestBrowser& b) { b.CloseBrowser(); });
   });
   TheBrowserState().auto_download_active = false;
+}
+
+// Without the language library the download writes nothing, says so, and
+// leaves the document unlocked.
+TEST(BoxlibDownload, WithoutTheLanguageLibraryNothingIsWrittenAndTheDocumentUnlocked) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}}).string()}});
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  const fs::path folder = mfd::test::BuildFolderLinks("nolanguage", {"boxlib_download_probe"});
+  ASSERT_TRUE(fs::remove(folder / "QXLang.so"));
+  fs::create_directories(OutFolder());
+  const auto run = mfd::test::RunProgram(folder / "boxlib_download_probe",
+                                         {(OutFolder() / "doc").string()});
+  ASSERT_TRUE(run.ended) << run.errors;
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  // One message from the progress window, one from the engine.
+  EXPECT_EQ(run.output,
+            "box Error: Loading QXLang.dll is failed\n"
+            "box Error: Loading QXLang.dll is failed\n"
+            "state 2\nend\n");
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
+  EXPECT_EQ(UnlockCount(peer, 1), 1);
 }
 
 }  // namespace download_test
