@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -117,7 +118,7 @@ void CSHLIBDownLoad::Download() {
     FinishRun();
     return;
   }
-  const std::string& extension = job_.extension;
+  const std::string extension = job_.extension;
   branch_ = extension == pdf_extension_    ? Branch::kPdf
             : extension == jpeg_extension_ ? Branch::kJpeg
                                            : Branch::kTiff;
