@@ -206,6 +206,9 @@ double DownloadMs(Session& session, const char* extension, int format) {
 
 void Download(benchmark::State& state, const char* extension, int format) {
   Session& session = TheSession();
+  // The device makes each page once; the figures count it made.
+  static const bool warm = TransferMs() > 0;
+  (void)warm;
   const double transfer_ms = TransferMs();
   double total_ms = 0;
   for (auto _ : state) {
