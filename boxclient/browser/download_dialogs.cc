@@ -23,6 +23,7 @@
 
 namespace download_dialogs {
 
+using mfd::boxlib::kCmdAutoDownloadStop;
 using mfd::boxlib::kDownloadClip;
 using mfd::boxlib::kDownloadProgressTemplate;
 using mfd::boxlib::kIdDownloadAnimation;
