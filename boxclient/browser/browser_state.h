@@ -3,6 +3,7 @@
 // the browser's thread, except where a field says otherwise.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "boxclient/devices/device_list.h"
@@ -30,13 +31,17 @@ struct SHLIBBrowserState {
   int transfer_answer = 0;             // TransferAnswer
   bool large_list_fallback = false;    // LargeListFallback
   bool list_item_inserted = false;     // ListItemInserted: a row not yet counted
-  int download_state = 0;              // DownloadState: 1 completed, 2 stopped or failed
+  // DownloadState: 1 completed, 2 stopped or failed; the download engine's thread writes it.
+  std::atomic<int> download_state{0};
+  std::atomic<bool> download_cancelled{false};  // DownloadCancelled: the user stopped it
+  int download_format_index = 0;                // DownloadFormatIndex: 1 to 4
   // The current device, the device discovery's choice, the remembered
   // view, ShrinkToHalf and the thumbnail size (device_list.h).
   DeviceListTexts device;
   std::string temp_folder_path;           // TempFolderPath
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
+  int compression_choice = 0;  // CompressionChoice: the save-as dialog's row
   std::string property_folder_name;       // PropertyFolderName
   int property_page_index = 0;   // PropertyPageIndex: 0-based
   bool sheet_help_shown = false;  // SheetHelpShown: F1 in the property sheet

@@ -9,6 +9,7 @@
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/list_ctrl.h"
+#include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/menu.h"
@@ -67,6 +68,33 @@ const ControlResource kConnectingControls[] = {
      .cy = 10, .style = kVisible | SS_CENTER},
 };
 
+const ControlResource kDownloadProgressControls[] = {
+    {.id = IDCANCEL, .class_name = "Button", .text = "Cancel", .x = 88, .y = 75, .cx = 61,
+     .cy = 14, .style = kDefaultPushButton},
+    {.id = kIdDownloadBar, .class_name = "msctls_progress32", .text = "Progress1", .x = 9,
+     .y = 59, .cx = 219, .cy = 13, .style = kVisible | WS_BORDER},
+    {.id = kIdDownloadPageCount, .class_name = "Static", .text = "Downloading page x/y", .x = 9,
+     .y = 45, .cx = 219, .cy = 14, .style = kLabel},
+    {.id = kIdDownloadAnimation, .class_name = "SysAnimate32", .text = "Animate1", .x = 9,
+     .y = 2, .cx = 219, .cy = 27,
+     .style = kVisible | ACS_CENTER | ACS_TRANSPARENT | ACS_AUTOPLAY},
+    {.id = kIdDownloadFileName, .class_name = "Static", .text = "Static", .x = 9, .y = 32,
+     .cx = 219, .cy = 10, .style = kLabel},
+};
+
+const ControlResource kOverwriteControls[] = {
+    {.id = kIdOverwriteYes, .class_name = "Button", .text = "Y", .x = 20, .y = 45, .cx = 50,
+     .cy = 14, .style = kPushButton},
+    {.id = kIdOverwriteYesToAll, .class_name = "Button", .text = "Y A", .x = 80, .y = 45,
+     .cx = 50, .cy = 14, .style = kPushButton},
+    {.id = kIdOverwriteNo, .class_name = "Button", .text = "NNo", .x = 140, .y = 45, .cx = 50,
+     .cy = 14, .style = kDefaultPushButton},
+    {.id = kIdOverwriteCancel, .class_name = "Button", .text = "Cancel", .x = 200, .y = 45,
+     .cx = 50, .cy = 14, .style = kPushButton},
+    {.id = kIdOverwriteQuestion, .class_name = "Static", .text = "do u", .x = 40, .y = 15,
+     .cx = 225, .cy = 15, .style = kVisible | SS_CENTER},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kBrowserTemplate, .caption = "Document Box Browser", .cx = 532, .cy = 273,
      .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -77,6 +105,8 @@ const DialogResource kDialogs[] = {
     Template(kAboutTemplate, "About", 300, 241, kDialogStyle, kAboutControls),
     Template(kConnectingTemplate, "Connecting", 120, 38, WS_POPUP | WS_CAPTION | DS_SETFONT,
              kConnectingControls),
+    Template(kDownloadProgressTemplate, "", 238, 92, kDialogStyle, kDownloadProgressControls),
+    Template(kOverwriteTemplate, "Dialog", 282, 66, kDialogStyle, kOverwriteControls),
 };
 
 // The browser's menu; its captions are placeholders that the browser

@@ -17,6 +17,8 @@ inline constexpr UINT kBrowserTemplate = 4000;
 inline constexpr UINT kAboutTemplate = 4053;
 inline constexpr UINT kConnectingTemplate = 4373;
 inline constexpr UINT kDownloadClip = 4357;
+inline constexpr UINT kDownloadProgressTemplate = 4082;
+inline constexpr UINT kOverwriteTemplate = 4352;
 inline constexpr UINT kBrowserMenu = 4085;
 // The context menus of list 4005: pages, documents, boxes and folders.
 inline constexpr UINT kPageContextMenu = 4052;
@@ -51,6 +53,16 @@ inline constexpr int kIdAboutTitle = 4120;
 inline constexpr int kIdAboutVersion = 4121;
 inline constexpr int kIdAboutCopyright = 4122;
 inline constexpr int kIdAboutRights = 4258;
+// The download progress window and the overwrite question.
+inline constexpr int kIdDownloadBar = 4099;
+inline constexpr int kIdDownloadPageCount = 4033;
+inline constexpr int kIdDownloadAnimation = 4225;
+inline constexpr int kIdDownloadFileName = 4078;
+inline constexpr int kIdOverwriteYes = 3;
+inline constexpr int kIdOverwriteYesToAll = 4;
+inline constexpr int kIdOverwriteNo = 4218;
+inline constexpr int kIdOverwriteCancel = 4219;
+inline constexpr int kIdOverwriteQuestion = 4221;
 // The connecting box's one line.
 inline constexpr int kIdConnectingText = 4257;
 

@@ -171,4 +171,37 @@ std::string_view CutText(UINT code_page, std::string_view text, std::size_t limi
   return text.substr(0, CutAtBoundary(code_page, text.data(), text.size(), limit));
 }
 
+std::size_t CharacterCount(UINT code_page, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos = NextBoundary(code_page, text, pos)) ++count;
+  return count;
+}
+
+std::string_view FirstCharacters(UINT code_page, std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; end < text.size() && count > 0; --count) end = NextBoundary(code_page, text, end);
+  return text.substr(0, end);
+}
+
+std::string ShortenFolderAndName(UINT code_page, std::string_view folder, std::string_view name,
+                                 std::size_t room) {
+  std::string text(folder);
+  if (!text.empty()) text += '\\';
+  text += name;
+  const std::size_t length = CharacterCount(code_page, text);
+  if (length <= room) return text;
+  const std::size_t excess = length - room;
+  const std::size_t folder_length = CharacterCount(code_page, folder);
+  if (excess < folder_length) {
+    std::string shown(FirstCharacters(code_page, folder, folder_length - excess));
+    shown += "...\\";
+    shown += name;
+    return shown;
+  }
+  std::string shown = folder.empty() ? "" : "...\\";
+  shown += FirstCharacters(code_page, name, room > 3 ? room - 3 : 0);
+  shown += "...";
+  return shown;
+}
+
 }  // namespace mfd::ansitext

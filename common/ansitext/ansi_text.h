@@ -73,4 +73,19 @@ bool IsKatakanaText(UINT code_page, std::string_view text);
 // split a double-byte character.
 std::string_view CutText(UINT code_page, std::string_view text, std::size_t limit);
 
+// Number of characters of `text`, a double-byte character counting one.
+std::size_t CharacterCount(UINT code_page, std::string_view text);
+
+// The first `count` characters of `text` (all of it when shorter).
+std::string_view FirstCharacters(UINT code_page, std::string_view text, std::size_t count);
+
+// The line a progress window shows for a file: "folder\name", or the name
+// alone when the folder is empty, fitted to `room` characters by an
+// estimate. Too long by less than the folder's length: the folder loses its
+// tail for "...\" and the name stays whole; otherwise the folder becomes
+// "...\" (an empty one stays empty) and the name keeps `room` - 3
+// characters followed by "...". Cuts fall on character boundaries.
+std::string ShortenFolderAndName(UINT code_page, std::string_view folder, std::string_view name,
+                                 std::size_t room);
+
 }  // namespace mfd::ansitext

@@ -34,6 +34,47 @@ TEST(CutText, CutsAtTheLimitButNeverInsideADoubleByteCharacter) {
   }
 }
 
+TEST(ShortenFolderAndName, FitsTheRoomByCuttingTheFolderFirstThenTheName) {
+  const std::string folder40(40, 'f');
+  const std::string kanji = "\x8a\xbf\x8e\x9a";  // two double-byte characters
+  struct Row {
+    UINT code_page;
+    std::string folder, name;
+    std::size_t room;
+    std::string expected;
+    const char* reason;
+  } rows[] = {
+      {1252, "Letters", "Invoice", 20, "Letters\\Invoice", "fits: folder, backslash, name"},
+      {1252, "", "Invoice", 7, "Invoice", "no folder: the name alone, exactly the room"},
+      {1252, "", "", 0, "", "nothing to show"},
+      {1252, folder40, "0123456789012345678901234567890", 62, std::string(30, 'f') + "...\\" +
+           "0123456789012345678901234567890", "over by 10 of a 40-character folder: 30 of it kept"},
+      {1252, "Letters", "Invoice", 14, "Letter...\\Invoice", "over by 1: one folder character goes"},
+      {1252, "Letters", "Invoice", 9, "L...\\Invoice", "over by 6 of a 7-character folder"},
+      {1252, "Letters", "Invoice", 8, "...\\Invoi...",
+       "over by the folder's length: the folder goes and the name keeps room - 3"},
+      {1252, "", "Invoice of March", 10, "Invoice...", "no folder: room - 3 of the name and dots"},
+      {1252, "", "Invoice", 2, "...", "less room than the dots: the dots alone"},
+      {932, kanji + kanji, "ab", 5, kanji + "...\\ab",
+       "double-byte folder: cut between characters, counted as one each"},
+      {932, "", kanji + kanji + "xy", 5, kanji + "...", "double-byte name: two characters kept whole"},
+      {932, "", "a\x8a", 1, "...", "a lone lead byte counts as a character"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    EXPECT_EQ(ShortenFolderAndName(row.code_page, row.folder, row.name, row.room), row.expected);
+  }
+}
+
+TEST(CharacterCount, CountsADoubleByteCharacterOnceAndCutsOnlyBetweenCharacters) {
+  const std::string text = "a\x82\xa0" "b";
+  EXPECT_EQ(CharacterCount(932, text), 3u);
+  EXPECT_EQ(CharacterCount(1252, text), 4u);
+  EXPECT_EQ(FirstCharacters(932, text, 2), "a\x82\xa0");
+  EXPECT_EQ(FirstCharacters(1252, text, 2), "a\x82");
+  EXPECT_EQ(FirstCharacters(932, text, 9), text);
+}
+
 TEST(CompareIgnoringCase, SingleByteLettersFoldAndDoubleByteCharactersCompareWhole) {
   struct Row {
     UINT code_page;

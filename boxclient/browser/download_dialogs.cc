@@ -1,0 +1,349 @@
+#include "boxclient/browser/download_dialogs.h"
+
+#include <algorithm>
+#include <string>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/download_engine.h"
+#include "boxclient/lang_text.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
+#include "common/ansitext/ansi_text.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/text_output.h"
+#include "platform/win32/module.h"
+#include "platform/win32/thread.h"
+
+namespace download_dialogs {
+
+using mfd::boxlib::kDownloadClip;
+using mfd::boxlib::kDownloadProgressTemplate;
+using mfd::boxlib::kIdDownloadAnimation;
+using mfd::boxlib::kIdDownloadBar;
+using mfd::boxlib::kIdDownloadFileName;
+using mfd::boxlib::kIdDownloadPageCount;
+using mfd::boxlib::kIdOverwriteCancel;
+using mfd::boxlib::kIdOverwriteNo;
+using mfd::boxlib::kIdOverwriteQuestion;
+using mfd::boxlib::kIdOverwriteYes;
+using mfd::boxlib::kIdOverwriteYesToAll;
+using mfd::boxlib::kOverwriteTemplate;
+
+constexpr UINT kTitleText = 1;
+constexpr UINT kCancelText = 3;
+constexpr UINT kOverwriteTitleText = 6;
+constexpr UINT kYesText = 71;
+constexpr UINT kNoText = 72;
+constexpr UINT kQuestionText = 353;
+constexpr UINT kYesToAllText = 444;
+constexpr UINT kPageCountText = 479;
+constexpr int kBarStepsPerPage = 100;
+constexpr int kQuestionIconAt = 20;
+
+// What the engine asks of the progress window on the window's thread.
+constexpr UINT kEngineRequest = WM_USER + 100;
+enum EngineRequest : WPARAM {
+  kShowFileName,    // lParam: const std::string*
+  kShowPageCount,   // lParam: const POINT* (current, total)
+  kStepBar,         // lParam: steps
+  kCompletePage,
+  kFillBar,
+  kEndProgress,
+  kAskOverwrite,    // answers the question's result
+};
+
+HMODULE LoadLanguageOrSay(HWND owner) {
+  HMODULE module = LoadLibrary(kLangLibraryName);
+  if (module == nullptr) {
+    MessageBox(owner, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
+  }
+  return module;
+}
+
+int TextWidth(HDC dc, const std::string& text) {
+  SIZE extent{};
+  if (!GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent)) return 0;
+  return static_cast<int>(extent.cx);
+}
+
+}  // namespace download_dialogs
+
+using namespace download_dialogs;  // NOLINT: this file's own helpers
+
+// --- The overwrite question.
+
+CSHLIBOverWrite::CSHLIBOverWrite(CWnd* parent)
+    : CDialog(kOverwriteTemplate, parent), language_module_(LoadLibrary(kLangLibraryName)) {}
+
+CSHLIBOverWrite::~CSHLIBOverWrite() {
+  if (language_module_ != nullptr) FreeLibrary(language_module_);
+}
+
+BOOL CSHLIBOverWrite::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (language_module_ == nullptr) {
+    MessageBox(m_hWnd, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
+    return TRUE;
+  }
+  const auto text = [this](UINT id) { return LoadLangText(id, language_module_); };
+  SetWindowText(text(kOverwriteTitleText));
+  SetDlgItemText(kIdOverwriteYes, "&" + text(kYesText));
+  SetDlgItemText(kIdOverwriteYesToAll, text(kYesToAllText));
+  SetDlgItemText(kIdOverwriteNo, "&" + text(kNoText));
+  SetDlgItemText(kIdOverwriteCancel, text(kCancelText));
+  SetDlgItemText(kIdOverwriteQuestion, text(kQuestionText));
+  return TRUE;
+}
+
+// No is where a stray Enter does no harm.
+LRESULT CSHLIBOverWrite::OnShowWindow(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  if (CWnd* no = GetDlgItem(kIdOverwriteNo)) {
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(no->m_hWnd), TRUE);
+  }
+  return result;
+}
+
+void CSHLIBOverWrite::OnPaint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  if (dc == nullptr) return;
+  DrawIcon(dc, kQuestionIconAt, kQuestionIconAt, LoadIcon(nullptr, IDI_QUESTION));
+  EndPaint(m_hWnd, &paint);
+}
+
+void CSHLIBOverWrite::OnAnswer(UINT id) { EndDialog(static_cast<int>(id)); }
+
+const MessageMap* CSHLIBOverWrite::GetMessageMap() const {
+  static const MessageMap map =
+      MessageMapBuilder<CSHLIBOverWrite>(CDialog::GetMessageMap())
+          .OnMessage(WM_SHOWWINDOW, &CSHLIBOverWrite::OnShowWindow)
+          .OnMessage(WM_PAINT, &CSHLIBOverWrite::OnPaint)
+          .OnCommandRange(kIdOverwriteYes, kIdOverwriteYesToAll, &CSHLIBOverWrite::OnAnswer)
+          .OnCommandRange(kIdOverwriteNo, kIdOverwriteCancel, &CSHLIBOverWrite::OnAnswer);
+  return &map;
+}
+
+// --- The progress window.
+
+CSHLIBDownLoadInProgress::CSHLIBDownLoadInProgress(CWnd* browser)
+    : CDialog(kDownloadProgressTemplate, browser), browser_(browser) {}
+
+CSHLIBDownLoadInProgress::~CSHLIBDownLoadInProgress() {
+  WaitForDownloadThread();
+  if (m_hWnd != nullptr) DestroyWindow();
+  ReleaseLanguage();
+}
+
+BOOL CSHLIBDownLoadInProgress::Create() {
+  return CDialog::Create(kDownloadProgressTemplate, browser_);
+}
+
+void CSHLIBDownLoadInProgress::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kIdDownloadAnimation, animation_);
+  DDX_Control(dx, kIdDownloadBar, bar_);
+}
+
+BOOL CSHLIBDownLoadInProgress::OnInitDialog() {
+  CDialog::OnInitDialog();
+  language_module_ = LoadLanguageOrSay(m_hWnd);
+  if (language_module_ != nullptr) {
+    SetWindowText(Text(kTitleText));
+    SetDlgItemText(IDCANCEL, Text(kCancelText));
+  }
+  bar_.SetStep(1);
+  bar_.SetPos(0);
+  if (animation_.Open(kDownloadClip)) animation_.Play(0, 0, static_cast<UINT>(-1));
+  CenterWindow();
+  if (!TheBrowserState().auto_download_active) {
+    DownloadJob job = DownloadJob::FromSelection();
+    job.browser_window = browser_ != nullptr ? browser_->m_hWnd : nullptr;
+    bar_.SetRange32(0, job.page_count * kBarStepsPerPage);
+    download_ = std::make_unique<CSHLIBDownLoad>(this, std::move(job));
+  }
+  return TRUE;
+}
+
+// Hiding and showing again (a browser minimised and restored) keeps the
+// one download thread.
+LRESULT CSHLIBDownLoadInProgress::OnShowWindow(WPARAM shown, LPARAM) {
+  if (shown != 0 && download_ != nullptr && !download_started_ &&
+      !TheBrowserState().auto_download_active) {
+    download_started_ = download_->CreateThread(0, 0) != FALSE;
+  }
+  return Default();
+}
+
+void CSHLIBDownLoadInProgress::OnCancel() {
+  CWaitCursor wait;
+  if (TheBrowserState().auto_download_active) {
+    if (browser_ != nullptr) browser_->SendMessage(WM_COMMAND, kCmdAutoDownloadStop, 0);
+    EndDialog(IDCANCEL);
+  } else if (download_ != nullptr) {
+    // The engine ends the window once it has stopped.
+    download_->Stop();
+  }
+  TheBrowserState().download_state = 0;
+}
+
+LRESULT CSHLIBDownLoadInProgress::OnDestroy(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  if (TheBrowserState().auto_download_active && browser_ != nullptr &&
+      browser_->m_hWnd != nullptr) {
+    browser_->SendMessage(WM_COMMAND, kCmdAutoDownloadStop, 0);
+  }
+  if (animation_.m_hWnd != nullptr) animation_.Stop();
+  ReleaseLanguage();
+  return result;
+}
+
+void CSHLIBDownLoadInProgress::ReleaseLanguage() {
+  if (language_module_ == nullptr) return;
+  FreeLibrary(language_module_);
+  language_module_ = nullptr;
+}
+
+// A window closed while its download runs (the browser closing) stops the
+// engine and lets it end before the engine object goes.
+void CSHLIBDownLoadInProgress::WaitForDownloadThread() {
+  if (download_ == nullptr || !download_started_) return;
+  download_->Stop();
+  HANDLE thread = download_->m_hThread;
+  mfd::ui::PumpMessagesUntil([thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
+}
+
+std::string CSHLIBDownLoadInProgress::Text(UINT id) const {
+  return language_module_ != nullptr ? LoadLangText(id, language_module_) : std::string();
+}
+
+// --- Operations of any thread: each runs on the window's thread.
+
+void CSHLIBDownLoadInProgress::SetFileNameText(const std::string& name) {
+  ::SendMessage(m_hWnd, kEngineRequest, kShowFileName, reinterpret_cast<LPARAM>(&name));
+}
+
+void CSHLIBDownLoadInProgress::SetPageCountText(int current, int total) {
+  const POINT numbers{current, total};
+  ::SendMessage(m_hWnd, kEngineRequest, kShowPageCount, reinterpret_cast<LPARAM>(&numbers));
+}
+
+void CSHLIBDownLoadInProgress::StepProgress(int steps) {
+  if (steps > 0) ::SendMessage(m_hWnd, kEngineRequest, kStepBar, steps);
+}
+
+void CSHLIBDownLoadInProgress::CompletePageProgress() {
+  ::SendMessage(m_hWnd, kEngineRequest, kCompletePage, 0);
+}
+
+void CSHLIBDownLoadInProgress::FillOverallProgress() {
+  ::SendMessage(m_hWnd, kEngineRequest, kFillBar, 0);
+}
+
+void CSHLIBDownLoadInProgress::EndProgress() {
+  ::SendMessage(m_hWnd, kEngineRequest, kEndProgress, 0);
+}
+
+int CSHLIBDownLoadInProgress::AskOverwrite() {
+  return static_cast<int>(::SendMessage(m_hWnd, kEngineRequest, kAskOverwrite, 0));
+}
+
+void CSHLIBDownLoadInProgress::QuitDownloadThread() {
+  if (TheBrowserState().auto_download_active || download_ == nullptr) return;
+  download_->PostThreadMessage(WM_QUIT, 0, 0);
+}
+
+LRESULT CSHLIBDownLoadInProgress::OnEngineRequest(WPARAM request, LPARAM argument) {
+  switch (request) {
+    case kShowFileName:
+      ShowFileName(*reinterpret_cast<const std::string*>(argument));
+      return 0;
+    case kShowPageCount: {
+      const auto* numbers = reinterpret_cast<const POINT*>(argument);
+      ShowPageCount(static_cast<int>(numbers->x), static_cast<int>(numbers->y));
+      return 0;
+    }
+    case kStepBar:
+      StepBar(static_cast<int>(argument));
+      return 0;
+    case kCompletePage:
+      if (page_steps > 0) StepBar(kBarStepsPerPage - page_steps);
+      page_steps = 0;
+      return 0;
+    case kFillBar: {
+      int lower = 0, upper = 0;
+      bar_.GetRange(lower, upper);
+      if (bar_.GetPos() < upper) bar_.SetPos(upper);
+      page_steps = 0;
+      return 0;
+    }
+    case kEndProgress:
+      EndDialog(IDCANCEL);
+      if (browser_ != nullptr && browser_->m_hWnd != nullptr) browser_->EnableWindow(TRUE);
+      return 0;
+    case kAskOverwrite: {
+      CSHLIBOverWrite question(this);
+      return question.DoModal();
+    }
+    default:
+      return 0;
+  }
+}
+
+void CSHLIBDownLoadInProgress::StepBar(int steps) {
+  for (int i = 0; i < steps; ++i) bar_.StepIt();
+}
+
+void CSHLIBDownLoadInProgress::ShowFileName(const std::string& name) {
+  CWnd* control = GetDlgItem(kIdDownloadFileName);
+  if (control == nullptr) return;
+  std::string text = folder_text_.empty() ? name : folder_text_ + "\\" + name;
+  const UINT code_page = mfd::ansitext::ProcessCodePage();
+  if (!text.empty()) {
+    HDC dc = GetDC(control->m_hWnd);
+    const int width = dc != nullptr ? TextWidth(dc, text) : 0;
+    if (dc != nullptr) ReleaseDC(control->m_hWnd, dc);
+    const int characters = static_cast<int>(mfd::ansitext::CharacterCount(code_page, text));
+    const int average = characters > 0 ? width / characters : 0;
+    RECT frame{};
+    control->GetWindowRect(&frame);
+    if (average > 0) {
+      const int room = (frame.right - frame.left) / average;
+      text = mfd::ansitext::ShortenFolderAndName(code_page, folder_text_, name,
+                                                 static_cast<std::size_t>(std::max(room, 0)));
+    }
+  }
+  control->SetWindowText(text);
+  Invalidate();
+}
+
+void CSHLIBDownLoadInProgress::ShowPageCount(int current, int total) {
+  std::string text;
+  if (current >= 1) {
+    text = Text(kPageCountText);
+    for (const int number : {current, total}) {
+      const std::size_t field = text.find("%d");
+      if (field == std::string::npos) break;
+      text.replace(field, 2, std::to_string(number));
+    }
+  } else {
+    text = Text(kTitleText);
+  }
+  SetDlgItemText(kIdDownloadPageCount, text);
+}
+
+const MessageMap* CSHLIBDownLoadInProgress::GetMessageMap() const {
+  static const MessageMap map =
+      MessageMapBuilder<CSHLIBDownLoadInProgress>(CDialog::GetMessageMap())
+          .OnMessage(WM_SHOWWINDOW, &CSHLIBDownLoadInProgress::OnShowWindow)
+          .OnMessage(WM_DESTROY, &CSHLIBDownLoadInProgress::OnDestroy)
+          .OnMessage(kEngineRequest, &CSHLIBDownLoadInProgress::OnEngineRequest);
+  return &map;
+}

@@ -1,0 +1,429 @@
+#include "boxclient/browser/download_engine.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/download_dialogs.h"
+#include "boxclient/browser/page_choice.h"
+#include "boxclient/lang_text.h"
+#include "boxclient/selection.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/win32/module.h"
+#include "platform/win32/thread.h"
+
+namespace download_engine {
+
+constexpr UINT kWriteFailedText = 40;
+constexpr UINT kSeparatorText = 280;
+constexpr UINT kPdfExtensionText = 227;
+constexpr UINT kTiffExtensionText = 228;
+constexpr UINT kJpegExtensionText = 304;
+constexpr UINT kPdfFailedText = 323;
+constexpr UINT kTiffFailedText = 325;
+constexpr UINT kCaptionText = 355;
+constexpr UINT kJpegFailedText = 370;
+constexpr int kAnswerYes = 6;
+constexpr int kCompleted = 1;
+constexpr int kStopped = 2;
+constexpr DWORD kPollMs = 20;
+constexpr int kJpegFormat = 2;  // the JPEG pages of a mixed single-page TIFF download
+constexpr char kShortSeparator[] = "\n";
+constexpr char kSeparator[] = "\n     ";
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+bool IsPictureAttribute(DWORD attribute) { return attribute == 0 || attribute == 1; }
+
+}  // namespace download_engine
+
+using namespace download_engine;  // NOLINT: this file's own helpers
+
+DownloadJob DownloadJob::FromSelection() {
+  const SHLIBBrowserState& state = TheBrowserState();
+  const SHLIBSelectionState& selection = TheSelection();
+  DownloadJob job;
+  job.target_path = state.download_target_path;
+  job.extension = state.download_target_extension;
+  job.format_index = state.download_format_index;
+  job.compression = state.compression_choice;
+  job.transfer_answer = state.transfer_answer;
+  job.pages = selection.pages;
+  job.document_name = selection.document_name;
+  job.document = TheBackEnd().selection().document;
+  job.folder = TheBackEnd().selection().folder;
+  PageChoice choice;
+  for (const SHLIB_PAGE_NODE* node = selection.pages; node != nullptr; node = node->next) {
+    FoldPageIntoChoice(node->page_record->colour_mode, node->page_record->attribute, &choice);
+    ++job.page_count;
+  }
+  job.uniform = job.page_count > 0 &&
+                (choice.all_attribute_0 || choice.all_attribute_1 || choice.all_attribute_2);
+  return job;
+}
+
+CSHLIBDownLoad::CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job)
+    : progress_(progress), job_(std::move(job)), remembered_answer_(kOverwriteNo) {
+  // The progress window owns this object and frees it after the thread.
+  m_bAutoDelete = FALSE;
+  TheBrowserState().download_cancelled = false;
+}
+
+int CSHLIBDownLoad::Run() {
+  Download();
+  if (language_module_ != nullptr) FreeLibrary(language_module_);
+  language_module_ = nullptr;
+  TheBackEnd().set_shrink_override(-1);
+  return CWinThread::Run();
+}
+
+int CSHLIBDownLoad::ExitInstance() {
+  TheBrowserState().download_cancelled = false;
+  return CWinThread::ExitInstance();
+}
+
+void CSHLIBDownLoad::Stop() {
+  run_ = false;
+  TheBrowserState().download_cancelled = true;
+}
+
+std::string CSHLIBDownLoad::Text(UINT id) const { return LoadLangText(id, language_module_); }
+
+bool CSHLIBDownLoad::LoadTexts() {
+  language_module_ = LoadLibrary(kLangLibraryName);
+  if (language_module_ == nullptr) {
+    MessageBox(nullptr, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
+    return false;
+  }
+  pdf_extension_ = Text(kPdfExtensionText);
+  tiff_extension_ = Text(kTiffExtensionText);
+  jpeg_extension_ = Text(kJpegExtensionText);
+  separator_ = Text(kSeparatorText);
+  return true;
+}
+
+void CSHLIBDownLoad::Download() {
+  TheBrowserState().download_state = 0;
+  base_name_ = job_.target_path;
+  if (!LoadTexts()) {
+    TheBrowserState().download_state = kStopped;
+    FinishRun();
+    return;
+  }
+  const std::string& extension = job_.extension;
+  branch_ = extension == pdf_extension_    ? Branch::kPdf
+            : extension == jpeg_extension_ ? Branch::kJpeg
+                                           : Branch::kTiff;
+  // A type of no known extension is written as TIFF, under a name that
+  // ends in the TIFF extension.
+  job_.extension = extension == pdf_extension_ || extension == jpeg_extension_ ||
+                           extension == tiff_extension_
+                       ? extension
+                       : tiff_extension_;
+  per_page_files_ = job_.format_index == 1 || job_.format_index == 4 ||
+                    (job_.format_index == 2 && !job_.uniform);
+  int number = 1;
+  for (const SHLIB_PAGE_NODE* node = job_.pages; node != nullptr; node = node->next, ++number) {
+    if (!DownloadPage(*node, number)) break;
+  }
+  FinishRun();
+}
+
+bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
+  progress_->page_steps = 0;
+  progress_->SetFileNameText(job_.document_name);
+  progress_->SetPageCountText(number, job_.page_count);
+  output_ = base_name_ + separator_ + job_.extension;
+  last_page_ = per_page_files_ || number >= job_.page_count;
+  if (per_page_files_ && job_.page_count > 1) {
+    output_ = base_name_ + " - " + std::to_string(number) + separator_;
+  }
+  if (!file_open_) current_file_.clear();
+
+  PageEnd end = PageEnd::kNotAdded;
+  auto request = std::make_unique<PageFetchRequest>();
+  request->page_record = node.page_record;
+  request->user_cancelled = &TheBrowserState().download_cancelled;
+  HANDLE worker = request->CreateEvents() ? StartPageWorker(request.get()) : nullptr;
+  if (worker == nullptr) {
+    run_ = false;
+    TheBrowserState().download_state = kStopped;
+  } else {
+    end = FetchAndWrite(request.get(), worker, number);
+    if (!run_) {
+      SetEvent(request->cancel_event.get());
+      end = PageEnd::kNotAdded;
+    }
+    // The request and its events go only once the worker is done with them.
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+  }
+  request.reset();
+
+  if (creation_failed_) return false;
+  if (end != PageEnd::kNotAdded) {
+    if (number >= job_.page_count) progress_->FillOverallProgress();
+    if (!run_) return false;
+    progress_->CompletePageProgress();
+    return true;
+  }
+  EndPageNotAdded();
+  return false;
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetchRequest* request, HANDLE worker,
+                                                      int number) {
+  int shown = 0;
+  bool handled = false;
+  PageEnd end = PageEnd::kNotAdded;
+  const auto write = [&] {
+    HGLOBAL image = request->TakeImage();
+    try {
+      end = WritePage(image, *request->page_record, number);
+    } catch (const std::exception&) {
+      MessageBox(nullptr, Text(kWriteFailedText).c_str(), Text(kCaptionText).c_str(),
+                 MB_ICONERROR);
+      StopAfterPageFailure(true);
+      end = PageEnd::kNotAdded;
+    }
+    CSHLIBBackEndData::FreeGlobalBlock(&image);
+    handled = true;
+  };
+  while (run_) {
+    if (WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) {
+      if (!handled && request->image() != nullptr) {
+        write();
+      } else if (!handled) {
+        run_ = false;
+        failed_ = true;
+      }
+      break;
+    }
+    if (handled) break;
+    // A worker that ends within the poll ends the wait at once.
+    WaitForSingleObject(worker, kPollMs);
+    ShowFetchProgress(request, &shown);
+    if (request->image() == nullptr) {
+      if (request->failed_fatally()) run_ = false;
+      continue;
+    }
+    write();
+  }
+  return end;
+}
+
+// One bar step for each percent the library reports beyond the last one.
+void CSHLIBDownLoad::ShowFetchProgress(PageFetchRequest* request, int* shown) {
+  if (WaitForSingleObject(request->progress_event.get(), 0) != WAIT_OBJECT_0) return;
+  const int now = std::atomic_ref<int>(request->progress).load();
+  progress_->StepProgress(now - *shown);
+  if (now > *shown) *shown = now;
+  progress_->page_steps = now;
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePage(HGLOBAL image, const BOX_PAGE_RECORD& page,
+                                                  int) {
+  switch (branch_) {
+    case Branch::kPdf:
+      return WritePdfPage(image, page);
+    case Branch::kJpeg:
+      return WriteJpegBranchPage(image, page);
+    case Branch::kTiff:
+      break;
+  }
+  return WriteTiffPage(image, page);
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PAGE_RECORD& page) {
+  CSHLIBException error;
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  current_file_ = output_;
+  if (!file_open_) {
+    // The save-as dialog asked before a whole-document file is replaced.
+    if (back_end.CreatePDFFile(output_.c_str(), Exists(output_) ? 1 : 0, &error, &writer_) != 1) {
+      Report(kPdfFailedText, kShortSeparator, &error);
+      creation_failed_ = true;
+      StopAfterPageFailure(true);
+      return PageEnd::kNotAdded;
+    }
+    file_open_ = true;
+  }
+  if (back_end.AddPageToPDF(image, &page, job_.format_index, job_.compression,
+                            last_page_ ? 1 : 0, &error, &writer_) != 1) {
+    if (!TheBrowserState().download_cancelled) Report(kPdfFailedText, kSeparator, &error);
+    StopAfterPageFailure(false);
+    return PageEnd::kNotAdded;
+  }
+  if (last_page_) {
+    file_open_ = false;
+    NoteWritten(output_);
+  }
+  return PageEnd::kAdded;
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiffPage(HGLOBAL image,
+                                                      const BOX_PAGE_RECORD& page) {
+  if (file_open_) {
+    CSHLIBException error;
+    if (TheBackEnd().AddPageToTiff(image, &page, job_.format_index, job_.compression,
+                                   last_page_ ? 1 : 0, &error, &writer_) != 1) {
+      if (!TheBrowserState().download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+      StopAfterPageFailure(true);
+      return PageEnd::kNotAdded;
+    }
+    if (last_page_) {
+      file_open_ = false;
+      NoteWritten(current_file_);
+    }
+    return PageEnd::kAdded;
+  }
+  if (per_page_files_ && job_.page_count > 1) {
+    output_ += tiff_extension_;
+    std::string file = output_;
+    const bool jpeg = job_.format_index == 2 && IsPictureAttribute(page.attribute);
+    if (jpeg) file = output_.substr(0, output_.size() - tiff_extension_.size()) + jpeg_extension_;
+    PageEnd end = PageEnd::kAdded;
+    if (Exists(file) && !MayReplace(file, &end)) return end;
+    const bool exists = Exists(file);
+    return jpeg ? WriteJpeg(file, exists, image, kJpegFormat)
+                : WriteTiff(file, exists, image, page, last_page_);
+  }
+  const std::string file = output_;
+  const PageEnd end = WriteTiff(file, Exists(file), image, page, last_page_);
+  if (end == PageEnd::kAdded && !last_page_) file_open_ = true;
+  return end;
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpegBranchPage(HGLOBAL image,
+                                                            const BOX_PAGE_RECORD& page) {
+  const bool several = job_.page_count > 1;
+  const bool jpeg = IsPictureAttribute(page.attribute);
+  if (several) {
+    output_ += jpeg ? job_.extension : tiff_extension_;
+  } else if (!jpeg) {
+    // A single page that is no picture is a TIFF file: it takes its name.
+    output_ = base_name_ + separator_ + tiff_extension_;
+  }
+  PageEnd end = PageEnd::kAdded;
+  if (Exists(output_) && !MayReplace(output_, &end)) return end;
+  const bool exists = Exists(output_);
+  return jpeg ? WriteJpeg(output_, exists, image, job_.format_index)
+              : WriteTiff(output_, exists, image, page, true);
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiff(const std::string& path, bool exists,
+                                                  HGLOBAL image, const BOX_PAGE_RECORD& page,
+                                                  bool last) {
+  CSHLIBException error;
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  current_file_ = path;
+  if (back_end.CreateTiffFile(path.c_str(), exists ? 1 : 0, &error, &writer_) != 1) {
+    Report(kTiffFailedText, kSeparator, &error);
+    creation_failed_ = true;
+    StopAfterPageFailure(true);
+    return PageEnd::kNotAdded;
+  }
+  if (back_end.AddPageToTiff(image, &page, job_.format_index, job_.compression, last ? 1 : 0,
+                             &error, &writer_) != 1) {
+    if (!TheBrowserState().download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+    // A page file of the JPEG type is finished and kept; a TIFF download's
+    // file goes.
+    StopAfterPageFailure(branch_ != Branch::kJpeg);
+    return PageEnd::kNotAdded;
+  }
+  if (last) NoteWritten(path);
+  return PageEnd::kAdded;
+}
+
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool exists,
+                                                  HGLOBAL image, int format) {
+  CSHLIBException error;
+  current_file_ = path;
+  if (TheBackEnd().SaveBmpToJpeg(path.c_str(), image, format, job_.compression, exists ? 1 : 0,
+                                 &error) != 1) {
+    if (!TheBrowserState().download_cancelled) Report(kJpegFailedText, kSeparator, &error);
+    StopAfterPageFailure(true);
+    return PageEnd::kNotAdded;
+  }
+  NoteWritten(path);
+  return PageEnd::kAdded;
+}
+
+bool CSHLIBDownLoad::MayReplace(const std::string&, PageEnd* end) {
+  if (remembered_answer_ != kOverwriteYesToAll) remembered_answer_ = progress_->AskOverwrite();
+  switch (remembered_answer_) {
+    case kOverwriteYes:
+    case kOverwriteYesToAll:
+      return true;
+    case kOverwriteNo:
+      page_skipped_ = true;
+      *end = PageEnd::kSkipped;
+      return false;
+    default:  // Cancel, Escape or the close box
+      TheBrowserState().download_cancelled = true;
+      run_ = false;
+      *end = PageEnd::kNotAdded;
+      return false;
+  }
+}
+
+void CSHLIBDownLoad::StopAfterPageFailure(bool failed) {
+  run_ = false;
+  if (failed) failed_ = true;
+  TheBrowserState().download_state = kStopped;
+}
+
+// Finishes a writer still open, and removes the current file when the
+// user stopped a multi-page file or the page failed, but only a file this
+// download wrote.
+void CSHLIBDownLoad::EndPageNotAdded() {
+  const bool multi_page_open = file_open_;
+  if (writer_.marker != 0) {
+    CSHLIBException error;
+    const int finished =
+        branch_ == Branch::kPdf
+            ? TheBackEnd().AddPageToPDF(nullptr, nullptr, job_.format_index, job_.compression, 1,
+                                        &error, &writer_)
+            : TheBackEnd().AddPageToTiff(nullptr, nullptr, job_.format_index, job_.compression,
+                                         1, &error, &writer_);
+    if (finished == 1 && !current_file_.empty()) NoteWritten(current_file_);
+  }
+  file_open_ = false;
+  const bool remove = (TheBrowserState().download_cancelled && multi_page_open) || failed_;
+  if (remove && written_.contains(current_file_)) {
+    std::error_code error;
+    std::filesystem::remove(current_file_, error);
+  }
+  failed_ = false;
+  run_ = false;
+  TheBrowserState().download_state = kStopped;
+}
+
+void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* error) const {
+  std::string message = Text(text);
+  const std::string detail = error->GetErrorText();
+  if (!detail.empty()) message += separator + detail;
+  MessageBox(nullptr, message.c_str(), Text(kCaptionText).c_str(), MB_ICONERROR);
+}
+
+// The lock goes to the browser's delete only when every chosen page was
+// written; any stop or skipped page unlocks the document.
+void CSHLIBDownLoad::FinishRun() {
+  const bool complete = run_ && !page_skipped_ && language_module_ != nullptr;
+  if (job_.transfer_answer == kAnswerYes && complete && job_.browser_window != nullptr) {
+    ::PostMessage(job_.browser_window, WM_SHLIB_DELETE_AFTER_DOWNLOAD, 0, 0);
+  } else {
+    CSHLIBException error;
+    TheBackEnd().UnlockDocument(job_.document, job_.folder, 0, &error);
+  }
+  TheBrowserState().download_state = run_ && language_module_ != nullptr ? kCompleted : kStopped;
+  progress_->EndProgress();
+  progress_->QuitDownloadThread();
+}

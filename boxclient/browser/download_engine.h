@@ -1,0 +1,115 @@
+// CSHLIBDownLoad, the stand-alone download: a user-interface thread that
+// the progress window builds and starts, fetching the chosen pages one at a
+// time through a page worker and writing them with the box-access
+// library's TIFF, PDF and JPEG writers into one file per page or one
+// multi-page file. At the end the document is unlocked, or, when the user
+// asked for the delete and every chosen page was written, the browser gets
+// message 1029 and its delete takes over the lock.
+//
+// Threads: the engine's thread alone writes the files and the outcome;
+// the browser's thread only stops it (Stop). The outcome (DownloadState)
+// and the stop flags are atomics.
+#pragma once
+
+#include <atomic>
+#include <set>
+#include <string>
+
+#include "boxclient/boxlib.h"
+#include "boxclient/page_workers.h"
+#include "boxclient/shlib_exception.h"
+#include "platform/boxaccess/box_access.h"
+#include "platform/ui/win_thread.h"
+
+class CSHLIBDownLoadInProgress;
+
+// Posted to the browser after a complete download the user wants deleted.
+inline constexpr UINT WM_SHLIB_DELETE_AFTER_DOWNLOAD = WM_USER + 5;
+
+// What a download does, taken from the browser's save request and
+// selection on the browser's thread before the engine starts.
+struct DownloadJob {
+  std::string target_path;  // the chosen path without "." and extension
+  std::string extension;    // "tif", "pdf" or "jpg"
+  int format_index = 0;     // 1 to 4: the save-as dialog's file type
+  int compression = 0;
+  int transfer_answer = 0;  // 6 (Yes): delete after a complete download
+  const SHLIB_PAGE_NODE* pages = nullptr;
+  int page_count = 0;
+  // Every page of attribute 0, every one of 1, or every one of 2.
+  bool uniform = false;
+  std::string document_name;
+  DWORD document = 0;
+  DWORD folder = 0;
+  HWND browser_window = nullptr;
+
+  static DownloadJob FromSelection();
+};
+
+class CSHLIBDownLoad : public CWinThread {
+ public:
+  CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job);
+  ~CSHLIBDownLoad() override = default;
+  CSHLIBDownLoad(const CSHLIBDownLoad&) = delete;
+  CSHLIBDownLoad& operator=(const CSHLIBDownLoad&) = delete;
+
+  BOOL InitInstance() override { return TRUE; }
+  // The download, then the thread's message loop until the quit that the
+  // download's end posts.
+  int Run() override;
+  int ExitInstance() override;
+
+  // The user's Cancel (any thread): the engine stops at its next look.
+  void Stop();
+  bool running() const { return run_.load(); }
+
+ private:
+  enum class Branch { kPdf, kTiff, kJpeg };
+  // How a page ended.
+  enum class PageEnd { kAdded, kSkipped, kNotAdded };
+
+  void Download();
+  void FinishRun();
+  void EndProgress();
+  bool LoadTexts();
+  // One page: fetch, write, and its end; false when the run ends.
+  bool DownloadPage(const SHLIB_PAGE_NODE& node, int number);
+  // Waits for the worker of `request`, writing the page once it arrives.
+  PageEnd FetchAndWrite(PageFetchRequest* request, HANDLE worker, int number);
+  void ShowFetchProgress(PageFetchRequest* request, int* shown);
+  PageEnd WritePage(HGLOBAL image, const BOX_PAGE_RECORD& page, int number);
+  PageEnd WritePdfPage(HGLOBAL image, const BOX_PAGE_RECORD& page);
+  PageEnd WriteTiffPage(HGLOBAL image, const BOX_PAGE_RECORD& page);
+  PageEnd WriteJpegBranchPage(HGLOBAL image, const BOX_PAGE_RECORD& page);
+  PageEnd WriteTiff(const std::string& path, bool exists, HGLOBAL image,
+                    const BOX_PAGE_RECORD& page, bool last);
+  PageEnd WriteJpeg(const std::string& path, bool exists, HGLOBAL image, int format);
+  // Asks before replacing `path`; false when nothing may be written (No or
+  // Cancel), with the outcome in `*end`.
+  bool MayReplace(const std::string& path, PageEnd* end);
+  void StopAfterPageFailure(bool failed);
+  void EndPageNotAdded();
+  void Report(UINT text, const char* separator, CSHLIBException* error) const;
+  void NoteWritten(const std::string& path) { written_.insert(path); }
+  std::string Text(UINT id) const;
+  bool per_page_files() const { return per_page_files_; }
+
+  CSHLIBDownLoadInProgress* progress_;
+  DownloadJob job_;
+  std::atomic<bool> run_{true};  // m_bRun
+  bool failed_ = false;          // m_bFailed
+  HMODULE language_module_ = nullptr;
+  Branch branch_ = Branch::kTiff;
+  bool per_page_files_ = false;
+  std::string base_name_;
+  std::string output_;       // the page's output name
+  std::string current_file_;  // the file the latest writer call named
+  bool last_page_ = false;
+  bool file_open_ = false;   // a multi-page file has pages written to it
+  bool creation_failed_ = false;
+  bool page_skipped_ = false;  // an overwrite answered No: not everything was written
+  int remembered_answer_;
+  BOX_WRITER_STATE writer_{};
+  std::set<std::string> written_;  // files this download wrote
+  std::string tiff_extension_, pdf_extension_, jpeg_extension_, separator_;
+};
