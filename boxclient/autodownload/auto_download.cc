@@ -293,11 +293,12 @@ int CAutoDownload::Stop() {
   m_nState = 0;
   if (thread_ != nullptr) {
     // The run thread may be sending a notification to this thread: answer
-    // it while waiting, so the run can see the stop and end.
-    const HANDLE thread = thread_;
-    mfd::ui::PumpMessagesUntil(
-        [thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
-    CloseHandle(thread_);
+    // it while waiting, so the run can see the stop and end. A Stop made
+    // while handling those messages closes the handle itself.
+    mfd::ui::PumpMessagesUntil([this] {
+      return thread_ == nullptr || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0;
+    });
+    if (thread_ != nullptr) CloseHandle(thread_);
     thread_ = nullptr;
   }
   EndRun();

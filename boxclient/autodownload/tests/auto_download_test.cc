@@ -103,6 +103,10 @@ class Receiver : public CDialog {
   static void Run(HWND window, const Job& job) {
     ::SendMessage(window, kRunJob, 0, reinterpret_cast<LPARAM>(&job));
   }
+  // Runs `job` on the receiver's thread once the current message is done.
+  static void Post(HWND window, const Job* job) {
+    ::PostMessage(window, kRunJob, 0, reinterpret_cast<LPARAM>(job));
+  }
   std::vector<WPARAM> Codes() const {
     std::lock_guard hold(lock_);
     std::vector<WPARAM> codes;
@@ -274,7 +278,9 @@ class AutoDownloadTest : public testing::Test {
   std::vector<std::string> TargetFiles() const {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(target_)) {
-      if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), target_).string());
+      if (!entry.is_directory()) {
+        files.push_back(entry.path().lexically_relative(target_).string());
+      }
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -366,6 +372,207 @@ TEST_F(AutoDownloadTest, EachFormatWritesItsFilesUnderSafeUniqueNames) {
   }
   // The log names the document as the device has it.
   EXPECT_NE(Log().find("Q1: done? saved as Q1_ done_.pdf"), std::string::npos) << Log();
+}
+
+// A page that arrives in 30 s once the simulator is told so.
+constexpr char kSlowImage[] = R"({"operation": "image", "delay_ms": 300, "steps": 100})";
+
+TEST_F(AutoDownloadTest, AStopDuringTheThirdPageKeepsAValidTwoPagePdf) {
+  StartDevice({Document(1, "Long", {{}, {}, {}, {}})});
+  const Receiver::Job stop = [&] { engine_.Stop(); };
+  std::chrono::steady_clock::duration stop_took{};
+  WithReceiver([&](HWND window) {
+    receiver_->on_notify = [&](const Note& note) {
+      if (note.code != kADPageStarted || note.value != 3) return;
+      EXPECT_TRUE(peer_->Control(kAddress, "fault", kSlowImage));
+      Receiver::Post(window, &stop);
+    };
+    ASSERT_EQ(Start(window), 1);
+    // The stop has run once the run thread's handle is gone.
+    EXPECT_TRUE(mfd::test::WaitUntil([&] { return engine_.m_nState == 0; }, 60s));
+    const auto before = std::chrono::steady_clock::now();
+    Receiver::Run(window, [&] { engine_.Stop(); });
+    stop_took = std::chrono::steady_clock::now() - before;
+  });
+  EXPECT_LT(stop_took, 10s);
+  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"Long.pdf"});
+  EXPECT_EQ(PdfPages(target_ / "Long.pdf"), 2);
+  EXPECT_NE(Log().find("Long saved as Long.pdf"), std::string::npos) << Log();
+  for (const WPARAM end : {kADRunSucceeded, kADRunFailed, kADRunRetried}) {
+    EXPECT_FALSE(receiver_->Has(end)) << "a stop ends the run silently: " << end;
+  }
+}
+
+TEST_F(AutoDownloadTest, FiveFailingPollsAreRetriedFourTimesThenFail) {
+  StartDevice({Document(1, "Doc", {{}})});
+  ASSERT_TRUE(peer_->Control(kAddress, "fault", R"({"operation": "boxes", "code": 59, "count": 5})"));
+  WithReceiver([&](HWND window) {
+    // The browser counts the retries in a row and hands the count over.
+    for (int retries = 0; retries <= 4; ++retries) EXPECT_EQ(Start(window, retries), 0);
+  });
+  EXPECT_EQ(receiver_->Codes(), (std::vector<WPARAM>{kADRunRetried, kADRunRetried, kADRunRetried,
+                                                     kADRunRetried, kADRunFailed}));
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Retrying the automatic download."), 4) << log;
+  // The final failure writes the footer and closes the log.
+  EXPECT_FALSE(ADLogIsOpen());
+  EXPECT_EQ(Count(log, "Status: "), 1) << log;
+  EXPECT_TRUE(TargetFiles().empty());
+}
+
+TEST_F(AutoDownloadTest, ACancelDuringAPageGivesItUpAndEndsWithoutAFailure) {
+  StartDevice({Document(1, "Doc", {{}, {}})});
+  std::chrono::steady_clock::time_point cancelled;
+  WithReceiver([&](HWND window) {
+    receiver_->on_notify = [&](const Note& note) {
+      if (note.code != kADPageStarted || note.value != 1) return;
+      EXPECT_TRUE(peer_->Control(kAddress, "fault", kSlowImage));
+      cancelled = std::chrono::steady_clock::now();
+      engine_.m_bCancelRequested = 1;
+    };
+    ASSERT_EQ(Start(window), 1);
+    EXPECT_TRUE(mfd::test::WaitUntil([&] { return engine_.m_nState == 0; }, 60s));
+    // Stop returns once the run thread, which waits for the worker, ended.
+    Receiver::Run(window, [&] { engine_.Stop(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 10s);
+  });
+  for (const WPARAM end : {kADRunSucceeded, kADRunFailed, kADRunRetried}) {
+    EXPECT_FALSE(receiver_->Has(end)) << end;
+  }
+  EXPECT_TRUE(TargetFiles().empty());
+}
+
+TEST_F(AutoDownloadTest, TheFolderSelectionWalksOnlyChosenFolders) {
+  StartDevice({Document(1, "Top", {{}}),
+               Folder(10, "Chosen", {Document(2, "In", {{}}),
+                                     Folder(12, "Below", {Document(3, "Deep", {{}})})}),
+               Folder(11, "Other", {Document(4, "Skipped", {{}})})});
+  const struct Row {
+    std::vector<int> folders;
+    std::vector<std::string> files;
+  } rows[] = {
+      {{10}, {"Chosen/In.pdf", "Top.pdf"}},
+      // Each folder of the box becomes a folder directly in the target.
+      {{10, 12}, {"Below/Deep.pdf", "Chosen/In.pdf", "Top.pdf"}},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    ReleaseFolderSelection(settings_);
+    const SIZE_T bytes = row.folders.size() * sizeof(int);
+    settings_.folderNumbers = GlobalAlloc(GMEM_FIXED, bytes);
+    settings_.folderKinds = GlobalAlloc(GMEM_FIXED, bytes);
+    std::copy(row.folders.begin(), row.folders.end(), static_cast<int*>(settings_.folderNumbers));
+    std::fill_n(static_cast<int*>(settings_.folderKinds), row.folders.size(), 0);
+    settings_.folderCount = static_cast<int>(row.folders.size());
+    settings_.useFolderSelection = 1;
+    ADValues().ListAllOnNextRun = 1;
+    EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
+    EXPECT_EQ(TargetFiles(), row.files);
+    EXPECT_FALSE(fs::exists(target_ / "Other"));
+  }
+}
+
+TEST_F(AutoDownloadTest, ASecondRunListsOnlyDocumentsStoredSinceTheFirst) {
+  StartDevice({Document(1, "Old", {{}})});
+  WithReceiver([&](HWND window) {
+    ASSERT_EQ(Start(window), 1);
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(peer_->Control(kAddress, "clock", R"({"advance": 10})"));
+    ASSERT_TRUE(peer_->Control(kAddress, "document",
+                               R"({"box": 1, "folder": 0, "document": )" +
+                                   Document(2, "New", {{}}, 0, 5010) + "}"));
+    const std::size_t before = receiver_->Codes().size();
+    ASSERT_EQ(Start(window), 1);
+    ASSERT_TRUE(WaitForEnd(before));
+  });
+  // Without the bound the old document would come again as Old-1.pdf.
+  EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"New.pdf", "Old.pdf"}));
+  EXPECT_NE(peer_->Log(kAddress).find(R"("since": "5000")"), std::string::npos);
+  EXPECT_EQ(ADValues().LastDeviceTime.load(), 5010u);
+}
+
+TEST_F(AutoDownloadTest, DeleteAfterDownloadRemovesCopiesAndLogsARefusal) {
+  StartDevice({Document(1, "Kept", {{}}), Document(2, "Gone", {{}})});
+  ASSERT_TRUE(peer_->Control(kAddress, "fault", R"({"operation": "delete", "code": 5, "count": 1})"));
+  settings_.deleteAfterDownload = 1;
+  EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
+  EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"Gone.pdf", "Kept.pdf"}));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Gone deleted from the box"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Kept deleted from the box"), std::string::npos) << log;
+  EXPECT_NE(log.find("Kept :  failed - "), std::string::npos) << log;
+  // The refused document is still on the device: the next run finds it.
+  ADValues().ListAllOnNextRun = 1;
+  EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
+  EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"Gone.pdf", "Kept-1.pdf", "Kept.pdf"}));
+}
+
+TEST_F(AutoDownloadTest, HostileNamesAndPlantedLinksLeaveEverythingOutsideUntouched) {
+  const mfd::test::PlantedLink planted(target_ / "Doc.pdf");
+  StartDevice({Document(1, "Doc", {{}}), Document(2, "../escape", {{}}),
+               Document(3, "..", {{}}), Document(4, R"(c\u0001d\u001f)", {{}}),
+               Folder(10, "..", {Document(5, "x", {{}})}),
+               Folder(11, ".", {Document(6, "y", {{}})}),
+               Folder(12, "a/b", {Document(7, ".", {{}})}),
+               Folder(13, "...", {Document(8, "...", {{}})})});
+  EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
+  // The planted link keeps its name: the document takes the next one.
+  EXPECT_EQ(TargetFiles(),
+            (std::vector<std::string>{".._escape.pdf", "Doc-1.pdf", "Doc.pdf", "Doc.pdf.victim",
+                                      "_.pdf", "_/_.pdf", "_/x.pdf", "_/y.pdf", "a_b/_.pdf",
+                                      "c_d_.pdf"}))
+      << Log();
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_TRUE(fs::is_symlink(target_ / "Doc.pdf"));
+  EXPECT_TRUE(OutsideUntouched());
+
+  // A folder of the device's whose name is a link in the target to a folder
+  // outside: refused, and the run ends there.
+  fs::remove_all(target_);
+  fs::create_directories(target_);
+  fs::create_directory_symlink(outside_, target_ / "Linked");
+  StartDevice({Folder(14, "Linked", {Document(9, "z", {{}})})});
+  ADValues().ListAllOnNextRun = 1;
+  EXPECT_EQ(RunOnce().back(), kADRunFailed);
+  EXPECT_TRUE(OutsideUntouched());
+  EXPECT_NE(Log().find(target_.string() + "/Linked-->"), std::string::npos) << Log();
+}
+
+TEST_F(AutoDownloadTest, AFailedWriteRemovesOnlyItsOwnFile) {
+  // A file in the current folder named like the device's folder.
+  const fs::path current = mfd::test::SandboxDir() / "current";
+  fs::create_directories(current);
+  std::ofstream(current / "Scans") << "the user's own file";
+  const fs::path previous = fs::current_path();
+  fs::current_path(current);
+  StartDevice({Folder(10, "Scans", {Document(1, "Bad", {{"bw", 0, 70000}})}),
+               Document(2, "Good", {{}})});
+  // A failed document leaves the run to be retried; the others are copied.
+  EXPECT_EQ(RunOnce().back(), kADRunRetried);
+  fs::current_path(previous);
+  EXPECT_EQ(mfd::test::ReadFileBytes(current / "Scans"), "the user's own file");
+  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"Good.pdf"});
+  EXPECT_TRUE(fs::is_directory(target_ / "Scans"));
+  EXPECT_NE(Log().find("Scans/Bad saved as Scans/Bad.pdf, failed"), std::string::npos) << Log();
+}
+
+TEST_F(AutoDownloadTest, AStopWhileTheRunSendsNotificationsReturnsPromptly) {
+  StartDevice({Document(1, "Doc", {{}, {}})});
+  engine_.set_start_pause(2000ms);
+  std::chrono::steady_clock::duration took{};
+  WithReceiver([&](HWND window) {
+    // Started and stopped in one go on the receiver's thread: the run
+    // thread's first notification waits for this thread meanwhile.
+    Receiver::Run(window, [&] {
+      const auto before = std::chrono::steady_clock::now();
+      EXPECT_EQ(engine_.StartRun(settings_, ADRunTarget{window, kAddress, &box_row_, 0}), 1);
+      engine_.Stop();
+      took = std::chrono::steady_clock::now() - before;
+    });
+  });
+  EXPECT_LT(took, 10s);
+  EXPECT_TRUE(TargetFiles().empty());
 }
 
 }  // namespace auto_download_test
