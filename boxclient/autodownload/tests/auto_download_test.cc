@@ -345,6 +345,9 @@ TEST_F(AutoDownloadTest, EachFormatWritesItsFilesUnderSafeUniqueNames) {
       {"colon and question mark become _", kPdf,
        {Document(1, "Q1: done?", {{}})},
        {{"Q1_ done_.pdf", 1}}},
+      {"a name in the ANSI code page becomes a UTF-8 file name", kPdf,
+       {Document(1, "Caf\u00e9 \u00bd", {{}})},
+       {{"Caf\u00e9 \u00bd.pdf", 1}}},
       {"multi-page TIFF; attribute 10 gives a file a page, JPEG for pictures", kMultiPageTiff,
        {Document(1, "Whole", two_bw), Document(2, "Mixed", picture_and_text, 10)},
        {{"Mixed-P1.jpg", 1}, {"Mixed-P2.tif", 1}, {"Whole.tif", 2}}},
@@ -555,6 +558,18 @@ TEST_F(AutoDownloadTest, AFailedWriteRemovesOnlyItsOwnFile) {
   EXPECT_EQ(TargetFiles(), std::vector<std::string>{"Good.pdf"});
   EXPECT_TRUE(fs::is_directory(target_ / "Scans"));
   EXPECT_NE(Log().find("Scans/Bad saved as Scans/Bad.pdf, failed"), std::string::npos) << Log();
+}
+
+TEST_F(AutoDownloadTest, ARunClosesItsConnectionOnceAndLeavesALaterOneOpen) {
+  StartDevice({Document(1, "Doc", {{}})});
+  EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
+  EXPECT_EQ(TheBackEnd().context().open_marker, 0u) << "the run's end closed its connection";
+  // The browser connects again; stopping the ended run must not close that.
+  CSHLIBException error;
+  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  engine_.Stop();
+  EXPECT_NE(TheBackEnd().context().open_marker, 0u);
+  TheBackEnd().CloseConnection(&error);
 }
 
 TEST_F(AutoDownloadTest, AStopWhileTheRunSendsNotificationsReturnsPromptly) {
