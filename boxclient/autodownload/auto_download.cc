@@ -593,6 +593,11 @@ bool CAutoDownload::WritePage(const CTreeNode& document, HGLOBAL image,
                           back_end.AddPageToTiff(image, &page, format, m_nCompression, 1, error,
                                                  &state) == 1);
     if (written) ADLogPageFileLine(document_path_, number, m_strCurrentFile, FileSizeText(image));
+    if (state.marker != 0) {
+      // A page the TIFF writer refused leaves it open: release it.
+      CSHLIBException ignored;
+      back_end.AddPageToTiff(nullptr, nullptr, format, m_nCompression, 1, &ignored, &state);
+    }
   } else {
     last = number >= document.m_nPageCount;
     const bool opened =
