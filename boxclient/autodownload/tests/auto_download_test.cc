@@ -130,7 +130,7 @@ class Receiver : public CDialog {
     static const MessageMap map = MessageMapBuilder<Receiver>(CDialog::GetMessageMap())
                                       .OnMessage(kRunJob, &Receiver::OnRunJob)
                                       .OnMessage(mfd::boxlib::WM_AUTODOWNLOAD_NOTIFY,
-                                                 &Receiver::OnNotify);
+                                                 &Receiver::OnAutoDownload);
     return &map;
   }
 
@@ -139,7 +139,7 @@ class Receiver : public CDialog {
     (*reinterpret_cast<const Job*>(job))();
     return 0;
   }
-  LRESULT OnNotify(WPARAM code, LPARAM value) {
+  LRESULT OnAutoDownload(WPARAM code, LPARAM value) {
     Note note{code, value, code == kADDocumentPath ? reinterpret_cast<const char*>(value) : ""};
     {
       std::lock_guard hold(lock_);
