@@ -549,15 +549,31 @@ TEST_F(AutoDownloadTest, AFailedWriteRemovesOnlyItsOwnFile) {
   std::ofstream(current / "Scans") << "the user's own file";
   const fs::path previous = fs::current_path();
   fs::current_path(current);
-  StartDevice({Folder(10, "Scans", {Document(1, "Bad", {{"bw", 0, 70000}})}),
-               Document(2, "Good", {{}})});
-  // A failed document leaves the run to be retried; the others are copied.
-  EXPECT_EQ(RunOnce().back(), kADRunRetried);
+  // A page of a resolution no writer takes.
+  const Page refused{"bw", 0, 70000};
+  const struct Row {
+    int format;
+    const char* line;
+    std::vector<std::string> files;
+  } rows[] = {
+      {kPdf, "Scans/Bad saved as Scans/Bad.pdf, failed", {"Good.pdf"}},
+      {kJpegOrTiff, "Scans/Bad page 1 saved as Scans/Bad-P1.jpg, failed", {"Good-P1.jpg"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    StartDevice({Folder(10, "Scans", {Document(1, "Bad", {refused})}), Document(2, "Good", {{}})});
+    settings_.fileFormat = row.format;
+    ADValues().ListAllOnNextRun = 1;
+    // A failed document leaves the run to be retried; the others are copied.
+    EXPECT_EQ(RunOnce().back(), kADRunRetried);
+    EXPECT_EQ(mfd::test::ReadFileBytes(current / "Scans"), "the user's own file");
+    EXPECT_EQ(TargetFiles(), row.files);
+    EXPECT_TRUE(fs::is_directory(target_ / "Scans"));
+    EXPECT_NE(Log().find(row.line), std::string::npos) << Log();
+  }
   fs::current_path(previous);
-  EXPECT_EQ(mfd::test::ReadFileBytes(current / "Scans"), "the user's own file");
-  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"Good.pdf"});
-  EXPECT_TRUE(fs::is_directory(target_ / "Scans"));
-  EXPECT_NE(Log().find("Scans/Bad saved as Scans/Bad.pdf, failed"), std::string::npos) << Log();
 }
 
 TEST_F(AutoDownloadTest, ARunClosesItsConnectionOnceAndLeavesALaterOneOpen) {
