@@ -41,6 +41,7 @@
 #include "platform/ui/menu.h"
 
 class CSHLIBCleanup;
+class CAutoDownload;
 
 // View styles of list 4005.
 inline constexpr int kViewThumbnails = 0;
@@ -419,6 +420,7 @@ class CSHLIBSharedLibrary : public CDialog {
 
   static int s_mode;
 
+  CAutoDownload* m_pAutoDownload = nullptr;  // stand-alone mode: the library's engine
   int m_nViewStyle = kViewThumbnails;
   int m_nThumbnailSize = 1;
   int m_nSavedThumbnailSize = 1;
