@@ -302,6 +302,8 @@ void CADWizardDlgStep1::OnChangePassword() {
   if (refused != std::string::npos) {
     text.erase(refused);
     password_.SetWindowText(text);
+    // Typing goes on after what is left.
+    password_.SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
     password_.SetFocus();
     Enable(this, kIdWizardNext, false);
     Enable(this, kIdAdvanced, false);
