@@ -58,6 +58,7 @@ class WizardTest : public testing::Test {
     TheBackEnd().CloseConnection(&error);
     TheBackEnd().ReleaseCurrentCollection();
     ReleaseFolderSelection(ADSettings());
+    ADSettings().useFolderSelection = 0;
   }
 
   // The row of the box numbered `number`.
@@ -198,7 +199,18 @@ TEST_F(WizardTest, TheTargetPageStartsInTheDocumentsFolderAndCountsTheLengthRule
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256 + "y"));
     ASSERT_OK(automation::Click(page, kIdWizardNext));
     EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(377));
+    // With a folder selection, the longest chosen folder and its "/" count.
+    ADSettings().useFolderSelection = 1;
+    context_.longest_folder_name = "Letters";
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256));
+    ASSERT_OK(automation::Click(page, kIdWizardNext));
+    EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(515));
+    EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), "");
+    ADSettings().useFolderSelection = 0;
+    ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256));
+    ASSERT_OK(automation::Click(page, kIdWizardNext));
+    EXPECT_EQ(mfd::test::AnswerBox(IDNO), Text(376));
+    EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), at_256) << "kept";
     ASSERT_OK(automation::Click(page, kIdWizardNext));
     EXPECT_EQ(mfd::test::AnswerBox(IDYES), Text(376));
   });
