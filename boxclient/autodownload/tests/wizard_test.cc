@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,14 +21,19 @@
 #include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/devices/device_list.h"
+#include "boxclient/devices/password_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/help.h"
+#include "platform/ui/message_map.h"
+#include "platform/ui/messages.h"
 #include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
@@ -39,7 +46,7 @@ class WizardTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterResourceTables(WizardDialogTable(), {}, SummaryBitmapTable());
-    RegisterResourceTables({}, {}, mfd::boxlib::BitmapTable());
+    RegisterResourceTables(SummaryDialogTable(), {}, mfd::boxlib::BitmapTable());
   }
   void SetUp() override {
     ASSERT_TRUE(peer_.running());
@@ -261,6 +268,188 @@ TEST_F(WizardTest, TheOptionsPageDefaultsPollingAsTypedAndTheEngineAnswers) {
       },
       [&] { EXPECT_EQ(mfd::test::AnswerBox(IDOK).rfind(Text(516), 0), 0u); });
   EXPECT_EQ(back, kWizardBack);
+}
+
+// The browser's stand-in for the connection-error notice: a window of the
+// page's thread counting WM_SHLIB_VIEW_NOTIFY with wParam 3.
+class NoticeCounter : public CWnd {
+ public:
+  explicit NoticeCounter(std::atomic<int>* notices) : notices_(notices) {
+    CreateEx(0, "WizardBrowser", "Browser", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
+  }
+  ~NoticeCounter() override { DestroyWindow(); }
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<NoticeCounter>(CWnd::GetMessageMap())
+                                      .OnMessage(WM_SHLIB_VIEW_NOTIFY, &NoticeCounter::OnNotice);
+    return &map;
+  }
+
+ private:
+  LRESULT OnNotice(WPARAM code, LPARAM) {
+    if (code == 3) ++*notices_;
+    return 0;
+  }
+  std::atomic<int>* notices_;
+};
+
+// One step of a pass: the page that must show and what the user does there.
+struct Step {
+  UINT page;
+  std::function<void(HWND)> act;
+};
+
+TEST_F(WizardTest, ThePageSequence) {
+  const int open_row = RowOf(1);
+  ASSERT_GE(open_row, 0);
+  const auto press = [](int control) {
+    return [control](HWND page) { ASSERT_OK(automation::Click(page, control)); };
+  };
+  const auto choose_open_box = [&](int control) {
+    return [&, control](HWND page) {
+      ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(3)));
+      ASSERT_OK(automation::Select(page, kIdBoxList, open_row));
+      ASSERT_OK(automation::Click(page, control));
+    };
+  };
+  const auto folder_count_is = [](int count, int control) {
+    return [count, control](HWND page) {
+      EXPECT_EQ(ADSettings().folderCount, count);
+      ASSERT_OK(automation::Click(page, control));
+    };
+  };
+  const auto escape = [](HWND page) { ASSERT_OK(automation::PressKey(page, kIdFinish, VK_ESCAPE)); };
+  const auto close_box = [](HWND page) { ASSERT_OK(automation::Close(page)); };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    INT_PTR result;
+    int folders_after;
+  } rows[] = {
+      {"Cancel on the box page", {{kWizardBoxTemplate, press(IDCANCEL)}}, IDCANCEL, 0},
+      {"Next, Back from the target to the box page, Cancel",
+       {{kWizardBoxTemplate, choose_open_box(kIdWizardNext)},
+        {kWizardTargetTemplate, press(kIdWizardBack)},
+        {kWizardBoxTemplate, press(IDCANCEL)}},
+       IDCANCEL, 0},
+      {"Advanced, Back, Advanced, and on to Finish with every Back on the way",
+       {{kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardBack)},
+        {kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardNext)},
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, folder_count_is(1, kIdWizardBack)},
+        {kWizardTargetTemplate, folder_count_is(1, kIdWizardBack)},  // 132's Back keeps them
+        {kWizardFoldersTemplate, folder_count_is(0, kIdWizardNext)},  // 134's released them
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, press(kIdWizardNext)},
+        {kSummaryTemplate, press(kIdBack)},
+        {kWizardOptionsTemplate, press(kIdWizardNext)},
+        {kSummaryTemplate, press(kIdFinish)}},
+       kWizardFinish, 1},
+      {"control 1 on the summary ends without starting",
+       {{kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardNext)},
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, press(kIdWizardNext)},
+        {kSummaryTemplate, press(IDOK)}},
+       IDOK, 1},
+      {"Escape on the summary releases the folders",
+       {{kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardNext)},
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, press(kIdWizardNext)},
+        {kSummaryTemplate, escape}},
+       IDCANCEL, 0},
+      {"the close box of the target page releases the folders",
+       {{kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardNext)},
+        {kWizardTargetTemplate, close_box}},
+       IDCANCEL, 0},
+      {"Cancel on the options page releases the folders",
+       {{kWizardBoxTemplate, choose_open_box(kIdAdvanced)},
+        {kWizardFoldersTemplate, press(kIdWizardNext)},
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, press(IDCANCEL)}},
+       IDCANCEL, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ADValues().ListAllOnNextRun = 0;
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+        [&] {
+          for (const Step& step : row.steps) {
+            auto page = automation::WaitForDialog(step.page);
+            ASSERT_OK(page);
+            step.act(*page);
+            ASSERT_OK(automation::WaitForWindowGone(*page));
+          }
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(ADSettings().folderCount, row.folders_after);
+    EXPECT_EQ(ADValues().ListAllOnNextRun.load(), row.result == kWizardFinish ? 1 : 0);
+    if (row.result == kWizardFinish) {
+      EXPECT_EQ(ADSettings().boxNumber, 1u);
+      EXPECT_EQ(ADSettings().targetFolder, (mfd::test::SandboxDir() / "home").string() + "/");
+      EXPECT_EQ(TheBackEnd().current_collection(), nullptr) << "released on Finish";
+    }
+    ReleaseFolderSelection(ADSettings());
+  }
+}
+
+TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
+  const std::string missing = (mfd::test::SandboxDir() / "new/folder").string();
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        auto box_page = automation::WaitForDialog(kWizardBoxTemplate);
+        ASSERT_OK(box_page);
+        ASSERT_OK(automation::Select(*box_page, kIdBoxList, RowOf(1)));
+        ASSERT_OK(automation::Click(*box_page, kIdWizardNext));
+        auto target_page = automation::WaitForDialog(kWizardTargetTemplate);
+        ASSERT_OK(target_page);
+        ASSERT_OK(automation::SetText(*target_page, kIdTargetFolder, missing));
+        ASSERT_OK(automation::Click(*target_page, kIdWizardNext));
+        EXPECT_EQ(mfd::test::AnswerBox(IDCANCEL), Text(376));
+      });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(StoredText(kTargetFolderValue).has_value());
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(WizardTest, AFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHelp) {
+  const mfd::test::RecordingOpener opener;
+  ClearRecordedHelpCalls();
+  context_.help_folder = mfd::test::SandboxDir().string();
+  std::ofstream(mfd::test::SandboxDir() / Text(348)) << "help";
+  std::atomic<int> notices{0};
+  ASSERT_TRUE(peer_.Control(kOffice, "fault", R"({"operation": "collection", "code": 1359, "count": 1})"));
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] {
+        // The browser's stand-in: a window that counts the connection notices.
+        NoticeCounter browser(&notices);
+        context_.browser = browser.m_hWnd;
+        CADWizardDlgStep1 page(language_.get(), &context_);
+        return page.DoModal();
+      },
+      [&] {
+        auto page = automation::WaitForDialog(kWizardBoxTemplate);
+        ASSERT_OK(page);
+        ASSERT_OK(automation::PressKey(*page, kIdBoxList, VK_F1));
+        ASSERT_OK(automation::Select(*page, kIdBoxList, RowOf(1)));
+        ASSERT_OK(automation::Click(*page, kIdAdvanced));
+        EXPECT_FALSE(mfd::test::AnswerBox(IDOK).empty());
+        ASSERT_OK(automation::Click(*page, IDCANCEL));
+      });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(notices.load(), 1);
+  const std::vector<HelpCall> calls = RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, kWizardHelpContext);
 }
 
 }  // namespace wizard_test
