@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
@@ -270,8 +272,9 @@ TEST_F(WizardTest, TheOptionsPageDefaultsPollingAsTypedAndTheEngineAnswers) {
   EXPECT_EQ(back, kWizardBack);
 }
 
-// The browser's stand-in for the connection-error notice: a window of the
-// page's thread counting WM_SHLIB_VIEW_NOTIFY with wParam 3.
+// The browser's stand-in: a window of the page's thread counting the
+// connection-error notice (WM_SHLIB_VIEW_NOTIFY, wParam 3) and the Shrink
+// To Half command.
 class NoticeCounter : public CWnd {
  public:
   explicit NoticeCounter(std::atomic<int>* notices) : notices_(notices) {
@@ -282,7 +285,9 @@ class NoticeCounter : public CWnd {
  protected:
   const MessageMap* GetMessageMap() const override {
     static const MessageMap map = MessageMapBuilder<NoticeCounter>(CWnd::GetMessageMap())
-                                      .OnMessage(WM_SHLIB_VIEW_NOTIFY, &NoticeCounter::OnNotice);
+                                      .OnMessage(WM_SHLIB_VIEW_NOTIFY, &NoticeCounter::OnNotice)
+                                      .OnCommand(mfd::boxlib::kCmdShrinkToHalf,
+                                                 &NoticeCounter::OnShrinkToHalf);
     return &map;
   }
 
@@ -291,6 +296,7 @@ class NoticeCounter : public CWnd {
     if (code == 3) ++*notices_;
     return 0;
   }
+  void OnShrinkToHalf() { ++*notices_; }
   std::atomic<int>* notices_;
 };
 
@@ -450,6 +456,132 @@ TEST_F(WizardTest, AFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHel
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
   EXPECT_EQ(calls[0].data, kWizardHelpContext);
+}
+
+TEST_F(WizardTest, AFailedRegistryWriteOnNextIsReportedAndThePageStays) {
+  // A registry root below a plain file cannot be made.
+  std::ofstream(mfd::test::SandboxDir() / "plain") << "x";
+  const std::string unwritable = (mfd::test::SandboxDir() / "plain" / "registry").string();
+  const std::string folder = mfd::test::SandboxDir().string() + "/";
+  const struct {
+    UINT page;
+    std::function<void(HWND)> ready;  // what the user does before Next
+  } rows[] = {
+      {kWizardBoxTemplate,
+       [&](HWND page) { ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(1))); }},
+      {kWizardTargetTemplate,
+       [&](HWND page) { ASSERT_OK(automation::SetText(page, kIdTargetFolder, folder)); }},
+      {kWizardOptionsTemplate, [](HWND) {}},
+  };
+  const std::string registry = std::getenv("REGISTRY_ROOT");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    ADSettings().boxLabel.clear();
+    ADSettings().targetFolder.clear();
+    ADSettings().pollMinutes = -1;
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] {
+          std::unique_ptr<CDialog> page;
+          if (row.page == kWizardBoxTemplate) page = std::make_unique<CADWizardDlgStep1>(language_.get(), &context_);
+          if (row.page == kWizardTargetTemplate) page = std::make_unique<CADWizardDlgStep2>(language_.get(), &context_);
+          if (row.page == kWizardOptionsTemplate) page = std::make_unique<CADWizardDlgStep3>(language_.get(), &context_);
+          return page->DoModal();
+        },
+        [&] {
+          auto page = automation::WaitForDialog(row.page);
+          ASSERT_OK(page);
+          row.ready(*page);
+          setenv("REGISTRY_ROOT", unwritable.c_str(), 1);
+          ASSERT_OK(automation::Click(*page, kIdWizardNext));
+          EXPECT_FALSE(mfd::test::AnswerBox(IDOK).empty());
+          setenv("REGISTRY_ROOT", registry.c_str(), 1);
+          ASSERT_OK(automation::Click(*page, IDCANCEL));
+        });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(ADSettings().boxLabel, "");
+    EXPECT_EQ(ADSettings().targetFolder, "");
+  }
+}
+
+TEST_F(WizardTest, TheBoxListsChoicesEnableWhatTheBoxNeeds) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kAutoDownloadKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD beyond = static_cast<DWORD>(context_.boxes.size());
+  RegSetValueEx(key, kLastSelectedBoxIdValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&beyond),
+                sizeof beyond);
+  RegCloseKey(key);
+  const auto enabled = [](HWND page) {
+    return std::vector<bool>{automation::IsEnabled(page, kIdPassword).value(),
+                             automation::IsEnabled(page, kIdWizardNext).value(),
+                             automation::IsEnabled(page, kIdAdvanced).value()};
+  };
+  RunPage<CADWizardDlgStep1>(kWizardBoxTemplate, [&](HWND page) {
+    // A remembered row beyond the list selects nothing.
+    EXPECT_EQ(automation::GetSelection(page, kIdBoxList).value(), -1);
+    EXPECT_EQ(enabled(page), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(automation::IsEnabled(page, kIdWizardBack).value());
+    ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(2)));
+    EXPECT_EQ(enabled(page), (std::vector<bool>{true, false, false}));
+    ASSERT_OK(automation::TypeText(page, kIdPassword, "s"));
+    EXPECT_EQ(enabled(page), (std::vector<bool>{true, true, true}));
+    // An open box after a protected one: the typed password goes.
+    ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(1)));
+    EXPECT_EQ(enabled(page), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "");
+    // A click into the list's empty area leaves no row selected.
+    ASSERT_OK(automation::PointerPress(page, kIdBoxList, POINT{5, 400}));
+    ASSERT_OK(automation::PointerRelease(page, kIdBoxList, POINT{5, 400}));
+    EXPECT_EQ(enabled(page), (std::vector<bool>{false, false, false}));
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
+}
+
+TEST_F(WizardTest, NoFolderTickedGivesAnEmptySelectionAndTheFolderFieldSwallowsWhatNoPathHolds) {
+  CSHLIBException error;
+  TheBackEnd().selection() = BoxSelection{1, "", 0, 0};
+  DWORD count = 0;
+  ASSERT_NE(TheBackEnd().GetCollection(0, &count, &error), nullptr);
+  context_.longest_folder_name = "from an earlier pass";
+  const INT_PTR result = RunPage<CADWizardDlgStep1_New>(kWizardFoldersTemplate, [&](HWND page) {
+    ASSERT_OK(automation::SetItemCheck(page, kIdFolderList, 0, false));
+    ASSERT_OK(automation::Click(page, kIdWizardNext));
+  });
+  EXPECT_EQ(result, kWizardNext);
+  EXPECT_EQ(ADSettings().folderCount, 0);
+  EXPECT_EQ(context_.longest_folder_name, "");
+
+  RunPage<CADWizardDlgStep2>(kWizardTargetTemplate, [&](HWND page) {
+    ASSERT_OK(automation::SetText(page, kIdTargetFolder, ""));
+    EXPECT_FALSE(automation::IsEnabled(page, kIdWizardNext).value());
+    ASSERT_OK(automation::TypeText(page, kIdTargetFolder, "/a*b?c\"d<e>f|g\\h/i"));
+    EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), "/abcdefgh/i");
+    EXPECT_TRUE(automation::IsEnabled(page, kIdWizardNext).value());
+    ASSERT_OK(automation::SetText(page, kIdTargetFolder, "   "));
+    EXPECT_FALSE(automation::IsEnabled(page, kIdWizardNext).value());
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
+}
+
+TEST_F(WizardTest, ShrinkToHalfGoesToTheBrowsersCommand) {
+  std::atomic<int> commands{0};
+  device_.shrink_to_half = 1;
+  mfd::ui::test::RunUi<INT_PTR>(
+      [&] {
+        NoticeCounter browser(&commands);
+        context_.browser = browser.m_hWnd;
+        CADWizardDlgStep3 page(language_.get(), &context_);
+        return page.DoModal();
+      },
+      [&] {
+        auto page = automation::WaitForDialog(kWizardOptionsTemplate);
+        ASSERT_OK(page);
+        EXPECT_EQ(automation::GetCheck(*page, kIdShrink).value(), BST_CHECKED);
+        ASSERT_OK(automation::Click(*page, kIdShrink));
+        ASSERT_OK(automation::Click(*page, IDCANCEL));
+      });
+  EXPECT_EQ(commands.load(), 1);
 }
 
 }  // namespace wizard_test
