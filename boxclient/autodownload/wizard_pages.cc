@@ -143,6 +143,8 @@ int CADWizardPage::SetUpFrame(UINT caption, std::initializer_list<UINT> banner_r
   SetDlgItemText(kIdWizardNext, Text(kNextText));
   SetDlgItemText(kIdWizardBack, Text(kPageBackText));
   Enable(this, kIdWizardBack, back_enabled);
+  // Enter in a field means Next, never the dialog's plain OK.
+  SetDefID(kIdWizardNext);
   if (auto* rows = static_cast<CListBox*>(GetDlgItem(banner_text))) {
     for (const UINT row : banner_rows) rows->AddString(Text(row));
   }
