@@ -250,7 +250,7 @@ BOOL CADWizardDlgStep1::OnInitDialog() {
   SetDlgItemText(kIdDeviceName, context_->device != nullptr ? context_->device->device_name : "");
   SetDlgItemText(kIdBoxListLabel, Text(392) + Text(408));
   SetDlgItemText(kIdPasswordGroup, Text(221));
-  SetDlgItemText(kIdPasswordLabel, Text(387));
+  SetDlgItemText(kIdBoxPasswordLabel, Text(387));
   SetDlgItemText(kIdAdvancedNote, Text(514));
   SetDlgItemText(kIdAdvanced, Text(513));
   const int banner = SetUpFrame(403, {474, 481}, kIdBoxSeparator, kIdWizardBannerText, false);
@@ -263,7 +263,7 @@ BOOL CADWizardDlgStep1::OnInitDialog() {
   y += CSHLIBBackEndData::MoveDlgItem(this, kIdBoxListLabel, 10, y, -1, -1) + 4;
   y += CSHLIBBackEndData::MoveDlgItem(this, kIdBoxList, 10, y, width - 20, -1) + 6;
   CSHLIBBackEndData::MoveDlgItem(this, kIdPasswordGroup, 10, y, width - 20, -1);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdPasswordLabel, 20, y + 15, -1, -1);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdBoxPasswordLabel, 20, y + 15, -1, -1);
   const RECT edit = ItemRect(this, kIdPassword);
   CSHLIBBackEndData::MoveDlgItem(this, kIdPassword,
                                  width - 30 - static_cast<int>(edit.right - edit.left), y + 15,

@@ -53,7 +53,7 @@ constexpr ControlResource kBoxOwn[] = {
      .cy = 70, .style = kRowList | LVS_SINGLESEL},
     {.id = kIdPasswordGroup, .class_name = "Button", .text = "Password", .x = 7, .y = 155,
      .cx = 420, .cy = 28, .style = kGroupBox},
-    {.id = kIdPasswordLabel, .class_name = "Static", .text = "Box password", .x = 14, .y = 167,
+    {.id = kIdBoxPasswordLabel, .class_name = "Static", .text = "Box password", .x = 14, .y = 167,
      .cx = 200, .cy = 9, .style = kLabel},
     {.id = kIdPassword, .class_name = "Edit", .text = "", .x = 300, .y = 165, .cx = 110,
      .cy = 12, .style = kEdit | ES_PASSWORD},

@@ -24,7 +24,7 @@ inline constexpr int kIdBoxList = 1000;
 inline constexpr int kIdPassword = 1010;
 inline constexpr int kIdAdvanced = 4253;
 inline constexpr int kIdDeviceGroup = 4171, kIdDeviceName = 4212, kIdBoxListLabel = 4241;
-inline constexpr int kIdPasswordGroup = 4213, kIdPasswordLabel = 4214, kIdAdvancedNote = 4254;
+inline constexpr int kIdPasswordGroup = 4213, kIdBoxPasswordLabel = 4214, kIdAdvancedNote = 4254;
 inline constexpr int kIdBoxSeparator = 32812;
 // Page 4363.
 inline constexpr int kIdFolderList = 4243;
