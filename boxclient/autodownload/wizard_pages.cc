@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -50,6 +49,7 @@ constexpr DWORD kPasswordRefused = 1216, kNoEngineInformation = 1630;
 constexpr int kPageWidth = 651, kPageHeight = 440;
 constexpr std::size_t kMaxFolderLength = 256;
 constexpr int kPasswordLength = 10;
+constexpr int kPollingDigits = 4;  // 1 to 9999 minutes
 constexpr COLORREF kMagenta = RGB(0xFF, 0x00, 0xFF);
 
 // What the password field and the folder field refuse.
@@ -97,6 +97,24 @@ bool ReadValue(const char* name, RegValueEntry* entry) {
   entry->name = name;
   CSHLIBException error;
   return CSHLIBBackEndData::ReadRegValues(kAutoDownloadKey, entry, &error) == 1;
+}
+
+// The polling interval of the field's text (at most kPollingDigits): its
+// leading digits as minutes, 0 when there are none.
+int PollingMinutes(const std::string& text) {
+  int minutes = 0;
+  for (const char c : text.substr(0, kPollingDigits)) {
+    if (c < '0' || c > '9') break;
+    minutes = minutes * 10 + (c - '0');
+  }
+  return minutes;
+}
+
+// A stored combo row, or `fallback` when it is missing or no row of `rows`.
+int StoredRow(const char* name, int rows, int fallback) {
+  RegValueEntry value;
+  if (!ReadValue(name, &value) || value.kind != RegValueEntry::kDword) return fallback;
+  return value.dword < static_cast<DWORD>(rows) ? static_cast<int>(value.dword) : fallback;
 }
 
 RegValueEntry DwordValue(const char* name, DWORD value) {
@@ -606,9 +624,10 @@ void CADWizardDlgStep2::OnNext() {
     return RefuseFolder(kWrongFolderText);
   }
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    if (errno != ENOENT && errno != ENOTDIR && errno != 0) {
-      ShowError(std::system_category().message(errno));
+  const int missing = ::stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (missing != 0) {
+    if (missing != ENOENT && missing != ENOTDIR) {
+      ShowError(std::system_category().message(missing));
       folder_.SetWindowText("");
       folder_.SetFocus();
       return;
@@ -665,16 +684,12 @@ const MessageMap* CADWizardDlgStep3::GetMessageMap() const {
 BOOL CADWizardDlgStep3::OnInitDialog() {
   CDialog::OnInitDialog();
   for (const UINT text : {226u, 225u, 224u, 306u}) format_.AddString(Text(text));
-  RegValueEntry value;
-  format_.SetCurSel(ReadValue(kFileFormatValue, &value) && value.kind == RegValueEntry::kDword
-                        ? static_cast<int>(value.dword)
-                        : 2);
+  format_.SetCurSel(StoredRow(kFileFormatValue, 4, 2));
   UpdateFormatNote();
   for (const UINT text : {332u, 331u, 333u}) compression_.AddString(Text(text));
-  compression_.SetCurSel(ReadValue(kCompressionValue, &value) && value.kind == RegValueEntry::kDword
-                             ? static_cast<int>(value.dword)
-                             : 0);
-  polling_.SetLimitText(4);
+  compression_.SetCurSel(StoredRow(kCompressionValue, 3, 0));
+  RegValueEntry value;
+  polling_.SetLimitText(kPollingDigits);
   polling_.SetWindowText(ReadValue(kPollingIntervalValue, &value) && value.kind == RegValueEntry::kText
                              ? value.text
                              : "5");
@@ -747,8 +762,8 @@ void CADWizardDlgStep3::OnShrinkToHalf() {
 
 void CADWizardDlgStep3::OnNext() {
   const std::string text = Trimmed(polling_.GetWindowText());
-  const int minutes = std::atoi(text.c_str());
-  if (minutes <= 0) {
+  const int minutes = PollingMinutes(text);
+  if (minutes == 0) {
     ShowError(Text(kZeroPollingText), kTitleText);
     polling_.SetWindowText("");
     polling_.SetFocus();
@@ -784,7 +799,6 @@ void CADWizardDlgStep3::OnCancel() {
 INT_PTR RunAutoDownloadWizard(HMODULE langModule, WizardContext* context) {
   enum Step { kBox, kFolders, kTarget, kOptions, kSummary };
   Step step = kBox;
-  ADSettings().useFolderSelection = 0;
   for (;;) {
     INT_PTR result = IDCANCEL;
     switch (step) {

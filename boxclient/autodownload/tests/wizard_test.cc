@@ -458,6 +458,31 @@ TEST_F(WizardTest, AFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHel
   EXPECT_EQ(calls[0].data, kWizardHelpContext);
 }
 
+TEST_F(WizardTest, StoredOptionsOutsideTheirRowsGiveTheDefaultsAndTheIntervalKeepsFourDigits) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kAutoDownloadKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD format = 4, compression = 0xFFFFFFFFu;
+  RegSetValueEx(key, kFileFormatValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&format),
+                sizeof format);
+  RegSetValueEx(key, kCompressionValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&compression),
+                sizeof compression);
+  RegCloseKey(key);
+  const INT_PTR result = RunPage<CADWizardDlgStep3>(kWizardOptionsTemplate, [&](HWND page) {
+    EXPECT_EQ(automation::GetSelection(page, kIdFormat).value(), 2);
+    EXPECT_EQ(automation::GetSelection(page, kIdCompression).value(), 0);
+    ASSERT_OK(automation::SetText(page, kIdPolling, "123456789012"));
+    EXPECT_EQ(automation::GetText(page, kIdPolling).value(), "1234");
+    ASSERT_OK(automation::SetText(page, kIdPolling, "9999"));
+    ASSERT_OK(automation::Click(page, kIdWizardNext));
+  });
+  EXPECT_EQ(result, kWizardNext);
+  EXPECT_EQ(ADSettings().pollMinutes, 9999);
+  EXPECT_EQ(ADSettings().fileFormat, kPdf);
+  EXPECT_EQ(ADSettings().compression, 0);
+}
+
 TEST_F(WizardTest, AFailedRegistryWriteOnNextIsReportedAndThePageStays) {
   // A registry root below a plain file cannot be made.
   std::ofstream(mfd::test::SandboxDir() / "plain") << "x";
