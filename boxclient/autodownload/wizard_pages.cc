@@ -796,52 +796,73 @@ void CADWizardDlgStep3::OnCancel() {
 
 // ---- The page sequence -----------------------------------------------------
 
-INT_PTR RunAutoDownloadWizard(HMODULE langModule, WizardContext* context) {
-  enum Step { kBox, kFolders, kTarget, kOptions, kSummary };
-  Step step = kBox;
-  for (;;) {
-    INT_PTR result = IDCANCEL;
-    switch (step) {
-      case kBox: {
-        ADSettings().useFolderSelection = 0;
-        CADWizardDlgStep1 page(langModule, context);
-        result = page.DoModal();
-        if (result == kWizardNext) step = kTarget;
-        else if (result == kWizardAdvanced) step = kFolders;
-        else return result;
-        break;
-      }
-      case kFolders: {
-        CADWizardDlgStep1_New page(langModule, context);
-        result = page.DoModal();
-        if (result == kWizardNext) step = kTarget;
-        else if (result == kWizardBack) step = kBox;
-        else return result;
-        break;
-      }
-      case kTarget: {
-        CADWizardDlgStep2 page(langModule, context);
-        result = page.DoModal();
-        if (result == kWizardNext) step = kOptions;
-        else if (result == kWizardBack) step = ADSettings().useFolderSelection == 1 ? kFolders : kBox;
-        else return result;
-        break;
-      }
-      case kOptions: {
-        CADWizardDlgStep3 page(langModule, context);
-        result = page.DoModal();
-        if (result == kWizardNext) step = kSummary;
-        else if (result == kWizardBack) step = kTarget;
-        else return result;
-        break;
-      }
-      case kSummary: {
-        CADWizardDlgSmry page(langModule, context->device);
-        result = page.DoModal();
-        if (result == kWizardBack) step = kOptions;
-        else return result;
-        break;
-      }
+namespace {
+
+enum class WizardStep { kBox, kFolders, kTarget, kOptions, kSummary, kEnd };
+
+// Shows a fresh page for `step`: going back reads the registry and the
+// shared state again.
+INT_PTR ShowStep(WizardStep step, HMODULE language, WizardContext* context) {
+  switch (step) {
+    case WizardStep::kBox: {
+      ADSettings().useFolderSelection = 0;
+      CADWizardDlgStep1 page(language, context);
+      return page.DoModal();
     }
+    case WizardStep::kFolders: {
+      CADWizardDlgStep1_New page(language, context);
+      return page.DoModal();
+    }
+    case WizardStep::kTarget: {
+      CADWizardDlgStep2 page(language, context);
+      return page.DoModal();
+    }
+    case WizardStep::kOptions: {
+      CADWizardDlgStep3 page(language, context);
+      return page.DoModal();
+    }
+    case WizardStep::kSummary: {
+      CADWizardDlgSmry page(language, context->device);
+      return page.DoModal();
+    }
+    case WizardStep::kEnd:
+      break;
+  }
+  return IDCANCEL;
+}
+
+// Where `result` of the page of `step` leads; kEnd ends the pass.
+WizardStep StepAfter(WizardStep step, INT_PTR result) {
+  using enum WizardStep;
+  if (result == kWizardAdvanced) return step == kBox ? kFolders : kEnd;
+  if (result == kWizardNext) {
+    switch (step) {
+      case kBox:
+      case kFolders: return kTarget;
+      case kTarget: return kOptions;
+      case kOptions: return kSummary;
+      default: return kEnd;
+    }
+  }
+  if (result == kWizardBack) {
+    switch (step) {
+      case kFolders: return kBox;
+      case kTarget: return ADSettings().useFolderSelection == 1 ? kFolders : kBox;
+      case kOptions: return kTarget;
+      case kSummary: return kOptions;
+      default: return kEnd;
+    }
+  }
+  return kEnd;
+}
+
+}  // namespace
+
+INT_PTR RunAutoDownloadWizard(HMODULE langModule, WizardContext* context) {
+  WizardStep step = WizardStep::kBox;
+  for (;;) {
+    const INT_PTR result = ShowStep(step, langModule, context);
+    step = StepAfter(step, result);
+    if (step == WizardStep::kEnd) return result;
   }
 }
