@@ -38,6 +38,7 @@
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 
 namespace wizard_test {
 
@@ -202,6 +203,16 @@ TEST_F(WizardTest, TheTargetPageStartsInTheDocumentsFolderAndCountsTheLengthRule
   const std::string at_256 = base + std::string(256 - base.size() - 1, 'x') + "/";
   const INT_PTR result = RunPage<CADWizardDlgStep2>(kWizardTargetTemplate, [&](HWND page) {
     EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), documents);
+    // Browse: the folder dialog's choice, with its "/".
+    const std::string chosen = (mfd::test::SandboxDir() / "tmp").string();
+    ASSERT_OK(automation::Click(page, kIdBrowse));
+    ASSERT_OK(automation::AnswerFolderDialog(chosen));
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] { return automation::GetText(page, kIdTargetFolder).value() == chosen + "/"; },
+        std::chrono::seconds(10)));
+    ASSERT_OK(automation::Click(page, kIdBrowse));
+    ASSERT_OK(automation::AnswerFolderDialog(std::nullopt));
+    EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), chosen + "/") << "cancelled";
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, "relative/path"));
     ASSERT_OK(automation::Click(page, kIdWizardNext));
     EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(377));
