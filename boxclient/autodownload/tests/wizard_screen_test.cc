@@ -120,6 +120,7 @@ TEST_F(WizardScreenTest, APersonWalksTheWizardToFinish) {
         ASSERT_TRUE(PressKeys({"Return"}));
         auto question = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
         ASSERT_OK(question);
+        ASSERT_TRUE(WaitUntilActive(question->caption));
         ASSERT_TRUE(PressKeys({"Return"}));  // Yes, the box's default
 
         page = ActivePage(kWizardOptionsTemplate);
