@@ -437,13 +437,12 @@ TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-TEST_F(WizardTest, AFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHelp) {
+TEST_F(WizardTest, OnlyAFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHelp) {
   const mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();
   context_.help_folder = mfd::test::SandboxDir().string();
   std::ofstream(mfd::test::SandboxDir() / Text(348)) << "help";
   std::atomic<int> notices{0};
-  ASSERT_TRUE(peer_.Control(kOffice, "fault", R"({"operation": "collection", "code": 1359, "count": 1})"));
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
       [&] {
         // The browser's stand-in: a window that counts the connection notices.
@@ -456,9 +455,18 @@ TEST_F(WizardTest, AFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHel
         auto page = automation::WaitForDialog(kWizardBoxTemplate);
         ASSERT_OK(page);
         ASSERT_OK(automation::PressKey(*page, kIdBoxList, VK_F1));
-        ASSERT_OK(automation::Select(*page, kIdBoxList, RowOf(1)));
-        ASSERT_OK(automation::Click(*page, kIdAdvanced));
-        EXPECT_FALSE(mfd::test::AnswerBox(IDOK).empty());
+        // A refused password is no connection error; a failed call is.
+        for (const DWORD code : {1216u, 1359u}) {
+          SCOPED_TRACE(code);
+          ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                                    R"({"operation": "collection", "count": 1, "code": )" +
+                                        std::to_string(code) + "}"));
+          ASSERT_OK(automation::Select(*page, kIdBoxList, RowOf(3)));
+          ASSERT_OK(automation::Select(*page, kIdBoxList, RowOf(1)));
+          ASSERT_OK(automation::Click(*page, kIdAdvanced));
+          EXPECT_FALSE(mfd::test::AnswerBox(IDOK).empty());
+          EXPECT_EQ(notices.load(), code == 1216 ? 0 : 1);
+        }
         ASSERT_OK(automation::Click(*page, IDCANCEL));
       });
   EXPECT_EQ(result, IDCANCEL);
