@@ -144,6 +144,11 @@ TEST_F(WizardTest, ThePasswordIsCheckedAndNeverStoredAndAnOldStoredOneGoes) {
   EXPECT_EQ(ADSettings().boxLabel, "002 Protected box");
   EXPECT_EQ(TheBackEnd().selection().password, "secret");
   EXPECT_FALSE(StoredText(kBoxPasswordValue).has_value());
+  RegValueEntry row;
+  row.name = kLastSelectedBoxIdValue;
+  CSHLIBException error;
+  ASSERT_EQ(CSHLIBBackEndData::ReadRegValues(kAutoDownloadKey, &row, &error), 1);
+  EXPECT_EQ(row.dword, static_cast<DWORD>(protected_row)) << "the row, not the box number";
 }
 
 TEST_F(WizardTest, AdvancedRefusedShowsTheCodesTextAndTheFolderRowsMapToTheirEntries) {
