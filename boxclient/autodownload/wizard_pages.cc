@@ -20,8 +20,6 @@
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "boxclient/shlib_exception.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/messages.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/list_box.h"
@@ -31,7 +29,9 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/message_map.h"
+#include "platform/ui/messages.h"
 #include "platform/win32/folders.h"
 
 using mfd::boxlib::kBoxSmallBitmap;
@@ -51,6 +51,7 @@ constexpr std::size_t kMaxFolderLength = 256;
 constexpr int kPasswordLength = 10;
 constexpr int kPollingDigits = 4;  // 1 to 9999 minutes
 constexpr COLORREF kMagenta = RGB(0xFF, 0x00, 0xFF);
+constexpr int kFolderImage = 6;  // of the browser's row images
 
 // What the password field and the folder field refuse.
 constexpr std::string_view kRefusedPasswordCharacters = "*?\"<>|/.%$@!+&^#~`' )(,][{}=-_:;";
@@ -62,12 +63,16 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string BoxLabel(const BOX_RECORD& box) {
-  char label[300];
-  std::snprintf(label, sizeof label, "%.3d %s", static_cast<int>(box.number),
-                CSHLIBBackEndData::FieldText(box.name).c_str());
-  return label;
+// A box's or folder's row and label: "%.3d %s" of its number and name.
+template <std::size_t N>
+std::string NumberedName(DWORD number, const char (&name)[N]) {
+  char text[N + 16];
+  std::snprintf(text, sizeof text, "%.3d %s", static_cast<int>(number),
+                CSHLIBBackEndData::FieldText(name).c_str());
+  return text;
 }
+
+std::string BoxLabel(const BOX_RECORD& box) { return NumberedName(box.number, box.name); }
 
 void Enable(CWnd* page, int control, bool enable) {
   if (CWnd* item = page->GetDlgItem(control)) item->EnableWindow(enable ? TRUE : FALSE);
@@ -438,10 +443,8 @@ BOOL CADWizardDlgStep1_New::OnInitDialog() {
   for (DWORD i = 0; i < count; ++i) {
     const BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(entries, count, i);
     if (entry == nullptr || entry->kind != 0) continue;
-    char text[300];
-    std::snprintf(text, sizeof text, "%.3d %s", static_cast<int>(entry->number),
-                  CSHLIBBackEndData::FieldText(entry->name).c_str());
-    const int row = list_.InsertItem(list_.GetItemCount(), text, 6);
+    const int row = list_.InsertItem(list_.GetItemCount(),
+                                     NumberedName(entry->number, entry->name), kFolderImage);
     list_.SetItemData(row, i);
     list_.SetCheck(row, TRUE);
   }
