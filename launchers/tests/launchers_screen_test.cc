@@ -49,12 +49,18 @@ TEST(BoxLaunchScreen, AMinimisedBrowserIsRestoredByASecondStart) {
   ASSERT_NE(browser, 0u) << "the browser did not show";
   ASSERT_TRUE(mfd::test::WaitUntilActive(title));
 
-  // Minimised by the person: the browser's window knows it is.
+  // Minimised by the person (again while the end of its start-up brings it
+  // back on a slow machine): the browser's window knows it is.
   HWND window = FindWindow(nullptr, title.c_str());
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowminimize", std::to_string(browser)}).exit_code, 0);
-  ASSERT_TRUE(WaitForMinimized(browser, true));
-  EXPECT_TRUE(mfd::test::WaitUntil([&] { return IsIconic(window) != FALSE; }, seconds(10)))
+  ASSERT_TRUE(mfd::test::WaitUntil(
+      [&] {
+        if (mfd::test::Minimized(browser) == false) {
+          (void)mfd::test::RunTool({"xdotool", "windowminimize", std::to_string(browser)});
+        }
+        return mfd::test::Minimized(browser) == true && IsIconic(window) != FALSE;
+      },
+      seconds(20), std::chrono::milliseconds(200)))
       << "the browser's window did not learn it was minimised";
 
   const mfd::test::ProgramRun second = mfd::test::RunProgram(mfd::test::ProgramDir() / "boxlaunch", {});

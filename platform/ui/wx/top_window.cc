@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 
@@ -117,11 +118,12 @@ class TopWindow final : public Mirror {
                      details().least_height != previous_details().least_height)) {
       ShowLeastSize();
     }
-    const bool minimized = (now.style & WS_MINIMIZE) != 0;
-    ShowMinimized(minimized);
+    // Until the model has taken the person's minimise or restore, its
+    // state is older than the screen's.
+    if (InputsDone() >= desktop_report_) ShowMinimized((now.style & WS_MINIMIZE) != 0);
     // SetForegroundWindow: in front on the screen, unless it shows nothing
     // there (a minimised window stays so, as on Windows).
-    if (details().raises != previous_details().raises && !minimized && frame_->IsShown()) frame_->Raise();
+    if (details().raises != previous_details().raises && !frame_minimized_ && frame_->IsShown()) frame_->Raise();
     const bool moved = focus_keys_->MoveAnswered(InputsDone());
     if (details().focus != previous_details().focus || focus_owed_ || moved) ShowFocus(details().focus);
     if (moved) ReplayHeldKeys();
@@ -231,7 +233,7 @@ class TopWindow final : public Mirror {
     const wxSize size = sizable_ ? frame_->GetClientSize() : ModelSize();
     state.client = SIZE{size.x, size.y};
     if (!state.minimized && sizable_ && size != ModelSize()) person_sizes_.push_back(size);
-    Send([state](const ControlRef& r) { (void)automation::ChangeOnDesktop(r.top, state); });
+    desktop_report_ = Send([state](const ControlRef& r) { (void)automation::ChangeOnDesktop(r.top, state); });
   }
 
   void OnSettled(wxTimerEvent&) {
@@ -582,6 +584,7 @@ class TopWindow final : public Mirror {
   wxSize least_;          // its least client size (0: none)
   bool frame_minimized_ = false;  // as last asked of the frame or reported from it
   bool frame_maximized_ = false;
+  std::uint64_t desktop_report_ = 0;     // the input that reported the person's last change
   bool settling_ = false;                // the toolkit is answering the program's placing
   wxTimer settle_timer_;
   std::deque<wxSize> person_sizes_;      // sizes reported that the model has not shown back
