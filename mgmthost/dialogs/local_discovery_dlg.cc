@@ -19,7 +19,6 @@
 #include "mgmtshared/discoveryui/local_network.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/ascii.h"
@@ -70,15 +69,10 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   }
   link_.SubclassDlgItem(ids::kIdLink, this);
   link_.EnableWindow(FALSE);
-  const std::string network_title = (*texts)(ids::kTextNetworkTitle);
-  if (!network_title.empty() && FindWindow(nullptr, network_title.c_str()) != nullptr) {
-    SendMessage(WM_CLOSE);
-  }
+  CloseWhenOpen((*texts)(ids::kTextNetworkTitle));
 
   if (mfd::mgmthost::CallerHidesHelp(m_nCaller)) GetDlgItem(ids::kIdHelp)->ShowWindow(SW_HIDE);
-  mfd::discoveryui::InsertDeviceColumns(discovered_, [&](UINT id) { return (*texts)(id); });
-  session_.CreateAnimation();
-  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
+  PrepareDiscoveredList(*texts);
 
   settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
   network_ = mfd::discoveryui::CheckNetwork(settings_family_);
@@ -88,15 +82,10 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   SetSearchKindsFromCaller();
   if (m_nCaller == mfd::mgmthost::kCallerViewer) FillFromViewerList();
 
-  SetWindowText((*texts)(ids::kTextLocalTitle));
-  const struct {
-    int id;
-    UINT text;
-  } labels[] = {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
-                {ids::kIdAdvanced, 4}, {ids::kIdManual, 77},           {IDOK, 7},
-                {IDCANCEL, 6},         {ids::kIdHelp, 5}};
-  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  ShowTexts(*texts, ids::kTextLocalTitle,
+            {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
+             {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
+             {ids::kIdHelp, 5}});
   initialised_ = true;
   return TRUE;
 }

@@ -16,7 +16,6 @@
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/trace.h"
@@ -70,10 +69,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
     mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
     return TRUE;
   }
-  const std::string local_title = (*texts)(ids::kTextLocalTitle);
-  if (!local_title.empty() && FindWindow(nullptr, local_title.c_str()) != nullptr) {
-    SendMessage(WM_CLOSE);
-  }
+  CloseWhenOpen((*texts)(ids::kTextLocalTitle));
 
   monitored_.SetExtendedStyle(monitored_.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
                               LVS_EX_CHECKBOXES);
@@ -83,26 +79,18 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   add_.LoadBitmaps(ids::kBitmapAdd);
   remove_.AutoLoad(ids::kIdRemove, this);
   remove_.LoadBitmaps(ids::kBitmapRemove);
-  auto text = [&](UINT id) { return (*texts)(id); };
-  mfd::discoveryui::InsertDeviceColumns(monitored_, text);
-  mfd::discoveryui::InsertDeviceColumns(discovered_, text);
-  session_.CreateAnimation();
+  PrepareDiscoveredList(*texts);
+  mfd::discoveryui::InsertDeviceColumns(monitored_, [&](UINT id) { return (*texts)(id); });
   monitored_.SetImageList(&session_.small_images(), LVSIL_SMALL);
-  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   FillMonitoredList();
   network_ = mfd::discoveryui::CheckNetwork(m_nFamily);
 
-  SetWindowText((*texts)(ids::kTextNetworkTitle));
-  const struct {
-    int id;
-    UINT text;
-  } labels[] = {{ids::kIdMonitoredLabel, 83}, {ids::kIdAdd, 81},        {ids::kIdRemove, 82},
-                {ids::kIdDiscoveredLabel, 84}, {ids::kIdStatus, 76},    {ids::kIdStart, 27},
-                {ids::kIdAdvanced, 4},         {ids::kIdManual, 77},    {IDOK, 7},
-                {IDCANCEL, 6},                 {ids::kIdHelp, 5}};
-  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  ShowTexts(*texts, ids::kTextNetworkTitle,
+            {{ids::kIdMonitoredLabel, 83}, {ids::kIdAdd, 81}, {ids::kIdRemove, 82},
+             {ids::kIdDiscoveredLabel, 84}, {ids::kIdStatus, 76}, {ids::kIdStart, 27},
+             {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
+             {ids::kIdHelp, 5}});
 
   ReadSearchSettings(m_nFamily);
   GetDlgItem(IDOK)->EnableWindow(FALSE);

@@ -41,6 +41,27 @@ BOOL SearchDialog::PreTranslateMessage(MSG* msg) {
   return CDialog::PreTranslateMessage(msg);
 }
 
+void SearchDialog::CloseWhenOpen(const std::string& other_title) {
+  if (!other_title.empty() && FindWindow(nullptr, other_title.c_str()) != nullptr) {
+    SendMessage(WM_CLOSE);
+  }
+}
+
+void SearchDialog::PrepareDiscoveredList(const discoveryui::LanguageTexts& texts) {
+  discoveryui::InsertDeviceColumns(discovered_, [&](UINT id) { return texts(id); });
+  session_.CreateAnimation();
+  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
+}
+
+void SearchDialog::ShowTexts(const discoveryui::LanguageTexts& texts, UINT title,
+                             std::initializer_list<ControlText> controls) {
+  SetWindowText(texts(title));
+  for (const ControlText& control : controls) SetDlgItemText(control.id, texts(control.text));
+  if (!network_.tcpip_installed && !network_.ipx_installed) {
+    GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  }
+}
+
 bool SearchDialog::RowBecameSelected(const NMLISTVIEW& change) {
   return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
          (change.uOldState & LVIS_SELECTED) == 0;

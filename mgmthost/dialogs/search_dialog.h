@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "mgmthost/dialogs/broadcast_source.h"
 #include "mgmthost/dialogs/control_device.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/mgt_wrappers.h"
 #include "mgmtshared/discoveryui/search_session.h"
@@ -34,6 +36,12 @@ struct SearchDialogTraits {
   UINT help_topic = 0;
   // The status text once the commands are back after a search.
   UINT idle_status = 0;
+};
+
+// A control's text: its id and the language library's text number.
+struct ControlText {
+  int id;
+  UINT text;
 };
 
 class SearchDialog : public CDialog, protected discoveryui::SearchView {
@@ -71,6 +79,17 @@ class SearchDialog : public CDialog, protected discoveryui::SearchView {
   void ListResponder(const std::string& address, const std::function<bool()>& stop) override;
   void EnableSearchCommands(bool on) override;
   void SearchEnded() override;
+
+  // At opening: closes this dialog when the other discovery dialog, titled
+  // `other_title`, is open (the two never show at once).
+  void CloseWhenOpen(const std::string& other_title);
+  // At opening: the discovered list's columns and the search's animation
+  // with its small images for the list.
+  void PrepareDiscoveredList(const discoveryui::LanguageTexts& texts);
+  // At opening, once the network is known: the title, the controls' texts,
+  // and Manual Selection off without TCP/IP or IPX.
+  void ShowTexts(const discoveryui::LanguageTexts& texts, UINT title,
+                 std::initializer_list<ControlText> controls);
 
   // The search begins: the commands off, status `status`, an empty list.
   void ShowSearchStart(UINT status);
