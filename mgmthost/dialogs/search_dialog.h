@@ -38,12 +38,6 @@ struct SearchDialogTraits {
   UINT idle_status = 0;
 };
 
-// A control's text: its id and the language library's text number.
-struct ControlText {
-  int id;
-  UINT text;
-};
-
 class SearchDialog : public CDialog, protected discoveryui::SearchView {
  public:
   ~SearchDialog() override;
@@ -86,6 +80,11 @@ class SearchDialog : public CDialog, protected discoveryui::SearchView {
   // At opening: the discovered list's columns and the search's animation
   // with its small images for the list.
   void PrepareDiscoveredList(const discoveryui::LanguageTexts& texts);
+  // A control's text: its id and the language library's text number.
+  struct ControlText {
+    int id;
+    UINT text;
+  };
   // At opening, once the network is known: the title, the controls' texts,
   // and Manual Selection off without TCP/IP or IPX.
   void ShowTexts(const discoveryui::LanguageTexts& texts, UINT title,
