@@ -71,6 +71,7 @@ TEST_F(DownloadScreenTest, TheOverwriteQuestionAnsweredWithTheKeys) {
     std::vector<std::string> keys;
     int answer;  // 0: the button Tab reached
   } rows[] = {
+      {"Return answers No, where the question opens", {"Return"}, kIdOverwriteNo},
       {"Tab, then Return on the button it reached", {"Tab"}, 0},
       {"Escape stops like Cancel", {"Escape"}, IDCANCEL},
       {"Alt+N answers No", {"alt+n"}, mfd::boxlib::kIdOverwriteNo},
