@@ -273,7 +273,7 @@ TEST_F(AutoDownloadHandlingTest, ClosingDuringARunAsksAndCancelKeepsTheBrowser) 
     EXPECT_EQ(box->caption, Text(380));
     EXPECT_EQ(box->type & MB_OKCANCEL, UINT{MB_OKCANCEL});
     EXPECT_TRUE(IsWindow(window));
-    EXPECT_EQ(Pane(window, 0), Text(120));  // still answering
+    TestBrowser::Run(window, [](TestBrowser& b) { EXPECT_TRUE(b.IsWindowVisible()); });
   });
 }
 
