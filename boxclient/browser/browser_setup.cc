@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boxclient/autodownload/auto_download.h"
+#include "boxclient/browser/menu_state.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
@@ -161,8 +162,8 @@ BOOL CSHLIBSharedLibrary::ConnectFirst() {
   if (!ShowDeviceBoxes(root, error)) return LeaveUnconnected(error);
   SetStatusPaneText(Text(kReadyText), 0);
   SetStatusPaneText(address, 1);
-  // TODO: the automatic download's menu items enabled, once its commands land.
   if (mode() == 0) m_pAutoDownload = GetAutoDownload();
+  if (m_pAutoDownload != nullptr) UpdateMenus(true, menu_bits::kAutoDownload, true);
   return TRUE;
 }
 

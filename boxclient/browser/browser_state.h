@@ -28,6 +28,8 @@ struct SHLIBBrowserState {
   bool sort_ascending = true;       // SortAscending
   bool list_selection_active = false;  // ListSelectionActive
   bool auto_download_active = false;   // AutoDownloadActive
+  int auto_download_page_count = 0;    // AutoDownloadPageCount: the document being copied
+  unsigned minutes_since_poll = 1;     // MinutesSincePoll: 0 stops the countdown
   int transfer_answer = 0;             // TransferAnswer
   bool large_list_fallback = false;    // LargeListFallback
   bool list_item_inserted = false;     // ListItemInserted: a row not yet counted

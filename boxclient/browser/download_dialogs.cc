@@ -300,6 +300,11 @@ LRESULT CSHLIBDownLoadInProgress::OnEngineRequest(WPARAM request, LPARAM argumen
   }
 }
 
+void CSHLIBDownLoadInProgress::StartDocumentBar(int pages) {
+  bar_.SetPos(0);
+  bar_.SetRange32(0, pages * kBarStepsPerPage);
+}
+
 void CSHLIBDownLoadInProgress::StepBar(int steps) {
   for (int i = 0; i < steps; ++i) bar_.StepIt();
 }

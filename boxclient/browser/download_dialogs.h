@@ -62,6 +62,9 @@ class CSHLIBDownLoadInProgress : public CDialog {
   BOOL Create();
   // The folder shown in front of the document's name.
   void SetTargetPath(std::string folder) { folder_text_ = std::move(folder); }
+  // The bar at 0 of 100 steps for each of `pages` pages (an automatic
+  // download's next document).
+  void StartDocumentBar(int pages);
 
   // --- Any thread.
   // Control 4078: the folder and `name`, shortened to the control's width.

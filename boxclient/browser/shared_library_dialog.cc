@@ -9,6 +9,8 @@
 #include "boxclient/about_box.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/download_dialogs.h"
+#include "boxclient/browser/retry_notice.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/item_data.h"
@@ -132,7 +134,11 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdDeviceSelection, &Self::OnSelectDevice)
           .OnCommand(kCmdRefresh, &Self::OnRefresh)
           .OnCommand(kCmdProperties, &Self::OnProperties)
-          .OnCommand(kCmdDocumentProperties, &Self::OnProperties);
+          .OnCommand(kCmdDocumentProperties, &Self::OnProperties)
+          .OnMessage(WM_AUTODOWNLOAD_NOTIFY, &Self::OnAutoDownloadNotify)
+          .OnMessage(WM_TIMER, &Self::OnTimer)
+          .OnCommand(kCmdAutoDownloadStop, &Self::OnAutoDownloadStop)
+          .OnCommand(kCmdAutoDownloadSummary, &Self::OnAutoDownloadSummary);
   return &map;
 }
 
@@ -298,6 +304,7 @@ void CSHLIBSharedLibrary::ReportError(UINT operation_text, CSHLIBException* erro
 
 void CSHLIBSharedLibrary::CloseBrowser() {
   CWaitCursor wait;
+  if (!ConfirmCloseDuringRun()) return;
   // A thumbnail fetch cut off by the closed connection would report an
   // error the user never caused: the loader ends first.
   StopLoader();

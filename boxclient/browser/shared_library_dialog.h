@@ -43,6 +43,7 @@
 class CSHLIBCleanup;
 class CAutoDownload;
 class CSHLIBDownLoadInProgress;
+struct RetryNoticeLink;
 
 // View styles of list 4005.
 inline constexpr int kViewThumbnails = 0;
@@ -52,6 +53,10 @@ inline constexpr int kViewList = 2;
 // The help contexts of the browser and of the automatic-download settings.
 inline constexpr DWORD kBrowserHelpContext = 0x3000;
 inline constexpr DWORD kAutoDownloadHelpContext = 0x5000;
+
+// The automatic download's timers: the next poll, and the minute countdown.
+inline constexpr UINT_PTR kPollTimer = 4003;
+inline constexpr UINT_PTR kMinuteTimer = 4008;
 
 class CSHLIBSharedLibrary : public CDialog {
  public:
@@ -286,6 +291,15 @@ class CSHLIBSharedLibrary : public CDialog {
   bool HasLanguage() const;
   std::string Text(UINT id) const;
 
+  // The automatic download (auto_download_handling.cc): the engine's
+  // notifications (1030), the poll and minute timers, and the commands.
+  LRESULT OnAutoDownloadNotify(WPARAM code, LPARAM value);
+  LRESULT OnTimer(WPARAM id, LPARAM);
+  void OnAutoDownloadStop();
+  void OnAutoDownloadSummary();
+  // False when the user kept the browser open during a run.
+  bool ConfirmCloseDuringRun();
+
   // The loader's messages (1031 sent, 1032 posted).
   LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
   LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam);
@@ -440,6 +454,17 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowRowProperties(int row);
   void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
+  // The automatic download (auto_download_handling.cc).
+  void OpenRunProgress();
+  void CloseRunProgress();
+  void ShowRunDocument(const char* path);
+  void EndRun(WPARAM code);
+  void EndAutoDownload();
+  void UnlockBrowser();
+  void ShowRunSummary(int run_state, bool modeless);
+  void StartPollTimers();
+  int StartRun();
+
   static int s_mode;
 
   CAutoDownload* m_pAutoDownload = nullptr;  // stand-alone mode: the library's engine
@@ -485,4 +510,10 @@ class CSHLIBSharedLibrary : public CDialog {
   tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
   std::unique_ptr<CSHLIBDownLoadInProgress> download_progress_;  // DownloadProgressDialog
+  // The automatic download: the run's progress window, the retries in a
+  // row, and the retry notice up (null: none).
+  std::unique_ptr<CSHLIBDownLoadInProgress> run_progress_;
+  bool closing_run_progress_ = false;
+  int m_nAutoDownloadRetries = 0;
+  std::shared_ptr<RetryNoticeLink> retry_notice_;
 };

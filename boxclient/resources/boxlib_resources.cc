@@ -106,6 +106,14 @@ const ControlResource kOverwriteControls[] = {
      .cx = 225, .cy = 15, .style = kVisible | SS_CENTER},
 };
 
+const ControlResource kRetryNoticeControls[] = {
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 86, .y = 61, .cx = 50, .cy = 14,
+     .style = kDefaultPushButton},
+    {.id = kIdRetryNoticeText, .class_name = "Static",
+     .text = "Automatic Download has encountered an Error.\n\nApplication is Retrying...!!!",
+     .x = 40, .y = 9, .cx = 171, .cy = 34, .style = kLabel},
+};
+
 const DialogResource kDialogs[] = {
     {.id = kBrowserTemplate, .caption = "Document Box Browser", .cx = 532, .cy = 273,
      .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -119,6 +127,7 @@ const DialogResource kDialogs[] = {
     Template(kSaveOptionsTemplate, "", 336, 40, kVisible | DS_SETFONT, kSaveOptionsControls),
     Template(kDownloadProgressTemplate, "", 238, 92, kDialogStyle, kDownloadProgressControls),
     Template(kOverwriteTemplate, "Dialog", 282, 66, kDialogStyle, kOverwriteControls),
+    Template(kRetryNoticeTemplate, "Error", 223, 82, kDialogStyle, kRetryNoticeControls),
 };
 
 // The browser's menu; its captions are placeholders that the browser

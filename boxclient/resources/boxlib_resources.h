@@ -24,6 +24,9 @@ inline constexpr int kIdShrinkCheck = 4217;
 inline constexpr UINT kDownloadClip = 4357;
 inline constexpr UINT kDownloadProgressTemplate = 4082;
 inline constexpr UINT kOverwriteTemplate = 4352;
+// The automatic download's retry notice and its message.
+inline constexpr UINT kRetryNoticeTemplate = 4362;
+inline constexpr int kIdRetryNoticeText = 4242;
 inline constexpr UINT kBrowserMenu = 4085;
 // The context menus of list 4005: pages, documents, boxes and folders.
 inline constexpr UINT kPageContextMenu = 4052;
