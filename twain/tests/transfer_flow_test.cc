@@ -107,7 +107,8 @@ class TransferFlow : public ::testing::Test {
 // Document 2's pages 1-3 are the fixture's 1-bit, 8-bit grey and 24-bit
 // colour images. Native and memory transfers give them back pixel for
 // pixel: the memory rows top first with red and blue exchanged, the grey
-// rows as they are, the 1-bit page with a two-entry colour table.
+// rows as they are, the 1-bit page with a two-entry colour table natively
+// and with 0 for black in memory.
 TEST_F(TransferFlow, PagesArriveAsTheDeviceHoldsThem) {
   const struct {
     const char* what;
@@ -117,6 +118,11 @@ TEST_F(TransferFlow, PagesArriveAsTheDeviceHoldsThem) {
       {"1 bit, native", {"2", "1"}, "office/pages/letter.pbm"},
       {"8-bit grey, native", {"2", "2"}, "office/pages/grey.pgm"},
       {"24 bits, native", {"2", "3"}, "office/pages/colour.ppm"},
+      // The page's colour 0 is white; rows come with 0 for black.
+      {"1 bit, memory", {"2", "1", "--memory", "100"}, "office/pages/letter.pbm"},
+      {"1 bit, source's buffers",
+       {"2", "1", "--memory", "100", "--source-buffers"},
+       "office/pages/letter.pbm"},
       {"8-bit grey, memory", {"2", "2", "--memory", "100"}, "office/pages/grey.pgm"},
       // Buffers of three rows and a bit: several buffers, the last short.
       {"24 bits, memory", {"2", "3", "--memory", "300"}, "office/pages/colour.ppm"},
