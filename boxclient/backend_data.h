@@ -211,6 +211,11 @@ class CSHLIBBackEndData {
   BOX_CONNECTION_CONTEXT& context() { return context_; }
   BOX_COLLECTION_ENTRY* current_collection() const { return current_collection_.get(); }
   DWORD collection_count() const { return collection_count_; }
+  // Frees the current collection and forgets its count.
+  void ReleaseCurrentCollection() {
+    current_collection_.reset();
+    collection_count_ = 0;
+  }
   int page_count() const { return page_count_; }
   BOX_PAGE_RECORD& page_property() { return page_property_; }
   const BOX_ENGINE_INFO& engine_info() const { return engine_info_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boxclient/autodownload/summary_resources.h"
+#include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/property_resources.h"
@@ -86,7 +87,7 @@ std::vector<T> Joined(std::initializer_list<std::span<const T>> tables) {
 std::span<const DialogResource> AllDialogs() {
   static const std::vector<DialogResource> dialogs =
       Joined({mfd::boxlib::DialogTable(), DeviceDialogTable(), mfd::boxlib::PropertyDialogTable(),
-              SummaryDialogTable()});
+              SummaryDialogTable(), WizardDialogTable()});
   return dialogs;
 }
 

@@ -218,7 +218,7 @@ void ADLogWriteFooter(const std::string& status, const std::string& stop_time,
   if (!ADLogIsOpen()) return;
   const HMODULE language = LogLanguage();
   WriteToLog(kStarLine);
-  ADLogPrintf("%s%s", Label(language, kStatusLabel).c_str(), status.c_str());
+  ADLogPrintf("%s%s\n", Label(language, kStatusLabel).c_str(), status.c_str());
   ADLogPrintf("%s%s\n", Label(language, kStopTimeLabel).c_str(), stop_time.c_str());
   ADLogPrintf("%s%s\n", Label(language, kCountLabel).c_str(), count_text.c_str());
   ADLogPrintf("%s%s\n", Label(language, kSizeLabel).c_str(), size_text.c_str());
@@ -246,8 +246,9 @@ void ADLogRunStartLine(const std::string& now) {
 
 void ADLogConnectionErrorLine(DWORD code) {
   if (!ADLogIsOpen()) return;
-  if (code == kServiceDisabledCode) WriteToLog(LogText(kServiceDisabled));
-  if (code == kNoConnectionCode) WriteToLog(LogText(kNoConnection));
+  // The texts carry no line end of their own.
+  if (code == kServiceDisabledCode) WriteToLog(LogText(kServiceDisabled) + "\n");
+  if (code == kNoConnectionCode) WriteToLog(LogText(kNoConnection) + "\n");
 }
 
 void ADLogFolderErrorLines(const std::string& path, const std::string& system_text) {

@@ -288,3 +288,28 @@ BOOL CADWizardDlgSmry::OnInitDialog() {
   CenterWindow();
   return TRUE;
 }
+
+const MessageMap* CADWizardDlgSmry::GetMessageMap() const {
+  static const MessageMap map = MessageMapBuilder<CADWizardDlgSmry>(CDialog::GetMessageMap())
+                                    .OnCommand(kIdFinish, &CADWizardDlgSmry::OnFinish)
+                                    .OnCommand(kIdBack, &CADWizardDlgSmry::OnBack);
+  return &map;
+}
+
+void CADWizardDlgSmry::OnFinish() {
+  ADValues().ListAllOnNextRun = 1;
+  TheBackEnd().ReleaseCurrentCollection();
+  EndDialog(-1);
+}
+
+void CADWizardDlgSmry::OnBack() {
+  ADValues().ListAllOnNextRun = 0;
+  EndDialog(-3);
+}
+
+void CADWizardDlgSmry::OnCancel() {
+  CDialog::OnCancel();
+  ADValues().ListAllOnNextRun = 0;
+  TheBackEnd().ReleaseCurrentCollection();
+  ReleaseFolderSelection(ADSettings());
+}

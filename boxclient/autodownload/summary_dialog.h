@@ -8,7 +8,10 @@
 //   deletes itself either way once its window is gone, and releases the
 //   folder selection of ADSettings when its window is destroyed.
 // - CADWizardDlgSmry, the wizard's last page: the settings just entered with
-//   empty status rows, and the buttons Back, Finish and Cancel.
+//   empty status rows, and the buttons Back (-3), Finish (-1: the next run
+//   lists everything) and control 1 (IDOK, end without starting); Escape
+//   and the close box cancel and release the box's collection and the
+//   folder selection.
 //
 // Both read ADSettings, the browser's device name and its shrink setting
 // once, when they open. The language module belongs to the caller and must
@@ -71,8 +74,13 @@ class CADWizardDlgSmry : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  void OnCancel() override;
+  const MessageMap* GetMessageMap() const override;
 
  private:
+  void OnFinish();
+  void OnBack();
+
   HMODULE language_;
   const DeviceListTexts* device_;
   HBITMAP banner_ = nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "boxclient/autodownload/auto_download.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
@@ -160,8 +161,8 @@ BOOL CSHLIBSharedLibrary::ConnectFirst() {
   if (!ShowDeviceBoxes(root, error)) return LeaveUnconnected(error);
   SetStatusPaneText(Text(kReadyText), 0);
   SetStatusPaneText(address, 1);
-  // TODO: in stand-alone mode m_pAutoDownload = GetAutoDownload() and its
-  // menu items enabled, once the automatic download lands.
+  // TODO: the automatic download's menu items enabled, once its commands land.
+  if (mode() == 0) m_pAutoDownload = GetAutoDownload();
   return TRUE;
 }
 

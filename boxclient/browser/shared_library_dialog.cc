@@ -10,6 +10,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/cleanup/shlib_cleanup.h"
 #include "boxclient/devices/device_list.h"
@@ -65,6 +66,8 @@ CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
 }
 
 CSHLIBSharedLibrary::~CSHLIBSharedLibrary() {
+  // A download still running ends before the state it reads goes.
+  download_progress_.reset();
   StopLoader();
   if (m_pCleanup != nullptr) {
     m_pCleanup->StopSweep();
@@ -122,6 +125,9 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdDeletePages, &Self::OnDelete)
           .OnCommand(kCmdDeleteDocuments, &Self::OnDelete)
           .OnMessage(kMsgDeleteAfterDownload, &Self::OnDeleteAfterTransfer)
+          .OnCommand(kIdTransferButton, &Self::OnTransfer)
+          .OnCommand(kCmdTransfer, &Self::OnTransfer)
+          .OnCommand(kCmdTransferDocuments, &Self::OnTransfer)
           .OnCommand(kCmdDeviceDiscovery, &Self::OnDiscoverDevices)
           .OnCommand(kCmdDeviceSelection, &Self::OnSelectDevice)
           .OnCommand(kCmdRefresh, &Self::OnRefresh)

@@ -41,6 +41,8 @@
 #include "platform/ui/menu.h"
 
 class CSHLIBCleanup;
+class CAutoDownload;
+class CSHLIBDownLoadInProgress;
 
 // View styles of list 4005.
 inline constexpr int kViewThumbnails = 0;
@@ -249,6 +251,19 @@ class CSHLIBSharedLibrary : public CDialog {
   // documents, or the tree's document; asked first unless
   // `after_transfer`, which uses the lock the transfer holds.
   void DeleteSelection(bool after_transfer);
+  // --- Transfer command (transfer_command.cc).
+  // Every page of `item`'s document as a node with a copy of its record,
+  // appended after `tail` or made the selection's page list when `tail` is
+  // NULL; the flags follow the pages, the format class the document. False
+  // when the item is no document or its pages could not be read (told).
+  bool BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NODE* tail);
+  // The stand-alone save of the chosen pages of `item` (NULL: the tree's
+  // selected item): the save-as dialog, the lock and the download started.
+  // 1 when it started, or when a document changed on the device had the
+  // shown level read again; else 0.
+  int SaveSelection(SHLIB_TREE_ITEM* item);
+  // The progress window of the last download; NULL when none.
+  CSHLIBDownLoadInProgress* download_progress() const { return download_progress_.get(); }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -355,6 +370,14 @@ class CSHLIBSharedLibrary : public CDialog {
   void ReloadAfterDocumentDelete(const DeleteTarget& target);
   void DeleteTreeDocument(const DeleteTarget& target);
   void ShowDeleteFailure(UINT operation_text, CSHLIBException* error);
+  // Transfer command (transfer_command.cc).
+  void OnTransfer();
+  bool DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count);
+  void HandOverToTwain(SHLIB_TREE_ITEM* item);
+  bool LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBException* error);
+  int ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error);
+  int ReloadShownLevel();
+  bool StartDownload(const SHLIB_TREE_ITEM* item);
   // Tree navigation (tree_navigation.cc).
   bool AddTreeImages(UINT bitmap_id, int first_image);
   ItemData BoxOfTreeItem(HTREEITEM item) const;
@@ -419,6 +442,7 @@ class CSHLIBSharedLibrary : public CDialog {
 
   static int s_mode;
 
+  CAutoDownload* m_pAutoDownload = nullptr;  // stand-alone mode: the library's engine
   int m_nViewStyle = kViewThumbnails;
   int m_nThumbnailSize = 1;
   int m_nSavedThumbnailSize = 1;
@@ -460,4 +484,5 @@ class CSHLIBSharedLibrary : public CDialog {
   int m_nSortArrowColumn = -1;
   tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
+  std::unique_ptr<CSHLIBDownLoadInProgress> download_progress_;  // DownloadProgressDialog
 };

@@ -1,6 +1,6 @@
 // boxlaunch on a virtual display with a window manager, as a person sees
-// it: a minimised browser comes back on the desktop, restored and active,
-// when the person starts boxlaunch again.
+// it: a browser the person minimised comes back on the desktop, restored
+// and active, when the person starts boxlaunch again.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "tests/peers/xvfb/desktop_input.h"
+#include "tests/peers/xvfb/window_facts.h"
 #include "tests/peers/xvfb/window_manager.h"
 #include "tests/peers/xvfb/xvfb_display.h"
 #include "tests/support/program_process.h"
@@ -29,18 +30,8 @@ std::string BrowserTitle() {
   return mfd::win32::LoadStringText(language.get(), 6).value_or("");
 }
 
-// The window manager's state of the X window: "Normal" or "Iconic".
-std::string WindowState(unsigned long window) {
-  const mfd::test::ToolRun run = mfd::test::RunTool({"xprop", "-id", std::to_string(window), "WM_STATE"});
-  const std::string marker = "window state: ";
-  const std::size_t at = run.output.find(marker);
-  if (at == std::string::npos) return "";
-  const std::size_t end = run.output.find('\n', at);
-  return run.output.substr(at + marker.size(), end - at - marker.size());
-}
-
-bool WaitForState(unsigned long window, const std::string& state) {
-  return mfd::test::WaitUntil([&] { return WindowState(window) == state; }, seconds(10),
+bool WaitForMinimized(unsigned long window, bool minimized) {
+  return mfd::test::WaitUntil([&] { return mfd::test::Minimized(window) == minimized; }, seconds(10),
                               std::chrono::milliseconds(50));
 }
 
@@ -58,17 +49,25 @@ TEST(BoxLaunchScreen, AMinimisedBrowserIsRestoredByASecondStart) {
   ASSERT_NE(browser, 0u) << "the browser did not show";
   ASSERT_TRUE(mfd::test::WaitUntilActive(title));
 
-  // Minimised by its program: the rendering backend does not yet pass a
-  // minimise made on the desktop back to the window.
+  // Minimised by the person (again while the end of its start-up brings it
+  // back on a slow machine): the browser's window knows it is.
   HWND window = FindWindow(nullptr, title.c_str());
   ASSERT_NE(window, nullptr);
-  ShowWindow(window, SW_MINIMIZE);
-  ASSERT_TRUE(WaitForState(browser, "Iconic"));
+  ASSERT_TRUE(mfd::test::WaitUntil(
+      [&] {
+        if (mfd::test::Minimized(browser) == false) {
+          (void)mfd::test::RunTool({"xdotool", "windowminimize", std::to_string(browser)});
+        }
+        return mfd::test::Minimized(browser) == true && IsIconic(window) != FALSE;
+      },
+      seconds(20), std::chrono::milliseconds(200)))
+      << "the browser's window did not learn it was minimised";
 
   const mfd::test::ProgramRun second = mfd::test::RunProgram(mfd::test::ProgramDir() / "boxlaunch", {});
   EXPECT_TRUE(second.ended);
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_TRUE(WaitForState(browser, "Normal")) << "the browser stayed minimised";
+  EXPECT_TRUE(WaitForMinimized(browser, false)) << "the browser stayed minimised";
+  EXPECT_FALSE(IsIconic(window));
   EXPECT_TRUE(mfd::test::WaitUntilActive(title));
 
   ASSERT_TRUE(mfd::test::SendCloseRequest(browser));

@@ -4,10 +4,7 @@
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 
-#include <cstdlib>
-
 #include "common/docmonsettings/docmon_settings.h"
-#include "common/elements/mgtctl_idl.h"
 #include "mgmthost/dialogs/broadcast_query.h"
 #include "mgmthost/dialogs/caller_codes.h"
 #include "mgmthost/dialogs/device_lists.h"
@@ -15,17 +12,13 @@
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmtshared/discoveryui/language_texts.h"
-#include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
-#include "mgmthost/dialogs/search_commands.h"
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
-#include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/ascii.h"
@@ -40,11 +33,6 @@ constexpr int kMaxRows = 64;
 constexpr int kLinkHeight = 24;
 constexpr UINT_PTR kLocalFirstTimer = 0x5B01;
 
-bool RowBecameSelected(const NMLISTVIEW& change) {
-  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
-         (change.uOldState & LVIS_SELECTED) == 0;
-}
-
 bool IsKoraltModel(const std::string& model) {
   return mfd::win32::EqualsNoCase(model, "v-KORALT2860") ||
          mfd::win32::EqualsNoCase(model, "v-KORALT3860");
@@ -53,30 +41,23 @@ bool IsKoraltModel(const std::string& model) {
 }  // namespace
 
 CDiscoveryLocal::CDiscoveryLocal(CWnd* parent)
-    : CDialog(ids::kLocalDiscoveryDialog, parent),
-      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kLocalFirstTimer)) {
-  mfd::mgmthost::RegisterDialogResources();
-  mfd::mgmthost::RegisterDiscoveryDialogResources();
-}
+    : SearchDialog({.template_id = ids::kLocalDiscoveryDialog,
+                    .first_timer = kLocalFirstTimer,
+                    .help_topic = ids::kHelpLocalDiscovery,
+                    .idle_status = 33},
+                   parent) {}
 
 CDiscoveryLocal::~CDiscoveryLocal() = default;
 
 void CDiscoveryLocal::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, ids::kIdDiscoveredList, list_);
-  DDX_Control(dx, ids::kIdMgtControl, mgt_);
+  SearchDialog::DoDataExchange(dx);
   if (!dx->m_bSaveAndValidate || !initialised_) return;
   settings_.Save(settings_family_, ids::kSearchKeys);
-  const int row = list_.GetNextItem(-1, LVNI_SELECTED);
+  const int row = discovered_.GetNextItem(-1, LVNI_SELECTED);
   if (row >= 0) {
-    m_strAddress = list_.GetItemText(row, 1);
-    m_strName = list_.GetItemText(row, 0);
+    m_strAddress = discovered_.GetItemText(row, 1);
+    m_strName = discovered_.GetItemText(row, 0);
   }
-}
-
-BOOL CDiscoveryLocal::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) OnHelp();
-  return CDialog::PreTranslateMessage(msg);
 }
 
 BOOL CDiscoveryLocal::OnInitDialog() {
@@ -88,32 +69,23 @@ BOOL CDiscoveryLocal::OnInitDialog() {
   }
   link_.SubclassDlgItem(ids::kIdLink, this);
   link_.EnableWindow(FALSE);
-  const std::string network_title = (*texts)(ids::kTextNetworkTitle);
-  if (!network_title.empty() && FindWindow(nullptr, network_title.c_str()) != nullptr) {
-    SendMessage(WM_CLOSE);
-  }
+  CloseWhenOpen((*texts)(ids::kTextNetworkTitle));
 
   if (mfd::mgmthost::CallerHidesHelp(m_nCaller)) GetDlgItem(ids::kIdHelp)->ShowWindow(SW_HIDE);
-  mfd::discoveryui::InsertDeviceColumns(list_, [&](UINT id) { return (*texts)(id); });
-  session_.CreateAnimation();
-  list_.SetImageList(&session_.small_images(), LVSIL_SMALL);
+  PrepareDiscoveredList(*texts);
 
   settings_family_ = mfd::mgmthost::CallerSettingsFamily(m_nCaller);
   network_ = mfd::discoveryui::CheckNetwork(settings_family_);
   if (mfd::mgmthost::CallerWithoutIpx(m_nCaller)) network_.ipx_installed = false;
 
-  ReadSearchSettings();
+  ReadSearchSettings(settings_family_);
+  SetSearchKindsFromCaller();
   if (m_nCaller == mfd::mgmthost::kCallerViewer) FillFromViewerList();
 
-  SetWindowText((*texts)(ids::kTextLocalTitle));
-  const struct {
-    int id;
-    UINT text;
-  } labels[] = {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
-                {ids::kIdAdvanced, 4}, {ids::kIdManual, 77},           {IDOK, 7},
-                {IDCANCEL, 6},         {ids::kIdHelp, 5}};
-  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  ShowTexts(*texts, ids::kTextLocalTitle,
+            {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
+             {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
+             {ids::kIdHelp, 5}});
   initialised_ = true;
   return TRUE;
 }
@@ -130,7 +102,7 @@ void CDiscoveryLocal::FillFromViewerList() {
     const DeviceRow row{*name, key.GetString("Address" + suffix).value_or(""),
                         key.GetString("Location" + suffix).value_or(""),
                         key.GetString("Model" + suffix).value_or("")};
-    mfd::discoveryui::InsertDeviceRow(list_, 0, row);
+    mfd::discoveryui::InsertDeviceRow(discovered_, 0, row);
   }
 }
 
@@ -141,82 +113,42 @@ void CDiscoveryLocal::SetSearchKindsFromCaller() {
   xj3040_choice_ = false;
 }
 
-void CDiscoveryLocal::ReadSearchSettings() {
-  settings_.Read(settings_family_, network_, ids::kSearchKeys);
-  SetSearchKindsFromCaller();
-  if (std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller)) {
-    last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(*root));
-  }
-}
-
-void CDiscoveryLocal::SaveLastDiscovered() {
-  std::optional<std::string> root = mfd::mgmthost::CallerFamilyRoot(m_nCaller);
-  if (root) {
-    last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(*root));
-  } else {
-    last_discovered_ = {};
-  }
+std::optional<std::string> CDiscoveryLocal::FamilyRoot() const {
+  return mfd::mgmthost::CallerFamilyRoot(m_nCaller);
 }
 
 // --- Search -----------------------------------------------------------------
 
-void CDiscoveryLocal::OnAction() {
-  if (session_.idle() &&
-      ((m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
-       (!settings_.tcpip_search && !settings_.ipx_search))) {
-    list_.DeleteAllItems();
-    return;
-  }
-  session_.Press();
+bool CDiscoveryLocal::SearchOff() const {
+  return (m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
+         (!settings_.tcpip_search && !settings_.ipx_search);
 }
 
 void CDiscoveryLocal::SearchBegins() {
   if (!LanguageTexts::Load()) mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
-  mfd::mgmthost::ShowSearchBegins(*this, mgt_, 31);
   link_.EnableWindow(FALSE);
   link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
-  list_.DeleteAllItems();
-  list_.Invalidate();
+  ShowSearchStart(31);
 }
 
-void CDiscoveryLocal::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
-
-void CDiscoveryLocal::ListResponder(const std::string& address,
-                                    const std::function<bool()>& stop) {
+std::optional<DeviceRow> CDiscoveryLocal::IdentifyResponder(const std::string& address,
+                                                            const std::function<bool()>& stop) {
   const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
-  std::optional<DeviceRow> row = mfd::mgmthost::IdentifyLocalResponder(address, choices, stop);
-  if (!row) return;
-  mfd::discoveryui::AddDiscoveredDevice(list_, *row, 0, last_discovered_);
-  list_.Invalidate();
+  return mfd::mgmthost::IdentifyLocalResponder(address, choices, stop);
 }
 
 std::chrono::milliseconds CDiscoveryLocal::IdentificationLimit() const {
   return mfd::discoveryui::IdentificationLimit(mfd::mgmthost::CallerTimeOut(m_nCaller));
 }
 
-void CDiscoveryLocal::EnableSearchCommands(bool on) {
-  mfd::mgmthost::EnableSearchCommands(*this, on, 33);
-  list_.Invalidate();
-}
-
 void CDiscoveryLocal::SearchEnded() {
-  GetDlgItem(IDOK)->EnableWindow(list_.GetSelectedCount() > 0);
-  SaveLastDiscovered();
-  mfd::mgmthost::ShowSearchEnded(*this);
+  GetDlgItem(IDOK)->EnableWindow(discovered_.GetSelectedCount() > 0);
+  SearchDialog::SearchEnded();
 }
-
-void CDiscoveryLocal::OnTimer(UINT_PTR id) { session_.OnTimer(id); }
-
-void CDiscoveryLocal::OnPaint() { session_.Paint(); }
 
 // --- Control events (the dialog never asks the control to discover) -------
 
-void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
-                                           const VARIANT& data) {
-  const std::optional<mfd::mgmthost::ControlDevice> notice =
-      mfd::mgmthost::TakeControlNotice(mgt_, session_, code, data);
-  if (!notice) return;
-  const mfd::mgmthost::ControlDevice& device = *notice;
+void CDiscoveryLocal::TakeControlDevice(const mfd::mgmthost::ControlDevice& device) {
   bool known = false;
   bool accepted = false;
   if (m_nDiscoverDevice == mfd::mgmthost::kDiscoverXj3040) {
@@ -230,7 +162,7 @@ void CDiscoveryLocal::OnMgtInterfaceNotify(int code, int, int, int, int, int,
     accepted = fax && *fax != "4";
   }
   if (accepted) {
-    mfd::discoveryui::AddDiscoveredDevice(list_, device.row, device.tandem, last_discovered_);
+    mfd::discoveryui::AddDiscoveredDevice(discovered_, device.row, device.tandem, last_discovered_);
   }
 }
 
@@ -250,7 +182,7 @@ void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
     link_.EnableWindow(enable ? TRUE : FALSE);
     link_.SetWindowPos(nullptr, 0, 0, 0, kLinkHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (enable) {
-      const DeviceRow row = mfd::discoveryui::ReadDeviceRow(list_, selected_row_);
+      const DeviceRow row = mfd::discoveryui::ReadDeviceRow(discovered_, selected_row_);
       ShowLink(mfd::discoveryui::QueryDeviceLink(row.address, row.name));
     }
   }
@@ -264,24 +196,12 @@ void CDiscoveryLocal::OnManualSelection() {
     mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
-  if (list_.GetItemCount() >= kMaxRows) {
-    mfd::discoveryui::ShowTextBox(m_hWnd, 101, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
-    return;
+  if (std::optional<DeviceRow> device = AskManualDevice(discovered_, kMaxRows)) {
+    mfd::discoveryui::InsertDeviceRow(discovered_, discovered_.GetItemCount(), *device);
   }
-  CManualSelection manual(this);
-  manual.m_bIPAllowed = network_.tcpip_installed;
-  manual.m_bIPXAllowed = network_.ipx_installed;
-  if (manual.DoModal() != IDOK) return;
-  if (mfd::mgmthost::HasManualDuplicate(list_, manual.m_Address, manual.m_Name,
-                                        manual.m_Location)) {
-    mfd::discoveryui::ShowTextBox(m_hWnd, 114, mfd::mgmthost::kTextErrorCaption, MB_ICONSTOP);
-    return;
-  }
-  const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
-  mfd::discoveryui::InsertDeviceRow(list_, list_.GetItemCount(), device);
 }
 
-// --- Settings, OK, Cancel, help, close -----------------------------------------
+// --- Settings, OK, Cancel ----------------------------------------------------
 
 void CDiscoveryLocal::OnAdvanced() {
   std::optional<LanguageTexts> texts = LanguageTexts::Load();
@@ -296,13 +216,9 @@ void CDiscoveryLocal::OnAdvanced() {
                             jyr_choice_, settings_.use_local_subnet, network_.subnet_mask,
                             network_.local_address, settings_.from, settings_.to, m_nCaller, this);
   if (dlg.DoModal() != IDOK) return;
-  settings_.tcpip_search = dlg.m_bTcpIpSearch != 0;
-  settings_.ipx_search = dlg.m_bIpxSearch != 0;
+  TakeSearchSettings(dlg);
   xj3040_choice_ = dlg.Kind(111) != 0;
   jyr_choice_ = dlg.Kind(931) != 0;
-  settings_.use_local_subnet = dlg.m_bUseLocalSubnet != 0;
-  settings_.from = dlg.m_From;
-  settings_.to = dlg.m_To;
   m_nDiscoverDevice = xj3040_choice_ && (settings_.tcpip_search || settings_.ipx_search)
                           ? mfd::mgmthost::kDiscoverXj3040
                           : mfd::mgmthost::kDiscoverNone;
@@ -315,52 +231,17 @@ void CDiscoveryLocal::OnOK() {
     mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd);
     return;
   }
-  if (!mfd::mgmthost::WriteForCaller(m_hWnd, m_nCaller, list_, *texts)) return;
+  if (!mfd::mgmthost::WriteForCaller(m_hWnd, m_nCaller, discovered_, *texts)) return;
   CDialog::OnOK();
 }
 
 void CDiscoveryLocal::OnCancel() {
-  session_.Cancel();
   // Every caller's cancel withdraws an installer's selection.
   mfd::mgmthost::DeleteInstallerSelection();
-  CDialog::OnCancel();
+  SearchDialog::OnCancel();
 }
 
-void CDiscoveryLocal::OnHelp() {
-  mfd::discoveryui::ShowDiscoveryHelp(m_hWnd, ids::kHelpLocalDiscovery);
-}
-
-void CDiscoveryLocal::OnClose() {
-  if (session_.busy()) return;
-  Default();
-}
-
-LRESULT CDiscoveryLocal::OnDocMonExit(WPARAM, LPARAM) {
+bool CDiscoveryLocal::EndsWithDocumentMonitor() const {
   // For this caller the document monitor's end is the whole server's end.
-  if (m_nCaller == mfd::mgmthost::kCallerDefaultCheck) std::_Exit(0);
-  return 0;
-}
-
-const MessageMap* CDiscoveryLocal::GetMessageMap() const {
-  static const MessageMap map =
-      MessageMapBuilder<CDiscoveryLocal>(CDialog::GetMessageMap())
-          .OnCommand(ids::kIdStart, &CDiscoveryLocal::OnAction)
-          .OnCommand(ids::kIdAdvanced, &CDiscoveryLocal::OnAdvanced)
-          .OnNotify(LVN_ITEMCHANGED, ids::kIdDiscoveredList,
-                    &CDiscoveryLocal::OnDiscoveredItemChanged)
-          .OnCommand(ids::kIdHelp, &CDiscoveryLocal::OnHelp)
-          .OnMessage(WM_PAINT, &CDiscoveryLocal::OnPaint)
-          .OnMessage(WM_CLOSE, &CDiscoveryLocal::OnClose)
-          .OnTimer(&CDiscoveryLocal::OnTimer)
-          .OnCommand(ids::kIdManual, &CDiscoveryLocal::OnManualSelection)
-          .OnRegisteredMessage("CORVANTIS_DocMon_Exit", &CDiscoveryLocal::OnDocMonExit);
-  return &map;
-}
-
-const EventSinkMap* CDiscoveryLocal::GetEventSinkMap() const {
-  static const EventSinkMap map =
-      EventSinkMapBuilder<CDiscoveryLocal>(CDialog::GetEventSinkMap())
-          .OnEvent(ids::kIdMgtControl, mi_dispid::kOnNotify,
-                   &CDiscoveryLocal::OnMgtInterfaceNotify);
-  return &map;
+  return m_nCaller == mfd::mgmthost::kCallerDefaultCheck;
 }

@@ -20,19 +20,15 @@
 // OK and Cancel write for the caller.
 #pragma once
 
-#include <memory>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "mgmthost/dialogs/broadcast_source.h"
-#include "mgmtshared/discoveryui/last_discovered.h"
-#include "mgmtshared/discoveryui/mgt_wrappers.h"
-#include "mgmtshared/discoveryui/search_session.h"
-#include "mgmtshared/discoveryui/search_settings.h"
+#include "mgmthost/dialogs/search_dialog.h"
 #include "mgmtshared/discoveryui/static_link.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/dialog.h"
 
-class CDiscoveryLocal : public CDialog, private mfd::discoveryui::SearchView {
+class CDiscoveryLocal : public mfd::mgmthost::SearchDialog {
  public:
   explicit CDiscoveryLocal(CWnd* parent = nullptr);
   ~CDiscoveryLocal() override;
@@ -47,54 +43,35 @@ class CDiscoveryLocal : public CDialog, private mfd::discoveryui::SearchView {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
-  const MessageMap* GetMessageMap() const override;
-  const EventSinkMap* GetEventSinkMap() const override;
 
  private:
-  void OnAction();
-  void OnAdvanced();
-  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result);
-  void OnHelp();
-  void OnPaint();
-  void OnClose();
-  void OnTimer(UINT_PTR id);
-  void OnManualSelection();
-  LRESULT OnDocMonExit(WPARAM, LPARAM);
-  void OnMgtInterfaceNotify(int code, int sub_code, int device, int tandem, int element_id,
-                            int instance, const VARIANT& data);
+  void OnAdvanced() override;
+  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) override;
+  void OnManualSelection() override;
 
   void FillFromViewerList();
-  void ReadSearchSettings();
   void SetSearchKindsFromCaller();
   void ShowLink(const std::string& link);
-  void SaveLastDiscovered();
+
+  bool SearchOff() const override;
+  std::optional<std::string> FamilyRoot() const override;
+  std::optional<mfd::discoveryui::DeviceRow> IdentifyResponder(
+      const std::string& address, const std::function<bool()>& stop) override;
+  void TakeControlDevice(const mfd::mgmthost::ControlDevice& device) override;
+  bool EndsWithDocumentMonitor() const override;
 
   // The search's view.
   void SearchBegins() override;
-  void SearchCollects() override;
-  void ListResponder(const std::string& address, const std::function<bool()>& stop) override;
   std::chrono::milliseconds IdentificationLimit() const override;
-  void EnableSearchCommands(bool on) override;
   void SearchEnded() override;
 
-  CListCtrl list_;
-  CVolqMI mgt_;
   CStaticLink link_;
-  mfd::discoveryui::LastDiscoveredList last_discovered_;
 
   int settings_family_ = 3;
-  int selected_row_ = -1;
   bool settings_confirmed_ = false;
-  bool initialised_ = false;
-
-  mfd::discoveryui::NetworkState network_;
-  mfd::discoveryui::SearchSettings settings_;
   bool xj3040_choice_ = false;
   bool jyr_choice_ = false;
-  mfd::mgmthost::BroadcastSource source_{network_, settings_};
-  mfd::discoveryui::SearchSession session_;
 };

@@ -3,26 +3,19 @@
 
 #include "mgmthost/dialogs/network_discovery_dlg.h"
 
-#include <cstdlib>
-
 #include "common/docmonsettings/docmon_settings.h"
-#include "common/elements/mgtctl_idl.h"
 #include "mgmthost/dialogs/broadcast_query.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmtshared/discoveryui/language_texts.h"
-#include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/control_device.h"
-#include "mgmthost/dialogs/search_commands.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
-#include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/cross_process.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/trace.h"
@@ -46,35 +39,27 @@ bool AnyChecked(const CListCtrl& list) {
   return false;
 }
 
-bool BecameSelected(const NMLISTVIEW& change) {
-  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
-         (change.uOldState & LVIS_SELECTED) == 0;
-}
-
 }  // namespace
 
 CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent)
-    : CDialog(ids::kNetworkDiscoveryDialog, parent),
-      session_(*this, source_, *this, mfd::discoveryui::BroadcastSearchPlan(kFirstTimer)) {
-  mfd::mgmthost::RegisterDialogResources();
-  mfd::mgmthost::RegisterDiscoveryDialogResources();
-}
+    : SearchDialog({.template_id = ids::kNetworkDiscoveryDialog,
+                    .first_timer = kFirstTimer,
+                    .help_topic = ids::kHelpNetworkDiscovery,
+                    .idle_status = 94},
+                   parent) {}
 
 CMvxDiscoveryDlg::~CMvxDiscoveryDlg() = default;
 
-std::string CMvxDiscoveryDlg::FamilyRoot() const { return mfd::docmon::FamilyRootKey(m_nFamily); }
-
-void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, ids::kIdMonitoredList, monitored_);
-  DDX_Control(dx, ids::kIdDiscoveredList, discovered_);
-  DDX_Control(dx, ids::kIdMgtControl, mgt_);
-  if (dx->m_bSaveAndValidate && initialised_) settings_.Save(m_nFamily, ids::kSearchKeys);
+std::string CMvxDiscoveryDlg::FamilyRootKey() const {
+  return mfd::docmon::FamilyRootKey(m_nFamily);
 }
 
-BOOL CMvxDiscoveryDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) OnHelp();
-  return CDialog::PreTranslateMessage(msg);
+std::optional<std::string> CMvxDiscoveryDlg::FamilyRoot() const { return FamilyRootKey(); }
+
+void CMvxDiscoveryDlg::DoDataExchange(CDataExchange* dx) {
+  SearchDialog::DoDataExchange(dx);
+  DDX_Control(dx, ids::kIdMonitoredList, monitored_);
+  if (dx->m_bSaveAndValidate && initialised_) settings_.Save(m_nFamily, ids::kSearchKeys);
 }
 
 BOOL CMvxDiscoveryDlg::OnInitDialog() {
@@ -84,10 +69,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
     mfd::discoveryui::ShowLanguageLibraryMissing(m_hWnd, MB_TASKMODAL);
     return TRUE;
   }
-  const std::string local_title = (*texts)(ids::kTextLocalTitle);
-  if (!local_title.empty() && FindWindow(nullptr, local_title.c_str()) != nullptr) {
-    SendMessage(WM_CLOSE);
-  }
+  CloseWhenOpen((*texts)(ids::kTextLocalTitle));
 
   monitored_.SetExtendedStyle(monitored_.GetExtendedStyle() | LVS_EX_FULLROWSELECT |
                               LVS_EX_CHECKBOXES);
@@ -97,28 +79,20 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   add_.LoadBitmaps(ids::kBitmapAdd);
   remove_.AutoLoad(ids::kIdRemove, this);
   remove_.LoadBitmaps(ids::kBitmapRemove);
-  auto text = [&](UINT id) { return (*texts)(id); };
-  mfd::discoveryui::InsertDeviceColumns(monitored_, text);
-  mfd::discoveryui::InsertDeviceColumns(discovered_, text);
-  session_.CreateAnimation();
+  PrepareDiscoveredList(*texts);
+  mfd::discoveryui::InsertDeviceColumns(monitored_, [&](UINT id) { return (*texts)(id); });
   monitored_.SetImageList(&session_.small_images(), LVSIL_SMALL);
-  discovered_.SetImageList(&session_.small_images(), LVSIL_SMALL);
 
   FillMonitoredList();
   network_ = mfd::discoveryui::CheckNetwork(m_nFamily);
 
-  SetWindowText((*texts)(ids::kTextNetworkTitle));
-  const struct {
-    int id;
-    UINT text;
-  } labels[] = {{ids::kIdMonitoredLabel, 83}, {ids::kIdAdd, 81},        {ids::kIdRemove, 82},
-                {ids::kIdDiscoveredLabel, 84}, {ids::kIdStatus, 76},    {ids::kIdStart, 27},
-                {ids::kIdAdvanced, 4},         {ids::kIdManual, 77},    {IDOK, 7},
-                {IDCANCEL, 6},                 {ids::kIdHelp, 5}};
-  for (const auto& label : labels) SetDlgItemText(label.id, (*texts)(label.text));
-  if (!network_.tcpip_installed && !network_.ipx_installed) GetDlgItem(ids::kIdManual)->EnableWindow(FALSE);
+  ShowTexts(*texts, ids::kTextNetworkTitle,
+            {{ids::kIdMonitoredLabel, 83}, {ids::kIdAdd, 81}, {ids::kIdRemove, 82},
+             {ids::kIdDiscoveredLabel, 84}, {ids::kIdStatus, 76}, {ids::kIdStart, 27},
+             {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
+             {ids::kIdHelp, 5}});
 
-  ReadSearchSettings();
+  ReadSearchSettings(m_nFamily);
   GetDlgItem(IDOK)->EnableWindow(FALSE);
   initialised_ = true;
   return TRUE;
@@ -143,7 +117,7 @@ void CMvxDiscoveryDlg::FillMonitoredList() {
     }
   }
   mfd::registry::Key key =
-      mfd::registry::Key::Open(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRoot()), KEY_READ);
+      mfd::registry::Key::Open(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRootKey()), KEY_READ);
   if (!key) return;
   for (int k = 0; k < kMaxMonitored; ++k) {
     std::optional<std::string> values[4];
@@ -156,67 +130,28 @@ void CMvxDiscoveryDlg::FillMonitoredList() {
   }
 }
 
-void CMvxDiscoveryDlg::ReadSearchSettings() {
-  settings_.Read(m_nFamily, network_, ids::kSearchKeys);
-  last_discovered_.Load(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
-}
-
 // --- Search -----------------------------------------------------------------
 
-void CMvxDiscoveryDlg::OnStartDiscovery() {
-  if (session_.idle() && m_nSearchMode == mfd::mgmthost::kSearchOff) {
-    discovered_.DeleteAllItems();
-    return;
-  }
-  session_.Press();
-}
+bool CMvxDiscoveryDlg::SearchOff() const { return m_nSearchMode == mfd::mgmthost::kSearchOff; }
 
 void CMvxDiscoveryDlg::SearchBegins() {
   mode_at_start_ = m_nSearchMode;
-  mfd::mgmthost::ShowSearchBegins(*this, mgt_,
-                                  mode_at_start_ == mfd::mgmthost::kSearchMaker ? 31 : 91);
-  discovered_.DeleteAllItems();
-  discovered_.Invalidate();
+  ShowSearchStart(mode_at_start_ == mfd::mgmthost::kSearchMaker ? 31 : 91);
 }
 
-void CMvxDiscoveryDlg::SearchCollects() { mfd::mgmthost::ShowSearchCollects(*this); }
-
-void CMvxDiscoveryDlg::ListResponder(const std::string& address,
-                                     const std::function<bool()>& stop) {
-  std::optional<DeviceRow> row =
-      mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily, stop);
-  if (!row) return;
-  mfd::discoveryui::AddDiscoveredDevice(discovered_, *row, 0, last_discovered_);
-  discovered_.Invalidate();
+std::optional<DeviceRow> CMvxDiscoveryDlg::IdentifyResponder(const std::string& address,
+                                                             const std::function<bool()>& stop) {
+  return mfd::mgmthost::IdentifyNetworkResponder(address, mode_at_start_, m_nFamily, stop);
 }
 
 std::chrono::milliseconds CMvxDiscoveryDlg::IdentificationLimit() const {
   return mfd::discoveryui::IdentificationLimit(
-      mfd::discoveryui::FamilyTimeOut(FamilyRoot()));
+      mfd::discoveryui::FamilyTimeOut(FamilyRootKey()));
 }
-
-void CMvxDiscoveryDlg::EnableSearchCommands(bool on) {
-  mfd::mgmthost::EnableSearchCommands(*this, on, 94);
-  discovered_.Invalidate();
-}
-
-void CMvxDiscoveryDlg::SearchEnded() {
-  last_discovered_.Save(mfd::discoveryui::LastDiscoveredKeyPath(FamilyRoot()));
-  mfd::mgmthost::ShowSearchEnded(*this);
-}
-
-void CMvxDiscoveryDlg::OnTimer(UINT_PTR id) { session_.OnTimer(id); }
-
-void CMvxDiscoveryDlg::OnPaint() { session_.Paint(); }
 
 // --- Control events (the dialog never asks the control to discover) -------
 
-void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
-                                            const VARIANT& data) {
-  const std::optional<mfd::mgmthost::ControlDevice> notice =
-      mfd::mgmthost::TakeControlNotice(mgt_, session_, code, data);
-  if (!notice) return;
-  const mfd::mgmthost::ControlDevice& device = *notice;
+void CMvxDiscoveryDlg::TakeControlDevice(const mfd::mgmthost::ControlDevice& device) {
   const DeviceRow& row = device.row;
   bool add = m_nSearchMode != mfd::mgmthost::kSearchMaker;
   if (!add) {
@@ -238,7 +173,7 @@ void CMvxDiscoveryDlg::OnMgtInterfaceNotify(int code, int, int, int, int, int,
 void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
   GetDlgItem(ids::kIdAdd)->EnableWindow(AnyChecked(discovered_));
-  if (BecameSelected(change)) selected_row_ = change.iItem;
+  if (RowBecameSelected(change)) selected_row_ = change.iItem;
   *result = 0;
 }
 
@@ -246,7 +181,7 @@ void CMvxDiscoveryDlg::OnMonitoredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
   GetDlgItem(IDOK)->EnableWindow(TRUE);
   GetDlgItem(ids::kIdRemove)->EnableWindow(AnyChecked(monitored_));
-  if (BecameSelected(change)) selected_row_ = change.iItem;
+  if (RowBecameSelected(change)) selected_row_ = change.iItem;
   *result = 0;
 }
 
@@ -306,27 +241,14 @@ void CMvxDiscoveryDlg::OnRemove() {
 }
 
 void CMvxDiscoveryDlg::OnManualSelection() {
-  if (monitored_.GetItemCount() >= kMaxMonitored) {
-    mfd::discoveryui::ShowTextBox(m_hWnd, 101, 99, MB_ICONSTOP);
-    return;
-  }
-  CManualSelection manual(this);
-  manual.m_bIPAllowed = network_.tcpip_installed;
-  manual.m_bIPXAllowed = network_.ipx_installed;
-  if (manual.DoModal() != IDOK) return;
-  if (mfd::mgmthost::HasManualDuplicate(monitored_, manual.m_Address, manual.m_Name,
-                                        manual.m_Location)) {
-    mfd::discoveryui::ShowTextBox(m_hWnd, 114, 99, MB_ICONSTOP);
-    return;
-  }
-  const DeviceRow device{manual.m_Name, manual.m_Address, manual.m_Location, ""};
-  if (mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, device) >= 0) {
+  std::optional<DeviceRow> device = AskManualDevice(monitored_, kMaxMonitored);
+  if (device && mfd::discoveryui::InsertDeviceRow(monitored_, monitored_count_, *device) >= 0) {
     ++monitored_count_;
     MonitoredListChanged();
   }
 }
 
-// --- Settings, OK, help, close ------------------------------------------------
+// --- Settings, OK -----------------------------------------------------------
 
 void CMvxDiscoveryDlg::OnAdvanced() {
   if (network_.netware_too_old) {
@@ -342,11 +264,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
                           network_.subnet_mask, network_.local_address, settings_.from,
                           settings_.to, this);
   if (dlg.DoModal() != IDOK) return;
-  settings_.tcpip_search = dlg.m_bTcpIpSearch != 0;
-  settings_.ipx_search = dlg.m_bIpxSearch != 0;
-  settings_.use_local_subnet = dlg.m_bUseLocalSubnet != 0;
-  settings_.from = dlg.m_From;
-  settings_.to = dlg.m_To;
+  TakeSearchSettings(dlg);
   m_nSearchMode = settings_.tcpip_search || settings_.ipx_search ? mfd::mgmthost::kSearchAll
                                                                  : mfd::mgmthost::kSearchOff;
 }
@@ -354,7 +272,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
 void CMvxDiscoveryDlg::SaveLookUp() {
   // Made when missing: the user's chosen devices must not be lost.
   mfd::registry::Key key =
-      mfd::registry::Key::Create(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRoot()));
+      mfd::registry::Key::Create(HKEY_CURRENT_USER, LookUpKeyPath(FamilyRootKey()));
   if (!key) {
     mfd::Trace("CMvxDiscoveryDlg::OnOK: LastLookUp cannot be made");
     return;
@@ -377,49 +295,12 @@ void CMvxDiscoveryDlg::OnOK() {
   CDialog::OnOK();
 }
 
-void CMvxDiscoveryDlg::OnCancel() {
-  session_.Cancel();
-  CDialog::OnCancel();
-}
-
-void CMvxDiscoveryDlg::OnHelp() {
-  mfd::discoveryui::ShowDiscoveryHelp(m_hWnd, ids::kHelpNetworkDiscovery);
-}
-
-void CMvxDiscoveryDlg::OnClose() {
-  if (session_.busy()) return;
-  Default();
-}
-
-LRESULT CMvxDiscoveryDlg::OnDocMonExit(WPARAM, LPARAM) {
-  // The document monitor ended: so does the whole server, at once.
-  std::_Exit(0);
-}
-
 const MessageMap* CMvxDiscoveryDlg::GetMessageMap() const {
   static const MessageMap map =
-      MessageMapBuilder<CMvxDiscoveryDlg>(CDialog::GetMessageMap())
-          .OnCommand(ids::kIdStart, &CMvxDiscoveryDlg::OnStartDiscovery)
-          .OnTimer(&CMvxDiscoveryDlg::OnTimer)
-          .OnMessage(WM_PAINT, &CMvxDiscoveryDlg::OnPaint)
-          .OnCommand(ids::kIdAdvanced, &CMvxDiscoveryDlg::OnAdvanced)
-          .OnMessage(WM_CLOSE, &CMvxDiscoveryDlg::OnClose)
-          .OnNotify(LVN_ITEMCHANGED, ids::kIdDiscoveredList,
-                    &CMvxDiscoveryDlg::OnDiscoveredItemChanged)
-          .OnCommand(ids::kIdHelp, &CMvxDiscoveryDlg::OnHelp)
+      MessageMapBuilder<CMvxDiscoveryDlg>(SearchDialog::GetMessageMap())
           .OnCommand(ids::kIdAdd, &CMvxDiscoveryDlg::OnAdd)
           .OnNotify(LVN_ITEMCHANGED, ids::kIdMonitoredList,
                     &CMvxDiscoveryDlg::OnMonitoredItemChanged)
-          .OnCommand(ids::kIdRemove, &CMvxDiscoveryDlg::OnRemove)
-          .OnCommand(ids::kIdManual, &CMvxDiscoveryDlg::OnManualSelection)
-          .OnRegisteredMessage("CORVANTIS_DocMon_Exit", &CMvxDiscoveryDlg::OnDocMonExit);
-  return &map;
-}
-
-const EventSinkMap* CMvxDiscoveryDlg::GetEventSinkMap() const {
-  static const EventSinkMap map =
-      EventSinkMapBuilder<CMvxDiscoveryDlg>(CDialog::GetEventSinkMap())
-          .OnEvent(ids::kIdMgtControl, mi_dispid::kOnNotify,
-                   &CMvxDiscoveryDlg::OnMgtInterfaceNotify);
+          .OnCommand(ids::kIdRemove, &CMvxDiscoveryDlg::OnRemove);
   return &map;
 }

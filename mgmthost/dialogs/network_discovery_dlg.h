@@ -19,19 +19,15 @@
 // TimeOut.
 #pragma once
 
-#include <memory>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "mgmthost/dialogs/broadcast_source.h"
-#include "mgmtshared/discoveryui/last_discovered.h"
-#include "mgmtshared/discoveryui/mgt_wrappers.h"
-#include "mgmtshared/discoveryui/search_session.h"
-#include "mgmtshared/discoveryui/search_settings.h"
+#include "mgmthost/dialogs/search_dialog.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/controls/list_ctrl.h"
-#include "platform/ui/dialog.h"
 
-class CMvxDiscoveryDlg : public CDialog, private mfd::discoveryui::SearchView {
+class CMvxDiscoveryDlg : public mfd::mgmthost::SearchDialog {
  public:
   explicit CMvxDiscoveryDlg(CWnd* parent = nullptr);
   ~CMvxDiscoveryDlg() override;
@@ -41,58 +37,38 @@ class CMvxDiscoveryDlg : public CDialog, private mfd::discoveryui::SearchView {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
   const MessageMap* GetMessageMap() const override;
-  const EventSinkMap* GetEventSinkMap() const override;
 
  private:
-  void OnStartDiscovery();
-  void OnTimer(UINT_PTR id);
-  void OnPaint();
-  void OnAdvanced();
-  void OnClose();
-  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result);
+  void OnAdvanced() override;
+  void OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) override;
   void OnMonitoredItemChanged(NMHDR* hdr, LRESULT* result);
-  void OnHelp();
   void OnAdd();
   void OnRemove();
-  void OnManualSelection();
-  LRESULT OnDocMonExit(WPARAM, LPARAM);
-  void OnMgtInterfaceNotify(int code, int sub_code, int device, int tandem, int element_id,
-                            int instance, const VARIANT& data);
+  void OnManualSelection() override;
 
   void FillMonitoredList();
   void MonitoredListChanged();
-  void ReadSearchSettings();
   void SaveLookUp();
-  std::string FamilyRoot() const;
+  std::string FamilyRootKey() const;
+
+  bool SearchOff() const override;
+  std::optional<std::string> FamilyRoot() const override;
+  std::optional<mfd::discoveryui::DeviceRow> IdentifyResponder(
+      const std::string& address, const std::function<bool()>& stop) override;
+  void TakeControlDevice(const mfd::mgmthost::ControlDevice& device) override;
 
   // The search's view.
   void SearchBegins() override;
-  void SearchCollects() override;
-  void ListResponder(const std::string& address, const std::function<bool()>& stop) override;
   std::chrono::milliseconds IdentificationLimit() const override;
-  void EnableSearchCommands(bool on) override;
-  void SearchEnded() override;
 
   CListCtrl monitored_;
-  CListCtrl discovered_;
-  CVolqMI mgt_;
   CBitmapButton add_;
   CBitmapButton remove_;
-  mfd::discoveryui::LastDiscoveredList last_discovered_;
 
-  int selected_row_ = -1;
   int printer_rows_ = 0;
   int monitored_count_ = 0;
   int mode_at_start_ = 17;
-  bool initialised_ = false;
-
-  mfd::discoveryui::NetworkState network_;
-  mfd::discoveryui::SearchSettings settings_;
-  mfd::mgmthost::BroadcastSource source_{network_, settings_};
-  mfd::discoveryui::SearchSession session_;
 };

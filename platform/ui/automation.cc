@@ -1134,6 +1134,25 @@ Result<void> Close(HWND window, Millis timeout) {
   });
 }
 
+Result<void> ChangeOnDesktop(HWND window, const DesktopState& state, Millis timeout) {
+  return With<void>(window, true, timeout, [state](CWnd& w) -> Result<void> {
+    if ((w.GetStyle() & WS_CHILD) != 0) return Invalid("a child window is not placed on the desktop");
+    RECT place;
+    w.GetWindowRect(&place);
+    const LONG width = state.minimized ? place.right - place.left : state.client.cx;
+    const LONG height = state.minimized ? place.bottom - place.top : state.client.cy;
+    const DWORD shown = (state.minimized ? WS_MINIMIZE : 0u) | (state.maximized ? WS_MAXIMIZE : 0u);
+    if ((w.GetStyle() & (WS_MINIMIZE | WS_MAXIMIZE)) == shown && width == place.right - place.left &&
+        height == place.bottom - place.top) {
+      return {};
+    }
+    w.ModifyStyle(WS_MINIMIZE | WS_MAXIMIZE, shown);
+    w.MoveWindow(static_cast<int>(place.left), static_cast<int>(place.top), static_cast<int>(width),
+                 static_cast<int>(height));
+    return {};
+  });
+}
+
 Result<MessageBoxInfo> WaitForMessageBox(Millis timeout) {
   auto box = WaitKind(Kind::kMessageBox, timeout);
   if (!box.ok()) return box.error();

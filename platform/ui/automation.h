@@ -267,6 +267,20 @@ Result<std::vector<MenuEntry>> ReadContextMenu(Millis timeout = kDefaultTimeout)
 // Closes a window as its close box would (WM_CLOSE).
 Result<void> Close(HWND window, Millis timeout = kDefaultTimeout);
 
+// A person changed a top-level window on the desktop: minimised, maximised
+// or restored it (WS_MINIMIZE and WS_MAXIMIZE follow), or dragged its
+// border to client size `client` (its place stays; its track limits hold).
+// When any of that changed, the window hears WM_SIZE with SIZE_MINIMIZED,
+// SIZE_MAXIMIZED or SIZE_RESTORED and its client size, which a minimised
+// window keeps (a layout that ignores the type keeps its controls); else
+// nothing. kInvalidArgument for a child window.
+struct DesktopState {
+  bool minimized = false;
+  bool maximized = false;
+  SIZE client;  // not read while minimised
+};
+Result<void> ChangeOnDesktop(HWND window, const DesktopState& state, Millis timeout = kDefaultTimeout);
+
 // Message boxes: waits for one, reads it, presses a button (IDOK, IDYES...)
 // and waits until it has closed (a button that does not close it, such as
 // IDCANCEL on a Yes/No box, ends in kTimeout).

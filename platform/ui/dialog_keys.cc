@@ -137,11 +137,22 @@ bool HandleMnemonic(CWnd& dialog, UINT key) {
   return false;
 }
 
+// The default push button of the template when the program set no default
+// id, as the dialog manager finds it; else IDOK.
+WORD TemplateDefaultId(const CWnd& dialog) {
+  for (CWnd* c : Controls(dialog)) {
+    if (IsButton(c) && (c->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      return static_cast<WORD>(c->GetDlgCtrlID());
+    }
+  }
+  return static_cast<WORD>(IDOK);
+}
+
 void PressDefault(CWnd& dialog) {
   LRESULT answer = dialog.SendMessage(DM_GETDEFID);
   WORD id = HIWORD(static_cast<std::uintptr_t>(answer)) == DC_HASDEFID
                 ? LOWORD(static_cast<std::uintptr_t>(answer))
-                : static_cast<WORD>(IDOK);
+                : TemplateDefaultId(dialog);
   CWnd* button = dialog.GetDlgItem(id);
   if (button != nullptr) {
     // A hidden default button takes Return as a shown one does (dialogs

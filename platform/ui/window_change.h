@@ -17,7 +17,8 @@ enum class WindowChange : int {
   kPixels,     // what a window drew on its surface (a window DC released), an image set
   kCaret,      // the caret of the window: made, moved, shown, hidden, destroyed
   kCapture,    // the window took or lost the mouse capture
-  kFocus,      // a top-level window: the focus moved into, within or out of it
+  kFocus,      // a top-level window: the focus moved into, within or out of it, or
+               // SetForegroundWindow brought it to the front
   kTakenOver,  // another object took the window over (SubclassDlgItem); it may draw
                // and take input itself
 };

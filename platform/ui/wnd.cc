@@ -491,7 +491,10 @@ CWnd* CWnd::GetFocus() { return t_focus == nullptr ? nullptr : FromHandle(t_focu
 
 BOOL CWnd::SetForegroundWindow() {
   if (core_ == nullptr) return FALSE;
-  g_foreground = GetTopLevelParent()->m_hWnd;
+  CWnd* top = GetTopLevelParent();
+  g_foreground = top->m_hWnd;
+  ++top->core_->raises;
+  top->NotifyChanged(WindowChange::kFocus);
   return TRUE;
 }
 
@@ -564,7 +567,12 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   }
   core_->rect = RECT{x, y, x + width, y + height};
   NotifyChanged(WindowChange::kPosition);
-  SendMessage(WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
+  // The type follows the window's state, as the default handling of a
+  // position change on Windows reports it.
+  const WPARAM type = (core_->style & WS_MINIMIZE) != 0   ? SIZE_MINIMIZED
+                      : (core_->style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED
+                                                          : SIZE_RESTORED;
+  SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
 void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
@@ -914,9 +922,15 @@ BOOL SetForegroundWindow(HWND hwnd) {
   if (mfd::ui::internal::IsRemoteHandle(hwnd)) {
     return mfd::ui::internal::SetForegroundRemote(hwnd) ? TRUE : FALSE;
   }
-  if (!mfd::ui::internal::IsLocalWindow(hwnd)) return FALSE;
+  if (CWnd* w = Local(hwnd)) return w->SetForegroundWindow();
+  // Another thread's window (a request from another process): in front at
+  // once, raised on the screen by its own thread.
+  const auto queue = mfd::ui::internal::QueueOf(hwnd);
+  if (queue == nullptr) return FALSE;
   g_foreground = hwnd;
-  return TRUE;
+  return queue->PostTask([hwnd] {
+    if (CWnd* w = CWnd::FromHandle(hwnd)) w->SetForegroundWindow();
+  }) ? TRUE : FALSE;
 }
 HWND GetForegroundWindow() { return g_foreground.load(); }
 HWND GetDlgItem(HWND dialog, int id) {

@@ -140,6 +140,8 @@ class CWnd {
   BOOL IsIconic() const;
   CWnd* SetFocus();
   static CWnd* GetFocus();
+  // Brings the window's top-level window to the front; a rendering backend
+  // raises it on the screen unless it is minimised.
   BOOL SetForegroundWindow();
   static CWnd* GetForegroundWindow();
   CWnd* SetActiveWindow() { SetForegroundWindow(); return this; }

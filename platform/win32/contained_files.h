@@ -29,6 +29,12 @@ namespace mfd::win32 {
 // kNotFound when `root` is missing, kIo otherwise.
 Result<void> MakeContainedFolders(const std::string& root, std::string_view relative);
 
+// Opens the folder `relative` inside `root` ("" for the root itself), for
+// calls that name files by "/proc/self/fd/N/name": the descriptor pins the
+// folder, so such names stay inside it whatever is swapped in on the way.
+// Errors as MakeContainedFolders, and kNotFound for a missing folder.
+Result<UniqueFd> OpenContainedFolder(const std::string& root, std::string_view relative);
+
 // Creates the new file `relative` inside `root` for writing; its folders must
 // exist. Errors: kBusy when something (a file, a folder, a link) is already
 // at the name, which stays as it was; kInvalidArgument for a refused name or

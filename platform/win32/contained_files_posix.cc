@@ -82,6 +82,17 @@ Result<void> MakeContainedFolders(const std::string& root, std::string_view rela
   return {};
 }
 
+Result<UniqueFd> OpenContainedFolder(const std::string& root, std::string_view relative) {
+  std::vector<std::string> parts;
+  if (!relative.empty()) {
+    auto named = Components(relative);
+    if (!named) return named.error();
+    parts = std::move(*named);
+  }
+  parts.emplace_back(".");
+  return OpenParent(root, parts, Missing::kFail);
+}
+
 Result<UniqueFd> CreateContainedFile(const std::string& root, std::string_view relative) {
   auto parts = Components(relative);
   if (!parts) return parts.error();

@@ -1,9 +1,12 @@
-// The user's profile folder, the temporary folder and the system folder, in
-// place of %USERPROFILE%, GetTempPath, GetSystemDirectory and
+// The user's profile folder, documents folder, the temporary folder and the
+// system folder, in place of %USERPROFILE%, the personal folder of
+// SHGetSpecialFolderLocation, GetTempPath, GetSystemDirectory and
 // GetWindowsDirectory.
 //
 // Profile: USERPROFILE when set, else HOME, else the password database's home
-// folder. Temporary: TMPDIR, else TMP, else TEMP, else /tmp (GetTempPath
+// folder. Documents: XDG_DOCUMENTS_DIR of the desktop's user-dirs.dirs (in
+// XDG_CONFIG_HOME, else the profile's .config) when it names an absolute
+// folder or one under $HOME, else the profile folder. Temporary: TMPDIR, else TMP, else TEMP, else /tmp (GetTempPath
 // reads TMP, TEMP, then the profile; TMPDIR is the Linux name for it).
 // System: SYSTEM_FOLDER when set, else the folder of the deliverables (the
 // one this layer's library sits in); the Windows folder is the same folder.
@@ -33,6 +36,7 @@ namespace mfd::win32 {
 
 // Without a trailing "/".
 std::string ProfileFolder();
+std::string DocumentsFolder();
 std::string TempFolder();
 std::string SystemFolder();
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
+#include "platform/win32/private_file.h"
 #include "platform/win32/text.h"
 
 namespace mfd::win32 {
@@ -43,7 +44,46 @@ std::string TempPathWithSlash() {
   return folder == "/" ? folder : folder + "/";
 }
 
+// The value of `name`="..." in a user-dirs.dirs text, its shell escapes
+// undone; empty when the line is missing or the value is not quoted.
+std::string UserDirsValue(const std::string& text, std::string_view name) {
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
+    std::size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string::npos) line_end = text.size();
+    std::string_view line(text.data() + line_start, line_end - line_start);
+    line_start = line_end + 1;
+    if (!line.starts_with(name) || line.substr(name.size()).rfind("=\"", 0) != 0) continue;
+    std::string value;
+    for (std::size_t i = name.size() + 2; i < line.size(); ++i) {
+      if (line[i] == '"') return value;
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      value += line[i];
+    }
+    return {};  // no closing quote
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string DocumentsFolder() {
+  // The desktop's file is small; anything larger is no settings file.
+  constexpr std::size_t kUserDirsLimit = 64 * 1024;
+  const std::string profile = ProfileFolder();
+  std::string config = FromEnvironment({"XDG_CONFIG_HOME"});
+  if (config.empty()) config = profile + "/.config";
+  const auto text = ReadRegularFile(config + "/user-dirs.dirs", kUserDirsLimit);
+  if (!text.ok()) return profile;
+  std::string value = UserDirsValue(*text, "XDG_DOCUMENTS_DIR");
+  constexpr std::string_view kHome = "$HOME";
+  if (value.starts_with(kHome) && (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+    value = profile + value.substr(kHome.size());
+  }
+  if (!value.starts_with('/')) return profile;
+  value = WithoutTrailingSlash(value);
+  return value == "/" ? profile : value;
+}
 
 std::string ProfileFolder() {
   std::string folder = FromEnvironment({"USERPROFILE", "HOME"});

@@ -71,8 +71,7 @@ TEST_F(ADLogTest, HeaderAndFooterAreWrittenWithTheirLabelsAndCrLf) {
                   "File format: PDF\n" + "Shrink to Half: On\n" + "Compression: High\n" +
                   "Polling interval: 15 minutes\n" + "Delete after download: No\n" +
                   "Settings saved: " + saved + "\n" + kStars + "\n" +
-                  // The footer's status line has no line end of its own.
-                  kStars + "\n" + "Status: Completed" +
+                  kStars + "\n" + "Status: Completed\n" +
                   "Stop time: Tuesday, December 15, 2026 10:20:30\n" +
                   "Documents and pages: 3 documents, 7 pages\n" + "Download size: 1.50 MB\n" +
                   kStars + "\n");
@@ -203,8 +202,8 @@ TEST_F(ADLogTest, EveryLineOfTheEngineWithNamesWrittenUnchanged) {
   EXPECT_EQ(Log(),
             Stored(std::string(61, '-') + "\n" + "Retrying the automatic download.\n" +
                    "Automatic download started Monday, 10:00\n" +
-                   "The box service of the device is disabled." +
-                   "The network connection does not exist." +
+                   "The box service of the device is disabled.\n" +
+                   "The network connection does not exist.\n" +
                    "\n/t/Box %d-->Permission denied" + "/t/long%n-->The path is too long.\n" +
                    "F%/Scan 50% %s saved as F%/Scan 50% %s.pdf, 2.00 KB\n" +
                    "Scan 50% %s saved as Scan 50% %s.pdf, failed\n" +

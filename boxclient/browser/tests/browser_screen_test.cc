@@ -1,7 +1,8 @@
 // The browser on the screen, as a person sees and uses it (the rendering
 // backend on a virtual display, the mouse by xdotool): the device's boxes
-// listed with their numbers and the settings that are on in red; the close
-// button ends the browser with 0 for its caller; the keyboard on the list
+// listed with their numbers and the settings that are on in red, the list
+// widening with the window a person widens; the close button ends the
+// browser with 0 for its caller; the keyboard on the list
 // (the menu key as a right press, Return opening a box, Escape stopping a
 // load); a page row's context menu used with the mouse and the keys; the
 // save-as dialog's name and compression row given by the keys; a box
@@ -39,6 +40,7 @@
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
@@ -190,6 +192,19 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->row_colours[0], 0xFF0000u);
         EXPECT_NE(settings->row_colours[1], 0xFF0000u);
+        // A person drags the border 60 pixels out: the list's width follows.
+        const unsigned long x_window = mfd::test::FindXWindow(window.text);
+        const auto place = mfd::test::PlaceOnScreen(x_window);
+        ASSERT_TRUE(place);
+        const int list_width = list->width;
+        ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), std::to_string(place->width + 60),
+                                      std::to_string(place->height)})
+                      .exit_code,
+                  0);
+        EXPECT_TRUE(mfd::ui::wx::WaitForWidget(
+            controls.at(kIdContentList).first, [&](const WidgetView& v) { return v.width == list_width + 60; },
+            mfd::test::kOnScreenWait))
+            << "the list kept its width of " << list_width;
         ClickAt(Shown(controls.at(kIdCloseButton).first));
       },
       std::chrono::seconds(60));

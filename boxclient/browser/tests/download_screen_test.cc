@@ -1,7 +1,8 @@
 // The download on the screen, used by a person's keys and mouse (the
 // rendering backend on a virtual display, xdotool): the overwrite question
-// answered with Tab and Return, Escape or a marked letter, and Cancel
-// clicked in the progress window; the files and the outcome read back.
+// opens on No and is answered with Tab and Return, Escape or a marked
+// letter, and Cancel clicked in the progress window; the files and the
+// outcome read back.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/desktop_input.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
 
 namespace download_screen_test {
@@ -69,6 +71,7 @@ TEST_F(DownloadScreenTest, TheOverwriteQuestionAnsweredWithTheKeys) {
     std::vector<std::string> keys;
     int answer;  // 0: the button Tab reached
   } rows[] = {
+      {"Return answers No, where the question opens", {"Return"}, kIdOverwriteNo},
       {"Tab, then Return on the button it reached", {"Tab"}, 0},
       {"Escape stops like Cancel", {"Escape"}, IDCANCEL},
       {"Alt+N answers No", {"alt+n"}, mfd::boxlib::kIdOverwriteNo},
@@ -88,12 +91,9 @@ TEST_F(DownloadScreenTest, TheOverwriteQuestionAnsweredWithTheKeys) {
               automation::WaitForDialog(mfd::boxlib::kOverwriteTemplate, mfd::test::kOnScreenWait);
           ASSERT_OK(question);
           ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*question).text));
-          // The window's first focus is the toolkit's to settle.
-          auto at = order.end();
-          ASSERT_TRUE(Eventually([&] {
-            at = std::find(order.begin(), order.end(), FocusedId(*question));
-            return at != order.end();
-          })) << "the focus is on " << FocusedId(*question);
+          // The question opens on No, where a stray Return does no harm.
+          ExpectFocusOn(*question, kIdOverwriteNo);
+          const auto at = std::find(order.begin(), order.end(), kIdOverwriteNo);
           ASSERT_TRUE(mfd::test::PressKeys(row.keys));
           if (answer != 0) return;
           answer = order[static_cast<std::size_t>(at - order.begin() + 1) % order.size()];
@@ -111,6 +111,28 @@ TEST_F(DownloadScreenTest, TheOverwriteQuestionAnsweredWithTheKeys) {
       EXPECT_EQ(TiffPages(OutFolder() / name), 1) << name;
     }
     for (const std::string& name : expected.kept) EXPECT_TRUE(IsUsersFile(name)) << name;
+  }
+}
+
+// The question shows with No focused every time it opens, never the
+// toolkit's first button (Yes), and Return answers No.
+TEST_F(DownloadScreenTest, TheOverwriteQuestionOpensOnNo) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(testing::Message() << "opened " << run + 1 << " times");
+    const INT_PTR answer = mfd::ui::test::RunUi<INT_PTR>(
+        [] {
+          CSHLIBOverWrite question(nullptr);
+          return question.DoModal();
+        },
+        [] {
+          auto question = automation::WaitForDialog(mfd::boxlib::kOverwriteTemplate, mfd::test::kOnScreenWait);
+          ASSERT_OK(question);
+          ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*question).text));
+          ExpectFocusOn(*question, kIdOverwriteNo);
+          ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(answer, kIdOverwriteNo);
   }
 }
 

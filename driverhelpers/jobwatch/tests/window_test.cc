@@ -21,7 +21,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
 #include "platform/win32/module.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/ui_test_support.h"
@@ -29,7 +29,7 @@
 namespace mfd::jobwatch {
 namespace {
 
-namespace automation = mfd::ui::automation;
+using namespace ui::wx::on_screen;  // NOLINT: the on-screen tests' vocabulary
 using namespace std::chrono_literals;
 
 constexpr char kSilent[] = "127.0.8.9";
@@ -38,10 +38,10 @@ constexpr char kCaption[] = "Corvantis KM-6130/4120";
 
 using GetConfig = int (*)(DEVICECFGINFO*, HANDLE);
 
-class JobwatchWindowTest : public testing::Test {
+class JobwatchWindowTest : public OnScreenTest {
  protected:
   void SetUp() override {
-    ui::wx::test_support::UseVirtualDisplay();
+    OnScreenTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     mfd::mgmthost::test::RegisterServers();
@@ -76,15 +76,15 @@ class JobwatchWindowTest : public testing::Test {
 // The dialog shows icon 8001: its printer's outline (black) and body
 // (light grey) are on the screen where the icon control is.
 void ExpectPrinterIcon(HWND dialog) {
-  const HWND icon = ui::wx::test_support::Controls(dialog, {kIdRetrievalIcon})[kIdRetrievalIcon].first;
+  const HWND icon = Controls(dialog, {kIdRetrievalIcon})[kIdRetrievalIcon].first;
   ASSERT_NE(icon, nullptr);
-  const auto view = ui::wx::test_support::Shown(icon);
+  const auto view = Shown(icon);
   auto shows = [&](std::uint32_t colour) {
     const std::vector<std::uint32_t> pixels =
-        ui::wx::test_support::ScreenPixels(view.x, view.y, view.width, view.height);
+        ScreenPixels(view.x, view.y, view.width, view.height);
     return std::count(pixels.begin(), pixels.end(), colour) > 20;
   };
-  EXPECT_TRUE(ui::wx::test_support::Eventually([&] { return shows(0x000000) && shows(0xC0C0C0); }))
+  EXPECT_TRUE(Eventually([&] { return shows(0x000000) && shows(0xC0C0C0); }))
       << "no printer picture in the icon's " << view.width << "x" << view.height << " pixels";
 }
 
@@ -114,16 +114,16 @@ TEST_P(JobwatchCancelTest, PersonCancelsWhileTheDeviceIsSilent) {
       [&] {
         auto dialog = automation::WaitForDialog(kRetrievalDialog, 20s);
         ASSERT_TRUE(dialog);
-        const auto top = ui::wx::test_support::Shown(*dialog);
+        const auto top = Shown(*dialog);
         EXPECT_EQ(top.text, kCaption);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(top.text, 20s)) << top.text;
+        ASSERT_TRUE(WaitUntilActive(top.text, 20s)) << top.text;
         ExpectPrinterIcon(*dialog);
         cancelled_at = std::chrono::steady_clock::now();
         if (GetParam().keys.empty()) {
-          const HWND cancel = ui::wx::test_support::Controls(*dialog, {IDCANCEL})[IDCANCEL].first;
-          ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(cancel));
+          const HWND cancel = Controls(*dialog, {IDCANCEL})[IDCANCEL].first;
+          ClickAt(Shown(cancel));
         } else {
-          ASSERT_TRUE(mfd::test::PressKeys(GetParam().keys));
+          ASSERT_TRUE(PressKeys(GetParam().keys));
         }
       },
       90s);

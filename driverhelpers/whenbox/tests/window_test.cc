@@ -16,7 +16,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/date_time_ctrl.h"
-#include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
 #include "platform/win32/module.h"
 #include "platform/win32/system_time.h"
 #include "tests/support/ui_test_support.h"
@@ -25,17 +25,14 @@
 namespace mfd::whenbox {
 namespace {
 
-namespace automation = mfd::ui::automation;
-using mfd::test::PressKeys;
-using mfd::test::TypeText;
-using mfd::test::WaitUntilActive;
+using namespace ui::wx::on_screen;  // NOLINT: the on-screen tests' vocabulary
 
 constexpr auto kLimit = std::chrono::seconds(20);
 
-class WhenboxWindowTest : public testing::Test {
+class WhenboxWindowTest : public OnScreenTest {
  protected:
   void SetUp() override {
-    ui::wx::test_support::UseVirtualDisplay();
+    OnScreenTest::SetUp();
     if (HasFatalFailure()) return;
     ::setenv("TZ", "UTC", 1);
     ::tzset();
@@ -63,7 +60,7 @@ class WhenboxWindowTest : public testing::Test {
                                 [&] {
                                   auto dialog = automation::WaitForDialog(kDateTimeDialog);
                                   ASSERT_TRUE(dialog);
-                                  const auto top = ui::wx::test_support::Shown(*dialog);
+                                  const auto top = Shown(*dialog);
                                   ASSERT_TRUE(WaitUntilActive(top.text)) << top.text;
                                   person(*dialog);
                                 },
@@ -130,12 +127,12 @@ TEST_F(WhenboxWindowTest, TypedTimeIsWhatTheCallerGets) {
 // the marker, whatever a person types.
 TEST_F(WhenboxWindowTest, TimeShowsAsTheCallerGetsIt) {
   const int result = Pick([&](HWND dialog) {
-    const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
-    EXPECT_TRUE(ui::wx::WaitForWidget(time, [](const auto& v) { return v.text == "1:04 PM"; }, kLimit))
+    const HWND time = Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
+    EXPECT_TRUE(WaitForWidget(time, [](const auto& v) { return v.text == "1:04 PM"; }, kLimit))
         << "the field shows " << ui::wx::ViewWidget(time)->text;
     ASSERT_TRUE(PressKeys({"Tab"}));
     TypeTime(dialog, "1530");
-    EXPECT_TRUE(ui::wx::WaitForWidget(time, [](const auto& v) { return v.text == "3:30 PM"; }, kLimit))
+    EXPECT_TRUE(WaitForWidget(time, [](const auto& v) { return v.text == "3:30 PM"; }, kLimit))
         << "the field shows " << ui::wx::ViewWidget(time)->text;
     ASSERT_TRUE(PressKeys({"Return"}));
   });
@@ -149,12 +146,12 @@ TEST_F(WhenboxWindowTest, TypedDateIsWhatTheCallerGets) {
   registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, "Control Panel\\International");
   ASSERT_EQ(key.SetString("sShortDate", "dd.MM.yyyy"), ERROR_SUCCESS);
   const int result = Pick([&](HWND dialog) {
-    const HWND date = ui::wx::test_support::Controls(dialog, {kIdDatePicker})[kIdDatePicker].first;
-    EXPECT_TRUE(ui::wx::WaitForWidget(
+    const HWND date = Controls(dialog, {kIdDatePicker})[kIdDatePicker].first;
+    EXPECT_TRUE(WaitForWidget(
         date, [](const auto& v) { return v.focused && v.text == "05.03.2026" && v.text_to == 2; }, kLimit))
         << "the field shows " << ui::wx::ViewWidget(date)->text;
     ASSERT_TRUE(TypeText("1203"));
-    EXPECT_TRUE(ui::wx::WaitForWidget(date, [](const auto& v) { return v.text == "12.03.2026"; }, kLimit))
+    EXPECT_TRUE(WaitForWidget(date, [](const auto& v) { return v.text == "12.03.2026"; }, kLimit))
         << "the field shows " << ui::wx::ViewWidget(date)->text;
     ASSERT_TRUE(PressKeys({"Return"}));
   });
@@ -187,16 +184,16 @@ TEST_F(WhenboxWindowTest, EarlierTimeIsWarnedAndTheDialogStays) {
       ASSERT_TRUE(PressKeys({"Return"}));
       ASSERT_TRUE(WaitUntilActive("Erreur", kLimit)) << "no warning on the screen";
       ASSERT_TRUE(PressKeys({"Return"}));
-      const auto top = ui::wx::test_support::Shown(dialog);
+      const auto top = Shown(dialog);
       ASSERT_TRUE(WaitUntilActive(top.text, kLimit)) << "the dialog is not active again";
-      const HWND time = ui::wx::test_support::Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
+      const HWND time = Controls(dialog, {kIdTimePicker})[kIdTimePicker].first;
       if (row.again == Again::kNo) {
         ASSERT_TRUE(PressKeys({"Escape"}));
         return;
       }
-      if (row.again == Again::kClickingTheHours) ui::wx::test_support::ClickAt(ui::wx::test_support::Shown(time), 4);
+      if (row.again == Again::kClickingTheHours) ui::wx::test_support::ClickAt(Shown(time), 4);
       // "12:00 PM": the hours are the first two characters.
-      EXPECT_TRUE(ui::wx::WaitForWidget(
+      EXPECT_TRUE(WaitForWidget(
           time, [](const auto& v) { return v.focused && v.text_from == 0 && v.text_to == 2; }, kLimit))
           << "the hours are not current";
       TypeTime(dialog, "1400");

@@ -53,6 +53,9 @@ struct WindowCore {
   HICON small_icon = nullptr;
   std::map<std::string, LPARAM> props;
   int invalidations = 0;
+  // Top-level windows: how often SetForegroundWindow brought it forward; a
+  // backend raises it on the screen at each.
+  int raises = 0;
   // What was invalidated with an erase since the last BeginPaint (client
   // coordinates); BeginPaint erases it to the background first.
   std::optional<RECT> owed_erase;

@@ -168,6 +168,48 @@ TEST(DialogKeys, FocusAndKeysFollowTheDialogManagersRules) {
   }
 }
 
+// A template whose default push button is not IDOK (a wizard page's Next):
+// Return in its edit box presses that button when the program named no
+// default id, as the dialog manager finds it.
+constexpr UINT kNextDialog = 301;
+constexpr int kNext = 2101;
+const ControlResource kNextControls[] = {
+    {.id = kName, .class_name = "Edit", .x = 4, .y = 4, .cx = 80, .cy = 12,
+     .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = IDOK, .class_name = "Button", .text = "OK", .x = 4, .y = 30, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP},
+    {.id = kNext, .class_name = "Button", .text = "Next", .x = 48, .y = 30, .cx = 40, .cy = 14,
+     .style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+const DialogResource kNextTemplate = mfd::ui::template_kit::Template(
+    kNextDialog, "Next", 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    kNextControls);
+
+class CNextDlg : public CDialog {
+ public:
+  CNextDlg() : CDialog(&kNextTemplate) {}
+
+ protected:
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override {
+    if (LOWORD(wparam) == kNext && HIWORD(wparam) == BN_CLICKED) {
+      EndDialog(kNext);
+      return TRUE;
+    }
+    return CDialog::OnCommand(wparam, lparam);
+  }
+};
+
+TEST(DialogKeys, ReturnPressesTheTemplatesDefaultButtonWhenNoIdIsSet) {
+  CNextDlg dlg;
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForDialog(kNextDialog);
+    ASSERT_OK(hwnd);
+    ASSERT_OK(automation::PressKey(*hwnd, 0, VK_RETURN, Modifiers::kNone));
+    EXPECT_OK(automation::WaitForWindowGone(*hwnd));
+  });
+  EXPECT_EQ(result, kNext);
+}
+
 TEST(DialogKeys, NextDialogControlMovesTheFocus) {
   struct Case {
     const char* what;

@@ -274,6 +274,7 @@ TEST(WindowPlacement, ModalDialogIsCentredOnItsOwner) {
 class LimitedWindow : public CWnd {
  public:
   std::vector<SIZE> sizes;
+  std::vector<WPARAM> types;  // of each WM_SIZE
 
  protected:
   const MessageMap* GetMessageMap() const override {
@@ -290,7 +291,8 @@ class LimitedWindow : public CWnd {
     info->ptMaxTrackSize = POINT{900, 700};
     return 0;
   }
-  LRESULT OnSize(WPARAM, LPARAM size) {
+  LRESULT OnSize(WPARAM type, LPARAM size) {
+    types.push_back(type);
     sizes.push_back(SIZE{LOWORD(size), HIWORD(size)});
     return 0;
   }
@@ -341,6 +343,56 @@ TEST(WindowPlacement, SizeHeldWithinTheWindowsLimits) {
   ASSERT_TRUE(child.CreateEx(0, "LimitedWindow", "", WS_CHILD | WS_THICKFRAME, At(0, 0, 50, 50), &parent, 1));
   child.MoveWindow(0, 0, 20, 10);
   EXPECT_TRUE(Same(RectOf(child), At(0, 0, 20, 10))) << Text(RectOf(child));
+}
+
+// A person's change on the desktop, step by step: the state bits follow,
+// the size is held within the window's limits and kept while minimised,
+// its place stays, and WM_SIZE comes with the state's type only when
+// something changed.
+TEST(WindowPlacement, ADesktopChangeReachesTheWindowAsWindowsReportsIt) {
+  LimitedWindow window;
+  ASSERT_TRUE(window.CreateEx(0, "LimitedWindow", "Limited", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
+                              At(10, 20, 400, 300), nullptr, 0));
+  const struct {
+    const char* name;
+    automation::DesktopState change;
+    DWORD state;  // WS_MINIMIZE, WS_MAXIMIZE after it
+    SIZE size;    // the client size after it
+    std::optional<WPARAM> heard;  // the WM_SIZE type the window hears, if any
+  } steps[] = {
+      {"dragged wider", {false, false, {500, 350}}, 0, {500, 350}, SIZE_RESTORED},
+      {"dragged below the least size", {false, false, {100, 50}}, 0, {300, 200}, SIZE_RESTORED},
+      {"the same size again", {false, false, {300, 200}}, 0, {300, 200}, std::nullopt},
+      {"minimised", {true, false, {0, 0}}, WS_MINIMIZE, {300, 200}, SIZE_MINIMIZED},
+      {"minimised again", {true, false, {0, 0}}, WS_MINIMIZE, {300, 200}, std::nullopt},
+      {"restored", {false, false, {300, 200}}, 0, {300, 200}, SIZE_RESTORED},
+      {"maximised", {false, true, {1000, 740}}, WS_MAXIMIZE, {900, 700}, SIZE_MAXIMIZED},
+      {"restored from maximised", {false, false, {500, 350}}, 0, {500, 350}, SIZE_RESTORED},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::size_t heard_before = window.types.size();
+    ASSERT_TRUE(automation::ChangeOnDesktop(window.m_hWnd, step.change).ok());
+    EXPECT_EQ(window.GetStyle() & (WS_MINIMIZE | WS_MAXIMIZE), step.state);
+    EXPECT_EQ(window.IsIconic() != FALSE, (step.state & WS_MINIMIZE) != 0);
+    EXPECT_TRUE(Same(RectOf(window), At(10, 20, step.size.cx, step.size.cy))) << Text(RectOf(window));
+    if (!step.heard) {
+      EXPECT_EQ(window.types.size(), heard_before);
+      continue;
+    }
+    ASSERT_EQ(window.types.size(), heard_before + 1);
+    EXPECT_EQ(window.types.back(), *step.heard);
+    EXPECT_EQ(window.sizes.back().cx, step.size.cx);
+    EXPECT_EQ(window.sizes.back().cy, step.size.cy);
+  }
+
+  LimitedWindow child;
+  ASSERT_TRUE(child.CreateEx(0, "LimitedWindow", "", WS_CHILD | WS_THICKFRAME, At(0, 0, 50, 50), &window, 1));
+  const auto refused = automation::ChangeOnDesktop(child.m_hWnd, {true, false, {0, 0}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, mfd::ErrorKind::kInvalidArgument);
+  EXPECT_FALSE(child.IsIconic());
+  window.DestroyWindow();
 }
 
 }  // namespace window_placement_test

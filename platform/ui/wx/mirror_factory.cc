@@ -94,10 +94,19 @@ class FocusReport {
   FocusReport& operator=(const FocusReport&) = delete;
 };
 
-// Hands the toolkit's focus on the control to the model.
-void ReportFocus(const ControlRef& ref) {
-  PostInput(ref, [report = std::make_shared<FocusReport>()](const ControlRef& r) {
-    (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
+// Whether the model's focus is on a window inside `window`.
+bool HoldsFocus(CWnd& window) {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr && window.IsChild(focus);
+}
+
+// Hands the toolkit's focus on the control to the model. The toolkit's own
+// choice (`only_if_unfocused`) counts only while the model's window still
+// has no focus when it arrives: the program may have set one meanwhile.
+void ReportFocus(const ControlRef& ref, bool only_if_unfocused = false) {
+  PostInput(ref, [report = std::make_shared<FocusReport>(), only_if_unfocused](const ControlRef& r) {
+    (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd, only_if_unfocused](CWnd& top) {
+      if (only_if_unfocused && HoldsFocus(top)) return;
       if (CWnd* control = CWnd::FromHandle(hwnd)) control->SetFocus();
     });
     // Once this move counts as taken, the window's focus is shown again,
@@ -175,22 +184,26 @@ void OnWindowFocus(void* /*window*/, void* focus, void* top) {
 
 }  // namespace
 
-// Whether the model's window of `ref` has its focus on another window.
-bool ModelHasOtherFocus(const ControlRef& ref) {
+// Whether the model's window of `ref` has a focus of its own.
+bool ModelHasFocus(const ControlRef& ref) {
   WxBackend* backend = InstalledWxBackend();
   const Mirror* top = backend != nullptr ? backend->mirrors().Find(ref.top) : nullptr;
-  return top != nullptr && top->details().focus != nullptr && top->details().focus != ref.hwnd;
+  return top != nullptr && top->details().focus != nullptr;
 }
 
 void FollowFocus(wxWindow* widget, const ControlRef& ref) {
   widget->Bind(wxEVT_SET_FOCUS, [ref](wxFocusEvent& event) {
     event.Skip();
-    // The model's focus may have moved while the window was inactive (a
-    // box's caller put it on a field in error): it stands, and the top
-    // window shows it again once active. A window whose model has no focus
-    // yet takes the toolkit's.
-    if (Signals().complete() && Signals().WindowRefocused() && ModelHasOtherFocus(ref)) return;
-    ReportFocus(ref);
+    // The window getting the keyboard (shown first or active again) puts
+    // the toolkit's focus on the widget focused last or on its first one:
+    // no choice of the person's. The model's focus stands (a field a box's
+    // caller put it on, the safe button a question opens on; the report of
+    // the same control could land after the program has moved it), and
+    // the top window shows it once active. A window whose model has no
+    // focus yet takes the toolkit's.
+    const bool refocused = Signals().complete() && Signals().WindowRefocused();
+    if (refocused && ModelHasFocus(ref)) return;
+    ReportFocus(ref, refocused);
   });
 }
 

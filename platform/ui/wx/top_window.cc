@@ -6,16 +6,23 @@
 // the model places it and, when the model window has an owner, kept above
 // the owner's frame. The model's
 // file and folder dialogs show as the toolkit's own instead (dialogs.h).
+// A person's minimise, maximise, restore and resize on the desktop go back
+// to the model window; the toolkit answering the program's own placing
+// does not.
 
 #include "platform/ui/wx/top_window.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 
 #include <utility>
@@ -73,6 +80,9 @@ class TopWindow final : public Mirror {
     frame_->Bind(wxEVT_CHAR_HOOK, &TopWindow::OnCharHook, this);
     frame_->Bind(wxEVT_MENU, &TopWindow::OnMenu, this);
     frame_->Bind(wxEVT_SIZE, &TopWindow::OnFrameSize, this);
+    frame_->Bind(wxEVT_ICONIZE, &TopWindow::OnIconize, this);
+    frame_->Bind(wxEVT_MAXIMIZE, &TopWindow::OnMaximize, this);
+    settle_timer_.Bind(wxEVT_TIMER, &TopWindow::OnSettled, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
     frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
     // Active again (a box it owned has gone): the toolkit refocused the
@@ -108,8 +118,12 @@ class TopWindow final : public Mirror {
                      details().least_height != previous_details().least_height)) {
       ShowLeastSize();
     }
-    const bool minimized = (now.style & WS_MINIMIZE) != 0;
-    if (minimized != frame_->IsIconized()) frame_->Iconize(minimized);
+    // Until the model has taken the person's minimise or restore, its
+    // state is older than the screen's.
+    if (InputsDone() >= desktop_report_) ShowMinimized((now.style & WS_MINIMIZE) != 0);
+    // SetForegroundWindow: in front on the screen, unless it shows nothing
+    // there (a minimised window stays so, as on Windows).
+    if (details().raises != previous_details().raises && !frame_minimized_ && frame_->IsShown()) frame_->Raise();
     const bool moved = focus_keys_->MoveAnswered(InputsDone());
     if (details().focus != previous_details().focus || focus_owed_ || moved) ShowFocus(details().focus);
     if (moved) ReplayHeldKeys();
@@ -126,9 +140,23 @@ class TopWindow final : public Mirror {
   }
 
   void Place(const RECT& rect) override {
+    const wxSize size(rect.right - rect.left, rect.bottom - rect.top);
+    // The model took a size the person gave: the frame has it, or a later
+    // one of the same drag.
+    const auto given = std::find(person_sizes_.begin(), person_sizes_.end(), size);
+    if (given != person_sizes_.end()) {
+      person_sizes_.erase(person_sizes_.begin(), given + 1);
+      return;
+    }
+    person_sizes_.clear();
+    // The toolkit answers with sizes on the way (some at once, some as the
+    // window manager's), and older placings' answers may follow: once they
+    // are all in, the frame is compared with the model again.
+    settling_ = true;
+    settle_timer_.StartOnce(static_cast<int>(kAnswerLimit.count()));
     frame_->SetPosition(wxPoint(rect.left, rect.top));
     frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
-    frame_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
+    frame_->SetClientSize(size);
     if (sizable_) {
       ShowLeastSize();
     } else {
@@ -149,9 +177,71 @@ class TopWindow final : public Mirror {
   // set again.
   void OnFrameSize(wxSizeEvent& event) {
     event.Skip();
-    if (!sizable_ || (least_.x <= 0 && least_.y <= 0)) return;
-    if (frame_->GetMinClientSize() != least_) frame_->SetMinClientSize(least_);
+    if (sizable_ && (least_.x > 0 || least_.y > 0) && frame_->GetMinClientSize() != least_) {
+      frame_->SetMinClientSize(least_);
+    }
+    if (!frame_minimized_) TakeDesktopSize();
   }
+
+  // The program's minimise or restore; the toolkit's answer comes back as
+  // an iconize event that agrees with frame_minimized_ (the toolkit drops
+  // the answer to a minimise the program has taken back meanwhile).
+  void ShowMinimized(bool minimized) {
+    if (minimized == frame_minimized_) return;
+    frame_minimized_ = minimized;
+    frame_->Iconize(minimized);
+  }
+
+  // The window manager minimised or restored the frame: unless that answers
+  // the program, the person did.
+  void OnIconize(wxIconizeEvent& event) {
+    event.Skip();
+    const bool minimized = event.IsIconized();
+    if (minimized == frame_minimized_) return;
+    frame_minimized_ = minimized;
+    frame_maximized_ = frame_->IsMaximized();
+    ReportDesktopChange();
+  }
+
+  // The state may change after the size that came with it.
+  void OnMaximize(wxMaximizeEvent& event) {
+    event.Skip();
+    if (!frame_minimized_) TakeDesktopSize();
+  }
+
+  // A size or maximised state of the frame the model does not have yet
+  // goes to it as the person's, unless the toolkit is still answering the
+  // program's placing. A size below the least one is the window manager's
+  // (a screen too small), which the model would not take.
+  void TakeDesktopSize() {
+    if (settling_) return;
+    const wxSize size = frame_->GetClientSize();
+    const bool maximized = frame_->IsMaximized();
+    const wxSize known = person_sizes_.empty() ? ModelSize() : person_sizes_.back();
+    if (maximized == frame_maximized_ && (!sizable_ || size == known)) return;
+    if (sizable_ && (size.x < least_.x || size.y < least_.y)) return;
+    frame_maximized_ = maximized;
+    ReportDesktopChange();
+  }
+
+  // The frame's state as the person left it; the size of a window without
+  // a sizing border stays the model's.
+  void ReportDesktopChange() {
+    automation::DesktopState state;
+    state.minimized = frame_minimized_;
+    state.maximized = frame_maximized_;
+    const wxSize size = sizable_ ? frame_->GetClientSize() : ModelSize();
+    state.client = SIZE{size.x, size.y};
+    if (!state.minimized && sizable_ && size != ModelSize()) person_sizes_.push_back(size);
+    desktop_report_ = Send([state](const ControlRef& r) { (void)automation::ChangeOnDesktop(r.top, state); });
+  }
+
+  void OnSettled(wxTimerEvent&) {
+    settling_ = false;
+    if (!frame_minimized_) TakeDesktopSize();
+  }
+
+  wxSize ModelSize() const { return wxSize(shown().right - shown().left, shown().bottom - shown().top); }
 
   // A file or folder dialog of the model shows as the toolkit's own, unless
   // a child template added controls the toolkit's chooser cannot hold: then
@@ -188,6 +278,9 @@ class TopWindow final : public Mirror {
     // The frame outlives this mirror until the toolkit deletes it.
     frame_->Unbind(wxEVT_ACTIVATE, &TopWindow::OnActivate, this);
     frame_->Unbind(wxEVT_SIZE, &TopWindow::OnFrameSize, this);
+    frame_->Unbind(wxEVT_ICONIZE, &TopWindow::OnIconize, this);
+    frame_->Unbind(wxEVT_MAXIMIZE, &TopWindow::OnMaximize, this);
+    settle_timer_.Stop();
     Mirror::DestroyWidget();
   }
 
@@ -477,6 +570,10 @@ class TopWindow final : public Mirror {
     Send([command](const ControlRef& r) { (void)automation::HighlightMenuItem(r.top, command); });
   }
 
+  // How long the toolkit and the window manager may take to answer the
+  // program's placing.
+  static constexpr std::chrono::milliseconds kAnswerLimit{2000};
+
   HWND owner_;
   wxFrame* frame_;
   PixelPanel* client_;
@@ -485,6 +582,12 @@ class TopWindow final : public Mirror {
   bool was_disabled_ = false;
   bool sizable_ = false;  // the model window has a sizing border
   wxSize least_;          // its least client size (0: none)
+  bool frame_minimized_ = false;  // as last asked of the frame or reported from it
+  bool frame_maximized_ = false;
+  std::uint64_t desktop_report_ = 0;     // the input that reported the person's last change
+  bool settling_ = false;                // the toolkit is answering the program's placing
+  wxTimer settle_timer_;
+  std::deque<wxSize> person_sizes_;      // sizes reported that the model has not shown back
   bool focus_owed_ = false;  // a model focus was left unshown as older than the person's
   bool menu_owed_ = false;   // a new menu bar waits for the open menu to close
   std::unique_ptr<ToolkitChooser> chooser_;

@@ -19,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/internal/window_core.h"
 #include "platform/ui/internal/window_placement.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/mouse_capture.h"
@@ -275,6 +276,7 @@ WindowDetails ReadDetails(CWnd& window) {
       d.file_name = file->GetDlgItemText(kFileNameEditId);
       d.file_folder = file->initial_dir();
     }
+    d.raises = window.core()->raises;
     d.focus_moves_taken = FocusMovesTaken();
     if (CWnd* focus = CWnd::GetFocus(); focus != nullptr && window.IsChild(focus)) d.focus = focus->m_hWnd;
   }

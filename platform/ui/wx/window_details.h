@@ -89,6 +89,7 @@ struct WindowDetails {
   // drag them to, as they answer WM_GETMINMAXINFO (0: none).
   int least_width = 0;
   int least_height = 0;
+  int raises = 0;  // top-level windows: SetForegroundWindow calls on it so far
   HWND focus = nullptr;  // the model's focused window inside it, if any
   std::uint64_t focus_moves_taken = 0;  // FocusMovesTaken() when `focus` was read
   // What the window shows as an image (one at most): a self-drawn window's

@@ -121,6 +121,27 @@ TEST_F(ContainedFilesTest, ALinkPlantedAtAFolderStepIsRefusedAndNeverFollowed) {
   EXPECT_TRUE(OutsideUntouched());
 }
 
+TEST_F(ContainedFilesTest, AnOpenedFolderStaysPinnedWhenALinkReplacesItsPath) {
+  ASSERT_TRUE(MakeContainedFolders(root(), "Scans"));
+  auto root_folder = OpenContainedFolder(root(), "");
+  ASSERT_TRUE(root_folder) << root_folder.error().message;
+  auto folder = OpenContainedFolder(root(), "Scans");
+  ASSERT_TRUE(folder) << folder.error().message;
+  // The folder is swapped for a link to the outside after it was opened:
+  // names through the descriptor still land in the folder first opened.
+  fs::rename(target_ / "Scans", target_ / "Moved");
+  fs::create_directory_symlink(outside_, target_ / "Scans");
+  const std::string pinned = "/proc/self/fd/" + std::to_string(folder->get()) + "/doc.pdf";
+  std::ofstream(pinned) << "page";
+  EXPECT_EQ(mfd::test::ReadFileBytes(target_ / "Moved" / "doc.pdf"), "page");
+  EXPECT_TRUE(OutsideUntouched());
+
+  for (const char* refused : {"Scans", "..", "Moved/../..", "Missing"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(OpenContainedFolder(root(), refused));
+  }
+}
+
 TEST_F(ContainedFilesTest, ALinkPlantedAtTheFileNameIsNeitherWrittenNorFollowed) {
   const mfd::test::PlantedLink planted(target_ / "doc.pdf");
   auto created = CreateContainedFile(root(), "doc.pdf");

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,47 @@ TEST(FoldersTest, ProfileAndTemporaryFolders) {
   unsetenv("TMP");
   unsetenv("TEMP");
   EXPECT_EQ(mfd::win32::TempFolder(), "/tmp");
+}
+
+TEST(FoldersTest, DocumentsFolderFromTheDesktopsUserDirsElseTheProfile) {
+  const std::string sandbox = mfd::test::SandboxDir().string();
+  const std::string home = sandbox + "/home";
+  const std::string config = home + "/.config";
+  std::filesystem::create_directories(config);
+  const struct {
+    const char* what;
+    const char* file;  // nullptr: no file
+    std::string folder;
+  } rows[] = {
+      {"no file", nullptr, home},
+      {"under $HOME", "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+       home + "/Dokumente"},
+      {"absolute, escaped quote and trailing slash",
+       "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"/srv/my \\\"docs\\\"/\"",
+       "/srv/my \"docs\""},
+      {"$HOME alone: the desktop's way of switching it off", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n",
+       home},
+      {"relative", "XDG_DOCUMENTS_DIR=\"Documents\"\n", home},
+      {"another variable that begins alike", "XDG_DOCUMENTS_DIRX=\"/elsewhere\"\n", home},
+      {"$HOMEX is no $HOME", "XDG_DOCUMENTS_DIR=\"$HOMEX/Documents\"\n", home},
+      {"unquoted", "XDG_DOCUMENTS_DIR=/srv/docs\n", home},
+      {"unterminated quote", "XDG_DOCUMENTS_DIR=\"/srv/docs\n", home},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(config + "/user-dirs.dirs");
+    if (row.file != nullptr) std::ofstream(config + "/user-dirs.dirs") << row.file;
+    EXPECT_EQ(mfd::win32::DocumentsFolder(), row.folder);
+  }
+
+  // XDG_CONFIG_HOME unset: the profile's .config is read.
+  std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(mfd::win32::DocumentsFolder(), home + "/Papers");
+  // A FIFO in its place is refused without blocking.
+  std::filesystem::remove(config + "/user-dirs.dirs");
+  ASSERT_EQ(mkfifo((config + "/user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(mfd::win32::DocumentsFolder(), home);
 }
 
 TEST(FoldersTest, SystemFolderIsTheSettingOrTheDeliverablesFolder) {

@@ -44,6 +44,28 @@ unsigned long TransientFor(unsigned long window) {
   return ok ? owner : 0;
 }
 
+std::optional<bool> Minimized(unsigned long window) {
+  Connection display = Open();
+  if (display == nullptr) return std::nullopt;
+  auto* previous = XSetErrorHandler(&IgnoreError);
+  const Atom wm_state = XInternAtom(display.get(), "WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const bool ok = XGetWindowProperty(display.get(), window, wm_state, 0, 1, False, wm_state, &type, &format, &count,
+                                     &left, &data) == Success;
+  XSync(display.get(), False);
+  XSetErrorHandler(previous);
+  std::optional<bool> minimized;
+  // A 32-bit property comes as longs.
+  if (ok && data != nullptr && format == 32 && count == 1) {
+    minimized = *reinterpret_cast<const long*>(data) == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  return minimized;
+}
+
 std::optional<ScreenPlace> RootPlace() {
   Connection display = Open();
   if (display == nullptr) return std::nullopt;

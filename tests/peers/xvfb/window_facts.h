@@ -17,6 +17,10 @@ std::optional<ScreenPlace> PlaceOnScreen(unsigned long window);
 // The window `window` is transient for; 0 for none (or no such window).
 unsigned long TransientFor(unsigned long window);
 
+// Whether the window manager shows the window minimised (its WM_STATE is
+// IconicState); nullopt while it has no state (not managed yet, or gone).
+std::optional<bool> Minimized(unsigned long window);
+
 // The screen's size.
 std::optional<ScreenPlace> RootPlace();
 

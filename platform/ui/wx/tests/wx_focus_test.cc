@@ -1,7 +1,8 @@
 // Keyboard focus under a window manager, driven as a person does: after a
 // message box, a child dialog, work that disabled the focused control and a
-// wizard's page change, Return and Escape work at once (no Tab, no click
-// first) and the control the model has focused holds the toolkit's focus.
+// wizard's page change, and in a dialog just opened, Return and Escape work
+// at once (no Tab, no click first) and the control the model has focused
+// holds the toolkit's focus.
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,112 @@ TEST(WxRangeFocusTest, AfterAWarningTheFieldInErrorHoldsTheFocus) {
         },
         std::chrono::seconds(20));
     EXPECT_EQ(result, IDOK);
+  }
+}
+
+// A dialog whose program puts the focus on its third button, either while
+// it starts (WM_INITDIALOG answering FALSE) or once it shows (WM_SHOWWINDOW,
+// as a question whose safe answer is not its first button does).
+class ThirdButtonDialog : public CDialog {
+ public:
+  ThirdButtonDialog(const DialogResource* res, bool on_show, CWnd* owner)
+      : CDialog(res, owner), on_show_(on_show) {}
+  static constexpr int kFirst = 631, kSecond = 632, kThird = 633;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (on_show_) return TRUE;
+    GotoDlgCtrl(GetDlgItem(kThird));
+    return FALSE;
+  }
+  LRESULT OnShowWindow(WPARAM shown, LPARAM) {
+    const LRESULT result = Default();
+    if (on_show_ && shown != 0) SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(kThird)->m_hWnd), TRUE);
+    return result;
+  }
+  void OnFirst() { EndDialog(kFirst); }
+  void OnSecond() { EndDialog(kSecond); }
+  void OnThird() { EndDialog(kThird); }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<ThirdButtonDialog>(CDialog::GetMessageMap())
+                                      .OnMessage(WM_SHOWWINDOW, &ThirdButtonDialog::OnShowWindow)
+                                      .OnCommand(kFirst, &ThirdButtonDialog::OnFirst)
+                                      .OnCommand(kSecond, &ThirdButtonDialog::OnSecond)
+                                      .OnCommand(kThird, &ThirdButtonDialog::OnThird);
+    return &map;
+  }
+
+ private:
+  bool on_show_;
+};
+
+// A window that asks at once once it has started (as a download's progress
+// window asks whether to replace a file), and ends with the answer: its own
+// activation and the question's come close together.
+class AskingOwner : public CDialog {
+ public:
+  AskingOwner(const DialogResource* res, const DialogResource* question, bool on_show)
+      : CDialog(res), question_(question), on_show_(on_show) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    PostMessage(kAskNow, 0, 0);
+    return TRUE;
+  }
+  LRESULT OnAskNow(WPARAM, LPARAM) {
+    ThirdButtonDialog question(question_, on_show_, this);
+    EndDialog(static_cast<int>(question.DoModal()));
+    return 0;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<AskingOwner>(CDialog::GetMessageMap()).OnMessage(kAskNow, &AskingOwner::OnAskNow);
+    return &map;
+  }
+
+ private:
+  static constexpr UINT kAskNow = WM_APP + 1;
+  const DialogResource* question_;
+  bool on_show_;
+};
+
+// A newly shown dialog has the focus its program set, not the toolkit's
+// first button, every time it opens (the toolkit's refocus of the window
+// that opened it, and its own first focus on showing, raced the program's),
+// and Return presses that button.
+TEST(WxShowFocusTest, ANewDialogShowsTheFocusItsProgramSet) {
+  UseVirtualDisplay();
+  constexpr UINT kShowTemplate = 4630, kAskingTemplate = 4631;
+  constexpr char kShowTitle[] = "Show Focus";
+  using D = ThirdButtonDialog;
+  DialogTemplateBuilder question(kShowTemplate, kShowTitle, 200, 40);
+  question.Add(D::kFirst, "Button", "First", 7, 20, 45, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(D::kSecond, "Button", "Second", 57, 20, 45, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(D::kThird, "Button", "Third", 107, 20, 45, 14, WS_VISIBLE | WS_TABSTOP)
+      .Add(IDCANCEL, "Button", "Cancel", 150, 20, 45, 14, WS_VISIBLE | WS_TABSTOP);
+  DialogTemplateBuilder owner(kAskingTemplate, "Show Focus Owner", 220, 60);
+  owner.Add(IDCANCEL, "Button", "Stop", 80, 30, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  for (const bool on_show : {false, true}) {
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE(testing::Message() << (on_show ? "focus set on showing" : "focus set on starting")
+                                      << ", opened " << run + 1 << " times");
+      const INT_PTR result = test::RunUi<INT_PTR>(
+          [&] {
+            AskingOwner d(owner.get(), question.get(), on_show);
+            return d.DoModal();
+          },
+          [&] {
+            auto dialog = automation::WaitForDialog(kShowTemplate, mfd::test::kOnScreenWait);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(WaitUntilActive(kShowTitle, mfd::test::kOnScreenWait));
+            ExpectFocusShown(*dialog, D::kThird);
+            ASSERT_TRUE(PressKeys({"Return"}));
+          },
+          std::chrono::seconds(20));
+      EXPECT_EQ(result, D::kThird);
+    }
   }
 }
 

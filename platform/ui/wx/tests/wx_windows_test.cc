@@ -5,7 +5,9 @@
 // owner and inside the screen; a message box shows its icon and its
 // buttons in Windows' order and answers Escape and Return as Windows does;
 // a window with a sizing border takes the model's sizes and keeps to the
-// least size its WM_GETMINMAXINFO answers.
+// least size its WM_GETMINMAXINFO answers; a person's resize and minimise
+// reach the window as WM_SIZE, without the program's own placing coming
+// back as the person's; SetForegroundWindow raises a window on the screen.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -333,14 +337,31 @@ TEST_F(WxWindowsTest, AClickOnTheOwnerLeavesTheKeyboardWithTheMessageBox) {
 }
 
 // A dialog with a sizing border that grows itself as it starts, as the box
-// browser does, and answers WM_GETMINMAXINFO with a least size.
+// browser does, answers WM_GETMINMAXINFO with a least size and keeps the
+// WM_SIZE messages it hears.
 constexpr char kSizableTitle[] = "Sizable Dialog";
 constexpr int kGrownWidth = 520, kGrownHeight = 360;
 constexpr int kLeastWidth = 420, kLeastHeight = 300;
 
+struct SizeHeard {
+  WPARAM type = 0;
+  int width = 0, height = 0;
+
+  bool operator==(const SizeHeard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SizeHeard& heard) {
+  return out << "type " << heard.type << " " << heard.width << "x" << heard.height;
+}
+
 class SizableDialog : public CDialog {
  public:
   explicit SizableDialog(DialogTemplateBuilder& builder) : CDialog(builder.get()) {}
+
+  std::vector<SizeHeard> heard() const {
+    std::lock_guard lock(mutex_);
+    return heard_;
+  }
 
  protected:
   BOOL OnInitDialog() override {
@@ -350,7 +371,8 @@ class SizableDialog : public CDialog {
   }
   const MessageMap* GetMessageMap() const override {
     static const MessageMap map = MessageMapBuilder<SizableDialog>(CDialog::GetMessageMap())
-                                      .OnMessage(WM_GETMINMAXINFO, &SizableDialog::OnGetMinMaxInfo);
+                                      .OnMessage(WM_GETMINMAXINFO, &SizableDialog::OnGetMinMaxInfo)
+                                      .OnMessage(WM_SIZE, &SizableDialog::OnSize);
     return &map;
   }
 
@@ -359,14 +381,94 @@ class SizableDialog : public CDialog {
     reinterpret_cast<MINMAXINFO*>(info)->ptMinTrackSize = POINT{kLeastWidth, kLeastHeight};
     return 0;
   }
+  LRESULT OnSize(WPARAM type, LPARAM size) {
+    std::lock_guard lock(mutex_);
+    heard_.push_back(SizeHeard{type, LOWORD(size), HIWORD(size)});
+    return 0;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<SizeHeard> heard_;
 };
+
+DialogTemplateBuilder SizableTemplate() {
+  DialogTemplateBuilder b(0, kSizableTitle, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  b.Add(IDCANCEL, "Button", "Close", 140, 80, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  return b;
+}
+
+std::vector<SizeHeard> SizesHeard(HWND window) {
+  std::vector<SizeHeard> heard;
+  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& w) {
+    heard = dynamic_cast<SizableDialog&>(w).heard();
+  }).ok());
+  return heard;
+}
+
+// The WM_SIZE messages heard since the first `skip` ones.
+std::vector<SizeHeard> SizesHeardAfter(HWND window, std::size_t skip) {
+  std::vector<SizeHeard> heard = SizesHeard(window);
+  heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(std::min(skip, heard.size())));
+  return heard;
+}
+
+// Runs the sizable dialog on a UI thread of its own; once it shows on the
+// screen, `driver` gets its window and its X window, and the dialog is
+// closed afterwards.
+void DriveSizableDialog(const std::function<void(HWND, unsigned long)>& driver) {
+  DialogTemplateBuilder b = SizableTemplate();
+  test::RunUi<INT_PTR>(
+      [&] {
+        SizableDialog dialog(b);
+        return dialog.DoModal();
+      },
+      [&] {
+        auto window = automation::WaitForTitle(kSizableTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(window);
+        Shown(*window);
+        unsigned long x_window = 0;
+        ASSERT_TRUE(PlaceOf(kSizableTitle, &x_window));
+        ASSERT_TRUE(Eventually([&] {
+          const auto place = PlaceOnScreen(x_window);
+          return place && place->width == kGrownWidth && place->height == kGrownHeight;
+        })) << "the frame did not take the model's size";
+        driver(*window, x_window);
+        EXPECT_TRUE(automation::Close(*window).ok());
+      },
+      std::chrono::seconds(90));
+}
+
+bool FrameSized(unsigned long x_window, int width, int height) {
+  return Eventually([&] {
+    const auto place = PlaceOnScreen(x_window);
+    return place && place->width == width && place->height == height;
+  });
+}
+
+bool ModelSized(HWND window, int width, int height) {
+  return Eventually([&] {
+    const RECT r = ModelRect(window);
+    return r.right - r.left == width && r.bottom - r.top == height;
+  });
+}
+
+bool ModelIconic(HWND window, bool iconic) {
+  return Eventually([&] {
+    bool now = !iconic;
+    (void)automation::OnWindowThread(window, [&](CWnd& w) { now = w.IsIconic() != FALSE; });
+    return now == iconic;
+  });
+}
+
+bool ScreenMinimized(unsigned long x_window, bool minimized) {
+  return Eventually([&] { return mfd::test::Minimized(x_window) == minimized; });
+}
 
 // The frame of a window with a sizing border takes every size the model
 // gives it (the first as much as later ones), and a person cannot drag it
 // below the least size the model answers.
 TEST_F(WxWindowsTest, SizableWindowTakesTheModelsSizeAndStopsAtItsLeastSize) {
-  DialogTemplateBuilder b(0, kSizableTitle, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
-  b.Add(IDCANCEL, "Button", "Close", 140, 80, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  DialogTemplateBuilder b = SizableTemplate();
   test::RunUi<INT_PTR>(
       [&] {
         SizableDialog dialog(b);
@@ -389,6 +491,117 @@ TEST_F(WxWindowsTest, SizableWindowTakesTheModelsSizeAndStopsAtItsLeastSize) {
         })) << "the frame was not held at the least size";
         ASSERT_TRUE(mfd::test::WaitUntilActive(kSizableTitle, std::chrono::seconds(20)));
         ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(60));
+}
+
+// A person's drag of the border reaches the window as WM_SIZE with the
+// new client size (held at the least size), and the frame keeps it; the
+// program's own placings, two in a row as well, are not heard back as a
+// person's: the person's next resize is the next WM_SIZE after them.
+TEST_F(WxWindowsTest, APersonsResizeReachesTheWindowAndItsOwnPlacingIsNotHeardBack) {
+  DriveSizableDialog([](HWND window, unsigned long x_window) {
+    struct Drag {
+      int width, height;       // where the person drags the border to
+      int taken_w, taken_h;    // the client size the window takes
+    };
+    for (const Drag& drag : {Drag{600, 420, 600, 420}, Drag{100, 80, kLeastWidth, kLeastHeight}}) {
+      SCOPED_TRACE(std::to_string(drag.width) + "x" + std::to_string(drag.height));
+      ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), std::to_string(drag.width),
+                                    std::to_string(drag.height)})
+                    .exit_code,
+                0);
+      EXPECT_TRUE(ModelSized(window, drag.taken_w, drag.taken_h)) << "the model window kept its size";
+      EXPECT_TRUE(Eventually([&] {
+        const std::vector<SizeHeard> heard = SizesHeard(window);
+        return !heard.empty() && heard.back() == SizeHeard{SIZE_RESTORED, drag.taken_w, drag.taken_h};
+      })) << "last heard: " << testing::PrintToString(SizesHeard(window));
+      EXPECT_TRUE(FrameSized(x_window, drag.taken_w, drag.taken_h));
+    }
+
+    const std::size_t before = SizesHeard(window).size();
+    ASSERT_TRUE(automation::OnWindowThread(window, [](CWnd& w) {
+      w.MoveWindow(60, 40, 480, 330);
+      w.MoveWindow(60, 40, 500, 340);
+    }).ok());
+    EXPECT_TRUE(FrameSized(x_window, 500, 340)) << "the frame did not take the program's size";
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), "640", "450"}).exit_code, 0);
+    EXPECT_TRUE(ModelSized(window, 640, 450));
+    EXPECT_EQ(SizesHeardAfter(window, before),
+              (std::vector<SizeHeard>{{SIZE_RESTORED, 480, 330}, {SIZE_RESTORED, 500, 340}, {SIZE_RESTORED, 640, 450}}));
+    EXPECT_TRUE(FrameSized(x_window, 640, 450));
+  });
+}
+
+// A person's minimise makes the window iconic with WM_SIZE SIZE_MINIMIZED
+// (its client size kept), and the program's ShowWindow(SW_RESTORE) brings
+// it back on the screen; a minimise and restore of the program's own in a
+// row (the first answered late) leave it shown, and the person's next
+// minimise still reaches it.
+TEST_F(WxWindowsTest, APersonsMinimiseReachesTheWindowAndTheProgramRestoresIt) {
+  DriveSizableDialog([](HWND window, unsigned long x_window) {
+    const auto restore = [&] {
+      ASSERT_TRUE(automation::OnWindowThread(window, [](CWnd& w) { w.ShowWindow(SW_RESTORE); }).ok());
+      EXPECT_TRUE(ScreenMinimized(x_window, false)) << "the frame stayed minimised";
+      EXPECT_TRUE(ModelIconic(window, false));
+    };
+    const std::size_t before = SizesHeard(window).size();
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowminimize", std::to_string(x_window)}).exit_code, 0);
+    ASSERT_TRUE(ScreenMinimized(x_window, true));
+    EXPECT_TRUE(ModelIconic(window, true)) << "the model window did not learn it was minimised";
+    EXPECT_EQ(SizesHeardAfter(window, before),
+              (std::vector<SizeHeard>{{SIZE_MINIMIZED, kGrownWidth, kGrownHeight}}));
+    restore();
+
+    // The window manager's answer to the minimise comes after the restore
+    // is shown: the GUI thread waits for it meanwhile.
+    ASSERT_TRUE(automation::OnWindowThread(window, [x_window](CWnd& w) {
+      w.ShowWindow(SW_MINIMIZE);
+      Backend().RunOnGuiThread([x_window] { (void)ScreenMinimized(x_window, true); });
+      w.ShowWindow(SW_RESTORE);
+    }).ok());
+    EXPECT_TRUE(ScreenMinimized(x_window, false));
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowminimize", std::to_string(x_window)}).exit_code, 0);
+    EXPECT_TRUE(ModelIconic(window, true)) << "the person's second minimise did not reach the window";
+    restore();
+    EXPECT_TRUE(FrameSized(x_window, kGrownWidth, kGrownHeight));
+    EXPECT_EQ(SizesHeardAfter(window, before), (std::vector<SizeHeard>{{SIZE_MINIMIZED, kGrownWidth, kGrownHeight},
+                                                                      {SIZE_MINIMIZED, kGrownWidth, kGrownHeight}}));
+  });
+}
+
+// SetForegroundWindow from another thread brings a window another one
+// covers to the front on the screen, active, as the model's foreground
+// window.
+TEST_F(WxWindowsTest, SetForegroundWindowRaisesTheWindowOnTheScreen) {
+  constexpr char kBackTitle[] = "Back Window", kFrontTitle[] = "Front Window";
+  const auto run_dialog = [](const char* title) {
+    DialogTemplateBuilder b(0, title, 200, 100);
+    b.Add(IDCANCEL, "Button", "Close", 140, 80, 50, 14, WS_VISIBLE | WS_TABSTOP);
+    CDialog dialog(b.get());
+    return dialog.DoModal();
+  };
+  test::RunUi<INT_PTR>(
+      [&] { return run_dialog(kBackTitle); },
+      [&] {
+        auto back = automation::WaitForTitle(kBackTitle, std::chrono::seconds(20));
+        ASSERT_TRUE(back);
+        Shown(*back);
+        ASSERT_TRUE(mfd::test::WaitUntilActive(kBackTitle, std::chrono::seconds(20)));
+        std::thread front_thread([&] { run_dialog(kFrontTitle); });
+        auto front = automation::WaitForTitle(kFrontTitle, std::chrono::seconds(20));
+        EXPECT_TRUE(front);
+        if (front) {
+          Shown(*front);
+          EXPECT_TRUE(mfd::test::WaitUntilActive(kFrontTitle, std::chrono::seconds(20)));
+          EXPECT_TRUE(SetForegroundWindow(*back));
+          EXPECT_EQ(GetForegroundWindow(), *back);
+          EXPECT_TRUE(mfd::test::WaitUntilActive(kBackTitle, std::chrono::seconds(20)))
+              << "the window was not brought to the front; active: " << mfd::test::ActiveWindowTitle();
+          EXPECT_TRUE(automation::Close(*front).ok());
+        }
+        front_thread.join();
+        EXPECT_TRUE(automation::Close(*back).ok());
       },
       std::chrono::seconds(60));
 }

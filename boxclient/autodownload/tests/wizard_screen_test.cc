@@ -1,0 +1,158 @@
+// The automatic download's wizard on the screen, walked by a person (the
+// rendering backend on a virtual display, keys and clicks by xdotool)
+// against the simulated device service: a password typed, Tab and Enter
+// to Next, a missing folder typed and created, Enter through the options
+// and Finish clicked, then the stored settings read back; and Escape
+// ending the wizard on its first page.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "boxclient/autodownload/ad_settings.h"
+#include "boxclient/autodownload/summary_resources.h"
+#include "boxclient/autodownload/wizard_pages.h"
+#include "boxclient/autodownload/wizard_resources.h"
+#include "boxclient/backend_data.h"
+#include "boxclient/devices/device_list.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/wx/tests/on_screen_test.h"
+#include "platform/win32/module.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/assert_ok.h"
+#include "tests/support/test_env.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
+
+namespace wizard_screen_test {
+
+using namespace mfd::ui::wx::on_screen;  // NOLINT: the on-screen vocabulary
+constexpr const char* kOffice = "127.0.0.1";
+
+class WizardScreenTest : public OnScreenTest {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterResourceTables(WizardDialogTable(), {}, SummaryBitmapTable());
+    RegisterResourceTables(SummaryDialogTable(), {}, mfd::boxlib::BitmapTable());
+  }
+  void SetUp() override {
+    OnScreenTest::SetUp();
+    ASSERT_TRUE(peer_.running());
+    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    CSHLIBException error;
+    ASSERT_EQ(TheBackEnd().OpenConnection(kOffice, &error), 1) << error.GetCode();
+    DWORD count = 0;
+    ASSERT_NE(TheBackEnd().GetBoxList(&count, &boxes_, &error), nullptr);
+    context_.boxes = {boxes_.get(), count};
+    context_.device = &device_;
+    context_.current_box_index = &box_index_;
+    device_.device_name = "Office device";
+  }
+  void TearDown() override {
+    CSHLIBException error;
+    TheBackEnd().CloseConnection(&error);
+    TheBackEnd().ReleaseCurrentCollection();
+    ReleaseFolderSelection(ADSettings());
+  }
+  // Remembers the row of box `number` as the last chosen one.
+  void RememberBox(DWORD number) {
+    DWORD row = 0;
+    while (row < context_.boxes.size() && context_.boxes[row].number != number) ++row;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kAutoDownloadKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, kLastSelectedBoxIdValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&row),
+                  sizeof row);
+    RegCloseKey(key);
+  }
+  static std::string Stored(const char* name) {
+    RegValueEntry entry;
+    entry.name = name;
+    CSHLIBException error;
+    CSHLIBBackEndData::ReadRegValues(kAutoDownloadKey, &entry, &error);
+    return entry.kind == RegValueEntry::kText ? entry.text : std::to_string(entry.dword);
+  }
+  // Waits for page `id` to be the active window; answers its window.
+  static HWND ActivePage(UINT id) {
+    auto page = automation::WaitForDialog(id, mfd::test::kOnScreenWait);
+    EXPECT_TRUE(page.ok());
+    if (!page.ok()) return nullptr;
+    EXPECT_TRUE(WaitUntilActive(Shown(*page).text));
+    return *page;
+  }
+
+  mfd::test::BoxDevicePeer peer_{{{kOffice, "office"}}};
+  mfd::win32::Library language_{"QXLang.dll"};
+  BoxBlock<BOX_RECORD> boxes_;
+  DeviceListTexts device_;
+  int box_index_ = -1;
+  WizardContext context_;
+};
+
+TEST_F(WizardScreenTest, APersonWalksTheWizardToFinish) {
+  RememberBox(2);  // the protected box
+  const std::string target = (mfd::test::SandboxDir() / "Box scans" / "in").string();
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        HWND page = ActivePage(kWizardBoxTemplate);
+        ASSERT_NE(page, nullptr);
+        ClickAt(Shown(Controls(page, {kIdPassword})[kIdPassword].first));
+        ExpectFocusOn(page, kIdPassword);
+        ASSERT_TRUE(TypeText("secret"));
+        ASSERT_TRUE(Eventually([&] { return automation::IsEnabled(page, kIdWizardNext).value(); }));
+        // Tab passes Advanced and the disabled Back on its way to Next.
+        ASSERT_TRUE(PressKeys({"Tab", "Tab"}));
+        ExpectFocusOn(page, kIdWizardNext);
+        ASSERT_TRUE(PressKeys({"Return"}));
+
+        page = ActivePage(kWizardTargetTemplate);
+        ASSERT_NE(page, nullptr);
+        ClickAt(Shown(Controls(page, {kIdTargetFolder})[kIdTargetFolder].first));
+        ExpectFocusOn(page, kIdTargetFolder);
+        ASSERT_TRUE(PressKeys({"ctrl+a", "BackSpace"}));
+        ASSERT_TRUE(TypeText(target));
+        ASSERT_TRUE(PressKeys({"Return"}));
+        auto question = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
+        ASSERT_OK(question);
+        ASSERT_TRUE(WaitUntilActive(question->caption));
+        ASSERT_TRUE(PressKeys({"Return"}));  // Yes, the box's default
+
+        page = ActivePage(kWizardOptionsTemplate);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(PressKeys({"Return"}));
+
+        page = ActivePage(kSummaryTemplate);
+        ASSERT_NE(page, nullptr);
+        ClickAt(Shown(Controls(page, {kIdFinish})[kIdFinish].first));
+      },
+      std::chrono::seconds(90));
+  EXPECT_EQ(result, kWizardFinish);
+  EXPECT_EQ(ADSettings().boxNumber, 2u);
+  EXPECT_EQ(ADSettings().targetFolder, target + "/");
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+  EXPECT_EQ(ADSettings().pollMinutes, 5);
+  EXPECT_EQ(ADSettings().fileFormat, kPdf);
+  EXPECT_EQ(Stored(kTargetFolderValue), target + "/");
+  EXPECT_EQ(Stored(kPollingIntervalValue), "5");
+  EXPECT_EQ(Stored(kFileFormatValue), "2");
+  EXPECT_EQ(ADValues().ListAllOnNextRun.load(), 1);
+}
+
+TEST_F(WizardScreenTest, EscapeOnTheFirstPageEndsTheWizard) {
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        ASSERT_NE(ActivePage(kWizardBoxTemplate), nullptr);
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(40));
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace wizard_screen_test

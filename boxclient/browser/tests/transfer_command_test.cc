@@ -1,0 +1,460 @@
+// The transfer command against the simulated device: nothing without a
+// chosen page, the question and its Cancel, the save-as types the pages
+// allow, TWAIN mode ending with the answer and the document locked, a
+// lock the device refuses, and the whole save: question, save-as dialog,
+// download and the delete the answer asked for.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/download_dialogs.h"
+#include "boxclient/browser/item_data.h"
+#include "boxclient/browser/tests/browser_fixture.h"
+#include "boxclient/browser/tests/download_fixture.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
+#include "boxclient/selection.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/file_dialog.h"
+#include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/assert_ok.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wait.h"
+
+namespace transfer_command_test {
+
+using browser_fixture::Connect;
+using browser_fixture::RunBrowser;
+using browser_fixture::TestBrowser;
+using browser_fixture::Text;
+namespace automation = mfd::ui::automation;
+namespace fs = std::filesystem;
+using namespace mfd::boxlib;  // NOLINT: the browser's ids
+
+constexpr char kAddress[] = "127.0.0.1";
+constexpr char kDevice[] = "Transfer device";
+constexpr char kBox[] = "007 Scans";
+
+// Pages as (colour mode, attribute).
+using Pages = std::vector<std::pair<int, int>>;
+
+std::string Document(int number, const char* name, const Pages& pages) {
+  std::string items;
+  for (const auto& [mode, attribute] : pages) {
+    const bool bw = mode == 0 || mode == 1;
+    items += std::string(items.empty() ? "" : ", ") + R"({"generate": {"kind": ")" +
+             (bw ? "bw" : "grey") + R"(", "width": 32, "height": 24}, "colour_mode": )" +
+             std::to_string(mode) + R"(, "attribute": )" + std::to_string(attribute) +
+             R"(, "dpi": 100, "paper": 9})";
+  }
+  return R"({"kind": "document", "number": )" + std::to_string(number) + R"(, "name": ")" + name +
+         R"(", "colour_mode": )" + std::to_string(pages.empty() ? 0 : pages[0].first) +
+         R"(, "attribute": )" + std::to_string(pages.empty() ? 0 : pages[0].second) +
+         R"(, "pages": [)" + items + "]}";
+}
+
+const Pages kMemoPages = {{0, 0}, {0, 0}, {1, 0}};
+
+// Box 7 "Scans": 1 "Memo" (three black-and-white pages), 2 "Faxes" (every
+// page of attribute 2), 3 "Empty" (no pages) and 4 "Letter" (one page).
+fs::path WriteDevice() {
+  const fs::path folder = mfd::test::SandboxDir() / "transfer_device";
+  fs::create_directories(folder);
+  std::ofstream(folder / "device.json")
+      << R"({"name": "Transfer", "clock": 5000, "engine_info": true, "boxes": [)"
+      << R"({"number": 7, "name": "Scans", "items": [)"
+      << Document(1, "Memo", kMemoPages) << ", "
+      << Document(2, "Faxes", {{0, 2}, {2, 2}}) << ", " << Document(3, "Empty", {}) << ", "
+      << Document(4, "Letter", {{0, 0}}) << "]}]}";
+  return folder;
+}
+
+// "METHOD path" of each request for a lock, an unlock, a delete or a
+// document's pages.
+std::vector<std::string> Traffic(const std::string& log) {
+  std::vector<std::string> traffic;
+  const std::string method_key = R"("method": ")";
+  for (std::size_t at = log.find(method_key); at != std::string::npos;
+       at = log.find(method_key, at + 1)) {
+    const std::size_t method = at + method_key.size();
+    const std::string verb = log.substr(method, log.find('"', method) - method);
+    const std::size_t path_at = log.find(R"("path": ")", method) + 9;
+    const std::string path = log.substr(path_at, log.find('"', path_at) - path_at);
+    if (path.ends_with("/lock") || path.ends_with("/pages") || verb == "DELETE") {
+      traffic.push_back(verb + " " + path);
+    }
+  }
+  return traffic;
+}
+
+class BoxlibTransferCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Connect(peer_));
+    TheBrowserState().device.device_address = kAddress;
+    TheBrowserState().device.device_name = kDevice;
+    browser_.navigate_tree = true;
+  }
+  void TearDown() override {
+    ReplaceSelectedPages(nullptr);
+    SHLIBBrowserState& state = TheBrowserState();
+    state.device.device_name.clear();
+    state.browser_level = kLevelBoxes;
+    state.current_box_index = -1;
+    state.list_selection_active = false;
+    state.list_item_inserted = false;
+    state.transfer_answer = 0;
+  }
+
+  static testing::AssertionResult LoadEnds(HWND window) {
+    bool loading = true;
+    const bool ended = mfd::test::WaitUntil(
+        [&] {
+          TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
+          return !loading;
+        },
+        std::chrono::seconds(60));
+    return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "still loading";
+  }
+
+  // The tree's boxes, then the item at `path` opened with its list loaded,
+  // in the details view: the empty document has no page to draw.
+  static void Open(HWND window, const std::vector<std::string>& path) {
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
+    TestBrowser::Run(window, [](TestBrowser& browser) {
+      if (browser.tree().GetRootItem() != nullptr) return;
+      HTREEITEM root = browser.CreateTreeImageList();
+      ASSERT_NE(root, nullptr);
+      CSHLIBException error;
+      ASSERT_EQ(browser.LoadBoxesIntoTree(root, error), 1) << error.GetCode();
+    });
+    std::vector<std::string> part{kDevice};
+    for (const std::string& name : path) {
+      part.push_back(name);
+      ASSERT_OK(automation::SelectTreeItem(window, kIdTree, part));
+      ASSERT_TRUE(LoadEnds(window));
+    }
+  }
+
+  static void SelectRows(HWND window, const std::vector<std::string>& names) {
+    TestBrowser::Run(window, [&](TestBrowser& browser) {
+      CListCtrl& list = browser.content_list();
+      list.ModifyStyle(LVS_SINGLESEL, 0);
+      for (const std::string& name : names) {
+        int row = 0;
+        while (row < list.GetItemCount() && list.GetItemText(row, 0) != name) ++row;
+        ASSERT_LT(row, list.GetItemCount()) << name;
+        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+      }
+    });
+  }
+
+  static int RowCount(HWND window) {
+    int rows = 0;
+    TestBrowser::Run(window, [&](TestBrowser& b) { rows = b.content_list().GetItemCount(); });
+    return rows;
+  }
+
+  // Transfer pressed and the question answered `answer`.
+  static automation::MessageBoxInfo PressTransfer(HWND window, int answer) {
+    EXPECT_OK(automation::Click(window, kIdTransferButton));
+    auto question = automation::AnswerMessageBox(answer);
+    EXPECT_OK(question);
+    return question.ok() ? *question : automation::MessageBoxInfo{};
+  }
+
+  static HWND WaitForSaveAs() {
+    auto dialog = automation::WaitForWindow(
+        {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true});
+    EXPECT_OK(dialog);
+    return dialog.ok() ? *dialog : nullptr;
+  }
+
+  // The download's progress window, once the save has made it.
+  static CSHLIBDownLoadInProgress* WaitForProgress(HWND window) {
+    CSHLIBDownLoadInProgress* progress = nullptr;
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          TestBrowser::Run(window, [&](TestBrowser& b) { progress = b.download_progress(); });
+          return progress != nullptr;
+        },
+        std::chrono::seconds(20)));
+    return progress;
+  }
+
+  std::vector<std::string> TrafficSince(std::size_t before) {
+    std::vector<std::string> all = Traffic(peer_.Log(kAddress));
+    return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+  }
+  std::size_t TrafficSize() { return Traffic(peer_.Log(kAddress)).size(); }
+
+  mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
+  TestBrowser browser_{0};
+};
+
+// Pages marked as chosen but no row selected: no question, nothing sent.
+TEST_F(BoxlibTransferCommand, PagesWithoutASelectedRowDoNothing) {
+  RunBrowser(0, [&](HWND window) {
+    Open(window, {kBox, "Memo"});
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      ASSERT_EQ(b.content_list().GetNextItem(-1, LVNI_SELECTED), -1);
+      b.selection_marks().page_selection = true;
+      TheBrowserState().list_selection_active = true;
+    });
+    const std::size_t before = TrafficSize();
+    ASSERT_OK(automation::Click(window, kIdTransferButton));
+    TestBrowser::Run(window, [](TestBrowser&) {});
+    EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(300)).ok());
+    EXPECT_TRUE(TrafficSince(before).empty());
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
+// The question (text 31, caption 6, Yes/No/Cancel): Cancel frees the old
+// page list and changes nothing else.
+TEST_F(BoxlibTransferCommand, CancelAtTheQuestionChangesNothing) {
+  BOX_PAGE_RECORD old_page{};
+  old_page.number = 9;
+  ReplaceSelectedPages(NewPageNode(0, 4, old_page));
+  TheBrowserState().transfer_answer = IDNO;
+  RunBrowser(0, [&](HWND window) {
+    Open(window, {kBox, "Memo"});
+    const std::size_t before = TrafficSize();
+    const automation::MessageBoxInfo question = PressTransfer(window, IDCANCEL);
+    EXPECT_EQ(question.caption, Text(6));
+    EXPECT_EQ(question.text, Text(31));
+    EXPECT_EQ(question.type & (MB_TYPEMASK | MB_ICONMASK),
+              static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      EXPECT_TRUE(b.IsWindowEnabled());
+      EXPECT_EQ(b.download_progress(), nullptr);
+    });
+    EXPECT_FALSE(automation::WaitForWindow({std::nullopt, std::nullopt,
+                                            automation::Kind::kFileDialog, true},
+                                           std::chrono::milliseconds(300))
+                     .ok());
+    EXPECT_EQ(TheSelection().pages, nullptr);
+    EXPECT_EQ(TheBrowserState().transfer_answer, IDNO);
+    EXPECT_TRUE(TrafficSince(before).empty());
+    EXPECT_EQ(RowCount(window), 3);
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
+// The save-as dialog offers what the document's pages allow, named after
+// the document: every page of attribute 2 opens on the second TIFF type
+// without JPEG. Cancel there locks nothing.
+TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
+  const struct {
+    const char* document;
+    std::size_t types;
+    int shown_type;  // 0-based
+  } cases[] = {
+      {"Memo", 4, 2},
+      {"Faxes", 3, 1},
+  };
+  RunBrowser(0, [&](HWND window) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.document);
+      Open(window, {kBox, c.document});
+      const std::size_t before = TrafficSize();
+      PressTransfer(window, IDNO);
+      HWND dialog = WaitForSaveAs();
+      ASSERT_NE(dialog, nullptr);
+      auto types = automation::GetItems(dialog, kFileTypeComboId);
+      ASSERT_OK(types);
+      EXPECT_EQ(types->size(), c.types);
+      EXPECT_EQ(types->back(), c.types == 4 ? Text(306) + "(*.jpg)" : Text(224) + " (*.pdf)");
+      EXPECT_EQ(*automation::GetSelection(dialog, kFileTypeComboId), c.shown_type);
+      EXPECT_EQ(*automation::GetText(dialog, kFileNameEditId), c.document);
+      ASSERT_OK(automation::Click(dialog, IDCANCEL));
+      ASSERT_TRUE(automation::WaitForWindowGone(dialog));
+      TestBrowser::Run(window, [](TestBrowser& b) {
+        EXPECT_EQ(b.page_choice().format_class, 0);
+        EXPECT_TRUE(b.IsWindowEnabled());
+      });
+      EXPECT_EQ(TrafficSince(before), std::vector<std::string>{});
+    }
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
+// TWAIN mode: the browser ends with the answer, the chosen pages listed
+// for the data source and the document locked on the device (the unlock
+// the data source sends at its end succeeds). A document of no pages is
+// locked all the same.
+TEST_F(BoxlibTransferCommand, TwainModeEndsWithTheAnswerAndTheDocumentLocked) {
+  const struct {
+    const char* name;
+    std::vector<std::string> path;
+    std::vector<std::string> rows;
+    int answer;
+    DWORD document;
+    std::vector<DWORD> pages;
+    BYTE whole_document;
+  } cases[] = {
+      {"the tree's document, Yes", {kBox, "Memo"}, {}, IDYES, 1, {1, 2, 3}, 1},
+      {"a document row of the box, No", {kBox}, {"Letter"}, IDNO, 4, {1}, 1},
+      {"pages of the pages view", {kBox, "Memo"}, {"Page 1", "Page 3"}, IDYES, 1, {1, 3}, 0},
+      {"a document of no pages", {kBox, "Empty"}, {}, IDNO, 3, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBrowser browser(1);
+    browser.navigate_tree = true;
+    std::size_t before = 0;
+    const INT_PTR result = RunBrowser(1, [&](HWND window) {
+      Open(window, c.path);
+      if (!c.rows.empty()) SelectRows(window, c.rows);
+      before = TrafficSize();
+      EXPECT_EQ(PressTransfer(window, c.answer).caption, Text(35));
+      EXPECT_TRUE(automation::WaitForWindowGone(window));
+    }, &browser);
+    EXPECT_EQ(result, c.answer);
+    const std::string lock = "/boxes/7/documents/" + std::to_string(c.document) + "/lock";
+    const std::vector<std::string> traffic = TrafficSince(before);
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_EQ(traffic.back(), "POST " + lock);
+    std::vector<DWORD> pages;
+    for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+      EXPECT_EQ(node->document, c.document);
+      pages.push_back(node->page);
+    }
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(TheSelection().page_total, static_cast<int>(c.pages.size()));
+    EXPECT_EQ(TheSelection().whole_document, c.whole_document);
+    CSHLIBException error;
+    EXPECT_EQ(TheBackEnd().UnlockDocument(c.document, 0, 0, &error), 1) << error.GetCode();
+  }
+}
+
+// The device refuses the lock with 20 (the document changed): text 425
+// with the error, the browser stays, and the document's pages are read
+// again; in stand-alone mode after the save-as dialog.
+TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "stand-alone" : "TWAIN");
+    ASSERT_TRUE(Connect(peer_));
+    TestBrowser browser(mode);
+    browser.navigate_tree = true;
+    const INT_PTR result = RunBrowser(mode, [&](HWND window) {
+      Open(window, {kBox, "Memo"});
+      ASSERT_TRUE(peer_.Control(kAddress, "fault",
+                                R"({"operation": "lock", "code": 20, "count": 1})"));
+      const std::size_t before = TrafficSize();
+      PressTransfer(window, IDYES);
+      if (mode == 0) {
+        HWND dialog = WaitForSaveAs();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_OK(automation::SetText(dialog, kFileNameEditId,
+                                      (mfd::test::SandboxDir() / "memo").string()));
+        ASSERT_OK(automation::Click(dialog, IDOK));
+      }
+      auto failure = automation::AnswerMessageBox(IDOK);
+      ASSERT_OK(failure);
+      EXPECT_EQ(failure->caption, Text(355));
+      EXPECT_TRUE(failure->text.starts_with(Text(425) + "\n")) << failure->text;
+      ASSERT_TRUE(LoadEnds(window));
+      EXPECT_EQ(TrafficSince(before),
+                (std::vector<std::string>{"POST /boxes/7/documents/1/lock",
+                                          "GET /boxes/7/documents/1/pages"}));
+      EXPECT_EQ(RowCount(window), 3);
+      TestBrowser::Run(window, [](TestBrowser& b) {
+        EXPECT_EQ(b.status_bitmap_id(), kStatusConnectedBitmap);
+        EXPECT_TRUE(b.IsWindowEnabled());
+        EXPECT_EQ(b.download_progress(), nullptr);
+      });
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    }, &browser);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(fs::exists(mfd::test::SandboxDir() / "memo.pdf"));
+  }
+}
+
+// The whole save: Yes at the question, a type and name in the save-as
+// dialog, the download, then the delete the answer asked for. A page
+// skipped at the overwrite question keeps the document on the device.
+TEST_F(BoxlibTransferCommand, ASaveAnsweredYesDownloadsThenDeletesTheDocument) {
+  const struct {
+    const char* name;
+    int type;  // 1-based
+    std::vector<std::string> existing;
+    std::vector<std::string> files;
+    bool deleted;
+  } cases[] = {
+      {"as one PDF", 3, {}, {"memo.pdf"}, true},
+      {"as TIFF pages, page 2 skipped", 1, {"memo - 2.tif"},
+       {"memo - 1.tif", "memo - 2.tif", "memo - 3.tif"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(download_fixture::OutFolder());
+    for (const std::string& name : c.existing) download_fixture::WriteUsersFile(name);
+    fs::create_directories(download_fixture::OutFolder());
+    ASSERT_TRUE(Connect(peer_));
+    // Memo again as it was, should an earlier case have deleted it.
+    ASSERT_TRUE(peer_.Control(kAddress, "document",
+                              R"({"box": 7, "folder": 0, "document": )" +
+                                  Document(1, "Memo", kMemoPages) + "}"));
+    TestBrowser browser(0);
+    browser.navigate_tree = true;
+    std::size_t before = 0;
+    RunBrowser(0, [&](HWND window) {
+      Open(window, {kBox, "Memo"});
+      before = TrafficSize();
+      PressTransfer(window, IDYES);
+      HWND dialog = WaitForSaveAs();
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_OK(automation::Select(dialog, kFileTypeComboId, c.type - 1));
+      ASSERT_OK(automation::SetText(dialog, kFileNameEditId,
+                                    (download_fixture::OutFolder() / "memo").string()));
+      ASSERT_OK(automation::Click(dialog, IDOK));
+      CSHLIBDownLoadInProgress* progress = WaitForProgress(window);
+      ASSERT_NE(progress, nullptr);
+      const int questions = download_fixture::AnswerQuestions(progress, [](HWND question) {
+        ASSERT_OK(automation::Click(question, kIdOverwriteNo));
+      });
+      EXPECT_EQ(questions, static_cast<int>(c.existing.size()));
+      HANDLE thread = download_fixture::EngineThread(progress);
+      ASSERT_NE(thread, nullptr);
+      EXPECT_TRUE(mfd::test::WaitUntil(
+          [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
+          std::chrono::seconds(60)));
+      if (c.deleted) {
+        EXPECT_TRUE(mfd::test::WaitUntil(
+            [&] {
+              const std::vector<std::string> traffic = TrafficSince(before);
+              return !traffic.empty() && traffic.back() == "DELETE /boxes/7/documents/1";
+            },
+            std::chrono::seconds(20)));
+      }
+      TestBrowser::Run(window, [](TestBrowser& b) { EXPECT_TRUE(b.IsWindowEnabled()); });
+      // Posted after the engine's own posts: a delete it asked for runs first.
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    }, &browser);
+    const std::vector<std::string> traffic = TrafficSince(before);
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_EQ(traffic.front(), "POST /boxes/7/documents/1/lock");
+    EXPECT_EQ(traffic.back(), c.deleted ? "DELETE /boxes/7/documents/1"
+                                        : "DELETE /boxes/7/documents/1/lock");
+    EXPECT_EQ(download_fixture::OutFiles(), c.files);
+    for (const std::string& file : c.files) {
+      if (std::find(c.existing.begin(), c.existing.end(), file) != c.existing.end()) {
+        EXPECT_TRUE(download_fixture::IsUsersFile(file)) << file;
+      } else {
+        EXPECT_EQ(download_fixture::PagesOf(file), file.ends_with(".pdf") ? 3 : 1) << file;
+      }
+    }
+  }
+}
+
+}  // namespace transfer_command_test
