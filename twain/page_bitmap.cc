@@ -46,6 +46,19 @@ BITMAPINFOHEADER RawHeader(std::span<const std::uint8_t> bytes, const mfd::dib::
   return header;
 }
 
+// Sum of the three channels of 0x00RRGGBB.
+int Lightness(std::uint32_t colour) {
+  return static_cast<int>((colour & 0xff) + ((colour >> 8) & 0xff) + ((colour >> 16) & 0xff));
+}
+
+// A 1-bit page whose bit 0 is the lighter colour: its rows are inverted
+// for a memory transfer, whose pixel flavour makes 0 black.
+bool ZeroIsWhite(const mfd::dib::DibFormat& format) {
+  if (format.bits_per_pixel != 1 || format.palette.empty()) return false;
+  const std::uint32_t one = format.palette.size() > 1 ? format.palette[1] : 0;
+  return Lightness(format.palette[0]) > Lightness(one);
+}
+
 }  // namespace page_bitmap
 
 using page_bitmap::LockedBlock;
@@ -138,6 +151,7 @@ bool CopyRowsTopFirst(HGLOBAL bitmap, std::size_t first_row, std::size_t rows, b
     return false;
   }
   const std::size_t swapped = rgb_order ? row_size - row_size % 3 : 0;
+  const bool invert = page_bitmap::ZeroIsWhite(format);
   for (std::size_t k = 0; k < rows; ++k) {
     const std::size_t top = first_row + k;
     const std::size_t stored = format.top_down ? top : height - 1 - top;
@@ -149,6 +163,9 @@ bool CopyRowsTopFirst(HGLOBAL bitmap, std::size_t first_row, std::size_t rows, b
       to[i + 2] = from[i];
     }
     std::memcpy(to + swapped, from + swapped, row_size - swapped);
+    if (invert) {
+      for (std::size_t i = 0; i < row_size; ++i) to[i] = static_cast<std::uint8_t>(~to[i]);
+    }
   }
   return true;
 }

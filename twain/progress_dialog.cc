@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "common/ansitext/ansi_text.h"
+#include "common/fittedline/fitted_line.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/text_metrics.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "twain/data_source.h"
@@ -24,12 +23,6 @@ constexpr UINT kPageCountText = 479;
 constexpr int kStepsPerPage = 100;
 // A text is at most this many characters.
 constexpr std::size_t kTextLimit = 100;
-
-int TextWidth(HDC dc, const std::string& text) {
-  SIZE extent{};
-  if (!GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent)) return 0;
-  return static_cast<int>(extent.cx);
-}
 
 }  // namespace progress_dialog
 
@@ -79,23 +72,7 @@ std::string CTransferProgressDlg::Text(UINT id) {
 
 void CTransferProgressDlg::SetDocumentText(const std::string& document) {
   CWnd* control = GetDlgItem(mfd::boxscan::kIdDocumentText);
-  if (control == nullptr) return;
-  const std::string whole = folder_name_.empty() ? document : folder_name_ + "\\" + document;
-  std::string shown = whole;
-  const UINT code_page = mfd::ansitext::ProcessCodePage();
-  HDC dc = GetDC(control->m_hWnd);
-  const int width = dc != nullptr ? TextWidth(dc, whole) : 0;
-  if (dc != nullptr) ReleaseDC(control->m_hWnd, dc);
-  const auto characters = static_cast<int>(mfd::ansitext::CharacterCount(code_page, whole));
-  const int average = characters > 0 ? width / characters : 0;
-  if (average > 0) {
-    RECT frame{};
-    control->GetWindowRect(&frame);
-    const int room = (frame.right - frame.left) / average;
-    shown = mfd::ansitext::ShortenFolderAndName(code_page, folder_name_, document,
-                                                static_cast<std::size_t>(std::max(room, 0)));
-  }
-  control->SetWindowText(shown);
+  if (control != nullptr) mfd::fittedline::ShowFolderAndName(*control, folder_name_, document);
 }
 
 void CTransferProgressDlg::SetPageText(int page) {

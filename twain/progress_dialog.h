@@ -34,7 +34,7 @@ class CTransferProgressDlg : public CDialog {
   // The folder shown in front of the document's name.
   void SetFolderName(const std::string& folder) { folder_name_ = folder; }
   // Control 18009: the folder and `document`, shortened to the control's
-  // room as the download window does it.
+  // room by the line the download window shares (common/fittedline).
   void SetDocumentText(const std::string& document);
   // Control 18006: text 479 with `page` and the page total, or text 1 when
   // `page` is below 1.

@@ -1,6 +1,5 @@
 #include "boxclient/browser/download_dialogs.h"
 
-#include <algorithm>
 #include <string>
 
 #include "boxclient/backend_data.h"
@@ -9,14 +8,13 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
-#include "common/ansitext/ansi_text.h"
+#include "common/fittedline/fitted_line.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/message_map.h"
-#include "platform/ui/text_metrics.h"
 #include "platform/ui/text_output.h"
 #include "platform/win32/module.h"
 #include "platform/win32/thread.h"
@@ -66,12 +64,6 @@ HMODULE LoadLanguageOrSay(HWND owner) {
     MessageBox(owner, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
   }
   return module;
-}
-
-int TextWidth(HDC dc, const std::string& text) {
-  SIZE extent{};
-  if (!GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent)) return 0;
-  return static_cast<int>(extent.cx);
 }
 
 }  // namespace download_dialogs
@@ -312,23 +304,7 @@ void CSHLIBDownLoadInProgress::StepBar(int steps) {
 void CSHLIBDownLoadInProgress::ShowFileName(const std::string& name) {
   CWnd* control = GetDlgItem(kIdDownloadFileName);
   if (control == nullptr) return;
-  std::string text = folder_text_.empty() ? name : folder_text_ + "\\" + name;
-  const UINT code_page = mfd::ansitext::ProcessCodePage();
-  if (!text.empty()) {
-    HDC dc = GetDC(control->m_hWnd);
-    const int width = dc != nullptr ? TextWidth(dc, text) : 0;
-    if (dc != nullptr) ReleaseDC(control->m_hWnd, dc);
-    const int characters = static_cast<int>(mfd::ansitext::CharacterCount(code_page, text));
-    const int average = characters > 0 ? width / characters : 0;
-    RECT frame{};
-    control->GetWindowRect(&frame);
-    if (average > 0) {
-      const int room = (frame.right - frame.left) / average;
-      text = mfd::ansitext::ShortenFolderAndName(code_page, folder_text_, name,
-                                                 static_cast<std::size_t>(std::max(room, 0)));
-    }
-  }
-  control->SetWindowText(text);
+  mfd::fittedline::ShowFolderAndName(*control, folder_text_, name);
   Invalidate();
 }
 

@@ -92,6 +92,12 @@ TEST(TwainHostPnm, FromMemoryRows) {
   } rows[] = {
       // 0 is black in the rows, 1 in P4.
       {"black and white", info(8, 1, 1), {0x0f, 0, 0, 0}, 4, Text("P4\n8 1\n", {0xf0})},
+      // Bits past the width are written 0 whatever the rows hold there.
+      {"black and white, bits past the width",
+       info(11, 1, 1),
+       {0x0f, 0x00, 0, 0},
+       4,
+       Text("P4\n11 1\n", {0xf0, 0xe0})},
       {"grey with padding",
        info(3, 2, 8),
        {1, 2, 3, 0, 4, 5, 6, 0},

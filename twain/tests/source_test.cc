@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
-#include "platform/registry/registry.h"
 #include "platform/ui/app.h"
 #include "platform/ui/automation.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
@@ -24,6 +22,7 @@ namespace source_test {
 
 using mfd::test::TwainHost;
 using twain_fixture::SourcePath;
+using twain_fixture::ListOffice;
 using twain_fixture::Text;
 
 TEST(BoxscanSource, IdentityCarriesVersionProtocolAndTexts) {
@@ -236,16 +235,6 @@ TEST(BoxscanSource, LeavesTheHostsApplicationObjectAlone) {
 }
 
 constexpr const char* kOffice = "127.0.0.1";
-
-// The device list as a discovery left it, choosing the office device.
-void ListOffice(const mfd::test::BoxDevicePeer& peer) {
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  const mfd::registry::Key key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
-  key.SetString("Name0", "Office");
-  key.SetString("Address0", kOffice);
-  key.SetString("Last Selected IP", kOffice);
-  key.SetString("Last Selected Name", "Office");
-}
 
 // Enabling shows the browser; closed without a choice, it cancels, the close
 // request waits in the manager's queue and the source's own event stays

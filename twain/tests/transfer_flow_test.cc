@@ -2,28 +2,42 @@
 // by boxscan_transfer_probe (the choice set as the browser's transfer
 // leaves it): pixels compared with the fixture pages, the end of the
 // transfers with and without the delete, a lost connection, Cancel and a
-// close in state 6, each checked in the device's request log.
+// close in state 6, each checked in the device's request log; and the
+// same through the browser as a TWAIN application meets it.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
 #include "platform/base/sanitizers.h"
+#include "platform/ui/automation.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/wait.h"
 #include "twain/tests/twain_fixture.h"
 
 namespace transfer_flow_test {
 
 constexpr const char* kOffice = "127.0.0.1";
+namespace automation = mfd::ui::automation;
+// The browser's names for the office device, its box 1 and a page row.
+constexpr const char* kDeviceItem = "Office";
+constexpr const char* kBoxItem = "001 Open box";
+constexpr const char* kThirdPageRow = "Page 3";
 
 // The pixel data of a binary PNM file after its header and comments.
 struct Pnm {
@@ -107,7 +121,8 @@ class TransferFlow : public ::testing::Test {
 // Document 2's pages 1-3 are the fixture's 1-bit, 8-bit grey and 24-bit
 // colour images. Native and memory transfers give them back pixel for
 // pixel: the memory rows top first with red and blue exchanged, the grey
-// rows as they are, the 1-bit page with a two-entry colour table.
+// rows as they are, the 1-bit page with a two-entry colour table natively
+// and with 0 for black in memory.
 TEST_F(TransferFlow, PagesArriveAsTheDeviceHoldsThem) {
   const struct {
     const char* what;
@@ -117,6 +132,11 @@ TEST_F(TransferFlow, PagesArriveAsTheDeviceHoldsThem) {
       {"1 bit, native", {"2", "1"}, "office/pages/letter.pbm"},
       {"8-bit grey, native", {"2", "2"}, "office/pages/grey.pgm"},
       {"24 bits, native", {"2", "3"}, "office/pages/colour.ppm"},
+      // The page's colour 0 is white; rows come with 0 for black.
+      {"1 bit, memory", {"2", "1", "--memory", "100"}, "office/pages/letter.pbm"},
+      {"1 bit, source's buffers",
+       {"2", "1", "--memory", "100", "--source-buffers"},
+       "office/pages/letter.pbm"},
       {"8-bit grey, memory", {"2", "2", "--memory", "100"}, "office/pages/grey.pgm"},
       // Buffers of three rows and a bit: several buffers, the last short.
       {"24 bits, memory", {"2", "3", "--memory", "300"}, "office/pages/colour.ppm"},
@@ -231,6 +251,137 @@ TEST_F(TransferFlow, ClosingInStateSixUnlocksAndCloses) {
   const std::vector<std::string> expected = {"GET /boxes/1/documents/2/pages/1/image",
                                              "DELETE /boxes/1/documents/2/lock changed=0"};
   EXPECT_EQ(DeviceRequests(), expected);
+}
+
+
+// The whole round as a TWAIN application meets it: twainhost's host enables
+// boxscan through the manager, the browser shows the office device and a
+// user chooses there and answers the transfer question; the pages arrive
+// and the device sees what the answer asked for, in order.
+class BrowserTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peer_.running());
+    twain_fixture::ListOffice(peer_);
+    options_.folder = mfd::test::SandboxDir() / "browser_pages";
+    std::filesystem::create_directories(options_.folder);
+  }
+
+  // The host's enabling and transfers while `choose` works the browser.
+  mfd::test::TransferRun Run(const std::function<void(HWND)>& choose) {
+    mfd::test::TwainHost host;
+    EXPECT_EQ(host.OpenSource(twain_fixture::SourcePath()), TWRC_SUCCESS);
+    mfd::test::TransferRun run = mfd::ui::test::RunUi<mfd::test::TransferRun>(
+        [&] { return host.EnableAndTransfer(options_); },
+        [&] {
+          auto browser = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate,
+                                                   std::chrono::seconds(30));
+          ASSERT_OK(browser);
+          choose(*browser);
+          // A choice that failed leaves the browser to be closed.
+          if (HasFailure()) (void)automation::Close(*browser);
+        },
+        std::chrono::seconds(90));
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(host.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(host.CloseSource(), TWRC_SUCCESS);
+    return run;
+  }
+
+  // The row of `name` in the browser's list once its level has loaded.
+  static int RowOf(HWND browser, const std::string& name) {
+    int row = -1;
+    mfd::test::WaitUntil(
+        [&] {
+          auto rows = automation::GetItems(browser, mfd::boxlib::kIdContentList);
+          if (!rows.ok()) return false;
+          auto found = std::find(rows->begin(), rows->end(), name);
+          row = found != rows->end() ? static_cast<int>(found - rows->begin()) : -1;
+          return row >= 0;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(20));
+    return row;
+  }
+
+  // The box chosen in the tree; in its list each of `rows` but the last
+  // opened with a double click, the last selected; then Transfer answered
+  // `answer`.
+  static void Choose(HWND browser, const std::vector<std::string>& rows, int answer) {
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          return automation::SelectTreeItem(browser, mfd::boxlib::kIdTree,
+                                            {kDeviceItem, kBoxItem})
+              .ok();
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(20)))
+        << "no box in the tree";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int index = RowOf(browser, rows[i]);
+      ASSERT_GE(index, 0) << "no row " << rows[i];
+      if (i + 1 < rows.size()) {
+        ASSERT_OK(automation::DoubleClickItem(browser, mfd::boxlib::kIdContentList, index));
+      } else {
+        ASSERT_OK(automation::Select(browser, mfd::boxlib::kIdContentList, index));
+      }
+    }
+    ASSERT_OK(automation::Click(browser, mfd::boxlib::kIdTransferButton));
+    ASSERT_OK(automation::AnswerMessageBox(answer, std::chrono::seconds(30)));
+  }
+
+  std::vector<std::string> DeviceRequests() { return AfterLock(Requests(peer_.Log(kOffice))); }
+
+  mfd::test::BoxDevicePeer peer_{
+      std::vector<mfd::test::BoxDevicePeer::Device>{{kOffice, "office"}}};
+  mfd::test::TransferOptions options_;
+};
+
+// A whole document chosen and transferred with Yes: its page arrives as
+// the device holds it, then the document is unlocked and deleted once.
+TEST_F(BrowserTransfer, WholeDocumentWithYesArrivesThenIsUnlockedAndDeleted) {
+  const mfd::test::TransferRun run = Run([](HWND browser) {
+    Choose(browser, {"Letter"}, IDYES);
+  });
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  ASSERT_EQ(run.pages.size(), 1u);
+  // The browser's shrink to half, on unless the user turned it off, gives
+  // the 37 x 29 black-and-white page at half its size.
+  const std::vector<std::string> shrunk = {"P4", "19", "15"};
+  EXPECT_EQ(ReadPnm(run.pages[0]).header, shrunk);
+  const std::vector<std::string> requests = {"GET /boxes/1/documents/1/pages/1/image",
+                                             "DELETE /boxes/1/documents/1/lock changed=0",
+                                             "DELETE /boxes/1/documents/1"};
+  EXPECT_EQ(DeviceRequests(), requests);
+}
+
+// The same with No: the page arrives and the document stays, unlocked.
+TEST_F(BrowserTransfer, WholeDocumentWithNoIsOnlyUnlocked) {
+  const mfd::test::TransferRun run = Run([](HWND browser) {
+    Choose(browser, {"Letter"}, IDNO);
+  });
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  EXPECT_EQ(run.pages.size(), 1u);
+  const std::vector<std::string> requests = {"GET /boxes/1/documents/1/pages/1/image",
+                                             "DELETE /boxes/1/documents/1/lock changed=0"};
+  EXPECT_EQ(DeviceRequests(), requests);
+}
+
+// One page of a document chosen in its pages view, with Yes: the colour
+// page arrives as the device holds it, then it is deleted and the
+// document unlocked as changed.
+TEST_F(BrowserTransfer, ChosenPageWithYesIsDeletedAndUnlockedChanged) {
+  const mfd::test::TransferRun run = Run([](HWND browser) {
+    Choose(browser, {"Mixed", kThirdPageRow}, IDYES);
+  });
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  ASSERT_EQ(run.pages.size(), 1u);
+  const Pnm got = ReadPnm(run.pages[0]);
+  const Pnm expected = ReadPnm(mfd::test::BoxDevicePeer::FixtureFile("office/pages/colour.ppm"));
+  EXPECT_EQ(got.header, expected.header);
+  EXPECT_TRUE(got.pixels == expected.pixels) << "pixels differ";
+  const std::vector<std::string> requests = {"GET /boxes/1/documents/2/pages/3/image",
+                                             "DELETE /boxes/1/documents/2/pages numbers=3",
+                                             "DELETE /boxes/1/documents/2/lock changed=1"};
+  EXPECT_EQ(DeviceRequests(), requests);
 }
 
 }  // namespace transfer_flow_test

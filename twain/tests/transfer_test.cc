@@ -161,7 +161,7 @@ TEST(BoxscanPageBitmap, NativeBlocksCarryTheirOwnColourTable) {
 }
 
 // Memory transfers: rows top first; 24-bit pixels BGR to RGB with a row's
-// padding copied as it is; 8-bit rows unchanged.
+// padding copied as it is; 8-bit rows unchanged; 1-bit rows with 0 black.
 TEST(BoxscanPageBitmap, RowsGoTopFirst) {
   const struct {
     const char* what;
@@ -201,6 +201,32 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
        0,
        2,
        {1, 0, 0, 0, 0, 0, 0, 0}},
+      // 1 bit: 0 must mean black, so a page whose colour 0 is white comes
+      // inverted, one whose colour 0 is black as it is.
+      {"1 bit, colour 0 white",
+       {9, 2, 1, {0xffffff, 0x000000}, {0x80, 0x80, 0, 0, 0x0f, 0x00, 0, 0}},
+       false,
+       0,
+       2,
+       {0xf0, 0xff, 0xff, 0xff, 0x7f, 0x7f, 0xff, 0xff}},
+      {"1 bit, colour 0 black",
+       {9, 2, 1, {0x000000, 0xffffff}, {0x80, 0x80, 0, 0, 0x0f, 0x00, 0, 0}},
+       false,
+       0,
+       2,
+       {0x0f, 0x00, 0, 0, 0x80, 0x80, 0, 0}},
+      {"1 bit, colour 0 the lighter grey",
+       {9, -1, 1, {0xc0c0c0, 0x404040}, {0x80, 0x80, 0, 0}},
+       false,
+       0,
+       1,
+       {0x7f, 0x7f, 0xff, 0xff}},
+      {"1 bit, one colour declared, black",
+       {9, -1, 1, {0x000000}, {0x80, 0x80, 0, 0}},
+       false,
+       0,
+       1,
+       {0x80, 0x80, 0, 0}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);

@@ -114,12 +114,18 @@ std::optional<std::string> PnmFromRows(const TW_IMAGEINFO& info, std::span<const
   }
   if (bytes_per_row < used || rows.size() != bytes_per_row * height) return std::nullopt;
   std::string out = Header(magic, info.ImageWidth, info.ImageLength, info.BitsPerPixel != 1);
+  // A P4 row's bits past the width are written 0, as PnmFromDib writes them.
+  const auto last_byte_mask =
+      static_cast<std::uint8_t>(width % 8 != 0 ? 0xff << (8 - width % 8) : 0xff);
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rows.data() + y * bytes_per_row;
-    for (std::size_t i = 0; i < used; ++i) {
+    std::string line(reinterpret_cast<const char*>(row), used);
+    if (info.BitsPerPixel == 1) {
       // P4 has 1 for black; the source sends 0 for black.
-      out += static_cast<char>(info.BitsPerPixel == 1 ? ~row[i] : row[i]);
+      for (char& byte : line) byte = static_cast<char>(~byte);
+      line.back() = static_cast<char>(line.back() & last_byte_mask);
     }
+    out += line;
   }
   return out;
 }
