@@ -509,6 +509,15 @@ void CapabilityTable::SetPageBitDepth(int bits) {
   }
 }
 
+bool CapabilityTable::ZeroIsWhite() const {
+  const Entry* flavor = FindOwn(ICAP_PIXELFLAVOR);
+  TW_UINT16 value = 0;
+  if (flavor != nullptr && flavor->current.size() >= sizeof(value)) {
+    std::memcpy(&value, flavor->current.data(), sizeof(value));
+  }
+  return value == 1;
+}
+
 bool CapabilityTable::RgbOf24Bits() const {
   if (CurrentPixelType() != TWPT_RGB) return false;
   const Entry* depth = FindOwn(static_cast<TW_UINT16>(kBitDepthOfPixelType + TWPT_RGB));

@@ -42,6 +42,8 @@ class CapabilityTable {
   // The current pixel type is RGB at 24 bits: memory transfers send RGB
   // where the bitmap holds BGR.
   bool RgbOf24Bits() const;
+  // ICAP_PIXELFLAVOR is 1: in black-and-white rows 0 stands for white.
+  bool ZeroIsWhite() const;
 
  private:
   struct Entry {

@@ -51,8 +51,7 @@ int Lightness(std::uint32_t colour) {
   return static_cast<int>((colour & 0xff) + ((colour >> 8) & 0xff) + ((colour >> 16) & 0xff));
 }
 
-// A 1-bit page whose bit 0 is the lighter colour: its rows are inverted
-// for a memory transfer, whose pixel flavour makes 0 black.
+// A 1-bit page whose bit 0 is the lighter colour.
 bool ZeroIsWhite(const mfd::dib::DibFormat& format) {
   if (format.bits_per_pixel != 1 || format.palette.empty()) return false;
   const std::uint32_t one = format.palette.size() > 1 ? format.palette[1] : 0;
@@ -140,7 +139,7 @@ HGLOBAL NativeTransferBlock(HGLOBAL bitmap) {
 }
 
 bool CopyRowsTopFirst(HGLOBAL bitmap, std::size_t first_row, std::size_t rows, bool rgb_order,
-                      std::span<std::uint8_t> out) {
+                      std::span<std::uint8_t> out, bool zero_is_white) {
   const LockedBlock locked(bitmap);
   const auto dib = mfd::dib::ParsePackedDib(locked.bytes());
   if (!dib.ok()) return false;
@@ -151,7 +150,8 @@ bool CopyRowsTopFirst(HGLOBAL bitmap, std::size_t first_row, std::size_t rows, b
     return false;
   }
   const std::size_t swapped = rgb_order ? row_size - row_size % 3 : 0;
-  const bool invert = page_bitmap::ZeroIsWhite(format);
+  const bool invert =
+      format.bits_per_pixel == 1 && page_bitmap::ZeroIsWhite(format) != zero_is_white;
   for (std::size_t k = 0; k < rows; ++k) {
     const std::size_t top = first_row + k;
     const std::size_t stored = format.top_down ? top : height - 1 - top;

@@ -38,8 +38,9 @@ HGLOBAL NativeTransferBlock(HGLOBAL bitmap);
 // into `out` one after the other, each of the bitmap's row size; with
 // `rgb_order` 3-byte pixels have their first and third bytes exchanged
 // (BGR to RGB), the row's last (size mod 3) bytes copied as they are.
-// 1-bit rows come so that 0 is black, as the source's pixel flavour says:
-// inverted when the page's colour 0 is the lighter one, else as they are.
+// 1-bit rows come as the pixel flavour says: with `zero_is_white` false
+// (ICAP_PIXELFLAVOR 0) 0 is black, so rows are inverted when the page's
+// colour 0 is the lighter one; with it true the other way round.
 // False when the bitmap is unreadable or the rows lie outside it or `out`.
 bool CopyRowsTopFirst(HGLOBAL bitmap, std::size_t first_row, std::size_t rows, bool rgb_order,
-                      std::span<std::uint8_t> out);
+                      std::span<std::uint8_t> out, bool zero_is_white = false);

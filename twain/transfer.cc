@@ -283,7 +283,7 @@ TW_UINT16 CDataSourceTransfer::ImageMemXferGet(TW_MEMREF data) {
   if (sent >= image_size_) return TWRC_XFERDONE;
   const std::size_t rows = std::min((image_size_ - sent) / row_size_, length / row_size_);
   if (!CopyRowsTopFirst(bitmap_, rows_sent_, rows, state_.capabilities.RgbOf24Bits(),
-                        {target, length})) {
+                        {target, length}, state_.capabilities.ZeroIsWhite())) {
     return Fail(TWCC_OPERATIONERROR);
   }
   rows_sent_ += rows;

@@ -169,6 +169,7 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
     bool rgb;
     std::size_t first, rows;
     Bytes expected;
+    bool zero_is_white = false;  // the application's ICAP_PIXELFLAVOR 1
   } cases[] = {
       {"24 bits, bottom-up",
        {1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}},
@@ -227,12 +228,34 @@ TEST(BoxscanPageBitmap, RowsGoTopFirst) {
        0,
        1,
        {0x80, 0x80, 0, 0}},
+      {"1 bit, flavour 1, colour 0 white",
+       {9, -1, 1, {0xffffff, 0x000000}, {0x80, 0x80, 0, 0}},
+       false,
+       0,
+       1,
+       {0x80, 0x80, 0, 0},
+       true},
+      {"1 bit, flavour 1, colour 0 black",
+       {9, -1, 1, {0x000000, 0xffffff}, {0x80, 0x80, 0, 0}},
+       false,
+       0,
+       1,
+       {0x7f, 0x7f, 0xff, 0xff},
+       true},
+      {"8 bits, flavour 1, unchanged",
+       {3, -1, 8, {0, 0xffffff}, {1, 0, 1, 0}},
+       false,
+       0,
+       1,
+       {1, 0, 1, 0},
+       true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
     HGLOBAL page = DibBlock(row.page);
     Bytes out(row.expected.size() + 4, 0xcd);
-    ASSERT_TRUE(CopyRowsTopFirst(page, row.first, row.rows, row.rgb, {out.data(), out.size()}));
+    ASSERT_TRUE(CopyRowsTopFirst(page, row.first, row.rows, row.rgb, {out.data(), out.size()},
+                                 row.zero_is_white));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.expected.size())),
               row.expected);
     EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xcd)) << "wrote past the rows";
