@@ -184,6 +184,13 @@ void CSHLIBSharedLibrary::EndAutoDownload() {
   OnRefresh();
 }
 
+// Stand-alone mode with a device shown: the engine and its pop-up, also
+// when the device comes only after a failed first connection.
+void CSHLIBSharedLibrary::OfferAutoDownload() {
+  if (mode() == 0) m_pAutoDownload = GetAutoDownload();
+  if (m_pAutoDownload != nullptr) UpdateMenus(true, kAutoDownload, true);
+}
+
 void CSHLIBSharedLibrary::OnAutoDownloadStart() {
   if (m_pAutoDownload == nullptr) return;
   SHLIBBrowserState& state = TheBrowserState();

@@ -456,6 +456,7 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
   // The automatic download (auto_download_handling.cc).
+  void OfferAutoDownload();
   void OpenRunProgress();
   void CloseRunProgress();
   void ShowRunDocument(const char* path);

@@ -241,6 +241,40 @@ TEST_F(AutoDownloadHandlingTest, CancellingTheWizardLeavesTheBrowserConnectedAnd
   });
 }
 
+// A device that answers only from the first Refresh on: the refresh offers
+// the automatic download as a first connection would, and Start works.
+TEST_F(AutoDownloadHandlingTest, ADeviceReachedByRefreshOffersTheAutomaticDownload) {
+  setenv("BOX_SERVICE_PORT", std::to_string(mfd::test::FreeTcpPort()).c_str(), 1);
+  const auto popup_greyed = [](HWND window) {
+    UINT state = 0;
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      state = b.GetMenu()->GetSubMenu(0)->GetMenuState(5, MF_BYPOSITION) & MF_GRAYED;
+    });
+    return state != 0;
+  };
+  TestBrowser browser(0);
+  browser.full_set_up = true;
+  mfd::ui::test::RunUi<INT_PTR>([&] { return browser.DoModal(); }, [&] {
+    ASSERT_OK(automation::AnswerMessageBox(IDOK, 20s));
+    auto window = automation::WaitForDialog(kBrowserTemplate);
+    ASSERT_OK(window);
+    EXPECT_TRUE(popup_greyed(*window));
+    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    ::PostMessage(*window, WM_COMMAND, kCmdRefresh, 0);
+    EXPECT_TRUE(mfd::test::WaitUntil([&] { return !popup_greyed(*window); }, 20s));
+    EXPECT_EQ(MenuState(*window, kCmdAutoDownloadStart), 0u);
+    ::PostMessage(*window, WM_COMMAND, kCmdAutoDownloadStart, 0);
+    // Without the engine no wizard comes: the browser is closed anyway.
+    if (auto page = automation::WaitForDialog(kWizardBoxTemplate, 20s); page.ok()) {
+      ASSERT_OK(automation::Click(*page, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(*page, 10s));
+    } else {
+      ADD_FAILURE() << "no wizard";
+    }
+    ASSERT_OK(automation::Click(*window, kIdCloseButton));
+  }, 120s);
+}
+
 TEST_F(AutoDownloadHandlingTest, ARunEndingWellCountsDownTheMinutesToTheNextPoll) {
   Run([&](HWND window) {
     TestBrowser::Run(window, [](TestBrowser&) {
