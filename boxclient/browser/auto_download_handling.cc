@@ -1,6 +1,7 @@
-// The browser during an automatic download: the engine's notifications
-// (message 1030), the poll and minute timers, the retry notice and the
-// Stop and Summary commands.
+// The browser during an automatic download: the Start command with its
+// wizard, the engine's notifications (message 1030), the poll and minute
+// timers, the retry notice and the Stop and Summary commands.
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/auto_download.h"
 #include "boxclient/autodownload/summary_dialog.h"
+#include "boxclient/autodownload/wizard_pages.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
@@ -41,8 +43,10 @@ constexpr UINT kCloseDuringRunText = 379;
 constexpr UINT kAutoDownloadCaption = 380;
 constexpr UINT kMinuteMs = 60000;
 constexpr int kMenuBarPopups = 5;
-// Everything the browser offers when it is unlocked again.
+// Everything the browser offers when it is unlocked again, and what it
+// greys while locked.
 constexpr unsigned kUnlockedItems = 0xE8474;
+constexpr unsigned kLockedItems = 0xE847F;
 constexpr unsigned kStopAndSummary = kAutoDownloadStop | kAutoDownloadSummary;
 constexpr int kWaitingForPoll = 2;
 
@@ -180,20 +184,80 @@ void CSHLIBSharedLibrary::EndAutoDownload() {
   OnRefresh();
 }
 
+// Stand-alone mode with a device shown: the engine and its pop-up, also
+// when the device comes only after a failed first connection.
+void CSHLIBSharedLibrary::OfferAutoDownload() {
+  if (mode() == 0) m_pAutoDownload = GetAutoDownload();
+  if (m_pAutoDownload != nullptr) UpdateMenus(true, kAutoDownload, true);
+}
+
+void CSHLIBSharedLibrary::OnAutoDownloadStart() {
+  if (m_pAutoDownload == nullptr) return;
+  SHLIBBrowserState& state = TheBrowserState();
+  if (m_pAutoDownload->m_nState.load() < 1 && !state.auto_download_active) {
+    WizardContext context;
+    context.boxes = {box_array_, box_array_ != nullptr ? static_cast<std::size_t>(m_nBoxCount) : 0};
+    context.device = &state.device;
+    context.current_box_index = &state.current_box_index;
+    context.help_folder = LibraryFolder().string();
+    context.browser = m_hWnd;
+    if (RunAutoDownloadWizard(language(), &context) == kWizardFinish) StartAutoDownload();
+  }
+  if (mode() == 0 && state.auto_download_active) {
+    UpdateMenus(true, kStopAndSummary, true);
+    UpdateMenus(false, kAutoDownloadStart, true);
+    EnableMenuBar(true);
+  }
+  ShowAutoDownloadSettings();
+}
+
+void CSHLIBSharedLibrary::StartAutoDownload() {
+  SHLIBBrowserState& state = TheBrowserState();
+  const ADSettingsRecord& settings = ADSettings();
+  LockBrowser();
+  // The loader goes before the connection: a fetch cut off by the closed
+  // connection would report an error the user never caused. The engine
+  // opens connections of its own.
+  ForgetShownDevice();
+  m_wndTree.Invalidate();
+  m_wndList.Invalidate();
+  CSHLIBException ignored;
+  TheBackEnd().CloseConnection(&ignored);
+  ADLogOpen(state.temp_folder_path + "/", language());
+  ADLogWriteHeader(state.device.device_name, state.device.device_address, settings.boxLabel,
+                   settings.targetFolder, settings.fileFormat, state.device.shrink_to_half,
+                   settings.compression, settings.pollMinutes, settings.deleteAfterDownload);
+  if (StartRun() != 0) SetStatusPaneText(Text(kRunStartedText), 1);
+}
+
+void CSHLIBSharedLibrary::LockBrowser() {
+  TheBrowserState().auto_download_active = true;
+  EnableWindow(FALSE);
+  m_wndTree.EnableWindow(FALSE);
+  m_wndList.EnableWindow(FALSE);
+  m_wndToolBar.EnableWindow(FALSE);
+  UpdateMenus(false, kLockedItems, true);
+  EnableMenuBar(false);
+}
+
 void CSHLIBSharedLibrary::UnlockBrowser() {
   TheBrowserState().auto_download_active = false;
   EnableWindow(TRUE);
   m_wndTree.EnableWindow(TRUE);
   m_wndList.EnableWindow(TRUE);
   m_wndToolBar.EnableWindow(TRUE);
-  if (CMenu* menu = GetMenu()) {
-    for (int position = 0; position < kMenuBarPopups; ++position) {
-      menu->EnableMenuItem(position, MF_BYPOSITION | MF_ENABLED);
-    }
-    DrawMenuBar();
-  }
+  EnableMenuBar(true);
   UpdateMenus(true, kUnlockedItems, true);
   ShowAutoDownloadSettings();
+}
+
+void CSHLIBSharedLibrary::EnableMenuBar(bool enable) {
+  CMenu* menu = GetMenu();
+  if (menu == nullptr) return;
+  for (int position = 0; position < kMenuBarPopups; ++position) {
+    menu->EnableMenuItem(position, MF_BYPOSITION | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+  }
+  DrawMenuBar();
 }
 
 // The status dialog of the last run: modal without owner at the end, or

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "boxclient/autodownload/auto_download.h"
 #include "boxclient/browser/menu_state.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
@@ -162,8 +161,7 @@ BOOL CSHLIBSharedLibrary::ConnectFirst() {
   if (!ShowDeviceBoxes(root, error)) return LeaveUnconnected(error);
   SetStatusPaneText(Text(kReadyText), 0);
   SetStatusPaneText(address, 1);
-  if (mode() == 0) m_pAutoDownload = GetAutoDownload();
-  if (m_pAutoDownload != nullptr) UpdateMenus(true, menu_bits::kAutoDownload, true);
+  OfferAutoDownload();
   return TRUE;
 }
 

@@ -168,6 +168,7 @@ bool CSHLIBSharedLibrary::ShowDeviceFromRoot() {
   FillBoxList();
   SortAgain(false);
   SetStatusPaneText(TheBrowserState().device.device_address, 1);
+  OfferAutoDownload();
   return true;
 }
 

@@ -137,6 +137,7 @@ const MessageMap* CSHLIBSharedLibrary::GetMessageMap() const {
           .OnCommand(kCmdDocumentProperties, &Self::OnProperties)
           .OnMessage(WM_AUTODOWNLOAD_NOTIFY, &Self::OnAutoDownloadNotify)
           .OnMessage(WM_TIMER, &Self::OnTimer)
+          .OnCommand(kCmdAutoDownloadStart, &Self::OnAutoDownloadStart)
           .OnCommand(kCmdAutoDownloadStop, &Self::OnAutoDownloadStop)
           .OnCommand(kCmdAutoDownloadSummary, &Self::OnAutoDownloadSummary);
   return &map;

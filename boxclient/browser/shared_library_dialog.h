@@ -295,6 +295,7 @@ class CSHLIBSharedLibrary : public CDialog {
   // notifications (1030), the poll and minute timers, and the commands.
   LRESULT OnAutoDownloadNotify(WPARAM code, LPARAM value);
   LRESULT OnTimer(WPARAM id, LPARAM);
+  void OnAutoDownloadStart();
   void OnAutoDownloadStop();
   void OnAutoDownloadSummary();
   // False when the user kept the browser open during a run.
@@ -455,12 +456,18 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
   // The automatic download (auto_download_handling.cc).
+  void OfferAutoDownload();
   void OpenRunProgress();
   void CloseRunProgress();
   void ShowRunDocument(const char* path);
   void EndRun(WPARAM code);
   void EndAutoDownload();
+  // Finish of the wizard: the browser becomes a disabled status window
+  // and the first run starts.
+  void StartAutoDownload();
+  void LockBrowser();
   void UnlockBrowser();
+  void EnableMenuBar(bool enable);
   void ShowRunSummary(int run_state, bool modeless);
   void StartPollTimers();
   int StartRun();

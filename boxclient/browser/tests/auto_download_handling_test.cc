@@ -17,6 +17,7 @@
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/auto_download.h"
 #include "boxclient/autodownload/summary_resources.h"
+#include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/retry_notice.h"
 #include "boxclient/browser/tests/browser_fixture.h"
@@ -73,11 +74,13 @@ class AutoDownloadHandlingTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterResourceTables(SummaryDialogTable(), {}, SummaryBitmapTable());
+    RegisterResourceTables(WizardDialogTable(), {}, {});
   }
   void SetUp() override {
     ASSERT_TRUE(peer_.running());
     setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
     RegDeleteTree(HKEY_CURRENT_USER, kRememberedSettingsKey);
+    RegDeleteTree(HKEY_CURRENT_USER, kAutoDownloadKey);
     const auto key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
     key.SetString("Name0", "Office");
     key.SetString("Address0", kAddress);
@@ -146,6 +149,22 @@ class AutoDownloadHandlingTest : public testing::Test {
     });
     return state;
   }
+  static bool Active(HWND window) {
+    bool active = false;
+    TestBrowser::Run(window, [&](TestBrowser&) { active = TheBrowserState().auto_download_active; });
+    return active;
+  }
+  // Whether the browser's connection still answers, asked on its thread.
+  static bool StillConnected(HWND window) {
+    bool connected = false;
+    TestBrowser::Run(window, [&](TestBrowser&) {
+      DWORD count = 0;
+      BoxBlock<BOX_RECORD> boxes;
+      CSHLIBException error;
+      connected = TheBackEnd().GetBoxList(&count, &boxes, &error) != nullptr && count > 0;
+    });
+    return connected;
+  }
   static std::string Title(HWND window) { return Or(automation::GetWindowText(window), std::string()); }
 
   // The modal status dialog at the end, closed as the user closes it.
@@ -159,6 +178,102 @@ class AutoDownloadHandlingTest : public testing::Test {
   fs::path target_;
   mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
 };
+
+// The wizard answered as a user does, from the browser's Start command.
+TEST_F(AutoDownloadHandlingTest, FinishingTheWizardLocksTheBrowserAndStartsTheFirstRun) {
+  ADSettings().pollMinutes = -1;
+  ADSettings().boxLabel.clear();
+  Run([&](HWND window) {
+    ::PostMessage(window, WM_COMMAND, kCmdAutoDownloadStart, 0);
+    auto page = automation::WaitForDialog(kWizardBoxTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::Select(*page, kIdBoxList, 0));
+    ASSERT_OK(automation::Click(*page, kIdWizardNext));
+    page = automation::WaitForDialog(kWizardTargetTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::SetText(*page, kIdTargetFolder, target_.string()));
+    ASSERT_OK(automation::Click(*page, kIdWizardNext));
+    page = automation::WaitForDialog(kWizardOptionsTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::SetText(*page, kIdPolling, std::to_string(kPollMinutes)));
+    ASSERT_OK(automation::Click(*page, kIdWizardNext));
+    page = automation::WaitForDialog(kSummaryTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::Click(*page, kIdFinish));
+    // The run ends well and the browser counts down to the next poll.
+    EXPECT_TRUE(PaneBecomes(window, 1, Countdown(kPollMinutes)));
+    std::string title = Text(443);
+    title.replace(title.find("%s"), 2, kBoxLabel);
+    EXPECT_EQ(Title(window), title);
+    EXPECT_TRUE(Active(window));
+    EXPECT_FALSE(Or(automation::IsEnabled(window, kIdTree), true));
+    EXPECT_NE(MenuState(window, kCmdAutoDownloadStart), 0u);
+    EXPECT_EQ(MenuState(window, kCmdAutoDownloadStop), 0u);
+    EXPECT_EQ(MenuState(window, kCmdAutoDownloadSummary), 0u);
+    EXPECT_FALSE(StillConnected(window));
+    EXPECT_EQ(ADSettings().boxLabel, kBoxLabel);
+    EXPECT_EQ(ADSettings().pollMinutes, kPollMinutes);
+    EXPECT_EQ(ADSettings().targetFolder, target_.string() + "/");
+    std::ifstream log(fs::path(TheBrowserState().temp_folder_path) / "LogFile.txt");
+    const std::string logged{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(logged.find(target_.string() + "/"), std::string::npos) << logged;
+  });
+  const auto key = mfd::registry::Key::Open(HKEY_CURRENT_USER, kAutoDownloadKey);
+  EXPECT_EQ(key.GetString(kTargetFolderValue).value_or(""), target_.string() + "/");
+  EXPECT_EQ(key.GetString(kPollingIntervalValue).value_or(""), std::to_string(kPollMinutes));
+}
+
+TEST_F(AutoDownloadHandlingTest, CancellingTheWizardLeavesTheBrowserConnectedAndUnlocked) {
+  Run([&](HWND window) {
+    const std::string title = Title(window);
+    ::PostMessage(window, WM_COMMAND, kCmdAutoDownloadStart, 0);
+    auto page = automation::WaitForDialog(kWizardBoxTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::Click(*page, IDCANCEL));
+    ASSERT_OK(automation::WaitForWindowGone(*page, 10s));
+    EXPECT_FALSE(Active(window));
+    EXPECT_TRUE(Or(automation::IsEnabled(window, kIdTree), false));
+    EXPECT_EQ(MenuState(window, kCmdAutoDownloadStart), 0u);
+    EXPECT_NE(MenuState(window, kCmdAutoDownloadStop), 0u);
+    EXPECT_EQ(Title(window), title);
+    EXPECT_TRUE(StillConnected(window));
+    EXPECT_FALSE(ADLogIsOpen());
+  });
+}
+
+// A device that answers only from the first Refresh on: the refresh offers
+// the automatic download as a first connection would, and Start works.
+TEST_F(AutoDownloadHandlingTest, ADeviceReachedByRefreshOffersTheAutomaticDownload) {
+  setenv("BOX_SERVICE_PORT", std::to_string(mfd::test::FreeTcpPort()).c_str(), 1);
+  const auto popup_greyed = [](HWND window) {
+    UINT state = 0;
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      state = b.GetMenu()->GetSubMenu(0)->GetMenuState(5, MF_BYPOSITION) & MF_GRAYED;
+    });
+    return state != 0;
+  };
+  TestBrowser browser(0);
+  browser.full_set_up = true;
+  mfd::ui::test::RunUi<INT_PTR>([&] { return browser.DoModal(); }, [&] {
+    ASSERT_OK(automation::AnswerMessageBox(IDOK, 20s));
+    auto window = automation::WaitForDialog(kBrowserTemplate);
+    ASSERT_OK(window);
+    EXPECT_TRUE(popup_greyed(*window));
+    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    ::PostMessage(*window, WM_COMMAND, kCmdRefresh, 0);
+    EXPECT_TRUE(mfd::test::WaitUntil([&] { return !popup_greyed(*window); }, 20s));
+    EXPECT_EQ(MenuState(*window, kCmdAutoDownloadStart), 0u);
+    ::PostMessage(*window, WM_COMMAND, kCmdAutoDownloadStart, 0);
+    // Without the engine no wizard comes: the browser is closed anyway.
+    if (auto page = automation::WaitForDialog(kWizardBoxTemplate, 20s); page.ok()) {
+      ASSERT_OK(automation::Click(*page, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(*page, 10s));
+    } else {
+      ADD_FAILURE() << "no wizard";
+    }
+    ASSERT_OK(automation::Click(*window, kIdCloseButton));
+  }, 120s);
+}
 
 TEST_F(AutoDownloadHandlingTest, ARunEndingWellCountsDownTheMinutesToTheNextPoll) {
   Run([&](HWND window) {
@@ -300,7 +415,7 @@ TEST_F(AutoDownloadHandlingTest, ALongDocumentGetsAHundredStepsAPageWithoutWrapp
     // download.
     ::SendMessage(window, WM_AUTODOWNLOAD_NOTIFY, kADRunSucceeded, 0);
     ASSERT_OK(automation::WaitForWindowGone(*progress, 10s));
-    EXPECT_TRUE(TheBrowserState().auto_download_active);
+    EXPECT_TRUE(Active(window));
     TestBrowser::Run(window, [](TestBrowser& b) { EXPECT_TRUE(b.IsWindowEnabled()); });
     EXPECT_EQ(MenuState(window, kCmdAutoDownloadStart), UINT{MF_GRAYED});
     EXPECT_EQ(MenuState(window, kCmdAutoDownloadStop), 0u);
