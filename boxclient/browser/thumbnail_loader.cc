@@ -355,7 +355,12 @@ int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_IT
   row.text = ShownName(record->record->name);
   row.record = record;
   row.image = job.thumbnails ? index : GetListImageIndex(record->record);
-  if (job.thumbnails) {
+  if (job.thumbnails && record->record->pages == 0) {
+    // No first page to ask for: the empty framed square, no error box.
+    row.picture = DummyBitmapPath(index + 1);
+    std::error_code ignored;
+    std::filesystem::remove(row.picture, ignored);
+  } else if (job.thumbnails) {
     // The document's thumbnail: its first page's, where the library finds
     // it by box, folder and document.
     BOX_PAGE_RECORD source{};

@@ -411,6 +411,35 @@ TEST(BoxlibBrowserLoader, RefusedThumbnailGivesItsMessageAndAnEmptySquare) {
   });
 }
 
+// A document of no pages has no first page to fetch: its row gets the
+// empty square without a request or an error box, and the load ends.
+TEST(BoxlibBrowserLoader, DocumentOfNoPagesGetsAnEmptySquare) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(2, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "document",
+                           R"({"box": 1, "folder": 0, "document": {"kind": "document",)"
+                           R"( "number": 3, "name": "Blank", "colour_mode": 0,)"
+                           R"( "attribute": 0, "pages": []}})"));
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(0)).ok());
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2", "Blank"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
+      const auto square = mfd::ui::ReadBitmapPixels(empty);
+      DeleteObject(empty);
+      ASSERT_TRUE(square);
+      const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
+      ASSERT_EQ(images.size(), 3u);
+      EXPECT_NE(images[0], square->pixels);
+      EXPECT_EQ(images[2], square->pixels);
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  });
+  EXPECT_EQ(peer.Log(kAddress).find("/documents/3/"), std::string::npos);
+}
+
 // In the list style no thumbnail is fetched and no placeholder written;
 // the rows get their small images. The thumbnails view then loads them.
 TEST(BoxlibBrowserLoader, ListStyleFetchesNoThumbnails) {

@@ -65,7 +65,8 @@ std::string Document(int number, const char* name, const Pages& pages) {
 const Pages kMemoPages = {{0, 0}, {0, 0}, {1, 0}};
 
 // Box 7 "Scans": 1 "Memo" (three black-and-white pages), 2 "Faxes" (every
-// page of attribute 2), 3 "Empty" (no pages) and 4 "Letter" (one page).
+// page of attribute 2), 3 "Empty" (no pages), 4 "Letter" (one page) and
+// folder 10 "Letters" holding 11 "Note" (one page).
 fs::path WriteDevice() {
   const fs::path folder = mfd::test::SandboxDir() / "transfer_device";
   fs::create_directories(folder);
@@ -74,7 +75,9 @@ fs::path WriteDevice() {
       << R"({"number": 7, "name": "Scans", "items": [)"
       << Document(1, "Memo", kMemoPages) << ", "
       << Document(2, "Faxes", {{0, 2}, {2, 2}}) << ", " << Document(3, "Empty", {}) << ", "
-      << Document(4, "Letter", {{0, 0}}) << "]}]}";
+      << Document(4, "Letter", {{0, 0}}) << ", "
+      << R"({"kind": "folder", "number": 10, "name": "Letters", "items": [)"
+      << Document(11, "Note", {{0, 0}}) << "]}]}]}";
   return folder;
 }
 
@@ -454,6 +457,63 @@ TEST_F(BoxlibTransferCommand, ASaveAnsweredYesDownloadsThenDeletesTheDocument) {
         EXPECT_EQ(download_fixture::PagesOf(file), file.ends_with(".pdf") ? 3 : 1) << file;
       }
     }
+  }
+}
+
+// The progress window shows the document under the folder it lies in,
+// whether the tree or the folder's list chose it; a document at the top
+// level of the box shows alone, also after a folder was visited.
+TEST_F(BoxlibTransferCommand, TheProgressWindowNamesTheDocumentsFolder) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::string>> opened;  // tree paths, in order
+    std::vector<std::string> rows;
+    const char* file;
+    int pages;
+    const char* shown;
+  } cases[] = {
+      {"the tree's document in a folder", {{kBox, "Letters", "Note"}}, {}, "note.pdf", 1,
+       "Letters\\Note"},
+      {"a document row of the folder", {{kBox, "Letters"}}, {"Note"}, "note.pdf", 1,
+       "Letters\\Note"},
+      {"the tree's document of the box", {{kBox, "Memo"}}, {}, "memo.pdf", 3, "Memo"},
+      {"a document row of the box after a folder", {{kBox, "Letters"}, {kBox}}, {"Letter"},
+       "letter.pdf", 1, "Letter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(download_fixture::OutFolder());
+    fs::create_directories(download_fixture::OutFolder());
+    ASSERT_TRUE(Connect(peer_));
+    TestBrowser browser(0);
+    browser.navigate_tree = true;
+    RunBrowser(0, [&](HWND window) {
+      for (const std::vector<std::string>& path : c.opened) Open(window, path);
+      if (!c.rows.empty()) SelectRows(window, c.rows);
+      PressTransfer(window, IDNO);
+      HWND dialog = WaitForSaveAs();
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_OK(automation::Select(dialog, kFileTypeComboId, 2));  // PDF
+      const std::string base = fs::path(c.file).stem().string();
+      ASSERT_OK(automation::SetText(dialog, kFileNameEditId,
+                                    (download_fixture::OutFolder() / base).string()));
+      ASSERT_OK(automation::Click(dialog, IDOK));
+      CSHLIBDownLoadInProgress* progress = WaitForProgress(window);
+      ASSERT_NE(progress, nullptr);
+      HANDLE thread = download_fixture::EngineThread(progress);
+      ASSERT_NE(thread, nullptr);
+      EXPECT_TRUE(mfd::test::WaitUntil(
+          [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
+          std::chrono::seconds(60)));
+      std::string shown;
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        ASSERT_EQ(b.download_progress(), progress);
+        shown = progress->GetDlgItemText(kIdDownloadFileName);
+      });
+      EXPECT_EQ(shown, c.shown);
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    }, &browser);
+    EXPECT_EQ(download_fixture::PagesOf(c.file), c.pages);
   }
 }
 
