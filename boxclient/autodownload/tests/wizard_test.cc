@@ -217,6 +217,13 @@ TEST_F(WizardTest, TheTargetPageStartsInTheDocumentsFolderAndCountsTheLengthRule
         std::chrono::seconds(10)));
     ASSERT_OK(automation::Click(page, kIdBrowse));
     ASSERT_OK(automation::AnswerFolderDialog(std::nullopt));
+    // The page takes input again only once the cancelled dialog is gone.
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          const auto enabled = automation::IsEnabled(page, kIdTargetFolder);
+          return enabled.ok() && *enabled;
+        },
+        std::chrono::seconds(10)));
     EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), chosen + "/") << "cancelled";
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, "relative/path"));
     ASSERT_OK(automation::Click(page, kIdWizardNext));
