@@ -10,14 +10,7 @@
 //
 // Target: the 400 items within 3 s.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/box_bench_session.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
@@ -38,13 +32,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using browser_fixture::TestBrowser;
+using box_bench::EndSession;
+using box_bench::kBoxDevice;
+using box_bench::OpenSession;
+using box_bench::Session;
+using box_bench::ShowBrowser;
+using box_bench::TestBrowser;
 
 constexpr int kDocuments = 400;
 constexpr int kBox = 1;
-constexpr char kAddress[] = "127.0.0.1";
-
-const fs::path kBoxDevice = BOXDEVICE_DIR;
 
 // A box of 400 one-page documents, each page a 200 dpi letter.
 fs::path WriteDevice(const fs::path& dir) {
@@ -64,83 +60,12 @@ fs::path WriteDevice(const fs::path& dir) {
   return folder;
 }
 
-// A TCP port of 127.0.0.1 that was free a moment ago.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    std::abort();
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool Serves(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool served = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return served;
-}
-
-// The simulated device serving `fixture` on `port`, ready within 60 s.
-pid_t StartDevice(int port, const fs::path& fixture) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const std::string script = (kBoxDevice / "boxdevice").string();
-    const std::string port_text = std::to_string(port);
-    const std::string device = std::string(kAddress) + "=" + fixture.string();
-    execl("/usr/bin/python3", "python3", script.c_str(), "--port", port_text.c_str(), "--device",
-          device.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Serves(port)) {
-    if (std::chrono::steady_clock::now() > deadline) std::abort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return pid;
-}
-
-// The browser on its UI thread with the device connected; ended at exit.
-struct Session {
-  fs::path dir;
-  pid_t device = 0;
-  TestBrowser browser{0};
-  std::thread ui;
-  HWND window = nullptr;
-};
-
+// The browser on its UI thread with the device connected and the box
+// selected in the tree; ended at exit.
 Session& TheSession() {
   static Session* session = [] {
-    auto* made = new Session;
-    char pattern[] = "/tmp/box-thumbnails-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    made->dir = pattern;
-    setenv("HOME", pattern, 1);
-    setenv("TMPDIR", pattern, 1);
-    setenv("UI_BACKEND", "headless", 1);
-    setenv("REGISTRY_ROOT", (made->dir / "registry").c_str(), 1);
-    RegisterResourceTables(mfd::boxlib::DialogTable(), mfd::boxlib::MenuTable(),
-                           mfd::boxlib::BitmapTable());
-    RegisterResourceTables(MoreResourceTables{mfd::boxlib::AcceleratorTable(),
-                                              mfd::boxlib::ToolBarTable(), {}, {}});
-    const int port = FreePort();
-    made->device = StartDevice(port, WriteDevice(made->dir));
-    setenv("BOX_SERVICE_PORT", std::to_string(port).c_str(), 1);
-    CSHLIBException error;
-    if (TheBackEnd().OpenConnection(kAddress, &error) != 1) std::abort();
-    made->ui = std::thread([made] { made->browser.DoModal(); });
-    auto window = mfd::ui::automation::WaitForDialog(mfd::boxlib::kBrowserTemplate);
-    if (!window.ok()) std::abort();
-    made->window = *window;
+    Session* made = OpenSession("/tmp/box-thumbnails-bench.XXXXXX", WriteDevice);
+    ShowBrowser(made);
     TestBrowser::Run(made->window, [](TestBrowser& browser) {
       CTreeCtrl& tree = browser.tree();
       if (browser.CreateTreeImageList() == nullptr) std::abort();
@@ -149,14 +74,7 @@ Session& TheSession() {
       tree.SelectItem(item);
       TheBackEnd().selection().box = kBox;
     });
-    std::atexit([] {
-      Session& s = TheSession();
-      TestBrowser::Run(s.window, [](TestBrowser& browser) { browser.CloseBrowser(); });
-      s.ui.join();
-      kill(s.device, SIGTERM);
-      waitpid(s.device, nullptr, 0);
-      fs::remove_all(s.dir);
-    });
+    std::atexit([] { EndSession(TheSession()); });
     return made;
   }();
   return *session;
