@@ -206,8 +206,15 @@ int CSHLIBSharedLibrary::SaveSelection(SHLIB_TREE_ITEM* item) {
   state.download_target_path = dialog.GetPathName();
   SetStatusPaneText(Text(kPreparingDownloadText), 0);
   CSHLIBException error;
-  if (!LockForTransfer(item, &error)) return ShowLockFailure(item, &error);
-  return StartDownload(item) ? 1 : 0;
+  // The save's shrink override is the download's to set back; without one
+  // it would bend every later page fetch.
+  if (!LockForTransfer(item, &error)) {
+    TheBackEnd().set_shrink_override(-1);
+    return ShowLockFailure(item, &error);
+  }
+  if (StartDownload(item)) return 1;
+  TheBackEnd().set_shrink_override(-1);
+  return 0;
 }
 
 // The download runs in the modeless progress window with the browser

@@ -366,6 +366,7 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
       ASSERT_OK(failure);
       EXPECT_EQ(failure->caption, Text(355));
       EXPECT_TRUE(failure->text.starts_with(Text(425) + "\n")) << failure->text;
+      EXPECT_EQ(TheBackEnd().shrink_override(), -1) << "no download runs to set it back";
       ASSERT_TRUE(LoadEnds(window));
       EXPECT_EQ(TrafficSince(before),
                 (std::vector<std::string>{"POST /boxes/7/documents/1/lock",
