@@ -38,6 +38,9 @@ namespace automation = mfd::ui::automation;
 constexpr const char* kDeviceItem = "Office";
 constexpr const char* kBoxItem = "001 Open box";
 constexpr const char* kThirdPageRow = "Page 3";
+// Rows of the office box's top level and pages of its "Mixed" document.
+constexpr std::size_t kBoxRows = 5;
+constexpr std::size_t kMixedPages = 10;
 
 // The pixel data of a binary PNM file after its header and comments.
 struct Pnm {
@@ -288,14 +291,21 @@ class BrowserTransfer : public ::testing::Test {
     return run;
   }
 
-  // The row of `name` in the browser's list once its level has loaded.
-  static int RowOf(HWND browser, const std::string& name) {
+  // A row to choose and how many rows its level shows once loaded.
+  struct Row {
+    std::string name;
+    std::size_t level_rows;
+  };
+
+  // The row's index once its whole level is in the list: a row chosen while
+  // the loader still adds rows loses its commands at the next row.
+  static int RowOf(HWND browser, const Row& wanted) {
     int row = -1;
     mfd::test::WaitUntil(
         [&] {
           auto rows = automation::GetItems(browser, mfd::boxlib::kIdContentList);
-          if (!rows.ok()) return false;
-          auto found = std::find(rows->begin(), rows->end(), name);
+          if (!rows.ok() || rows->size() != wanted.level_rows) return false;
+          auto found = std::find(rows->begin(), rows->end(), wanted.name);
           row = found != rows->end() ? static_cast<int>(found - rows->begin()) : -1;
           return row >= 0;
         },
@@ -306,7 +316,7 @@ class BrowserTransfer : public ::testing::Test {
   // The box chosen in the tree; in its list each of `rows` but the last
   // opened with a double click, the last selected; then Transfer answered
   // `answer`.
-  static void Choose(HWND browser, const std::vector<std::string>& rows, int answer) {
+  static void Choose(HWND browser, const std::vector<Row>& rows, int answer) {
     ASSERT_TRUE(mfd::test::WaitUntil(
         [&] {
           return automation::SelectTreeItem(browser, mfd::boxlib::kIdTree,
@@ -317,7 +327,7 @@ class BrowserTransfer : public ::testing::Test {
         << "no box in the tree";
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int index = RowOf(browser, rows[i]);
-      ASSERT_GE(index, 0) << "no row " << rows[i];
+      ASSERT_GE(index, 0) << "no row " << rows[i].name;
       if (i + 1 < rows.size()) {
         ASSERT_OK(automation::DoubleClickItem(browser, mfd::boxlib::kIdContentList, index));
       } else {
@@ -339,7 +349,7 @@ class BrowserTransfer : public ::testing::Test {
 // the device holds it, then the document is unlocked and deleted once.
 TEST_F(BrowserTransfer, WholeDocumentWithYesArrivesThenIsUnlockedAndDeleted) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {"Letter"}, IDYES);
+    Choose(browser, {{"Letter", kBoxRows}}, IDYES);
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   ASSERT_EQ(run.pages.size(), 1u);
@@ -356,7 +366,7 @@ TEST_F(BrowserTransfer, WholeDocumentWithYesArrivesThenIsUnlockedAndDeleted) {
 // The same with No: the page arrives and the document stays, unlocked.
 TEST_F(BrowserTransfer, WholeDocumentWithNoIsOnlyUnlocked) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {"Letter"}, IDNO);
+    Choose(browser, {{"Letter", kBoxRows}}, IDNO);
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   EXPECT_EQ(run.pages.size(), 1u);
@@ -370,7 +380,7 @@ TEST_F(BrowserTransfer, WholeDocumentWithNoIsOnlyUnlocked) {
 // document unlocked as changed.
 TEST_F(BrowserTransfer, ChosenPageWithYesIsDeletedAndUnlockedChanged) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {"Mixed", kThirdPageRow}, IDYES);
+    Choose(browser, {{"Mixed", kBoxRows}, {kThirdPageRow, kMixedPages}}, IDYES);
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   ASSERT_EQ(run.pages.size(), 1u);
