@@ -218,7 +218,7 @@ void CADWizardPage::ReleaseChoices(bool folders) {
 
 void CADWizardPage::OnHelpRequest() {
   HtmlHelp(nullptr, context_->help_folder + "/" + Text(kHelpFileText), HH_HELP_CONTEXT,
-           kWizardHelpContext);
+           mfd::boxlib::kAutoDownloadHelpContext);
 }
 
 LRESULT CADWizardPage::OnHelpInfo(WPARAM, LPARAM) {

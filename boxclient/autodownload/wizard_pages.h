@@ -34,7 +34,6 @@ inline constexpr INT_PTR kWizardFinish = -1;
 inline constexpr INT_PTR kWizardNext = -2;
 inline constexpr INT_PTR kWizardBack = -3;
 inline constexpr INT_PTR kWizardAdvanced = -4;
-inline constexpr DWORD kWizardHelpContext = 0x5000;
 
 // What the browser shares with the pages for one pass; it outlives them.
 struct WizardContext {

@@ -50,10 +50,6 @@ inline constexpr int kViewThumbnails = 0;
 inline constexpr int kViewDetails = 1;
 inline constexpr int kViewList = 2;
 
-// The help contexts of the browser and of the automatic-download settings.
-inline constexpr DWORD kBrowserHelpContext = 0x3000;
-inline constexpr DWORD kAutoDownloadHelpContext = 0x5000;
-
 // The automatic download's timers: the next poll, and the minute countdown.
 inline constexpr UINT_PTR kPollTimer = 4003;
 inline constexpr UINT_PTR kMinuteTimer = 4008;

@@ -20,6 +20,11 @@ inline constexpr int kIdProgressBar = 59394;
 inline constexpr UINT kStatusPane = 4000;
 inline constexpr UINT kIdProgressControl = 4000;
 
+// The help contexts of the browser and of the automatic-download settings
+// (the wizard's pages among them).
+inline constexpr DWORD kBrowserHelpContext = 0x3000;
+inline constexpr DWORD kAutoDownloadHelpContext = 0x5000;
+
 // Commands of the menu, the tool bar, the accelerators and the context menus.
 inline constexpr UINT kCmdProperties = 32789;
 inline constexpr UINT kCmdTransfer = 32790;

@@ -486,7 +486,7 @@ TEST_F(WizardTest, OnlyAFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizard
   const std::vector<HelpCall> calls = RecordedHelpCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
-  EXPECT_EQ(calls[0].data, kWizardHelpContext);
+  EXPECT_EQ(calls[0].data, mfd::boxlib::kAutoDownloadHelpContext);
 }
 
 TEST_F(WizardTest, StoredOptionsOutsideTheirRowsGiveTheDefaultsAndTheIntervalKeepsFourDigits) {
