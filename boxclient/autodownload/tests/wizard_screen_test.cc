@@ -14,6 +14,7 @@
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/summary_resources.h"
+#include "boxclient/autodownload/tests/wizard_device.h"
 #include "boxclient/autodownload/wizard_pages.h"
 #include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/backend_data.h"
@@ -31,9 +32,8 @@
 namespace wizard_screen_test {
 
 using namespace mfd::ui::wx::on_screen;  // NOLINT: the on-screen vocabulary
-constexpr const char* kOffice = "127.0.0.1";
 
-class WizardScreenTest : public OnScreenTest {
+class WizardScreenTest : public OnScreenTest, protected wizard_device::WizardDevice {
  protected:
   static void SetUpTestSuite() {
     RegisterResourceTables(WizardDialogTable(), {}, SummaryBitmapTable());
@@ -41,22 +41,10 @@ class WizardScreenTest : public OnScreenTest {
   }
   void SetUp() override {
     OnScreenTest::SetUp();
-    ASSERT_TRUE(peer_.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
-    CSHLIBException error;
-    ASSERT_EQ(TheBackEnd().OpenConnection(kOffice, &error), 1) << error.GetCode();
-    DWORD count = 0;
-    ASSERT_NE(TheBackEnd().GetBoxList(&count, &boxes_, &error), nullptr);
-    context_.boxes = {boxes_.get(), count};
-    context_.device = &device_;
-    context_.current_box_index = &box_index_;
-    device_.device_name = "Office device";
+    ASSERT_TRUE(Connect());
   }
   void TearDown() override {
-    CSHLIBException error;
-    TheBackEnd().CloseConnection(&error);
-    TheBackEnd().ReleaseCurrentCollection();
-    ReleaseFolderSelection(ADSettings());
+    Disconnect();
   }
   // Remembers the row of box `number` as the last chosen one.
   void RememberBox(DWORD number) {
@@ -86,12 +74,6 @@ class WizardScreenTest : public OnScreenTest {
     return *page;
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kOffice, "office"}}};
-  mfd::win32::Library language_{"QXLang.dll"};
-  BoxBlock<BOX_RECORD> boxes_;
-  DeviceListTexts device_;
-  int box_index_ = -1;
-  WizardContext context_;
 };
 
 TEST_F(WizardScreenTest, APersonWalksTheWizardToFinish) {

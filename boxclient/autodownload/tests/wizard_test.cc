@@ -18,6 +18,7 @@
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/summary_resources.h"
+#include "boxclient/autodownload/tests/wizard_device.h"
 #include "boxclient/autodownload/wizard_pages.h"
 #include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/backend_data.h"
@@ -43,31 +44,18 @@
 namespace wizard_test {
 
 namespace automation = mfd::ui::automation;
-constexpr const char* kOffice = "127.0.0.1";
 
-class WizardTest : public testing::Test {
+class WizardTest : public testing::Test, protected wizard_device::WizardDevice {
  protected:
   static void SetUpTestSuite() {
     RegisterResourceTables(WizardDialogTable(), {}, SummaryBitmapTable());
     RegisterResourceTables(SummaryDialogTable(), {}, mfd::boxlib::BitmapTable());
   }
   void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
-    CSHLIBException error;
-    ASSERT_EQ(TheBackEnd().OpenConnection(kOffice, &error), 1) << error.GetCode();
-    DWORD count = 0;
-    ASSERT_NE(TheBackEnd().GetBoxList(&count, &boxes_, &error), nullptr);
-    context_.boxes = {boxes_.get(), count};
-    context_.device = &device_;
-    context_.current_box_index = &box_index_;
-    device_.device_name = "Office device";
+    ASSERT_TRUE(Connect());
   }
   void TearDown() override {
-    CSHLIBException error;
-    TheBackEnd().CloseConnection(&error);
-    TheBackEnd().ReleaseCurrentCollection();
-    ReleaseFolderSelection(ADSettings());
+    Disconnect();
     ADSettings().useFolderSelection = 0;
   }
 
@@ -102,12 +90,6 @@ class WizardTest : public testing::Test {
     return entry.text;
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kOffice, "office"}}};
-  mfd::win32::Library language_{"QXLang.dll"};
-  BoxBlock<BOX_RECORD> boxes_;
-  DeviceListTexts device_;
-  int box_index_ = -1;
-  WizardContext context_;
 };
 
 TEST_F(WizardTest, ThePasswordIsCheckedAndNeverStoredAndAnOldStoredOneGoes) {
