@@ -1,3 +1,5 @@
+// The directory search's result file read back into the search dialog's
+// rows.
 #include "addressbook/manager/search/ldap_result_rows.h"
 
 #include <unistd.h>
