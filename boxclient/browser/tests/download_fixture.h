@@ -34,12 +34,12 @@
 namespace download_fixture {
 
 using browser_fixture::Connect;
+using browser_fixture::kAddress;
 using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr DWORD kBox = 1;
 
 struct PageSpec {

@@ -31,15 +31,10 @@
 
 namespace property_sheet_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::SheetBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the pages' ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kDeviceName[] = "Test device";
 constexpr char kCaption[] = "Properties under test";
 // The device's boxes in list order.
