@@ -95,6 +95,13 @@ class BrowserScreenTest : public testing::Test {
     RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
   }
   void SetUp() override { UseVirtualDisplay(); }
+  // The navigation state a browser leaves, set back for the next test.
+  void TearDown() override {
+    SHLIBBrowserState& state = TheBrowserState();
+    state.browser_level = kLevelBoxes;
+    state.current_box_index = -1;
+    state.list_selection_active = false;
+  }
 
   // Runs `browser` with `driver` once its window is on the screen and
   // active; answers its modal result.
@@ -316,7 +323,6 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
   EXPECT_EQ(calls[0].file, help_file.string());
   EXPECT_EQ(calls[0].data, kPropertyHelpContext);
   TheBrowserState().sheet_help_shown = false;
-  TheBrowserState().current_box_index = -1;
   std::error_code ignored;
   std::filesystem::remove(help_file, ignored);
 }
@@ -429,8 +435,6 @@ TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
     EXPECT_EQ(TheBrowserState().property_page_index, 1);
     ASSERT_OK(automation::Click(dialog, kIdCloseButton));
   });
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().list_selection_active = false;
 }
 
 // The save-as dialog used with the keys: the name typed over the
@@ -539,9 +543,6 @@ TEST_F(BrowserScreenTest, BoxClickedInTheTreeAndARowDoubleClicked) {
     });
     ASSERT_OK(automation::Click(dialog, kIdCloseButton));
   }, std::chrono::seconds(90));
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().current_box_index = -1;
-  TheBrowserState().list_selection_active = false;
 }
 
 // A person clicks the protected box in the tree: its password dialog comes
@@ -581,9 +582,6 @@ TEST_F(BrowserScreenTest, ProtectedBoxClickedAndItsPasswordTyped) {
     });
     ASSERT_OK(automation::Click(dialog, kIdCloseButton));
   }, std::chrono::seconds(90));
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().current_box_index = -1;
-  TheBrowserState().list_selection_active = false;
 }
 
 // A person answers the device selection dialog: Escape keeps the device
