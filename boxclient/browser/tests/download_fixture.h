@@ -202,6 +202,8 @@ inline Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& re
       },
       &browser);
   outcome.state = state.download_state;
+  // The next browser's status bar would show this download's outcome.
+  state.download_state = 0;
   outcome.delete_notices = browser.delete_notices;
   return outcome;
 }
