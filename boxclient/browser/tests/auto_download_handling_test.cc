@@ -36,12 +36,10 @@ namespace auto_download_handling_test {
 
 namespace fs = std::filesystem;
 namespace automation = mfd::ui::automation;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 using namespace std::chrono_literals;
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kBoxLabel[] = "001 Scans";
 constexpr int kPollMinutes = 5;
 
@@ -77,8 +75,7 @@ class AutoDownloadHandlingTest : public testing::Test {
     RegisterResourceTables(WizardDialogTable(), {}, {});
   }
   void SetUp() override {
-    ASSERT_TRUE(peer_.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    ASSERT_TRUE(UsePort(peer_));
     RegDeleteTree(HKEY_CURRENT_USER, kRememberedSettingsKey);
     RegDeleteTree(HKEY_CURRENT_USER, kAutoDownloadKey);
     const auto key = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
@@ -259,7 +256,7 @@ TEST_F(AutoDownloadHandlingTest, ADeviceReachedByRefreshOffersTheAutomaticDownlo
     auto window = automation::WaitForDialog(kBrowserTemplate);
     ASSERT_OK(window);
     EXPECT_TRUE(popup_greyed(*window));
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    ASSERT_TRUE(UsePort(peer_));
     ::PostMessage(*window, WM_COMMAND, kCmdRefresh, 0);
     EXPECT_TRUE(mfd::test::WaitUntil([&] { return !popup_greyed(*window); }, 20s));
     EXPECT_EQ(MenuState(*window, kCmdAutoDownloadStart), 0u);

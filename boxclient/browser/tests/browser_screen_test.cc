@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -28,7 +30,7 @@
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/property_sheet.h"
 #include "boxclient/browser/save_file_dialog.h"
-#include "boxclient/browser/tests/browser_job.h"
+#include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/browser/tests/pages_view.h"
 #include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/devices/device_dialog_resources.h"
@@ -50,11 +52,9 @@ namespace browser_screen_test {
 
 using namespace mfd::ui::wx::test_support;  // NOLINT: the backend tests' helpers
 using namespace mfd::boxlib;                 // NOLINT: the browser's ids
-using browser_fixture::TestBrowser;
+using namespace browser_fixture;            // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using mfd::ui::wx::WidgetView;
-
-constexpr char kAddress[] = "127.0.0.1";
 
 // The browser noting the right-button presses its pre-translation lets
 // through, as it leaves them.
@@ -86,27 +86,6 @@ class PressNotingBrowser : public TestBrowser {
   std::vector<Press> presses_;
 };
 
-// The browser noting the property sheets it was asked to run.
-class SheetNotingBrowser : public TestBrowser {
- public:
-  SheetNotingBrowser() : TestBrowser(0) {}
-  std::vector<BrowserSheet> sheets() const {
-    std::lock_guard lock(mutex_);
-    return sheets_;
-  }
-
- protected:
-  INT_PTR RunPropertySheet(BrowserSheet sheet) override {
-    std::lock_guard lock(mutex_);
-    sheets_.push_back(sheet);
-    return IDOK;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<BrowserSheet> sheets_;
-};
-
 class BrowserScreenTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,6 +95,40 @@ class BrowserScreenTest : public testing::Test {
     RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
   }
   void SetUp() override { UseVirtualDisplay(); }
+  // The navigation state a browser leaves, set back for the next test.
+  void TearDown() override {
+    SHLIBBrowserState& state = TheBrowserState();
+    state.browser_level = kLevelBoxes;
+    state.current_box_index = -1;
+    state.list_selection_active = false;
+  }
+
+  // Runs `browser` with `driver` once its window is on the screen and
+  // active; answers its modal result.
+  static INT_PTR RunOnScreen(TestBrowser& browser, const std::function<void(HWND)>& driver,
+                             std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return mfd::ui::test::RunUi<INT_PTR>(
+        [&] { return browser.DoModal(); },
+        [&] {
+          auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
+          ASSERT_OK(dialog);
+          ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text)) << "the browser is not active";
+          driver(*dialog);
+        },
+        limit);
+  }
+
+  // The device list as a discovery leaves it: the devices as (name,
+  // address), the first one selected.
+  static void ListDevices(const std::vector<std::pair<std::string, std::string>>& devices) {
+    const mfd::registry::Key list = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      list.SetString("Name" + std::to_string(i), devices[i].first);
+      list.SetString("Address" + std::to_string(i), devices[i].second);
+    }
+    list.SetString("Last Selected IP", devices.front().second);
+    list.SetString("Last Selected Name", devices.front().first);
+  }
 
   // On the browser's thread: the device root with the device's boxes, in
   // the tree and the list, as a connection leaves them; answers the tree
@@ -144,70 +157,46 @@ class BrowserScreenTest : public testing::Test {
     if (!mfd::test::ClickAt(node.x, node.y)) return testing::AssertionFailure() << "no click";
     return testing::AssertionSuccess();
   }
-
-  // The browser's thumbnail loader has ended.
-  static bool LoadEnds(HWND dialog) {
-    return Eventually([&] {
-      bool loading = true;
-      TestBrowser::Run(dialog, [&](TestBrowser& b) { loading = b.loading(); });
-      return !loading;
-    });
-  }
 };
 
 TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   TheBrowserState().device.shrink_to_half = 1;
   TheBrowserState().auto_download_active = false;
   TestBrowser browser(0);
-  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        const WidgetView window = Shown(*dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(window.text));
-        TestBrowser::Run(*dialog, [](TestBrowser& b) {
-          CSHLIBException load_error;
-          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
-          ASSERT_NE(b.CreateTreeImageList(), nullptr);
-          b.FillBoxList();
-        });
-        const auto controls = Controls(*dialog, {kIdContentList, kIdSettingsList, kIdCloseButton});
-        auto list = mfd::ui::wx::WaitForWidget(
-            controls.at(kIdContentList).first,
-            [](const WidgetView& v) { return v.shown && v.items.size() >= 4; }, mfd::test::kOnScreenWait);
-        ASSERT_TRUE(list);
-        const std::vector<std::string> shown(list->items.begin(), list->items.begin() + 4);
-        EXPECT_EQ(shown, (std::vector<std::string>{"001 Open box", "002 Protected box", "Shared",
-                                                   "003 Many"}));
-        auto settings = mfd::ui::wx::WaitForWidget(
-            controls.at(kIdSettingsList).first,
-            [](const WidgetView& v) { return v.shown && v.row_colours.size() >= 2; },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(settings);
-        EXPECT_EQ(settings->row_colours[0], 0xFF0000u);
-        EXPECT_NE(settings->row_colours[1], 0xFF0000u);
-        // A person drags the border 60 pixels out: the list's width follows.
-        const unsigned long x_window = mfd::test::FindXWindow(window.text);
-        const auto place = mfd::test::PlaceOnScreen(x_window);
-        ASSERT_TRUE(place);
-        const int list_width = list->width;
-        ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), std::to_string(place->width + 60),
-                                      std::to_string(place->height)})
-                      .exit_code,
-                  0);
-        EXPECT_TRUE(mfd::ui::wx::WaitForWidget(
-            controls.at(kIdContentList).first, [&](const WidgetView& v) { return v.width == list_width + 60; },
-            mfd::test::kOnScreenWait))
-            << "the list kept its width of " << list_width;
-        ClickAt(Shown(controls.at(kIdCloseButton).first));
-      },
-      std::chrono::seconds(60));
+  const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
+    TestBrowser::Run(dialog, [](TestBrowser& b) { ShowBoxes(b); });
+    const auto controls = Controls(dialog, {kIdContentList, kIdSettingsList, kIdCloseButton});
+    auto list = mfd::ui::wx::WaitForWidget(
+        controls.at(kIdContentList).first,
+        [](const WidgetView& v) { return v.shown && v.items.size() >= 4; }, mfd::test::kOnScreenWait);
+    ASSERT_TRUE(list);
+    const std::vector<std::string> shown(list->items.begin(), list->items.begin() + 4);
+    EXPECT_EQ(shown, (std::vector<std::string>{"001 Open box", "002 Protected box", "Shared",
+                                               "003 Many"}));
+    auto settings = mfd::ui::wx::WaitForWidget(
+        controls.at(kIdSettingsList).first,
+        [](const WidgetView& v) { return v.shown && v.row_colours.size() >= 2; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->row_colours[0], 0xFF0000u);
+    EXPECT_NE(settings->row_colours[1], 0xFF0000u);
+    // A person drags the border 60 pixels out: the list's width follows.
+    const unsigned long x_window = mfd::test::FindXWindow(Shown(dialog).text);
+    const auto place = mfd::test::PlaceOnScreen(x_window);
+    ASSERT_TRUE(place);
+    const int list_width = list->width;
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), std::to_string(place->width + 60),
+                                  std::to_string(place->height)})
+                  .exit_code,
+              0);
+    EXPECT_TRUE(mfd::ui::wx::WaitForWidget(
+        controls.at(kIdContentList).first, [&](const WidgetView& v) { return v.width == list_width + 60; },
+        mfd::test::kOnScreenWait))
+        << "the list kept its width of " << list_width;
+    ClickAt(Shown(controls.at(kIdCloseButton).first));
+  });
   EXPECT_EQ(result, 0);
 }
 
@@ -215,32 +204,21 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
 // the device's boxes; a person clicks its close button and the caller reads
 // back 0.
 TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  const mfd::registry::Key list = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
-  list.SetString("Name0", "Office");
-  list.SetString("Address0", kAddress);
-  list.SetString("Last Selected IP", kAddress);
-  list.SetString("Last Selected Name", "Office");
+  OfficePeer peer;
+  ASSERT_TRUE(UsePort(peer));
+  ListDevices({{"Office", kAddress}});
   TestBrowser browser(0);
   browser.full_set_up = true;
-  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        const auto controls = Controls(*dialog, {kIdContentList, kIdCloseButton});
-        auto boxes = mfd::ui::wx::WaitForWidget(
-            controls.at(kIdContentList).first,
-            [](const WidgetView& v) { return v.shown && v.items.size() >= 4; },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(boxes);
-        EXPECT_EQ(boxes->items.front(), "001 Open box");
-        ClickAt(Shown(controls.at(kIdCloseButton).first));
-      },
-      std::chrono::seconds(60));
+  const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
+    const auto controls = Controls(dialog, {kIdContentList, kIdCloseButton});
+    auto boxes = mfd::ui::wx::WaitForWidget(
+        controls.at(kIdContentList).first,
+        [](const WidgetView& v) { return v.shown && v.items.size() >= 4; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->items.front(), "001 Open box");
+    ClickAt(Shown(controls.at(kIdCloseButton).first));
+  });
   EXPECT_EQ(result, 0);
   TheBrowserState().device = DeviceListTexts{};
 }
@@ -248,65 +226,50 @@ TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
 // A person clicks the name column's header twice: the boxes sort by name
 // ascending with the up arrow, then descending with the down arrow.
 TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   TheBrowserState().sort_column = -1;
   TheBrowserState().sort_ascending = true;
   TestBrowser browser(0);
-  mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        TestBrowser::Run(*dialog, [](TestBrowser& b) {
-          CSHLIBException load_error;
-          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
-          ASSERT_NE(b.CreateTreeImageList(), nullptr);
-          b.FillBoxList();
-          // The details style, where the columns have their headers.
-          b.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-        });
-        HWND list = Controls(*dialog, {kIdContentList}).at(kIdContentList).first;
-        auto shown = mfd::ui::wx::WaitForWidget(
-            list, [](const WidgetView& v) { return v.shown && v.items.size() >= 4 && v.first_row_y > 0; },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(shown);
-        ASSERT_FALSE(shown->column_widths.empty());
-        const int header_x = shown->column_widths[0] / 2;
-        const int header_y = shown->first_row_y / 2;
-        // The toolkit holds the header's arrows after the rows' images: the
-        // descending arrow is the one after the ascending.
-        ClickAt(*shown, header_x, header_y);
-        auto ascending = mfd::ui::wx::WaitForWidget(
-            list,
-            [](const WidgetView& v) {
-              return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
-                     v.items.front() == "003 Many";
-            },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(ascending) << "no ascending arrow on the name column";
-        EXPECT_EQ(TheBrowserState().sort_column, 11);
-        const int up = ascending->column_images[0];
-        const std::vector<std::string> reversed(ascending->items.rbegin(), ascending->items.rend());
-        // A second press at the same spot reads as a double click: a person's
-        // second click lands a little aside.
-        ClickAt(*shown, header_x + 12, header_y);
-        auto descending = mfd::ui::wx::WaitForWidget(
-            list,
-            [&](const WidgetView& v) {
-              return !v.column_images.empty() && v.column_images[0] == up + 1 &&
-                     v.items == reversed;
-            },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(descending) << "no descending order and arrow";
-        EXPECT_FALSE(TheBrowserState().sort_ascending);
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(60));
+  RunOnScreen(browser, [&](HWND dialog) {
+    // The details style, where the columns have their headers.
+    TestBrowser::Run(dialog, [](TestBrowser& b) { ShowBoxes(b, ListStyle::kDetails); });
+    HWND list = Controls(dialog, {kIdContentList}).at(kIdContentList).first;
+    auto shown = mfd::ui::wx::WaitForWidget(
+        list, [](const WidgetView& v) { return v.shown && v.items.size() >= 4 && v.first_row_y > 0; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->column_widths.empty());
+    const int header_x = shown->column_widths[0] / 2;
+    const int header_y = shown->first_row_y / 2;
+    // The toolkit holds the header's arrows after the rows' images: the
+    // descending arrow is the one after the ascending.
+    ClickAt(*shown, header_x, header_y);
+    auto ascending = mfd::ui::wx::WaitForWidget(
+        list,
+        [](const WidgetView& v) {
+          return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
+                 v.items.front() == "003 Many";
+        },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(ascending) << "no ascending arrow on the name column";
+    EXPECT_EQ(TheBrowserState().sort_column, 11);
+    const int up = ascending->column_images[0];
+    const std::vector<std::string> reversed(ascending->items.rbegin(), ascending->items.rend());
+    // A second press at the same spot reads as a double click: a person's
+    // second click lands a little aside.
+    ClickAt(*shown, header_x + 12, header_y);
+    auto descending = mfd::ui::wx::WaitForWidget(
+        list,
+        [&](const WidgetView& v) {
+          return !v.column_images.empty() && v.column_images[0] == up + 1 &&
+                 v.items == reversed;
+        },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(descending) << "no descending order and arrow";
+    EXPECT_FALSE(TheBrowserState().sort_ascending);
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
   TheBrowserState().sort_column = -1;
   TheBrowserState().sort_ascending = true;
 }
@@ -315,11 +278,8 @@ TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
 // sheet's help alone, and Return takes OK.
 TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
   constexpr char kCaption[] = "Folder properties on screen";
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   const mfd::win32::Library language(kLangLibraryName);
   const std::filesystem::path help_file =
       std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path() /
@@ -327,49 +287,42 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
   std::ofstream(help_file) << "help";
   mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();
-  browser_fixture::SheetBrowser browser;
-  mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        TestBrowser::Run(*dialog, [](TestBrowser& b) {
-          CSHLIBException load_error;
-          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
-          TheBrowserState().current_box_index = 0;
-          TheBackEnd().selection().box = b.box_record(0)->number;
-          TheBackEnd().selection().folder = 10;
-        });
-        browser.OpenSheet(*dialog, [&](browser_fixture::SheetBrowser& b) {
-          CSHLIBPropertySheet sheet(kCaption, 0, &b);
-          CSHLIBFolderProperty page(&b);
-          sheet.AddPage(&page);
-          return sheet.DoModal();
-        });
-        auto sheet = automation::WaitForTitle(kCaption, mfd::test::kOnScreenWait);
-        ASSERT_OK(sheet);
-        Shown(*sheet);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(kCaption));
-        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "F1"}).exit_code, 0);
-        EXPECT_TRUE(Eventually([] { return RecordedHelpCalls().size() == 1; }));
-        // Read on the browser's thread, whose sheet sets it.
-        EXPECT_TRUE(Eventually([&] {
-          bool shown = false;
-          TestBrowser::Run(*dialog, [&](TestBrowser&) { shown = TheBrowserState().sheet_help_shown; });
-          return shown;
-        }));
-        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "Return"}).exit_code, 0);
-        EXPECT_EQ(browser.SheetResult(), IDOK);
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(60));
+  SheetBrowser browser;
+  RunOnScreen(browser, [&](HWND dialog) {
+    TestBrowser::Run(dialog, [](TestBrowser& b) {
+      CSHLIBException load_error;
+      ASSERT_EQ(b.LoadBoxList(&load_error), 1);
+      TheBrowserState().current_box_index = 0;
+      TheBackEnd().selection().box = b.box_record(0)->number;
+      TheBackEnd().selection().folder = 10;
+    });
+    browser.OpenSheet(dialog, [&](SheetBrowser& b) {
+      CSHLIBPropertySheet sheet(kCaption, 0, &b);
+      CSHLIBFolderProperty page(&b);
+      sheet.AddPage(&page);
+      return sheet.DoModal();
+    });
+    auto sheet = automation::WaitForTitle(kCaption, mfd::test::kOnScreenWait);
+    ASSERT_OK(sheet);
+    Shown(*sheet);
+    ASSERT_TRUE(mfd::test::WaitUntilActive(kCaption));
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "F1"}).exit_code, 0);
+    EXPECT_TRUE(Eventually([] { return RecordedHelpCalls().size() == 1; }));
+    // Read on the browser's thread, whose sheet sets it.
+    EXPECT_TRUE(Eventually([&] {
+      bool shown = false;
+      TestBrowser::Run(dialog, [&](TestBrowser&) { shown = TheBrowserState().sheet_help_shown; });
+      return shown;
+    }));
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "Return"}).exit_code, 0);
+    EXPECT_EQ(browser.SheetResult(), IDOK);
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
   const std::vector<HelpCall> calls = RecordedHelpCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].file, help_file.string());
   EXPECT_EQ(calls[0].data, kPropertyHelpContext);
   TheBrowserState().sheet_help_shown = false;
-  TheBrowserState().current_box_index = -1;
   std::error_code ignored;
   std::filesystem::remove(help_file, ignored);
 }
@@ -379,91 +332,73 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
 // while a box of 401 documents loads stops the load and leaves the browser
 // open.
 TEST_F(BrowserScreenTest, KeysOnTheList) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   TheBrowserState().browser_level = kLevelBoxes;
   PressNotingBrowser browser;
   HWND list = nullptr;
-  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        const WidgetView window = Shown(*dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(window.text));
-        TestBrowser::Run(*dialog, [&](TestBrowser& b) {
-          CSHLIBException load_error;
-          ASSERT_EQ(b.LoadBoxList(&load_error), 1);
-          HTREEITEM root = b.CreateTreeImageList();
-          ASSERT_NE(root, nullptr);
-          for (int i = 0; i < b.box_count(); ++i) {
-            b.tree().SetItemData(b.tree().InsertItem("box", 3, 3, root), BoxItemData(i));
-          }
-          b.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-          b.FillBoxList();
-          list = b.content_list().m_hWnd;
-        });
-        // A click on the first box's row gives the list the focus; the
-        // row's place is read once the list shows its rows.
-        ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
-            list, [](const WidgetView& v) { return v.shown && !v.items.empty() && v.first_row_y > 0; },
-            mfd::test::kOnScreenWait));
-        const POINT row = ScreenPointOfRow(list, 0);
-        ASSERT_GE(row.x, 0);
-        ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
-        ASSERT_TRUE(Eventually([&] {
-          auto selected = automation::GetSelection(*dialog, kIdContentList);
-          return Shown(list).focused && selected.ok() && *selected == 0;
-        }));
-        ASSERT_TRUE(mfd::test::PressKeys({"Menu"}));
-        EXPECT_TRUE(Eventually([&] {
-          return browser.right_presses() == std::vector<PressNotingBrowser::Press>{{list, MK_RBUTTON}};
-        })) << browser.right_presses().size() << " right presses";
-        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
-        ItemData opened = 0;
-        EXPECT_TRUE(Eventually([&] {
-          TestBrowser::Run(*dialog, [&](TestBrowser& b) { opened = b.SelectedTreeData(); });
-          return opened == BoxItemData(0);
-        }));
-        // Box 3's 401 documents, each fetching its thumbnail.
-        bool started = false;
-        TestBrowser::Run(*dialog, [&](TestBrowser& b) {
-          HTREEITEM many = b.tree().GetRootItem();
-          for (HTREEITEM item = b.tree().GetChildItem(many); item != nullptr;
-               item = b.tree().GetNextSiblingItem(item)) {
-            if (b.tree().GetItemData(item) == BoxItemData(3)) b.tree().SelectItem(item);
-          }
-          TheBackEnd().selection().box = 3;
-          CSHLIBException fetch_error;
-          started = b.LoadCollection(3, 0, &fetch_error) && b.LoadBoxContents(false) == 1;
-        });
-        ASSERT_TRUE(started);
-        int rows = 0;
-        bool loading = true;
-        auto read = [&] {
-          TestBrowser::Run(*dialog, [&](TestBrowser& b) {
-            rows = b.content_list().GetItemCount();
-            loading = b.loading();
-          });
-        };
-        ASSERT_TRUE(Eventually([&] {
-          read();
-          return rows >= 3 || !loading;
-        }));
-        ASSERT_TRUE(loading) << "the load ended before Escape";
-        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
-        ASSERT_TRUE(Eventually([&] {
-          read();
-          return !loading;
-        }));
-        EXPECT_LT(rows, 401);
-        EXPECT_TRUE(automation::GetWindowText(*dialog).ok());
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(120));
+  const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
+    TestBrowser::Run(dialog, [&](TestBrowser& b) {
+      ShowBoxes(b, ListStyle::kDetails);
+      list = b.content_list().m_hWnd;
+    });
+    // A click on the first box's row gives the list the focus; the
+    // row's place is read once the list shows its rows.
+    ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
+        list, [](const WidgetView& v) { return v.shown && !v.items.empty() && v.first_row_y > 0; },
+        mfd::test::kOnScreenWait));
+    const POINT row = ScreenPointOfRow(list, 0);
+    ASSERT_GE(row.x, 0);
+    ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
+    ASSERT_TRUE(Eventually([&] {
+      auto selected = automation::GetSelection(dialog, kIdContentList);
+      return Shown(list).focused && selected.ok() && *selected == 0;
+    }));
+    ASSERT_TRUE(mfd::test::PressKeys({"Menu"}));
+    EXPECT_TRUE(Eventually([&] {
+      return browser.right_presses() == std::vector<PressNotingBrowser::Press>{{list, MK_RBUTTON}};
+    })) << browser.right_presses().size() << " right presses";
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+    ItemData opened = 0;
+    EXPECT_TRUE(Eventually([&] {
+      TestBrowser::Run(dialog, [&](TestBrowser& b) { opened = b.SelectedTreeData(); });
+      return opened == BoxItemData(0);
+    }));
+    // Box 3's 401 documents, each fetching its thumbnail.
+    bool started = false;
+    TestBrowser::Run(dialog, [&](TestBrowser& b) {
+      HTREEITEM many = b.tree().GetRootItem();
+      for (HTREEITEM item = b.tree().GetChildItem(many); item != nullptr;
+           item = b.tree().GetNextSiblingItem(item)) {
+        if (b.tree().GetItemData(item) == BoxItemData(3)) b.tree().SelectItem(item);
+      }
+      TheBackEnd().selection().box = 3;
+      CSHLIBException fetch_error;
+      started = b.LoadCollection(3, 0, &fetch_error) && b.LoadBoxContents(false) == 1;
+    });
+    ASSERT_TRUE(started);
+    int rows = 0;
+    bool loading = true;
+    auto read = [&] {
+      TestBrowser::Run(dialog, [&](TestBrowser& b) {
+        rows = b.content_list().GetItemCount();
+        loading = b.loading();
+      });
+    };
+    ASSERT_TRUE(Eventually([&] {
+      read();
+      return rows >= 3 || !loading;
+    }));
+    ASSERT_TRUE(loading) << "the load ended before Escape";
+    ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+    ASSERT_TRUE(Eventually([&] {
+      read();
+      return !loading;
+    }));
+    EXPECT_LT(rows, 401);
+    EXPECT_TRUE(automation::GetWindowText(dialog).ok());
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  }, std::chrono::seconds(120));
   EXPECT_EQ(result, 0);
 }
 
@@ -471,46 +406,35 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
 // and Properties, picked with the arrow keys and Return, asks for that
 // page's sheet.
 TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
-  browser_fixture::PagesView view;
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
+  PagesView view;
   SheetNotingBrowser browser;
-  mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        HWND list = nullptr;
-        TestBrowser::Run(*dialog, [&](TestBrowser& b) {
-          browser_fixture::ShowPages(b, &view, 3);
-          list = b.content_list().m_hWnd;
-        });
-        const POINT row = ScreenPointOfRow(list, 1);
-        ASSERT_GE(row.x, 0);
-        // A loaded machine may miss a click on a list still settling: a
-        // person would click again.
-        bool opened = false;
-        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-          ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y, 3));
-          opened = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}).ok();
-        }
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(automation::GetSelection(*dialog, kIdContentList).value(), 1);
-        ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Down", "Return"})
-                      .exit_code,
-                  0);
-        EXPECT_TRUE(Eventually([&] { return browser.sheets() == std::vector<BrowserSheet>{BrowserSheet::kPage}; }))
-            << browser.sheets().size() << " sheets";
-        EXPECT_EQ(TheBrowserState().property_page_index, 1);
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(60));
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().list_selection_active = false;
+  RunOnScreen(browser, [&](HWND dialog) {
+    HWND list = nullptr;
+    TestBrowser::Run(dialog, [&](TestBrowser& b) {
+      ShowPages(b, &view, 3);
+      list = b.content_list().m_hWnd;
+    });
+    const POINT row = ScreenPointOfRow(list, 1);
+    ASSERT_GE(row.x, 0);
+    // A loaded machine may miss a click on a list still settling: a
+    // person would click again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y, 3));
+      opened = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}).ok();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(automation::GetSelection(dialog, kIdContentList).value(), 1);
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Down", "Return"})
+                  .exit_code,
+              0);
+    EXPECT_TRUE(Eventually([&] { return browser.sheets() == std::vector<BrowserSheet>{BrowserSheet::kPage}; }))
+        << browser.sheets().size() << " sheets";
+    EXPECT_EQ(TheBrowserState().property_page_index, 1);
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
 }
 
 // The save-as dialog used with the keys: the name typed over the
@@ -579,109 +503,85 @@ TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
 // documents; the first document's row double-clicked opens it in the tree,
 // with its page in the list.
 TEST_F(BrowserScreenTest, BoxClickedInTheTreeAndARowDoubleClicked) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   TestBrowser browser(0);
   browser.navigate_tree = true;
-  mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        // Rows, where a person's double-click lands on a row's text.
-        ASSERT_OK(automation::ClickMenuItem(*dialog, kCmdDetailsView));
-        const auto [tree, list] = ShowDevice(*dialog);
-        ASSERT_TRUE(ClickNode(tree, "001 Open box"));
-        // The box's folder, then its four documents.
-        auto rows = mfd::ui::wx::WaitForWidget(
-            list, [](const WidgetView& v) { return v.items.size() == 5 && v.items[1] == "Letter"; },
-            mfd::test::kOnScreenWait);
-        ASSERT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
-        ASSERT_TRUE(LoadEnds(*dialog));
-        TestBrowser::Run(*dialog, [](TestBrowser&) {
-          EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
-          EXPECT_EQ(TheBackEnd().selection().box, 1u);
-        });
-        const POINT row = ScreenPointOfRow(list, 1);
-        ASSERT_GE(row.x, 0);
-        ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", std::to_string(row.x),
-                                      std::to_string(row.y), "click", "--repeat", "2", "--delay", "80", "1"})
-                      .exit_code,
-                  0);
-        std::string selected;
-        EXPECT_TRUE(Eventually([&] {
-          TestBrowser::Run(*dialog, [&](TestBrowser& b) {
-            HTREEITEM item = b.tree().GetSelectedItem();
-            selected = item != nullptr ? b.tree().GetItemText(item) : "";
-          });
-          return selected == "Letter";
-        })) << selected;
-        ASSERT_TRUE(LoadEnds(*dialog));
-        TestBrowser::Run(*dialog, [](TestBrowser& b) {
-          EXPECT_EQ(TheBrowserState().browser_level, kLevelPages);
-          EXPECT_EQ(b.content_list().GetItemCount(), 1);
-        });
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(90));
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().current_box_index = -1;
-  TheBrowserState().list_selection_active = false;
+  RunOnScreen(browser, [&](HWND dialog) {
+    // Rows, where a person's double-click lands on a row's text.
+    ASSERT_OK(automation::ClickMenuItem(dialog, kCmdDetailsView));
+    const auto [tree, list] = ShowDevice(dialog);
+    ASSERT_TRUE(ClickNode(tree, "001 Open box"));
+    // The box's folder, then its four documents.
+    auto rows = mfd::ui::wx::WaitForWidget(
+        list, [](const WidgetView& v) { return v.items.size() == 5 && v.items[1] == "Letter"; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+    ASSERT_TRUE(LoadEnds(dialog));
+    TestBrowser::Run(dialog, [](TestBrowser&) {
+      EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
+      EXPECT_EQ(TheBackEnd().selection().box, 1u);
+    });
+    const POINT row = ScreenPointOfRow(list, 1);
+    ASSERT_GE(row.x, 0);
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", std::to_string(row.x),
+                                  std::to_string(row.y), "click", "--repeat", "2", "--delay", "80", "1"})
+                  .exit_code,
+              0);
+    std::string selected;
+    EXPECT_TRUE(Eventually([&] {
+      TestBrowser::Run(dialog, [&](TestBrowser& b) {
+        HTREEITEM item = b.tree().GetSelectedItem();
+        selected = item != nullptr ? b.tree().GetItemText(item) : "";
+      });
+      return selected == "Letter";
+    })) << selected;
+    ASSERT_TRUE(LoadEnds(dialog));
+    TestBrowser::Run(dialog, [](TestBrowser& b) {
+      EXPECT_EQ(TheBrowserState().browser_level, kLevelPages);
+      EXPECT_EQ(b.content_list().GetItemCount(), 1);
+    });
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  }, std::chrono::seconds(90));
 }
 
 // A person clicks the protected box in the tree: its password dialog comes
 // up on the screen, the password typed and Enter open the box.
 TEST_F(BrowserScreenTest, ProtectedBoxClickedAndItsPasswordTyped) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
-  CSHLIBException error;
-  ASSERT_EQ(TheBackEnd().OpenConnection(kAddress, &error), 1) << error.GetCode();
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
   TestBrowser browser(0);
   browser.navigate_tree = true;
-  mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto dialog = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(dialog);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-        const auto [tree, list] = ShowDevice(*dialog);
-        ASSERT_TRUE(ClickNode(tree, "002 Protected box"));
-        auto asked = automation::WaitForDialog(kPasswordDialog, mfd::test::kOnScreenWait);
-        ASSERT_OK(asked);
-        const WidgetView password = Shown(*asked);
-        ASSERT_TRUE(password.shown);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(password.text));
-        // The keys go to the password's field.
-        HWND edit = Controls(*asked, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
-        ASSERT_TRUE(Eventually([&] { return Shown(edit).focused; }));
-        ASSERT_TRUE(mfd::test::TypeText("secret"));
-        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
-        auto rows = mfd::ui::wx::WaitForWidget(
-            list, [](const WidgetView& v) { return !v.items.empty() && v.items.front() == "Private"; },
-            mfd::test::kOnScreenWait);
-        EXPECT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
-        ASSERT_TRUE(LoadEnds(*dialog));
-        TestBrowser::Run(*dialog, [](TestBrowser& b) {
-          EXPECT_EQ(TheBackEnd().selection().password, "secret");
-          EXPECT_EQ(TheBackEnd().selection().box, 2u);
-          HTREEITEM box = b.tree().GetSelectedItem();
-          ASSERT_NE(box, nullptr);
-          EXPECT_EQ(b.tree().GetItemText(box), "002 Protected box");
-          HTREEITEM document = b.tree().GetChildItem(box);
-          ASSERT_NE(document, nullptr);
-          EXPECT_EQ(b.tree().GetItemText(document), "Private");
-        });
-        ASSERT_OK(automation::Click(*dialog, kIdCloseButton));
-      },
-      std::chrono::seconds(90));
-  TheBrowserState().browser_level = kLevelBoxes;
-  TheBrowserState().current_box_index = -1;
-  TheBrowserState().list_selection_active = false;
+  RunOnScreen(browser, [&](HWND dialog) {
+    const auto [tree, list] = ShowDevice(dialog);
+    ASSERT_TRUE(ClickNode(tree, "002 Protected box"));
+    auto asked = automation::WaitForDialog(kPasswordDialog, mfd::test::kOnScreenWait);
+    ASSERT_OK(asked);
+    const WidgetView password = Shown(*asked);
+    ASSERT_TRUE(password.shown);
+    ASSERT_TRUE(mfd::test::WaitUntilActive(password.text));
+    // The keys go to the password's field.
+    HWND edit = Controls(*asked, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
+    ASSERT_TRUE(Eventually([&] { return Shown(edit).focused; }));
+    ASSERT_TRUE(mfd::test::TypeText("secret"));
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+    auto rows = mfd::ui::wx::WaitForWidget(
+        list, [](const WidgetView& v) { return !v.items.empty() && v.items.front() == "Private"; },
+        mfd::test::kOnScreenWait);
+    EXPECT_TRUE(rows) << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).items);
+    ASSERT_TRUE(LoadEnds(dialog));
+    TestBrowser::Run(dialog, [](TestBrowser& b) {
+      EXPECT_EQ(TheBackEnd().selection().password, "secret");
+      EXPECT_EQ(TheBackEnd().selection().box, 2u);
+      HTREEITEM box = b.tree().GetSelectedItem();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(b.tree().GetItemText(box), "002 Protected box");
+      HTREEITEM document = b.tree().GetChildItem(box);
+      ASSERT_NE(document, nullptr);
+      EXPECT_EQ(b.tree().GetItemText(document), "Private");
+    });
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  }, std::chrono::seconds(90));
 }
 
 // A person answers the device selection dialog: Escape keeps the device
@@ -690,62 +590,48 @@ TEST_F(BrowserScreenTest, ProtectedBoxClickedAndItsPasswordTyped) {
 TEST_F(BrowserScreenTest, DeviceListRowClickedAndReturnReconnectsAndEscapeKeeps) {
   constexpr char kSecond[] = "127.0.0.2";
   mfd::test::BoxDevicePeer peer{{{kAddress, "office"}, {kSecond, "twozero"}}};
-  ASSERT_TRUE(peer.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer));
   RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
-  const mfd::registry::Key list = mfd::registry::Key::Create(HKEY_CURRENT_USER, kDeviceListKey);
-  list.SetString("Name0", "Office");
-  list.SetString("Address0", kAddress);
-  list.SetString("Name1", "Second");
-  list.SetString("Address1", kSecond);
-  list.SetString("Last Selected IP", kAddress);
-  list.SetString("Last Selected Name", "Office");
+  ListDevices({{"Office", kAddress}, {"Second", kSecond}});
   TestBrowser browser(0);
   browser.full_set_up = true;
-  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return browser.DoModal(); },
-      [&] {
-        auto window = automation::WaitForDialog(kBrowserTemplate, mfd::test::kOnScreenWait);
-        ASSERT_OK(window);
-        const WidgetView shown = Shown(*window);
-        ASSERT_TRUE(mfd::test::WaitUntilActive(shown.text));
-        const HWND boxes = Controls(*window, {kIdContentList}).at(kIdContentList).first;
-        auto boxes_of = [&](const std::string& first_box) {
-          auto lists_first = [&](const WidgetView& v) {
-            return v.shown && !v.items.empty() && v.items[0] == first_box;
-          };
-          return mfd::ui::wx::WaitForWidget(boxes, lists_first, mfd::test::kOnScreenWait);
-        };
-        ASSERT_TRUE(boxes_of("001 Open box"));
-        for (bool choose_second : {false, true}) {
-          SCOPED_TRACE(choose_second ? "a row clicked, then Return" : "Escape");
-          ::PostMessage(*window, WM_COMMAND, kCmdDeviceSelection, 0);
-          auto dialog = automation::WaitForDialog(kDeviceListDialog, mfd::test::kOnScreenWait);
-          ASSERT_OK(dialog);
-          ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
-          const HWND rows = Controls(*dialog, {kIdDeviceList}).at(kIdDeviceList).first;
-          ASSERT_TRUE(mfd::ui::wx::WaitForWidget(rows, [](const WidgetView& v) {
-            return v.items == std::vector<std::string>{"Office", "Second"} && v.selection == 0;
-          }, mfd::test::kOnScreenWait)) << "the device shown is not the one selected";
-          if (choose_second) {
-            const POINT at = ScreenPointOfRow(rows, 1);
-            ASSERT_GE(at.x, 0);
-            ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
-            ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
-                rows, [](const WidgetView& v) { return v.selection == 1; },
-                mfd::test::kOnScreenWait));
-          }
-          ASSERT_TRUE(mfd::test::PressKeys({choose_second ? "Return" : "Escape"}));
-          ASSERT_TRUE(boxes_of(choose_second ? "First" : "001 Open box"));
-          std::string root;
-          TestBrowser::Run(*window, [&](TestBrowser& b) {
-            root = b.tree().GetItemText(b.tree().GetRootItem());
-          });
-          EXPECT_EQ(root, choose_second ? "Second" : "Office");
-        }
-        ASSERT_OK(automation::Click(*window, kIdCloseButton));
-      },
-      std::chrono::seconds(120));
+  const INT_PTR result = RunOnScreen(browser, [&](HWND window) {
+    const HWND boxes = Controls(window, {kIdContentList}).at(kIdContentList).first;
+    auto boxes_of = [&](const std::string& first_box) {
+      auto lists_first = [&](const WidgetView& v) {
+        return v.shown && !v.items.empty() && v.items[0] == first_box;
+      };
+      return mfd::ui::wx::WaitForWidget(boxes, lists_first, mfd::test::kOnScreenWait);
+    };
+    ASSERT_TRUE(boxes_of("001 Open box"));
+    for (bool choose_second : {false, true}) {
+      SCOPED_TRACE(choose_second ? "a row clicked, then Return" : "Escape");
+      ::PostMessage(window, WM_COMMAND, kCmdDeviceSelection, 0);
+      auto dialog = automation::WaitForDialog(kDeviceListDialog, mfd::test::kOnScreenWait);
+      ASSERT_OK(dialog);
+      ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*dialog).text));
+      const HWND rows = Controls(*dialog, {kIdDeviceList}).at(kIdDeviceList).first;
+      ASSERT_TRUE(mfd::ui::wx::WaitForWidget(rows, [](const WidgetView& v) {
+        return v.items == std::vector<std::string>{"Office", "Second"} && v.selection == 0;
+      }, mfd::test::kOnScreenWait)) << "the device shown is not the one selected";
+      if (choose_second) {
+        const POINT at = ScreenPointOfRow(rows, 1);
+        ASSERT_GE(at.x, 0);
+        ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
+        ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
+            rows, [](const WidgetView& v) { return v.selection == 1; },
+            mfd::test::kOnScreenWait));
+      }
+      ASSERT_TRUE(mfd::test::PressKeys({choose_second ? "Return" : "Escape"}));
+      ASSERT_TRUE(boxes_of(choose_second ? "First" : "001 Open box"));
+      std::string root;
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        root = b.tree().GetItemText(b.tree().GetRootItem());
+      });
+      EXPECT_EQ(root, choose_second ? "Second" : "Office");
+    }
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, std::chrono::seconds(120));
   EXPECT_EQ(result, 0);
   TheBrowserState().device = DeviceListTexts{};
 }

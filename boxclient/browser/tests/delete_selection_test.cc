@@ -26,14 +26,10 @@
 
 namespace delete_selection_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kDevice[] = "Delete device";
 constexpr char kBox[] = "042 Fax";
 
@@ -130,94 +126,14 @@ std::string NumbersOf(const std::string& log) {
   return all;
 }
 
-class BoxlibDeleteSelection : public testing::Test {
+class BoxlibDeleteSelection : public TreeBrowserTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Connect(peer_));
-    TheBrowserState().device.device_address = kAddress;
-    TheBrowserState().device.device_name = kDevice;
-    browser_.navigate_tree = true;
-  }
-  void TearDown() override {
-    SHLIBBrowserState& state = TheBrowserState();
-    state.device.device_name.clear();
-    state.browser_level = kLevelBoxes;
-    state.current_box_index = -1;
-    state.list_selection_active = false;
-    state.list_item_inserted = false;
-  }
-
-  static HTREEITEM Find(TestBrowser& browser, const std::vector<std::string>& path) {
-    CTreeCtrl& tree = browser.tree();
-    HTREEITEM item = nullptr;
-    for (const std::string& part : path) {
-      HTREEITEM child = item == nullptr ? tree.GetRootItem() : tree.GetChildItem(item);
-      while (child != nullptr && tree.GetItemText(child) != part) {
-        child = tree.GetNextSiblingItem(child);
-      }
-      if (child == nullptr) return nullptr;
-      item = child;
-    }
-    return item;
-  }
-
-  static testing::AssertionResult LoadEnds(HWND window) {
-    bool loading = true;
-    const bool ended = mfd::test::WaitUntil(
-        [&] {
-          TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
-          return !loading;
-        },
-        std::chrono::seconds(60));
-    return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "still loading";
-  }
-
-  // The tree's device root and boxes, then the item at `path` opened with
-  // its list loaded.
-  static void Open(HWND window, const std::vector<std::string>& path) {
-    TestBrowser::Run(window, [](TestBrowser& browser) {
-      if (browser.tree().GetRootItem() != nullptr) return;
-      HTREEITEM root = browser.CreateTreeImageList();
-      ASSERT_NE(root, nullptr);
-      CSHLIBException error;
-      ASSERT_EQ(browser.LoadBoxesIntoTree(root, error), 1) << error.GetCode();
-    });
-    std::vector<std::string> part{kDevice};
-    for (const std::string& name : path) {
-      part.push_back(name);
-      ASSERT_OK(automation::SelectTreeItem(window, kIdTree, part));
-      ASSERT_TRUE(LoadEnds(window));
-    }
-  }
-
-  // The rows named `names` selected (several even where the list takes
-  // one at a time).
-  static void SelectRows(HWND window, const std::vector<std::string>& names) {
-    TestBrowser::Run(window, [&](TestBrowser& browser) {
-      CListCtrl& list = browser.content_list();
-      list.ModifyStyle(LVS_SINGLESEL, 0);
-      for (const std::string& name : names) {
-        int row = 0;
-        while (row < list.GetItemCount() && list.GetItemText(row, 0) != name) ++row;
-        ASSERT_LT(row, list.GetItemCount()) << name;
-        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-      }
-    });
-  }
-
-  static std::vector<std::string> Rows(HWND window) {
-    std::vector<std::string> rows;
-    TestBrowser::Run(window, [&](TestBrowser& browser) {
-      CListCtrl& list = browser.content_list();
-      for (int row = 0; row < list.GetItemCount(); ++row) rows.push_back(list.GetItemText(row, 0));
-    });
-    return rows;
-  }
+  BoxlibDeleteSelection() : TreeBrowserTest(WriteDevice(), kDevice) {}
 
   static std::vector<std::string> TreeChildren(HWND window, const std::vector<std::string>& path) {
     std::vector<std::string> names;
     TestBrowser::Run(window, [&](TestBrowser& browser) {
-      HTREEITEM item = Find(browser, path);
+      HTREEITEM item = FindTreeItem(browser, path);
       ASSERT_NE(item, nullptr);
       for (HTREEITEM child = browser.tree().GetChildItem(item); child != nullptr;
            child = browser.tree().GetNextSiblingItem(child)) {
@@ -246,8 +162,6 @@ class BoxlibDeleteSelection : public testing::Test {
 
   std::string Log() { return peer_.Log(kAddress); }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
-  TestBrowser browser_{0};
 };
 
 // Pages ask text 30, documents of a box or folder and the tree's document
@@ -268,13 +182,13 @@ TEST_F(BoxlibDeleteSelection, TheQuestionByLevelAndNoChangesNothing) {
   RunBrowser(0, [&](HWND window) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      Open(window, c.path);
+      OpenPath(window, c.path);
       if (!c.rows.empty()) SelectRows(window, c.rows);
-      const std::vector<std::string> rows = Rows(window);
+      const std::vector<std::string> rows = RowTexts(window);
       const std::string before = Log();
       EXPECT_EQ(PressDelete(window, IDNO), Text(c.question));
       EXPECT_EQ(Changes(Log()), Changes(before));
-      EXPECT_EQ(Rows(window), rows);
+      EXPECT_EQ(RowTexts(window), rows);
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
@@ -284,7 +198,7 @@ TEST_F(BoxlibDeleteSelection, TheQuestionByLevelAndNoChangesNothing) {
 // its tree item goes; the next document is selected.
 TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Memo"});
+    OpenPath(window, {kBox, "Memo"});
     ASSERT_OK(automation::ClickMenuItem(window, kCmdSelectAll));
     const std::string before = Log();
     EXPECT_EQ(PressDelete(window, IDYES), Text(30));
@@ -293,7 +207,7 @@ TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
     EXPECT_EQ(changes.back(), "DELETE /boxes/42/documents/1");
     EXPECT_EQ(TreeChildren(window, {kDevice, kBox}),
               (std::vector<std::string>{"Letters", "Letter", "Report"}));
-    EXPECT_TRUE(Rows(window).empty());
+    EXPECT_TRUE(RowTexts(window).empty());
     TestBrowser::Run(window, [](TestBrowser& b) {
       EXPECT_EQ(b.tree().GetItemText(b.tree().GetSelectedItem()), "Letter");
       EXPECT_FALSE(b.selection_marks().page_selection);
@@ -306,18 +220,18 @@ TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
 // device the document changed; the pages view shows the page left.
 TEST_F(BoxlibDeleteSelection, SelectedPagesGoUnderOneLock) {
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Memo"});
+    OpenPath(window, {kBox, "Memo"});
     SelectRows(window, {"Page 1", "Page 3"});
     const std::size_t before = Changes(Log()).size();
     EXPECT_EQ(PressDelete(window, IDYES), Text(30));
-    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
     const std::vector<std::string> changes = Changes(Log());
     EXPECT_EQ(std::vector<std::string>(changes.begin() + static_cast<long>(before), changes.end()),
               (std::vector<std::string>{"POST /boxes/42/documents/1/lock",
                                         "DELETE /boxes/42/documents/1/pages, 2 pages",
                                         "DELETE /boxes/42/documents/1/lock, changed 1"}));
     EXPECT_EQ(NumbersOf(Log()), "1,3");
-    EXPECT_EQ(Rows(window).size(), 1u);
+    EXPECT_EQ(RowTexts(window).size(), 1u);
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
 }
@@ -344,7 +258,7 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
        false},
   };
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Memo"});
+    OpenPath(window, {kBox, "Memo"});
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       SelectRows(window, {"Page 2"});
@@ -356,7 +270,7 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
       EXPECT_EQ(failure->caption, Text(355));
       EXPECT_TRUE(failure->text.starts_with(Text(341) + "\n")) << failure->text;
       Settle(window);
-      ASSERT_TRUE(LoadEnds(window));
+      ASSERT_TRUE(LoadEnds(window, kLoadLimit));
       std::vector<std::string> changes;
       bool read_again = false;
       const std::vector<Request> requests = Requests(Log());
@@ -366,7 +280,7 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
       }
       EXPECT_EQ(changes, c.changes);
       EXPECT_EQ(read_again, c.read_again);
-      EXPECT_EQ(Rows(window).size(), 3u);
+      EXPECT_EQ(RowTexts(window).size(), 3u);
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
@@ -376,11 +290,11 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
 // list order, the level read again once, the tree rebuilt without them.
 TEST_F(BoxlibDeleteSelection, SeveralDocumentsAreAllDeletedInListOrder) {
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox});
+    OpenPath(window, {kBox});
     SelectRows(window, {"Memo", "Letter", "Report"});
     const std::size_t before = Requests(Log()).size();
     EXPECT_EQ(PressDelete(window, IDYES), Text(85));
-    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
     std::vector<std::string> after;
     int collections = 0;
     const std::vector<Request> requests = Requests(Log());
@@ -391,7 +305,7 @@ TEST_F(BoxlibDeleteSelection, SeveralDocumentsAreAllDeletedInListOrder) {
     EXPECT_EQ(after, (std::vector<std::string>{"/boxes/42/documents/1", "/boxes/42/documents/2",
                                                "/boxes/42/documents/3"}));
     EXPECT_EQ(collections, 1);
-    EXPECT_EQ(Rows(window), (std::vector<std::string>{"Letters"}));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Letters"}));
     EXPECT_EQ(TreeChildren(window, {kDevice, kBox}), (std::vector<std::string>{"Letters"}));
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
@@ -404,7 +318,7 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
   ASSERT_TRUE(peer_.Control(kAddress, "lock",
                             R"({"box": 42, "folder": 10, "document": 12, "client": "other"})"));
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Letters"});
+    OpenPath(window, {kBox, "Letters"});
     SelectRows(window, {"A", "B", "C"});
     EXPECT_EQ(PressDelete(window, IDYES), Text(85));
     auto failure = automation::AnswerMessageBox(IDOK);
@@ -414,14 +328,14 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
     EXPECT_GT(failure->text.size(), Text(352).size() + 1);
     Settle(window);
     EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(300)).ok());
-    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
     std::vector<std::string> deleted;
     for (const Request& r : Requests(Log())) {
       if (r.method == "DELETE") deleted.push_back(r.path);
     }
     EXPECT_EQ(deleted, (std::vector<std::string>{"/boxes/42/documents/11",
                                                  "/boxes/42/documents/12"}));
-    std::vector<std::string> rows = Rows(window);
+    std::vector<std::string> rows = RowTexts(window);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"B", "C", "Old"}));
     std::vector<std::string> children = TreeChildren(window, {kDevice, kBox, "Letters"});
@@ -435,7 +349,7 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
 // question; the lock is given back and the document deleted.
 TEST_F(BoxlibDeleteSelection, AfterATransferDeletesWithoutAQuestion) {
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Letters", "A"});
+    OpenPath(window, {kBox, "Letters", "A"});
     TestBrowser::Run(window, [](TestBrowser&) {
       CSHLIBException error;
       ASSERT_EQ(TheBackEnd().LockDocument(11, 10, &error), 1) << error.GetCode();
@@ -471,8 +385,8 @@ TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
                             R"( "colour_mode": 0, "attribute": 0, "pages": )" + pages + "}}"));
   RunBrowser(0, [&](HWND window) {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    Open(window, {kBox, "Big"});
-    ASSERT_EQ(Rows(window).size(), 1501u);
+    OpenPath(window, {kBox, "Big"});
+    ASSERT_EQ(RowTexts(window).size(), 1501u);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       for (int row = 0; row < 1500; ++row) {
         browser.content_list().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -480,7 +394,7 @@ TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
     });
     const std::size_t before = Changes(Log()).size();
     EXPECT_EQ(PressDelete(window, IDYES), Text(30));
-    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
     const std::vector<std::string> changes = Changes(Log());
     EXPECT_EQ(std::vector<std::string>(changes.begin() + static_cast<long>(before), changes.end()),
               (std::vector<std::string>{"POST /boxes/42/documents/5/lock",
@@ -490,7 +404,7 @@ TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
     const std::string numbers = NumbersOf(Log());
     EXPECT_TRUE(numbers.starts_with("491,492,")) << numbers.substr(0, 40);
     EXPECT_TRUE(numbers.ends_with(",489,490")) << numbers.substr(numbers.size() - 40);
-    ASSERT_EQ(Rows(window).size(), 1u);
+    ASSERT_EQ(RowTexts(window).size(), 1u);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       const BOX_PAGE_RECORD* page = PageOf(browser.content_list().GetItemData(0));
       ASSERT_NE(page, nullptr);

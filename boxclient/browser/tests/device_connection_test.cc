@@ -35,9 +35,7 @@
 
 namespace device_connection_test {
 
-using browser_fixture::Remembered;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 using mfd::registry::Key;
 namespace automation = mfd::ui::automation;
 namespace server = mfd::mgmthost::test;
@@ -130,8 +128,7 @@ class DeviceConnectionTest : public testing::Test {
   }
   void SetUp() override {
     ForgetDevice();
-    ASSERT_TRUE(peer_.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+    ASSERT_TRUE(UsePort(peer_));
     WriteDeviceList(kFirst, "Office");
   }
   void TearDown() override { ForgetDevice(); }
@@ -339,9 +336,8 @@ TEST_F(DeviceConnectionTest, TheSelectionDialogConnectsToTheChosenRowAndRemember
 TEST_F(DeviceConnectionTest, ARefreshWithoutSelectionRebuildsFromTheRoot) {
   for (bool first_connection_failed : {true, false}) {
     SCOPED_TRACE(first_connection_failed ? "no tree" : "the device root selected");
-    mfd::test::BoxDevicePeer peer{{{kFirst, "office"}}};
-    ASSERT_TRUE(peer.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+    OfficePeer peer;
+    ASSERT_TRUE(UsePort(peer));
     ForgetDevice();
     if (first_connection_failed) {
       ASSERT_TRUE(peer.Control(kFirst, "fault",
@@ -415,9 +411,8 @@ TEST_F(DeviceConnectionTest, AFailedRefreshTellsWhyAndKeepsTheTree) {
 TEST_F(DeviceConnectionTest, RefreshingAProtectedDocumentChecksItsPasswordAgain) {
   for (bool password_changed : {false, true}) {
     SCOPED_TRACE(password_changed ? "password changed on the device" : "password kept");
-    mfd::test::BoxDevicePeer peer{{{kFirst, "office"}}};
-    ASSERT_TRUE(peer.running());
-    setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+    OfficePeer peer;
+    ASSERT_TRUE(UsePort(peer));
     ForgetDevice();
     Run([&](HWND window) {
       // The device root refreshed: the box items under it.
@@ -550,7 +545,7 @@ TEST_F(DeviceConnectionTest, ARefreshShowsTheSelectedLevelAfresh) {
 // one whose number is taken is refused; a changed password refuses the old
 // one and takes the new.
 TEST_F(DeviceConnectionTest, TheDeviceAddsBoxesAndChangesPasswordsOnRequest) {
-  ASSERT_TRUE(browser_fixture::Connect(peer_, kFirst));
+  ASSERT_TRUE(Connect(peer_, kFirst));
   EXPECT_TRUE(peer_.Control(kFirst, "box", R"({"box": {"number": 7, "name": "Late"}})"));
   EXPECT_FALSE(peer_.Control(kFirst, "box", R"({"box": {"number": 7, "name": "Again"}})"));
   EXPECT_FALSE(peer_.Control(kFirst, "box", R"({"box": {"name": "No number"}})"));

@@ -34,12 +34,12 @@
 namespace download_fixture {
 
 using browser_fixture::Connect;
+using browser_fixture::kAddress;
 using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr DWORD kBox = 1;
 
 struct PageSpec {
@@ -202,6 +202,8 @@ inline Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& re
       },
       &browser);
   outcome.state = state.download_state;
+  // The next browser's status bar would show this download's outcome.
+  state.download_state = 0;
   outcome.delete_notices = browser.delete_notices;
   return outcome;
 }

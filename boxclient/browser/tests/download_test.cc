@@ -27,9 +27,7 @@
 
 namespace download_test {
 
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 using namespace download_fixture;  // NOLINT: the downloads' helpers
@@ -321,7 +319,7 @@ TEST(BoxlibDownloadWindow, ShowsTheFileLineFittedAndThePageCounter) {
 // leaves the document unlocked.
 TEST(BoxlibDownload, WithoutTheLanguageLibraryNothingIsWrittenAndTheDocumentUnlocked) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}}).string()}});
-  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer));
   const fs::path folder = mfd::test::BuildFolderLinks("nolanguage", {"boxlib_download_probe"});
   ASSERT_TRUE(fs::remove(folder / "QXLang.so"));
   fs::create_directories(OutFolder());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,8 @@
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/tests/browser_fixture.h"
+#include "boxclient/browser/tests/pages_view.h"
+#include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "boxclient/selection.h"
@@ -22,133 +23,17 @@
 
 namespace list_selection_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
-// The office device's box list: box 1 (open), 2 (protected), 0, 3.
-constexpr int kOpenBoxIndex = 0;
-constexpr int kProtectedBoxIndex = 1;
-constexpr int kMixedDocument = 2;  // ten pages in box 1
-
-// The browser counting the property sheets it was asked to run.
-class SheetBrowser : public TestBrowser {
- public:
-  explicit SheetBrowser(int mode = 0) : TestBrowser(mode) {}
-  std::vector<BrowserSheet> sheets() const {
-    std::lock_guard lock(mutex_);
-    return sheets_;
-  }
-
- protected:
-  INT_PTR RunPropertySheet(BrowserSheet sheet) override {
-    std::lock_guard lock(mutex_);
-    sheets_.push_back(sheet);
-    return IDOK;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<BrowserSheet> sheets_;
-};
-
-struct Commands {
-  bool transfer, remove, properties, select_all, refresh;
-  bool operator==(const Commands&) const = default;
-};
-
-// What the menu offers, on the browser's thread.
-Commands Offered(TestBrowser& browser) {
-  CMenu* menu = browser.GetMenu();
-  auto on = [&](UINT command) {
-    return (menu->GetMenuState(command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
-  };
-  return {on(kCmdTransfer), on(kCmdDelete), on(kCmdProperties), on(kCmdSelectAll), on(kCmdRefresh)};
-}
-
 std::string Pane1(TestBrowser& browser) { return browser.status_bar().GetText(1); }
-
-// The box list shown at the device root, with an item per box under it.
-void ShowBoxes(TestBrowser& browser) {
-  CSHLIBException error;
-  ASSERT_EQ(browser.LoadBoxList(&error), 1) << error.GetCode();
-  HTREEITEM root = browser.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
-  for (int i = 0; i < browser.box_count(); ++i) {
-    HTREEITEM item = browser.tree().InsertItem("box", 3, 3, root);
-    browser.tree().SetItemData(item, BoxItemData(i));
-  }
-  TheBrowserState().browser_level = kLevelBoxes;
-  browser.FillBoxList();
-}
-
-// The tree's item of box 1 selected, the box's top level loaded into the
-// list; answers once the load has ended.
-testing::AssertionResult ShowOpenBox(HWND window) {
-  bool started = false;
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
-    CTreeCtrl& tree = browser.tree();
-    HTREEITEM box = tree.GetChildItem(tree.GetRootItem());
-    tree.SelectItem(box);
-    TheBackEnd().selection().box = 1;
-    CSHLIBException error;
-    started = browser.LoadCollection(1, 0, &error) && browser.LoadBoxContents(false) == 1;
-  });
-  if (!started) return testing::AssertionFailure() << "no load";
-  bool loading = true;
-  const bool ended = mfd::test::WaitUntil(
-      [&] {
-        TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
-        return !loading;
-      },
-      std::chrono::seconds(20));
-  return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "load never ended";
-}
 
 int RowOf(TestBrowser& browser, const std::string& text) {
   for (int row = 0; row < browser.content_list().GetItemCount(); ++row) {
     if (browser.content_list().GetItemText(row, 0) == text) return row;
   }
   return -1;
-}
-
-// The pages view of document 2 of box 1 as the navigation leaves it: the
-// document's item under the device root selected, one row per page.
-struct PagesView {
-  std::vector<BOX_PAGE_RECORD> pages;
-};
-
-void ShowPages(TestBrowser& browser, PagesView* view, int count) {
-  CSHLIBException error;
-  ASSERT_TRUE(browser.LoadCollection(1, 0, &error)) << error.GetCode();
-  BOX_COLLECTION_ENTRY* entry = nullptr;
-  const int entries = browser.GetCollectionCount(1, 0);
-  for (int i = 0; i < entries && entry == nullptr; ++i) {
-    BOX_COLLECTION_ENTRY* item = CSHLIBBackEndData::GetCollectionItem(
-        browser.FindCollection(1, 0), static_cast<DWORD>(entries), static_cast<DWORD>(i));
-    if (item != nullptr && item->kind == 1 && item->number == kMixedDocument) entry = item;
-  }
-  ASSERT_NE(entry, nullptr);
-  CTreeCtrl& tree = browser.tree();
-  HTREEITEM root = browser.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
-  HTREEITEM document = tree.InsertItem("Mixed", 6, 6, root);
-  tree.SetItemData(document, RecordItemData(new SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry}));
-  tree.SelectItem(document);
-  TheBrowserState().browser_level = kLevelPages;
-  browser.selection_marks().document_level = true;
-  CListCtrl& list = browser.content_list();
-  list.DeleteAllItems();
-  view->pages.assign(static_cast<std::size_t>(count), BOX_PAGE_RECORD{});
-  for (int i = 0; i < count; ++i) {
-    view->pages[static_cast<std::size_t>(i)].number = static_cast<DWORD>(i + 1);
-    const int row = list.InsertItem(i, "Page " + std::to_string(i + 1), 0);
-    list.SetItemData(row, PageItemData(&view->pages[static_cast<std::size_t>(i)]));
-  }
 }
 
 class BoxlibBrowserListSelection : public testing::Test {
@@ -167,7 +52,7 @@ class BoxlibBrowserListSelection : public testing::Test {
     state.list_item_inserted = false;
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, "office"}}};
+  OfficePeer peer_;
 };
 
 // The device root and a box's top level: a box row offers properties and
@@ -305,7 +190,7 @@ TEST_F(BoxlibBrowserListSelection, SelectAllOnOnePage) {
 // second later, the same minute) the user is told and no sheet runs.
 TEST_F(BoxlibBrowserListSelection, EnterOpensOnePagesPropertiesUnlessTheDocumentChanged) {
   PagesView view;
-  SheetBrowser browser;
+  SheetNotingBrowser browser;
   RunBrowser(0, [&](HWND window) {
     TestBrowser::Run(window, [&](TestBrowser& b) {
       ShowPages(b, &view, 3);

@@ -25,14 +25,11 @@
 
 namespace list_sorting_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 using mfd::win32::MakeSystemTime;
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr int kBox = 1;
 constexpr int kFolder = 10;
 
@@ -276,27 +273,6 @@ class BoxlibListSorting : public testing::Test {
     TheBrowserState().sort_ascending = true;
   }
 };
-
-testing::AssertionResult LoadEnds(HWND window) {
-  bool loading = true;
-  const bool ended = mfd::test::WaitUntil(
-      [&] {
-        TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
-        return !loading;
-      },
-      std::chrono::seconds(20));
-  return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "load never ended";
-}
-
-std::vector<std::string> RowTexts(HWND window) {
-  std::vector<std::string> texts;
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
-    for (int i = 0; i < browser.content_list().GetItemCount(); ++i) {
-      texts.push_back(browser.content_list().GetItemText(i, 0));
-    }
-  });
-  return texts;
-}
 
 // The header's arrow: the columns that show an image, with that image.
 struct Arrow {

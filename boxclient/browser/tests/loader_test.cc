@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,10 @@
 
 namespace loader_test {
 
-using browser_fixture::Notice;
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr int kOpenBox = 1;
 constexpr int kEmptyBox = 2;
 constexpr int kLockedBox = 3;
@@ -75,6 +71,15 @@ std::filesystem::path WriteDevice(int documents, bool with_folder) {
 // On the browser's thread: the device root and box `box` in the tree,
 // the box chosen, its top level fetched and shown; true when the load
 // started.
+// The empty square of thumbnail size `size_code` a row without a
+// thumbnail shows, read back.
+std::optional<Bitmap> EmptySquare(int size_code) {
+  HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(size_code);
+  auto square = mfd::ui::ReadBitmapPixels(empty);
+  DeleteObject(empty);
+  return square;
+}
+
 bool StartBoxLoad(HWND window, int box) {
   bool started = false;
   TestBrowser::Run(window, [&](TestBrowser& browser) {
@@ -89,27 +94,6 @@ bool StartBoxLoad(HWND window, int box) {
     started = browser.LoadBoxContents(false) == 1;
   });
   return started;
-}
-
-testing::AssertionResult LoadEnds(HWND window) {
-  bool loading = true;
-  const bool ended = mfd::test::WaitUntil(
-      [&] {
-        TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
-        return !loading;
-      },
-      std::chrono::seconds(20));
-  return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "load never ended";
-}
-
-std::vector<std::string> RowTexts(HWND window) {
-  std::vector<std::string> texts;
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
-    for (int i = 0; i < browser.content_list().GetItemCount(); ++i) {
-      texts.push_back(browser.content_list().GetItemText(i, 0));
-    }
-  });
-  return texts;
 }
 
 // The end notice of `kind` comes once, after every item notice, and the
@@ -164,9 +148,7 @@ TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
       // The documents' thumbnails are the device's, not empty squares.
       const auto& images = list.GetImageList(LVSIL_NORMAL)->images();
       ASSERT_EQ(images.size(), 4u);
-      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
-      const auto square = mfd::ui::ReadBitmapPixels(empty);
-      DeleteObject(empty);
+      const auto square = EmptySquare(1);
       ASSERT_TRUE(square);
       for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(images[i], square->pixels) << i;
     });
@@ -398,9 +380,7 @@ TEST(BoxlibBrowserLoader, RefusedThumbnailGivesItsMessageAndAnEmptySquare) {
     ASSERT_TRUE(LoadEnds(window));
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2"}));
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
-      const auto square = mfd::ui::ReadBitmapPixels(empty);
-      DeleteObject(empty);
+      const auto square = EmptySquare(1);
       ASSERT_TRUE(square);
       const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
       ASSERT_EQ(images.size(), 2u);
@@ -426,9 +406,7 @@ TEST(BoxlibBrowserLoader, DocumentOfNoPagesGetsAnEmptySquare) {
     EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(0)).ok());
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2", "Blank"}));
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(1);
-      const auto square = mfd::ui::ReadBitmapPixels(empty);
-      DeleteObject(empty);
+      const auto square = EmptySquare(1);
       ASSERT_TRUE(square);
       const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
       ASSERT_EQ(images.size(), 3u);
@@ -495,10 +473,10 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
     const std::string before = peer.Log(kAddress);
     ASSERT_OK(automation::ClickMenuItem(window, kCmdThumbnailSize2));
     EXPECT_TRUE(automation::GetMenuItem(window, kCmdThumbnailSize2).value().checked);
-    const RegValueEntry size = browser_fixture::Remembered("Thumbnail Size");
+    const RegValueEntry size = Remembered("Thumbnail Size");
     EXPECT_EQ(size.kind, RegValueEntry::kDword);
     EXPECT_EQ(size.dword, 2u);
-    EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(187));
+    EXPECT_EQ(Remembered("Last Selected View").text, Text(187));
     TestBrowser::Run(window, [&](TestBrowser& b) {
       EXPECT_EQ(b.thumbnail_size(), 2);
       CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
@@ -506,9 +484,7 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
       int cx = 0, cy = 0;
       images->GetSize(&cx, &cy);
       EXPECT_EQ(cx, CSHLIBBackEndData::ThumbnailSide(2));
-      HBITMAP empty = CSHLIBBackEndData::CreatePlaceholderBitmap(2);
-      const auto square = mfd::ui::ReadBitmapPixels(empty);
-      DeleteObject(empty);
+      const auto square = EmptySquare(2);
       ASSERT_TRUE(square);
       ASSERT_EQ(images->images().size(), 2u);
       for (const auto& image : images->images()) EXPECT_NE(image, square->pixels);

@@ -22,15 +22,11 @@
 
 namespace menus_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 using namespace menu_bits;    // NOLINT: UpdateMenus's bits
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr UINT kGreyed = MF_GRAYED | MF_DISABLED;
 
 // A menu item as UpdateMenus leaves it: its caption and state bits.
@@ -59,7 +55,7 @@ bool ToolButtonEnabled(TestBrowser& browser, int index) {
 // A browser of `mode` on a device with one empty box; `job` runs on its
 // thread.
 void WithBrowser(int mode, const std::function<void(TestBrowser&, HWND)>& job) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   RunBrowser(mode, [&](HWND window) {
     TestBrowser::Run(window, [&](TestBrowser& browser) { job(browser, window); });
@@ -211,7 +207,7 @@ TEST(BoxlibBrowserMenus, HighlightedItemsShowTheirHelpText) {
     });
   }
   // A person's highlight ends with the menu closing.
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [](HWND window) {
     ASSERT_OK(automation::HighlightMenuItem(window, kCmdDelete));
@@ -359,7 +355,7 @@ class KeyBrowser : public TestBrowser {
 // The menu key's press becomes a right-button press of the same window and
 // point; its release passes unchanged. Delete and F5 reach their commands.
 TEST(BoxlibBrowserKeys, MenuKeyIsARightPressAndAcceleratorsReachTheirCommands) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   KeyBrowser browser(0);
   HWND list = nullptr;
@@ -394,7 +390,7 @@ TEST(BoxlibBrowserKeys, MenuKeyIsARightPressAndAcceleratorsReachTheirCommands) {
 // Escape never closes the stand-alone browser; in TWAIN mode it asks, and
 // only Yes closes.
 TEST(BoxlibBrowserKeys, EscapeClosesOnlyATwainBrowserAfterItsQuestion) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [](HWND window) {
     ASSERT_OK(automation::PressKey(window, 0, VK_ESCAPE));
@@ -417,7 +413,7 @@ TEST(BoxlibBrowserKeys, EscapeClosesOnlyATwainBrowserAfterItsQuestion) {
 
 // F1 anywhere in the browser asks for the browser's help.
 TEST(BoxlibBrowserKeys, F1ShowsTheBrowsersHelp) {
-  mfd::test::BoxDevicePeer peer{{{kAddress, "office"}}};
+  OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   ClearRecordedHelpCalls();
   RunBrowser(0, [](HWND window) {

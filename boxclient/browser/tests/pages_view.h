@@ -10,11 +10,9 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
-#include "boxclient/browser/tests/browser_job.h"
+#include "boxclient/browser/tests/browser_fixture.h"
 
 namespace browser_fixture {
-
-inline constexpr int kMixedDocument = 2;
 
 // The page records the rows point to.
 struct PagesView {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/browser/tests/pages_view.h"
+#include "boxclient/browser/tests/sheet_browser.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/text_metrics.h"
@@ -28,41 +28,12 @@
 
 namespace pages_view_test {
 
-using browser_fixture::Connect;
-using browser_fixture::PagesView;
-using browser_fixture::RunBrowser;
-using browser_fixture::ShowPages;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 // A greyed context-menu item has no command.
 constexpr UINT kGreyed = 0xFFFFFFFF;
-// The office device's box list: box 1 (open), 2 (protected), 0, 3.
-constexpr int kProtectedBoxIndex = 1;
-
-// The browser noting the property sheets it was asked to run.
-class SheetNotingBrowser : public TestBrowser {
- public:
-  explicit SheetNotingBrowser(int mode = 0) : TestBrowser(mode) {}
-  std::vector<BrowserSheet> sheets() const {
-    std::lock_guard lock(mutex_);
-    return sheets_;
-  }
-
- protected:
-  INT_PTR RunPropertySheet(BrowserSheet sheet) override {
-    std::lock_guard lock(mutex_);
-    sheets_.push_back(sheet);
-    return IDOK;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<BrowserSheet> sheets_;
-};
 
 struct MenuItem {
   std::string text;
@@ -88,62 +59,6 @@ std::vector<MenuItem> TakeContextMenu(UINT choice = 0) {
 
 bool NoContextMenu() { return !automation::ReadContextMenu(std::chrono::milliseconds(300)).ok(); }
 
-struct Commands {
-  bool transfer, remove, properties, select_all, refresh;
-  bool operator==(const Commands&) const = default;
-};
-
-// What the browser's own menu offers, on its thread.
-Commands Offered(TestBrowser& browser) {
-  CMenu* menu = browser.GetMenu();
-  auto on = [&](UINT command) {
-    return (menu->GetMenuState(command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
-  };
-  return {on(kCmdTransfer), on(kCmdDelete), on(kCmdProperties), on(kCmdSelectAll), on(kCmdRefresh)};
-}
-
-// The box list at the device root in the details style, an item per box
-// under the root.
-void ShowBoxes(TestBrowser& browser) {
-  CSHLIBException error;
-  ASSERT_EQ(browser.LoadBoxList(&error), 1) << error.GetCode();
-  HTREEITEM root = browser.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
-  for (int i = 0; i < browser.box_count(); ++i) {
-    browser.tree().SetItemData(browser.tree().InsertItem("box", 3, 3, root), BoxItemData(i));
-  }
-  TheBrowserState().browser_level = kLevelBoxes;
-  // As the device root chosen in the tree leaves it: the box icons' size.
-  TheBrowserState().list_selection_active = false;
-  browser.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-  browser.FillBoxList();
-}
-
-testing::AssertionResult LoadEnds(HWND window) {
-  bool loading = true;
-  const bool ended = mfd::test::WaitUntil(
-      [&] {
-        TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
-        return !loading;
-      },
-      std::chrono::seconds(20));
-  return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "load never ended";
-}
-
-// Box 1's top level shown from its tree item; once the load has ended.
-testing::AssertionResult ShowOpenBox(HWND window) {
-  bool started = false;
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
-    CTreeCtrl& tree = browser.tree();
-    tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
-    TheBackEnd().selection().box = 1;
-    CSHLIBException error;
-    started = browser.LoadCollection(1, 0, &error) && browser.LoadBoxContents(false) == 1;
-  });
-  if (!started) return testing::AssertionFailure() << "no load";
-  return LoadEnds(window);
-}
-
 int RowOf(HWND window, const std::string& text) {
   auto rows = automation::GetItems(window, kIdContentList);
   if (!rows.ok()) return -1;
@@ -163,7 +78,7 @@ class BoxlibBrowserContextMenus : public testing::Test {
     state.current_box_index = -1;
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, "office"}}};
+  OfficePeer peer_;
 };
 
 // A page row: Select All, Delete and Properties, the browser's commands
@@ -251,7 +166,7 @@ TEST_F(BoxlibBrowserContextMenus, BoxFolderAndDocumentMenus) {
     ASSERT_TRUE(Connect(peer_));
     SheetNotingBrowser browser(mode);
     RunBrowser(mode, [&](HWND window) {
-      TestBrowser::Run(window, [](TestBrowser& b) { ShowBoxes(b); });
+      TestBrowser::Run(window, [](TestBrowser& b) { ShowBoxes(b, ListStyle::kDetails); });
       ASSERT_OK(automation::RightClickItem(window, kIdContentList, kProtectedBoxIndex));
       EXPECT_EQ(TakeContextMenu(kCmdBoxProperties),
                 (std::vector<MenuItem>{{properties, kCmdBoxProperties, true}}));

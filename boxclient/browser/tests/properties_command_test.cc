@@ -23,14 +23,9 @@
 
 namespace properties_command_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
-
-constexpr char kAddress[] = "127.0.0.1";
 
 // What a sheet's pages would read when it ran.
 struct SheetRun {
@@ -51,9 +46,9 @@ std::ostream& operator<<(std::ostream& out, const SheetRun& run) {
 }
 
 // The browser noting the sheets it was asked to run, answering `answer`.
-class SheetNotingBrowser : public TestBrowser {
+class RunNotingBrowser : public TestBrowser {
  public:
-  SheetNotingBrowser() : TestBrowser(0) {}
+  RunNotingBrowser() : TestBrowser(0) {}
   INT_PTR answer = IDOK;
   std::vector<SheetRun> runs() const {
     std::lock_guard lock(mutex_);
@@ -135,7 +130,7 @@ class PropertiesCommandTest : public testing::Test {
     state.list_selection_active = false;
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, "office"}}};
+  OfficePeer peer_;
 };
 
 // The tree's item decides when no row is selected: nothing for the device
@@ -164,7 +159,7 @@ TEST_F(PropertiesCommandTest, TheSelectionChoosesTheSheet) {
     SCOPED_TRACE(c.what);
     ForgetSheets();
     ASSERT_TRUE(Connect(peer_)) << "closing the browser before closed it";
-    SheetNotingBrowser browser;
+    RunNotingBrowser browser;
     RunBrowser(0, [&](HWND window) {
       TestBrowser::Run(window, [&](TestBrowser& b) {
         ShowTree(b);
@@ -192,7 +187,7 @@ TEST_F(PropertiesCommandTest, TheSelectionChoosesTheSheet) {
 
 // A document's sheet that could not show its data leaves the error icon.
 TEST_F(PropertiesCommandTest, AFailedDocumentSheetShowsTheErrorIcon) {
-  SheetNotingBrowser browser;
+  RunNotingBrowser browser;
   browser.answer = 0;
   RunBrowser(0, [&](HWND window) {
     TestBrowser::Run(window, [](TestBrowser& b) {
@@ -214,17 +209,17 @@ TEST_F(PropertiesCommandTest, AFailedDocumentSheetShowsTheErrorIcon) {
 // minute, so its shown date reads the same) the pages shown are out of date
 // and the user is told instead.
 TEST_F(PropertiesCommandTest, ThePagesViewStartsAtTheSelectedPageUnlessTheDocumentChanged) {
-  browser_fixture::PagesView view;
-  SheetNotingBrowser browser;
+  PagesView view;
+  RunNotingBrowser browser;
   RunBrowser(0, [&](HWND window) {
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      browser_fixture::ShowPages(b, &view, 3);
+      ShowPages(b, &view, 3);
       b.content_list().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
       TheBrowserState().list_selection_active = true;
     });
     RunProperties(window);
     const std::vector<SheetRun> page_run = {
-        {BrowserSheet::kPage, 1, 0, browser_fixture::kMixedDocument, -1, 2, "earlier"}};
+        {BrowserSheet::kPage, 1, 0, kMixedDocument, -1, 2, "earlier"}};
     EXPECT_EQ(browser.runs(), page_run);
     ASSERT_TRUE(peer_.Control(kAddress, "document",
                               R"({"box": 1, "folder": 0, "document": {"number": 2,)"

@@ -31,15 +31,10 @@
 
 namespace property_sheet_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::SheetBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the pages' ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kDeviceName[] = "Test device";
 constexpr char kCaption[] = "Properties under test";
 // The device's boxes in list order.
@@ -119,6 +114,17 @@ class BoxlibPropertySheet : public testing::Test {
     state.sheet_help_shown = false;
     state.device.device_name.clear();
   }
+
+  // Connected to the device, a sheet browser runs with `driver` on the
+  // test's thread.
+  testing::AssertionResult RunSheetBrowser(
+      const std::function<void(SheetBrowser&, HWND)>& driver) {
+    if (testing::AssertionResult connected = Connect(peer_); !connected) return connected;
+    SheetBrowser browser;
+    RunBrowser(0, [&](HWND window) { driver(browser, window); }, &browser);
+    return testing::AssertionSuccess();
+  }
+
   mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
 };
 
@@ -162,9 +168,7 @@ TEST(BoxlibPropertyTexts, SizesAndBoxNames) {
 // the folder part only for the second. The page page shows the first page
 // with its preview, which goes with the page.
 TEST_F(BoxlibPropertySheet, DocumentAndPagePages) {
-  ASSERT_TRUE(Connect(peer_));
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     const struct {
       const char* name;
       DWORD folder, document;
@@ -228,15 +232,13 @@ TEST_F(BoxlibPropertySheet, DocumentAndPagePages) {
       EXPECT_FALSE(std::filesystem::exists(preview)) << "the preview went with its page";
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
 }
 
 // Box 7 shows its number with zeros, its capacity, count and text; box 0
 // its name alone, no count and a disabled empty text.
 TEST_F(BoxlibPropertySheet, BoxPage) {
-  ASSERT_TRUE(Connect(peer_));
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     const struct {
       const char* name;
       int index;
@@ -264,7 +266,7 @@ TEST_F(BoxlibPropertySheet, BoxPage) {
       EXPECT_EQ(browser.SheetResult(), IDOK);
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
 }
 
 // The box page that paints into a surface of the test's.
@@ -295,9 +297,7 @@ class PaintedBoxPage : public CBoxProperty {
 // The box's picture at (10, 30) from its anchor: the lock drawn in for a
 // protected box, the magenta around it left transparent.
 TEST_F(BoxlibPropertySheet, BoxPicture) {
-  ASSERT_TRUE(Connect(peer_));
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     const struct {
       const char* name;
       int index;
@@ -333,14 +333,12 @@ TEST_F(BoxlibPropertySheet, BoxPicture) {
       EXPECT_EQ(browser.SheetResult(), IDOK);
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
 }
 
 // A folder at the box's top level: the location has no folder part.
 TEST_F(BoxlibPropertySheet, FolderPage) {
-  ASSERT_TRUE(Connect(peer_));
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     Select(window, kScanIndex, 10, 0);
     browser.OpenSheet(window, SheetOf<CSHLIBFolderProperty>());
     auto sheet = automation::WaitForTitle(kCaption);
@@ -353,16 +351,14 @@ TEST_F(BoxlibPropertySheet, FolderPage) {
     ASSERT_OK(automation::Click(*sheet, IDOK));
     EXPECT_EQ(browser.SheetResult(), IDOK);
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
 }
 
 // A page that cannot fetch its data ends the sheet with 0: after its
 // message, silently for a document, and silently when the box password
 // is not given.
 TEST_F(BoxlibPropertySheet, FailedFetchEndsTheSheetWithZero) {
-  ASSERT_TRUE(Connect(peer_));
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     const struct {
       const char* name;
       int box_index;
@@ -403,7 +399,7 @@ TEST_F(BoxlibPropertySheet, FailedFetchEndsTheSheetWithZero) {
       EXPECT_EQ(browser.SheetResult(), 0);
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
 }
 
 // F1 on a page and the Help button open the sheet's help file with the
@@ -423,11 +419,9 @@ TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
               (std::filesystem::path(windows) / "twain_32" / "qsrscan" / Text(348)).string());
     EXPECT_EQ(CSHLIBPropertySheet::HelpFile(0, nullptr), "");
   }
-  ASSERT_TRUE(Connect(peer_));
   mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();
-  SheetBrowser browser;
-  RunBrowser(0, [&](HWND window) {
+  ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
     Select(window, kScanIndex, 10, 0);
     browser.OpenSheet(window, SheetOf<CSHLIBFolderProperty>());
     auto sheet = automation::WaitForTitle(kCaption);
@@ -441,7 +435,7 @@ TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
     ASSERT_OK(automation::Click(*sheet, IDOK));
     EXPECT_EQ(browser.SheetResult(), IDOK);
     ASSERT_OK(automation::Click(window, kIdCloseButton));
-  }, &browser);
+  }));
   const std::vector<HelpCall> calls = RecordedHelpCalls();
   ASSERT_EQ(calls.size(), 2u);
   for (const HelpCall& call : calls) {

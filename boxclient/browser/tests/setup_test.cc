@@ -28,15 +28,12 @@
 
 namespace setup_test {
 
-using browser_fixture::Remembered;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 using mfd::registry::Key;
 namespace automation = mfd::ui::automation;
 namespace server = mfd::mgmthost::test;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kName[] = "Office";
 
 // The device list as the last discovery left it, choosing `address`.
@@ -95,14 +92,13 @@ class BrowserSetUpTest : public testing::Test {
     };
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, "office"}}};
+  OfficePeer peer_;
 };
 
 // A device list but no remembered settings: the browser connects to the
 // device the discovery chose, lists its boxes and writes all six values.
 TEST_F(BrowserSetUpTest, AFirstRunConnectsToTheChosenDeviceAndRemembersIt) {
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ListDevice(kAddress);
   const INT_PTR result = Run(0, {}, [](HWND window) {
     TestBrowser::Run(window, [](TestBrowser& browser) {
@@ -131,8 +127,7 @@ TEST_F(BrowserSetUpTest, AFirstRunConnectsToTheChosenDeviceAndRemembersIt) {
 // The remembered view text picks the style and its menu check; a text of
 // neither thumbnails nor details gives the list.
 TEST_F(BrowserSetUpTest, TheRememberedViewTextPicksTheStyle) {
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ListDevice(kAddress);
   const struct {
     std::string view;
@@ -217,8 +212,7 @@ TEST_F(BrowserSetUpTest, NoDeviceFoundEndsWithCancel) {
 // Each mode's title and transfer text; TWAIN mode's File menu has no
 // automatic download and keeps its close item.
 TEST_F(BrowserSetUpTest, EachModeSetsItsTitleAndFileMenu) {
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ListDevice(kAddress);
   Remember(Text(187), 1);
   const struct {
@@ -253,8 +247,7 @@ TEST_F(BrowserSetUpTest, EachModeSetsItsTitleAndFileMenu) {
 // The shrink command flips its check, remembers the setting, shows it in
 // the settings list and hands it to the page fetch.
 TEST_F(BrowserSetUpTest, ShrinkToHalfIsToggledAndRemembered) {
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ListDevice(kAddress);
   Remember(Text(187), 1);
   Run(0, {}, [](HWND window) {
@@ -277,8 +270,7 @@ TEST_F(BrowserSetUpTest, ShrinkToHalfIsToggledAndRemembered) {
 TEST_F(BrowserSetUpTest, TheFirstConnectionFillsTheTreeAndTheSortedList) {
   // Its name's first letter is beyond ASCII: downwards it comes first.
   static constexpr char kTransfers[] = "004 \xC3\x9C" "berweisungen";
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ListDevice(kAddress);
   Remember(Text(256), 0);
   TheBrowserState().sort_column = 11;
@@ -316,8 +308,7 @@ TEST_F(BrowserSetUpTest, TheFirstConnectionFillsTheTreeAndTheSortedList) {
 // error alone (no connection error after it), the browser open without
 // boxes and offline menus, and closing answers 0.
 TEST_F(BrowserSetUpTest, ARefusedBoxListIsReportedOnce) {
-  ASSERT_TRUE(peer_.running());
-  setenv("BOX_SERVICE_PORT", std::to_string(peer_.port()).c_str(), 1);
+  ASSERT_TRUE(UsePort(peer_));
   ASSERT_TRUE(peer_.Control(kAddress, "fault", R"({"operation": "boxes", "code": 5, "count": 1})"));
   ListDevice(kAddress);
   Remember(Text(187), 0);

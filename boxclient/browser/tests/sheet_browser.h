@@ -1,12 +1,15 @@
-// The browser with one more message that opens a property sheet on its own
-// thread and notes the sheet's result, while the test's thread drives the
-// sheet; for the property sheet's tests.
+// Browsers for the property sheets' tests: one with one more message that
+// opens a property sheet on its own thread and notes the sheet's result,
+// while the test's thread drives the sheet; one noting the sheets it was
+// asked to run instead of running them.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "boxclient/browser/tests/browser_job.h"
 #include "tests/support/wait.h"
@@ -47,6 +50,28 @@ class SheetBrowser : public TestBrowser {
   }
   Open open_;
   std::atomic<INT_PTR> result_{kNoResult};
+};
+
+// The browser noting the property sheets it was asked to run; each ends
+// with IDOK.
+class SheetNotingBrowser : public TestBrowser {
+ public:
+  explicit SheetNotingBrowser(int mode = 0) : TestBrowser(mode) {}
+  std::vector<BrowserSheet> sheets() const {
+    std::lock_guard lock(mutex_);
+    return sheets_;
+  }
+
+ protected:
+  INT_PTR RunPropertySheet(BrowserSheet sheet) override {
+    std::lock_guard lock(mutex_);
+    sheets_.push_back(sheet);
+    return IDOK;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<BrowserSheet> sheets_;
 };
 
 }  // namespace browser_fixture

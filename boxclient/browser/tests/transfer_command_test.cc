@@ -32,15 +32,11 @@
 
 namespace transfer_command_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kDevice[] = "Transfer device";
 constexpr char kBox[] = "007 Scans";
 
@@ -99,66 +95,21 @@ std::vector<std::string> Traffic(const std::string& log) {
   return traffic;
 }
 
-class BoxlibTransferCommand : public testing::Test {
+class BoxlibTransferCommand : public TreeBrowserTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Connect(peer_));
-    TheBrowserState().device.device_address = kAddress;
-    TheBrowserState().device.device_name = kDevice;
-    browser_.navigate_tree = true;
-  }
+  BoxlibTransferCommand() : TreeBrowserTest(WriteDevice(), kDevice) {}
+
   void TearDown() override {
     ReplaceSelectedPages(nullptr);
-    SHLIBBrowserState& state = TheBrowserState();
-    state.device.device_name.clear();
-    state.browser_level = kLevelBoxes;
-    state.current_box_index = -1;
-    state.list_selection_active = false;
-    state.list_item_inserted = false;
-    state.transfer_answer = 0;
+    TreeBrowserTest::TearDown();
+    TheBrowserState().transfer_answer = 0;
   }
 
-  static testing::AssertionResult LoadEnds(HWND window) {
-    bool loading = true;
-    const bool ended = mfd::test::WaitUntil(
-        [&] {
-          TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
-          return !loading;
-        },
-        std::chrono::seconds(60));
-    return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "still loading";
-  }
-
-  // The tree's boxes, then the item at `path` opened with its list loaded,
-  // in the details view: the empty document has no page to draw.
-  static void Open(HWND window, const std::vector<std::string>& path) {
+  // The item at `path` opened in the details view: the empty document
+  // has no page to draw.
+  void Open(HWND window, const std::vector<std::string>& path) const {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    TestBrowser::Run(window, [](TestBrowser& browser) {
-      if (browser.tree().GetRootItem() != nullptr) return;
-      HTREEITEM root = browser.CreateTreeImageList();
-      ASSERT_NE(root, nullptr);
-      CSHLIBException error;
-      ASSERT_EQ(browser.LoadBoxesIntoTree(root, error), 1) << error.GetCode();
-    });
-    std::vector<std::string> part{kDevice};
-    for (const std::string& name : path) {
-      part.push_back(name);
-      ASSERT_OK(automation::SelectTreeItem(window, kIdTree, part));
-      ASSERT_TRUE(LoadEnds(window));
-    }
-  }
-
-  static void SelectRows(HWND window, const std::vector<std::string>& names) {
-    TestBrowser::Run(window, [&](TestBrowser& browser) {
-      CListCtrl& list = browser.content_list();
-      list.ModifyStyle(LVS_SINGLESEL, 0);
-      for (const std::string& name : names) {
-        int row = 0;
-        while (row < list.GetItemCount() && list.GetItemText(row, 0) != name) ++row;
-        ASSERT_LT(row, list.GetItemCount()) << name;
-        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-      }
-    });
+    OpenPath(window, path);
   }
 
   static int RowCount(HWND window) {
@@ -200,8 +151,6 @@ class BoxlibTransferCommand : public testing::Test {
   }
   std::size_t TrafficSize() { return Traffic(peer_.Log(kAddress)).size(); }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
-  TestBrowser browser_{0};
 };
 
 // Pages marked as chosen but no row selected: no question, nothing sent.
@@ -367,7 +316,7 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
       EXPECT_EQ(failure->caption, Text(355));
       EXPECT_TRUE(failure->text.starts_with(Text(425) + "\n")) << failure->text;
       EXPECT_EQ(TheBackEnd().shrink_override(), -1) << "no download runs to set it back";
-      ASSERT_TRUE(LoadEnds(window));
+      ASSERT_TRUE(LoadEnds(window, kLoadLimit));
       EXPECT_EQ(TrafficSince(before),
                 (std::vector<std::string>{"POST /boxes/7/documents/1/lock",
                                           "GET /boxes/7/documents/1/pages"}));

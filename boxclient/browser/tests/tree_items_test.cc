@@ -18,13 +18,9 @@
 
 namespace tree_items_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
-
-constexpr char kAddress[] = "127.0.0.1";
 
 // Box 1 "Open" holds folder 10 with documents 101 (colour mode 1) and 102
 // (colour mode 10); box 2 "Locked" is protected by "secret".

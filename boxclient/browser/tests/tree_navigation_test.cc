@@ -25,15 +25,12 @@
 
 namespace tree_navigation_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 using tree_navigation::AsksBoxPassword;
 using tree_navigation::PasswordCase;
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
 
-constexpr char kAddress[] = "127.0.0.1";
 constexpr char kDevice[] = "Navigation device";
 constexpr UINT kOpen = TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE;
 constexpr UINT kCollapsed = TVIS_SELECTED | TVIS_EXPANDEDONCE;
@@ -104,48 +101,12 @@ TEST(BoxlibTreeNavigation, SameSystemTimeSeesEveryField) {
   }
 }
 
-class BoxlibTreeNavigationBrowser : public testing::Test {
+class BoxlibTreeNavigationBrowser : public TreeBrowserTest {
  protected:
+  BoxlibTreeNavigationBrowser() : TreeBrowserTest(WriteDevice(), kDevice) {}
+
   static void SetUpTestSuite() {
     RegisterResourceTables(DeviceDialogTable(), {}, DeviceBitmapTable());
-  }
-  void SetUp() override {
-    ASSERT_TRUE(Connect(peer_));
-    TheBrowserState().device.device_address = kAddress;
-    TheBrowserState().device.device_name = kDevice;
-    browser_.navigate_tree = true;
-  }
-  void TearDown() override {
-    SHLIBBrowserState& state = TheBrowserState();
-    state.device.device_name.clear();
-    state.browser_level = kLevelBoxes;
-    state.current_box_index = -1;
-    state.list_selection_active = false;
-    state.list_item_inserted = false;
-  }
-
-  // The device root and its boxes, as a connection leaves them.
-  static void ShowTree(HWND window) {
-    TestBrowser::Run(window, [](TestBrowser& browser) {
-      HTREEITEM root = browser.CreateTreeImageList();
-      ASSERT_NE(root, nullptr);
-      CSHLIBException error;
-      ASSERT_EQ(browser.LoadBoxesIntoTree(root, error), 1) << error.GetCode();
-    });
-  }
-
-  static HTREEITEM Find(TestBrowser& browser, const std::vector<std::string>& path) {
-    CTreeCtrl& tree = browser.tree();
-    HTREEITEM item = nullptr;
-    for (const std::string& part : path) {
-      HTREEITEM child = item == nullptr ? tree.GetRootItem() : tree.GetChildItem(item);
-      while (child != nullptr && tree.GetItemText(child) != part) {
-        child = tree.GetNextSiblingItem(child);
-      }
-      if (child == nullptr) return nullptr;
-      item = child;
-    }
-    return item;
   }
 
   std::string SelectedText(HWND window) {
@@ -162,22 +123,10 @@ class BoxlibTreeNavigationBrowser : public testing::Test {
     bool found = false;
     return mfd::test::WaitUntil(
         [&] {
-          TestBrowser::Run(window, [&](TestBrowser& b) { found = Find(b, path) != nullptr; });
+          TestBrowser::Run(window, [&](TestBrowser& b) { found = FindTreeItem(b, path) != nullptr; });
           return found;
         },
         std::chrono::seconds(20));
-  }
-
-  // The selection's load ended.
-  static testing::AssertionResult LoadEnds(HWND window) {
-    bool loading = true;
-    const bool ended = mfd::test::WaitUntil(
-        [&] {
-          TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
-          return !loading;
-        },
-        std::chrono::seconds(20));
-    return ended ? testing::AssertionSuccess() : testing::AssertionFailure() << "still loading";
   }
 
   // The password dialog is answered: the password typed and OK, or Cancel.
@@ -196,8 +145,6 @@ class BoxlibTreeNavigationBrowser : public testing::Test {
     return automation::WaitForDialog(kPasswordDialog, std::chrono::milliseconds(300)).ok();
   }
 
-  mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
-  TestBrowser browser_{0};
 };
 
 // Numbers written with leading zeros to three digits, box 0 by its name;
@@ -205,7 +152,7 @@ class BoxlibTreeNavigationBrowser : public testing::Test {
 // once selected, its list at the box's top level.
 TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
   RunBrowser(0, [&](HWND window) {
-    ShowTree(window);
+    ShowBoxTree(window);
     TestBrowser::Run(window, [](TestBrowser& b) {
       CTreeCtrl& tree = b.tree();
       HTREEITEM root = tree.GetRootItem();
@@ -231,7 +178,7 @@ TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "123 Empty"}));
     EXPECT_FALSE(PasswordAsked());
     TestBrowser::Run(window, [](TestBrowser& b) {
-      HTREEITEM empty = Find(b, {kDevice, "123 Empty"});
+      HTREEITEM empty = FindTreeItem(b, {kDevice, "123 Empty"});
       EXPECT_FALSE(b.tree().ItemHasChildren(empty));
       EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
       EXPECT_EQ(TheBackEnd().selection().box, 123u);
@@ -239,9 +186,9 @@ TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
     ASSERT_TRUE(LoadEnds(window));
     TestBrowser::Run(window, [](TestBrowser& b) {
-      HTREEITEM fax = Find(b, {kDevice, "042 Fax"});
+      HTREEITEM fax = FindTreeItem(b, {kDevice, "042 Fax"});
       EXPECT_TRUE(b.tree().ItemHasChildren(fax));
-      EXPECT_NE(Find(b, {kDevice, "042 Fax", "Memo"}), nullptr);
+      EXPECT_NE(FindTreeItem(b, {kDevice, "042 Fax", "Memo"}), nullptr);
       EXPECT_EQ(b.content_list().GetItemCount(), 1);
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
@@ -253,7 +200,7 @@ TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
 // is asked again.
 TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
   RunBrowser(0, [&](HWND window) {
-    ShowTree(window);
+    ShowBoxTree(window);
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan"}));
     AnswerPassword("secret");
     ASSERT_TRUE(Appears(window, {kDevice, "005 Scan", "Memo"}));
@@ -277,7 +224,7 @@ TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
 // 42's item is selected again and the box stays unread.
 TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
   RunBrowser(0, [&](HWND window) {
-    ShowTree(window);
+    ShowBoxTree(window);
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax", "Memo"}));
@@ -294,7 +241,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
         << selected;
     ASSERT_TRUE(LoadEnds(window));
     TestBrowser::Run(window, [](TestBrowser& b) {
-      EXPECT_EQ(b.tree().GetChildItem(Find(b, {kDevice, "005 Scan"})), nullptr);
+      EXPECT_EQ(b.tree().GetChildItem(FindTreeItem(b, {kDevice, "005 Scan"})), nullptr);
       EXPECT_EQ(TheBackEnd().selection().box, 42u);
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
@@ -305,7 +252,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
 // after its box was read: selected, it shows the device's record.
 TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
   RunBrowser(0, [&](HWND window) {
-    ShowTree(window);
+    ShowBoxTree(window);
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_TRUE(peer_.Control(kAddress, "document",
@@ -314,7 +261,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax", "Memo"}));
     ASSERT_TRUE(LoadEnds(window));
     TestBrowser::Run(window, [](TestBrowser& b) {
-      const SHLIB_TREE_ITEM* memo = RecordOf(b.tree().GetItemData(Find(b, {kDevice, "042 Fax", "Memo"})));
+      const SHLIB_TREE_ITEM* memo = RecordOf(b.tree().GetItemData(FindTreeItem(b, {kDevice, "042 Fax", "Memo"})));
       ASSERT_NE(memo, nullptr);
       ASSERT_NE(memo->record, nullptr);
       EXPECT_EQ(memo->record->modified.wMinute, 30);
@@ -331,7 +278,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
 // shown again (the click's mark, the download state, stays).
 TEST_F(BoxlibTreeNavigationBrowser, FocusGivenBackByAMessageBoxIsNoClick) {
   RunBrowser(0, [&](HWND window) {
-    ShowTree(window);
+    ShowBoxTree(window);
     auto download_state = [&] {
       int state = -1;
       TestBrowser::Run(window, [&](TestBrowser&) { state = TheBrowserState().download_state; });

@@ -19,14 +19,9 @@
 
 namespace views_test {
 
-using browser_fixture::Connect;
-using browser_fixture::RunBrowser;
-using browser_fixture::TestBrowser;
-using browser_fixture::Text;
+using namespace browser_fixture;  // NOLINT: the browser tests' helpers
 namespace automation = mfd::ui::automation;
 using namespace mfd::boxlib;  // NOLINT: the browser's ids
-
-constexpr char kAddress[] = "127.0.0.1";
 
 struct Box {
   int number;
@@ -344,7 +339,7 @@ TEST(BoxlibBrowserViews, ViewCommands) {
         }
       });
       EXPECT_EQ(TheBrowserState().device.view_text, Text(step.text));
-      EXPECT_EQ(browser_fixture::Remembered("Last Selected View").text, Text(step.text));
+      EXPECT_EQ(Remembered("Last Selected View").text, Text(step.text));
     }
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
