@@ -174,7 +174,7 @@ inline void ShowBoxes(TestBrowser& browser, ListStyle style = ListStyle::kAsSetU
     browser.tree().SetItemData(browser.tree().InsertItem("box", 3, 3, root), BoxItemData(i));
   }
   TheBrowserState().browser_level = kLevelBoxes;
-  // The box icons' size.
+  // As the device root chosen in the tree leaves it: the box icons' size.
   TheBrowserState().list_selection_active = false;
   if (style == ListStyle::kDetails) browser.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
   browser.FillBoxList();
