@@ -149,6 +149,9 @@ TEST_F(DownloadScreenTest, CancelClickedInTheProgressWindowKeepsTheFinishedPage)
       [&](HWND, CSHLIBDownLoadInProgress* progress) {
         ASSERT_TRUE(mfd::test::WaitUntil([] { return fs::exists(OutFolder() / "doc - 1.tif"); },
                                          mfd::test::kOnScreenWait));
+        // The window in its place and active first, so the click lands on
+        // the button.
+        ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(progress->m_hWnd).text));
         const auto controls = Controls(progress->m_hWnd, {IDCANCEL});
         ClickAt(Shown(controls.at(IDCANCEL).first));
       });
