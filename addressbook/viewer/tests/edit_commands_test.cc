@@ -236,41 +236,51 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
 }
 
 // New Contact through the manager's sheet: the row at the top and the count
-// of the book or the group.
-TEST(ViewerNewEntriesTest, NewContactShowsItsRowAndTheCount) {
+// of the book or the group; one fresh sandbox and book per case.
+struct NewContactCase {
+  const char* name;  // the test's name suffix
+  int add_before;    // contacts stored before the viewer opens
+  bool in_group;     // the group "Club" chosen, else the book
+  int shown_count;   // the book's or group's count after the new contact
+};
+
+std::string NewContactCaseName(const testing::TestParamInfo<NewContactCase>& info) {
+  return info.param.name;
+}
+
+class ViewerNewContactTest : public testing::TestWithParam<NewContactCase> {};
+
+TEST_P(ViewerNewContactTest, NewContactShowsItsRowAndTheCount) {
+  const NewContactCase& c = GetParam();
   Books books;
   books.StoreGroup(BookFile(149), 2, "Club");
-  struct Row {
-    const char* what;
-    int add_before;  // contacts stored before the viewer opens
-    std::vector<std::string> node;
-    std::string count;
-  } rows[] = {
-      {"an empty book", 0, Path({Text(59)}), Text(367) + " 1/2000"},
-      {"a group", 0, PrivateGroup("Club"), Text(369) + " 1/400"},
-      {"a book of 1999", 1997, Path({Text(59)}), Text(367) + " 2000/2000"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    StoreMany(books, row.add_before);
-    ViewerWindow viewer(false);
-    HWND window = viewer.get();
-    ASSERT_NE(window, nullptr);
-    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, row.node));
-    ASSERT_OK(automation::ClickMenuItem(window, kNewContact));
-    auto sheet = WaitForSheet(53);
-    ASSERT_OK(sheet);
-    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName1, "Zoe"));
-    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName2, "Alm"));
-    ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdFax1, "0501"));
-    ASSERT_OK(automation::Click(*sheet, IDOK));
-    ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
-    const auto names = ListNames(window);
-    EXPECT_NE(std::find(names.begin(), names.end(), "Zoe Alm"), names.end());
-    EXPECT_EQ(StatusPane(window, 1), row.count);
-  }
-  EXPECT_EQ(books.Members(BookFile(149), 2).size(), 1u);
+  StoreMany(books, c.add_before);
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree,
+                                       c.in_group ? PrivateGroup("Club") : Path({Text(59)})));
+  ASSERT_OK(automation::ClickMenuItem(window, kNewContact));
+  auto sheet = WaitForSheet(53);
+  ASSERT_OK(sheet);
+  ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName1, "Zoe"));
+  ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName2, "Alm"));
+  ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdFax1, "0501"));
+  ASSERT_OK(automation::Click(*sheet, IDOK));
+  ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
+  const auto names = ListNames(window);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Zoe Alm"), names.end());
+  const std::string count = std::to_string(c.shown_count);
+  EXPECT_EQ(StatusPane(window, 1),
+            c.in_group ? Text(369) + " " + count + "/400" : Text(367) + " " + count + "/2000");
+  EXPECT_EQ(books.Members(BookFile(149), 2).size(), c.in_group ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Into, ViewerNewContactTest,
+                         testing::Values(NewContactCase{"AnEmptyBook", 0, false, 1},
+                                         NewContactCase{"AGroup", 0, true, 1},
+                                         NewContactCase{"ABookOf1999", 1999, false, 2000}),
+                         NewContactCaseName);
 
 TEST(ViewerNewEntriesTest, NoSheetForAFullBookOrGroup) {
   Books books;
