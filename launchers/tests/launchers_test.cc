@@ -149,7 +149,7 @@ TEST(BoxLaunch, WithoutTheBoxLibraryOneMessageAndExitCodeZero) {
   const fs::path folder = mfd::test::BuildFolderLinks("nobox", {"boxlaunch"});
   ASSERT_TRUE(fs::remove(folder / "boxlib.so"));
   mfd::test::ProgramProcess launcher(folder / "boxlaunch", "");
-  ASSERT_TRUE(mfd::test::AnswerBox("Error", IDOK));
+  ASSERT_TRUE(mfd::test::AnswerBox("Error", IDOK, kWindowWait));
   ASSERT_TRUE(launcher.WaitEnded(seconds(20)));
   EXPECT_EQ(launcher.ExitCode(), 0u);
 }
