@@ -28,6 +28,7 @@
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/planted_link.h"
+#include "tests/support/page_files.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
@@ -155,37 +156,9 @@ class Receiver : public CDialog {
 
 // --- Output read back by its own readers -----------------------------------
 
-int TiffPages(const fs::path& file) {
-  const auto run = mfd::test::RunProgram("/usr/bin/tiffinfo", {"-D", file.string()});
-  if (!run.ended || run.exit_code != 0 || run.errors.find("rror") != std::string::npos) return -1;
-  int pages = 0;
-  for (std::size_t at = run.output.find("TIFF Directory"); at != std::string::npos;
-       at = run.output.find("TIFF Directory", at + 1)) {
-    ++pages;
-  }
-  return pages;
-}
-
-int PdfPages(const fs::path& file) {
-  const auto run = mfd::test::RunProgram("/usr/bin/pdfinfo", {file.string()});
-  if (!run.ended || run.exit_code != 0) return -1;
-  const std::size_t at = run.output.find("Pages:");
-  return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + 6));
-}
-
-bool IsJpeg(const fs::path& file) {
-  const auto run =
-      mfd::test::RunProgram("/usr/bin/djpeg", {"-outfile", "/dev/null", file.string()});
-  return run.ended && run.exit_code == 0 && run.errors.empty();
-}
-
-int PagesOf(const fs::path& file) {
-  const std::string extension = file.extension().string();
-  if (extension == ".tif") return TiffPages(file);
-  if (extension == ".pdf") return PdfPages(file);
-  if (extension == ".jpg") return IsJpeg(file) ? 1 : -1;
-  return -1;
-}
+using mfd::test::PagesOf;
+using mfd::test::PdfPages;
+using mfd::test::TiffPages;
 
 // --- The fixture -------------------------------------------------------------
 

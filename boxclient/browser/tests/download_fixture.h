@@ -27,6 +27,7 @@
 #include "platform/ui/message_map.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/page_files.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -39,6 +40,8 @@ using browser_fixture::RunBrowser;
 using browser_fixture::TestBrowser;
 namespace automation = mfd::ui::automation;
 namespace fs = std::filesystem;
+using mfd::test::PdfPages;
+using mfd::test::TiffPages;
 
 constexpr DWORD kBox = 1;
 
@@ -219,43 +222,8 @@ inline std::vector<std::string> OutFiles() {
   return names;
 }
 
-// The pages of a TIFF file as tiffinfo reads them; -1 when it is no
-// sound TIFF file.
-inline int TiffPages(const fs::path& file) {
-  const auto run = mfd::test::RunProgram("/usr/bin/tiffinfo", {"-D", file.string()});
-  if (!run.ended || run.exit_code != 0 || run.errors.find("rror") != std::string::npos) return -1;
-  int pages = 0;
-  for (std::size_t at = run.output.find("TIFF Directory"); at != std::string::npos;
-       at = run.output.find("TIFF Directory", at + 1)) {
-    ++pages;
-  }
-  return pages;
-}
-
-// The pages of a PDF file by pdfinfo, once qpdf finds it sound; -1 else.
-inline int PdfPages(const fs::path& file) {
-  const auto check = mfd::test::RunProgram("/usr/bin/qpdf", {"--check", file.string()});
-  if (!check.ended || check.exit_code != 0) return -1;
-  const auto run = mfd::test::RunProgram("/usr/bin/pdfinfo", {file.string()});
-  if (!run.ended || run.exit_code != 0) return -1;
-  const std::size_t at = run.output.find("Pages:");
-  return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + 6));
-}
-
-inline bool IsJpeg(const fs::path& file) {
-  const auto run = mfd::test::RunProgram("/usr/bin/djpeg", {"-outfile", "/dev/null", file.string()});
-  return run.ended && run.exit_code == 0 && run.errors.empty();
-}
-
 // Each file checked by its own reader: pages for TIFF and PDF, 1 for JPEG.
-inline int PagesOf(const std::string& name) {
-  const fs::path file = OutFolder() / name;
-  const std::string extension = file.extension().string();
-  if (extension == ".tif") return TiffPages(file);
-  if (extension == ".pdf") return PdfPages(file);
-  if (extension == ".jpg") return IsJpeg(file) ? 1 : -1;
-  return -1;
-}
+inline int PagesOf(const std::string& name) { return mfd::test::PagesOf(OutFolder() / name); }
 
 // A file of the user's that a download must leave alone unless told.
 constexpr char kUsersBytes[] = "the user's own file";
