@@ -413,9 +413,10 @@ std::vector<SizeHeard> SizesHeardAfter(HWND window, std::size_t skip) {
 }
 
 // Runs the sizable dialog on a UI thread of its own; once it shows on the
-// screen, `driver` gets its window and its X window, and the dialog is
-// closed afterwards.
-void DriveSizableDialog(const std::function<void(HWND, unsigned long)>& driver) {
+// screen at the model's size, `driver` gets its window and its X window,
+// and the dialog is closed afterwards unless the driver closes it.
+void DriveSizableDialog(const std::function<void(HWND, unsigned long)>& driver,
+                        bool driver_closes = false) {
   DialogTemplateBuilder b = SizableTemplate();
   test::RunUi<INT_PTR>(
       [&] {
@@ -433,7 +434,9 @@ void DriveSizableDialog(const std::function<void(HWND, unsigned long)>& driver) 
           return place && place->width == kGrownWidth && place->height == kGrownHeight;
         })) << "the frame did not take the model's size";
         driver(*window, x_window);
-        EXPECT_TRUE(automation::Close(*window).ok());
+        if (!driver_closes) {
+          EXPECT_TRUE(automation::Close(*window).ok());
+        }
       },
       std::chrono::seconds(90));
 }
@@ -468,22 +471,8 @@ bool ScreenMinimized(unsigned long x_window, bool minimized) {
 // gives it (the first as much as later ones), and a person cannot drag it
 // below the least size the model answers.
 TEST_F(WxWindowsTest, SizableWindowTakesTheModelsSizeAndStopsAtItsLeastSize) {
-  DialogTemplateBuilder b = SizableTemplate();
-  test::RunUi<INT_PTR>(
-      [&] {
-        SizableDialog dialog(b);
-        return dialog.DoModal();
-      },
-      [&] {
-        auto window = automation::WaitForTitle(kSizableTitle, std::chrono::seconds(20));
-        ASSERT_TRUE(window);
-        Shown(*window);
-        unsigned long x_window = 0;
-        ASSERT_TRUE(PlaceOf(kSizableTitle, &x_window));
-        EXPECT_TRUE(Eventually([&] {
-          const auto place = PlaceOnScreen(x_window);
-          return place && place->width == kGrownWidth && place->height == kGrownHeight;
-        })) << "the frame did not take the model's size";
+  DriveSizableDialog(
+      [](HWND, unsigned long x_window) {
         EXPECT_EQ(mfd::test::RunTool({"xdotool", "windowsize", std::to_string(x_window), "100", "80"}).exit_code, 0);
         EXPECT_TRUE(Eventually([&] {
           const auto place = PlaceOnScreen(x_window);
@@ -492,7 +481,7 @@ TEST_F(WxWindowsTest, SizableWindowTakesTheModelsSizeAndStopsAtItsLeastSize) {
         ASSERT_TRUE(mfd::test::WaitUntilActive(kSizableTitle, std::chrono::seconds(20)));
         ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
       },
-      std::chrono::seconds(60));
+      /*driver_closes=*/true);
 }
 
 // A person's drag of the border reaches the window as WM_SIZE with the
