@@ -26,4 +26,20 @@ inline void PlaceFile(const std::filesystem::path& path, std::string_view bytes)
   WriteFileBytes(path, bytes);
 }
 
+// A folder holding one known file, for tests that a writer never reaches
+// outside its target (through climbing names or planted links).
+inline void PlantSentinel(const std::filesystem::path& folder) {
+  PlaceFile(folder / "sentinel", "sentinel");
+}
+
+// Whether `folder` still holds only its sentinel, unchanged.
+inline bool OnlySentinelIn(const std::filesystem::path& folder) {
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  return entries == 1 && ReadFileBytes(folder / "sentinel") == "sentinel";
+}
+
 }  // namespace mfd::test

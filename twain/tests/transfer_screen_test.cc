@@ -16,8 +16,8 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/ui_test_support.h"
 #include "twain/data_source.h"
-#include "twain/resources/boxscan_resources.h"
 #include "twain/tests/box_choice.h"
+#include "twain/tests/twain_fixture.h"
 
 namespace transfer_screen_test {
 
@@ -79,10 +79,7 @@ Outcome TransferUntilClosed() {
 class TransferScreenTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RegisterResourceTables(mfd::boxscan::DialogTable());
-    MoreResourceTables more;
-    more.animations = mfd::boxscan::AnimationTable();
-    RegisterResourceTables(more);
+    twain_fixture::RegisterBoxscanTables();
   }
   void SetUp() override {
     UseVirtualDisplay();

@@ -14,7 +14,6 @@
 #include "platform/win32/memory.h"
 #include "twain/page_bitmap.h"
 #include "twain/progress_dialog.h"
-#include "twain/resources/boxscan_resources.h"
 #include "twain/tests/twain_fixture.h"
 
 namespace transfer_test {
@@ -289,10 +288,7 @@ class ProgressWindow : public ::testing::Test {
  protected:
   // The tables are compiled into this program, not found through boxscan.so.
   static void SetUpTestSuite() {
-    RegisterResourceTables(mfd::boxscan::DialogTable());
-    MoreResourceTables more;
-    more.animations = mfd::boxscan::AnimationTable();
-    RegisterResourceTables(more);
+    twain_fixture::RegisterBoxscanTables();
   }
   void Make(int pages) {
     window_ = std::make_unique<CTransferProgressDlg>(nullptr, pages);

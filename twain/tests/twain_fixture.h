@@ -15,12 +15,22 @@
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/peers/twain/twain_host.h"
 #include "tests/support/build_folder_links.h"
+#include "twain/resources/boxscan_resources.h"
 
 namespace twain_fixture {
 
 // The source's path in a sandbox source folder named `name` (one per test).
 inline std::string SourcePath(const std::string& name = "sources") {
   return (mfd::test::BuildFolderLinks(name, {"twainhost"}) / "boxscan.ds").string();
+}
+
+// The source's dialog and animation tables, for a program that has them
+// compiled in rather than found through boxscan.so.
+inline void RegisterBoxscanTables() {
+  RegisterResourceTables(mfd::boxscan::DialogTable());
+  MoreResourceTables more;
+  more.animations = mfd::boxscan::AnimationTable();
+  RegisterResourceTables(more);
 }
 
 inline std::string Text(UINT id) {

@@ -167,8 +167,7 @@ class AutoDownloadTest : public testing::Test {
   void SetUp() override {
     RegisterResourceTables(SummaryDialogTable(), {}, SummaryBitmapTable());
     fs::create_directories(target_);
-    fs::create_directories(outside_);
-    std::ofstream(outside_ / "sentinel") << "sentinel";
+    mfd::test::PlantSentinel(outside_);
     ADProcessValues& values = ADValues();
     values.DeviceTimeAvailable = 1;
     values.ListAllOnNextRun = 1;
@@ -259,14 +258,7 @@ class AutoDownloadTest : public testing::Test {
     return files;
   }
 
-  bool OutsideUntouched() const {
-    int entries = 0;
-    for (const auto& entry : fs::directory_iterator(outside_)) {
-      (void)entry;
-      ++entries;
-    }
-    return entries == 1 && mfd::test::ReadFileBytes(outside_ / "sentinel") == "sentinel";
-  }
+  bool OutsideUntouched() const { return mfd::test::OnlySentinelIn(outside_); }
 
   std::string Log() const {
     return mfd::test::ReadFileBytes(mfd::test::SandboxDir() / kLogFileName);

@@ -25,19 +25,11 @@ class ContainedFilesTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(target_);
-    fs::create_directories(outside_);
-    std::ofstream(outside_ / "sentinel") << "sentinel";
+    mfd::test::PlantSentinel(outside_);
   }
 
   // Whether the folder outside the target holds only its sentinel, unchanged.
-  bool OutsideUntouched() const {
-    int entries = 0;
-    for (const auto& entry : fs::directory_iterator(outside_)) {
-      (void)entry;
-      ++entries;
-    }
-    return entries == 1 && mfd::test::ReadFileBytes(outside_ / "sentinel") == "sentinel";
-  }
+  bool OutsideUntouched() const { return mfd::test::OnlySentinelIn(outside_); }
 
   std::string root() const { return target_.string(); }
 
