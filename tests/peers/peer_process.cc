@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -21,6 +25,19 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStopLimit = std::chrono::seconds(5);
 constexpr auto kPollPause = std::chrono::milliseconds(10);
 constexpr int kPortAttempts = 3;
+
+// True when 127.0.0.1:port accepts a TCP connection.
+bool TcpPortAccepts(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool accepted = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return accepted;
+}
 
 }  // namespace
 
@@ -82,6 +99,13 @@ void PeerProcess::Stop() {
   pid_ = -1;
 }
 
+bool PeerProcess::Accepts(std::uint16_t port) {
+  // Asked first, so that no probe goes to another process's socket.
+  const PortSockets sockets = SocketsOnPort(pid_, port, {"tcp", "tcp6"});
+  if (sockets.known && sockets.held == 0) return false;
+  return TcpPortAccepts(port);
+}
+
 testing::AssertionResult RetryOnPortClash(
     const std::function<testing::AssertionResult()>& attempt) {
   testing::AssertionResult result = testing::AssertionFailure();
@@ -89,16 +113,42 @@ testing::AssertionResult RetryOnPortClash(
   return result;
 }
 
-bool TcpPortAccepts(std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool accepted = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return accepted;
+
+PortSockets SocketsOnPort(pid_t pid, std::uint16_t port, const std::vector<std::string>& tables) {
+  namespace fs = std::filesystem;
+  const fs::path process = "/proc/" + std::to_string(pid);
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  std::set<std::string> on_port;
+  for (const std::string& name : tables) {
+    const bool tcp = name.starts_with("tcp");
+    std::ifstream table(process / "net" / name);
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+      // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+      std::istringstream fields(line);
+      std::string field[10];
+      for (std::string& value : field) fields >> value;
+      constexpr const char* kListening = "0A";
+      if (field[1].ends_with(wanted) && (!tcp || field[3] == kListening)) {
+        on_port.insert("socket:[" + field[9] + "]");
+      }
+    }
+  }
+  PortSockets sockets;
+  sockets.all = on_port.size();
+  std::error_code unreadable;
+  fs::directory_iterator descriptors(process / "fd", unreadable);
+  if (unreadable) {
+    sockets.known = false;
+    return sockets;
+  }
+  for (const fs::directory_entry& descriptor : descriptors) {
+    std::error_code gone;
+    if (on_port.contains(fs::read_symlink(descriptor.path(), gone).string())) ++sockets.held;
+  }
+  return sockets;
 }
 
 }  // namespace mfd::test

@@ -6,7 +6,7 @@
 //   testing::AssertionResult started = RetryOnPortClash([&] {
 //     port = FreeTcpPort();  // free a moment ago, maybe not when the peer binds
 //     if (!process.Start({"/usr/sbin/slapd", ...}, log)) return Failure("cannot start");
-//     if (!process.WaitUntilReady([&] { return TcpPortAccepts(port); })) return ...;
+//     if (!process.WaitUntilReady([&] { return process.Accepts(port); })) return ...;
 //     return testing::AssertionSuccess();
 //   });
 //
@@ -50,6 +50,10 @@ class PeerProcess {
                       std::chrono::milliseconds limit = kPeerStartLimit);
   bool Running();
   void Stop();
+  // True when 127.0.0.1:port accepts a TCP connection and this process
+  // listens on the port itself: a port found free may meanwhile be served by
+  // another test's peer, which would answer a bare probe.
+  bool Accepts(std::uint16_t port);
   pid_t pid() const { return pid_; }
 
  private:
@@ -62,7 +66,15 @@ class PeerProcess {
 testing::AssertionResult RetryOnPortClash(
     const std::function<testing::AssertionResult()>& attempt);
 
-// True when 127.0.0.1:port accepts a TCP connection.
-bool TcpPortAccepts(std::uint16_t port);
+// The sockets on `port` (at any local address) in the network of process
+// `pid`, from its /proc tables `tables` ("tcp", "tcp6", "udp"; of TCP only
+// the listening ones): how many there are and how many the process holds.
+// `known` is false when /proc does not tell which the process holds.
+struct PortSockets {
+  std::size_t all = 0;
+  std::size_t held = 0;
+  bool known = true;
+};
+PortSockets SocketsOnPort(pid_t pid, std::uint16_t port, const std::vector<std::string>& tables);
 
 }  // namespace mfd::test

@@ -55,6 +55,9 @@ testing::AssertionResult BoxDevicePeer::Start() {
   }
   if (!process_.Start(argv, log_file_)) return testing::AssertionFailure() << "cannot start boxdevice";
   bool ready = process_.WaitUntilReady([&] {
+    // Another test's device may serve this port too until ours binds it.
+    const PortSockets sockets = SocketsOnPort(process_.pid(), port_, {"tcp"});
+    if (sockets.known && sockets.held < devices_.size()) return false;
     for (const Device& device : devices_) {
       std::string reply;
       if (ControlRequest("http://" + device.address + ":" + std::to_string(port_) + "/control/log",

@@ -159,7 +159,7 @@ testing::AssertionResult CupsServer::Start() {
                         log)) {
       return testing::AssertionFailure() << "cannot start cupsd";
     }
-    if (process_.WaitUntilReady([&] { return TcpPortAccepts(static_cast<std::uint16_t>(port_)); })) {
+    if (process_.WaitUntilReady([&] { return process_.Accepts(static_cast<std::uint16_t>(port_)); })) {
       return testing::AssertionSuccess();
     }
     process_.Stop();

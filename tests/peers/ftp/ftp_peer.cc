@@ -36,7 +36,7 @@ testing::AssertionResult FtpPeer::Start() {
     argv.push_back(account.user + ":" + account.password);
   }
   if (!process_.Start(argv, log_file_)) return testing::AssertionFailure() << "cannot start ftpserver";
-  if (!process_.WaitUntilReady([&] { return TcpPortAccepts(port_); })) {
+  if (!process_.WaitUntilReady([&] { return process_.Accepts(port_); })) {
     return testing::AssertionFailure() << "ftpserver does not serve on port " << port_;
   }
   return testing::AssertionSuccess();

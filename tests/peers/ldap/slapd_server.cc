@@ -157,8 +157,8 @@ testing::AssertionResult SlapdServer::Start(bool with_tls) {
       return testing::AssertionFailure() << "cannot start slapd";
     }
     if (process_.WaitUntilReady([&] {
-          return TcpPortAccepts(static_cast<std::uint16_t>(port_)) &&
-                 (!with_tls || TcpPortAccepts(static_cast<std::uint16_t>(tls_port_)));
+          return process_.Accepts(static_cast<std::uint16_t>(port_)) &&
+                 (!with_tls || process_.Accepts(static_cast<std::uint16_t>(tls_port_)));
         })) {
       return testing::AssertionSuccess();
     }

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -92,30 +91,10 @@ enum class PortHolders { kNotYetProcess, kProcessAlone, kShared };
 // Who holds UDP sockets on `port` in the network of process `pid`; alone
 // when /proc does not tell.
 PortHolders UdpPortHolders(pid_t pid, std::uint16_t port) {
-  const fs::path process = "/proc/" + std::to_string(pid);
-  char wanted[8];
-  std::snprintf(wanted, sizeof wanted, ":%04X", port);
-  std::set<std::string> on_port;
-  std::ifstream table(process / "net" / "udp");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
-    std::istringstream fields(line);
-    std::string field[10];
-    for (std::string& value : field) fields >> value;
-    if (field[1].ends_with(wanted)) on_port.insert("socket:[" + field[9] + "]");
-  }
-  std::error_code unreadable;
-  fs::directory_iterator descriptors(process / "fd", unreadable);
-  if (unreadable) return PortHolders::kProcessAlone;
-  std::size_t held = 0;
-  for (const fs::directory_entry& descriptor : descriptors) {
-    std::error_code gone;
-    if (on_port.contains(fs::read_symlink(descriptor.path(), gone).string())) ++held;
-  }
-  if (held == 0) return PortHolders::kNotYetProcess;
-  return held == on_port.size() ? PortHolders::kProcessAlone : PortHolders::kShared;
+  const PortSockets sockets = SocketsOnPort(pid, port, {"udp"});
+  if (!sockets.known) return PortHolders::kProcessAlone;
+  if (sockets.held == 0) return PortHolders::kNotYetProcess;
+  return sockets.held == sockets.all ? PortHolders::kProcessAlone : PortHolders::kShared;
 }
 
 // Once the process alone holds the port, each device in turn: a probe waits
