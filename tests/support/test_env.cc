@@ -12,8 +12,9 @@ namespace {
 
 std::filesystem::path g_sandbox;
 
-std::uint16_t FreePort(int type) {
-  int fd = ::socket(AF_INET, type, 0);
+// A socket of `type` bound to 127.0.0.1 at a port the system chose.
+int BoundLoopbackSocket(int type, std::uint16_t* port) {
+  int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket failed");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -25,8 +26,14 @@ std::uint16_t FreePort(int type) {
     ::close(fd);
     throw std::runtime_error("bind failed");
   }
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+std::uint16_t FreePort(int type) {
+  std::uint16_t port = 0;
+  ::close(BoundLoopbackSocket(type, &port));
+  return port;
 }
 
 }  // namespace
@@ -37,6 +44,10 @@ const std::filesystem::path& SandboxDir() { return g_sandbox; }
 
 std::uint16_t FreeUdpPort() { return FreePort(SOCK_DGRAM); }
 std::uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM); }
+
+ClosedTcpPort::ClosedTcpPort() : fd_(BoundLoopbackSocket(SOCK_STREAM, &port_)) {}
+
+ClosedTcpPort::~ClosedTcpPort() { ::close(fd_); }
 
 std::filesystem::path ProgramDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -18,6 +18,22 @@ const std::filesystem::path& SandboxDir();
 std::uint16_t FreeUdpPort();
 std::uint16_t FreeTcpPort();
 
+// A TCP port on 127.0.0.1 that refuses connections while this object lives:
+// it holds the port bound but not listening, so no other test's peer can
+// start serving there meanwhile.
+class ClosedTcpPort {
+ public:
+  ClosedTcpPort();
+  ~ClosedTcpPort();
+  ClosedTcpPort(const ClosedTcpPort&) = delete;
+  ClosedTcpPort& operator=(const ClosedTcpPort&) = delete;
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::uint16_t port_ = 0;  // before fd_: written while fd_ is made
+  int fd_ = -1;
+};
+
 // Folder of the running test program (build/<preset>/bin).
 std::filesystem::path ProgramDir();
 

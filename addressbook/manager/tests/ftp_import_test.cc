@@ -260,7 +260,8 @@ TEST_F(FtpImportTest, AccountsAreTriedInOrder) {
 
 TEST_F(FtpImportTest, UnreachableServerIsToldWithinSeconds) {
   StartDevice({});
-  setenv("FTP_SERVER_PORT", std::to_string(mfd::test::FreeTcpPort()).c_str(), 1);
+  const mfd::test::ClosedTcpPort closed;
+  setenv("FTP_SERVER_PORT", std::to_string(closed.port()).c_str(), 1);
   StoreAccounts({"anna", "secret", "bert", "word"});
   const auto start = std::chrono::steady_clock::now();
   std::string shown;

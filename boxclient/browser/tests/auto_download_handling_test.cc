@@ -241,7 +241,8 @@ TEST_F(AutoDownloadHandlingTest, CancellingTheWizardLeavesTheBrowserConnectedAnd
 // A device that answers only from the first Refresh on: the refresh offers
 // the automatic download as a first connection would, and Start works.
 TEST_F(AutoDownloadHandlingTest, ADeviceReachedByRefreshOffersTheAutomaticDownload) {
-  setenv("BOX_SERVICE_PORT", std::to_string(mfd::test::FreeTcpPort()).c_str(), 1);
+  const mfd::test::ClosedTcpPort closed;
+  setenv("BOX_SERVICE_PORT", std::to_string(closed.port()).c_str(), 1);
   const auto popup_greyed = [](HWND window) {
     UINT state = 0;
     TestBrowser::Run(window, [&](TestBrowser& b) {

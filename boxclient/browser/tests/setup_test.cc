@@ -159,7 +159,8 @@ TEST_F(BrowserSetUpTest, TheRememberedViewTextPicksTheStyle) {
 // A device that does not answer: the error is shown, the browser stays
 // open with the error icon and no boxes, and closing it answers 0.
 TEST_F(BrowserSetUpTest, AFailedFirstConnectionLeavesAnEmptyBrowser) {
-  setenv("BOX_SERVICE_PORT", std::to_string(mfd::test::FreeTcpPort()).c_str(), 1);
+  const mfd::test::ClosedTcpPort closed;
+  setenv("BOX_SERVICE_PORT", std::to_string(closed.port()).c_str(), 1);
   ListDevice(kAddress);
   std::optional<automation::MessageBoxInfo> box;
   const INT_PTR result = Run(0, AnswerBox(&box), [](HWND window) {

@@ -147,7 +147,8 @@ TEST_F(InternetTest, NamesWithUrlCharactersAreFetchedAsTheyStand) {
 // Why a connection fails, and how fast.
 TEST_F(InternetTest, ConnectTellsARefusedAccountFromAnUnreachableServer) {
   Serve({{"anna", "secret"}});
-  const std::uint16_t closed = mfd::test::FreeTcpPort();
+  const mfd::test::ClosedTcpPort closed_port;
+  const std::uint16_t closed = closed_port.port();
   struct Case {
     const char* what;
     const char* server;

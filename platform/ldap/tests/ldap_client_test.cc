@@ -139,9 +139,9 @@ TEST_F(LdapClientTest, ReportsBadCredentialsFilterAndNegotiate) {
 }
 
 TEST_F(LdapClientTest, ClosedPortFailsToOpen) {
-  int closed_port = mfd::test::FreeTcpPort();
+  const mfd::test::ClosedTcpPort closed;
   int code = kSuccess;
-  EXPECT_EQ(Session::Open("127.0.0.1", closed_port, false, {}, &code), nullptr);
+  EXPECT_EQ(Session::Open("127.0.0.1", closed.port(), false, {}, &code), nullptr);
   EXPECT_EQ(code, kConnectError);
 }
 

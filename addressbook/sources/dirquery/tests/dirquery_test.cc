@@ -195,8 +195,8 @@ TEST_F(DirQueryTest, UnknownCharacterSetFailsOnlyWhenAValueIsConverted) {
 
 TEST_F(DirQueryTest, ConnectionAndBindFailures) {
   EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", "wrong"), kLdapBindFailed);
-  EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", SlapdServer::kRootPassword,
-                  mfd::test::FreeTcpPort()),
+  const mfd::test::ClosedTcpPort closed;
+  EXPECT_EQ(Query(kAllPeople, 100, "UTF-8", SlapdServer::kRootPassword, closed.port()),
             kLdapNoConnection);
   // Negotiated logon has no counterpart here: a bind failure, not a crash.
   EXPECT_EQ(get_ldap_data_("127.0.0.1", "", "", SlapdServer::kSuffix, kAllPeople,
