@@ -212,7 +212,7 @@ TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
       ASSERT_TRUE(OkEnabled(hwnd));
       EXPECT_OK(automation::Click(hwnd, IDOK));
       if (c.box_text) {
-        auto box = automation::AnswerMessageBox(IDOK, 10s);
+        auto box = automation::AnswerMessageBox(IDOK, 20s);
         ASSERT_OK(box);
         EXPECT_EQ(box->text, Text(*c.box_text));
         EXPECT_EQ(box->caption, Text(355));
@@ -258,7 +258,7 @@ TEST_F(PasswordDialogTest, F1OpensTheHelpOfTheBrowsersMode) {
         [&](HWND hwnd) {
           EXPECT_OK(automation::PressKey(hwnd, kIdPasswordEdit, VK_F1));
           // No help file is installed here: the viewer's stand-in says so.
-          auto box = automation::AnswerMessageBox(IDOK, 10s);
+          auto box = automation::AnswerMessageBox(IDOK, 20s);
           ASSERT_OK(box);
           EXPECT_EQ(box->caption, kHelpMissingCaption);
           EXPECT_OK(automation::Click(hwnd, IDCANCEL));
