@@ -36,8 +36,13 @@ HWND WaitForBox(const char* caption, std::chrono::milliseconds limit) {
 }
 
 bool AnswerBox(const char* caption, int button, std::chrono::milliseconds limit) {
-  HWND box = WaitForBox(caption, limit);
-  return box != nullptr && PostMessage(box, WM_COMMAND, button, 0) != FALSE;
+  // A box of another process can be found a moment before it takes messages.
+  return WaitUntil(
+      [&] {
+        HWND box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, caption);
+        return box != nullptr && PostMessage(box, WM_COMMAND, button, 0) != FALSE;
+      },
+      limit);
 }
 
 }  // namespace mfd::test

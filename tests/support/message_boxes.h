@@ -24,7 +24,8 @@ bool BoxShown();
 // waited for at most `limit`; null when none came.
 HWND WaitForBox(const char* caption, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// WaitForBox, then `button` pressed on the box; false when no box came.
+// `button` pressed on the box captioned `caption` (as WaitForBox finds it) once
+// the box takes it; false when none did within `limit`.
 bool AnswerBox(const char* caption, int button,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
 
