@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/ansitext/ansi_text.h"
+#include "common/devicemib/device_oids.h"
 #include "discovery/settings.h"
 #include "platform/snmp/single_request.h"
 #include "platform/snmp/snmp.h"
@@ -13,19 +14,9 @@
 namespace mfd::discovery {
 namespace {
 
-constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
-constexpr char kSysName[] = "1.3.6.1.2.1.1.5.0";
-constexpr char kPrinterName[] = "1.3.6.1.2.1.43.5.1.1.16.1";
-constexpr char kDeviceDescr[] = "1.3.6.1.2.1.25.3.2.1.3.1";
 constexpr char kControllerName1[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1.1";
-constexpr char kControllerNameColumn[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1";
-constexpr char kPrivateModel[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.3.1";
 constexpr char kPrivateType[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.2.1.1";
-constexpr char kPrivateLocation[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.4.1.1";
 constexpr char kQueueNames[] = "1.3.6.1.4.1.99473.2.3.50.1.6.1.6.1.1.1.1.2";
-
-constexpr char kFirstFamilyOid1[] = "1.3.6.1.4.1.99473.2.3.14.1";
-constexpr char kFirstFamilyOid2[] = "1.3.6.1.4.1.99473.2.3.14.2";
 
 constexpr unsigned long kLocalTimeout = 1000;
 constexpr unsigned long kNetworkTimeout = 5000;
@@ -134,20 +125,22 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
   const GenAddress address(text.c_str());
   Exchange exchange(address, local_timeout_, retries_, stop);
   if (!exchange.ready()) return std::nullopt;
-  std::optional<Vb> object_id = exchange.GetOne(kSysObjectId);
+  std::optional<Vb> object_id = exchange.GetOne(devicemib::kSysObjectId);
   if (!object_id) return std::nullopt;
   const std::string oid_text = object_id->get_printable_value();
   DiscoveredDevice device = NewRecord(address);
   if (exchange.GetOne(kControllerName1)) {
-    if (std::optional<Vb> name = exchange.GetOne(kSysName)) device.name = ValueText(*name);
-    if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+    if (std::optional<Vb> name = exchange.GetOne(devicemib::kSysName)) {
+      device.name = ValueText(*name);
+    }
+    if (std::optional<Vb> location = exchange.GetOne(devicemib::kLocation)) {
       device.location = DeviceText(location->get_printable_value());
     }
-    const bool first_family = EqualsIgnoringCase(oid_text, kFirstFamilyOid1) ||
-                              EqualsIgnoringCase(oid_text, kFirstFamilyOid2);
+    const bool first_family = EqualsIgnoringCase(oid_text, devicemib::kFirstFamilyController1) ||
+                              EqualsIgnoringCase(oid_text, devicemib::kFirstFamilyController2);
     device.model = first_family ? "v-KORALT2860" : "v-KORALT3860";
   } else {
-    std::optional<Vb> model = exchange.GetOne(kPrivateModel);
+    std::optional<Vb> model = exchange.GetOne(devicemib::kControllerModel);
     if (!model) return std::nullopt;
     device.model = DeviceText(model->get_printable_value());
     if (!EqualsIgnoringCase(*device.model, accepted_model1_) &&
@@ -156,10 +149,10 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeLocal(const std::string& text,
             device.model->c_str());
       return std::nullopt;
     }
-    if (std::optional<Vb> name = exchange.GetOne(kControllerNameColumn)) {
+    if (std::optional<Vb> name = exchange.GetOne(devicemib::kControllerNameColumn)) {
       device.name = ValueText(*name);
     }
-    if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+    if (std::optional<Vb> location = exchange.GetOne(devicemib::kLocation)) {
       device.location = DeviceText(location->get_printable_value());
     }
   }
@@ -177,28 +170,32 @@ std::optional<DiscoveredDevice> DeviceProbe::ProbeNetwork(const std::string& tex
   // wait out two more time-outs. An agent that answers with an error status
   // gets them.
   bool silent = false;
-  std::optional<Pdu> answer = exchange.Get({kSysName, kPrinterName, kDeviceDescr}, &silent);
+  std::optional<Pdu> answer = exchange.Get(
+      {devicemib::kSysName, devicemib::kPrinterName, devicemib::kDeviceDescr}, &silent);
   if (!answer && silent) return std::nullopt;
-  if (!answer) answer = exchange.Get({kPrinterName, kPrivateType, kControllerNameColumn});
-  if (!answer) answer = exchange.Get({kSysName, kDeviceDescr});
+  if (!answer) {
+    answer = exchange.Get(
+        {devicemib::kPrinterName, kPrivateType, devicemib::kControllerNameColumn});
+  }
+  if (!answer) answer = exchange.Get({devicemib::kSysName, devicemib::kDeviceDescr});
   if (!answer) return std::nullopt;
   DiscoveredDevice device = NewRecord(address);
   for (const Vb& vb : answer->vbs()) {
     const std::string oid = vb.get_printable_oid();
-    if (oid == kSysName) {
+    if (oid == devicemib::kSysName) {
       device.name = ValueText(vb);
-    } else if (oid == kPrinterName) {
+    } else if (oid == devicemib::kPrinterName) {
       device.type = ValueText(vb);
-    } else if (oid == kDeviceDescr) {
+    } else if (oid == devicemib::kDeviceDescr) {
       device.controller = ValueText(vb);
     }
   }
-  if (std::optional<Vb> location = exchange.GetOne(kPrivateLocation)) {
+  if (std::optional<Vb> location = exchange.GetOne(devicemib::kLocation)) {
     device.location = DeviceText(location->get_printable_value());
   }
-  if (std::optional<Vb> model = exchange.GetOne(kPrivateModel)) {
+  if (std::optional<Vb> model = exchange.GetOne(devicemib::kControllerModel)) {
     device.model = DeviceText(model->get_printable_value());
-  } else if (std::optional<Vb> object_id = exchange.GetOne(kSysObjectId)) {
+  } else if (std::optional<Vb> object_id = exchange.GetOne(devicemib::kSysObjectId)) {
     device.model = DeviceText(object_id->get_printable_value());
   }
   if (exchange.cancelled()) return std::nullopt;
@@ -215,9 +212,12 @@ std::vector<bool> DeviceProbe::Answering(
   target.set_retry(retries_);
   Pdu pdu;
   if (local_) {
-    pdu += Vb(Oid(kSysObjectId));
+    pdu += Vb(Oid(devicemib::kSysObjectId));
   } else {
-    for (const char* oid : {kSysName, kPrinterName, kDeviceDescr}) pdu += Vb(Oid(oid));
+    for (const char* oid :
+         {devicemib::kSysName, devicemib::kPrinterName, devicemib::kDeviceDescr}) {
+      pdu += Vb(Oid(oid));
+    }
   }
   std::vector<GenAddress> targets;
   targets.reserve(addresses.size());

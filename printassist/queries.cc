@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/devicemib/device_oids.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/ascii.h"
 #include "printassist/code_dialogs.h"
@@ -19,12 +20,6 @@ constexpr char kDeptCodesOn[] = "1.3.6.1.4.1.99473.2.3.50.1.3.21.3.1.10.1.1";
 constexpr char kDeptCodesOnToo[] = "1.3.6.1.4.1.99473.2.3.50.1.3.21.3.1.9.1.1";
 constexpr char kUserAccountsOn[] = "1.3.6.1.4.1.99473.2.3.50.1.3.21.7.1.2.1.1";
 constexpr char kBlackFreeOn[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.39.1.1";
-constexpr char kFax[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.11.1.1";
-constexpr char kMail[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.12.1.1";
-constexpr char kFaxGate[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.30.1.1";
-constexpr char kFaxGateCount[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.33.1.1";
-constexpr char kMailCount[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.34.1.1";
-constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
 constexpr std::size_t kDeptCodeDigits = 5;
 
 bool IsCodeText(std::string_view code) {
@@ -79,14 +74,14 @@ struct Flags {
 void FaxTest(DeviceSession& device, bool kind_b, Flags& flags) {
   bool gate = false;
   bool go_on = false;
-  std::optional<long> first = Integer(device.Get(Oid(kFaxGate)));
+  std::optional<long> first = Integer(device.Get(Oid(devicemib::kSendSetting)));
   if (!first) {
     flags = Flags{};
     go_on = kind_b;
   } else if (*first == 3) {
     gate = go_on = true;
   } else {
-    std::optional<long> count = Integer(device.Get(Oid(kFaxGateCount)));
+    std::optional<long> count = Integer(device.Get(Oid(devicemib::kSendCount)));
     if (!count) {
       flags = Flags{};
     } else if (*count > 0) {
@@ -97,15 +92,15 @@ void FaxTest(DeviceSession& device, bool kind_b, Flags& flags) {
     go_on = gate || kind_b;
   }
   if (!go_on) return;
-  std::optional<long> mail = Integer(device.Get(Oid(kMail)));
+  std::optional<long> mail = Integer(device.Get(Oid(devicemib::kMailSetting)));
   if (!mail || *mail == 3) {
     flags.mail = true;
   } else {
-    std::optional<long> count = Integer(device.Get(Oid(kMailCount)));
+    std::optional<long> count = Integer(device.Get(Oid(devicemib::kMailCount)));
     flags.mail = !count || *count > 0;
   }
   if (gate) {
-    std::optional<long> fax = Integer(device.Get(Oid(kFax)));
+    std::optional<long> fax = Integer(device.Get(Oid(devicemib::kFaxSetting)));
     flags.fax = !fax || *fax == 3;
   }
 }
@@ -160,13 +155,13 @@ int BlackFreeModeEnabled(const std::string& address, Timing timing) {
 std::string Capabilities(const std::string& address, Timing timing) {
   Flags flags;
   DeviceSession device(CapabilityTarget(address), timing);
-  std::optional<Vb> identity = device.Get(Oid(kSysObjectId));
+  std::optional<Vb> identity = device.Get(Oid(devicemib::kSysObjectId));
   Oid value;
   if (identity && identity->get_value(value) == SNMP_CLASS_SUCCESS) {
     switch (mgmt::FamilyArcOf(value, PrintAssistRules()).value_or(0)) {
       case 14:
       case 18: {
-        std::optional<long> fax = Integer(device.Get(Oid(kFax)));
+        std::optional<long> fax = Integer(device.Get(Oid(devicemib::kFaxSetting)));
         flags.fax = !fax || *fax == 3;
         break;
       }

@@ -3,19 +3,11 @@
 #include <string_view>
 
 #include "addressbook/viewer/device_snmp.h"
+#include "common/devicemib/device_oids.h"
 
 namespace mfd::bookview {
 namespace {
 
-constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
-constexpr char kFamily14[] = "1.3.6.1.4.1.99473.2.3.14";
-constexpr char kFamily15[] = "1.3.6.1.4.1.99473.2.3.15";
-constexpr char kFamily16[] = "1.3.6.1.4.1.99473.2.3.16";
-constexpr char kFaxSetting[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.11.1.1";
-constexpr char kMailSetting[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.12.1.1";
-constexpr char kSendSetting[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.30.1.1";
-constexpr char kSendCount[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.33.1.1";
-constexpr char kMailCount[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.34.1.1";
 constexpr long kEnabled = 3;
 
 void AllOff(DestinationKinds& kinds) { kinds = {false, false, false}; }
@@ -25,14 +17,14 @@ void AllOff(DestinationKinds& kinds) { kinds = {false, false, false}; }
 void QueryLaterFamily(DeviceGet& device, DestinationKinds& kinds) {
   bool test_fax = true;
   bool ask_mail = false;
-  std::optional<long> send = device.Integer(kSendSetting);
+  std::optional<long> send = device.Integer(devicemib::kSendSetting);
   if (!send) {
     AllOff(kinds);
     return;
   }
   if (*send == kEnabled) {
     ask_mail = true;
-  } else if (std::optional<long> count = device.Integer(kSendCount); !count) {
+  } else if (std::optional<long> count = device.Integer(devicemib::kSendCount); !count) {
     AllOff(kinds);
     test_fax = false;
   } else if (*count > 0) {
@@ -41,13 +33,13 @@ void QueryLaterFamily(DeviceGet& device, DestinationKinds& kinds) {
     kinds.mail = false;
   }
   if (ask_mail) {
-    std::optional<long> mail = device.Integer(kMailSetting);
+    std::optional<long> mail = device.Integer(devicemib::kMailSetting);
     if (!mail) {
       AllOff(kinds);
       test_fax = false;
     } else if (*mail == kEnabled) {
       kinds.mail = true;
-    } else if (std::optional<long> mails = device.Integer(kMailCount); !mails) {
+    } else if (std::optional<long> mails = device.Integer(devicemib::kMailCount); !mails) {
       AllOff(kinds);
       test_fax = false;
     } else {
@@ -55,7 +47,7 @@ void QueryLaterFamily(DeviceGet& device, DestinationKinds& kinds) {
     }
   }
   if (!test_fax) return;
-  std::optional<long> fax = device.Integer(kFaxSetting);
+  std::optional<long> fax = device.Integer(devicemib::kFaxSetting);
   if (fax && *fax == kEnabled) {
     kinds.fax = true;
     return;
@@ -84,17 +76,17 @@ CapabilityAnswer QueryDestinationKinds(const std::optional<std::string>& address
   }
   DeviceGet device(snmp, *target);
   Vb vb;
-  if (device.Get(kSysObjectId, vb) != SNMP_CLASS_SUCCESS) {
+  if (device.Get(devicemib::kSysObjectId, vb) != SNMP_CLASS_SUCCESS) {
     AllOff(kinds);
     return answer;
   }
   std::string_view object_id = vb.get_printable_value();
-  if (object_id.find(kFamily14) != std::string_view::npos) {
+  if (object_id.find(devicemib::kFamily14) != std::string_view::npos) {
     kinds.mail = true;
-    std::optional<long> fax = device.Integer(kFaxSetting);
+    std::optional<long> fax = device.Integer(devicemib::kFaxSetting);
     kinds.fax = fax && *fax == kEnabled;
-  } else if (object_id.find(kFamily15) != std::string_view::npos ||
-             object_id.find(kFamily16) != std::string_view::npos) {
+  } else if (object_id.find(devicemib::kFamily15) != std::string_view::npos ||
+             object_id.find(devicemib::kFamily16) != std::string_view::npos) {
     QueryLaterFamily(device, kinds);
   }
   return answer;

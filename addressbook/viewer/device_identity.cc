@@ -1,14 +1,15 @@
 #include "addressbook/viewer/device_identity.h"
 
 #include "addressbook/viewer/device_snmp.h"
+#include "common/devicemib/device_oids.h"
 #include "platform/net/host_lookup.h"
 
 namespace mfd::bookview {
 namespace {
 
 // sysName, prtGeneralPrinterName, hrDeviceDescr: asked in this order.
-constexpr const char* kIdentityObjects[] = {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.43.5.1.1.16.1",
-                                            "1.3.6.1.2.1.25.3.2.1.3.1"};
+constexpr const char* kIdentityObjects[] = {devicemib::kSysName, devicemib::kPrinterName,
+                                            devicemib::kDeviceDescr};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "common/devicemib/device_oids.h"
 #include "platform/win32/types.h"
 
 namespace mfd::mgmthost {
@@ -28,7 +29,7 @@ inline constexpr int kMaxIpResponders = 260;
 inline constexpr int kMaxIpxResponders = 255;
 inline constexpr DWORD kBroadcastListenMs = 3000;
 inline constexpr DWORD kBroadcastGraceMs = 500;
-inline constexpr char kBroadcastOid[] = "1.3.6.1.2.1.43.5.1.1.16.1";
+inline constexpr const char* kBroadcastOid = devicemib::kPrinterName;
 
 struct IpxResponder {
   std::uint8_t network[4];

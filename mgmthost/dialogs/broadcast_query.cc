@@ -1,8 +1,9 @@
 #include "mgmthost/dialogs/broadcast_query.h"
 
+#include "common/devicemib/device_oids.h"
 #include "common/docmonsettings/docmon_settings.h"
-#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/device_query.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "platform/win32/ascii.h"
 
 namespace mfd::mgmthost {
@@ -34,13 +35,13 @@ bool IsNewLine(std::string_view oid) {
 }
 
 std::string ControllerNameWithInstance() {
-  return std::string(discoveryui::kControllerNameOid) + ".1";
+  return std::string(devicemib::kControllerNameColumn) + ".1";
 }
 
 // Model and location, the same for both dialogs.
 void ReadModelAndLocation(const DeviceQuery& query, DeviceRow* row) {
-  row->model = query.GetNext(discoveryui::kHrDeviceDescrOid).value_or("");
-  row->location = query.Get(discoveryui::kLocationOid).value_or("");
+  row->model = query.GetNext(devicemib::kDeviceDescrColumn).value_or("");
+  row->location = query.Get(devicemib::kLocation).value_or("");
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ std::optional<DeviceRow> IdentifyNetworkResponder(const std::string& address, in
                                                   int family, const std::function<bool()>& stop) {
   const DeviceQuery query(address, discoveryui::FamilyTimeOut(docmon::FamilyRootKey(family)),
                           stop);
-  std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
+  std::optional<std::string> object_id = query.Get(devicemib::kSysObjectId);
   if (!object_id) return std::nullopt;
   const bool old_kind = IsController(*object_id) || IsOldLine(*object_id);
   const bool new_kind = IsNewLine(*object_id);
@@ -57,11 +58,11 @@ std::optional<DeviceRow> IdentifyNetworkResponder(const std::string& address, in
   DeviceRow row;
   row.address = address;
   if (old_kind) {
-    row.name = query.Get(discoveryui::kControllerNameOid).value_or("");
+    row.name = query.Get(devicemib::kControllerNameColumn).value_or("");
   } else if (new_kind) {
     row.name = query.Get(ControllerNameWithInstance()).value_or("");
   } else {
-    row.name = query.Get(discoveryui::kSysNameOid).value_or("");
+    row.name = query.Get(devicemib::kSysName).value_or("");
   }
   ReadModelAndLocation(query, &row);
   return row;
@@ -85,12 +86,12 @@ std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
                                                 const LocalChoices& choices,
                                                 const std::function<bool()>& stop) {
   const DeviceQuery query(address, CallerTimeOut(choices.caller_code), stop);
-  std::optional<std::string> object_id = query.Get(discoveryui::kSysObjectIdOid);
+  std::optional<std::string> object_id = query.Get(devicemib::kSysObjectId);
   if (!object_id) return std::nullopt;
 
   bool xj3040 = false;
   if (IsController(*object_id)) {
-    if (std::optional<std::string> model = query.Get(discoveryui::kControllerModelOid)) {
+    if (std::optional<std::string> model = query.Get(devicemib::kControllerModel)) {
       std::optional<LanguageTexts> texts = LanguageTexts::Load();
       if (!texts) return std::nullopt;
       const bool qv3 = EqualsNoCase(*model, (*texts)(458)) || EqualsNoCase(*model, (*texts)(459));
@@ -102,18 +103,18 @@ std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
   if (xj3040) {
     accepted = choices.xj3040;
   } else if (OidAtOrBelow(*object_id, MakerLine(17))) {
-    std::optional<std::string> vendor = query.Get(discoveryui::kVendorOid);
+    std::optional<std::string> vendor = query.Get(devicemib::kVendor);
     jyr = accepted = vendor && EqualsNoCase(*vendor, "Corvantis") && choices.jyr;
   }
   if (!accepted) return std::nullopt;
   if (choices.caller_code == 17 && !jyr) {
-    std::optional<std::string> fax = query.Get(discoveryui::kFaxOid);
+    std::optional<std::string> fax = query.Get(devicemib::kFaxSetting);
     if (!fax || *fax == "4") return std::nullopt;
   }
   DeviceRow row;
   row.address = address;
-  row.name = query.Get(jyr ? ControllerNameWithInstance() : discoveryui::kControllerNameOid)
-                 .value_or("");
+  row.name =
+      query.Get(jyr ? ControllerNameWithInstance() : devicemib::kControllerNameColumn).value_or("");
   ReadModelAndLocation(query, &row);
   return row;
 }

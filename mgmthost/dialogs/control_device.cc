@@ -1,5 +1,6 @@
 #include "mgmthost/dialogs/control_device.h"
 
+#include "common/devicemib/device_oids.h"
 #include "common/elements/discovery_ids.h"
 #include "common/elements/mgtctl_idl.h"
 #include "mgmtshared/discoveryui/device_query.h"
@@ -35,9 +36,10 @@ ControlDevice ReadControlDevice(CImgtWrapper& control, int instance) {
   if (SUCCEEDED(VariantChangeType(&number, &tandem, 0, VT_I4))) device.tandem = number.lVal;
 
   const DeviceQuery query(device.row.address);
-  device.row.model = query.Get(std::string(discoveryui::kHrDeviceDescrOid) + ".1").value_or("");
-  for (const std::string& oid : {std::string(discoveryui::kControllerNameOid),
-                                 std::string(discoveryui::kControllerNameOid) + ".1", std::string(discoveryui::kSysNameOid)}) {
+  device.row.model = query.Get(devicemib::kDeviceDescr).value_or("");
+  for (const std::string& oid :
+       {std::string(devicemib::kControllerNameColumn),
+        std::string(devicemib::kControllerNameColumn) + ".1", std::string(devicemib::kSysName)}) {
     if (std::optional<std::string> name = query.Get(oid)) {
       device.row.name = *name;
       break;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/devicemib/device_oids.h"
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/dialogs/caller_codes.h"
 #include "mgmthost/dialogs/dialog_ids.h"
@@ -187,12 +188,12 @@ bool WriteForCaller(HWND owner, int caller_code, const CListCtrl& list,
 
 int DeviceKindOf(const std::string& address, const LanguageTexts& texts) {
   const discoveryui::DeviceQuery query(address);
-  const std::optional<std::string> oid = query.Get(discoveryui::kSysObjectIdOid);
+  const std::optional<std::string> oid = query.Get(devicemib::kSysObjectId);
   if (!oid) return kKindUnknown;
   if (EqualsNoCase(*oid, MakerLine(14) + ".1") || EqualsNoCase(*oid, MakerLine(14) + ".2")) return 1;
   if (EqualsNoCase(*oid, discoveryui::kLinuxControllerOid)) return 2;
   if (EqualsNoCase(*oid, discoveryui::kPcControllerOid)) {
-    const std::optional<std::string> model = query.Get(discoveryui::kControllerModelOid);
+    const std::optional<std::string> model = query.Get(devicemib::kControllerModel);
     if (!model) return kKindUnknown;
     return EqualsNoCase(*model, texts(458)) || EqualsNoCase(*model, texts(459)) ? 3 : 4;
   }

@@ -4,18 +4,19 @@
 
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 
+#include "common/devicemib/device_oids.h"
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/dialogs/broadcast_query.h"
 #include "mgmthost/dialogs/caller_codes.h"
+#include "mgmthost/dialogs/control_device.h"
 #include "mgmthost/dialogs/device_lists.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
-#include "mgmtshared/discoveryui/language_texts.h"
-#include "mgmthost/dialogs/control_device.h"
 #include "mgmtshared/discoveryui/device_link.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
@@ -158,7 +159,7 @@ void CDiscoveryLocal::TakeControlDevice(const mfd::mgmthost::ControlDevice& devi
   }
   if (accepted && (m_nCaller == 1 || m_nCaller == 2) && !known) {
     const std::optional<std::string> fax =
-        mfd::discoveryui::DeviceQuery(device.row.address).Get(mfd::discoveryui::kFaxOid);
+        mfd::discoveryui::DeviceQuery(device.row.address).Get(mfd::devicemib::kFaxSetting);
     accepted = fax && *fax != "4";
   }
   if (accepted) {

@@ -3,15 +3,16 @@
 
 #include "mgmthost/dialogs/network_discovery_dlg.h"
 
+#include "common/devicemib/device_oids.h"
 #include "common/docmonsettings/docmon_settings.h"
 #include "mgmthost/dialogs/broadcast_query.h"
+#include "mgmthost/dialogs/control_device.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
-#include "mgmtshared/discoveryui/language_texts.h"
-#include "mgmthost/dialogs/control_device.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/device_rows.h"
+#include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/com/variant.h"
@@ -156,9 +157,9 @@ void CMvxDiscoveryDlg::TakeControlDevice(const mfd::mgmthost::ControlDevice& dev
   bool add = m_nSearchMode != mfd::mgmthost::kSearchMaker;
   if (!add) {
     const mfd::discoveryui::DeviceQuery query(row.address);
-    add = query.Get(mfd::discoveryui::kControllerModelOid).has_value();
+    add = query.Get(mfd::devicemib::kControllerModel).has_value();
     if (!add) {
-      const std::string id = query.Get(mfd::discoveryui::kSysObjectIdOid).value_or("");
+      const std::string id = query.Get(mfd::devicemib::kSysObjectId).value_or("");
       using mfd::discoveryui::MakerLine;
       add = id == MakerLine(14) + ".1" || id == MakerLine(14) + ".2" ||
             mfd::discoveryui::OidAtOrBelow(id, MakerLine(15));

@@ -1,5 +1,6 @@
 #include "mgmtshared/discoveryui/device_link.h"
 
+#include "common/devicemib/device_oids.h"
 #include "mgmtshared/discoveryui/device_query.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
 #include "platform/win32/ascii.h"
@@ -42,7 +43,7 @@ std::string DeviceLink(std::string_view address, std::string_view name,
 }
 
 std::string QueryDeviceLink(std::string_view address, std::string_view name) {
-  return DeviceLink(address, name, DeviceQuery(address).Get(kSysObjectIdOid));
+  return DeviceLink(address, name, DeviceQuery(address).Get(devicemib::kSysObjectId));
 }
 
 }  // namespace mfd::discoveryui

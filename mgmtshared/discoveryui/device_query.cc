@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/ansitext/ansi_text.h"
+#include "common/devicemib/device_oids.h"
 #include "platform/registry/registry.h"
 #include "platform/snmp/single_request.h"
 
@@ -56,7 +57,9 @@ bool OidAtOrBelow(std::string_view value, std::string_view prefix) {
   return value.size() == prefix.size() || value[prefix.size()] == '.';
 }
 
-std::string MakerLine(int arc) { return std::string(kMakerLines) + "." + std::to_string(arc); }
+std::string MakerLine(int arc) {
+  return std::string(devicemib::kMakerLines) + "." + std::to_string(arc);
+}
 
 unsigned long FamilyTimeOut(std::string_view family_root) {
   registry::Key key = registry::Key::Open(HKEY_CURRENT_USER, family_root, KEY_QUERY_VALUE);

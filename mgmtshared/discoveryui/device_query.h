@@ -13,16 +13,7 @@
 
 namespace mfd::discoveryui {
 
-inline constexpr char kSysObjectIdOid[] = "1.3.6.1.2.1.1.2.0";
-inline constexpr char kSysNameOid[] = "1.3.6.1.2.1.1.5.0";
-inline constexpr char kHrDeviceDescrOid[] = "1.3.6.1.2.1.25.3.2.1.3";
-inline constexpr char kControllerNameOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.2.1";
-inline constexpr char kControllerModelOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.3.1";
-inline constexpr char kLocationOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.4.1.1";
-inline constexpr char kVendorOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.7.1.1";
-inline constexpr char kFaxOid[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.11.1.1";
-// The maker's device-line OIDs.
-inline constexpr char kMakerLines[] = "1.3.6.1.4.1.99473.2.3";
+// Other makers' controllers, told apart by their sysObjectID.
 inline constexpr char kPcControllerOid[] = "1.3.6.1.4.1.311.1.1.3.1.2";
 inline constexpr char kLinuxControllerOid[] = "1.3.6.1.4.1.8072.3.2.10";
 

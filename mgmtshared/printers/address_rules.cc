@@ -24,6 +24,7 @@
 
 #include <string>
 
+#include "common/devicemib/device_oids.h"
 #include "mgmtshared/printers/discovery_cache.h"
 #include "mgmtshared/printers/port_monitors.h"
 #include "platform/snmp/snmp.h"
@@ -36,8 +37,6 @@ namespace mfd::mgmt {
 
 namespace {
 
-constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
-constexpr char kFamilyOidBase[] = "1.3.6.1.4.1.99473.2.3";
 constexpr char kQueueNameColumn[] = "1.3.6.1.4.1.99473.2.3.50.1.6.1.6.1.1.1.1.2.1.";
 constexpr int kQueueNameRows = 10;
 
@@ -195,7 +194,7 @@ std::optional<std::string> ResolveHostName(std::string_view host, const AddressR
 
 std::optional<unsigned long> FamilyArcOf(const Oid& sys_object_id, const AddressRules& rules) {
   for (unsigned long arc : rules.family_arcs) {
-    Oid family(kFamilyOidBase);
+    Oid family(devicemib::kMakerLines);
     family += arc;
     if (sys_object_id.len() >= family.len() &&
         sys_object_id.nCompare(family.len(), family) == 0) {
@@ -217,13 +216,14 @@ ProbeAnswer ProbeHost(std::string_view host, const AddressRules& rules,
   target.set_timeout(rules.probe_timeout);
   target.set_retry(rules.probe_retries);
   Pdu pdu;
-  pdu += Vb(Oid(kSysObjectId));
+  pdu += Vb(Oid(devicemib::kSysObjectId));
   Vb answer;
   Oid value;
   const int asked = snmp.get(pdu, target, stop);
   if (asked == SNMP_CLASS_CANCELLED) return ProbeAnswer::kCancelled;
   if (asked != SNMP_CLASS_SUCCESS || !pdu.get_vb(answer, 0) ||
-      answer.get_oid() != Oid(kSysObjectId) || answer.get_value(value) != SNMP_CLASS_SUCCESS) {
+      answer.get_oid() != Oid(devicemib::kSysObjectId) ||
+      answer.get_value(value) != SNMP_CLASS_SUCCESS) {
     return ProbeAnswer::kNoAnswer;
   }
   return FamilyArcOf(value, rules) ? ProbeAnswer::kFamilyDevice : ProbeAnswer::kOtherDevice;

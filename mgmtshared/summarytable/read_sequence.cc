@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "common/devicemib/device_oids.h"
 #include "mgmtshared/summarytable/summary_table.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/resource.h"
@@ -43,14 +44,11 @@ constexpr int kFinisherSaddleStitch = 3223;
 constexpr int kHolePunchType = 3224;
 constexpr int kFinisherInserter = 3225;
 
-constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
 constexpr char kHrMemorySize[] = "1.3.6.1.2.1.25.2.2.0";
 constexpr char kPedestalBits[] = "1.3.6.1.4.1.99473.2.3.50.1.3.5.1.1.4.1";
 constexpr char kInputType[] = "1.3.6.1.2.1.43.8.2.1.2";
 constexpr char kInserterState[] = "1.3.6.1.4.1.99473.2.3.50.1.2.4.1.35";
 constexpr char kMediaKind[] = "1.3.6.1.4.1.99473.2.3.50.1.3.5.1.1.6";
-constexpr char kFirstFamilyController[] = "1.3.6.1.4.1.99473.2.3.14.1";
-constexpr char kFirstFamilyController2[] = "1.3.6.1.4.1.99473.2.3.14.2";
 constexpr char kXj3040[] = "XJ-3040";
 
 // Module strings of the printer status texts.
@@ -164,12 +162,14 @@ HRESULT CMvxPrinterSummaryTable::snmppGetLocation(int n) {
 HRESULT CMvxPrinterSummaryTable::snmppGetControllerModel(int n) {
   const MIBMappingEntry* record = Find(kQvModel);
   if (record == nullptr) return E_FAIL;
-  std::optional<std::string> object_id = GetText(kSysObjectId);
-  if (object_id && (mfd::win32::EqualsNoCase(*object_id, kFirstFamilyController) ||
-                    mfd::win32::EqualsNoCase(*object_id, kFirstFamilyController2))) {
+  std::optional<std::string> object_id = GetText(devicemib::kSysObjectId);
+  if (object_id && (mfd::win32::EqualsNoCase(*object_id, devicemib::kFirstFamilyController1) ||
+                    mfd::win32::EqualsNoCase(*object_id, devicemib::kFirstFamilyController2))) {
     // The first family's controllers have no model of their own: mgmthost
     // leaves it empty, mgmthost3 names the family.
-    if (sequence_ == ReadSequence::kMgmthost3) devices[n - 1].model = kFirstFamilyController;
+    if (sequence_ == ReadSequence::kMgmthost3) {
+      devices[n - 1].model = devicemib::kFirstFamilyController1;
+    }
     return S_OK;
   }
   std::string model;

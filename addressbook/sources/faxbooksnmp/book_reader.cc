@@ -13,10 +13,11 @@
 #include "addressbook/sources/faxbooksnmp/device_family.h"
 #include "addressbook/sources/faxbooksnmp/device_rows.h"
 #include "addressbook/sources/faxbooksnmp/exchange_files.h"
-#include "common/abfiles/fax_snmp_log.h"
 #include "addressbook/sources/faxbooksnmp/reader_settings.h"
 #include "common/abfiles/device_book_files.h"
+#include "common/abfiles/fax_snmp_log.h"
 #include "common/ansitext/ansi_text.h"
+#include "common/devicemib/device_oids.h"
 #include "platform/snmp/snmp.h"
 #include "platform/win32/trace.h"
 
@@ -28,8 +29,6 @@ using abfiles::FaxSnmpLog;
 constexpr const char kBookTables[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22";
 constexpr const char kContactCount[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22.1.1.2.1.1";
 constexpr const char kGroupCount[] = "1.3.6.1.4.1.99473.2.3.50.1.3.22.2.1.11.1.1";
-constexpr const char kIdentityObject[] = "1.3.6.1.4.1.99473.2.3.50.1.2.3.1.3.1";
-constexpr const char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
 
 std::string CellOid(const char* table, int column, int row) {
   char oid[128];
@@ -94,8 +93,10 @@ class BookWalk {
 
   DeviceFamily Family() {
     Vb vb;
-    if (Get(kIdentityObject, vb) == SNMP_CLASS_SUCCESS) return kFamilyOtherLine;
-    if (Get(kSysObjectId, vb) != SNMP_CLASS_SUCCESS) return FamilyOfObjectId(std::nullopt);
+    if (Get(devicemib::kControllerModel, vb) == SNMP_CLASS_SUCCESS) return kFamilyOtherLine;
+    if (Get(devicemib::kSysObjectId, vb) != SNMP_CLASS_SUCCESS) {
+      return FamilyOfObjectId(std::nullopt);
+    }
     return FamilyOfObjectId(std::string_view(vb.get_printable_value()));
   }
 

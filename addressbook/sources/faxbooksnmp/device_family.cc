@@ -1,12 +1,14 @@
 #include "addressbook/sources/faxbooksnmp/device_family.h"
 
+#include "common/devicemib/device_oids.h"
+
 namespace mfd::faxbooksnmp {
 namespace {
 
 constexpr std::string_view kOtherLinePrefixes[] = {
-    "1.3.6.1.4.1.99473.2.3.14",
-    "1.3.6.1.4.1.99473.2.3.15",
-    "1.3.6.1.4.1.99473.2.3.16",
+    devicemib::kFamily14,
+    devicemib::kFamily15,
+    devicemib::kFamily16,
 };
 constexpr std::string_view kFaxBookPrefix = "1.3.6.1.4.1.99473.2.3.17";
 
