@@ -115,6 +115,12 @@ inline constexpr int kContactDbWriteFailed = -9;
 inline constexpr int kContactDbReadFailed = -10;
 inline constexpr int kContactDbGroupFull = -12;
 
+// What one book holds (past them: kContactDbContactsFull, kContactDbGroupsFull,
+// kContactDbGroupFull); a group's member list has kContactDbMaxMembers places.
+inline constexpr int kContactDbMaxContacts = 2000;
+inline constexpr int kContactDbMaxGroups = 200;
+inline constexpr int kContactDbMaxMembers = 400;
+
 // AddNewContact modes.
 inline constexpr int kAddContactStore = 2;
 inline constexpr int kAddContactRewrite = 3;

@@ -15,8 +15,6 @@
 namespace mfd::bookmgr {
 namespace {
 
-constexpr int kMaxGroupKey = 200;
-
 // The sheet for `entry`; true when it was closed with OK.
 bool RunContactSheet(const Language& language, UINT title, ContactEntry* entry, bool stored) {
   const ResourceScope resources;
@@ -82,7 +80,7 @@ bool Read(const Language& language, const std::string& file, ContactEntry* entry
 char AddOrGetContact(ContactEntry* entry, const char* book_name, int group_key, int mode) {
   const Language language;
   if (!language) return 0;
-  if (entry == nullptr || group_key < 0 || group_key > kMaxGroupKey) {
+  if (entry == nullptr || group_key < 0 || group_key > kContactDbMaxGroups) {
     language.ShowError(kMsgBadArgument);
     return 0;
   }

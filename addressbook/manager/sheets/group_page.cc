@@ -23,7 +23,6 @@ namespace {
 constexpr UINT kTitleText = 45;  // the tab, not the sheet's caption
 constexpr UINT kMemberCountText = 294;
 constexpr int kFieldLimit = 20;
-constexpr int kMaxMembers = 400;
 constexpr std::size_t kNameLimit = 70;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
@@ -152,7 +151,7 @@ bool CMNGRGroup::ListMembers() {
   }
   memberCount = count;
   SetDlgItemText(kIdMemberCount, MemberCountText(language, count));
-  std::vector<int> ids(kMaxMembers, 0);
+  std::vector<int> ids(kContactDbMaxMembers, 0);
   char group_furigana[65] = {};
   int group_code[2] = {};  // 8 bytes
   const auto next = book.Get<GetNextContactFn>("GetNextContact");
@@ -182,7 +181,7 @@ bool CMNGRGroup::ListMembers() {
     return false;
   }
   auto entry = std::make_unique<ContactEntry>();
-  for (int i = 0; i < std::min(count, kMaxMembers); ++i) {
+  for (int i = 0; i < std::min(count, kContactDbMaxMembers); ++i) {
     *entry = ContactEntry{};
     entry->contact_id = ids[static_cast<std::size_t>(i)];
     get(entry.get());

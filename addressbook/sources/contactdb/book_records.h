@@ -26,9 +26,9 @@
 
 namespace mfd::contactdb {
 
-inline constexpr int kMaxContacts = 2000;
-inline constexpr int kMaxGroups = 200;
-inline constexpr int kMaxMembers = 400;
+inline constexpr int kMaxContacts = kContactDbMaxContacts;
+inline constexpr int kMaxGroups = kContactDbMaxGroups;
+inline constexpr int kMaxMembers = kContactDbMaxMembers;
 
 inline constexpr std::size_t kContactHeaderSize = 2004;
 inline constexpr std::size_t kContactRecordSize = 2888;

@@ -11,7 +11,6 @@
 namespace mfd::bookview {
 namespace {
 
-constexpr int kMaxMembers = 400;
 
 BookFileMessage Error(int id) { return {id, MessageKind::kError}; }
 
@@ -34,7 +33,7 @@ struct ExportExports {
 };
 
 struct GroupMembers {
-  std::array<int, kMaxMembers> ids{};
+  std::array<int, kContactDbMaxMembers> ids{};
   char furigana[65] = {};
   int count = 0;
 };

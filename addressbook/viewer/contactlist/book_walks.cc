@@ -11,7 +11,6 @@
 namespace mfd::bookview {
 namespace {
 
-constexpr int kMaxMembers = 400;
 
 // Closes the stream when the walk ends, however it ends.
 class OpenBook {
@@ -69,11 +68,11 @@ int BookWalks::MemberIds(const std::string& group_file, int key, std::vector<int
   if (!book.Open(group_file)) return kWalkCannotOpen;
   const int count = first(key);
   if (count <= 0) return kWalkOk;
-  std::vector<int> members(kMaxMembers, 0);
+  std::vector<int> members(kContactDbMaxMembers, 0);
   char furigana[65] = {};
   int code[2] = {};
   if (next(key, members.data(), furigana, code) != kContactDbOk) return kWalkOk;
-  members.resize(static_cast<std::size_t>(std::min(count, kMaxMembers)));
+  members.resize(static_cast<std::size_t>(std::min(count, kContactDbMaxMembers)));
   *ids = std::move(members);
   return kWalkOk;
 }
@@ -118,7 +117,8 @@ int BookWalks::MemberKinds(const std::string& group_file, const std::string& con
   const UINT code_page = ansitext::ProcessCodePage();
   *error = Members(group_file, contact_file, key, [&](ContactEntry& member) {
     if (device_book) {
-      const int kind = key >= 1 && key <= kMaxMembers ? member.group_membership_kinds[key - 1] : 0;
+      const int kind =
+          key >= 1 && key <= kContactDbMaxMembers ? member.group_membership_kinds[key - 1] : 0;
       offers.push_back({kind == 1 || kind == 5, kind == 2 || kind == 5});
     } else {
       offers.push_back({!ansitext::BoundedText(code_page, member.fax_number, sizeof(member.fax_number)).empty(),

@@ -24,9 +24,9 @@
 namespace mfd::bookview {
 
 // Limits the count pane names.
-inline constexpr int kContactLimit = 2000;
-inline constexpr int kGroupLimit = 200;
-inline constexpr int kMemberLimit = 400;
+inline constexpr int kContactLimit = kContactDbMaxContacts;
+inline constexpr int kGroupLimit = kContactDbMaxGroups;
+inline constexpr int kMemberLimit = kContactDbMaxMembers;
 
 // The records of the list's rows. A row's item data points at its record
 // until the row goes (Release) or the list is emptied (Clear).
