@@ -12,6 +12,12 @@
 
 #include "platform/win32/types.h"
 
+// Codes of the device's box library that the browser and the automatic
+// download answer in their own way.
+inline constexpr DWORD kServiceDisabledCode = 1260;  // the device's box service is off
+inline constexpr DWORD kUnknownProductCode = 1605;
+inline constexpr DWORD kNoConnectionCode = 2250;
+
 class CSHLIBException {
  public:
   CSHLIBException() = default;

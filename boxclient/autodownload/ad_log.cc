@@ -7,6 +7,7 @@
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/lang_text.h"
+#include "boxclient/shlib_exception.h"
 #include "platform/locale/locale.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/system_time.h"
@@ -47,8 +48,6 @@ constexpr UINT kRunEnd = 459;
 constexpr UINT kStopped = 381;
 constexpr UINT kProductName = 355;
 constexpr UINT kNoDeviceTime = 516;
-constexpr DWORD kServiceDisabledCode = 1260;
-constexpr DWORD kNoConnectionCode = 2250;
 
 const std::string kStarLine = std::string(77, '*') + "\n";
 

@@ -13,6 +13,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/page_workers.h"
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/shlib_exception.h"
 #include "platform/ui/message_loop.h"
 #include "platform/win32/contained_files.h"
 #include "platform/win32/text.h"
@@ -25,7 +26,6 @@ constexpr UINT kPdfExtensionText = 227;
 constexpr UINT kTiffExtensionText = 228;
 constexpr UINT kJpegExtensionText = 304;
 constexpr UINT kFailedStatusText = 381;
-constexpr DWORD kNoSuchBoxCode = 1605;
 constexpr DWORD kWriteFaultCode = 29;
 constexpr int kMaxRetries = 4;
 constexpr std::size_t kMaxPathLength = 256;
@@ -171,7 +171,7 @@ int CAutoDownload::StartRun(const ADSettingsRecord& settings, const ADRunTarget&
   CSHLIBException error;
   if (!ConnectAndFindBox(&error)) {
     const DWORD code = error.GetCode();
-    FailRun(code == kNoSuchBoxCode || code == kServiceDisabledCode ? Failure::kFinal
+    FailRun(code == kUnknownProductCode || code == kServiceDisabledCode ? Failure::kFinal
                                                                    : Failure::kRetried,
             error, false);
     return 0;

@@ -16,6 +16,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/help_file.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr WPARAM kConnectionErrorNotice = 3;
 constexpr UINT kErrorCaption = 355, kTitleText = 6;
-constexpr UINT kPageCancelText = 3, kNextText = 384, kPageBackText = 383, kHelpFileText = 348;
+constexpr UINT kPageCancelText = 3, kNextText = 384, kPageBackText = 383;
 constexpr UINT kWrongPasswordText = 52, kWrongFolderText = 377, kCreateFolderText = 376;
 constexpr UINT kTooLongText = 515, kZeroPollingText = 255, kEngineFailedText = 516;
 constexpr DWORD kPasswordRefused = 1216, kNoEngineInformation = 1630;

@@ -17,6 +17,7 @@
 #include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/shlib_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"
 
@@ -30,7 +31,6 @@ constexpr UINT kThumbnailsViewName = 187;
 constexpr UINT kDetailsViewName = 256;
 constexpr UINT kConnectFailedText = 75;
 constexpr UINT kServiceDisabledText = 311;
-constexpr DWORD kServiceDisabledCode = 1260;
 // The menus of a browser without connection.
 constexpr unsigned kOfflineGreyed = 0x1228F;
 constexpr unsigned kOfflineEnabled = 0xC000;

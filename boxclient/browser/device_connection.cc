@@ -22,6 +22,7 @@
 #include "boxclient/devices/mfp_list_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/shlib_exception.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"

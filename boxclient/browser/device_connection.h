@@ -9,10 +9,7 @@
 
 namespace device_connection {
 
-// Codes a connection's message treats apart.
-inline constexpr DWORD kServiceDisabledCode = 1260;  // the device's box service is off
-inline constexpr DWORD kNoConnectionCode = 2250;
-inline constexpr DWORD kUnknownProductCode = 1605;
+// Texts a connection's message adds.
 inline constexpr UINT kServiceDisabledText = 311;
 inline constexpr UINT kRefreshAdviceText = 354;
 

@@ -4,11 +4,11 @@
 
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
+#include "boxclient/help_file.h"
 #include "boxclient/lang_text.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
-#include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 
 // Named, not anonymous: the library builds as one unity unit.
@@ -18,7 +18,6 @@ constexpr UINT kOkText = 10;
 constexpr UINT kHelpText = 101;
 constexpr UINT kNoCancelText = 87;
 constexpr UINT kNoOkText = 267;
-constexpr UINT kHelpFileText = 348;
 
 }  // namespace property_sheet
 
@@ -75,14 +74,8 @@ void CSHLIBPropertySheet::ReportSetupFault(UINT text) {
 
 std::string CSHLIBPropertySheet::HelpFile(int twain_mode, HMODULE language) {
   if (language == nullptr) return {};
-  const std::string name = LoadLangText(property_sheet::kHelpFileText, language);
-  if (twain_mode == 1) {
-    char windows[4096] = {};
-    GetWindowsDirectory(windows, sizeof windows);
-    return (std::filesystem::path(windows) / "twain_32" / "qsrscan" / name).string();
-  }
   const std::filesystem::path library = mfd::win32::ModulePathOf(&TheBrowserState());
-  return (library.parent_path() / name).string();
+  return HelpFilePath(twain_mode, library.parent_path(), language);
 }
 
 void CSHLIBPropertySheet::OnHelpButton() {

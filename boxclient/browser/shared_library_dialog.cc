@@ -9,14 +9,14 @@
 #include "boxclient/about_box.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
-#include "boxclient/browser/download_dialogs.h"
-#include "boxclient/browser/retry_notice.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/retry_notice.h"
 #include "boxclient/cleanup/shlib_cleanup.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/help_file.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
@@ -47,7 +47,6 @@ constexpr UINT kSeparatorText = 408;
 constexpr UINT kOnText = 142;
 constexpr UINT kOffText = 143;
 constexpr UINT kNoTempFolderText = 371;
-constexpr UINT kHelpFileText = 348;
 
 constexpr int kToolBarHeight = 26;
 constexpr int kStatusBarHeight = 20;

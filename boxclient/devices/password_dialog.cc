@@ -6,14 +6,15 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/devices/device_dialog_resources.h"
+#include "boxclient/help_file.h"
 #include "boxclient/lang_text.h"
+#include "boxclient/resources/browser_ids.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
-#include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "platform/win32/trace.h"
 
@@ -26,12 +27,10 @@ constexpr UINT kPasswordOkText = 10;
 constexpr UINT kPasswordCancelText = 3;
 constexpr UINT kPasswordCaptionText = 355;
 constexpr UINT kNoErrorText = 300;
-constexpr UINT kHelpFileText = 348;
 constexpr int kPasswordLimit = 10;
 constexpr DWORD kWrongPassword = 1216;
 constexpr DWORD kEndsTheDialog = 1460;
 constexpr int kFailed = 3;
-constexpr DWORD kHelpContext = 0x3000;
 
 std::string FolderOf(HMODULE module) {
   char path[4096] = {};
@@ -140,16 +139,8 @@ void CSHLIBPasswordDialog::CheckPassword() {
 void CSHLIBPasswordDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CSHLIBPasswordDialog::OnHelpInfo(WPARAM, LPARAM) {
-  const std::string file = LangText(kHelpFileText);
-  std::string folder;
-  if (browser_mode_ == 1) {
-    char windows[4096] = {};
-    GetWindowsDirectory(windows, sizeof windows);
-    folder = std::string(windows) + "/twain_32/qsrscan";
-  } else {
-    // Stand-alone: the help file lies beside the language library.
-    folder = FolderOf(language());
-  }
-  HtmlHelp(nullptr, folder + "/" + file, HH_HELP_CONTEXT, kHelpContext);
+  // Stand-alone, the help file lies beside the language library.
+  HtmlHelp(nullptr, HelpFilePath(browser_mode_, FolderOf(language()), language()), HH_HELP_CONTEXT,
+           mfd::boxlib::kBrowserHelpContext);
   return TRUE;
 }

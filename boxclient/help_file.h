@@ -1,0 +1,16 @@
+// The box client's help file: its name is a text of the language library,
+// and it lies under the TWAIN source's folder when the browser runs for the
+// source, else beside the part that shows it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/win32/types.h"
+
+inline constexpr UINT kHelpFileText = 348;
+
+// The help file's path: in the TWAIN source's folder for `twain_mode` 1,
+// else in `own_folder`; its name from `language`.
+std::string HelpFilePath(int twain_mode, const std::filesystem::path& own_folder,
+                         HMODULE language);
