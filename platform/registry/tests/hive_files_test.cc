@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/registry/registry.h"
+#include "platform/win32/unique_fd.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 
@@ -305,25 +306,38 @@ TEST_F(RegistryFolderTest, AnotherUsersExchangeAboveTheRegistryNeverReachesIt) {
     EXPECT_EQ(WriteAndReadBack(root), expected);
 
     // The exchange, over and over while the victim keeps using the registry,
-    // until the victim makes the stop file.
+    // until the victim makes the stop file. The victim goes on until the
+    // other user has tried once, however late the other process starts.
     const fs::path stop = shared.parent_path() / ("stop" + std::to_string(row));
+    int tried[2];
+    ASSERT_EQ(::pipe2(tried, O_NONBLOCK | O_CLOEXEC), 0);
+    const mfd::win32::UniqueFd tried_read(tried[0]);
+    mfd::win32::UniqueFd tried_write(tried[1]);
     int exchanges = -1;
     std::thread attacker([&] {
       exchanges = mfd::test::RunAsOtherUser(*other, [&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int done = 0;
         while (::access(stop.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
-          if (::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) !=
-              0) {
-            return 0;
-          }
+          const bool exchanged = ::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, decoy.c_str(),
+                                             RENAME_EXCHANGE) == 0;
+          if (done == 0 && ::write(tried_write.get(), "x", 1) != 1) return 2;
+          if (!exchanged) return 0;
           done = 1;
         }
         return done;
       });
     });
+    auto other_has_tried = [&] {
+      char byte = 0;
+      return ::read(tried_read.get(), &byte, 1) == 1;
+    };
     ::setenv("REGISTRY_ROOT", root.c_str(), 1);
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool tried_once = false;
+    for (int i = 0; i < 200 || (!tried_once && std::chrono::steady_clock::now() < deadline);
+         ++i) {
+      tried_once = tried_once || other_has_tried();
       SCOPED_TRACE(i);
       const std::string server = ServerNamed(root);
       ASSERT_NE(server, "/tmp/theirs");
