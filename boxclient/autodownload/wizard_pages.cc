@@ -37,6 +37,7 @@
 
 using mfd::boxlib::kBoxSmallBitmap;
 using mfd::boxlib::kCmdShrinkToHalf;
+using mfd::boxlib::kImageMask;
 using mfd::boxlib::kItemSmallBitmap;
 
 namespace {
@@ -51,7 +52,6 @@ constexpr int kPageWidth = 651, kPageHeight = 440;
 constexpr std::size_t kMaxFolderLength = 256;
 constexpr int kPasswordLength = 10;
 constexpr int kPollingDigits = 4;  // 1 to 9999 minutes
-constexpr COLORREF kMagenta = RGB(0xFF, 0x00, 0xFF);
 constexpr int kFolderImage = 6;  // of the browser's row images
 
 // What the password field and the folder field refuse.
@@ -254,7 +254,7 @@ BOOL CADWizardDlgStep1::OnInitDialog() {
   CDialog::OnInitDialog();
   if (images_.Create(16, 16, ILC_COLOR24 | ILC_MASK, 12, 1)) {
     CBitmap strip;
-    if (strip.LoadBitmap(kBoxSmallBitmap)) images_.Add(&strip, kMagenta);
+    if (strip.LoadBitmap(kBoxSmallBitmap)) images_.Add(&strip, kImageMask);
     list_.SetImageList(&images_, LVSIL_SMALL);
   }
   for (std::size_t row = 0; row < context_->boxes.size(); ++row) {
@@ -433,7 +433,7 @@ BOOL CADWizardDlgStep1_New::OnInitDialog() {
   CWaitCursor wait;
   if (images_.Create(16, 16, ILC_COLOR24 | ILC_MASK, 12, 1)) {
     CBitmap strip;
-    if (strip.LoadBitmap(kItemSmallBitmap)) images_.Add(&strip, kMagenta);
+    if (strip.LoadBitmap(kItemSmallBitmap)) images_.Add(&strip, kImageMask);
     list_.SetImageList(&images_, LVSIL_SMALL);
   }
   list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);

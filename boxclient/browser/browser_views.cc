@@ -27,7 +27,6 @@ using namespace browser_texts;  // NOLINT: the browser's texts
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kSmallSide = 16;
 constexpr int kColumnCount = 7;
@@ -108,7 +107,7 @@ HTREEITEM CSHLIBSharedLibrary::CreateTreeImageList() {
   tree_images_ = std::make_unique<CImageList>();
   CBitmap device;
   if (!tree_images_->Create(kSmallSide, kSmallSide, ILC_COLOR32 | ILC_MASK, 1, 1) ||
-      !device.LoadBitmap(kDeviceTreeBitmap) || tree_images_->Add(&device, kMagenta) < 0) {
+      !device.LoadBitmap(kDeviceTreeBitmap) || tree_images_->Add(&device, kImageMask) < 0) {
     tree_images_.reset();
     return nullptr;
   }
@@ -204,7 +203,7 @@ CImageList* CSHLIBSharedLibrary::CreateListImageList(bool with_small) {
     const bool boxes = side == kBoxIconSide;
     if (!small_images_->Create(kSmallSide, kSmallSide, ILC_COLOR32 | ILC_MASK, 12, 1) ||
         !images.LoadBitmap(boxes ? kBoxSmallBitmap : kItemSmallBitmap) ||
-        small_images_->Add(&images, kMagenta) < 0) {
+        small_images_->Add(&images, kImageMask) < 0) {
       small_images_.reset();
       return nullptr;
     }
@@ -233,8 +232,8 @@ void CSHLIBSharedLibrary::FillBoxList() {
   m_wndList.DeleteAllItems();
   CBitmap icons;
   CImageList* images = CreateListImageList(true);
-  if (images == nullptr || !icons.LoadBitmap(kBoxIconsBitmap) || images->Add(&icons, kMagenta) < 0 ||
-      box_array_ == nullptr || SetupListColumns() != 1) {
+  if (images == nullptr || !icons.LoadBitmap(kBoxIconsBitmap) ||
+      images->Add(&icons, kImageMask) < 0 || box_array_ == nullptr || SetupListColumns() != 1) {
     m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
     list_images_.reset();
     return;

@@ -23,7 +23,6 @@ namespace list_sorting {
 constexpr int kSortArrowSide = 12;
 // The images of the sort arrows.
 constexpr int ArrowImage(bool ascending) { return ascending ? 0 : 1; }
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr UINT kSortCommands[] = {kCmdSortByName, kCmdSortByType, kCmdSortBySize,
                                   kCmdSortByDate};
 // A sort indicator that leaves the arrow column or the menu checks alone.
@@ -215,7 +214,7 @@ int HeaderSortCode(int level, int column) {
 void CSHLIBSharedLibrary::CreateSortImages() {
   m_pHeader = m_wndList.GetHeaderCtrl();
   auto images = std::make_unique<CImageList>();
-  if (images->Create(kSortArrowBitmap, list_sorting::kSortArrowSide, 1, list_sorting::kMagenta)) {
+  if (images->Create(kSortArrowBitmap, list_sorting::kSortArrowSide, 1, kImageMask)) {
     sort_images_ = std::move(images);
   }
 }

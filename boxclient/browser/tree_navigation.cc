@@ -54,7 +54,6 @@ constexpr UINT kBoxListFailedText = 51;
 constexpr UINT kBoxLoadFailedText = 53;
 constexpr UINT kFolderLoadFailedText = 334;
 constexpr UINT kPropertyFailedText = 442;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // The commands and View menu items each kind of item offers or greys.
 constexpr unsigned kRowCommands = kTransfer | kDelete;
@@ -79,7 +78,7 @@ bool CSHLIBSharedLibrary::AddTreeImages(UINT bitmap_id, int first_image) {
   if (tree_images_->GetImageCount() > first_image) return true;
   CBitmap strip;
   return tree_images_->GetImageCount() == first_image && strip.LoadBitmap(bitmap_id) &&
-         tree_images_->Add(&strip, kMagenta) >= 0;
+         tree_images_->Add(&strip, kImageMask) >= 0;
 }
 
 int CSHLIBSharedLibrary::LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {

@@ -39,7 +39,9 @@ inline constexpr UINT kBrowserIcon = 4242;  // the browser window's large icon
 // The browser's status icons.
 inline constexpr UINT kStatusConnectedBitmap = 276;
 inline constexpr UINT kStatusErrorBitmap = 277;
-// The views' images, magenta transparent: the box icons of the box list
+// The transparent colour of the views' images and the sort arrows.
+inline constexpr COLORREF kImageMask = RGB(255, 0, 255);
+// The views' images: the box icons of the box list
 // (two of 128 pixels), the box list's small images (two), the device root
 // of the tree (one) and the other levels' small images (seven).
 inline constexpr UINT kBoxIconsBitmap = 4250;
@@ -50,7 +52,7 @@ inline constexpr UINT kDeviceTreeBitmap = 4261;
 inline constexpr UINT kBoxTreeBitmap = 4264;
 inline constexpr UINT kItemSmallBitmap = 4291;
 inline constexpr int kBoxIconSide = 128;
-// The header's sort arrows, magenta transparent: ascending, descending.
+// The header's sort arrows: ascending, descending.
 inline constexpr UINT kSortArrowBitmap = 4372;
 
 // About box controls.

@@ -11,13 +11,12 @@
 namespace mfd::bookmgr {
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr char kBackgroundPicture[] = "blue_whi.bmp";
 
 }  // namespace
 
 bool StyleResultList(CListCtrl& list, CImageList& images) {
-  if (!images.Create(kMemberImagesBitmap, 1, 0, kMagenta)) return false;
+  if (!images.Create(kMemberImagesBitmap, 1, 0, kMemberImagesMask)) return false;
   list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   list.SetBkImage((std::filesystem::path(win32::SystemFolder()) / kBackgroundPicture).string());
   list.SetTextBkColor(CLR_NONE);

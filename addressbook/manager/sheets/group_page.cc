@@ -24,7 +24,6 @@ constexpr UINT kTitleText = 45;  // the tab, not the sheet's caption
 constexpr UINT kMemberCountText = 294;
 constexpr int kFieldLimit = 20;
 constexpr std::size_t kNameLimit = 70;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 constexpr Label kLabels[] = {
     {kIdGroupHeading, 46}, {1092, 129}, {kIdGroupFuriganaLabel, 239}, {1094, 48}};
@@ -94,7 +93,7 @@ BOOL CMNGRGroup::OnInitDialog() {
   if (!language) return TRUE;
   auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(kIdMembers));
   images_ = std::make_unique<CImageList>();
-  if (list == nullptr || !images_->Create(kMemberImagesBitmap, 1, 0, kMagenta)) {
+  if (list == nullptr || !images_->Create(kMemberImagesBitmap, 1, 0, kMemberImagesMask)) {
     language.ShowError(kMsgNoMemory);
     return TRUE;
   }

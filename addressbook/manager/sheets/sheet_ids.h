@@ -12,6 +12,7 @@ inline constexpr UINT kSendingOptionsTemplate = 107;
 inline constexpr UINT kSecurityTemplate = 1001;
 inline constexpr UINT kGroupTemplate = 1004;
 inline constexpr UINT kMemberImagesBitmap = 1018;
+inline constexpr COLORREF kMemberImagesMask = RGB(255, 0, 255);  // their transparent colour
 
 // Personal page (106).
 inline constexpr int kIdOneTouch = 1000;
