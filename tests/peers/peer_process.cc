@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -112,7 +112,6 @@ testing::AssertionResult RetryOnPortClash(
   for (int i = 0; i < kPortAttempts && !result; ++i) result = attempt();
   return result;
 }
-
 
 PortSockets SocketsOnPort(pid_t pid, std::uint16_t port, const std::vector<std::string>& tables) {
   namespace fs = std::filesystem;
