@@ -1,10 +1,13 @@
 #include "tests/support/test_env.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace mfd::test {
@@ -48,6 +51,17 @@ std::uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM); }
 ClosedTcpPort::ClosedTcpPort() : fd_(BoundLoopbackSocket(SOCK_STREAM, &port_)) {}
 
 ClosedTcpPort::~ClosedTcpPort() { ::close(fd_); }
+
+ProgramDirFileLock::ProgramDirFileLock(const std::string& file_name) {
+  const std::filesystem::path lock = ProgramDir() / (".lock-" + file_name);
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw std::runtime_error("cannot open " + lock.string());
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) throw std::runtime_error("cannot lock " + lock.string());
+  }
+}
+
+ProgramDirFileLock::~ProgramDirFileLock() { ::close(fd_); }
 
 std::filesystem::path ProgramDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -37,6 +37,21 @@ class ClosedTcpPort {
 // Folder of the running test program (build/<preset>/bin).
 std::filesystem::path ProgramDir();
 
+// While this object lives, no other test program of the build holding one
+// for the same `file_name` runs: for tests that put a file into
+// ProgramDir() or take it out (a component finds it beside itself there),
+// so that no other test sees it come and go.
+class ProgramDirFileLock {
+ public:
+  explicit ProgramDirFileLock(const std::string& file_name);
+  ~ProgramDirFileLock();
+  ProgramDirFileLock(const ProgramDirFileLock&) = delete;
+  ProgramDirFileLock& operator=(const ProgramDirFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Root of the source tree (for fixtures under tests/ and tests/peers/).
 std::filesystem::path SourceDir();
 

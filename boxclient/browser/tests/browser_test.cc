@@ -197,6 +197,7 @@ TEST(BoxlibBrowser, ErrorMessagesFollowOnePattern) {
 // automatic download is set up; the desktop's opener gets the file; a
 // missing file is reported by a message box.
 TEST(BoxlibBrowser, HelpOpensTheFileBesideTheLibrary) {
+  const mfd::test::ProgramDirFileLock help_file_lock(Text(348));
   const std::filesystem::path folder =
       std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path();
   const std::filesystem::path file = folder / Text(348);

@@ -406,6 +406,7 @@ TEST_F(BoxlibPropertySheet, FailedFetchEndsTheSheetWithZero) {
 // sheet's context, once each: the browser's help never runs with it. F1
 // notes SheetHelpShown.
 TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
+  const mfd::test::ProgramDirFileLock help_file_lock(Text(348));
   const std::filesystem::path folder =
       std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path();
   const std::filesystem::path file = folder / Text(348);

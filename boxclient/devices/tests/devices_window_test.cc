@@ -12,9 +12,12 @@
 #include "boxclient/devices/device_dialog_resources.h"
 #include "boxclient/devices/mfp_list_dialog.h"
 #include "boxclient/devices/password_dialog.h"
+#include "boxclient/lang_text.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
+#include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace devices_window_test {
@@ -135,6 +138,9 @@ TEST_F(DevicesOnScreen, APasswordTypedWithARefusedCharacterThenReturn) {
 }
 
 TEST_F(DevicesOnScreen, F1InThePasswordDialogAsksForHelp) {
+  // Other tests put a help file beside the language library for a moment.
+  const mfd::win32::Library language(kLangLibraryName);
+  const mfd::test::ProgramDirFileLock help_file_lock(LoadLangText(348, language.get()));
   CSHLIBBackEndData back_end;
   ClearRecordedHelpCalls();
   const INT_PTR result = RunPasswordDialog(&back_end, [&](HWND dialog) {

@@ -21,6 +21,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
 namespace password_dialog_test {
@@ -238,6 +239,8 @@ TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
 }
 
 TEST_F(PasswordDialogTest, F1OpensTheHelpOfTheBrowsersMode) {
+  // Other tests put a help file beside the language library for a moment.
+  const mfd::test::ProgramDirFileLock help_file_lock(Text(348));
   char windows[4096] = {};
   GetWindowsDirectory(windows, sizeof windows);
   char language_path[4096] = {};
