@@ -281,10 +281,11 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
   OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   const mfd::win32::Library language(kLangLibraryName);
-  const mfd::test::ProgramDirFileLock help_file_lock(LoadLangText(348, language.get()));
+  const std::string help_name = LoadLangText(348, language.get());
+  const mfd::test::ProgramDirFileLock help_file_lock(help_name);
   const std::filesystem::path help_file =
       std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path() /
-      LoadLangText(348, language.get());
+      help_name;
   std::ofstream(help_file) << "help";
   mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();

@@ -312,7 +312,7 @@ TEST_F(RegistryFolderTest, AnotherUsersExchangeAboveTheRegistryNeverReachesIt) {
     int tried[2];
     ASSERT_EQ(::pipe2(tried, O_NONBLOCK | O_CLOEXEC), 0);
     const mfd::win32::UniqueFd tried_read(tried[0]);
-    mfd::win32::UniqueFd tried_write(tried[1]);
+    const mfd::win32::UniqueFd tried_write(tried[1]);
     int exchanges = -1;
     std::thread attacker([&] {
       exchanges = mfd::test::RunAsOtherUser(*other, [&] {
