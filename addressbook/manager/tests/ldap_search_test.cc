@@ -2,15 +2,14 @@
 // through the LDAP server dialog, searched through dirquery.so from the
 // search dialog driven by automation.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,8 +25,10 @@
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/win32/folders.h"
 #include "tests/peers/ldap/slapd_server.h"
+#include "tests/peers/loopback_listener.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
 namespace bookmgr_test {
@@ -277,21 +278,11 @@ TEST_F(LdapSearchTest, SslWithTheTestCa) {
 TEST_F(LdapSearchTest, FailuresAreTold) {
   SlapdServer server(kPeople, false);
   ASSERT_TRUE(server.running());
-  // A port nobody listens on: one the system gave out and took back.
-  int closed_port = 0;
-  {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
-    closed_port = ntohs(addr.sin_port);
-    ::close(probe);
-  }
+  // A port nobody listens on, held so that no other test's peer starts
+  // serving there meanwhile.
+  const mfd::test::ClosedTcpPort closed_port;
   Configure({.port = server.port(), .account = SlapdServer::kRootDn, .password = "wrong"});
-  Configure({.port = closed_port});
+  Configure({.port = closed_port.port()});
   struct Case {
     int source;
     UINT message;
@@ -328,34 +319,24 @@ TEST_F(LdapSearchTest, DirectoryStoredWithoutSslIsRefusedTwice) {
 class DroppingListener {
  public:
   DroppingListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(listener_, 4);
+    EXPECT_TRUE(listener_.Listen("127.0.0.1", 0)) << std::strerror(errno);
     thread_ = std::thread([this] {
-      const int client = ::accept(listener_, nullptr, nullptr);
+      const int client = listener_.Accept();
       if (client < 0) return;
       accepted_ = true;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      listener_.Pause(std::chrono::seconds(1));
       ::close(client);
     });
   }
   ~DroppingListener() {
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
+    listener_.Stop();
     thread_.join();
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   bool accepted() const { return accepted_; }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
+  mfd::test::LoopbackListener listener_;
   std::atomic<bool> accepted_{false};
   std::thread thread_;
 };

@@ -1,10 +1,6 @@
 #include "tests/peers/cups/scripted_ipp_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,7 +107,8 @@ std::string Lower(std::string text) {
 // the server stops.
 class ConnectionReader {
  public:
-  ConnectionReader(int connection, int stop) : connection_(connection), stop_(stop) {}
+  ConnectionReader(int connection, LoopbackListener& listener)
+      : connection_(connection), listener_(listener) {}
 
   // The text up to and including `delimiter`; nullopt when the client
   // closed, the server stops or `limit` bytes came without it.
@@ -139,10 +136,7 @@ class ConnectionReader {
   }
 
   bool Fill() {
-    pollfd entries[2] = {{connection_, POLLIN, 0}, {stop_, POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0 && errno != EINTR) return false;
-    if ((entries[1].revents & POLLIN) != 0) return false;
-    if (entries[0].revents == 0) return true;
+    if (!listener_.WaitReadable(connection_)) return false;
     char chunk[4096];
     const ssize_t got = recv(connection_, chunk, sizeof chunk, 0);
     if (got <= 0) return false;
@@ -151,7 +145,7 @@ class ConnectionReader {
   }
 
   int connection_;
-  int stop_;
+  LoopbackListener& listener_;
   std::string buffer_;
 };
 
@@ -180,36 +174,19 @@ std::optional<std::string> ReadChunkedBody(ConnectionReader& reader) {
 
 ScriptedIppServer::ScriptedIppServer(std::vector<IppPrinter> printers, IppPace pace)
     : printers_(std::move(printers)), pace_(pace) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof local;
-  if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-      listen(listener, 8) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
-      pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+  if (!listener_.Listen("127.0.0.1", 0)) {
     ADD_FAILURE() << "the scripted IPP server could not listen: " << std::strerror(errno);
-    if (listener >= 0) close(listener);
     return;
   }
-  listener_ = listener;
-  port_ = ntohs(local.sin_port);
   if (const char* server = std::getenv("CUPS_SERVER")) previous_server_ = server;
   ::setenv("CUPS_SERVER", address().c_str(), 1);
   acceptor_ = std::thread([this] { Accept(); });
 }
 
 ScriptedIppServer::~ScriptedIppServer() {
-  if (acceptor_.joinable()) {
-    const char stop = 's';
-    (void)!write(stop_pipe_[1], &stop, 1);
-    acceptor_.join();
-    for (std::thread& connection : connections_) connection.join();
-  }
-  for (int fd : {listener_, stop_pipe_[0], stop_pipe_[1]}) {
-    if (fd >= 0) close(fd);
-  }
+  listener_.Stop();
+  if (acceptor_.joinable()) acceptor_.join();
+  for (std::thread& connection : connections_) connection.join();
   if (!running()) return;
   if (previous_server_) {
     ::setenv("CUPS_SERVER", previous_server_->c_str(), 1);
@@ -218,7 +195,9 @@ ScriptedIppServer::~ScriptedIppServer() {
   }
 }
 
-std::string ScriptedIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string ScriptedIppServer::address() const {
+  return "127.0.0.1:" + std::to_string(listener_.port());
+}
 
 std::size_t ScriptedIppServer::answer_size() const {
   return PrintersAnswer(1).size();
@@ -233,23 +212,14 @@ std::string ScriptedIppServer::PrintersAnswer(std::uint32_t request_id) const {
 }
 
 void ScriptedIppServer::Hold(int connection) {
-  for (;;) {
-    pollfd entries[2] = {{connection, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0 && errno != EINTR) return;
-    if (entries[1].revents != 0) return;
+  while (listener_.WaitReadable(connection)) {
     char byte;
-    if (entries[0].revents != 0 && recv(connection, &byte, 1, 0) <= 0) return;
+    if (recv(connection, &byte, 1, 0) <= 0) return;
   }
 }
 
 void ScriptedIppServer::Accept() {
-  for (;;) {
-    pollfd entries[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0 && errno != EINTR) return;
-    if ((entries[1].revents & POLLIN) != 0) return;
-    if ((entries[0].revents & POLLIN) == 0) continue;
-    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
+  for (int connection; (connection = listener_.Accept()) >= 0;) {
     std::lock_guard lock(mutex_);
     connections_.emplace_back([this, connection] {
       Serve(connection);
@@ -259,7 +229,7 @@ void ScriptedIppServer::Accept() {
 }
 
 void ScriptedIppServer::Serve(int connection) {
-  ConnectionReader reader(connection, stop_pipe_[0]);
+  ConnectionReader reader(connection, listener_);
   for (;;) {
     std::optional<std::string> header = reader.ReadThrough("\r\n\r\n", kHeaderLimit);
     if (!header) return;
@@ -303,14 +273,9 @@ bool ScriptedIppServer::Send(int connection, const std::string& bytes,
            static_cast<ssize_t>(bytes.size());
   }
   for (char byte : bytes) {
-    if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1 || !Pause(*drip)) return false;
+    if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1 || !listener_.Pause(*drip)) return false;
   }
   return true;
-}
-
-bool ScriptedIppServer::Pause(std::chrono::milliseconds pause) {
-  pollfd entry{stop_pipe_[0], POLLIN, 0};
-  return poll(&entry, 1, static_cast<int>(pause.count())) == 0;
 }
 
 }  // namespace mfd::test

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/peers/loopback_listener.h"
+
 namespace mfd::test {
 
 struct IppPrinter {
@@ -57,7 +59,7 @@ class ScriptedIppServer {
   ScriptedIppServer(const ScriptedIppServer&) = delete;
   ScriptedIppServer& operator=(const ScriptedIppServer&) = delete;
 
-  bool running() const { return listener_ >= 0; }
+  bool running() const { return listener_.listening(); }
   // "127.0.0.1:<port>", the CUPS_SERVER value.
   std::string address() const;
   // The bytes of one whole answer to CUPS-Get-Printers, HTTP header included
@@ -74,13 +76,10 @@ class ScriptedIppServer {
   void Hold(int connection);
   bool Send(int connection, const std::string& bytes,
             std::optional<std::chrono::milliseconds> drip);
-  bool Pause(std::chrono::milliseconds pause);
 
   std::vector<IppPrinter> printers_;
   IppPace pace_;
-  int listener_ = -1;
-  int port_ = 0;
-  int stop_pipe_[2] = {-1, -1};
+  LoopbackListener listener_;
   std::atomic<std::size_t> requests_{0};
   std::optional<std::string> previous_server_;
   std::mutex mutex_;  // guards connections_

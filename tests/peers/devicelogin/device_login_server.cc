@@ -1,10 +1,6 @@
 #include "tests/peers/devicelogin/device_login_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,36 +15,27 @@ namespace {
 
 // How long the server waits for a client's next bytes before it gives up
 // on the exchange.
-constexpr int kReadLimitMs = 5000;
+constexpr std::chrono::milliseconds kReadLimit{5000};
 
-// Binds port 6666 of a random 127.N.M.1: -1 when no address was free.
-int BindLoopbackListener(std::string& address) {
+// Listens on port 6666 of a random 127.N.M.1: false when no address was
+// free.
+bool ListenOnOwnAddress(LoopbackListener& listener, std::string& address) {
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<int> part(1, 254);
   for (int attempt = 0; attempt < 20; ++attempt) {
     address = "127." + std::to_string(part(random)) + "." + std::to_string(part(random)) + ".1";
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) return -1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(DeviceLoginServer::kPort);
-    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-    if (bind(listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-        listen(listener, 8) == 0) {
-      return listener;
-    }
-    close(listener);
+    if (listener.Listen(address, DeviceLoginServer::kPort)) return true;
   }
-  return -1;
+  return false;
 }
 
-// Reads exactly `size` bytes unless the client stops sending or closes.
-std::string ReadUpTo(int connection, std::size_t size) {
+// Reads exactly `size` bytes unless the client stops sending or closes, or
+// the server stops.
+std::string ReadUpTo(LoopbackListener& listener, int connection, std::size_t size) {
   std::string data;
   while (data.size() < size) {
-    pollfd entry{connection, POLLIN, 0};
-    if (poll(&entry, 1, kReadLimitMs) <= 0) break;
+    if (!listener.WaitReadable(connection, kReadLimit)) break;
     char chunk[512];
     const ssize_t got = recv(connection, chunk, std::min(sizeof chunk, size - data.size()), 0);
     if (got <= 0) break;
@@ -72,8 +59,7 @@ void SendText(int connection, const std::string& text) {
 }  // namespace
 
 DeviceLoginServer::DeviceLoginServer() {
-  listener_ = BindLoopbackListener(address_);
-  if (listener_ < 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+  if (!ListenOnOwnAddress(listener_, address_)) {
     ADD_FAILURE() << "the device login service could not listen: " << std::strerror(errno);
     return;
   }
@@ -81,15 +67,9 @@ DeviceLoginServer::DeviceLoginServer() {
 }
 
 DeviceLoginServer::~DeviceLoginServer() {
-  if (thread_.joinable()) {
-    const char stop = 's';
-    (void)!write(stop_pipe_[1], &stop, 1);
-    changed_.notify_all();
-    thread_.join();
-  }
-  for (int fd : {listener_, stop_pipe_[0], stop_pipe_[1]}) {
-    if (fd >= 0) close(fd);
-  }
+  listener_.Stop();
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
 }
 
 void DeviceLoginServer::AnswerWith(Answer how, std::string reply,
@@ -110,30 +90,18 @@ bool DeviceLoginServer::WaitForExchanges(std::size_t count, std::chrono::millise
   return changed_.wait_for(lock, limit, [&] { return exchanges_.size() >= count; });
 }
 
-bool DeviceLoginServer::Stopping() {
-  pollfd entry{stop_pipe_[0], POLLIN, 0};
-  return poll(&entry, 1, 0) > 0;
-}
-
 void DeviceLoginServer::Serve() {
-  for (;;) {
-    pollfd entries[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0 && errno != EINTR) return;
-    if ((entries[1].revents & POLLIN) != 0) return;
-    if ((entries[0].revents & POLLIN) == 0) continue;
-    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
+  for (int connection; (connection = listener_.Accept()) >= 0; close(connection)) {
     Handle(connection);
-    close(connection);
   }
 }
 
 void DeviceLoginServer::Handle(int connection) {
   Exchange exchange;
-  exchange.prefix = ReadUpTo(connection, 8);
+  exchange.prefix = ReadUpTo(listener_, connection, 8);
   if (exchange.prefix.size() == 8 && AllDigits(exchange.prefix)) {
     const std::size_t length = std::stoul(exchange.prefix);
-    exchange.request = ReadUpTo(connection, length);
+    exchange.request = ReadUpTo(listener_, connection, length);
     exchange.well_formed = length > 0 && exchange.request.size() == length &&
                            exchange.request.back() == '\0';
     if (exchange.well_formed) exchange.request.pop_back();
@@ -159,21 +127,16 @@ void DeviceLoginServer::Handle(int connection) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       SendText(connection, reply.substr(reply.size() / 2));
       break;
-    case Answer::kLateReply: {
-      pollfd entry{stop_pipe_[0], POLLIN, 0};
-      if (poll(&entry, 1, static_cast<int>(delay.count())) == 0) SendText(connection, reply);
+    case Answer::kLateReply:
+      if (listener_.Pause(delay)) SendText(connection, reply);
       break;
-    }
-    case Answer::kSilent: {
+    case Answer::kSilent:
       // Until the client gives up (or the server stops).
-      pollfd entries[2] = {{connection, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-      while (!Stopping() && poll(entries, 2, -1) > 0) {
-        if ((entries[1].revents & POLLIN) != 0) break;
+      while (listener_.WaitReadable(connection)) {
         char byte;
         if (recv(connection, &byte, 1, 0) <= 0) break;
       }
       break;
-    }
   }
 }
 

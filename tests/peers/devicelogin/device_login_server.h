@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/peers/loopback_listener.h"
+
 namespace mfd::test {
 
 class DeviceLoginServer {
@@ -43,7 +45,7 @@ class DeviceLoginServer {
   DeviceLoginServer(const DeviceLoginServer&) = delete;
   DeviceLoginServer& operator=(const DeviceLoginServer&) = delete;
 
-  bool running() const { return listener_ >= 0; }
+  bool running() const { return listener_.listening(); }
   // The dotted address the service listens on.
   const std::string& address() const { return address_; }
 
@@ -59,11 +61,9 @@ class DeviceLoginServer {
  private:
   void Serve();
   void Handle(int connection);
-  bool Stopping();
 
   std::string address_;
-  int listener_ = -1;
-  int stop_pipe_[2] = {-1, -1};
+  LoopbackListener listener_;
   std::mutex mutex_;
   std::condition_variable changed_;
   Answer answer_ = Answer::kReply;

@@ -1,8 +1,5 @@
 #include "tests/peers/ldap/raw_directory.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,8 +27,6 @@ constexpr unsigned char kSearchResultDone = 0x65;
 constexpr int kSuccessCode = 0;
 constexpr int kTimeLimitExceededCode = 3;
 
-// How often a blocked read, write or accept looks at the stop flag.
-constexpr int kPollMs = 100;
 constexpr std::size_t kChunk = 64 * 1024;
 
 std::string Length(std::size_t n) {
@@ -122,18 +117,7 @@ void FilterValues(unsigned char tag, std::string_view content, std::vector<std::
 }  // namespace
 
 RawDirectory::RawDirectory(Behaviour behaviour) : behaviour_(behaviour) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 8) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return;
-  }
-  port_ = ntohs(address.sin_port);
+  if (!listener_.Listen("127.0.0.1", 0)) return;
   std::promise<void> started;
   std::future<void> running = started.get_future();
   thread_ = std::thread([this, &started] {
@@ -144,20 +128,14 @@ RawDirectory::RawDirectory(Behaviour behaviour) : behaviour_(behaviour) {
 }
 
 RawDirectory::~RawDirectory() {
-  stop_ = true;
+  listener_.Stop();
   if (thread_.joinable()) thread_.join();
-  if (listener_ >= 0) ::close(listener_);
 }
 
 void RawDirectory::Serve() {
-  while (!stop_) {
-    pollfd ready{listener_, POLLIN, 0};
-    if (::poll(&ready, 1, kPollMs) <= 0) continue;
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
+  for (int client; (client = listener_.Accept()) >= 0; ::close(client)) {
     ++connections_;
     Converse(client);
-    ::close(client);
   }
 }
 
@@ -166,9 +144,7 @@ void RawDirectory::Serve() {
 void RawDirectory::Converse(int client) {
   std::string pending;
   char buffer[4096];
-  while (!stop_) {
-    pollfd ready{client, POLLIN, 0};
-    if (::poll(&ready, 1, kPollMs) <= 0) continue;
+  while (listener_.WaitReadable(client)) {
     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
     if (n <= 0) return;
     pending.append(buffer, static_cast<std::size_t>(n));
@@ -251,11 +227,7 @@ void RawDirectory::RecordSearch(std::string_view operation) {
 bool RawDirectory::SendAll(int client, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    if (stop_) return false;
-    pollfd ready{client, POLLOUT, 0};
-    const int polled = ::poll(&ready, 1, kPollMs);
-    if (polled < 0) return false;
-    if (polled == 0) continue;
+    if (!listener_.WaitWritable(client)) return false;
     const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent,
                              MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/peers/loopback_listener.h"
+
 namespace mfd::test {
 
 class RawDirectory {
@@ -55,8 +57,8 @@ class RawDirectory {
   // client reads them.
   static constexpr std::size_t huge_value_bytes() { return 256u << 20; }
 
-  bool listening() const { return port_ != 0; }
-  std::uint16_t port() const { return port_; }
+  bool listening() const { return listener_.listening(); }
+  std::uint16_t port() const { return listener_.port(); }
   // The size limit of the last search request; -1 before one came.
   int last_size_limit() const { return last_size_limit_; }
   // The time limit (seconds) of the last search request; -1 before one came.
@@ -77,9 +79,7 @@ class RawDirectory {
   void RecordSearch(std::string_view operation);
 
   Behaviour behaviour_;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
+  LoopbackListener listener_;
   std::atomic<int> last_size_limit_{-1};
   std::atomic<int> last_time_limit_{-1};
   std::atomic<int> connections_{0};
