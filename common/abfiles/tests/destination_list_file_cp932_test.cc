@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/abfiles/destination_list_file.h"
+#include "common/abfiles/tests/utf16_field.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
 
@@ -20,15 +21,6 @@ const bool kCodePageSet = setenv("ANSI_CODEPAGE", "932", 1) == 0;
 // Tanaka Taro in Shift-JIS.
 constexpr char kTanakaSjis[] = "\x93\x63\x92\x86";
 constexpr char kTaroSjis[] = "\x91\xBE\x98\x59";
-
-std::string Utf16Field(std::u16string_view text, std::size_t byte_size) {
-  std::string field(byte_size, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    field[2 * i] = static_cast<char>(text[i] & 0xFF);
-    field[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
-  return field;
-}
 
 TEST(DestinationListFileCp932Test, JapaneseNamesAreWidenedFromShiftJis) {
   ASSERT_TRUE(kCodePageSet);

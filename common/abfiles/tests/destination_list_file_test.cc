@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/abfiles/tests/utf16_field.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
@@ -20,17 +21,6 @@ std::uint32_t Uint32At(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
   return value;
-}
-
-// A UTF-16LE field as the fax user interface expects it: the text's units,
-// then zeros to the field's full byte size.
-std::string Utf16Field(std::u16string_view text, std::size_t byte_size) {
-  std::string field(byte_size, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    field[2 * i] = static_cast<char>(text[i] & 0xFF);
-    field[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
-  return field;
 }
 
 struct ExpectedField {
