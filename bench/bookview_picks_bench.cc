@@ -19,15 +19,14 @@
 #include <string>
 #include <thread>
 
-#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/viewer_resources.h"
 #include "bench/scratch_profile.h"
+#include "common/bookapi/contactdb_binding.h"
+#include "common/kvlang/language_library.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"
-#include "platform/win32/module.h"
-#include "platform/win32/resource.h"
 
 namespace {
 
@@ -91,9 +90,9 @@ class PickerWindow {
     });
     window_ = Must(automation::WaitForDialog(kMainTemplate, std::chrono::seconds(30)));
     // The private book's contacts folder: texts 58, 59 and 65 of KVLang.
-    mfd::win32::Library language("KVLang.dll");
+    const mfd::kvlang::LanguageLibrary language;
     std::vector<std::string> path;
-    for (UINT id : {58u, 59u, 65u}) path.push_back(mfd::win32::LoadStringText(language.get(), id).value_or(""));
+    for (UINT id : {58u, 59u, 65u}) path.push_back(language.Text(id));
     Must(automation::SelectTreeItem(window_, kTree, path));
   }
   ~PickerWindow() {

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/contactlist/selection_bookkeeping.h"
 #include "addressbook/viewer/delete_worker.h"
 #include "bench/scratch_profile.h"
 #include "common/abfiles/selection_files.h"
+#include "common/bookapi/contactdb_binding.h"
 
-namespace {
+// Named apart from the picks' file: the program's sources compile as one unit.
+namespace delete_bench {
 
 namespace fs = std::filesystem;
 using namespace mfd::bookview;
@@ -150,4 +151,4 @@ void BM_DeleteFullBook(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteFullBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}  // namespace delete_bench
