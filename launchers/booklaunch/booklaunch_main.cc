@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/kvlang/language_library.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
@@ -16,7 +17,6 @@ namespace {
 
 // Texts of KVLang.dll.
 constexpr UINT kInvalidCallText = 102;  // the export is missing
-constexpr UINT kAddressBookCaption = 58;
 constexpr UINT kViewerMissingText = 340;
 constexpr int kTextCapacity = 256;
 
@@ -43,20 +43,18 @@ void ShowError(const std::string& text, const char* caption = nullptr) {
 }  // namespace
 
 int RunBookLaunch() {
-  const mfd::win32::Library language("KVLang.dll");
-  if (!language) {
-    ShowError("Unable to load Language dll");
-    return 0;
-  }
+  const kvlang::LanguageLibrary language(nullptr,
+                                        {"Unable to load Language dll", nullptr, MB_ICONERROR});
+  if (!language) return 0;
   const mfd::win32::Library viewer("bookview.dll");
   if (!viewer) {
     ShowError(Text(language.get(), kViewerMissingText).value_or(""));
     return 0;
   }
   const std::optional<std::string> invalid_call = Text(language.get(), kInvalidCallText);
-  const std::optional<std::string> caption = Text(language.get(), kAddressBookCaption);
+  const std::optional<std::string> caption = Text(language.get(), kvlang::kCaptionText);
   if (!invalid_call || !caption) {
-    ShowError("Failed to load the string in the Language Dll", "Corvantis Address Book");
+    ShowError("Failed to load the string in the Language Dll", kvlang::kFallbackCaption);
     return 0;
   }
   auto open_viewer = viewer.Get<OpenAddressViewerFn>("OpenAddressViewer");
