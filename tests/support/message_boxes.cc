@@ -36,11 +36,17 @@ HWND WaitForBox(const char* caption, std::chrono::milliseconds limit) {
 }
 
 bool AnswerBox(const char* caption, int button, std::chrono::milliseconds limit) {
-  // A box of another process can be found a moment before it takes messages.
+  // A box of another process can be found a moment before it takes messages,
+  // so a refused post is tried again. A post can also take although its
+  // reply never came: a program that ends as soon as its box is answered
+  // may end before its reply is sent. A box gone after a post was answered.
+  bool posted = false;
   return WaitUntil(
       [&] {
         HWND box = FindWindowOfKind(mfd::ui::WindowKind::kMessageBox, caption);
-        return box != nullptr && PostMessage(box, WM_COMMAND, button, 0) != FALSE;
+        if (box == nullptr) return posted;
+        posted = true;
+        return PostMessage(box, WM_COMMAND, button, 0) != FALSE;
       },
       limit);
 }

@@ -25,7 +25,8 @@ bool BoxShown();
 HWND WaitForBox(const char* caption, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // `button` pressed on the box captioned `caption` (as WaitForBox finds it) once
-// the box takes it; false when none did within `limit`.
+// the box takes it, or the box gone after a post; false when none did within
+// `limit`.
 bool AnswerBox(const char* caption, int button,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
 
