@@ -5,9 +5,11 @@
 // CP_UTF8 (65001), 1252 (Western), 932 (Japanese Shift-JIS), 936 (Simplified
 // Chinese GBK), 949 (Korean UHC), 950 (Traditional Chinese Big5), 437 (the OEM
 // page that goes with 1252) and any other page iconv knows as "CP<n>".
-// The process's ANSI code page is a setting: the environment variable
-// ANSI_CODEPAGE (a number, read once), 1252 when unset or not a supported
-// page. The OEM page is 437 for 1252 and the ANSI page itself for the East
+// The process's ANSI code page follows the user's locale as Windows' system
+// locale does (LC_ALL, LC_CTYPE, then LANG: Japanese 932, Simplified Chinese
+// 936, Korean 949, Traditional Chinese 950, anything else 1252); the
+// environment variable ANSI_CODEPAGE (a supported page's number) overrides
+// it. The OEM page is 437 for 1252 and the ANSI page itself for the East
 // Asian pages, as on Windows.
 //
 // Differences from Windows: characters a code page cannot hold become "?"
@@ -63,6 +65,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // The ANSI and OEM code pages of this process (see the top of this file).
 UINT AnsiCodePage();
 UINT OemCodePage();
+
+// The ANSI code page of a POSIX locale name such as "ja_JP.UTF-8".
+UINT CodePageOfLocale(std::string_view name);
 
 // True when `code_page` (CP_ACP etc. resolved) can be converted.
 bool IsCodePageSupported(UINT code_page);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -300,18 +301,52 @@ bool IsCodePageSupported(UINT code_page) {
   return ok;
 }
 
+namespace {
+
+// The page named by ANSI_CODEPAGE, when it names a supported one.
+std::optional<UINT> ConfiguredCodePage() {
+  const char* value = std::getenv("ANSI_CODEPAGE");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  unsigned long page = std::strtoul(value, &end, 10);
+  if (end != nullptr && *end == '\0' && page > CP_THREAD_ACP && page <= 65535 &&
+      IsCodePageSupported(static_cast<UINT>(page))) {
+    return static_cast<UINT>(page);
+  }
+  return std::nullopt;
+}
+
+// The user's character-type locale name, as POSIX chooses it.
+std::string_view LocaleName() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The page Windows gives a system locale of the same language and region:
+// the East Asian languages have pages of their own, the rest take 1252.
+UINT CodePageOfLocale(std::string_view name) {
+  const std::string_view language = name.substr(0, name.find_first_of("_.@-"));
+  auto region_is = [&](std::initializer_list<std::string_view> regions) {
+    for (std::string_view region : regions) {
+      if (name.find(region) != std::string_view::npos) return true;
+    }
+    return false;
+  };
+  if (language == "ja") return 932;
+  if (language == "ko") return 949;
+  if (language == "zh") return region_is({"_TW", "_HK", "_MO", "Hant"}) ? 950 : 936;
+  return 1252;
+}
+
 UINT AnsiCodePage() {
   // Read at each call so that a test can set it before its first use.
-  const char* value = std::getenv("ANSI_CODEPAGE");
-  if (value != nullptr && *value != '\0') {
-    char* end = nullptr;
-    unsigned long page = std::strtoul(value, &end, 10);
-    if (end != nullptr && *end == '\0' && page > CP_THREAD_ACP &&
-        page <= 65535 && IsCodePageSupported(static_cast<UINT>(page))) {
-      return static_cast<UINT>(page);
-    }
-  }
-  return 1252;
+  if (std::optional<UINT> configured = ConfiguredCodePage()) return *configured;
+  return CodePageOfLocale(LocaleName());
 }
 
 UINT OemCodePage() {

@@ -3,15 +3,42 @@
 
 #include "addressbook/manager/dialog_kit/page_texts.h"
 
+#include "platform/ui/message_box.h"
 #include "platform/win32/text.h"
 
 namespace mfd::bookmgr {
+namespace {
+
+constexpr UINT kUnstorableText = 920;
+
+}  // namespace
 
 void SetLabels(CWnd& page, const Language& language, std::span<const Label> labels) {
   for (const Label& label : labels) page.SetDlgItemText(label.control, language.Text(label.text));
 }
 
 std::string AnsiTextOf(const CWnd& page, int id) { return win32::ToAnsi(page.GetDlgItemText(id)); }
+
+const TypedField* FirstUnstorableField(const CWnd& page, std::span<const TypedField> fields) {
+  for (const TypedField& field : fields) {
+    bool lossy = false;
+    win32::ToCodePage(CP_ACP, page.GetDlgItemText(field.control), &lossy);
+    if (lossy) return &field;
+  }
+  return nullptr;
+}
+
+void WarnUnstorable(const CWnd& page, const Language& language, int label) {
+  std::string name;
+  for (char c : page.GetDlgItemText(label)) {
+    if (c != '&') name += c;
+  }
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  std::string text = language.Text(kUnstorableText);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  MessageBox(nullptr, text, language.caption().c_str(), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
 
 std::vector<std::string> SplitTabs(const std::string& text) {
   std::vector<std::string> items;

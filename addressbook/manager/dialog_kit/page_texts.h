@@ -23,6 +23,20 @@ void SetLabels(CWnd& page, const Language& language, std::span<const Label> labe
 // The control's text in the ANSI code page.
 std::string AnsiTextOf(const CWnd& page, int id);
 
+// A field a person types into and the label that names it.
+struct TypedField {
+  int control;
+  int label;
+};
+
+// The first of `fields` whose text has characters the ANSI code page (the
+// book's) cannot hold, which storing would turn into question marks.
+const TypedField* FirstUnstorableField(const CWnd& page, std::span<const TypedField> fields);
+
+// Tells the person that the field labelled by control `label` holds such
+// characters.
+void WarnUnstorable(const CWnd& page, const Language& language, int label);
+
 // The items of a list text whose items are separated by tab characters.
 std::vector<std::string> SplitTabs(const std::string& text);
 

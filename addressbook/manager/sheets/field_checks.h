@@ -27,6 +27,7 @@ enum FieldCode : int {
   kFieldSep = 11,
   kFieldPassword = 12,
   kFieldFurigana = 13,
+  kFieldNotes = 14,
 };
 
 struct CheckFailure {

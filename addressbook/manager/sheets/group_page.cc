@@ -30,6 +30,8 @@ constexpr Label kLabels[] = {
 
 bool Is932() { return win32::AnsiCodePage() == 932; }
 
+constexpr TypedField kTypedFields[] = {{kIdGroupName, 1092}, {kIdGroupFurigana, kIdGroupFuriganaLabel}};
+
 // Text 294 with the count put in for its %d.
 std::string MemberCountText(const Language& language, int count) {
   const std::string format = language.Text(kMemberCountText);
@@ -215,6 +217,11 @@ LRESULT CMNGRGroup::ApplyCheck() {
   if (TheApp().bookKind == kPrivateBook) {
     const Language language;
     if (language) {
+      if (const TypedField* field = FirstUnstorableField(*this, kTypedFields)) {
+        WarnUnstorable(*this, language, field->label);
+        if (CWnd* control = GetDlgItem(field->control)) control->SetFocus();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+      }
       const std::optional<CheckFailure> failure =
           CheckGroup(win32::AnsiCodePage(), AnsiTextOf(*this, kIdGroupName),
                      AnsiTextOf(*this, kIdGroupFurigana));

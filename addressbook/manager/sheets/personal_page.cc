@@ -36,6 +36,13 @@ constexpr Limit kLimits[] = {
     {kIdFax2, 128},  {kIdEmail, 192}, {kIdNotes, 256},  {kIdFurigana, 64},
 };
 
+// The typed fields in the page's order, checked for what the book can store.
+constexpr TypedField kTypedFields[] = {
+    {kIdName1, 1007},    {kIdName2, 1009},  {kIdFurigana, kIdFuriganaLabel}, {kIdDisplayName, 1013},
+    {kIdCompany, 1015},  {kIdDepartment, 1017}, {kIdFax1, 1019}, {kIdFax2, 1021},
+    {kIdEmail, 1023},    {kIdNotes, 1025},
+};
+
 // Fields where typing goes past the input method, with their saved context.
 constexpr int kNoInputFields[] = {kIdFax1, kIdFax2, kIdEmail};
 
@@ -111,8 +118,9 @@ BOOL CMNGRPersonal::OnInitDialog() {
   }
 
   const Language language;
+  if (language) SetLabels(*this, language, kLabels);
+  if (Is932()) LabelNamesLastFirst();
   if (!language) return TRUE;
-  SetLabels(*this, language, kLabels);
   const std::string suffixes = language.Text(kSuffixesText);
   const std::string prefixes = language.Text(kPrefixesText);
   if (suffixes.empty() || (!Is932() && prefixes.empty())) {
@@ -130,6 +138,12 @@ BOOL CMNGRPersonal::OnInitDialog() {
   fill(kIdSuffix, suffixes, suffixText);
   if (!Is932()) fill(kIdPrefix, prefixes, prefixText);
   return TRUE;
+}
+
+void CMNGRPersonal::LabelNamesLastFirst() {
+  const std::string first = GetDlgItemText(1007);
+  SetDlgItemText(1007, GetDlgItemText(1009));
+  SetDlgItemText(1009, first);
 }
 
 BOOL CMNGRPersonal::OnSetActive() {
@@ -151,6 +165,12 @@ LRESULT CMNGRPersonal::ApplyCheck() {
   if (TheApp().bookKind != kPrivateBook) return PSNRET_NOERROR;
   const Language language;
   if (!language) return PSNRET_NOERROR;
+  if (const TypedField* field = FirstUnstorableField(*this, kTypedFields)) {
+    WarnUnstorable(*this, language, field->label);
+    pendingField = FieldOfControl(field->control);
+    clearPending = 0;
+    return PSNRET_INVALID;
+  }
   const UINT code_page = win32::AnsiCodePage();
   const int first_control = Is932() ? kIdName2 : kIdName1;
   const int last_control = Is932() ? kIdName1 : kIdName2;
@@ -189,8 +209,16 @@ int CMNGRPersonal::ControlOfField(int field) const {
     case kFieldFax2: return kIdFax2;
     case kFieldEmail: return kIdEmail;
     case kFieldFurigana: return kIdFurigana;
+    case kFieldNotes: return kIdNotes;
     default: return 0;
   }
+}
+
+int CMNGRPersonal::FieldOfControl(int control) const {
+  for (int field = kFieldFirstName; field <= kFieldNotes; ++field) {
+    if (ControlOfField(field) == control) return field;
+  }
+  return kFieldNone;
 }
 
 LRESULT CMNGRPersonal::OnFocusInvalidField(WPARAM, LPARAM) {

@@ -57,6 +57,9 @@ class CMNGRPersonal : public CPropertyPage {
   LRESULT ApplyCheck();
   void Exchange(BOOL save);
   int ControlOfField(int field) const;
+  int FieldOfControl(int control) const;
+  // Under 932 the first box holds the last name: its label says so.
+  void LabelNamesLastFirst();
 
   bool exchanging_ = false;
   std::string composed_;  // ANSI: the display name this page wrote last

@@ -72,6 +72,24 @@ TEST_F(ContactSheet932Test, NamesShowLastNameFirstAndComeBackUnchanged) {
   EXPECT_EQ(std::string(stored.last_name), kYamada);
 }
 
+// The first box holds the last name under 932: its label says so, and
+// what is typed under each label is stored as that part of the name.
+TEST_F(ContactSheet932Test, NameBoxesAreStoredAsTheirLabelsSay) {
+  ContactEntry entry{};
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    EXPECT_EQ(*automation::GetText(sheet, 1007), Text(4)) << "beside the first box";
+    EXPECT_EQ(*automation::GetText(sheet, 1009), Text(3)) << "beside the second box";
+    ASSERT_OK(automation::SetText(sheet, kIdName1, kYamadaUtf8));
+    ASSERT_OK(automation::SetText(sheet, kIdName2, kTaroUtf8));
+    ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
+    ASSERT_OK(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(result, 1);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
+  EXPECT_EQ(std::string(stored.last_name), kYamada);
+  EXPECT_EQ(std::string(stored.first_name), kTaro);
+}
+
 TEST_F(ContactSheet932Test, FuriganaMustBeKatakana) {
   struct Case {
     const char* what;

@@ -189,6 +189,48 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
   }
 }
 
+// Text 920 naming the field labelled by text `label`.
+std::string UnstorableMessage(UINT label) {
+  std::string text = Text(920);
+  return text.replace(text.find("%s"), 2, Text(label));
+}
+
+// A typed text the book's code page 1252 cannot hold is refused, naming its
+// field, and the sheet stays open with the text kept rather than storing
+// question marks.
+TEST_F(ContactSheetTest, TextTheCodePageCannotHoldIsRefusedNamingItsField) {
+  struct Case {
+    int field;
+    UINT label;
+    std::string text;
+  };
+  const Case cases[] = {
+      {kIdName1, 3, "太郎"},
+      {kIdName2, 4, "日本"},
+      {kIdCompany, 7, "Ωmega"},
+      {kIdNotes, 12, "東京"},
+  };
+  Manager manager;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ContactEntry entry{};
+    const char result = RunExport<char>(
+        [&] { return manager.add_or_get_contact(&entry, nullptr, 0, 0); },
+        [&] {
+          HWND sheet = WaitForSheet(Text(53));
+          ASSERT_OK(automation::SetText(sheet, kIdName2, "Berg"));
+          ASSERT_OK(automation::SetText(sheet, kIdFax1, "1"));
+          ASSERT_OK(automation::SetText(sheet, c.field, c.text));
+          ASSERT_OK(automation::Click(sheet, IDOK));
+          EXPECT_EQ(AnswerBox(), UnstorableMessage(c.label));
+          EXPECT_EQ(WaitForFocus(sheet, c.field), c.field);
+          EXPECT_EQ(*automation::GetText(sheet, c.field), c.text) << "kept";
+          ASSERT_OK(automation::Click(sheet, IDCANCEL));
+        });
+    EXPECT_EQ(result, 0) << "nothing stored";
+  }
+}
+
 // The texts of the controls under `window`.
 std::vector<std::string> AllTexts(HWND window) {
   std::vector<std::string> texts;

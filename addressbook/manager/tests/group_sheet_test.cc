@@ -75,6 +75,29 @@ TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
   EXPECT_EQ(books.ReadGroup(kGroupsBook, 2).name, "Friends");
 }
 
+// A name the book's code page 1252 cannot hold is refused, naming the
+// field, and kept for the person to change.
+TEST_F(AddOrGetGroupTest, NameTheCodePageCannotHoldIsRefusedNamingItsField) {
+  Books books;
+  Manager manager;
+  char name[65] = "";
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(56));
+        ASSERT_OK(automation::SetText(sheet, kIdGroupName, "日本 Team"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+        std::string message = Text(920);
+        EXPECT_EQ(AnswerBox(), message.replace(message.find("%s"), 2, Text(129)));
+        EXPECT_EQ(WaitForFocus(sheet, kIdGroupName), kIdGroupName);
+        EXPECT_EQ(*automation::GetText(sheet, kIdGroupName), "日本 Team") << "kept";
+        ASSERT_OK(automation::SetText(sheet, kIdGroupName, "Nippon Team"));
+        ASSERT_OK(automation::Click(sheet, IDOK));
+      });
+  EXPECT_EQ(key, 1);
+  EXPECT_EQ(books.ReadGroup(kGroupsBook, 1).name, "Nippon Team");
+}
+
 TEST_F(AddOrGetGroupTest, FullBookOfGroupsWarnsWithoutASheet) {
   Books books;
   for (int key = 1; key <= 200; ++key) ASSERT_TRUE(books.StoreGroup(kGroupsBook, key, "G"));

@@ -340,11 +340,16 @@ const StringResource kStrings[] = {
     {436, "vCard Files"},
     // vCard export: the address would not pass the address check.
     {900, "The e-mail address was left out of the vCard file: it is not a valid address."},
+    // Imports: what could not be taken over.
+    {921, "Some names in the file have characters this address book cannot store; they were stored with question marks."},
+    {922, "The vCard file holds more than one contact. Only the first was imported; %d were left out."},
     // The Destinations dialog.
     {237, "One-Touch"},
     {244, "These destinations are handed to the fax. Remove the ones you do not want."},
     {351, "Destinations"},
     {910, "The destination list cannot be written. The destinations stay selected."},
+    // The contact and group sheets: a typed text the book's code page cannot hold.
+    {920, "The text in \"%s\" has characters this address book cannot store. Please change them."},
     // The viewer's window: caption, menu, columns, boxes and About texts.
     {71, "Deleting"},
     {74, "Deleting the selected entries..."},

@@ -125,6 +125,38 @@ TEST(CodePageTest, AnsiCodePageComesFromTheEnvironment) {
   EXPECT_EQ(GetACP(), 1252u);
 }
 
+TEST(CodePageTest, AnsiAndOemPagesFollowTheUserLocaleUnlessSet) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    UINT ansi, oem;
+  };
+  const Case cases[] = {
+      {"", "", "ja_JP.UTF-8", 932, 932},
+      {"", "", "zh_CN.UTF-8", 936, 936},
+      {"", "", "zh_TW.UTF-8", 950, 950},
+      {"", "", "zh_HK.UTF-8", 950, 950},
+      {"", "", "ko_KR.UTF-8", 949, 949},
+      {"", "", "de_DE.UTF-8", 1252, 437},
+      {"", "", "C", 1252, 437},
+      {"", "ko_KR.UTF-8", "ja_JP.UTF-8", 949, 949},            // LC_CTYPE before LANG
+      {"en_US.UTF-8", "ko_KR.UTF-8", "ja_JP.UTF-8", 1252, 437},  // LC_ALL first
+  };
+  ::unsetenv("ANSI_CODEPAGE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all) + "|" + c.lc_ctype + "|" + c.lang);
+    ::setenv("LC_ALL", c.lc_all, 1);
+    ::setenv("LC_CTYPE", c.lc_ctype, 1);
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(GetACP(), c.ansi);
+    EXPECT_EQ(GetOEMCP(), c.oem);
+  }
+  ::setenv("LANG", "ja_JP.UTF-8", 1);
+  ::setenv("ANSI_CODEPAGE", "1252", 1);  // the setting wins over the locale
+  EXPECT_EQ(GetACP(), 1252u);
+}
+
 TEST(AsciiTest, TrimBlanksCutsOnlySpacesTabsAndCarriageReturnsAtTheEnds) {
   struct Case {
     std::string_view text, trimmed;
