@@ -19,6 +19,7 @@
 #include "addressbook/viewer/viewer_language.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/win32/text.h"
 
 namespace mfd::bookview {
@@ -53,11 +54,8 @@ bool IsBookFolderData(DWORD_PTR data) {
 
 void ShowMessages(CWnd* owner, const BookFileMessages& messages) {
   for (const BookFileMessage& message : messages) {
-    if (message.kind == MessageKind::kError) {
-      ShowLanguageError(owner, message.id);
-    } else {
-      ShowLanguageWarning(owner, message.id);
-    }
+    const UINT icon = message.kind == MessageKind::kError ? MB_ICONERROR : MB_ICONWARNING;
+    ShowLanguageMessage(owner, message.id, kTextCaption, MB_OK | icon, message.count);
   }
 }
 
@@ -131,6 +129,14 @@ void RefillImportGroups(ViewerTree& tree, const std::string& group_file) {
   tree.AddGroupNodes(group_file, book);
 }
 
+// Shows `node` afresh: selecting the node already selected would not read
+// its book again, so the selection passes the root first.
+void ShowAgain(ViewerTree& tree, HTREEITEM node) {
+  if (node == nullptr) return;
+  if (node != tree.m_hRootItem) tree.m_wndTree.SelectItem(tree.m_hRootItem);
+  tree.m_wndTree.SelectItem(node);
+}
+
 }  // namespace
 
 void CAddressViewerDlg::OnImportCsv() {
@@ -168,7 +174,7 @@ void CAddressViewerDlg::OnImportCsv() {
         if (ReplacedTheBook(result->end)) picks_.DropBookSelections(tree_.m_books.import_book.name);
         RefillImportGroups(tree_, names.group_file);
         const HTREEITEM shown = ReplacedTheBook(result->end) ? tree_.m_hImportBookItem : tree_.m_hRootItem;
-        if (shown != nullptr) tree_.m_wndTree.SelectItem(shown);
+        ShowAgain(tree_, shown);
         ShowMessages(this, result->messages);
         UpdateMenuState();
       });
@@ -232,7 +238,7 @@ void CAddressViewerDlg::OnImportVCard() {
     RefillImportGroups(tree_, names.group_file);
   }
   if (result.done && tree_.m_hImportBookItem != nullptr) {
-    tree_.m_wndTree.SelectItem(tree_.m_hImportBookItem);
+    ShowAgain(tree_, tree_.m_hImportBookItem);
     tree_.m_wndTree.SetFocus();
   }
   ShowMessages(this, result.messages);

@@ -38,10 +38,12 @@ std::string LanguageText(HMODULE language, int text_id) {
   return buffer;
 }
 
-int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type) {
+int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count) {
   kvlang::LanguageLibrary language = LoadLanguage(owner);
   if (!language) return 0;
   std::string text = LanguageText(language.get(), text_id);
+  const std::size_t at = text.find("%d");
+  if (count >= 0 && at != std::string::npos) text.replace(at, 2, std::to_string(count));
   std::string caption = LanguageText(language.get(), caption_id);
   language.reset();
   return MessageBox(OwnerHandle(owner), text, caption.c_str(), type);

@@ -26,7 +26,8 @@ kvlang::LanguageLibrary LoadLanguage(CWnd* owner);
 // Loads the library, loads text `text_id` and caption `caption_id`, shows
 // the box with `type` owned by `owner` and answers its result; 0 (after the
 // built-in box) when the library cannot be loaded.
-int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type);
+// A `count` that is not negative is put in for the text's first %d.
+int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count = -1);
 
 // LoadString of `language` into `buffer` (`size` characters, terminator
 // included). Answers LoadString's count; when it is 0, shows "Failed to load

@@ -27,12 +27,18 @@ inline constexpr int kMsgVCardIncomplete = 387;  // no first name, or no fax and
 // The e-mail address was left out of an exported vCard (it would not pass
 // the address check).
 inline constexpr int kMsgVCardEmailLeftOut = 900;
+// A UTF-8 CSV file held characters the book's code page lacks.
+inline constexpr int kMsgCsvUnstorable = 921;
+// Only the first card of a vCard file was imported; `count` says how many
+// were left.
+inline constexpr int kMsgVCardCardsLeft = 922;
 
 enum class MessageKind { kError, kWarning };
 
 struct BookFileMessage {
   int id = 0;
   MessageKind kind = MessageKind::kError;
+  int count = -1;  // put in for the text's %d when not negative
 
   bool operator==(const BookFileMessage&) const = default;
 };

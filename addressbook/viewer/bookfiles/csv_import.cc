@@ -6,6 +6,7 @@
 
 #include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/bookfiles/chosen_file.h"
+#include "addressbook/viewer/bookfiles/csv_encoding.h"
 #include "addressbook/viewer/bookfiles/csv_layout.h"
 #include "addressbook/viewer/bookfiles/csv_records.h"
 #include "addressbook/viewer/bookfiles/csv_splitter.h"
@@ -288,14 +289,16 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
   if (!db.HasOpenClose() || !ImportExports(db).complete()) {
     return Failed(CsvImportEnd::kFailed, Error(kMsgNoMemory));
   }
-  const std::optional<std::string> bytes = ReadChosenFile(csv_file);
-  if (!bytes) return Failed(CsvImportEnd::kFailed, Error(kMsgFileAccess));
-  const int shift = ProgressShift(bytes->size());
-  if (observer.set_range) observer.set_range(static_cast<std::uint32_t>(bytes->size() >> shift));
+  const std::optional<std::string> file = ReadChosenFile(csv_file);
+  if (!file) return Failed(CsvImportEnd::kFailed, Error(kMsgFileAccess));
+  const CsvText text = CsvTextInCodePage(*file, ansitext::ProcessCodePage());
+  const std::string& bytes = text.bytes;
+  const int shift = ProgressShift(bytes.size());
+  if (observer.set_range) observer.set_range(static_cast<std::uint32_t>(bytes.size() >> shift));
   if (observer.set_position) observer.set_position(0);
 
   ImportBookSwap swap(*folder, book);
-  CsvTextReader reader(*bytes);
+  CsvTextReader reader(bytes);
   std::string first_line;
   if (!reader.ReadPiece(kCsvFirstLineLimit, first_line)) {
     CsvImportResult result;
@@ -316,6 +319,8 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
   } else if (!swap.Commit()) {
     result.end = CsvImportEnd::kFailed;
     result.messages.push_back(Error(kMsgFileAccess));
+  } else if (text.lossy) {
+    result.messages.insert(result.messages.begin(), Warning(kMsgCsvUnstorable));
   }
   return result;
 }

@@ -122,7 +122,12 @@ VCardResult ImportVCardFile(const std::filesystem::path& vcf, const BookFileName
   if (fields.first_name.empty() || (fields.fax_number.empty() && fields.email_address.empty())) {
     return Refused(Warning(kMsgVCardIncomplete));
   }
-  return StoreAsImportBook(*folder, book, EntryOf(fields));
+  VCardResult result = StoreAsImportBook(*folder, book, EntryOf(fields));
+  if (result.done && cards.size() > 1) {
+    result.messages.push_back(
+        {kMsgVCardCardsLeft, MessageKind::kWarning, static_cast<int>(cards.size() - 1)});
+  }
+  return result;
 }
 
 VCardResult ExportVCardFile(const std::filesystem::path& target, const std::string& contact_file,

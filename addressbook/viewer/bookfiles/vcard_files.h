@@ -28,7 +28,8 @@ struct VCardResult {
 // Reads the first card of `vcf` and, when it has a first name and a fax
 // number or an e-mail address, makes it the only contact of the import book
 // `book` (no groups). A refused or unreadable card leaves the old book as it
-// was (387, 384); so does a failed store (344, 345).
+// was (387, 384); so does a failed store (344, 345). Cards after the first
+// are counted in a warning (922).
 VCardResult ImportVCardFile(const std::filesystem::path& vcf, const BookFileNames& book);
 
 // Writes contact `contact_id` of the book whose contact file is

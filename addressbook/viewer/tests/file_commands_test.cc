@@ -127,6 +127,45 @@ TEST_F(FileCommandsTest, VCardImport) {
   EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
 }
 
+// The import book exists when the window opens, so that its node is shown.
+class ImportIntoShownBookTest : public FileCommandsTest {
+ protected:
+  void MakeBooks() override { StoreOldImportBook(); }
+};
+
+// Imports into the import book while its node is shown: the list shows what
+// each import stored without the node being chosen again.
+TEST_F(ImportIntoShownBookTest, ListShowsWhatEachImportStored) {
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(66)}));
+  ASSERT_TRUE(mfd::test::WaitUntil(
+      [&] { return automation::GetItems(window_, kIdList)->size() == 1; }, std::chrono::seconds(10)));
+  struct Case {
+    UINT command;
+    const char* file;
+    std::string bytes;
+    std::size_t rows;
+  } cases[] = {
+      {kImportCsv, "two.csv",
+       std::string(mfd::bookview::kCsvShortHeader) + "\r\nAnn,Lee,ann@example.com,,,\r\nBob,Kim,,0311,,\r\n", 2},
+      {kImportCsv, "three.csv",
+       std::string(mfd::bookview::kCsvShortHeader) +
+           "\r\nCy,Ng,,0312,,\r\nDee,Ho,,0313,,\r\nEd,Wu,,0314,,\r\n", 3},
+      {kImportVCard, "card.vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nTEL;TYPE=FAX,WORK:03\r\nEND:VCARD\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto file = Write(c.file, c.bytes);
+    ASSERT_OK(automation::ClickMenuItem(window_, c.command));
+    ASSERT_OK(automation::AnswerFileDialog(file.string()));
+    ASSERT_TRUE(WaitForTransferEnd(window_));
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] { return automation::GetItems(window_, kIdList)->size() == c.rows; },
+        std::chrono::seconds(10)))
+        << automation::GetItems(window_, kIdList)->size() << " rows shown";
+  }
+}
+
 // The private book with two contacts and a group of both, shown selected.
 class FileExportTest : public FileCommandsTest {
  protected:

@@ -206,6 +206,34 @@ TEST(CsvImportTest, ShortAndCountedLayouts) {
   EXPECT_EQ(Groups(kImportGroups), (std::vector<StoredGroup>{{"G", 1, "kana", {2}}}));
 }
 
+// A UTF-8 file (with its byte-order mark, or well-formed and not all ASCII)
+// is read as UTF-8 into the book's code page 1252; a file in that page is
+// taken as it stands; names the page cannot hold are stored with question
+// marks and the import says so.
+TEST(CsvImportTest, Utf8FilesAreReadAsUtf8) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string first;
+    BookFileMessages messages;
+  } cases[] = {
+      {"UTF-8 with its mark", bom + Header() + Person(1, "José", "03"), "Jos\xE9", {}},
+      {"UTF-8 without a mark", Header() + Person(1, "Núñez", "03"), "N\xFA\xF1" "ez", {}},
+      {"ASCII with the mark", bom + Header() + Person(1, "Ann", "03"), "Ann", {}},
+      {"code page 1252", Header() + Person(1, "Jos\xE9", "03"), "Jos\xE9", {}},
+      {"UTF-8 the page cannot hold", Header() + Person(1, "太郎", "03"), "??",
+       {{kMsgCsvUnstorable, MessageKind::kWarning}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportRun run = Import(c.file);
+    EXPECT_EQ(run.result.end, CsvImportEnd::kCompleted);
+    EXPECT_EQ(run.result.messages, c.messages);
+    EXPECT_EQ(FirstNames(), std::vector<std::string>{c.first});
+  }
+}
+
 TEST(CsvImportTest, RefusedFilesKeepTheOldBook) {
   std::string format_error_at_500 = Header();
   for (int i = 1; i < 500; ++i) format_error_at_500 += Person(i, "P" + std::to_string(i), "03");

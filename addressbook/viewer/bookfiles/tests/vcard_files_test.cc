@@ -73,6 +73,30 @@ TEST(VCardFilesTest, ImportsEachVersionAsTheOnlyContact) {
   EXPECT_STREQ(first.last_name, "M\xFCller");
 }
 
+// A file of several cards imports the first and says how many were left.
+TEST(VCardFilesTest, CardsAfterTheFirstAreCountedAsLeftOut) {
+  auto card = [](const std::string& first) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;" + first + ";;;\r\nFN:" + first +
+           " Lee\r\nTEL;TYPE=FAX,WORK:0311\r\nEND:VCARD\r\n";
+  };
+  struct Case {
+    std::string text;
+    BookFileMessages messages;
+  } cases[] = {
+      {card("Ann"), {}},
+      {card("Ann") + card("Bob") + card("Cy"), {{kMsgVCardCardsLeft, MessageKind::kWarning, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const VCardResult result = ImportText(c.text);
+    EXPECT_TRUE(result.done);
+    EXPECT_EQ(result.messages, c.messages);
+    const std::vector<ContactEntry> contacts = Contacts(kImportContacts);
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_STREQ(contacts[0].first_name, "Ann");
+  }
+}
+
 TEST(VCardFilesTest, RefusedCardsKeepTheOldBook) {
   StoreOldImportBook();
   const std::string cases[] = {
