@@ -15,112 +15,137 @@ namespace {
 
 const StringResource kStrings[] = {
     // Window titles and buttons.
-    {1, "Transferring Pages"},
-    {3, "Cancel"},
+    {1, "Transferring Pages"},  // download and TWAIN progress: page line before the count is known
+    {3, "Cancel"},  // Cancel of the wizard pages, the summary while it waits, the progress windows
+    // browser title; caption of the save-as dialog and the overwrite question
     {6, "Document Box Browser"},
-    {10, "OK"},
-    {16, "List"},
-    {17, "Thumbnails"},
-    {18, "&Save..."},
-    {19, "&Delete"},
-    {20, "P&roperties"},
+    {10, "OK"},  // OK of the About box, the summary and the property sheets
+    {16, "&List"},  // View menu item and tool tip: list view
+    {17, "Thumbnails"},  // tool tip: thumbnails view
+    {18, "&Save..."},  // File and document menus, Save button: save the selection to files
+    {19, "&Delete"},  // File and page/document menus, Delete button and tool tip
+    {20, "P&roperties"},  // File and context menus, tool tip: properties of the selection
     // Document property labels.
-    {23, "Colour mode:"},
-    {24, "Pages:"},
-    {25, "State:"},
-    {26, "Stored:"},
-    {27, "Attribute:"},
-    {29, "Document Properties"},
+    // property label, documents and folders: the device / box / folder path beside it
+    {23, "Location:"},
+    {24, "Pages:"},  // document property label: page count
+    {25, "State:"},  // property label: ready or not ready (88/89)
+    {26, "Stored:"},  // property label: time stored
+    {27, "Attribute:"},  // property label: the document's attribute (211-214)
+    {29, "Document Properties"},  // title of a document's property sheet
     // Questions of the browser.
-    {30, "Do you want to delete the selected pages?"},
-    {31, "Do you want to save the changes before you leave?"},
-    {32, "&Discover Devices..."},
+    // Delete question (Yes/No) of the pages view
+    {30, "Delete the selected pages from the document? This cannot be undone."},
+    // question before a transfer (TWAIN) or a save to files, Yes/No/Cancel
+    {31,
+     "Delete the documents from the box once they are transferred?\n"
+     "\n"
+     "Yes: transfer, then delete them from the box.\n"
+     "No: transfer and keep them in the box.\n"
+     "Cancel: transfer nothing."},
+    {32, "&Discover Devices..."},  // Box Select menu and tool tip: open a device discovery
+    // browser title in TWAIN mode; caption of its transfer question
     {35, "Document Box Browser (TWAIN)"},
+    // browser title in TWAIN mode, by which the launcher finds it (fixed)
     {36, "Document Box Browser (TWAIN)"},
-    {37, "&Transfer"},
-    {39, "There is not enough memory to show the picture."},
-    {40, "The page could not be written."},
+    {37, "&Transfer"},  // File and document menus, Transfer button in TWAIN mode
+    // any allocation failure of the browser, caption 355
+    {39, "There is not enough memory to carry out the command."},
+    {40, "The page could not be written."},  // a page file could not be written while saving
+    // the device's box list could not be read
     {51, "The boxes of the device could not be listed."},
-    {52, "The box password is incorrect."},
+    {52, "The box password is incorrect."},  // wrong box password (tree and wizard)
+    // a box or folder could not be listed, also after a delete
     {53, "The contents of the box could not be listed."},
-    {55, "Page"},
-    {58, "Size"},
-    {60, "Colour"},
-    {61, "Attribute"},
-    {64, "Colour mode:"},
-    {66, "Pixel Size"},
-    {68, "Paper Size"},
-    {70, "Name"},
-    {71, "Yes"},
-    {72, "No"},
-    {73, "Address"},
-    {74, "Device"},
+    {55, "Page"},  // pages view column 0: page number
+    {58, "Size"},  // list column: size
+    {60, "Colour"},  // folder/document column 1: colour mode
+    {61, "Attribute"},  // list column: attribute of a document or page
+    {64, "Resolution"},  // pages view column 2, and the page property label beside the resolution
+    {66, "Pixel Size"},  // pages view column 4: pixel size
+    {68, "Paper Size"},  // pages view column 5: paper size
+    // list column 1 (box protection, page colour mode); document property label of the type picture
+    {70, "Type"},
+    {71, "Yes"},  // Yes of the overwrite question; property value
+    {72, "No"},  // No of the overwrite question; property value
+    {73, "Address"},  // device list dialog column: address
+    {74, "Device"},  // wizard and summary label, log line: device
+    // connection failed at start or device change, followed by the cause
     {75, "The connection to the device could not be opened."},
     // TWAIN identity of the data source.
-    {81, "Document Box"},
-    {82, "Document Box Source"},
-    {83, "1.0"},
-    {84, "Corvantis-vesk"},
-    {85, "Do you want to delete the selected documents?"},
-    {86, "Delete"},
-    {87, "The operation was cancelled."},
-    {88, "Not ready"},
-    {89, "Ready"},
-    {90, "The page picture could not be saved."},
-    {93, "&Automatic Download"},
-    {95, "Target folder"},
+    {81, "Document Box"},  // TWAIN identity: product family
+    {82, "Document Box Source"},  // TWAIN identity: product name
+    {83, "1.0"},  // TWAIN identity: version
+    {84, "Corvantis-vesk"},  // TWAIN identity: manufacturer
+    // Delete question (Yes/No) at box and folder level: every selected document is deleted
+    {85, "Delete the selected documents from the box? This cannot be undone."},
+    {86, "Delete"},  // caption of the delete questions
+    // the property sheet could not be set up (no Cancel button)
+    {87, "The properties window could not be set up."},
+    {88, "Not ready"},  // property value: not ready
+    {89, "Ready"},  // property value: ready
+    // a thumbnail or the page preview could not be fetched
+    {90, "The page picture could not be fetched from the device."},
+    {93, "&Automatic Download"},  // File menu: automatic download pop-up
+    {95, "Target folder"},  // wizard group, summary label, log line: target folder
     // Menus.
-    {97, "&File"},
-    {98, "&View"},
-    {99, "&Help"},
-    {100, "&Close"},
-    {101, "&Help"},
-    {102, "&Refresh"},
-    {103, "Refresh"},
-    {104, "S&hrink to Half"},
-    {107, "Box Password"},
-    {108, "Please enter the password of the box."},
-    {109, "&About..."},
-    {110, "&Box Select"},
-    {111, "Device &Selection..."},
-    {112, "Thumbnail &Size"},
-    {113, "Page Properties"},
-    {114, "Select &All"},
-    {118, "minutes"},
-    {120, "Ready"},
-    {121, "Shows the program's version."},
-    {122, "Shows the version of the TWAIN source."},
-    {124, "Document Box Browser"},
-    {125, "Version"},
-    {126, "1.0"},
+    {97, "&File"},  // menu bar: File
+    {98, "&View"},  // menu bar: View
+    {99, "&Help"},  // menu bar: Help
+    {100, "&Close"},  // File menu: Close
+    {101, "&Help"},  // Help menu item; Help button of the property sheets
+    {102, "&Refresh"},  // View menu and tool tip: Refresh
+    {103, "Refresh"},  // not shown at present
+    {104, "S&hrink to Half"},  // Edit menu at set-up: shrink pages fetched later
+    {107, "Box Password"},  // title of the box password dialog
+    {108, "Please enter the password of the box."},  // prompt of the box password dialog
+    {109, "&About..."},  // Help menu: About
+    {110, "&Box Select"},  // menu bar: Box Select
+    {111, "Device &Selection..."},  // Box Select menu at set-up and tool tip: choose the device
+    {112, "Thumbnail &Size"},  // View menu: thumbnail size pop-up
+    {113, "Page Properties"},  // title of a page's property sheet
+    {114, "Select &All"},  // Edit and page menus: select every item
+    {118, "minutes"},  // after the polling interval (wizard, summary, log)
+    {120, "Ready"},  // status pane 0 when nothing else is shown
+    {121, "Shows the program's version."},  // status text of About
+    {122, "Shows the version of the TWAIN source."},  // status text of About in TWAIN mode
+    {124, "Document Box Browser"},  // About box: first line
+    {125, "Version 1.0"},  // About box: version line, followed by 126
+    {126, "Corvantis-vesk"},  // About box: maker, after the version and the copyright year
     // Settings list of the browser.
+    // Edit menu, save-as and wizard check box, summary and log label (no
+    // mnemonic: the log writes it as it stands)
     {141, "Shrink to Half"},
-    {142, "On"},
-    {143, "Off"},
-    {144, "Listing the box..."},
-    {145, "Page "},
+    {142, "On"},  // value of 141 in the settings list, summary and log
+    {143, "Off"},  // value of 141 in the settings list, summary and log
+    {144, "Reading from the device..."},  // status pane while a box, folder or pages are read
+    {145, "Page "},  // download file name: before a page number
+    // the management server for discovery could not be started
     {149, "The management server could not be started."},
+    // the device list could not be closed when the device changed
     {151, "The settings could not be saved."},
-    {152, "The download could not be started."},
-    {154, "Date"},
+    {152, "The download could not be started."},  // not shown at present
+    {154, "Pages"},  // list column 3 of boxes, 2 of documents: page count
     // Status texts of the menu items.
-    {168, "Shows the items as a list."},
-    {169, "Shows the items as thumbnails."},
-    {170, "Shows the help of the browser."},
-    {171, "Shows the help of the TWAIN source."},
-    {173, "Searches the network for devices."},
-    {174, "Chooses the device whose boxes are shown."},
-    {176, "Closes the browser."},
+    {168, "Shows the items as a list."},  // status text of List
+    {169, "Shows the items as thumbnails."},  // status text of Thumbnails
+    {170, "Shows the help of the browser."},  // status text of Help
+    {171, "Shows the help of the TWAIN source."},  // status text of Help in TWAIN mode
+    {173, "Searches the network for devices."},  // status text of Discover Devices
+    // Box Select menu item once connected, and its status text: one text for both
+    {174, "Device Selection"},
+    {176, "Closes the browser."},  // status text of Close
+    // status text of Shrink to Half
     {177, "Halves black-and-white and greyscale pages when they are fetched."},
-    {180, "Device Name"},
+    {180, "Name"},  // list column 0 (item names); device list dialog column 0
     // Registry value names (fixed).
     {182, "Selected Device Name"},
-    {183, "&Small"},
-    {184, "&Medium"},
-    {185, "&Large"},
+    {183, "&Small"},  // thumbnail size menu
+    {184, "&Medium"},  // thumbnail size menu
+    {185, "&Large"},  // thumbnail size menu
     {186, "Last Selected View"},
-    {187, "Thumbnails"},
-    {188, "List"},
+    {187, "Thumbnails"},  // remembered view value (fixed): thumbnails
+    {188, "List"},  // remembered view value (fixed): list
     // Paper sizes.
     {189, "A3"},
     {190, "A4"},
@@ -137,273 +162,301 @@ const StringResource kStrings[] = {
     {201, "Custom Size"},
     {202, "Other Size"},
     // Colour modes and attributes.
-    {206, "Black and White"},
-    {207, "Greyscale"},
-    {208, "Full Colour"},
-    {209, "Two Colours"},
-    {210, "Single Colour"},
-    {211, "Scanned"},
-    {212, "Copied"},
-    {213, "Printed"},
-    {214, "Received Fax"},
-    {215, "dpi"},
-    {218, "Size:"},
-    {220, "Location"},
-    {221, "Box"},
-    {222, "The device list could not be read."},
-    {224, "PDF File"},
-    {225, "Single-Page TIFF File "},
-    {226, "Multi-Page TIFF File "},
-    {227, "pdf"},
-    {228, "tif"},
-    {232, "Shows small thumbnails."},
-    {233, "Shows medium thumbnails."},
-    {234, "Shows large thumbnails."},
-    {237, "&Edit"},
-    {238, "Details"},
-    {239, "S&ort By"},
-    {240, "&Number"},
-    {241, "N&ame"},
-    {242, "&Date"},
-    {243, "&Colour Mode"},
-    {244, "Shows the items with their details."},
-    {245, "Sorts the items by number."},
-    {246, "Sorts the items by name."},
-    {247, "Sorts the items by colour mode."},
-    {248, "Sorts the items by date."},
-    {249, "Lists the device's boxes again."},
-    {250, "Selects every item of the list."},
-    {251, "Deletes the selected items."},
-    {252, "Shows the properties of the selected item."},
-    {253, "Saves the selected documents or pages."},
-    {254, "Hands the selected pages to the application."},
-    {255, "Please enter a box number."},
-    {256, "Details"},
-    {258, "Automatic Download"},
-    {259, "Pages:"},
-    {261, "x"},
-    {262, "Preview"},
-    {263, "Page:"},
-    {264, "Changed:"},
-    {265, "Printed:"},
-    {266, "items of"},
-    {267, "There is no help for this window."},
-    {268, "Deletes the selected pages."},
+    {206, "Black and White"},  // colour mode 0: list, properties
+    {207, "Greyscale"},  // colour mode 1
+    {208, "Full Colour"},  // colour mode 2
+    {209, "Two Colours"},  // colour mode 3
+    {210, "Single Colour"},  // colour mode 10
+    {211, "Scanned"},  // attribute 0: list, properties
+    {212, "Copied"},  // attribute 1
+    {213, "Printed"},  // attribute 2
+    {214, "Received Fax"},  // attribute 10
+    {215, "dpi"},  // after a resolution: list, properties
+    {218, "Size:"},  // property label: file size
+    {220, "Location"},  // not shown at present
+    {221, "Password"},  // wizard page 1: group around the box password
+    {222, "The device list could not be read."},  // the device list could not be read at start
+    {224, "PDF File"},  // save-as file type 3 and wizard format row 2: one PDF per document
+    // save-as file type 2 and wizard format row 1: one multi-page TIFF per document
+    {225, "Multi-Page TIFF File "},
+    // save-as file type 1 and wizard format row 0: one TIFF file per page
+    {226, "TIFF, One File per Page "},
+    {227, "pdf"},  // file extension the download compares (fixed)
+    {228, "tif"},  // file extension the download compares (fixed)
+    {232, "Shows small thumbnails."},  // status text of Small
+    {233, "Shows medium thumbnails."},  // status text of Medium
+    {234, "Shows large thumbnails."},  // status text of Large
+    {237, "&Edit"},  // menu bar: Edit
+    {238, "&Details"},  // View menu item and tool tip: details view
+    {239, "S&ort By"},  // View menu: sort pop-up
+    {240, "&Name"},  // sort menu: by name (pages: by number)
+    {241, "&Type"},  // sort menu: by type (colour mode, box protection)
+    {242, "&Date"},  // sort menu: by date
+    {243, "&Size"},  // sort menu: by size
+    {244, "Shows the items with their details."},  // status text of Details
+    {245, "Sorts the items by name."},  // status text of sort by name
+    {246, "Sorts the items by type."},  // status text of sort by type
+    {247, "Sorts the items by size."},  // status text of sort by size
+    {248, "Sorts the items by date."},  // status text of sort by date
+    {249, "Lists the device's boxes again."},  // status text of Refresh
+    {250, "Selects every item of the list."},  // status text of Select All
+    {251, "Deletes the selected items."},  // status text of Delete
+    {252, "Shows the properties of the selected item."},  // status text of Properties
+    {253, "Saves the selected documents or pages."},  // status text of Save
+    {254, "Hands the selected pages to the application."},  // status text of Transfer in TWAIN mode
+    // wizard options page: polling interval empty or 0
+    {255, "Please enter a polling interval of 1 to 9999 minutes."},
+    {256, "Details"},  // remembered view value (fixed): details
+    {258, "Automatic Download"},  // settings list of the browser: automatic download row
+    {259, "Pixel size:"},  // page property label beside the pixel size
+    {261, "x"},  // between width and height (list, properties)
+    {262, "Preview"},  // title of the page preview
+    {263, "Colour mode:"},  // page property label beside the colour mode
+    {264, "Changed:"},  // property label: time changed
+    {265, "Printed:"},  // property label: time printed
+    {266, "/"},  // joins device, box and folder in the location line
+    // the property sheet could not be set up (no OK button)
+    {267, "The properties window could not be set up."},
+    {268, "Deletes the selected pages."},  // status text of Delete in the pages view
+    // status text of Properties in the pages view
     {269, "Shows the properties of the selected page."},
-    {272, "KB"},
-    {273, "Transferring the pages. Please wait..."},
-    {276, "The document could not be transferred."},
-    {279, "The transfer could not be started."},
-    {280, "."},
-    {281, "Format:"},
-    {283, "Attribute"},
-    {284, "All pages go into one file."},
-    {285, "Protected"},
-    {286, "Open"},
-    {288, "A4 Landscape"},
-    {289, "Statement"},
-    {290, "Folio"},
-    {292, "Colour Mode"},
-    {293, "Folder"},
-    {295, "Resolution:"},
-    {296, "Box Properties"},
-    {297, "Capacity:"},
-    {298, "Documents:"},
-    {299, "Description:"},
+    {272, "KB"},  // after a size in kilobytes
+    {273, "Transferring the pages. Please wait..."},  // TWAIN progress: wait line
+    {276, "The document could not be transferred."},  // not shown at present
+    {279, "The transfer could not be started."},  // not shown at present
+    {280, "."},  // before a file extension (fixed)
+    {281, "Compression:"},  // save-as dialog: label of the compression list
+    {283, "Changed"},  // list column 6 of boxes and documents: time changed
+    {284, "All pages are saved in this format."},  // wizard format note under rows 0 and 2
+    {285, "Protected"},  // box list column 1 and its value: protected box
+    {286, "Open"},  // box list value: open box
+    {288, "A4 Landscape"},  // paper size
+    {289, "Statement"},  // paper size
+    {290, "Folio"},  // paper size
+    {292, "Stored"},  // list column 5 of boxes and documents: time stored
+    {293, "Box"},  // box list: kind of every box row
+    {295, "Paper size:"},  // page property label beside the paper size
+    {296, "Box Properties"},  // title of a box's property sheet
+    {297, "Capacity:"},  // box and folder property label: capacity
+    {298, "Documents:"},  // box property label: document count
+    {299, "Description:"},  // box property label: description
+    // the box properties could not be read; password dialog with no error
     {300, "The box properties could not be read."},
-    {301, "documents of"},
-    {302, "in use"},
-    {303, "documents"},
-    {304, "jpg"},
-    {306, "JPEG File "},
-    {308, "&Time"},
+    {301, "documents of"},  // box property: between used and total
+    {302, "in use"},  // folder property: after the document count
+    {303, "documents"},  // property: after a document count
+    {304, "jpg"},  // file extension the download compares (fixed)
+    {306, "JPEG File "},  // save-as file type 4 and wizard format row 3: JPEG or TIFF per page
+    {308, "&Paper Size"},  // sort menu in the pages view: by paper size
     // Registry value name (fixed).
     {310, "Last Selected Device IP Address"},
     // Error texts of the box-access codes.
+    // box service disabled: at start, in the log
     {311, "The box service of the device is disabled."},
-    {312, "The device offers no box service."},
-    {313, "The box service of the device has not been started."},
-    {314, "Access was denied."},
-    {316, "The item was not found."},
-    {317, "The device refused the connection."},
-    {318, "The item is in use."},
-    {319, "The operation timed out."},
-    {320, "There is not enough memory."},
-    {321, "The operation was cancelled."},
-    {323, "The PDF file could not be created."},
-    {325, "The TIFF file could not be created."},
-    {328, "Select Device"},
-    {329, "The network connection does not exist."},
-    {330, "An unknown error occurred."},
-    {331, "Normal"},
-    {332, "Low"},
-    {333, "High"},
-    {334, "The box could not be opened."},
-    {336, "Folder Properties"},
-    {337, "The operation failed."},
-    {340, "The address book viewer could not be loaded."},
-    {341, "The pages could not be listed."},
-    {342, "Items:"},
-    {343, "of"},
-    {344, "pages selected"},
-    {345, "Pages:"},
-    {346, "Documents:"},
-    {348, "boxbrowser.chm"},
-    {349, "Saving..."},
-    {350, "Automatic download is running."},
-    {351, "Automatic download has finished."},
-    {352, "The document could not be saved."},
+    {312, "The device offers no box service."},  // box-access error text
+    {313, "The box service of the device has not been started."},  // box-access error text
+    {314, "Access was denied."},  // box-access error text
+    {316, "The item was not found."},  // box-access error text
+    {317, "The device refused the connection."},  // box-access error text
+    {318, "The item is in use."},  // box-access error text
+    {319, "The operation timed out."},  // box-access error text
+    {320, "There is not enough memory."},  // box-access error text
+    {321, "The operation was cancelled."},  // box-access error text
+    {323, "The PDF file could not be created."},  // save failed: PDF
+    {325, "The TIFF file could not be created."},  // save failed: TIFF
+    {328, "Select Device"},  // title of the device list dialog
+    {329, "The network connection does not exist."},  // box-access error text; log line
+    {330, "An unknown error occurred."},  // error record without a code; dialog set-up fault
+    {331, "Low"},  // compression row 1 (JPEG quality 100): save-as, wizard, summary, log
+    {332, "Normal"},  // compression row 0 (JPEG quality 50, the default)
+    {333, "High"},  // compression row 2 (JPEG quality 15)
+    // a page, folder or thumbnail could not be read (browser and TWAIN)
+    {334, "The data could not be read from the device."},
+    {336, "Folder Properties"},  // title of a folder's property sheet
+    {337, "The operation failed."},  // box-access error text of codes without their own
+    {340, "The address book viewer could not be loaded."},  // address-book launcher: viewer missing
+    {341, "The pages could not be deleted."},  // pages could not be deleted
+    {342, "Items:"},  // status pane 1 at the box list: before the count
+    {343, "of"},  // status pane 1 in the pages view: between chosen and shown count
+    {344, "pages selected"},  // status pane 1 in the pages view: after the shown count
+    {345, "Pages:"},  // status pane 1 for a document: before the page count
+    {346, "Documents:"},  // status pane 1 for a folder: before the item count
+    {348, "boxbrowser.chm"},  // help file name (fixed)
+    {349, "Saving..."},  // status while a save is prepared
+    // status after a stopped or failed save, an ended run, a TWAIN cancel
+    {350, "The download was stopped."},
+    {351, "The download has finished."},  // status after a finished save or run
+    {352, "The document could not be deleted."},  // a document could not be deleted
+    // overwrite question (Yes, Yes to All, No, Cancel) and save-as replace question
     {353, "Do you want to replace the existing file?"},
-    {354, "Please check the device and the network."},
+    {354, "Please check the device and the network."},  // advice after a failed refresh
+    // caption of the browser's errors and questions; start of the log's stop line
     {355, "Document Box Browser"},
-    {356, "Please check the device and try again."},
-    {357, "Document Box Browser "},
-    {358, "Copyright"},
+    {356, "Please check the device and try again."},  // advice appended to a fatal error
+    {357, "Document Box Browser "},  // About box: title, followed by 363
+    {358, "Copyright"},  // About box: before the year 500
     // Titles of the management server's discovery dialogs (fixed).
-    {359, "VantglideDocMon Local Discovery"},
-    {360, "VantglideDocMon Network Discovery"},
-    {361, "A device discovery is already open."},
-    {363, "for Corvantis-vesk devices"},
+    {359, "VantglideDocMon Local Discovery"},  // title of the local discovery dialog (fixed)
+    {360, "VantglideDocMon Network Discovery"},  // title of the network discovery dialog (fixed)
+    {361, "A device discovery is already open."},  // a discovery dialog is already open
+    {363, "for Corvantis-vesk devices"},  // About box: after 357
     // Registry value names (fixed).
     {364, "Last Selected IP"},
     {365, "Last Selected Name"},
-    {366, "Password:"},
-    {369, "Sorts the pages by time."},
-    {370, "The JPEG file could not be created."},
-    {371, "The temporary folder could not be made."},
-    {372, "The automatic download settings were changed."},
-    {373, "Automatic download is in progress..."},
-    {375, "Choose the target folder"},
-    {376, "The folder does not exist. Do you want to create it?"},
-    {377, "Please enter a full folder path."},
-    {378, "%d documents, %d pages"},
-    {379, "An automatic download is running. Do you want to stop it?"},
-    {380, "Automatic Download"},
-    {381, "Automatic download stopped: "},
+    {366, "Password:"},  // password dialog label
+    {369, "Sorts the pages by paper size."},  // status text of sort by paper size in the pages view
+    {370, "The JPEG file could not be created."},  // save failed: JPEG
+    {371, "The temporary folder could not be made."},  // temporary folder failed at start
+    {372, "Automatic download started."},  // status pane 1 when a run starts
+    {373, "Automatic download is in progress..."},  // status pane 1 while a run downloads
+    {375, "Choose the target folder"},  // wizard: title of the folder chooser
+    // wizard target page, Yes/No/Cancel
+    {376,
+     "The folder does not exist. Create it?\n"
+     "\n"
+     "Yes: create the folder.\n"
+     "No: enter another folder.\n"
+     "Cancel: leave the wizard."},
+    {377, "Please enter a full folder path."},  // wizard target page: folder refused
+    {378, "%d documents, %d pages"},  // log, summary: documents and pages done (format)
+    // closing the browser during a run, OK/Cancel
+    {379, "An automatic download is running. Stop it and close the browser?"},
+    {380, "Automatic Download"},  // caption of 379
+    // after 503 in the failure box; log stop line before 355; log and
+    // summary status of a failed run
+    {381, "Automatic download stopped. "},
+    // status pane 1 while waiting (format)
     {382, "Next automatic download in %d minutes from box %s"},
     // Automatic-download wizard and its summary.
-    {383, "< &Back"},
-    {384, "&Next >"},
-    {385, "&Finish"},
-    {387, "Choose the box to download from."},
-    {388, "&Browse..."},
-    {389, "Automatic Download Status"},
-    {390, "Automatic Download Summary"},
-    {391, "Configuration"},
-    {392, "Box"},
-    {393, "File format"},
-    {394, "Compression"},
-    {395, "Polling interval"},
-    {396, "Status"},
-    {397, "Download start time"},
-    {398, "Download stop time"},
-    {399, "Documents and pages"},
-    {400, "Download size"},
-    {401, "Current status"},
-    {402, "&View Log File"},
-    {403, "Box and Password"},
-    {404, "Download Options"},
-    {405, "Target Folder"},
-    {406, "Image options"},
-    {407, "Automatic Download Settings"},
-    {408, ": "},
-    {409, "&Settings..."},
-    {410, "S&top"},
-    {411, "S&ummary..."},
-    {412, "Changes the automatic download settings."},
-    {413, "Stops the automatic download."},
-    {414, "Shows the summary of the automatic download."},
-    {416, "The device could not carry out the request."},
-    {417, "The device is not ready."},
-    {418, "The device serves no more connections at present."},
-    {419, "The device's storage is not available."},
-    {420, "The device did not answer in time."},
-    {421, "The device was not found on the network."},
-    {422, "The file could not be opened."},
-    {423, "The path is not valid."},
-    {424, "There is not enough space on the disk."},
-    {425, "The transfer failed."},
+    {383, "< &Back"},  // wizard and summary: Back
+    {384, "&Next >"},  // wizard: Next
+    {385, "&Finish"},  // summary: Finish
+    {387, "Box password:"},  // wizard page 1: label of the box password field
+    {388, "B&rowse..."},  // wizard target page: folder chooser button
+    {389, "Automatic Download Status"},  // summary caption while waiting
+    {390, "Automatic Download Summary"},  // summary caption after a run
+    {391, "Configuration"},  // summary group
+    {392, "Box"},  // wizard, summary label, log line: box
+    {393, "File format"},  // wizard group, summary label, log line: file format
+    {394, "Compression"},  // summary label, log line; after the compression row
+    {395, "Polling interval"},  // wizard group, summary label, log line: polling interval
+    {396, "Status"},  // summary group
+    {397, "Download start time"},  // summary label
+    {398, "Download stop time"},  // summary label
+    {399, "Documents and pages"},  // summary label, log footer
+    {400, "Download size"},  // summary label, log footer
+    {401, "Current status"},  // summary label
+    {402, "&View Log File"},  // summary button
+    {403, "Box and Password"},  // wizard page 1 caption
+    {404, "Download Options"},  // wizard options page caption
+    {405, "Target Folder"},  // wizard target page caption
+    {406, "Image options"},  // wizard options page: compression group
+    {407, "Automatic Download Settings"},  // summary caption before the run starts
+    {408, ": "},  // between a label and its value
+    {409, "&Start..."},  // automatic download menu: set up and start a run
+    {410, "S&top"},  // automatic download menu
+    {411, "S&ummary..."},  // automatic download menu
+    {412, "Sets up and starts the automatic download."},  // status text of Start
+    {413, "Stops the automatic download."},  // status text of Stop
+    {414, "Shows the summary of the automatic download."},  // status text of Summary
+    {416, "The device could not carry out the request."},  // box-access error text
+    {417, "The device is not ready."},  // box-access error text
+    {418, "The device serves no more connections at present."},  // box-access error text
+    {419, "The device's storage is not available."},  // box-access error text
+    {420, "The device did not answer in time."},  // box-access error text
+    {421, "The device was not found on the network."},  // box-access error text
+    {422, "The file could not be opened."},  // box-access error text
+    {423, "The path is not valid."},  // box-access error text
+    {424, "There is not enough space on the disk."},  // box-access error text
+    {425, "The transfer failed."},  // a page fetch or a transfer failed
     // Log file lines.
-    {426, "Automatic Download Log\n"},
-    {427, "Settings\n"},
-    {428, "Device address"},
-    {429, "Settings saved"},
-    {430, "Status"},
-    {431, "Stop time"},
-    {433, "Multi-page TIFF"},
-    {434, "Single-page TIFF"},
-    {435, "PDF"},
-    {436, "JPEG"},
-    {437, "Completed"},
-    {438, "Failed"},
-    {439, "Waiting for the next poll"},
-    {441, "The folder properties could not be read."},
-    {442, "The pages could not be listed again."},
-    {443, "Document Box Browser - %s"},
-    {444, "Yes to &All"},
-    {446, "The file already exists."},
-    {448, "The item has changed on the device."},
-    {449, "The document was changed on the device since it was listed."},
-    {451, "The device cannot be reached."},
-    {452, "A folder of that name exists."},
-    {454, "The path was not found."},
-    {457, "Automatic download started %s\n"},
-    {458, "%s deleted from the box\n"},
-    {459, "Automatic download ended.\n"},
-    {464, "%s saved as %s, %s\n"},
-    {465, "%s page %d saved as %s, %s\n"},
-    {470, "Every"},
-    {471, "minutes the box is checked"},
-    {472, "for new documents, which are"},
-    {473, "saved in the target folder."},
-    {474, "Box and Password"},
-    {475, "Target Folder"},
-    {476, "Download Options"},
-    {477, "Summary"},
+    {426, "Automatic Download Log\n"},  // log header line
+    {427, "Settings\n"},  // log header line
+    {428, "Device address"},  // log label
+    {429, "Settings saved"},  // log label
+    {430, "Status"},  // log footer label
+    {431, "Stop time"},  // log footer label
+    {433, "Single-page TIFF"},  // log and summary: file format 1
+    {434, "Multi-page TIFF"},  // log and summary: file format 2
+    {435, "PDF"},  // log and summary: file format 3
+    {436, "JPEG"},  // log and summary: file format 4
+    {437, "Completed"},  // log footer and summary status: the run completed
+    {438, "Failed"},  // summary status
+    {439, "Waiting for the next poll"},  // summary status
+    {441, "The folder properties could not be read."},  // the folder properties could not be read
+    // a document's or page's properties could not be read
+    {442, "The document properties could not be read."},
+    {443, "Document Box Browser - %s"},  // browser title during a run (format)
+    {444, "Yes to &All"},  // overwrite question button
+    {446, "The file already exists."},  // box-access error text
+    // first line of the changed-document box, before 449
+    {448, "The pages shown are out of date."},
+    // changed-document box; also the error text of code 20
+    {449, "The document was changed on the device since it was listed. Please refresh (F5)."},
+    {451, "The device cannot be reached."},  // box-access error text
+    {452, "Please enter a valid file name."},  // save-as: file name empty, too long or a folder
+    {454, "The path was not found."},  // box-access error text
+    {457, "Automatic download started %s\n"},  // log line (format)
+    {458, "%s deleted from the box\n"},  // log line (format)
+    {459, "Automatic download ended.\n"},  // log line
+    {464, "%s saved as %s, %s\n"},  // log line (format)
+    {465, "%s page %d saved as %s, %s\n"},  // log line (format)
+    {470, "Every"},  // wizard polling note, before the interval edit
+    {471, "minutes the box is checked"},  // wizard polling note, after the interval edit
+    {472, "for new documents, which are"},  // wizard polling note
+    {473, "saved in the target folder."},  // wizard polling note
+    {474, "Box and Password"},  // wizard banner
+    {475, "Target Folder"},  // wizard banner
+    {476, "Download Options"},  // wizard banner
+    {477, "Summary"},  // summary banner
+    // Esc in TWAIN mode: Yes/No question
     {478, "Do you want to close the browser without transferring?"},
-    {479, "Page %d of %d"},
-    {480, "Choose the file format and compression."},
-    {481, "Choose the box and enter its password."},
-    {482, "A3 Wide"},
-    {483, "SRA3"},
-    {484, "12 x 18"},
-    {485, "8K"},
-    {486, "16K"},
-    {487, "Foolscap"},
-    {488, "Government Letter"},
-    {489, "Government Legal"},
-    {490, "Invoice"},
-    {491, "Model"},
-    {492, "Location"},
-    {493, "Oficio"},
-    {494, "Quarto"},
-    {495, "Index Card"},
-    {496, "Each page goes into a file of its own."},
-    {497, "Each page goes into a JPEG file of its own."},
-    {498, "Automatic download has met an error and will try again."},
-    {499, "The device reports two boxes numbered 0."},
-    {500, "2026"},
-    {501, "The device has no document boxes."},
-    {502, "failed"},
-    {503, "Automatic download could not run. "},
-    {504, "Retrying the automatic download.\n"},
-    {505, "Folders"},
-    {506, "Folder"},
-    {507, "Folder"},
-    {508, "Folders"},
-    {509, "Choose the folder to download from."},
-    {510, "Delete after download"},
-    {511, "Yes"},
-    {512, "Documents are deleted from the box once they are saved."},
-    {513, "&Advanced..."},
-    {514, "Only new documents are downloaded."},
-    {515, "The path is too long."},
-    {516, "The device gives no time information."},
-    {517, "No"},
-    {518, "MB"},
-    {519, "The device's account restrictions apply."},
-    {520, "Transferring the pages of the selected documents."},
-    {521, "All rights reserved."},
+    {479, "Page %d of %d"},  // download and TWAIN progress (format)
+    {480, "Choose the file format and compression."},  // wizard banner
+    {481, "Choose the box and enter its password."},  // wizard banner
+    {482, "A3 Wide"},  // paper size
+    {483, "SRA3"},  // paper size
+    {484, "12 x 18"},  // paper size
+    {485, "8K"},  // paper size
+    {486, "16K"},  // paper size
+    {487, "Foolscap"},  // paper size
+    {488, "Government Letter"},  // paper size
+    {489, "Government Legal"},  // paper size
+    {490, "Invoice"},  // paper size
+    {491, "Model"},  // device list dialog column
+    {492, "Location"},  // device list dialog column
+    {493, "Oficio"},  // paper size
+    {494, "Quarto"},  // paper size
+    {495, "Index Card"},  // paper size
+    // wizard format note under row 1
+    {496, "One TIFF file per document; some documents page by page."},
+    // wizard format note under row 3
+    {497, "One file per page: JPEG for scanned and copied pages, TIFF for the others."},
+    {498, "Automatic download has met an error and will try again."},  // retry notice
+    {499, "The device reports two boxes numbered 0."},  // box-access error text
+    {500, "2026"},  // About box: copyright year
+    {501, "The device has no document boxes."},  // box-access error text
+    {502, "failed"},  // log: a file that failed
+    // failure box of a run, followed by 381
+    {503, "The automatic download met an error; see the log file. "},
+    {504, "Retrying the automatic download.\n"},  // log line
+    {505, "Folders"},  // wizard banner
+    {506, "Folder"},  // wizard folders page: group
+    {507, "Folder"},  // wizard folders page: label
+    {508, "Folders"},  // wizard folders page caption
+    {509, "Choose the folder to download from."},  // wizard banner
+    {510, "Delete after download"},  // wizard group, summary label, log line
+    {511, "Yes"},  // wizard check box; summary and log value
+    {512, "Documents are deleted from the box once they are saved."},  // wizard note
+    {513, "&Advanced..."},  // wizard page 1 button
+    {514, "Only new documents are downloaded."},  // wizard page 1 note
+    {515, "The path is too long."},  // wizard target page and log: path too long
+    {516, "The device gives no time information."},  // wizard and log: the device gives no time
+    {517, "No"},  // summary and log value
+    {518, "MB"},  // after a size in megabytes
+    {519, "The device's account restrictions apply."},  // box-access error text
+    {520, "Connecting to the device. Please wait..."},  // connecting box, at every connection
+    {521, "All rights reserved."},  // About box: last line
 };
 
 }  // namespace

@@ -11,40 +11,45 @@ namespace {
 
 const StringResource kStrings[] = {
     // Dialog buttons and commands.
-    {4, "&Advanced..."},
-    {5, "&Help"},
-    {6, "Cancel"},
-    {7, "OK"},
+    {4, "&Advanced..."},  // discovery dialogs: opens the search settings
+    {5, "&Help"},  // discovery and settings dialogs
+    {6, "Cancel"},  // discovery and settings dialogs
+    {7, "OK"},  // discovery and settings dialogs
     // Discovery settings dialogs (8 and 30 are the QV-3 discovery dialog's
     // wait texts).
-    {8, "Search for XJ controllers"},
-    {9, "Enable &TCP/IP Search"},
-    {10, "Search the &local subnet"},
-    {11, "Search an address &range"},
-    {12, "&From:"},
-    {13, "&To:"},
-    {16, "Devices"},
-    {18, "Network"},
+    {8, "Search for XJ controllers"},  // QV-3 discovery dialog: wait text
+    {9, "Enable &TCP/IP Search"},  // settings dialogs check box
+    {10, "Search the &local subnet"},  // settings dialogs radio button
+    {11, "Search an address &range"},  // settings dialogs radio button
+    {12, "&From:"},  // settings dialogs label: start of the range
+    {13, "T&o:"},  // settings dialogs label: end of the range
+    {16, "Devices"},  // settings dialogs group
+    {18, "Network"},  // settings dialogs group
     // Wait window of the document monitor.
-    {20, "Locating printer address. Please wait."},
+    {20, "Locating printer address. Please wait."},  // wait window of the document monitor
     // Columns and states of the discovery lists.
-    {24, "Name"},
-    {25, "Address"},
-    {26, "&Stop"},
-    {27, "&Search"},
-    {28, "Location"},
-    {30, "Press Start Discovery to search for the XJ controllers on your "
-          "network."},
+    {24, "Name"},  // discovery list column
+    {25, "Address"},  // discovery list column
+    {26, "&Stop"},  // discovery dialogs: search button while a search runs
+    {27, "&Search"},  // discovery dialogs: search button
+    {28, "Location"},  // discovery list column
+    // QV-3 discovery dialog: text before the first search
+    {30, "Press Search to search for the XJ controllers on your network."},
+    // discovery dialogs: while searching
     {31, "Searching for devices on your network. Please wait..."},
+    // local discovery dialog: after a search
     {33, "Select a device and press OK, or press Search to search again."},
-    {35, "Please wait..."},
+    {35, "Please wait..."},  // wait text
     // Start-up and address questions.
+    // start-up question, OK/Cancel
     {36,
      "The address of this printer is not known. Press OK to search for the "
      "device on your network, or Cancel to stop."},
-    {37, "The management server could not be started."},
+    {37, "The management server could not be started."},  // server start failed
+    // settings dialogs: range refused
     {39, "The start address of the range must not be greater than its end "
           "address."},
+    // settings dialogs: IPX refused (format)
     {40,
      "The installed NetWare client is version %d.%d; version %d.%d or later "
      "is needed to search over IPX."},
@@ -65,7 +70,7 @@ const StringResource kStrings[] = {
     {53, "Transparency"},
     {54, "Labels"},
     // Caption of warnings and questions.
-    {55, "VantglideDocMon"},
+    {55, "VantglideDocMon"},  // caption of warnings and questions
     // Driver names (printer drivers of the device families).
     {56, "Vandrix v-KORALT Series PS"},
     {57, "Vandrix v-KORALT Series PCL6"},
@@ -81,45 +86,49 @@ const StringResource kStrings[] = {
     {67, "hold_ps3"},
     {68, "hold_pcl5c"},
     // Discovery dialogs.
+    // discovery dialogs: wait text
     {76, "Please wait while VantglideDocMon discovers the devices on your "
           "network."},
-    {77, "&Manual Selection"},
-    {78, "Enable &IPX/SPX Search"},
-    {80, "Find All Devices on the Network"},
-    {81, "&Add"},
-    {82, "&Remove"},
-    {83, "Monitoring Device:"},
-    {84, "Discovered Device:"},
-    {85, "&Name:"},
-    {86, "&IP Address:"},
-    {87, "&Location:"},
+    {77, "&Manual Selection"},  // discovery dialogs: opens the manual selection
+    {78, "Enable &IPX/SPX Search"},  // settings dialogs check box
+    {80, "Find All Devices on the Network"},  // settings dialog 305 radio button
+    {81, "A&dd"},  // network discovery dialog: adds the checked devices
+    {82, "&Remove"},  // network discovery dialog: removes a monitored device
+    {83, "Monitoring Device:"},  // network discovery dialog: label over the monitored list
+    {84, "Discovered Device:"},  // network discovery dialog: label over the discovered list
+    {85, "&Name:"},  // manual selection label
+    {86, "&IP Address:"},  // manual selection label
+    {87, "&Location:"},  // manual selection label
     {88, "Thick paper"},
     {89, "Thin paper"},
     {90, "Recycled paper"},
+    // network discovery dialog: while searching
     {91, "Searching for devices to monitor. Please wait..."},
+    // network discovery dialog: after a search
     {94, "Check the devices to monitor and press Add, or press Search to "
           "search again."},
     {95, "Envelope"},
     {96, "Postcard"},
     {97, "Coloured paper"},
-    {98, "This device is already monitored."},
-    {99, "VantglideDocMon Error"},
+    {98, "This device is already monitored."},  // network discovery dialog message
+    {99, "VantglideDocMon Error"},  // caption of the discovery dialogs' errors
+    // network discovery dialog message
     {100, "This device is used by a Windows printer and cannot be removed."},
-    {101, "No more devices can be added to the list."},
-    {102, "VantglideDocMon Network Discovery"},
-    {103, "The device selection could not be saved."},
-    {104, "VantglideDocMon Local Discovery"},
+    {101, "No more devices can be added to the list."},  // network discovery dialog message
+    {102, "VantglideDocMon Network Discovery"},  // title of the network discovery dialog
+    {103, "The device selection could not be saved."},  // discovery dialogs message
+    {104, "VantglideDocMon Local Discovery"},  // title of the local discovery dialog
     // Manual selection dialog and the device kinds of the settings dialogs.
-    {105, "Please enter a device name."},
-    {106, "The device name must not be longer than 256 characters."},
-    {107, "The location must not be longer than 256 characters."},
-    {108, "Please enter the device's IP address."},
-    {109, "Device kinds"},
-    {110, "Find XJ-3030 Devices"},
-    {111, "Search for the devices of the second family"},
-    {112, "Find QV-2 Devices"},
-    {113, "Model"},
-    {114, "This device is already in the list."},
+    {105, "Please enter a device name."},  // manual selection message
+    {106, "The device name must not be longer than 256 characters."},  // manual selection message
+    {107, "The location must not be longer than 256 characters."},  // manual selection message
+    {108, "Please enter the device's IP address."},  // manual selection message
+    {109, "Device kinds"},  // device-kind entry of the settings dialog's check list
+    {110, "Find XJ-3030 Devices"},  // device-kind entry
+    {111, "Search for the devices of the second family"},  // device-kind entry
+    {112, "Find QV-2 Devices"},  // device-kind entry
+    {113, "Model"},  // discovery list column
+    {114, "This device is already in the list."},  // discovery dialogs message
     // Media texts.
     {307, "Bond paper"},
     {308, "Tab paper"},
@@ -160,38 +169,40 @@ const StringResource kStrings[] = {
     {458, "QV-3 C450"},
     {459, "QV-3 C550"},
     // Settings and selection dialogs.
-    {800, "Manual Selection"},
-    {801, "Search Settings"},
-    {820, "Device Information"},
+    {800, "Manual Selection"},  // title of the manual selection dialog
+    {801, "Search Settings"},  // title of the settings dialogs
+    {820, "Device Information"},  // local discovery dialog label
     {821, "Vandrix v-KORALT2860 PCL6"},
     {822, "Vandrix v-KORALT2860 PS"},
     {823, "Vandrix v-KORALT2860 PCL5c"},
     {824, "Vandrix v-KORALT3860 Series PCL6"},
     {825, "Vandrix v-KORALT3860 Series PS"},
     {826, "Vandrix v-KORALT3860 Series PCL5c"},
-    {831, "Search for the devices of the first family"},
+    {831, "Search for the devices of the first family"},  // device-kind entry
     {832, "Corvantis Universal PCL6"},
+    // local discovery, Yes/No
     {833,
      "The default printer's driver does not match the selected device. Do you "
      "want to use this device anyway?"},
-    {834, "Please select exactly one device."},
+    {834, "Please select exactly one device."},  // local discovery message
     {835, "Corvantis QV-3 C450 PCL6"},
     {836, "Corvantis QV-3 C450 PS"},
     {837, "Corvantis Universal PS"},
+    // local discovery, Yes/No
     {859, "There is no default printer. Do you want to use this device "
            "anyway?"},
-    {870, "IP&X Address:"},
-    {871, "The IPX network number must have 8 characters."},
-    {872, "The IPX node number must have 12 characters."},
-    {873, "The IPX network number must not contain spaces."},
-    {874, "The IPX node number must not contain spaces."},
-    {875, "The IPX network number must not be 00000000."},
-    {876, "The IPX node number must not be 000000000000."},
-    {877, "Search for the devices of the third family"},
+    {870, "IP&X Address:"},  // manual selection label
+    {871, "The IPX network number must have 8 characters."},  // manual selection message
+    {872, "The IPX node number must have 12 characters."},  // manual selection message
+    {873, "The IPX network number must not contain spaces."},  // manual selection message
+    {874, "The IPX node number must not contain spaces."},  // manual selection message
+    {875, "The IPX network number must not be 00000000."},  // manual selection message
+    {876, "The IPX node number must not be 000000000000."},  // manual selection message
+    {877, "Search for the devices of the third family"},  // device-kind entry
     {878, "Corvantis QV-3 C550 PCL6"},
     {879, "Corvantis QV-3 C550 PS"},
     {881, "Corvantis Universal Printer"},
-    {919, "Please turn on the search over TCP/IP or over IPX."},
+    {919, "Please turn on the search over TCP/IP or over IPX."},  // settings dialogs message
     {921, "Vandrix v-KORALT2860 PCL6 (Fax)"},
     {922, "Vandrix v-KORALT2860 PS (Fax)"},
     {923, "Vandrix v-KORALT2860 PCL5c (Fax)"},
@@ -202,8 +213,9 @@ const StringResource kStrings[] = {
     {928, "Corvantis XJ-3040 PCL6"},
     {929, "Corvantis XJ-3040 PS"},
     {930, "Corvantis Universal Fax"},
+    // device-kind entry; its presence picks the third family's registry root
     {931, "Search for XJ controllers"},
-    {932, "Please choose at least one kind of device to search for."},
+    {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
     {964, "Corvantis QV-3 PCL6"},
     {965, "Corvantis QV-3 PS"},
     {966, "Corvantis QV-3 PCL5c"},

@@ -335,7 +335,6 @@ const StringResource kStrings[] = {
     {384, "The vCard file cannot be read."},
     {385, "The vCard file cannot be written."},
     {387, "The vCard has no first name, or neither a fax number nor an e-mail address."},
-    {432, "CSV Files"},
     {433, "All Files"},
     {436, "vCard Files"},
     // vCard export: the address would not pass the address check.
@@ -354,7 +353,9 @@ const StringResource kStrings[] = {
     {71, "Deleting"},
     {74, "Deleting the selected entries..."},
     {142, "Delete the selected group? Its contacts stay in the address book."},
-    {143, "Delete the selected contacts?"},
+    // Delete question (Yes/No) of the viewer's contacts; in a private group
+    // the same command only takes them out of the group.
+    {143, "Delete the selected contacts? In a group they are only removed from the group."},
     {145, "Delete"},
     {168, "%d of %d deleted..."},
     {169, "&File"},

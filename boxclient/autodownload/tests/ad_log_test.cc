@@ -198,7 +198,7 @@ TEST_F(ADLogTest, EveryLineOfTheEngineWithNamesWrittenUnchanged) {
   ADLogFailureLine("Refused %d", false);
   ADLogFailureLine("Refused", true);
   ADLogClose();
-  const std::string stopped = "Automatic download stopped: Document Box Browser - ";
+  const std::string stopped = "Automatic download stopped. Document Box Browser - ";
   EXPECT_EQ(Log(),
             Stored(std::string(61, '-') + "\n" + "Retrying the automatic download.\n" +
                    "Automatic download started Monday, 10:00\n" +

@@ -53,7 +53,7 @@ TEST(KVdmlang, TextsNameTheControlsTheyAreLoadedFor) {
   } cases[] = {
       {4, "&Advanced...", "button 3 of the discovery dialogs"},
       {77, "&Manual Selection", "button 4 of the discovery dialogs"},
-      {81, "&Add", "button 604 of the network discovery dialog"},
+      {81, "A&dd", "button 604 of the network discovery dialog"},
       {82, "&Remove", "button 605"},
       {83, "Monitoring Device:", "label 607 over the monitored list"},
       {84, "Discovered Device:", "label 608 over the discovered list"},

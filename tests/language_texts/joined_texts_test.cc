@@ -1,0 +1,89 @@
+// Texts the callers join with values and with each other read as one
+// sentence: the log footer, the location line of the property pages, the
+// status bar's counts, the About box's lines and the failure box of an
+// automatic download. Each case joins the library's texts as its caller
+// does; blanks only differ in count, and none stand before a line end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tests/language_texts/language_text.h"
+
+namespace language_texts_test {
+namespace {
+
+// A piece of a joined line: a text of the library or a literal value.
+struct Id {
+  UINT id;
+};
+using Piece = std::variant<Id, std::string>;
+
+std::string Joined(const mfd::win32::Library& library, const std::vector<Piece>& pieces) {
+  std::string line;
+  for (const Piece& piece : pieces) {
+    line += std::holds_alternative<Id>(piece) ? TextOf(library, std::get<Id>(piece).id)
+                                              : std::get<std::string>(piece);
+  }
+  return line;
+}
+
+// Runs of blanks as one blank, and no blank before a line end or at the end.
+std::string AsRead(const std::string& text) {
+  std::string read;
+  for (const char c : text) {
+    if (c == ' ' && (read.empty() || read.back() == ' ' || read.back() == '\n')) continue;
+    if (c == '\n' && !read.empty() && read.back() == ' ') read.pop_back();
+    read += c;
+  }
+  if (!read.empty() && read.back() == ' ') read.pop_back();
+  return read;
+}
+
+TEST(JoinedTexts, BlanksAreReadAsOne) {
+  EXPECT_EQ(AsRead("Version 1.0   maker "), "Version 1.0 maker");
+  EXPECT_EQ(AsRead("stopped. \nnext"), "stopped.\nnext");
+}
+
+TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
+  const mfd::win32::Library library("QXLang.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  const struct {
+    const char* where;
+    std::vector<Piece> pieces;
+    const char* reads;
+  } cases[] = {
+      // Log footer: label, separator, status, the line end the log adds.
+      {"log footer, run completed", {Id{430}, Id{408}, Id{437}, "\n"}, "Status: Completed\n"},
+      {"log footer, run failed", {Id{430}, Id{408}, Id{381}, "\n"},
+       "Status: Automatic download stopped.\n"},
+      {"log stop line", {Id{381}, Id{355}, " - ", "The device did not answer in time.", "\n"},
+       "Automatic download stopped. Document Box Browser - The device did not answer in time.\n"},
+      // Property pages: device, box and folder joined by blanks.
+      {"location line",
+       {"Front desk", " ", Id{266}, " ", "007 Scans", " ", Id{266}, " ", "Invoices"},
+       "Front desk / 007 Scans / Invoices"},
+      // Status pane 1.
+      {"box list count", {Id{342}, " ", "12"}, "Items: 12"},
+      {"pages chosen", {"5", " ", Id{343}, " ", "12", " ", Id{344}}, "5 of 12 pages selected"},
+      {"document pages", {Id{345}, " ", "7"}, "Pages: 7"},
+      {"folder items", {Id{346}, " ", "3"}, "Documents: 3"},
+      // About box.
+      {"About title", {Id{357}, Id{363}}, "Document Box Browser for Corvantis-vesk devices"},
+      {"About version", {Id{125}, "   ", Id{126}}, "Version 1.0 Corvantis-vesk"},
+      {"About copyright", {Id{358}, " ", Id{500}, "  ", Id{126}}, "Copyright 2026 Corvantis-vesk"},
+      // The box after a run that failed for good.
+      {"failure box", {Id{503}, Id{381}},
+       "The automatic download met an error; see the log file. Automatic download stopped."},
+      // The summary's compression value.
+      {"summary compression", {Id{332}, " ", Id{394}}, "Normal Compression"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AsRead(Joined(library, c.pieces)), c.reads) << c.where;
+  }
+}
+
+}  // namespace
+}  // namespace language_texts_test

@@ -1,0 +1,150 @@
+// No two controls of one dialog and no two items of one menu share an Alt
+// key. The dialogs whose templates live in a language library are read from
+// it; for the others the controls and items each window shows together are
+// listed as their code puts the texts in.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/resources.h"
+#include "tests/language_texts/language_text.h"
+
+namespace language_texts_test {
+namespace {
+
+// The Alt key of `text`: the letter after a single "&" ("&&" is a literal
+// ampersand), lower case.
+std::optional<char> MnemonicOf(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return std::nullopt;
+}
+
+// The texts of one window that share an Alt key.
+testing::AssertionResult NoSharedMnemonic(const std::vector<std::string>& texts) {
+  std::map<char, std::string> seen;
+  for (const std::string& text : texts) {
+    const std::optional<char> key = MnemonicOf(text);
+    if (!key) continue;
+    const auto [at, fresh] = seen.emplace(*key, text);
+    if (!fresh) {
+      return testing::AssertionFailure()
+             << "Alt+" << *key << " serves \"" << at->second << "\" and \"" << text << "\"";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(Mnemonics, TheKeyIsTheLetterAfterASingleAmpersand) {
+  const struct {
+    const char* text;
+    std::optional<char> key;
+  } cases[] = {{"&File", 'f'}, {"Re&cipients:", 'c'}, {"Fish && &Chips", 'c'},
+               {"Shrink to Half", std::nullopt}, {"Tom && Jerry", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(MnemonicOf(c.text), c.key) << c.text;
+  EXPECT_FALSE(NoSharedMnemonic({"&Remove", "&Recipients:"}));
+  EXPECT_TRUE(NoSharedMnemonic({"&Remove", "Re&cipients:", "Shrink to Half"}));
+}
+
+// Every template of the fax driver's library, with the texts its controls
+// take by string id.
+TEST(Mnemonics, NoFaxTemplateSharesAnAltKey) {
+  const mfd::win32::Library library("KVQFfxrc.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  const auto table = library.Get<MfdDialogTableFn>(kMfdDialogTableSymbol);
+  ASSERT_NE(table, nullptr);
+  std::size_t count = 0;
+  const DialogResource* dialogs = table(&count);
+  ASSERT_GT(count, 0u);
+  for (std::size_t d = 0; d < count; ++d) {
+    std::vector<std::string> texts;
+    for (std::size_t c = 0; c < dialogs[d].control_count; ++c) {
+      const ControlResource& control = dialogs[d].controls[c];
+      if (control.string_id != 0) {
+        texts.push_back(TextOf(library, control.string_id));
+      } else if (control.text != nullptr) {
+        texts.push_back(control.text);
+      }
+    }
+    EXPECT_TRUE(NoSharedMnemonic(texts)) << "template " << dialogs[d].id;
+  }
+}
+
+struct Window {
+  const char* library;
+  const char* name;
+  std::vector<UINT> texts;
+};
+
+// The windows whose texts the code sets by id, each with the texts shown
+// together (menus by pop-up). A control whose text changes is listed with
+// each text it takes where no other of them clashes (the search button's
+// "Search" and "Stop" are one control and never shown at once).
+const Window kWindows[] = {
+    // The box browser's menu bar, pop-ups and context menus.
+    {"QXLang.dll", "browser menu bar", {97, 237, 98, 110, 99}},
+    {"QXLang.dll", "File menu", {18, 37, 19, 20, 93, 100}},
+    {"QXLang.dll", "automatic download menu", {409, 410, 411}},
+    {"QXLang.dll", "Edit menu", {114, 104, 141}},
+    {"QXLang.dll", "View menu", {16, 238, 112, 239, 102}},
+    {"QXLang.dll", "thumbnail size menu", {183, 184, 185}},
+    {"QXLang.dll", "sort menu", {240, 241, 243, 242, 308}},
+    {"QXLang.dll", "Box Select menu", {32, 111, 174}},
+    {"QXLang.dll", "Help menu", {101, 109}},
+    {"QXLang.dll", "page context menu", {114, 19, 20}},
+    {"QXLang.dll", "document context menu", {18, 37, 19, 20}},
+    // Its dialogs.
+    {"QXLang.dll", "overwrite question", {71, 444, 72, 3}},
+    {"QXLang.dll", "wizard: box and password", {383, 384, 3, 387, 513}},
+    {"QXLang.dll", "wizard: folders", {383, 384, 3, 507}},
+    {"QXLang.dll", "wizard: target folder", {383, 384, 3, 388}},
+    {"QXLang.dll", "wizard: options", {383, 384, 3, 141, 511}},
+    {"QXLang.dll", "automatic download summary", {383, 385, 402, 3, 10}},
+    {"QXLang.dll", "save-as options", {281, 141}},
+    // The management servers' discovery dialogs.
+    {"KVdmlang.dll", "local discovery", {820, 27, 4, 77, 7, 6, 5}},
+    {"KVdmlang.dll", "network discovery", {83, 81, 82, 84, 27, 4, 77, 7, 6, 5}},
+    {"KVdmlang.dll", "search settings", {78, 9, 10, 11, 12, 13, 7, 6, 5}},
+    {"KVdmlang.dll", "QV-3 search settings", {16, 110, 112, 111, 7, 6, 5}},
+    {"KVdmlang.dll", "QV-3 network discovery", {27, 4, 5, 6, 7}},
+    {"KVdmlang.dll", "manual selection", {85, 86, 87, 870, 7, 6}},
+    // The address book's viewer menus and the manager's dialogs.
+    {"KVLang.dll", "viewer menu bar", {169, 175, 179, 191, 194}},
+    {"KVLang.dll", "viewer File menu", {245, 246, 247, 248, 249, 172, 173, 174}},
+    {"KVLang.dll", "viewer Edit menu", {250, 251, 178, 252}},
+    {"KVLang.dll", "viewer View menu", {180, 181, 182, 183, 184, 185, 186}},
+    {"KVLang.dll", "viewer sort menu", {253, 363, 254, 188, 189, 190}},
+    {"KVLang.dll", "viewer Tools menu", {192, 193, 416}},
+    {"KVLang.dll", "viewer Help menu", {195, 196}},
+    {"KVLang.dll", "viewer import and export menus", {377, 378}},
+    {"KVLang.dll", "viewer context menu", {126, 176, 177, 54, 128, 293, 197, 386}},
+    {"KVLang.dll", "viewer context add menu", {49, 56}},
+    {"KVLang.dll", "viewer select menu", {187, 370}},
+    {"KVLang.dll", "address search and its criteria page", {126, 127, 359, 123, 124, 125, 450, 362, 128}},
+    {"KVLang.dll", "LDAP servers", {164, 127, 359, 165}},
+};
+
+TEST(Mnemonics, NoWindowOfTheLibrariesSharesAnAltKey) {
+  for (const Window& window : kWindows) {
+    SCOPED_TRACE(std::string(window.library) + ": " + window.name);
+    const mfd::win32::Library library(window.library);
+    ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+    std::vector<std::string> texts;
+    for (const UINT id : window.texts) texts.push_back(TextOf(library, id));
+    EXPECT_TRUE(NoSharedMnemonic(texts));
+  }
+}
+
+}  // namespace
+}  // namespace language_texts_test
