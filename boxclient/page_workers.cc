@@ -34,7 +34,7 @@ DWORD FetchPage(LPVOID argument, PageFetch fetch) {
   auto* request = static_cast<PageFetchRequest*>(argument);
   CSHLIBException error;
   HGLOBAL image = (TheBackEnd().*fetch)(request->page_record, request->cancel_event.get(),
-                                        request->progress_event.get(), &request->progress,
+                                        request->progress_event.get(), request->progress.address(),
                                         &error);
   if (image != nullptr) {
     request->Deliver(image);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "platform/base/shared_counter.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/sync.h"
@@ -36,7 +37,7 @@ struct PageFetchRequest {
   const BOX_PAGE_RECORD* page_record = nullptr;
   mfd::win32::ScopedHandle cancel_event;    // set by the starter alone
   mfd::win32::ScopedHandle progress_event;  // set by the library after each step
-  int progress = 0;                         // percent, written by the library
+  mfd::SharedCounter progress;              // percent, written by the library
   // The worker's failure message stays unshown while this reads true (the
   // user stopped the download) or when `quiet` (the automatic download).
   const std::atomic<bool>* user_cancelled = nullptr;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/base/shared_counter.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -41,14 +42,14 @@ struct PageThreadParameter {
   SHLIB_PAGE_NODE* node;
   HANDLE cancel_event;
   HANDLE progress_event;
-  int progress = 0;
+  mfd::SharedCounter progress;
   HGLOBAL bitmap = nullptr;
 };
 
 DWORD PageThread(LPVOID parameter) {
   auto* page = static_cast<PageThreadParameter*>(parameter);
   page->bitmap = fnSHLIBPageDownLoadingBmp(page->node, page->cancel_event, page->progress_event,
-                                           &page->progress);
+                                           page->progress.address());
   return 0;
 }
 
@@ -198,17 +199,18 @@ HGLOBAL CDataSourceTransfer::FetchPage(SHLIB_PAGE_NODE* node) {
     return nullptr;
   }
   bool quit_met = false;
-  DWORD exit_code = STILL_ACTIVE;
-  while (GetExitCodeThread(page_thread_, &exit_code) && exit_code == STILL_ACTIVE) {
+  // Only the thread's end frees the page block it writes.
+  DWORD waited = WAIT_TIMEOUT;
+  while (waited == WAIT_TIMEOUT) {
     // A WM_QUIT (kept for the application's loop) ends the transfer.
     if (!quit_met && !mfd::ui::DispatchQueuedMessages()) {
       quit_met = true;
       CancelTransfer();
     }
-    WaitForSingleObject(page_thread_, kPumpIntervalMs);
+    waited = WaitForSingleObject(page_thread_, kPumpIntervalMs);
     if (!cancelled_ && window_ != nullptr && page->progress_event != nullptr &&
         WaitForSingleObject(page->progress_event, 0) == WAIT_OBJECT_0) {
-      window_->SetPageProgress(std::atomic_ref<int>(page->progress).load());
+      window_->SetPageProgress(page->progress.Load());
     }
   }
   if (window_ != nullptr) window_->CompletePageProgress();

@@ -486,7 +486,7 @@ bool CAutoDownload::DownloadPage(const CTreeNode& document, const BOX_PAGE_RECOR
     const int state = m_nState;
     if (state == 0 || state == -1) break;
     if (WaitForSingleObject(request.progress_event.get(), 0) == WAIT_OBJECT_0) {
-      const int now = std::atomic_ref<int>(request.progress).load();
+      const int now = request.progress.Load();
       while (shown < now) Notify(kADPageProgress, ++shown);
     }
     if (HGLOBAL image = request.TakeImage()) {

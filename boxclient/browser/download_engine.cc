@@ -223,7 +223,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetchRequest* request,
 // One bar step for each percent the library reports beyond the last one.
 void CSHLIBDownLoad::ShowFetchProgress(PageFetchRequest* request, int* shown) {
   if (WaitForSingleObject(request->progress_event.get(), 0) != WAIT_OBJECT_0) return;
-  const int now = std::atomic_ref<int>(request->progress).load();
+  const int now = request->progress.Load();
   progress_->StepProgress(now - *shown);
   if (now > *shown) *shown = now;
   progress_->page_steps = now;

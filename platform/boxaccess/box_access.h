@@ -212,6 +212,8 @@ MFD_EXPORT HGLOBAL HvdBoxGetThumbnailBmp(BOX_CONNECTION_CONTEXT* context,
 // width, height and resolution. `*progress` goes from 0 to 100 and
 // `progress_event` is set after each step; a set `cancel` ends the fetch
 // within 100 ms with 1223. Either handle and `progress` may be NULL.
+// `*progress` is stored atomically, for a reader on another thread
+// (mfd::SharedCounter).
 MFD_EXPORT HGLOBAL HvdBoxGetPageBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page,
                                     BOOLEAN shrink, HANDLE cancel, HANDLE progress_event,
                                     int* progress);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/shared_counter.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/page_images.h"
 #include "platform/boxaccess/transport.h"
@@ -43,7 +44,7 @@ DWORD FetchPage(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page, co
 }
 
 void ReportDone(const Transfer& transfer) {
-  if (transfer.progress) *transfer.progress = 100;
+  if (transfer.progress) mfd::SharedCounter::Store(transfer.progress, 100);
   if (transfer.progress_event) SetEvent(transfer.progress_event);
 }
 

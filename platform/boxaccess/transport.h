@@ -40,7 +40,7 @@ struct Request {
 struct Transfer {
   HANDLE cancel = nullptr;
   HANDLE progress_event = nullptr;
-  int* progress = nullptr;
+  int* progress = nullptr;  // stored atomically (mfd::SharedCounter)
   std::size_t body_limit = std::size_t{64} << 20;
 };
 

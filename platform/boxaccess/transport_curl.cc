@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/shared_counter.h"
 #include "platform/boxaccess/reply_decoder.h"
 #include "platform/boxaccess/transport.h"
 #include "platform/win32/sync.h"
@@ -56,7 +57,7 @@ struct Receiver {
   void Report(int percent) {
     if (percent <= reported) return;
     reported = percent;
-    if (transfer->progress) *transfer->progress = percent;
+    if (transfer->progress) mfd::SharedCounter::Store(transfer->progress, percent);
     if (transfer->progress_event) SetEvent(transfer->progress_event);
   }
 };
