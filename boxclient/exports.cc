@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "boxclient/autodownload/summary_resources.h"
@@ -43,7 +44,9 @@ CSharedLibraryApp theApp;
 // Deletes the chosen pages in calls of at most kMaxPagesPerDelete page
 // numbers, the highest numbers first: the device numbers a document's pages
 // afresh after a delete, and the lower numbers keep theirs. Stops at the
-// first call that fails: 1 when every call deleted, else 0.
+// first call that fails. 1 once a call deleted pages, even when a later one
+// failed: the caller's unlock then tells the device the document changed.
+// 0 when nothing was deleted.
 int DeleteSelectedPages(const SHLIB_PAGE_NODE* head) {
   std::vector<DWORD> numbers;
   for (const SHLIB_PAGE_NODE* node = head; node != nullptr; node = node->next) {
@@ -52,14 +55,15 @@ int DeleteSelectedPages(const SHLIB_PAGE_NODE* head) {
   if (numbers.empty()) return 0;
   std::sort(numbers.begin(), numbers.end(), std::greater<>());
   std::array<DWORD, kMaxPagesPerDelete> batch;
-  for (std::size_t done = 0; done < numbers.size();) {
+  std::size_t done = 0;
+  while (done < numbers.size()) {
     const std::size_t count = std::min(batch.size(), numbers.size() - done);
     std::copy_n(numbers.begin() + static_cast<std::ptrdiff_t>(done), count, batch.begin());
     CSHLIBException error;
-    if (TheBackEnd().DeletePages(static_cast<DWORD>(count), batch.data(), &error) != 1) return 0;
+    if (TheBackEnd().DeletePages(static_cast<DWORD>(count), batch.data(), &error) != 1) break;
     done += count;
   }
-  return 1;
+  return done > 0 ? 1 : 0;
 }
 
 // A process-heap copy of `text` with its terminator, or NULL.
@@ -69,10 +73,17 @@ char* HeapCopy(const std::string& text) {
   return block;
 }
 
-template <class T>
-const T* Table(std::span<const T> table, std::size_t* count) {
-  *count = table.size();
-  return table.data();
+// The resource table `build` gives (a span), through the export guard: a
+// table that cannot be built reads as none, with a count of 0.
+template <class Build>
+auto Table(const char* where, Build build, std::size_t* count) {
+  using Pointer = typename std::invoke_result_t<Build&>::pointer;
+  *count = 0;
+  return mfd::Guard(where, Pointer{nullptr}, [&] {
+    const auto table = build();
+    *count = table.size();
+    return table.data();
+  });
 }
 
 // The library's own resources followed by those of its device dialogs, its
@@ -141,9 +152,14 @@ MFD_EXPORT HGLOBAL fnSHLIBPageDownLoadingBmp(SHLIB_PAGE_NODE* node, HANDLE cance
   });
 }
 
-MFD_EXPORT SHLIB_PAGE_NODE* fnSHLIBGetSelectedPages() { return TheSelection().pages; }
+MFD_EXPORT SHLIB_PAGE_NODE* fnSHLIBGetSelectedPages() {
+  return mfd::Guard("fnSHLIBGetSelectedPages", static_cast<SHLIB_PAGE_NODE*>(nullptr),
+                    [] { return TheSelection().pages; });
+}
 
-MFD_EXPORT int fnSHLIBGetTotalPages() { return TheSelection().page_total; }
+MFD_EXPORT int fnSHLIBGetTotalPages() {
+  return mfd::Guard("fnSHLIBGetTotalPages", 0, [] { return TheSelection().page_total; });
+}
 
 MFD_EXPORT int fnSHLIBLockDocument() {
   return mfd::Guard("fnSHLIBLockDocument", 0, [] {
@@ -187,30 +203,32 @@ MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
   });
 }
 
-MFD_EXPORT int fnIsDoc() { return TheSelection().whole_document; }
+MFD_EXPORT int fnIsDoc() {
+  return mfd::Guard("fnIsDoc", 0, [] { return TheSelection().whole_document; });
+}
 
 // The templates, bitmaps, clip, menu, keys, tool bar and icon of the library,
 // found through its handle.
 MFD_EXPORT const DialogResource* MfdDialogTable(std::size_t* count) {
-  return Table(AllDialogs(), count);
+  return Table("MfdDialogTable", [] { return AllDialogs(); }, count);
 }
 MFD_EXPORT const BitmapResource* MfdBitmapTable(std::size_t* count) {
-  return Table(AllBitmaps(), count);
+  return Table("MfdBitmapTable", [] { return AllBitmaps(); }, count);
 }
 MFD_EXPORT const AnimationResource* MfdAnimationTable(std::size_t* count) {
-  return Table(mfd::boxlib::AnimationTable(), count);
+  return Table("MfdAnimationTable", [] { return mfd::boxlib::AnimationTable(); }, count);
 }
 MFD_EXPORT const MenuResource* MfdMenuTable(std::size_t* count) {
-  return Table(mfd::boxlib::MenuTable(), count);
+  return Table("MfdMenuTable", [] { return mfd::boxlib::MenuTable(); }, count);
 }
 MFD_EXPORT const AcceleratorResource* MfdAcceleratorTable(std::size_t* count) {
-  return Table(mfd::boxlib::AcceleratorTable(), count);
+  return Table("MfdAcceleratorTable", [] { return mfd::boxlib::AcceleratorTable(); }, count);
 }
 MFD_EXPORT const ToolBarResource* MfdToolBarTable(std::size_t* count) {
-  return Table(mfd::boxlib::ToolBarTable(), count);
+  return Table("MfdToolBarTable", [] { return mfd::boxlib::ToolBarTable(); }, count);
 }
 MFD_EXPORT const IconResource* MfdIconTable(std::size_t* count) {
-  return Table(mfd::boxlib::IconTable(), count);
+  return Table("MfdIconTable", [] { return mfd::boxlib::IconTable(); }, count);
 }
 
 }  // extern "C"

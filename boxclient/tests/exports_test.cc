@@ -179,16 +179,24 @@ TEST(BoxlibExports, LongPageListsGoInCallsOfAtMost1010) {
     const char* output;
     std::vector<std::size_t> calls;  // page numbers per delete call
     int left;
+    const char* fault = nullptr;  // the device's fault for the deletes
   } rows[] = {
       {"exactly 1010", 50, 1010, "0", "delete 1\n", {1010}, 0},
       {"1500", 51, 1500, "0", "delete 1\n", {1010, 490}, 0},
       // The highest numbers go first, so the unknown page fails the first
       // call and nothing more is asked.
       {"1500 and one unknown", 52, 1500, "9999", "delete 0\n", {1010}, 1500},
+      // The first call deleted pages: the caller hears that the document
+      // changed, though the rest stay.
+      {"1500, the second call refused", 53, 1500, "0", "delete 1\n", {1010, 490}, 490,
+       R"({"operation": "delete", "code": 5, "count": 1, "skip": 1})"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ASSERT_TRUE(AddDocument(peer, row.document, row.pages));
+    if (row.fault != nullptr) {
+      ASSERT_TRUE(peer.Control(kOffice, "fault", row.fault));
+    }
     const std::size_t skip = Requests(peer).size();
     const int total = row.pages + (std::string(row.extra) == "0" ? 0 : 1);
     EXPECT_EQ(Probe(peer, {"pages", std::to_string(row.document), row.extra}),
