@@ -15,6 +15,11 @@
 // recorded process ended takes the mutex over under the folder lock,
 // checking again there, so that two waiters never both take over and a
 // record being written is never mistaken for a dead one.
+//
+// A mutex (local or named) whose owning thread ends while its process runs
+// on is given up as abandoned at the thread's end: each thread keeps the
+// mutexes it owns (OwnedMutexes), and the next taker's wait reports
+// WAIT_ABANDONED, as on Windows.
 
 #include <errno.h>
 #include <sys/file.h>
@@ -26,6 +31,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/private_file.h"
@@ -35,7 +41,7 @@
 namespace mfd::win32::internal {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x4D464432;  // "MFD2"
+constexpr std::uint32_t kMagic = 0x4D464433;  // "MFD3"
 enum class Kind : std::uint32_t { kEvent = 1, kMutex = 2 };
 
 // The state of an object, local (in the process) or shared (in a file).
@@ -48,6 +54,8 @@ struct State {
   // Named mutex: the owner's process; pid 0 while none is recorded.
   std::atomic<std::uint32_t> owner_pid;
   std::atomic<std::uint64_t> owner_start;
+  // Mutex: its owning thread ended holding it; the next taker is told.
+  std::atomic<std::uint32_t> abandoned;
 };
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
@@ -200,6 +208,7 @@ DWORD OpenNamed(const std::string& name, Kind kind, bool create,
     const ProcessStamp self = owned ? CurrentProcessStamp() : ProcessStamp{};
     state->owner_start.store(self.start);
     state->owner_pid.store(self.pid);
+    state->abandoned.store(0);
     state->magic = kMagic;
   }
   ::flock(fd, LOCK_SH);  // downgrade (or take): this handle holds the object
@@ -213,16 +222,43 @@ DWORD OpenNamed(const std::string& name, Kind kind, bool create,
   return ERROR_SUCCESS;
 }
 
-class Object : public KernelObject {
+class Object;
+
+// The mutexes the calling thread owns. At the thread's end those it still
+// owns are abandoned; each entry keeps its object (and a named one's
+// mapping) alive until then, even when every handle to it was closed.
+class OwnedMutexes {
  public:
-  // Local object.
+  ~OwnedMutexes();
+  static void Add(std::shared_ptr<Object> mutex) { Mine().held_.push_back(std::move(mutex)); }
+  static void Remove(const Object* mutex);
+
+ private:
+  static OwnedMutexes& Mine() {
+    thread_local OwnedMutexes owned;
+    return owned;
+  }
+  std::vector<std::shared_ptr<Object>> held_;
+};
+
+class Object : public KernelObject, public std::enable_shared_from_this<Object> {
+ public:
+  // Local object; an initially owned mutex belongs to the calling thread
+  // (call TakeInitialOwnership once the object is shared).
   Object(Kind kind, std::uint32_t manual_reset, std::uint32_t initial_word)
       : local_{kMagic, kind, manual_reset, {initial_word},
-               initial_word != 0 && kind == Kind::kMutex ? 1u : 0u, {0}, {0}},
+               initial_word != 0 && kind == Kind::kMutex ? 1u : 0u, {0}, {0}, {0}},
         state_(&local_) {}
   // Named object.
   explicit Object(std::unique_ptr<NamedFile> file)
       : file_(std::move(file)), state_(file_->state()) {}
+
+  // Registers a mutex the calling thread owns from its creation.
+  void TakeInitialOwnership() {
+    if (kind() == Kind::kMutex && state_->word.load() == CurrentThreadId()) {
+      OwnedMutexes::Add(shared_from_this());
+    }
+  }
 
   Kind kind() const { return state_->kind; }
   State* state() const { return state_; }
@@ -248,7 +284,8 @@ class Object : public KernelObject {
     if (!state_->word.compare_exchange_strong(word, me)) return Taken::kNothing;
     state_->count = 1;
     RecordOwner();
-    return Taken::kSignal;
+    // Set before its ender let go: read after the take, it is current.
+    return Took(state_->abandoned.exchange(0) != 0 ? Taken::kAbandoned : Taken::kSignal);
   }
 
   bool NeedsPolling() const override { return file_ != nullptr && kind() == Kind::kMutex; }
@@ -257,7 +294,8 @@ class Object : public KernelObject {
     if (kind() == Kind::kEvent) {
       if (!state_->manual_reset) Set();
     } else {
-      Release();
+      // Given back abandoned as it was taken: the next taker is told.
+      Release(took_abandoned_ && state_->count == 1);
     }
   }
 
@@ -266,19 +304,37 @@ class Object : public KernelObject {
     SignalChange();
   }
 
-  bool Release() {
+  bool Release(bool abandoned = false) {
     if (state_->word.load() != CurrentThreadId()) return false;
-    if (--state_->count == 0) {
-      state_->owner_pid.store(0);
-      state_->owner_start.store(0);
-      state_->word.store(0);
-      SignalChange();
-    }
+    if (--state_->count == 0 || abandoned) LetGo(abandoned);
     return true;
+  }
+
+  // At the end of thread `thread`: abandons the mutex if it still owns it.
+  void AbandonIfOwnedBy(std::uint32_t thread) {
+    if (state_->word.load() == thread) LetGo(true);
   }
 
  private:
   static Taken SignalIf(bool signalled) { return signalled ? Taken::kSignal : Taken::kNothing; }
+
+  // A first take by the calling thread: noted for its end and for Undo.
+  Taken Took(Taken taken) {
+    took_abandoned_ = taken == Taken::kAbandoned;
+    OwnedMutexes::Add(shared_from_this());
+    return taken;
+  }
+
+  // Gives the mutex up, wholly; `abandoned` tells the next taker.
+  void LetGo(bool abandoned) {
+    state_->count = 0;
+    state_->owner_pid.store(0);
+    state_->owner_start.store(0);
+    if (abandoned) state_->abandoned.store(1);
+    state_->word.store(0);
+    OwnedMutexes::Remove(this);
+    SignalChange();
+  }
 
   void RecordOwner() {
     if (file_ == nullptr) return;
@@ -309,19 +365,37 @@ class Object : public KernelObject {
     if (!state_->word.compare_exchange_strong(word, CurrentThreadId())) return Taken::kNothing;
     state_->count = 1;
     RecordOwner();
-    return Taken::kAbandoned;
+    state_->abandoned.store(0);
+    return Took(Taken::kAbandoned);
   }
 
   State local_{};
   std::unique_ptr<NamedFile> file_;
   State* state_;
+  // Whether the owner's take was of an abandoned mutex (the owner's alone).
+  bool took_abandoned_ = false;
 };
+
+OwnedMutexes::~OwnedMutexes() {
+  const std::uint32_t me = CurrentThreadId();
+  // LetGo removes entries: work on a copy.
+  const std::vector<std::shared_ptr<Object>> held = std::move(held_);
+  held_.clear();
+  for (const auto& mutex : held) mutex->AbandonIfOwnedBy(me);
+}
+
+void OwnedMutexes::Remove(const Object* mutex) {
+  std::vector<std::shared_ptr<Object>>& held = Mine().held_;
+  std::erase_if(held, [&](const std::shared_ptr<Object>& entry) { return entry.get() == mutex; });
+}
 
 HANDLE Create(Kind kind, std::uint32_t manual_reset, std::uint32_t initial_word,
               LPCSTR name) {
   if (name == nullptr || *name == '\0') {
     SetLastError(ERROR_SUCCESS);
-    return AddHandle(std::make_shared<Object>(kind, manual_reset, initial_word));
+    auto object = std::make_shared<Object>(kind, manual_reset, initial_word);
+    object->TakeInitialOwnership();
+    return AddHandle(std::move(object));
   }
   std::unique_ptr<NamedFile> file;
   bool existed = false;
@@ -332,6 +406,7 @@ HANDLE Create(Kind kind, std::uint32_t manual_reset, std::uint32_t initial_word,
   }
   auto object = std::make_shared<Object>(std::move(file));
   // An existing mutex is not taken by CreateMutex's initial_owner.
+  if (!existed) object->TakeInitialOwnership();
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return AddHandle(std::move(object));
 }

@@ -23,11 +23,13 @@
 // finds that process ended (exited, killed, a zombie) takes the mutex, and
 // its wait returns WAIT_ABANDONED (+ index); it is checked at least every
 // 100 ms while a wait includes a named mutex. A live owner keeps its mutex.
+// A mutex (named or not) whose owning thread ends while its process runs on
+// is given up as abandoned at the thread's end, as on Windows: the next
+// wait that takes it returns WAIT_ABANDONED (+ index), a wait for all
+// handles too.
 //
 // Differences from Windows: no security attributes or access checks, no
-// PulseEvent; a mutex whose owning thread ends while its process lives stays
-// owned (only a process's end abandons); handles are not inherited by child
-// processes.
+// PulseEvent; handles are not inherited by child processes.
 #pragma once
 
 #include "platform/win32/error.h"
@@ -83,14 +85,15 @@ BOOL ReleaseMutex(HANDLE mutex);
 
 // Waits until `handle` is signalled (an auto-reset event is reset, a mutex
 // taken by the waiter) or `milliseconds` pass (INFINITE: no limit; 0: test
-// only). WAIT_OBJECT_0, WAIT_ABANDONED (a named mutex taken from an owner
-// process that had ended; the waiter owns it now), WAIT_TIMEOUT, or
+// only). WAIT_OBJECT_0, WAIT_ABANDONED (a mutex taken from an owning thread
+// or process that had ended; the waiter owns it now), WAIT_TIMEOUT, or
 // WAIT_FAILED with ERROR_INVALID_HANDLE for a closed or non-waitable handle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 // Waits for any (WAIT_OBJECT_0 + the lowest signalled index) or, with
 // `wait_all`, all of `count` handles (1..MAXIMUM_WAIT_OBJECTS). A mutex taken
-// from an ended owner gives WAIT_ABANDONED + its index instead.
+// from an ended owner gives WAIT_ABANDONED + its index instead (with
+// `wait_all`, the lowest such index; every handle is taken all the same).
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
                              DWORD milliseconds);
 

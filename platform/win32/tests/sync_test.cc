@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/process.h"
@@ -320,6 +321,49 @@ TEST(AbandonedMutexTest, ForkedChildThatExitsHoldingItAbandonsIt) {
   EXPECT_TRUE(ReleaseMutex(mutex.get()));
   EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
   EXPECT_TRUE(ReleaseMutex(mutex.get()));
+}
+
+// A thread that ends holding a mutex gives it up abandoned while its
+// process runs on, named or not, taken by a wait or made its owner by
+// CreateMutex; a single wait and a wait for all both report it, once.
+TEST(AbandonedMutexTest, AThreadThatEndsHoldingItAbandonsIt) {
+  const struct {
+    const char* what;
+    const char* name;
+    bool initial_owner;
+    bool wait_all;
+  } rows[] = {
+      {"local, taken by a wait", nullptr, false, false},
+      {"local, owned from its creation", nullptr, true, false},
+      {"named, taken by a wait", "EndedThread1", false, false},
+      {"named, owned from its creation", "EndedThread2", true, false},
+      {"local, waited for with an event", nullptr, false, true},
+      {"named, waited for with an event", "EndedThread3", false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScopedHandle mutex;
+    ScopedHandle event(CreateEvent(nullptr, TRUE, TRUE, nullptr));
+    std::thread owner([&] {
+      if (row.initial_owner) {
+        mutex.reset(CreateMutex(nullptr, TRUE, row.name));
+      } else {
+        mutex.reset(CreateMutex(nullptr, FALSE, row.name));
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+      }
+    });
+    owner.join();
+    ASSERT_TRUE(mutex);
+    HANDLE both[] = {event.get(), mutex.get()};
+    if (row.wait_all) {
+      EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, kDeadlineMs), WAIT_ABANDONED + 1);
+    } else {
+      EXPECT_EQ(WaitForSingleObject(mutex.get(), kDeadlineMs), WAIT_ABANDONED);
+    }
+    EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex.get()));
+  }
 }
 
 TEST(AbandonedMutexTest, OwnerRecordTellsAReusedIdApart) {
