@@ -30,6 +30,8 @@ inline constexpr UINT kMsgOtherDeviceLine = 470;
 inline constexpr UINT kTitleNetworkDiscovery = 289;
 inline constexpr UINT kMsgDiscoveryOpen = 290;
 inline constexpr UINT kMsgServerUnavailable = 292;
+// A server the discovery dialog loads is not registered (%s: its library).
+inline constexpr UINT kMsgServerNotRegistered = 923;
 inline constexpr UINT kTitleLocalDiscovery = 295;
 inline constexpr UINT kMsgNoContactDb = 334;
 inline constexpr UINT kMsgFileNotOpened = 344;

@@ -16,6 +16,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/text.h"
+#include "platform/win32/trace.h"
 
 namespace mfd::com {
 
@@ -259,9 +260,13 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID i
   ComPtr<IClassFactory> factory;
   HRESULT hr = mfd::com::GetClassObject(clsid, clsctx, IID_IClassFactory, factory.PutVoid(),
                                         &pin);
-  if (FAILED(hr)) return hr;
-  hr = factory->CreateInstance(outer, iid, object);
+  if (SUCCEEDED(hr)) hr = factory->CreateInstance(outer, iid, object);
   factory.Reset();
+  // A class that is not registered, or whose server fails, says which.
+  if (FAILED(hr)) {
+    mfd::Trace("CoCreateInstance: class %s failed (0x%08X)", mfd::com::GuidToString(clsid).c_str(),
+               static_cast<unsigned>(hr));
+  }
   return hr;
 }
 

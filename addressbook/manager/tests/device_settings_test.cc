@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 #include <chrono>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "tests/peers/peer_process.h"
 #include "tests/support/mgmthost_client.h"
+#include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
@@ -65,8 +67,9 @@ std::vector<std::string> ViewerDevices() {
 // server of another registry is reached.
 class FreshRegistry {
  public:
-  FreshRegistry() : previous_(std::getenv("REGISTRY_ROOT")) {
-    const auto root = mfd::test::SandboxDir() / "fresh-registry";
+  explicit FreshRegistry(const std::string& name = "fresh-registry")
+      : previous_(std::getenv("REGISTRY_ROOT")) {
+    const auto root = mfd::test::SandboxDir() / name;
     std::filesystem::create_directories(root);
     std::filesystem::permissions(root, std::filesystem::perms::owner_all);
     ::setenv("REGISTRY_ROOT", root.c_str(), 1);
@@ -98,6 +101,51 @@ bool RunDeviceSettings(Manager& manager, const std::function<void()>& driver,
 }
 
 class DeviceSettingsTest : public ManagerTest {};
+
+// The registration step of the README, program by program: regsvr32 for
+// each server the discovery dialog loads, then the management server's
+// own switch.
+void RegisterAsTheReadmeSays(std::initializer_list<const char*> libraries) {
+  const std::filesystem::path bin = mfd::test::ProgramDir();
+  for (const char* library : libraries) {
+    const mfd::test::ProgramRun run =
+        mfd::test::RunProgram(bin / "regsvr32", {(bin / (std::string(library) + ".so")).string()});
+    ASSERT_TRUE(run.ended && run.exit_code == 0) << library << ": " << run.errors;
+  }
+  ASSERT_TRUE(mfd::test::RegisterLocalServer(server::MgmthostProgram()));
+}
+
+TEST_F(DeviceSettingsTest, DialogOpensAfterTheReadmeRegistrationAlone) {
+  const FreshRegistry registry;
+  RegisterAsTheReadmeSays({"snmpelem", "discsvc", "mgtctl"});
+  PresetDevices();
+  Manager manager;
+  EXPECT_TRUE(RunDeviceSettings(manager, [&] { EXPECT_TRUE(server::Answer(Text(295).c_str(), IDCANCEL)); }));
+}
+
+// With a server the dialog loads left out, the person is told which one
+// instead of seeing nothing happen.
+TEST_F(DeviceSettingsTest, MissingHostedServerIsNamed) {
+  struct Case {
+    std::initializer_list<const char*> registered;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {{}, "mgtctl"},
+      {{"snmpelem", "mgtctl"}, "discsvc"},
+      {{"discsvc", "mgtctl"}, "snmpelem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const FreshRegistry registry(std::string("registry-without-") + c.missing);
+    RegisterAsTheReadmeSays(c.registered);
+    Manager manager;
+    std::string error;
+    EXPECT_TRUE(RunDeviceSettings(manager, [&] { error = AnswerBox(); }));
+    std::string expected = Text(923);
+    EXPECT_EQ(error, expected.replace(expected.find("%s"), 2, c.missing));
+  }
+}
 
 TEST_F(DeviceSettingsTest, OkRewritesTheViewerListAndCancelKeepsIt) {
   server::RegisterServers();

@@ -349,6 +349,8 @@ const StringResource kStrings[] = {
     {910, "The destination list cannot be written. The destinations stay selected."},
     // The contact and group sheets: a typed text the book's code page cannot hold.
     {920, "The text in \"%s\" has characters this address book cannot store. Please change them."},
+    // Device Setting: a server the discovery dialog needs is missing.
+    {923, "The device list cannot be edited: the server %s is not registered on this computer."},
     // The viewer's window: caption, menu, columns, boxes and About texts.
     {71, "Deleting"},
     {74, "Deleting the selected entries..."},
