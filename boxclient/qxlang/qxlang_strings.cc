@@ -124,7 +124,8 @@ const StringResource kStrings[] = {
     {149, "The management server could not be started."},
     // the device list could not be closed when the device changed
     {151, "The settings could not be saved."},
-    {152, "The download could not be started."},  // not shown at present
+    // ending a download's progress window failed; the run goes on (not shown at present)
+    {152, "The progress window could not be closed. The download goes on."},
     {154, "Pages"},  // list column 3 of boxes, 2 of documents: page count
     // Status texts of the menu items.
     {168, "Shows the items as a list."},  // status text of List
@@ -175,7 +176,8 @@ const StringResource kStrings[] = {
     {218, "Size:"},  // property label: file size
     {220, "Location"},  // not shown at present
     {221, "Password"},  // wizard page 1: group around the box password
-    {222, "The device list could not be read."},  // the device list could not be read at start
+    // start: no device listed, even after the discovery ran
+    {222, "No device was chosen. Please choose a device in the device discovery."},
     {224, "PDF File"},  // save-as file type 3 and wizard format row 2: one PDF per document
     // save-as file type 2 and wizard format row 1: one multi-page TIFF per document
     {225, "Multi-Page TIFF File "},
@@ -223,7 +225,8 @@ const StringResource kStrings[] = {
     {272, "KB"},  // after a size in kilobytes
     {273, "Transferring the pages. Please wait..."},  // TWAIN progress: wait line
     {276, "The document could not be transferred."},  // not shown at present
-    {279, "The transfer could not be started."},  // not shown at present
+    // ending a download's thread failed; the run goes on (not shown at present)
+    {279, "The download could not be ended. It goes on."},
     {280, "."},  // before a file extension (fixed)
     {281, "Compression:"},  // save-as dialog: label of the compression list
     {283, "Changed"},  // list column 6 of boxes and documents: time changed
@@ -444,7 +447,7 @@ const StringResource kStrings[] = {
     {506, "Folder"},  // wizard folders page: group
     {507, "Folder"},  // wizard folders page: label
     {508, "Folders"},  // wizard folders page caption
-    {509, "Choose the folder to download from."},  // wizard banner
+    {509, "Choose the folders to download from."},  // wizard folders page banner
     {510, "Delete after download"},  // wizard group, summary label, log line
     {511, "Yes"},  // wizard check box; summary and log value
     {512, "Documents are deleted from the box once they are saved."},  // wizard note

@@ -57,7 +57,7 @@ const StringResource kStrings[] = {
     {52, "Security"},
     // Sheet captions.
     {53, "New Contact"},
-    {54, "Properties"},
+    {54, "Properties"},  // contact sheet caption; viewer context menu item
     {56, "New Group"},
     {58, "Corvantis Address Book"},  // caption of every message box
     // Display names of the books.
@@ -170,8 +170,10 @@ const StringResource kStrings[] = {
     {123, "&Search"},
     {124, "S&top"},
     {125, "&New Search"},
+    // address search button; also the viewer's context pop-up of New Contact
+    // and New Group
     {126, "&Add to Address Book"},
-    {128, "&Remove"},
+    {128, "&Remove"},  // criteria page button; viewer context menu: Delete
     {132, "contains"},
     {133, "is"},
     {134, "begins with"},
@@ -310,7 +312,7 @@ const StringResource kStrings[] = {
     {426, "The converter cannot be started."},
     {427, "A CSV file cannot be converted into a restore file."},
     {428, "A CSV file can only be converted into a CSV file."},
-    {432, "CSV files"},
+    {432, "CSV files"},  // file type of the converter and of the CSV import and export
     {434, "Address-book backup files"},
     {435, "Restore files"},
     {439, "The address book was converted."},
