@@ -47,4 +47,9 @@ bool SetUpSheetButtons(CPropertySheet& sheet, bool read_only) {
   return true;
 }
 
+CWnd* CallerWindow() {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr ? focus->GetTopLevelParent() : nullptr;
+}
+
 }  // namespace mfd::bookmgr

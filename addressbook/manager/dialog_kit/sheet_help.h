@@ -19,4 +19,9 @@ void ShowSheetHelp(HWND owner, DWORD context);
 // enabled. False when the language library is missing (nothing changed).
 bool SetUpSheetButtons(CPropertySheet& sheet, bool read_only);
 
+// The window a sheet of an export belongs to: the top-level window of the
+// calling thread's focus (the caller's window), or null. A sheet owned by it
+// keeps it disabled and beneath, so that what a person types cannot reach it.
+CWnd* CallerWindow();
+
 }  // namespace mfd::bookmgr

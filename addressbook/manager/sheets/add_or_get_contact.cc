@@ -5,6 +5,7 @@
 
 #include "addressbook/manager/books.h"
 #include "addressbook/manager/contact_book.h"
+#include "addressbook/manager/dialog_kit/sheet_help.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/manager_exports.h"
@@ -18,7 +19,7 @@ namespace {
 // The sheet for `entry`; true when it was closed with OK.
 bool RunContactSheet(const Language& language, UINT title, ContactEntry* entry, bool stored) {
   const ResourceScope resources;
-  CMNGRNewContact sheet(language.Text(title));
+  CMNGRNewContact sheet(language.Text(title), CallerWindow());
   if (stored) EntryToSheet(*entry, TheApp().bookKind, &sheet);
   if (sheet.DoModal() != IDOK) return false;
   SheetToEntry(sheet, entry);

@@ -7,6 +7,7 @@
 
 #include "addressbook/manager/books.h"
 #include "addressbook/manager/contact_book.h"
+#include "addressbook/manager/dialog_kit/sheet_help.h"
 #include "addressbook/manager/language.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/manager_exports.h"
@@ -36,7 +37,7 @@ void TakeNames(const CMNGRGroup& page, char* group_name, Furigana* furigana) {
 int NewGroup(const Language& language, char* group_name, Furigana* furigana) {
   TheApp().groupEditMode = 0;
   const ResourceScope resources;
-  CMNGRNewGroup sheet(language.Text(kTitleNewGroup));
+  CMNGRNewGroup sheet(language.Text(kTitleNewGroup), CallerWindow());
   sheet.group.existingEntry = 0;
   const ContactBook book;
   if (!book.loaded()) {
@@ -89,7 +90,7 @@ int StoredGroup(const Language& language, const char* book_name, char* group_nam
   }
   {
     const ResourceScope resources;
-    CMNGRNewGroup sheet(language.Text(kTitleStored));
+    CMNGRNewGroup sheet(language.Text(kTitleStored), CallerWindow());
     CMNGRGroup& page = sheet.group;
     page.existingEntry = 1;
     page.groupKey = group_key;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "addressbook/manager/sheets/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
@@ -58,6 +59,63 @@ TEST_F(ContactSheetScreenTest, TypedContactIsStoredOnReturnAndNothingOnEscape) {
       EXPECT_EQ(stored.first_name[0], '\0') << "nothing may be stored";
     }
   }
+}
+
+// Every field of a new contact typed into as a person does, page by page:
+// the sheet stays open while each text arrives whole, and Return stores all.
+TEST_F(ContactSheetScreenTest, TypingIntoEveryFieldKeepsTheSheetOpen) {
+  const std::pair<int, const char*> personal[] = {
+      {kIdName1, "Anna Maria"},  {kIdName2, "Berg-Ohlsson"}, {kIdCompany, "Acme & Sons"},
+      {kIdDepartment, "Sales"},  {kIdNotes, "Calls after ten"}, {kIdFax1, "+49 30 1234"},
+      {kIdFax2, "0311 2222"},    {kIdEmail, "anna@mail-host.example.com"},
+  };
+  Manager manager;
+  ContactEntry entry{};
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_TRUE(ShownAndActive(sheet));
+    for (const auto& [id, text] : personal) {
+      SCOPED_TRACE(id);
+      ClickAndType(sheet, id, text);
+      ASSERT_TRUE(*automation::IsVisible(sheet, kSheetTabId)) << "the sheet went while typing";
+    }
+    ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
+    ClickControl(sheet, kIdUseSubAddSid);
+    ClickAndType(sheet, kIdSubAddress, "12#");
+    ClickAndType(sheet, kIdSenderId, "34*");
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+    EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+  });
+  ASSERT_EQ(result, 1);
+  const ContactEntry stored = Books().Read(kContactsBook, entry.contact_id);
+  EXPECT_STREQ(stored.first_name, "Anna Maria");
+  EXPECT_STREQ(stored.last_name, "Berg-Ohlsson");
+  EXPECT_STREQ(stored.company_name, "Acme & Sons");
+  EXPECT_STREQ(stored.department_name, "Sales");
+  EXPECT_STREQ(stored.notes, "Calls after ten");
+  EXPECT_STREQ(stored.fax_number, "+49 30 1234");
+  EXPECT_STREQ(stored.fax_number2, "0311 2222");
+  EXPECT_STREQ(stored.email_address, "anna@mail-host.example.com");
+  EXPECT_STREQ(stored.sub_address, "12#");
+  EXPECT_STREQ(stored.sender_identification, "34*");
+}
+
+// The group sheet's name typed letter by letter, spaces and capitals
+// included, keeps the sheet open; Return stores the group.
+TEST_F(ContactSheetScreenTest, TypingAGroupNameKeepsTheSheetOpen) {
+  Manager manager;
+  char name[65] = "";
+  const int key = RunExport<int>(
+      [&] { return manager.add_or_get_group(AnsiText(59).c_str(), name, 0, 0); },
+      [&] {
+        HWND sheet = WaitForSheet(Text(56));
+        ASSERT_TRUE(ShownAndActive(sheet));
+        ClickAndType(sheet, kIdGroupName, "Sales Team North");
+        ASSERT_TRUE(*automation::IsVisible(sheet, kSheetTabId)) << "the sheet went while typing";
+        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+      });
+  EXPECT_EQ(key, 1);
+  EXPECT_STREQ(name, "Sales Team North");
 }
 
 TEST_F(ContactSheetScreenTest, ControlKeysTurnThePagesFromAField) {

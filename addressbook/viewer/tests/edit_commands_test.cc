@@ -237,6 +237,15 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
 
 // New Contact through the manager's sheet: the row at the top and the count
 // of the book or the group; one fresh sandbox and book per case.
+// True while the window takes no input of its own: a sheet it shows holds it
+// disabled, so that keys typed into the sheet never reach the window's tree.
+bool HeldBySheet(HWND window) {
+  bool enabled = true;
+  const bool asked =
+      automation::OnWindowThread(window, [&](CWnd& wnd) { enabled = wnd.IsWindowEnabled(); }).ok();
+  return asked && !enabled;
+}
+
 struct NewContactCase {
   const char* name;  // the test's name suffix
   int add_before;    // contacts stored before the viewer opens
@@ -263,6 +272,7 @@ TEST_P(ViewerNewContactTest, NewContactShowsItsRowAndTheCount) {
   ASSERT_OK(automation::ClickMenuItem(window, kNewContact));
   auto sheet = WaitForSheet(53);
   ASSERT_OK(sheet);
+  EXPECT_TRUE(HeldBySheet(window));
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName1, "Zoe"));
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdName2, "Alm"));
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdFax1, "0501"));
@@ -312,6 +322,7 @@ TEST(ViewerNewEntriesTest, NewGroupAppendsItsNode) {
   ASSERT_OK(automation::ClickMenuItem(window, kNewGroup));
   auto sheet = WaitForSheet(56);
   ASSERT_OK(sheet);
+  EXPECT_TRUE(HeldBySheet(window));
   ASSERT_OK(automation::SetText(*sheet, mfd::bookmgr::kIdGroupName, "Friends"));
   ASSERT_OK(automation::Click(*sheet, IDOK));
   ASSERT_OK(automation::WaitForWindowGone(*sheet, std::chrono::seconds(20)));
