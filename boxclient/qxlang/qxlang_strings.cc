@@ -245,9 +245,9 @@ const StringResource kStrings[] = {
     {299, "Description:"},  // box property label: description
     // the box properties could not be read; password dialog with no error
     {300, "The box properties could not be read."},
-    {301, "documents of"},  // box property: between used and total
-    {302, "in use"},  // folder property: after the document count
-    {303, "documents"},  // property: after a document count
+    {301, "of"},  // box property capacity: used, this, total, 302
+    {302, "documents"},  // box capacity line after the total; folder property after its count
+    {303, "documents"},  // box property: after the count beside 298
     {304, "jpg"},  // file extension the download compares (fixed)
     {306, "JPEG File "},  // save-as file type 4 and wizard format row 3: JPEG or TIFF per page
     {308, "&Paper Size"},  // sort menu in the pages view: by paper size
@@ -265,8 +265,10 @@ const StringResource kStrings[] = {
     {319, "The operation timed out."},  // box-access error text
     {320, "There is not enough memory."},  // box-access error text
     {321, "The operation was cancelled."},  // box-access error text
-    {323, "The PDF file could not be created."},  // save failed: PDF
-    {325, "The TIFF file could not be created."},  // save failed: TIFF
+    // save failed: PDF file not created or a page not added
+    {323, "The PDF file could not be written."},
+    // save failed: TIFF file not created or a page not added
+    {325, "The TIFF file could not be written."},
     {328, "Select Device"},  // title of the device list dialog
     {329, "The network connection does not exist."},  // box-access error text; log line
     {330, "An unknown error occurred."},  // error record without a code; dialog set-up fault
@@ -308,7 +310,7 @@ const StringResource kStrings[] = {
     {365, "Last Selected Name"},
     {366, "Password:"},  // password dialog label
     {369, "Sorts the pages by paper size."},  // status text of sort by paper size in the pages view
-    {370, "The JPEG file could not be created."},  // save failed: JPEG
+    {370, "The JPEG file could not be written."},  // save failed: JPEG file
     {371, "The temporary folder could not be made."},  // temporary folder failed at start
     {372, "Automatic download started."},  // status pane 1 when a run starts
     {373, "Automatic download is in progress..."},  // status pane 1 while a run downloads

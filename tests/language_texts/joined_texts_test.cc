@@ -1,7 +1,8 @@
 // Texts the callers join with values and with each other read as one
-// sentence: the log footer, the location line of the property pages, the
-// status bar's counts, the About box's lines and the failure box of an
-// automatic download. Each case joins the library's texts as its caller
+// sentence: the box browser's log footer, the location line of its property
+// pages, its status bar's counts, its About box's lines and the failure box
+// of an automatic download; the address book's importing box and its
+// destination limit warning. Each case joins the library's texts as its caller
 // does; blanks only differ in count, and none stand before a line end.
 
 #include <gtest/gtest.h>
@@ -79,6 +80,30 @@ TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
        "The automatic download met an error; see the log file. Automatic download stopped."},
       // The summary's compression value.
       {"summary compression", {Id{332}, " ", Id{394}}, "Normal Compression"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AsRead(Joined(library, c.pieces)), c.reads) << c.where;
+  }
+}
+
+TEST(JoinedTexts, AddressBookLinesReadAsOneSentence) {
+  const mfd::win32::Library library("KVLang.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  const struct {
+    const char* where;
+    std::vector<Piece> pieces;
+    const char* reads;
+  } cases[] = {
+      // The importing and exporting boxes: the wait line, a blank line, the
+      // detail line.
+      {"importing box", {Id{74}, "\n\n", Id{73}},
+       "Please wait...\n\nImporting the CSV file into the import address book."},
+      {"exporting box", {Id{74}, "\n\n", Id{75}},
+       "Please wait...\n\nExporting the address book to a CSV file."},
+      {"destination limit", {Id{320}, "\n", Id{322}, " ", "3", " ", Id{323}},
+       "Too many destinations are selected.\nPlease deselect 3 destinations."},
+      {"About notice", {Id{332}, Id{360}},
+       "This program is protected by copyright law. Unauthorised copying is prohibited."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AsRead(Joined(library, c.pieces)), c.reads) << c.where;

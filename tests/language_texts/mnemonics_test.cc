@@ -133,6 +133,8 @@ const Window kWindows[] = {
     {"KVLang.dll", "viewer select menu", {187, 370}},
     {"KVLang.dll", "address search and its criteria page", {126, 127, 359, 123, 124, 125, 450, 362, 128}},
     {"KVLang.dll", "LDAP servers", {164, 127, 359, 165}},
+    {"KVLang.dll", "destinations", {165, 356, 357, 359}},
+    {"KVLang.dll", "address-book converter", {442, 467, 441, 357, 359}},
 };
 
 TEST(Mnemonics, NoWindowOfTheLibrariesSharesAnAltKey) {

@@ -238,8 +238,9 @@ const StringResource kStrings[] = {
     {243, "Entry %d"},
     // Progress dialog of the device address-book download.
     {357, "Cancel"},
-    {365, "Downloading....."},
-    {366, "Downloading contacts from MFP..... \n\n Please Wait"},
+    {365, "Downloading the Device Address Book"},  // caption of the download's progress box
+    // text of that progress box, over its bar and Cancel
+    {366, "Downloading the contacts from the device...\n\nPlease wait."},
     // Character sets of an LDAP directory.
     {371, "UTF-8"},
     {372, "Shift_JIS"},
@@ -276,7 +277,8 @@ const StringResource kStrings[] = {
     // Device address book over FTP.
     {211, "Please choose a device first."},
     {225, "The device address is not a valid IP address."},
-    {226, "The device does not answer over SNMP."},
+    // the device does not answer, or SNMP access cannot be opened
+    {226, "The device cannot be reached over SNMP."},
     {404, "The device cannot be asked to export its address book."},
     {405, "The device did not finish exporting its address book."},
     {406, "The FTP server refused the password."},
@@ -355,7 +357,9 @@ const StringResource kStrings[] = {
     {923, "The device list cannot be edited: the server %s is not registered on this computer."},
     // The viewer's window: caption, menu, columns, boxes and About texts.
     {71, "Deleting"},
-    {74, "Deleting the selected entries..."},
+    // wait line of the deleting box, and over the detail line of the
+    // importing and exporting boxes
+    {74, "Please wait..."},
     {142, "Delete the selected group? Its contacts stay in the address book."},
     // Delete question (Yes/No) of the viewer's contacts; in a private group
     // the same command only takes them out of the group.
@@ -438,7 +442,7 @@ const StringResource kStrings[] = {
     {263, "Creates a new group."},
     {264, "Shows the properties of the selected entry."},
     {265, "Deletes the selected entries."},
-    {266, "Fetches the device address book again."},
+    {266, "Reads the selected address book again."},
     {267, "Imports contacts and groups from a CSV file."},
     {268, "Exports the selected address book to a CSV file."},
     {269, "Closes the address book."},

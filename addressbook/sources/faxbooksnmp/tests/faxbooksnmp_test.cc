@@ -211,7 +211,7 @@ void FaxBookTest::CancelWhileACellIsAwaited(const char* record, const char* awai
   auto caption = automation::GetWindowText(*dialog);
   auto button = automation::GetText(*dialog, IDCANCEL);
   ASSERT_TRUE(caption && button);
-  EXPECT_EQ(caption.value(), "Downloading.....");
+  EXPECT_EQ(caption.value(), "Downloading the Device Address Book");
   EXPECT_EQ(button.value(), "Cancel");
   ASSERT_TRUE(simulator_.WaitForRequest(awaited_oid));
   ASSERT_TRUE(cancel(*dialog));
