@@ -385,7 +385,9 @@ const StringResource kStrings[] = {
     {434, "Multi-page TIFF"},  // log and summary: file format 2
     {435, "PDF"},  // log and summary: file format 3
     {436, "JPEG"},  // log and summary: file format 4
-    {437, "Completed"},  // log footer and summary status: the run completed
+    // log footer and summary status once the Stop command ended the automatic
+    // download (nothing else writes it)
+    {437, "Stopped"},
     {438, "Failed"},  // summary status
     {439, "Waiting for the next poll"},  // summary status
     {441, "The folder properties could not be read."},  // the folder properties could not be read
@@ -406,10 +408,12 @@ const StringResource kStrings[] = {
     {459, "Automatic download ended.\n"},  // log line
     {464, "%s saved as %s, %s\n"},  // log line (format)
     {465, "%s page %d saved as %s, %s\n"},  // log line (format)
-    {470, "Every"},  // wizard polling note, before the interval edit
-    {471, "minutes the box is checked"},  // wizard polling note, after the interval edit
-    {472, "for new documents, which are"},  // wizard polling note
-    {473, "saved in the target folder."},  // wizard polling note
+    // wizard options page: the polling note, four lines read as one sentence
+    // wherever the interval field stands
+    {470, "The box is checked for new documents"},
+    {471, "once in every polling interval, and"},
+    {472, "each new document is saved in the"},
+    {473, "target folder."},
     {474, "Box and Password"},  // wizard banner
     {475, "Target Folder"},  // wizard banner
     {476, "Download Options"},  // wizard banner

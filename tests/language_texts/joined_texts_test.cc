@@ -57,7 +57,7 @@ TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
     const char* reads;
   } cases[] = {
       // Log footer: label, separator, status, the line end the log adds.
-      {"log footer, run completed", {Id{430}, Id{408}, Id{437}, "\n"}, "Status: Completed\n"},
+      {"log footer after Stop", {Id{430}, Id{408}, Id{437}, "\n"}, "Status: Stopped\n"},
       {"log footer, run failed", {Id{430}, Id{408}, Id{381}, "\n"},
        "Status: Automatic download stopped.\n"},
       {"log stop line", {Id{381}, Id{355}, " - ", "The device did not answer in time.", "\n"},
@@ -78,6 +78,10 @@ TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
       // The box after a run that failed for good.
       {"failure box", {Id{503}, Id{381}},
        "The automatic download met an error; see the log file. Automatic download stopped."},
+      // The wizard's polling note: four statics read one after the other.
+      {"wizard polling note", {Id{470}, " ", Id{471}, " ", Id{472}, " ", Id{473}},
+       "The box is checked for new documents once in every polling interval, and each new "
+       "document is saved in the target folder."},
       // The summary's compression value.
       {"summary compression", {Id{332}, " ", Id{394}}, "Normal Compression"},
   };
