@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/bookapi/contactdb_binding.h"
+#include "addressbook/viewer/contactlist/column_widths.h"
 #include "addressbook/viewer/contactlist/group_pictures.h"
 #include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/pick_pass.h"
@@ -88,6 +89,7 @@ void ViewerList::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
   const bool japanese = win32::AnsiCodePage() == kJapaneseCodePage;
   if (node.is_groups_folder()) {
     while (m_wndList.GetColumnCount() > 1) m_wndList.DeleteColumn(m_wndList.GetColumnCount() - 1);
+    FitListColumns(m_wndList);
     if (menu != nullptr) {
       menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_GRAYED);
       menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_GRAYED);
@@ -107,6 +109,7 @@ void ViewerList::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
     menu->EnableMenuItem(kCmdSortFax, MF_BYCOMMAND | MF_ENABLED);
     menu->EnableMenuItem(kCmdSortEmail, MF_BYCOMMAND | MF_ENABLED);
   }
+  FitListColumns(m_wndList);
 }
 
 ListFiller ViewerList::Filler(HMODULE language) {
@@ -128,7 +131,10 @@ void ViewerList::ShowRootCount() { bars_.status_bar().SetText("0/0", 1, 0); }
 
 void ViewerList::EmptyList() { Filler(nullptr).Empty(); }
 
-void ViewerList::InsertAddedContactRow(const ContactEntry& entry) { Filler(nullptr).InsertAddedContact(entry); }
+void ViewerList::InsertAddedContactRow(const ContactEntry& entry) {
+  Filler(nullptr).InsertAddedContact(entry);
+  FitListColumns(m_wndList);
+}
 
 // The picks of a contact file's rows in picker mode, read once for the fill;
 // nullopt in browse mode, or when the file cannot be read (shown).
@@ -153,6 +159,7 @@ bool ViewerList::RunFill(const FillStep& fill) {
     return false;
   }
   const std::optional<int> error = fill(language.get(), BookWalks(db));
+  FitListColumns(m_wndList);
   if (!error.has_value()) return false;
   if (*error != kWalkOk) {
     ShowLanguageError(&window_, *error);

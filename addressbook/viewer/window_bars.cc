@@ -3,6 +3,7 @@
 
 #include "addressbook/viewer/window_bars.h"
 
+#include "addressbook/viewer/contactlist/column_widths.h"
 #include "addressbook/viewer/viewer_ids.h"
 
 namespace mfd::bookview {
@@ -57,6 +58,7 @@ void WindowBars::ResizePanes(int delta) {
   RECT list;
   list_.GetWindowRect(&list);
   list_.MoveWindow(list.left + delta, list.top, list.right - list.left - delta, list.bottom - list.top);
+  FitListColumns(list_);
 }
 
 void WindowBars::RestoreSplitter() {

@@ -5,6 +5,7 @@
 
 #include "addressbook/viewer/window_bars.h"
 
+#include "addressbook/viewer/contactlist/column_widths.h"
 #include "addressbook/viewer/viewer_ids.h"
 #include "platform/ui/menu.h"
 
@@ -39,6 +40,7 @@ void WindowBars::PlacePanes() {
   const RECT& list = m_rcListPlacement;
   tree_.MoveWindow(tree.left, top(tree), tree.right - tree.left, bottom(tree) - top(tree));
   list_.MoveWindow(list.left, top(list), list.right - list.left, bottom(list) - top(list));
+  FitListColumns(list_);
   RECT bar;
   m_wndSplitter.GetWindowRect(&bar);
   m_wndSplitter.MoveWindow(tree.right, top(tree), bar.right - bar.left, bottom(tree) - top(tree));

@@ -137,7 +137,17 @@ BOOL CMNGRPersonal::OnInitDialog() {
   };
   fill(kIdSuffix, suffixes, suffixText);
   if (!Is932()) fill(kIdPrefix, prefixes, prefixText);
+  if (existingEntry == 1) NoteDerivedDisplayName();
   return TRUE;
+}
+
+// A stored display name that is the composition of the stored name parts
+// follows them when they are edited, as one the page composed itself does.
+void CMNGRPersonal::NoteDerivedDisplayName() {
+  const std::string derived =
+      JoinDisplayName(win32::AnsiCodePage(), win32::ToAnsi(Is932() ? std::string() : prefixText),
+                      AnsiTextOf(*this, kIdName1), AnsiTextOf(*this, kIdName2), win32::ToAnsi(suffixText));
+  if (!derived.empty() && derived == win32::ToAnsi(displayName)) composed_ = derived;
 }
 
 void CMNGRPersonal::LabelNamesLastFirst() {

@@ -60,6 +60,7 @@ class CMNGRPersonal : public CPropertyPage {
   int FieldOfControl(int control) const;
   // Under 932 the first box holds the last name: its label says so.
   void LabelNamesLastFirst();
+  void NoteDerivedDisplayName();
 
   bool exchanging_ = false;
   std::string composed_;  // ANSI: the display name this page wrote last

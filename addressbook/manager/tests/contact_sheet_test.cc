@@ -189,6 +189,31 @@ TEST_F(ContactSheetTest, PersonalChecksReturnToTheFailedField) {
   }
 }
 
+// Editing the names of a stored contact changes a display name that was
+// composed from them, and keeps one the person chose.
+TEST_F(ContactSheetTest, DisplayNameDerivedFromTheNamesFollowsThem) {
+  struct Case {
+    const char* stored_display;
+    const char* shown_after;
+  };
+  const Case cases[] = {{"Anna Berg", "Anne Berg"}, {"The Boss", "The Boss"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored_display);
+    ContactEntry contact = Contact("Anna", "Berg");
+    std::strcpy(contact.display_name, c.stored_display);
+    const int id = Books().Store(kContactsBook, contact);
+    ASSERT_GT(id, 0);
+    const char result = EditStoredContact(id, 59, [&](HWND sheet) {
+      EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), c.stored_display);
+      ASSERT_OK(automation::SetText(sheet, kIdName1, "Anne"));
+      EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), c.shown_after);
+      ASSERT_OK(automation::Click(sheet, IDOK));
+    });
+    ASSERT_EQ(result, 1);
+    EXPECT_STREQ(Books().Read(kContactsBook, id).display_name, c.shown_after);
+  }
+}
+
 // Text 920 naming the field labelled by text `label`.
 std::string UnstorableMessage(UINT label) {
   std::string text = Text(920);

@@ -14,6 +14,8 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
 
@@ -198,6 +200,45 @@ TEST_F(TreeListTest, EachNodeSetsColumnsButtonsCommandsAndRows) {
     EXPECT_EQ(export_enabled, row.export_enabled);
     EXPECT_EQ(MenuEnabled(window, kSelectAll), !row.names.empty());
   }
+}
+
+// The width of `text` in the font of `list`.
+int TextWidth(CListCtrl& list, const std::string& text) {
+  HDC dc = GetDC(list.m_hWnd);
+  HGDIOBJ old = SelectObject(dc, mfd::ui::GetWindowFont(list.m_hWnd));
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(list.m_hWnd, dc);
+  return extent.cx;
+}
+
+// The report view's columns are as wide as their widest text (long fax
+// numbers and e-mail addresses shown whole) while the pane has room, and
+// together no wider than the pane.
+TEST_F(TreeListTest, ColumnsTakeTheWidthTheirTextsNeedWithinThePane) {
+  Books books;
+  books.Store(BookFile(148), Contact("Bo", "Li", "1", ""));
+  books.Store(BookFile(148), Contact("Max", "Ohm", "+49 (0) 30 1234 5678-90", "max.ohm@mail-host.example.com"));
+  HWND window = Open(false);
+  ASSERT_NE(window, nullptr);
+  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({59})));
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& top) {
+    auto* list = dynamic_cast<CListCtrl*>(top.GetDlgItem(kIdList));
+    ASSERT_NE(list, nullptr);
+    RECT client{};
+    list->GetClientRect(&client);
+    int total = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+      const int width = list->GetColumnWidth(column);
+      total += width;
+      for (int row = 0; row < list->GetItemCount(); ++row) {
+        const std::string text = list->GetItemText(row, column);
+        EXPECT_GT(width, TextWidth(*list, text)) << "column " << column << " cuts " << text;
+      }
+    }
+    EXPECT_LE(total, client.right - client.left);
+  }));
 }
 
 TEST_F(TreeListTest, ADeviceGroupMemberShowsItsMembershipKind) {
