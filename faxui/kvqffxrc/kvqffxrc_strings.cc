@@ -64,7 +64,7 @@ const StringResource kStrings[] = {
     {1113, "Na&me"},  // Cover Sheet check box under recipient details
     {1114, "C&ompany"},  // Cover Sheet check box under recipient details
     {1115, "&Department"},  // Cover Sheet check box under recipient details
-    {1116, "&Fax number"},  // Cover Sheet check box under recipient details
+    {1116, "&Fax number or address"},  // Cover Sheet check box: the number or e-mail address
     {1117, "R&eference:"},  // Cover Sheet check box before the reference field
     {1118, "Co&ver sheet:"},  // Cover Sheet label of the cover sheet list
     {1119, "Su&bject:"},  // Cover Sheet label of the subject field
