@@ -1,6 +1,7 @@
 // No two controls of one dialog and no two items of one menu share an Alt
 // key. The dialogs whose templates live in a language library are read from
-// it; for the others the controls and items each window shows together are
+// it, the box browser's menu items from the table its code captions them
+// by; for the other windows the controls and items each shows together are
 // listed as their code puts the texts in.
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "boxclient/browser/menu_state.h"
 #include "platform/ui/resources.h"
 #include "tests/language_texts/language_text.h"
 
@@ -81,6 +84,29 @@ TEST(Mnemonics, NoFaxTemplateSharesAnAltKey) {
   }
 }
 
+// Every pop-up of the box browser's menu bar with the captions UpdateMenus
+// gives its items, in either mode and with either sort-by-date caption.
+TEST(Mnemonics, NoBoxBrowserMenuSharesAnAltKey) {
+  const mfd::win32::Library library("QXLang.dll");
+  ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  ASSERT_FALSE(MenuBitTable().empty());
+  for (const int mode : {0, 1}) {
+    for (const bool date_caption : {false, true}) {
+      // A pop-up: (bar position, -1), or (bar position, position of a sub-menu).
+      std::map<std::pair<int, int>, std::vector<std::string>> menus;
+      for (const MenuBit& bit : MenuBitTable()) {
+        menus[{bit.popup, bit.inner < 0 ? -1 : bit.position}].push_back(
+            TextOf(library, MenuBitCaption(bit, mode, date_caption)));
+      }
+      for (const auto& [menu, texts] : menus) {
+        EXPECT_TRUE(NoSharedMnemonic(texts))
+            << "mode " << mode << (date_caption ? ", date caption" : "") << ": bar pop-up "
+            << menu.first << ", sub-menu " << menu.second;
+      }
+    }
+  }
+}
+
 struct Window {
   const char* library;
   const char* name;
@@ -94,13 +120,11 @@ struct Window {
 const Window kWindows[] = {
     // The box browser's menu bar, pop-ups and context menus.
     {"QXLang.dll", "browser menu bar", {97, 237, 98, 110, 99}},
-    {"QXLang.dll", "File menu", {18, 37, 19, 20, 93, 100}},
-    {"QXLang.dll", "automatic download menu", {409, 410, 411}},
-    {"QXLang.dll", "Edit menu", {114, 104, 141}},
-    {"QXLang.dll", "View menu", {16, 238, 112, 239, 102}},
-    {"QXLang.dll", "thumbnail size menu", {183, 184, 185}},
-    {"QXLang.dll", "sort menu", {240, 241, 243, 242, 308}},
-    {"QXLang.dll", "Box Select menu", {32, 111, 174}},
+    // The items the set-up captions before the first UpdateMenus; the others
+    // come from the browser's own table (NoBoxBrowserMenuSharesAnAltKey).
+    {"QXLang.dll", "File menu at set-up", {18, 19, 20, 93, 100}},
+    {"QXLang.dll", "Edit menu at set-up", {114, 104}},
+    {"QXLang.dll", "Box Select menu at set-up", {32, 111}},
     {"QXLang.dll", "Help menu", {101, 109}},
     {"QXLang.dll", "page context menu", {114, 19, 20}},
     {"QXLang.dll", "document context menu", {18, 37, 19, 20}},
