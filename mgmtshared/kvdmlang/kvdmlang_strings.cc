@@ -54,37 +54,37 @@ const StringResource kStrings[] = {
      "The installed NetWare client is version %d.%d; version %d.%d or later "
      "is needed to search over IPX."},
     // Pedestal, finisher and punch-unit texts of the printer configuration.
-    {41, "No pedestal"},
-    {42, "Paper feed unit"},
-    {43, "Paper feed unit with two trays"},
-    {44, "Large capacity tray"},
-    {45, "None"},
-    {46, "Inner finisher"},
-    {47, "Finisher"},
-    {48, "Saddle finisher"},
-    {49, "2-hole punch unit"},
-    {50, "3-hole punch unit"},
-    {51, "4-hole punch unit"},
-    {52, "2/3-hole punch unit"},
+    {41, "No pedestal"},  // printer configuration: pedestal
+    {42, "Paper feed unit"},  // printer configuration: pedestal
+    {43, "Paper feed unit with two trays"},  // printer configuration: pedestal
+    {44, "Large capacity tray"},  // printer configuration: pedestal
+    {45, "None"},  // printer configuration: finisher
+    {46, "Inner finisher"},  // printer configuration: finisher
+    {47, "Finisher"},  // printer configuration: finisher
+    {48, "Saddle finisher"},  // printer configuration: finisher
+    {49, "2-hole punch unit"},  // printer configuration: punch unit
+    {50, "3-hole punch unit"},  // printer configuration: punch unit
+    {51, "4-hole punch unit"},  // printer configuration: punch unit
+    {52, "2/3-hole punch unit"},  // printer configuration: punch unit
     // Media texts.
-    {53, "Transparency"},
-    {54, "Labels"},
+    {53, "Transparency"},  // printer configuration: media type
+    {54, "Labels"},  // printer configuration: media type
     // Caption of warnings and questions.
     {55, "VantglideDocMon"},  // caption of warnings and questions
     // Driver names (printer drivers of the device families).
-    {56, "Vandrix v-KORALT Series PS"},
-    {57, "Vandrix v-KORALT Series PCL6"},
-    {58, "Vandrix v-KORALT Series PCL5c"},
+    {56, "Vandrix v-KORALT Series PS"},  // driver name (fixed)
+    {57, "Vandrix v-KORALT Series PCL6"},  // driver name (fixed)
+    {58, "Vandrix v-KORALT Series PCL5c"},  // driver name (fixed)
     // Further share names of a controller's print queues.
-    {60, "print_pcl6"},
-    {61, "print_ps3"},
-    {62, "print_pcl5c"},
-    {63, "Vandrix v-KORALT3860 PCL6"},
-    {64, "Vandrix v-KORALT3860 PS"},
-    {65, "Vandrix v-KORALT3860 PCL5c"},
-    {66, "hold_pcl6"},
-    {67, "hold_ps3"},
-    {68, "hold_pcl5c"},
+    {60, "print_pcl6"},  // print queue share name (fixed)
+    {61, "print_ps3"},  // print queue share name (fixed)
+    {62, "print_pcl5c"},  // print queue share name (fixed)
+    {63, "Vandrix v-KORALT3860 PCL6"},  // driver name (fixed)
+    {64, "Vandrix v-KORALT3860 PS"},  // driver name (fixed)
+    {65, "Vandrix v-KORALT3860 PCL5c"},  // driver name (fixed)
+    {66, "hold_pcl6"},  // print queue share name (fixed)
+    {67, "hold_ps3"},  // print queue share name (fixed)
+    {68, "hold_pcl5c"},  // print queue share name (fixed)
     // Discovery dialogs.
     // discovery dialogs: wait text
     {76, "Please wait while VantglideDocMon discovers the devices on your "
@@ -99,17 +99,17 @@ const StringResource kStrings[] = {
     {85, "&Name:"},  // manual selection label
     {86, "&IP Address:"},  // manual selection label
     {87, "&Location:"},  // manual selection label
-    {88, "Thick paper"},
-    {89, "Thin paper"},
-    {90, "Recycled paper"},
+    {88, "Thick paper"},  // printer configuration: media type
+    {89, "Thin paper"},  // printer configuration: media type
+    {90, "Recycled paper"},  // printer configuration: media type
     // network discovery dialog: while searching
     {91, "Searching for devices to monitor. Please wait..."},
     // network discovery dialog: after a search
     {94, "Check the devices to monitor and press Add, or press Search to "
           "search again."},
-    {95, "Envelope"},
-    {96, "Postcard"},
-    {97, "Coloured paper"},
+    {95, "Envelope"},  // printer configuration: media type
+    {96, "Postcard"},  // printer configuration: media type
+    {97, "Coloured paper"},  // printer configuration: media type
     {98, "This device is already monitored."},  // network discovery dialog message
     {99, "VantglideDocMon Error"},  // caption of the discovery dialogs' errors
     // network discovery dialog message
@@ -130,64 +130,64 @@ const StringResource kStrings[] = {
     {113, "Model"},  // discovery list column
     {114, "This device is already in the list."},  // discovery dialogs message
     // Media texts.
-    {307, "Bond paper"},
-    {308, "Tab paper"},
-    {309, "Coated paper"},
+    {307, "Bond paper"},  // printer configuration: media type
+    {308, "Tab paper"},  // printer configuration: media type
+    {309, "Coated paper"},  // printer configuration: media type
     // Paper sizes (350: A4 rotated, of the QV-3 server).
-    {349, "Letter"},
-    {350, "A4-R"},
-    {351, "A4"},
-    {352, "Legal"},
-    {353, "A3"},
-    {354, "B4"},
-    {355, "B5"},
-    {356, "Ledger"},
-    {357, "Statement"},
-    {358, "A5"},
-    {359, "Executive"},
-    {360, "Plain paper"},
-    {361, "Plain paper"},
-    {362, "Thick paper 1"},
-    {363, "Thick paper 2"},
-    {364, "Thick paper 3"},
-    {365, "OHP film"},
-    {366, "Special paper"},
-    {367, "Folio"},
-    {368, "Foolscap"},
-    {369, "Postcard"},
-    {370, "Custom size"},
+    {349, "Letter"},  // printer configuration: paper size
+    {350, "A4-R"},  // printer configuration: paper size
+    {351, "A4"},  // printer configuration: paper size
+    {352, "Legal"},  // printer configuration: paper size
+    {353, "A3"},  // printer configuration: paper size
+    {354, "B4"},  // printer configuration: paper size
+    {355, "B5"},  // printer configuration: paper size
+    {356, "Ledger"},  // printer configuration: paper size
+    {357, "Statement"},  // printer configuration: paper size
+    {358, "A5"},  // printer configuration: paper size
+    {359, "Executive"},  // printer configuration: paper size
+    {360, "Plain paper"},  // printer configuration: media type
+    {361, "Plain paper"},  // printer configuration: media type
+    {362, "Thick paper 1"},  // printer configuration: media type
+    {363, "Thick paper 2"},  // printer configuration: media type
+    {364, "Thick paper 3"},  // printer configuration: media type
+    {365, "OHP film"},  // printer configuration: media type
+    {366, "Special paper"},  // printer configuration: media type
+    {367, "Folio"},  // printer configuration: paper size
+    {368, "Foolscap"},  // printer configuration: paper size
+    {369, "Postcard"},  // printer configuration: paper size
+    {370, "Custom size"},  // printer configuration: paper size
     // Driver names.
-    {380, "Vandrix v-KORALT3860 PCL6 (Color)"},
-    {381, "Vandrix v-KORALT3860 PS (Color)"},
-    {382, "Vandrix v-KORALT3860 PCL5c (Color)"},
-    {430, "Vandrix v-KORALT3860 Fax"},
-    {431, "Corvantis XJ Net PCL6"},
-    {432, "Corvantis XJ Net PS"},
-    {433, "Unknown paper size"},
-    {434, "11 x 17"},
+    {380, "Vandrix v-KORALT3860 PCL6 (Color)"},  // driver name (fixed)
+    {381, "Vandrix v-KORALT3860 PS (Color)"},  // driver name (fixed)
+    {382, "Vandrix v-KORALT3860 PCL5c (Color)"},  // driver name (fixed)
+    {430, "Vandrix v-KORALT3860 Fax"},  // driver name (fixed)
+    {431, "Corvantis XJ Net PCL6"},  // driver name (fixed)
+    {432, "Corvantis XJ Net PS"},  // driver name (fixed)
+    {433, "Unknown paper size"},  // printer configuration: paper size
+    {434, "11 x 17"},  // printer configuration: paper size
     // Controller models the local discovery accepts.
-    {458, "QV-3 C450"},
-    {459, "QV-3 C550"},
+    {458, "QV-3 C450"},  // controller model the local discovery accepts (fixed)
+    {459, "QV-3 C550"},  // controller model the local discovery accepts (fixed)
     // Settings and selection dialogs.
     {800, "Manual Selection"},  // title of the manual selection dialog
     {801, "Search Settings"},  // title of the settings dialogs
     {820, "Device Information"},  // local discovery dialog label
-    {821, "Vandrix v-KORALT2860 PCL6"},
-    {822, "Vandrix v-KORALT2860 PS"},
-    {823, "Vandrix v-KORALT2860 PCL5c"},
-    {824, "Vandrix v-KORALT3860 Series PCL6"},
-    {825, "Vandrix v-KORALT3860 Series PS"},
-    {826, "Vandrix v-KORALT3860 Series PCL5c"},
+    {821, "Vandrix v-KORALT2860 PCL6"},  // driver name (fixed)
+    {822, "Vandrix v-KORALT2860 PS"},  // driver name (fixed)
+    {823, "Vandrix v-KORALT2860 PCL5c"},  // driver name (fixed)
+    {824, "Vandrix v-KORALT3860 Series PCL6"},  // driver name (fixed)
+    {825, "Vandrix v-KORALT3860 Series PS"},  // driver name (fixed)
+    {826, "Vandrix v-KORALT3860 Series PCL5c"},  // driver name (fixed)
     {831, "Search for the devices of the first family"},  // device-kind entry
-    {832, "Corvantis Universal PCL6"},
+    {832, "Corvantis Universal PCL6"},  // driver name (fixed)
     // local discovery, Yes/No
     {833,
      "The default printer's driver does not match the selected device. Do you "
      "want to use this device anyway?"},
     {834, "Please select exactly one device."},  // local discovery message
-    {835, "Corvantis QV-3 C450 PCL6"},
-    {836, "Corvantis QV-3 C450 PS"},
-    {837, "Corvantis Universal PS"},
+    {835, "Corvantis QV-3 C450 PCL6"},  // driver name (fixed)
+    {836, "Corvantis QV-3 C450 PS"},  // driver name (fixed)
+    {837, "Corvantis Universal PS"},  // driver name (fixed)
     // local discovery, Yes/No
     {859, "There is no default printer. Do you want to use this device "
            "anyway?"},
@@ -199,26 +199,26 @@ const StringResource kStrings[] = {
     {875, "The IPX network number must not be 00000000."},  // manual selection message
     {876, "The IPX node number must not be 000000000000."},  // manual selection message
     {877, "Search for the devices of the third family"},  // device-kind entry
-    {878, "Corvantis QV-3 C550 PCL6"},
-    {879, "Corvantis QV-3 C550 PS"},
-    {881, "Corvantis Universal Printer"},
+    {878, "Corvantis QV-3 C550 PCL6"},  // driver name (fixed)
+    {879, "Corvantis QV-3 C550 PS"},  // driver name (fixed)
+    {881, "Corvantis Universal Printer"},  // driver name (fixed)
     {919, "Please turn on the search over TCP/IP or over IPX."},  // settings dialogs message
-    {921, "Vandrix v-KORALT2860 PCL6 (Fax)"},
-    {922, "Vandrix v-KORALT2860 PS (Fax)"},
-    {923, "Vandrix v-KORALT2860 PCL5c (Fax)"},
-    {924, "Corvantis QV-3 C450 PCL5c"},
-    {925, "Corvantis QV-3 C450 Fax"},
-    {926, "Corvantis QV-3 C550 PCL5c"},
-    {927, "Corvantis QV-3 C550 Fax"},
-    {928, "Corvantis XJ-3040 PCL6"},
-    {929, "Corvantis XJ-3040 PS"},
-    {930, "Corvantis Universal Fax"},
+    {921, "Vandrix v-KORALT2860 PCL6 (Fax)"},  // driver name (fixed)
+    {922, "Vandrix v-KORALT2860 PS (Fax)"},  // driver name (fixed)
+    {923, "Vandrix v-KORALT2860 PCL5c (Fax)"},  // driver name (fixed)
+    {924, "Corvantis QV-3 C450 PCL5c"},  // driver name (fixed)
+    {925, "Corvantis QV-3 C450 Fax"},  // driver name (fixed)
+    {926, "Corvantis QV-3 C550 PCL5c"},  // driver name (fixed)
+    {927, "Corvantis QV-3 C550 Fax"},  // driver name (fixed)
+    {928, "Corvantis XJ-3040 PCL6"},  // driver name (fixed)
+    {929, "Corvantis XJ-3040 PS"},  // driver name (fixed)
+    {930, "Corvantis Universal Fax"},  // driver name (fixed)
     // device-kind entry; its presence picks the third family's registry root
     {931, "Search for XJ controllers"},
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
-    {964, "Corvantis QV-3 PCL6"},
-    {965, "Corvantis QV-3 PS"},
-    {966, "Corvantis QV-3 PCL5c"},
+    {964, "Corvantis QV-3 PCL6"},  // driver name (fixed)
+    {965, "Corvantis QV-3 PS"},  // driver name (fixed)
+    {966, "Corvantis QV-3 PCL5c"},  // driver name (fixed)
 };
 
 }  // namespace
