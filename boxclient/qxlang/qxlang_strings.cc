@@ -140,28 +140,28 @@ const StringResource kStrings[] = {
     {177, "Halves black-and-white and greyscale pages when they are fetched."},
     {180, "Name"},  // list column 0 (item names); device list dialog column 0
     // Registry value names (fixed).
-    {182, "Selected Device Name"},
+    {182, "Selected Device Name"},  // registry value name (fixed)
     {183, "&Small"},  // thumbnail size menu
     {184, "&Medium"},  // thumbnail size menu
     {185, "&Large"},  // thumbnail size menu
-    {186, "Last Selected View"},
+    {186, "Last Selected View"},  // registry value name (fixed)
     {187, "Thumbnails"},  // remembered view value (fixed): thumbnails
     {188, "List"},  // remembered view value (fixed): list
     // Paper sizes.
-    {189, "A3"},
-    {190, "A4"},
-    {191, "A5"},
-    {192, "A6"},
-    {193, "B4"},
-    {194, "B5"},
-    {195, "Letter"},
-    {196, "Legal"},
-    {197, "Ledger"},
-    {198, "Executive"},
-    {199, "Postcard"},
-    {200, "Envelope"},
-    {201, "Custom Size"},
-    {202, "Other Size"},
+    {189, "A3"},  // paper size: list, properties
+    {190, "A4"},  // paper size: list, properties
+    {191, "A5"},  // paper size: list, properties
+    {192, "A6"},  // paper size: list, properties
+    {193, "B4"},  // paper size: list, properties
+    {194, "B5"},  // paper size: list, properties
+    {195, "Letter"},  // paper size: list, properties
+    {196, "Legal"},  // paper size: list, properties
+    {197, "Ledger"},  // paper size: list, properties
+    {198, "Executive"},  // paper size: list, properties
+    {199, "Postcard"},  // paper size: list, properties
+    {200, "Envelope"},  // paper size: list, properties
+    {201, "Custom Size"},  // paper size: list, properties
+    {202, "Other Size"},  // paper size: list, properties
     // Colour modes and attributes.
     {206, "Black and White"},  // colour mode 0: list, properties
     {207, "Greyscale"},  // colour mode 1
@@ -252,7 +252,7 @@ const StringResource kStrings[] = {
     {306, "JPEG File "},  // save-as file type 4 and wizard format row 3: JPEG or TIFF per page
     {308, "&Paper Size"},  // sort menu in the pages view: by paper size
     // Registry value name (fixed).
-    {310, "Last Selected Device IP Address"},
+    {310, "Last Selected Device IP Address"},  // registry value name (fixed)
     // Error texts of the box-access codes.
     // box service disabled: at start, in the log
     {311, "The box service of the device is disabled."},
@@ -306,8 +306,8 @@ const StringResource kStrings[] = {
     {361, "A device discovery is already open."},  // a discovery dialog is already open
     {363, "for Corvantis-vesk devices"},  // About box: after 357
     // Registry value names (fixed).
-    {364, "Last Selected IP"},
-    {365, "Last Selected Name"},
+    {364, "Last Selected IP"},  // registry value name of the discovery's choice (fixed)
+    {365, "Last Selected Name"},  // registry value name of the discovery's choice (fixed)
     {366, "Password:"},  // password dialog label
     {369, "Sorts the pages by paper size."},  // status text of sort by paper size in the pages view
     {370, "The JPEG file could not be written."},  // save failed: JPEG file
