@@ -61,7 +61,7 @@ HGLOBAL HvdBoxGetThumbnailBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RE
     Transfer transfer;
     if ((*code = FetchPage(context, page, "thumbnail", transfer, &reply))) return nullptr;
     auto dib = Bytes(reply.body);
-    if (!CheckPageDib(dib, 0, 0)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+    if (!CheckThumbnailDib(dib)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
     HGLOBAL block = GlobalCopy(dib);
     if (!block) *code = ERROR_NOT_ENOUGH_MEMORY;
     return block;

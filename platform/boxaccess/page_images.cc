@@ -2,6 +2,8 @@
 // libjpeg. libjpeg reports errors by a jump out of its error handler, so
 // each libjpeg call sits in a small function whose only objects across the
 // jump are plain ones; the owners of every buffer live in the caller.
+// A decode jumps out the same way on a corrupt-data warning, past the
+// scan bound, and on a stop, all three seen from libjpeg's callbacks.
 
 #include "platform/boxaccess/page_images.h"
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stop_token>
 
 #include <jpeglib.h>
 
@@ -19,6 +22,10 @@ namespace mfd::boxaccess {
 namespace {
 
 constexpr std::size_t kMaxPixels = std::size_t{1} << 26;
+// Each scan of a progressive stream is a pass over every coefficient, so a
+// stream that repeats a scan thousands of times costs hours on a large
+// page; a real page has a few dozen at most.
+constexpr int kMaxScans = 64;
 
 Error Bad(ErrorKind kind, std::string what) { return Error{kind, std::move(what), 0}; }
 
@@ -77,25 +84,53 @@ struct JumpingErrors {
   char message[JMSG_LENGTH_MAX];
 };
 
-void JumpOnError(j_common_ptr info) {
+[[noreturn]] void JumpWith(j_common_ptr info, const char* message) {
   auto* errors = reinterpret_cast<JumpingErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
+  if (message) {
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+  } else {
+    (*info->err->format_message)(info, errors->message);
+  }
   std::longjmp(errors->jump, 1);
 }
 
+void JumpOnError(j_common_ptr info) { JumpWith(info, nullptr); }
+
 void IgnoreMessage(j_common_ptr, int) {}
+
+// Level -1 is a warning about corrupt data, which libjpeg would decode
+// past into a damaged page.
+void JumpOnWarning(j_common_ptr info, int level) {
+  if (level < 0) JumpWith(info, nullptr);
+}
+
+// libjpeg calls its progress monitor at every row of every scan it reads.
+struct ScanWatch {
+  jpeg_progress_mgr manager;
+  const std::stop_token* stop;
+};
+
+void WatchScans(j_common_ptr info) {
+  auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
+  if (watch->stop && watch->stop->stop_requested()) JumpWith(info, "the decode was stopped");
+  auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+  if (decoder->input_scan_number > kMaxScans) JumpWith(info, "more scans than a page has");
+}
 
 // Reads the header and, when `out` is given, the pixels (grey or RGB).
 // `out` must hold width * height * components bytes: the caller sizes it
 // from a first call without `out`.
 bool RunDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* out,
-                char* message) {
+                const std::stop_token* stop, char* message) {
   jpeg_decompress_struct info;
   JumpingErrors errors;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = JumpOnError;
-  errors.manager.emit_message = IgnoreMessage;
+  errors.manager.emit_message = JumpOnWarning;
+  ScanWatch watch{{}, stop};
+  watch.manager.progress_monitor = WatchScans;
   jpeg_create_decompress(&info);
+  info.progress = &watch.manager;
   if (setjmp(errors.jump)) {
     std::strcpy(message, errors.message);
     jpeg_destroy_decompress(&info);
@@ -253,6 +288,15 @@ Result<void> CheckPageDib(std::span<const std::uint8_t> dib, int expect_width, i
   return {};
 }
 
+Result<void> CheckThumbnailDib(std::span<const std::uint8_t> dib) {
+  if (auto checked = CheckPageDib(dib, 0, 0); !checked) return checked;
+  const dib::DibFormat f = dib::ParsePackedDib(dib)->format;
+  if (f.width > kMaxThumbnailSide || f.height > kMaxThumbnailSide) {
+    return Bad(ErrorKind::kTooLarge, "a thumbnail larger than any drawn");
+  }
+  return {};
+}
+
 std::vector<std::uint8_t> ShrinkDib(std::span<const std::uint8_t> dib) {
   auto packed = dib::ParsePackedDib(dib);
   if (!packed) return {};
@@ -306,13 +350,13 @@ Result<JpegHeader> ReadJpegHeader(std::span<const std::uint8_t> jpeg) {
   }
   JpegHeader header;
   char message[JMSG_LENGTH_MAX] = {};
-  if (!RunDecoder(jpeg.data(), jpeg.size(), &header, nullptr, message)) {
+  if (!RunDecoder(jpeg.data(), jpeg.size(), &header, nullptr, nullptr, message)) {
     return Bad(ErrorKind::kMalformed, message);
   }
   return header;
 }
 
-Result<Raster> DecodePageImage(std::span<const std::uint8_t> image) {
+Result<Raster> DecodePageImage(std::span<const std::uint8_t> image, std::stop_token stop) {
   if (image.size() < 2 || image[0] != 0xFF || image[1] != 0xD8) return DecodeDib(image);
   auto header = ReadJpegHeader(image);
   if (!header) return header.error();
@@ -325,7 +369,8 @@ Result<Raster> DecodePageImage(std::span<const std::uint8_t> image) {
   raster.height = header->height;
   raster.rows.resize(raster.stride() * raster.height);
   char message[JMSG_LENGTH_MAX] = {};
-  if (!RunDecoder(image.data(), image.size(), &*header, raster.rows.data(), message)) {
+  if (!RunDecoder(image.data(), image.size(), &*header, raster.rows.data(), &stop, message)) {
+    if (stop.stop_requested()) return Bad(ErrorKind::kCancelled, message);
     return Bad(ErrorKind::kMalformed, message);
   }
   return raster;

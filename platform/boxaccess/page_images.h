@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Raster {
 // block holds nothing past its rows.
 Result<void> CheckPageDib(std::span<const std::uint8_t> dib, int expect_width, int expect_height);
 
+// CheckPageDib for a thumbnail, which is drawn at most 96 pixels a side:
+// kTooLarge when a side is over kMaxThumbnailSide.
+inline constexpr int kMaxThumbnailSide = 384;
+Result<void> CheckThumbnailDib(std::span<const std::uint8_t> dib);
+
 // A packed DIB at half the width, height and resolution (rounded up, at
 // least 1 pixel): a 1-bit pixel is black when any of its four is black,
 // other pixels are the mean of their four.
@@ -51,8 +57,11 @@ struct JpegHeader {
 Result<JpegHeader> ReadJpegHeader(std::span<const std::uint8_t> jpeg);
 
 // Decodes a packed DIB or a JPEG stream (told apart by the JPEG start
-// marker). 8-bit DIBs with a grey table become kGrey, others kRgb.
-Result<Raster> DecodePageImage(std::span<const std::uint8_t> image);
+// marker). 8-bit DIBs with a grey table become kGrey, others kRgb. A JPEG
+// stream with corrupt data (what libjpeg only warns about) or more scans
+// than a page has is kMalformed; a stop requested on `stop` ends the decode
+// within a row of the scan it is in, with kCancelled.
+Result<Raster> DecodePageImage(std::span<const std::uint8_t> image, std::stop_token stop = {});
 
 // Baseline JPEG of a grey or RGB raster (a bilevel raster is written grey).
 Result<std::string> EncodeJpeg(const Raster& raster, int quality);

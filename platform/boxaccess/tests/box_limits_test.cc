@@ -1,11 +1,14 @@
 // The library's bounds against a hostile box service: a reply nested
-// millions of levels deep, a reply dripped a byte at a time, and, on the
-// other side of the line, a large page sent slowly that must still arrive.
+// millions of levels deep, a reply dripped a byte at a time, JPEG pages
+// that repeat a scan thousands of times or carry corrupt data, thumbnails
+// far larger than any drawn, and, on the other side of the line, a large
+// page sent slowly that must still arrive.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/base/sanitizers.h"
@@ -95,6 +98,74 @@ TEST_F(BoxLimitsTest, ALargePageSentSlowlyIsNotCutOff) {
   EXPECT_TRUE(image) << GetLastError();
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_GT(took, 5s) << "the page came too fast to pass the deadline's first part";
+}
+
+TEST_F(BoxLimitsTest, JpegPagesOfRepeatedScansOrCorruptDataAreRefused) {
+  // The page record of a grey JPEG page, sized to each stream.
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 2, 4, &page), 0u);
+  const std::string cut = ProgressiveJpeg(512, ScanScript::kSimple);
+  struct Case {
+    const char* what;
+    int side;
+    std::string jpeg;
+    DWORD expected;
+  } cases[] = {
+      {"libjpeg's own progression", 512, ProgressiveJpeg(512, ScanScript::kSimple), 0},
+      // Each scan is a pass over 262,144 blocks: thousands of them held a
+      // decode for minutes.
+      {"a valid scan repeated 3,000 times", 4096, ProgressiveJpeg(4096, ScanScript::kSpectral, 3000),
+       ERROR_INVALID_DATA},
+      {"a refinement scan repeated 3,000 times", 4096,
+       ProgressiveJpeg(4096, ScanScript::kRefinement, 3000), ERROR_INVALID_DATA},
+      // Premature end: libjpeg fills the rest grey and only warns.
+      {"a stream cut in its last scan", 512, cut.substr(0, cut.size() - 40), ERROR_INVALID_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page.width = page.height = static_cast<DWORD>(c.side);
+    const std::string body = WriteTempFile("hostile.jpg", c.jpeg);
+    ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                              R"({"operation": "raw", "count": 1, "body_file": ")" + body + R"("})"));
+    GlobalBlock raw(HvdBoxGetPageRaw(&context_, &page, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(raw) << GetLastError();
+    const std::string path = testing::TempDir() + "/hostile.tif";
+    std::filesystem::remove(path);
+    BOX_WRITER_STATE state{};
+    ASSERT_EQ(HvdCreateTiffFile(path.c_str(), 0, &state), 0u);
+    CallDeadline deadline(c.what);
+    EXPECT_EQ(HvdAddPageToTiff(raw.get(), kBoxColourKindGrey, 200, 200, page.width, page.height,
+                               50, &state, 1),
+              c.expected);
+    EXPECT_EQ(std::filesystem::exists(path), c.expected == 0);
+    if (state.id != 0) HvdAddPageToTiff(nullptr, 0, 0, 0, 0, 0, 0, &state, 1);
+  }
+}
+
+TEST_F(BoxLimitsTest, ThumbnailsLargerThanAnyDrawnAreRefused) {
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 2, 1, &page), 0u);
+  struct Case {
+    int width;
+    int height;
+    DWORD expected;
+  } cases[] = {
+      {96, 68, 0},
+      {384, 384, 0},                                  // the margin over the 96 drawn
+      {385, 10, ERROR_HTTP_INVALID_SERVER_RESPONSE},  // too wide
+      {10, 8192, ERROR_HTTP_INVALID_SERVER_RESPONSE},  // too tall
+      {4096, 4096, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string body = WriteTempFile("thumbnail.bmp", BilevelDib(c.width, c.height));
+    ASSERT_TRUE(peer_.Control(
+        kOffice, "fault", R"({"operation": "thumbnail", "count": 1, "body_file": ")" + body + R"("})"));
+    SetLastError(0xDEAD);
+    GlobalBlock thumbnail(HvdBoxGetThumbnailBmp(&context_, &page));
+    EXPECT_EQ(thumbnail != nullptr, c.expected == 0);
+    EXPECT_EQ(GetLastError(), c.expected);
+  }
 }
 
 }  // namespace box_limits_test

@@ -66,6 +66,20 @@ struct PnmImage {
 };
 PnmImage ReadPnm(const std::filesystem::path& path);
 
+// A packed 1-bit DIB of `width` x `height` white pixels.
+std::string BilevelDib(int width, int height);
+
+// A grey progressive JPEG of `side` x `side` mid-grey pixels whose last scan
+// is repeated `repeats` more times. kSpectral scans (no successive
+// approximation) repeat without a word from libjpeg; a repeated
+// kRefinement scan is corrupt data, which libjpeg only warns about.
+// kSimple is libjpeg's own script (6 scans) with nothing repeated.
+enum class ScanScript { kSimple, kSpectral, kRefinement };
+std::string ProgressiveJpeg(int side, ScanScript script, int repeats = 0);
+
+// Writes `bytes` to a new file of the test's temporary folder; its path.
+std::string WriteTempFile(const std::string& name, const std::string& bytes);
+
 // Runs a shell command line (30 s at most); its exit status, its output in
 // `*output` when given.
 int RunTool(const std::string& command, std::string* output = nullptr);

@@ -2,11 +2,14 @@
 // without reading past the body, and what it accepts must hold together
 // (terminated texts, list sizes as counted, rising page numbers). Page
 // bodies: a page bitmap that passes the check shrinks to a bitmap of half
-// its size, and a decoded page holds exactly its rows.
+// its size, a thumbnail that passes its check is a page bitmap no larger
+// than any drawn, and a decoded page holds exactly its rows; a JPEG decode
+// asked to stop ends stopped.
 
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -63,9 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(shrunk->format.width == (full->format.width + 1) / 2);
     FuzzCheck(shrunk->format.height == (full->format.height + 1) / 2);
   }
+  if (CheckThumbnailDib(bytes).ok()) {
+    auto thumbnail = mfd::dib::ParsePackedDib(bytes);
+    FuzzCheck(CheckPageDib(bytes, 0, 0).ok());
+    FuzzCheck(thumbnail->format.width <= kMaxThumbnailSide &&
+              thumbnail->format.height <= kMaxThumbnailSide);
+  }
   if (size <= 1 << 12) {  // keeps JPEG headers from asking for huge pages
     if (auto page = DecodePageImage(bytes)) {
       FuzzCheck(page->rows.size() == page->stride() * static_cast<std::size_t>(page->height));
+      if (bytes[0] == 0xFF) {
+        std::stop_source stop;
+        stop.request_stop();
+        auto stopped = DecodePageImage(bytes, stop.get_token());
+        FuzzCheck(!stopped.ok() && stopped.error().kind == mfd::ErrorKind::kCancelled);
+      }
     }
   }
   return 0;
