@@ -240,9 +240,13 @@ MFD_EXPORT DWORD HvdBoxGetEngineInfo(BOX_CONNECTION_CONTEXT* context, DWORD numb
                                      BOX_ENGINE_INFO* area);
 
 // Writers. `exists` 0: the file must not exist yet (80 when it does); 1: it
-// is replaced. The file appears when its last page is added (or a NULL
-// image is passed with `last` 1), written whole, so a failed page never
-// leaves a damaged file. The pixel size comes from the image itself.
+// is replaced. Pages are written as they come into a hidden file beside
+// the target, which takes the target's name when the last page is added
+// (or a NULL image is passed with `last` 1), so a failed page never leaves
+// a damaged file and memory holds one page whatever the page count. A
+// document larger than BOX_DOCUMENT_MAX_BYTES (default 2 GiB) fails with
+// 29, as does every page after a page the writer failed. The pixel size
+// comes from the image itself.
 MFD_EXPORT DWORD HvdCreateTiffFile(const char* path, BOOLEAN exists, BOX_WRITER_STATE* state);
 MFD_EXPORT DWORD HvdAddPageToTiff(HGLOBAL image, DWORD colour_kind, DWORD x_dpi, DWORD y_dpi,
                                   DWORD width, DWORD height, DWORD quality,

@@ -66,4 +66,8 @@ Result<Raster> DecodePageImage(std::span<const std::uint8_t> image, std::stop_to
 // Baseline JPEG of a grey or RGB raster (a bilevel raster is written grey).
 Result<std::string> EncodeJpeg(const Raster& raster, int quality);
 
+// CCITT G4 data (K -1, as a PDF CCITTFaxDecode filter reads it) of a
+// bilevel raster, 1 coded as black; kInvalidArgument for other kinds.
+Result<std::string> EncodeG4(const Raster& bilevel);
+
 }  // namespace mfd::boxaccess

@@ -1,92 +1,140 @@
-// PDF on libhpdf: 1-bit pages go in as CCITT G4 images (libhpdf's own
-// encoder), grey and colour pages as DCT images made with libjpeg at the
-// caller's quality. libhpdf reports errors to a handler and then returns
-// an error status; the handler only keeps the code.
+// PDF written object by object as pages come: 1-bit pages as CCITT G4
+// images, grey and colour pages as DCT images made with libjpeg at the
+// caller's quality. Object 1 is the catalogue and object 2 the page tree,
+// written last with the cross-reference table, once every page is known;
+// each page adds its image, its content stream and itself.
 
-#include <hpdf.h>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/boxaccess/document_writer.h"
 
 namespace mfd::boxaccess {
 namespace {
 
-void KeepError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
-  auto* last = static_cast<HPDF_STATUS*>(user);
-  if (*last == 0) *last = error ? error : detail;
+constexpr int kCatalogue = 1;
+constexpr int kPageTree = 2;
+
+// Page sizes in points, written the same whatever the locale.
+std::string Points(double value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  return std::string(text, end);
+}
+
+std::string ImageDictionary(const Raster& page, std::size_t length) {
+  const std::string width = std::to_string(page.width);
+  const std::string height = std::to_string(page.height);
+  std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + width + " /Height " +
+                           height + " /ColorSpace /Device" +
+                           (page.kind == Raster::Kind::kRgb ? "RGB" : "Gray");
+  if (page.kind == Raster::Kind::kBilevel) {
+    // The G4 data codes 1 bits as black, which the default BlackIs1 false
+    // decodes as black.
+    dictionary += " /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " +
+                  width + " /Rows " + height + " >>";
+  } else {
+    dictionary += " /BitsPerComponent 8 /Filter /DCTDecode";
+  }
+  return dictionary + " /Length " + std::to_string(length) + " >>";
 }
 
 class PdfWriter final : public DocumentWriter {
  public:
-  PdfWriter() : pdf_(HPDF_New(KeepError, &last_error_)) {
-    if (pdf_) HPDF_SetCompressionMode(pdf_, HPDF_COMP_ALL);
-  }
-  ~PdfWriter() override {
-    if (pdf_) HPDF_Free(pdf_);
-  }
-  PdfWriter(const PdfWriter&) = delete;
-  PdfWriter& operator=(const PdfWriter&) = delete;
+  explicit PdfWriter(DocumentFile& file) : file_(file) {}
 
   Result<void> AddPage(const Raster& page, int quality) override {
-    if (!pdf_) return Fail("libhpdf cannot start a document");
-    // The image first: a page that cannot be made adds nothing.
-    HPDF_Image image = nullptr;
-    if (page.kind == Raster::Kind::kBilevel) {
-      // libhpdf's flag only names the /BlackIs1 it writes; its G4 encoder
-      // takes 1 bits as black either way, which the default (false) decodes
-      // as black.
-      image = HPDF_Image_LoadRaw1BitImageFromMem(
-          pdf_, page.rows.data(), static_cast<HPDF_UINT>(page.width),
-          static_cast<HPDF_UINT>(page.height), static_cast<HPDF_UINT>(page.stride()),
-          /*black_is1=*/HPDF_FALSE, /*top_is_first=*/HPDF_TRUE);
-    } else {
-      auto jpeg = EncodeJpeg(page, quality);
-      if (!jpeg) return jpeg.error();
-      image = HPDF_LoadJpegImageFromMem(pdf_, reinterpret_cast<const HPDF_BYTE*>(jpeg->data()),
-                                        static_cast<HPDF_UINT>(jpeg->size()));
+    // The image first: a page that cannot be made writes nothing.
+    auto image = page.kind == Raster::Kind::kBilevel ? EncodeG4(page) : EncodeJpeg(page, quality);
+    if (!image) return image.error();
+    if (auto started = Start(); !started) return started;
+    const int image_object = NextObject();
+    const std::string width = Points(page.width * 72.0 / page.x_dpi);
+    const std::string height = Points(page.height * 72.0 / page.y_dpi);
+    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    if (auto written = WriteStream(image_object, ImageDictionary(page, image->size()), *image); !written) {
+      return written;
     }
-    if (!image) return Fail("libhpdf cannot take the page image");
-    HPDF_Page pdf_page = HPDF_AddPage(pdf_);
-    if (!pdf_page) return Fail("libhpdf cannot add a page");
-    float width = page.width * 72.0f / static_cast<float>(page.x_dpi);
-    float height = page.height * 72.0f / static_cast<float>(page.y_dpi);
-    if (HPDF_Page_SetWidth(pdf_page, width) != HPDF_OK ||
-        HPDF_Page_SetHeight(pdf_page, height) != HPDF_OK ||
-        HPDF_Page_DrawImage(pdf_page, image, 0, 0, width, height) != HPDF_OK) {
-      return Fail("libhpdf cannot draw the page");
+    const int content_object = NextObject();
+    if (auto written = WriteStream(content_object, "<< /Length " + std::to_string(content.size()) + " >>",
+                                   content);
+        !written) {
+      return written;
     }
-    ++pages_;
-    return {};
+    const int page_object = NextObject();
+    page_objects_.push_back(page_object);
+    return WriteObject(page_object, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " +
+                                        height + "] /Resources << /XObject << /Im1 " +
+                                        Reference(image_object) + " >> >> /Contents " +
+                                        Reference(content_object) + " >>");
   }
 
-  Result<std::string> Finish() override {
-    if (pages_ == 0) return Error{ErrorKind::kInvalidArgument, "no page was added", 0};
-    if (HPDF_SaveToStream(pdf_) != HPDF_OK) return Fail("libhpdf cannot save");
-    std::string bytes(HPDF_GetStreamSize(pdf_), '\0');
-    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-    if (HPDF_ReadFromStream(pdf_, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&
-        size != bytes.size()) {
-      return Fail("libhpdf cannot hand the file over");
+  Result<void> Finish() override {
+    if (page_objects_.empty()) return Error{ErrorKind::kInvalidArgument, "no page was added", 0};
+    std::string kids;
+    for (int object : page_objects_) kids += Reference(object) + " ";
+    if (auto written = WriteObject(kPageTree, "<< /Type /Pages /Kids [ " + kids + "] /Count " +
+                                                   std::to_string(page_objects_.size()) + " >>");
+        !written) {
+      return written;
     }
-    bytes.resize(size);
-    return bytes;
+    const std::uint64_t table = file_.size();
+    std::string trailer = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 1; i < offsets_.size(); ++i) {
+      char entry[24];
+      std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                    static_cast<unsigned long long>(offsets_[i]));
+      trailer += entry;
+    }
+    trailer += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " +
+               Reference(kCatalogue) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return file_.Append(trailer);
   }
 
  private:
-  Error Fail(const char* what) {
-    Error error{ErrorKind::kIo, what, 0};
-    error.message += " (libhpdf error " + std::to_string(last_error_) + ")";
-    last_error_ = 0;
-    if (pdf_) HPDF_ResetError(pdf_);
-    return error;
+  static std::string Reference(int object) { return std::to_string(object) + " 0 R"; }
+
+  // The header and the catalogue, before the first page.
+  Result<void> Start() {
+    if (!offsets_.empty()) return {};
+    offsets_.assign(kPageTree + 1, 0);
+    if (auto written = file_.Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); !written) return written;
+    return WriteObject(kCatalogue, "<< /Type /Catalog /Pages 2 0 R >>");
   }
 
-  HPDF_STATUS last_error_ = 0;
-  HPDF_Doc pdf_;
-  int pages_ = 0;
+  int NextObject() {
+    offsets_.push_back(0);
+    return static_cast<int>(offsets_.size()) - 1;
+  }
+
+  Result<void> WriteObject(int object, std::string_view body) {
+    offsets_[object] = file_.size();
+    return file_.Append(std::to_string(object) + " 0 obj\n" + std::string(body) + "\nendobj\n");
+  }
+
+  Result<void> WriteStream(int object, const std::string& dictionary, std::string_view data) {
+    offsets_[object] = file_.size();
+    if (auto written = file_.Append(std::to_string(object) + " 0 obj\n" + dictionary + "\nstream\n");
+        !written) {
+      return written;
+    }
+    if (auto written = file_.Append(data); !written) return written;
+    return file_.Append("\nendstream\nendobj\n");
+  }
+
+  DocumentFile& file_;
+  std::vector<std::uint64_t> offsets_;  // by object number; 0 unused
+  std::vector<int> page_objects_;
 };
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> NewPdfWriter() { return std::make_unique<PdfWriter>(); }
+std::unique_ptr<DocumentWriter> NewPdfWriter(DocumentFile& file) {
+  return std::make_unique<PdfWriter>(file);
+}
 
 }  // namespace mfd::boxaccess

@@ -1,9 +1,15 @@
 // The file writers' exported functions. An open TIFF or PDF lives in this
 // library's table under the id that the caller's 16-byte writer state
-// names; the file itself is written whole when its last page comes.
+// names. Its pages go as they come into a new file beside the target, which
+// takes the target's name when the last page comes; until then, and when
+// the file fails, the target is left as it was.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,10 +18,13 @@
 
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/calls.h"
+#include "platform/boxaccess/document_file.h"
 #include "platform/boxaccess/document_writer.h"
 #include "platform/boxaccess/page_images.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/text.h"
+#include "platform/win32/trace.h"
+#include "platform/win32/unique_temp_file.h"
 
 namespace mfd::boxaccess {
 namespace {
@@ -25,10 +34,31 @@ constexpr DWORD kTiff = 1;
 constexpr DWORD kPdf = 2;
 constexpr DWORD kWriteFault = 29;
 
+// A document's bytes unless BOX_DOCUMENT_MAX_BYTES says otherwise: far
+// over what a box's document makes, well under a full disk.
+constexpr std::uint64_t kDefaultDocumentBytes = std::uint64_t{2} << 30;
+
+std::uint64_t DocumentByteLimit() {
+  const char* text = std::getenv("BOX_DOCUMENT_MAX_BYTES");
+  if (text == nullptr || *text == '\0') return kDefaultDocumentBytes;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || *text == '-' || value == 0 || errno == ERANGE) {
+    mfd::Trace("HvdBoxAcs: BOX_DOCUMENT_MAX_BYTES \"%s\" is not a number of bytes; %llu used", text,
+               static_cast<unsigned long long>(kDefaultDocumentBytes));
+    return kDefaultDocumentBytes;
+  }
+  return value;
+}
+
 struct OpenFile {
   std::mutex lock;
   std::string path;  // UTF-8
+  std::optional<win32::UniqueTempFile> pages;  // the file being written
+  std::unique_ptr<DocumentFile> document;
   std::unique_ptr<DocumentWriter> writer;
+  bool spoiled = false;  // a page failed inside the writer
 };
 
 // The open files of the process. A file is used by one caller at a time;
@@ -79,6 +109,33 @@ DWORD Save(const std::string& path, const std::string& bytes) {
   return win32::WritePrivateFile(path, bytes) ? 0 : kWriteFault;
 }
 
+// A new file beside `path` (mode 0600), on the same file system so that it
+// can take the name at the end.
+DWORD StartFile(DWORD kind, OpenFile* file) {
+  const std::filesystem::path target(file->path);
+  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  auto pages = win32::UniqueTempFile::CreateIn(folder, "." + target.filename().string() + ".");
+  if (!pages) return kWriteFault;
+  file->pages.emplace(std::move(*pages));
+  file->document = std::make_unique<DocumentFile>(file->pages->file(), DocumentByteLimit());
+  file->writer = kind == kTiff ? NewTiffWriter(*file->document) : NewPdfWriter(*file->document);
+  return 0;
+}
+
+// Completes the file and gives it the target's name; a spoiled or failed
+// file goes.
+DWORD FinishFile(OpenFile* file) {
+  Result<void> finished = file->spoiled ? Result<void>(Error{ErrorKind::kIo, "a page failed", 0})
+                                        : file->writer->Finish();
+  // The writer goes before its file.
+  file->writer.reset();
+  if (finished) finished = file->pages->RenameOver(file->path);
+  file->document.reset();
+  file->pages.reset();
+  if (finished) return 0;
+  return finished.error().kind == ErrorKind::kInvalidArgument ? ERROR_INVALID_DATA : kWriteFault;
+}
+
 // The pixels of a global block from the page fetches, with the resolution
 // the caller gives where the image has none.
 DWORD PageOf(HGLOBAL image, DWORD x_dpi, DWORD y_dpi, Raster* out) {
@@ -106,7 +163,7 @@ DWORD Create(DWORD kind, const char* path, BOOLEAN exists, BOX_WRITER_STATE* sta
   if (!state) return ERROR_INVALID_PARAMETER;
   auto file = std::make_shared<OpenFile>();
   if (DWORD code = TargetPath(path, exists, &file->path)) return code;
-  file->writer = kind == kTiff ? NewTiffWriter() : NewPdfWriter();
+  if (DWORD code = StartFile(kind, file.get())) return code;
   *state = BOX_WRITER_STATE{kWriterMarker, kind, Writers().Add(std::move(file))};
   return 0;
 }
@@ -120,18 +177,19 @@ DWORD AddPage(DWORD kind, HGLOBAL image, DWORD x_dpi, DWORD y_dpi, DWORD quality
   std::lock_guard hold(file->lock);
   if (!file->writer) return ERROR_INVALID_HANDLE;  // finished by another caller meanwhile
   if (image) {
+    if (file->spoiled) return kWriteFault;
     Raster page;
     if (DWORD code = PageOf(image, x_dpi, y_dpi, &page)) return code;
-    if (!file->writer->AddPage(page, Quality(quality))) return kWriteFault;
+    if (!file->writer->AddPage(page, Quality(quality))) {
+      file->spoiled = true;
+      return kWriteFault;
+    }
   }
   if (!last) return 0;
   // Finished: the state names no file any more, whatever the outcome.
-  auto bytes = file->writer->Finish();
-  file->writer.reset();
   Writers().Remove(state->id);
   *state = BOX_WRITER_STATE{};
-  if (!bytes) return ERROR_INVALID_DATA;
-  return Save(file->path, *bytes);
+  return FinishFile(file.get());
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ class UniqueTempFile {
   UniqueTempFile& operator=(const UniqueTempFile&) = delete;
   ~UniqueTempFile();
 
+  // Flushes the file to disk and renames it to `target`, replacing what is
+  // there (a link at `target` itself, never what it points at); the owner
+  // then holds the file open under its new name and removes nothing. On
+  // failure nothing changed.
+  Result<void> RenameOver(const std::string& target);
+
   const std::string& path() const { return path_; }
   // Open for reading and writing, positioned at its start.
   const UniqueFd& file() const { return file_; }

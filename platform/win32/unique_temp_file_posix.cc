@@ -71,6 +71,16 @@ UniqueTempFile& UniqueTempFile::operator=(UniqueTempFile&& other) noexcept {
 
 UniqueTempFile::~UniqueTempFile() { Remove(); }
 
+Result<void> UniqueTempFile::RenameOver(const std::string& target) {
+  if (path_.empty()) return MakeError(ErrorKind::kInvalidArgument, "no temporary file to rename");
+  if (::fsync(file_.get()) != 0 || ::rename(path_.c_str(), target.c_str()) != 0) {
+    return MakeError(ErrorKind::kIo, "cannot rename " + path_ + " to " + target + ": " +
+                                         std::strerror(errno));
+  }
+  path_.clear();
+  return {};
+}
+
 void UniqueTempFile::Remove() {
   file_.reset();
   if (!path_.empty()) ::unlink(path_.c_str());

@@ -1,17 +1,21 @@
 // The TIFF, PDF and JPEG writers with pages fetched from the simulated
-// device, each file checked by the image validators and read back.
+// device, each file checked by the image validators and read back; the
+// memory a long document takes and the byte limit of a document.
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/base/sanitizers.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/tests/box_test_support.h"
+#include "tests/support/child_memory.h"
 
 namespace mfd::test {
 namespace box_writer_test {
@@ -243,6 +247,94 @@ TEST_F(BoxWriterTest, TargetsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(HvdAddPageToPDF(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &tiff, 1),
             static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(HvdAddPageToTiff(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &tiff, 1), 0u);
+}
+
+// The names in `folder` besides `kept`: what a writer left behind.
+std::vector<std::string> Leftovers(const std::filesystem::path& folder, const std::string& kept) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() != kept) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(BoxWriterTest, AThirtyPageColourPdfTakesTheMemoryOfAFewPages) {
+  // 30 colour pages of noise, 5.9 MB each as bitmaps and about 1.7 MB as
+  // JPEG at quality 90: a file of some 50 MB, which a writer that builds
+  // the file in memory holds three times over while it saves (160 MB).
+  constexpr int kPages = 30;
+  std::string pages;
+  for (int i = 0; i < kPages; ++i) {
+    pages += std::string(i ? "," : "") +
+             R"({"generate": {"kind": "colour", "width": 1400, "height": 1400, "noise": true},)"
+             R"( "colour_mode": 1})";
+  }
+  ASSERT_TRUE(peer_.Control(kOfficeAddress, "document",
+                            R"({"box": 1, "document": {"number": 60, "name": "Long", "pages": [)" +
+                                pages + "]}}"));
+  const std::string path = PathOf("long.pdf");
+  const auto outcome = RunInChild<DWORD>(
+      [&]() -> DWORD {
+        BOX_WRITER_STATE state{};
+        if (DWORD code = HvdCreatePDFFile(path.c_str(), 0, &state)) return code;
+        for (DWORD number = 1; number <= kPages; ++number) {
+          BOX_PAGE_RECORD page{};
+          if (DWORD code = HvdBoxGetPageProperty(&context_, 1, "", 0, 60, number, &page)) return code;
+          GlobalBlock image(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+          if (!image) return GetLastError();
+          if (DWORD code = HvdAddPageToPDF(image.get(), kBoxColourKindBitmap, 200, 200, page.width,
+                                           page.height, 90, &state, number == kPages)) {
+            return code;
+          }
+        }
+        return 0;
+      },
+      std::chrono::seconds(50));
+  ASSERT_TRUE(outcome.report) << outcome.failure;
+  ASSERT_EQ(*outcome.report, 0u);
+  EXPECT_EQ(PdfPages(path), kPages);
+  EXPECT_GT(std::filesystem::file_size(path), std::uintmax_t{kPages} << 20);
+#if !MFD_ADDRESS_SANITIZER
+  // A page as it arrives, as a bitmap, as pixels and as JPEG: under 20 MB.
+  EXPECT_LT(outcome.memory.peak_growth_kib, 48 << 10) << "KiB over the child's start";
+#endif
+}
+
+TEST_F(BoxWriterTest, ADocumentPastItsByteLimitFailsAndLeavesNothing) {
+  const std::filesystem::path folder = folder_ / "limited";
+  std::filesystem::create_directories(folder);
+  for (Format format : {Format::kTiff, Format::kPdf}) {
+    SCOPED_TRACE(format == Format::kTiff ? "TIFF" : "PDF");
+    const std::string name = format == Format::kTiff ? "limited.tif" : "limited.pdf";
+    const std::string path = (folder / name).string();
+    setenv("BOX_DOCUMENT_MAX_BYTES", "20000", 1);
+    auto add = format == Format::kTiff ? HvdAddPageToTiff : HvdAddPageToPDF;
+    BOX_WRITER_STATE state{};
+    ASSERT_EQ(format == Format::kTiff ? HvdCreateTiffFile(path.c_str(), 0, &state)
+                                      : HvdCreatePDFFile(path.c_str(), 0, &state),
+              0u);
+    const BOX_PAGE_RECORD& colour = records_[2];
+    DWORD code = 0;
+    int added = 0;
+    while (added < 100 && (code = add(images_[2].get(), colour.colour_kind, 200, 200, colour.width,
+                                       colour.height, 100, &state, 0)) == 0) {
+      ++added;
+    }
+    EXPECT_EQ(code, 29u) << "after " << added << " pages";
+    EXPECT_LT(added, 100);
+    // Every page after the failed one fails too, and the file never appears.
+    EXPECT_EQ(add(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &state, 0), 29u);
+    EXPECT_EQ(add(nullptr, 0, 0, 0, 0, 0, 0, &state, 1), 29u);
+    EXPECT_EQ(state.id, 0u);
+    EXPECT_EQ(Leftovers(folder, ""), std::vector<std::string>{});
+    // A raised limit lets the same document through.
+    setenv("BOX_DOCUMENT_MAX_BYTES", "100000000", 1);
+    std::vector<int> same(static_cast<std::size_t>(added + 1), 2);
+    ASSERT_EQ(Write(format, path, same), 0u);
+    EXPECT_EQ(format == Format::kTiff ? TiffDirectories(path) : PdfPages(path), added + 1);
+    EXPECT_EQ(Leftovers(folder, name), std::vector<std::string>{});
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace box_writer_test

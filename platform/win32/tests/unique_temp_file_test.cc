@@ -4,6 +4,7 @@
 // umask), and it is gone once its owner is.
 
 #include "platform/win32/unique_temp_file.h"
+#include "platform/win32/private_file.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,6 +99,26 @@ TEST_F(UniqueTempFileTest, FileGoesWithItsOwnerAndMovesKeepIt) {
     path = other_path;
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(UniqueTempFileTest, ARenamedFileStaysUnderItsNewNameAndReplacesALinkThere) {
+  const test::PlantedLink link(dir_ / "target");
+  std::string path;
+  {
+    auto made = UniqueTempFile::CreateIn(dir_.string(), ".target.");
+    ASSERT_TRUE(made);
+    path = made->path();
+    ASSERT_TRUE(WriteAll(made->file(), "pages"));
+    ASSERT_TRUE(made->RenameOver(link.at().string()));
+    EXPECT_TRUE(made->path().empty());
+    // A second rename has no file to move.
+    EXPECT_FALSE(made->RenameOver((dir_ / "again").string()));
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(link.VictimUntouched());
+  EXPECT_TRUE(link.ReplacedByPrivateFile());
+  std::ifstream in(link.at());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "pages");
 }
 
 TEST_F(UniqueTempFileTest, DrawsDifferAndTheTemporaryFolderIsUsed) {
