@@ -47,6 +47,23 @@ bool IsPictureAttribute(DWORD attribute) { return attribute == 0 || attribute ==
 
 using namespace download_engine;  // NOLINT: this file's own helpers
 
+// A page's request and the worker that serves it: the request and its
+// events go only once the worker is done with them.
+struct CSHLIBDownLoad::PageFetch {
+  PageFetch() = default;
+  PageFetch(const PageFetch&) = delete;
+  PageFetch& operator=(const PageFetch&) = delete;
+  ~PageFetch() {
+    if (worker == nullptr) return;
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+  }
+  void Cancel() const { SetEvent(request.cancel_event.get()); }
+
+  PageFetchRequest request;
+  HANDLE worker = nullptr;
+};
+
 DownloadJob DownloadJob::FromSelection() {
   const SHLIBBrowserState& state = TheBrowserState();
   const SHLIBSelectionState& selection = TheSelection();
@@ -90,7 +107,10 @@ int CSHLIBDownLoad::ExitInstance() {
   return CWinThread::ExitInstance();
 }
 
+CSHLIBDownLoad::~CSHLIBDownLoad() = default;
+
 void CSHLIBDownLoad::Stop() {
+  fetches_unwanted_ = true;
   run_ = false;
   TheBrowserState().download_cancelled = true;
 }
@@ -134,7 +154,24 @@ void CSHLIBDownLoad::Download() {
   for (const SHLIB_PAGE_NODE* node = job_.pages; node != nullptr; node = node->next, ++number) {
     if (!DownloadPage(*node, number)) break;
   }
+  DropNextFetch();
   FinishRun();
+}
+
+std::unique_ptr<CSHLIBDownLoad::PageFetch> CSHLIBDownLoad::StartFetch(const SHLIB_PAGE_NODE& node) {
+  auto fetch = std::make_unique<PageFetch>();
+  fetch->request.page_record = node.page_record;
+  fetch->request.user_cancelled = &fetches_unwanted_;
+  if (!fetch->request.CreateEvents()) return nullptr;
+  fetch->worker = StartPageWorker(&fetch->request);
+  return fetch->worker != nullptr ? std::move(fetch) : nullptr;
+}
+
+void CSHLIBDownLoad::DropNextFetch() {
+  if (!next_fetch_) return;
+  fetches_unwanted_ = true;
+  next_fetch_->Cancel();
+  next_fetch_.reset();
 }
 
 bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
@@ -149,24 +186,19 @@ bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
   if (!file_open_) current_file_.clear();
 
   PageEnd end = PageEnd::kNotAdded;
-  auto request = std::make_unique<PageFetchRequest>();
-  request->page_record = node.page_record;
-  request->user_cancelled = &TheBrowserState().download_cancelled;
-  HANDLE worker = request->CreateEvents() ? StartPageWorker(request.get()) : nullptr;
-  if (worker == nullptr) {
+  std::unique_ptr<PageFetch> fetch = next_fetch_ ? std::move(next_fetch_) : StartFetch(node);
+  if (!fetch) {
     run_ = false;
     TheBrowserState().download_state = kStopped;
   } else {
-    end = FetchAndWrite(request.get(), worker, number);
+    end = FetchAndWrite(*fetch, node.next, number);
     if (!run_) {
-      SetEvent(request->cancel_event.get());
+      fetch->Cancel();
+      DropNextFetch();
       end = PageEnd::kNotAdded;
     }
-    // The request and its events go only once the worker is done with them.
-    WaitForSingleObject(worker, INFINITE);
-    CloseHandle(worker);
+    fetch.reset();
   }
-  request.reset();
 
   if (creation_failed_) return false;
   if (end != PageEnd::kNotAdded) {
@@ -179,13 +211,18 @@ bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
   return false;
 }
 
-CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetchRequest* request, HANDLE worker,
-                                                      int number) {
+CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetch& fetch,
+                                                      const SHLIB_PAGE_NODE* next, int number) {
+  PageFetchRequest* request = &fetch.request;
+  HANDLE worker = fetch.worker;
   int shown = 0;
   bool handled = false;
   PageEnd end = PageEnd::kNotAdded;
   const auto write = [&] {
     HGLOBAL image = request->TakeImage();
+    // The worker delivered and is done with the back end: the next fetch
+    // runs while this page is written.
+    if (next != nullptr && run_) next_fetch_ = StartFetch(*next);
     try {
       end = WritePage(image, *request->page_record, number);
     } catch (const std::exception&) {
@@ -200,6 +237,8 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetchRequest* request,
   while (run_) {
     if (WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) {
       if (!handled && request->image() != nullptr) {
+        // A page fetched while the last one was written shows its steps.
+        ShowFetchProgress(request, &shown);
         write();
       } else if (!handled) {
         run_ = false;

@@ -1,17 +1,19 @@
 // CSHLIBDownLoad, the stand-alone download: a user-interface thread that
-// the progress window builds and starts, fetching the chosen pages one at a
-// time through a page worker and writing them with the box-access
-// library's TIFF, PDF and JPEG writers into one file per page or one
-// multi-page file. At the end the document is unlocked, or, when the user
+// the progress window builds and starts, fetching the chosen pages through
+// page workers and writing them with the box-access library's TIFF, PDF
+// and JPEG writers into one file per page or one multi-page file. The next
+// page's worker starts as soon as a page has arrived, so its fetch runs
+// while that page is written; one fetch is in flight at a time. At the end the document is unlocked, or, when the user
 // asked for the delete and every chosen page was written, the browser gets
 // message 1029 and its delete takes over the lock.
 //
-// Threads: the engine's thread alone writes the files and the outcome;
-// the browser's thread only stops it (Stop). The outcome (DownloadState)
-// and the stop flags are atomics.
+// Threads: the engine's thread alone writes the files and the outcome and
+// starts, stops and waits for the workers; the browser's thread only stops
+// it (Stop). The outcome (DownloadState) and the stop flags are atomics.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -47,7 +49,7 @@ struct DownloadJob {
 class CSHLIBDownLoad : public CWinThread {
  public:
   CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job);
-  ~CSHLIBDownLoad() override = default;
+  ~CSHLIBDownLoad() override;
   CSHLIBDownLoad(const CSHLIBDownLoad&) = delete;
   CSHLIBDownLoad& operator=(const CSHLIBDownLoad&) = delete;
 
@@ -70,10 +72,16 @@ class CSHLIBDownLoad : public CWinThread {
   void FinishRun();
   void EndProgress();
   bool LoadTexts();
+  struct PageFetch;
+  // A worker fetching `node`'s page; null when it cannot start.
+  std::unique_ptr<PageFetch> StartFetch(const SHLIB_PAGE_NODE& node);
+  // Gives up the next page's fetch, if one was started.
+  void DropNextFetch();
   // One page: fetch, write, and its end; false when the run ends.
   bool DownloadPage(const SHLIB_PAGE_NODE& node, int number);
-  // Waits for the worker of `request`, writing the page once it arrives.
-  PageEnd FetchAndWrite(PageFetchRequest* request, HANDLE worker, int number);
+  // Waits for the worker of `fetch`, writing the page once it arrives,
+  // after starting the fetch of `next` (when given).
+  PageEnd FetchAndWrite(PageFetch& fetch, const SHLIB_PAGE_NODE* next, int number);
   void ShowFetchProgress(PageFetchRequest* request, int* shown);
   PageEnd WritePage(HGLOBAL image, const BOX_PAGE_RECORD& page, int number);
   PageEnd WritePdfPage(HGLOBAL image, const BOX_PAGE_RECORD& page);
@@ -95,6 +103,9 @@ class CSHLIBDownLoad : public CWinThread {
   CSHLIBDownLoadInProgress* progress_;
   DownloadJob job_;
   std::atomic<bool> run_{true};  // m_bRun
+  // Hushes the failure message of a fetch the run gave up (set by Stop too).
+  std::atomic<bool> fetches_unwanted_{false};
+  std::unique_ptr<PageFetch> next_fetch_;  // started while a page is written
   bool failed_ = false;          // m_bFailed
   HMODULE language_module_ = nullptr;
   Branch branch_ = Branch::kTiff;

@@ -132,6 +132,27 @@ TEST(BoxlibDownload, TheOverwriteQuestionReplacesSkipsOrStops) {
   }
 }
 
+TEST(BoxlibDownload, TheNextPageIsFetchedWhileAPageIsWritten) {
+  // The overwrite question holds the write of page 1 open; page 2's fetch
+  // reaches the device meanwhile.
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}}).string()}});
+  fs::remove_all(OutFolder());
+  WriteUsersFile("doc - 1.tif");
+  bool fetched_during_write = false;
+  const Outcome outcome = RunDownload(
+      peer, {.extension = "tif", .format = 1}, [&](HWND, CSHLIBDownLoadInProgress* progress) {
+        AnswerQuestions(progress, [&](HWND question) {
+          fetched_during_write = mfd::test::WaitUntil(
+              [&] { return peer.Log(kAddress).find("/pages/2/image") != std::string::npos; },
+              std::chrono::seconds(20));
+          ASSERT_OK(automation::Click(question, mfd::boxlib::kIdOverwriteYes));
+        });
+      });
+  EXPECT_TRUE(fetched_during_write);
+  EXPECT_EQ(outcome.state, 1);
+  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"doc - 1.tif", "doc - 2.tif"}));
+}
+
 // Cancel during a download of slow pages, once page 2 is on its way.
 void CancelAtPageTwo(HWND browser, CSHLIBDownLoadInProgress* progress) {
   const std::string page_two = Text(479).replace(Text(479).find("%d"), 2, "2");
