@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -109,12 +109,14 @@ DWORD Save(const std::string& path, const std::string& bytes) {
   return win32::WritePrivateFile(path, bytes) ? 0 : kWriteFault;
 }
 
-// A new file beside `path` (mode 0600), on the same file system so that it
-// can take the name at the end.
+// A new hidden file beside `path` (mode 0600), on the same file system so
+// that it can take the name at the end.
 DWORD StartFile(DWORD kind, OpenFile* file) {
   const std::filesystem::path target(file->path);
   const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  auto pages = win32::UniqueTempFile::CreateIn(folder, "." + target.filename().string() + ".");
+  // Short enough that the drawn suffix keeps the name within 255 bytes.
+  const std::string stem = target.filename().string().substr(0, 200);
+  auto pages = win32::UniqueTempFile::CreateIn(folder, "." + stem + ".");
   if (!pages) return kWriteFault;
   file->pages.emplace(std::move(*pages));
   file->document = std::make_unique<DocumentFile>(file->pages->file(), DocumentByteLimit());
