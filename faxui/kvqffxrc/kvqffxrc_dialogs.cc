@@ -14,71 +14,76 @@ namespace {
 using namespace mfd::faxui::res;
 using namespace mfd::ui::template_kit;
 
-constexpr short kPageWidth = 252;
-constexpr short kPageHeight = 218;
+// The pages share one size, which the sheet's tab control holds below its
+// tabs with OK, Cancel and Apply clear beneath it.
+constexpr short kPageWidth = 245;
+constexpr short kPageHeight = 150;
 constexpr DWORD kMultiLineEdit =
     kVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
 
+// The recipients at the top, then two columns of settings in rows 16 units apart.
 const ControlResource kSendControls[] = {
-    {.id = kRecipientsLabel, .class_name = "Static", .string_id = 1050, .x = 7, .y = 7, .cx = 170, .cy = 8, .style = kLabel},
-    {.id = kRecipientList, .class_name = "ListBox", .x = 7, .y = 18, .cx = 175, .cy = 70,
+    {.id = kRecipientsLabel, .class_name = "Static", .string_id = 1050, .x = 7, .y = 4, .cx = 168, .cy = 8, .style = kLabel},
+    {.id = kRecipientList, .class_name = "ListBox", .x = 7, .y = 14, .cx = 168, .cy = 46,
      .style = kVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL},
-    {.id = kAddressBookButton, .class_name = "Button", .string_id = 1049, .x = 188, .y = 18, .cx = 57, .cy = 14, .style = kPushButton},
-    {.id = kDirectDialButton, .class_name = "Button", .string_id = 1047, .x = 188, .y = 36, .cx = 57, .cy = 14, .style = kPushButton},
-    {.id = kRemoveButton, .class_name = "Button", .string_id = 1048, .x = 188, .y = 54, .cx = 57, .cy = 14, .style = kPushButton | WS_DISABLED},
-    {.id = kResolutionLabel, .class_name = "Static", .string_id = 1051, .x = 7, .y = 94, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kResolutionCombo, .class_name = "ComboBox", .x = 80, .y = 92, .cx = 165, .cy = 80, .style = kDropList},
-    {.id = kPaperLabel, .class_name = "Static", .string_id = 1053, .x = 7, .y = 110, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kPaperCombo, .class_name = "ComboBox", .x = 80, .y = 108, .cx = 165, .cy = 100, .style = kDropList},
-    {.id = kOrientationLabel, .class_name = "Static", .string_id = 1054, .x = 7, .y = 126, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kOrientationCombo, .class_name = "ComboBox", .x = 80, .y = 124, .cx = 165, .cy = 60, .style = kDropList},
-    {.id = kSendTimeLabel, .class_name = "Static", .string_id = 1055, .x = 7, .y = 142, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kSendTimeCombo, .class_name = "ComboBox", .x = 80, .y = 140, .cx = 165, .cy = 60, .style = kDropList},
-    {.id = kScheduleLabel, .class_name = "Static", .string_id = 1057, .x = 7, .y = 158, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kScheduleEdit, .class_name = "Edit", .x = 80, .y = 156, .cx = 108, .cy = 12, .style = kReadOnlyEdit},
-    {.id = kScheduleButton, .class_name = "Button", .string_id = 1046, .x = 192, .y = 155, .cx = 53, .cy = 14, .style = kPushButton},
-    {.id = kDeptCodeLabel, .class_name = "Static", .string_id = 1052, .x = 7, .y = 174, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kDeptCodeEdit, .class_name = "Edit", .x = 80, .y = 172, .cx = 40, .cy = 12, .style = kEdit},
-    {.id = kFaxFileCheck, .class_name = "Button", .string_id = 1056, .x = 7, .y = 190, .cx = 100, .cy = 10, .style = kCheckBox},
-    {.id = kFileFormatLabel, .class_name = "Static", .string_id = 1058, .x = 112, .y = 191, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = kFileFormatCombo, .class_name = "ComboBox", .x = 155, .y = 188, .cx = 90, .cy = 30, .style = kDropList},
+    {.id = kAddressBookButton, .class_name = "Button", .string_id = 1049, .x = 181, .y = 14, .cx = 57, .cy = 14, .style = kPushButton},
+    {.id = kDirectDialButton, .class_name = "Button", .string_id = 1047, .x = 181, .y = 30, .cx = 57, .cy = 14, .style = kPushButton},
+    {.id = kRemoveButton, .class_name = "Button", .string_id = 1048, .x = 181, .y = 46, .cx = 57, .cy = 14, .style = kPushButton | WS_DISABLED},
+    {.id = kResolutionLabel, .class_name = "Static", .string_id = 1051, .x = 7, .y = 68, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kResolutionCombo, .class_name = "ComboBox", .x = 60, .y = 66, .cx = 178, .cy = 60, .style = kDropList},
+    {.id = kPaperLabel, .class_name = "Static", .string_id = 1053, .x = 7, .y = 84, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kPaperCombo, .class_name = "ComboBox", .x = 60, .y = 82, .cx = 70, .cy = 66, .style = kDropList},
+    {.id = kOrientationLabel, .class_name = "Static", .string_id = 1054, .x = 134, .y = 84, .cx = 44, .cy = 8, .style = kLabel},
+    {.id = kOrientationCombo, .class_name = "ComboBox", .x = 180, .y = 82, .cx = 58, .cy = 40, .style = kDropList},
+    {.id = kSendTimeLabel, .class_name = "Static", .string_id = 1055, .x = 7, .y = 100, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kSendTimeCombo, .class_name = "ComboBox", .x = 60, .y = 98, .cx = 70, .cy = 40, .style = kDropList},
+    {.id = kDeptCodeLabel, .class_name = "Static", .string_id = 1052, .x = 134, .y = 100, .cx = 64, .cy = 8, .style = kLabel},
+    {.id = kDeptCodeEdit, .class_name = "Edit", .x = 200, .y = 98, .cx = 38, .cy = 12, .style = kEdit},
+    {.id = kScheduleLabel, .class_name = "Static", .string_id = 1057, .x = 7, .y = 116, .cx = 52, .cy = 8, .style = kLabel},
+    {.id = kScheduleEdit, .class_name = "Edit", .x = 60, .y = 114, .cx = 116, .cy = 12, .style = kReadOnlyEdit},
+    {.id = kScheduleButton, .class_name = "Button", .string_id = 1046, .x = 181, .y = 113, .cx = 57, .cy = 14, .style = kPushButton},
+    {.id = kFaxFileCheck, .class_name = "Button", .string_id = 1056, .x = 7, .y = 132, .cx = 100, .cy = 10, .style = kCheckBox},
+    {.id = kFileFormatLabel, .class_name = "Static", .string_id = 1058, .x = 110, .y = 132, .cx = 32, .cy = 8, .style = kLabel},
+    {.id = kFileFormatCombo, .class_name = "ComboBox", .x = 144, .y = 130, .cx = 94, .cy = 20, .style = kDropList},
 };
 
 const ControlResource kCoverControls[] = {
-    {.id = kCoverTypeLabel, .class_name = "Static", .string_id = 1118, .x = 7, .y = 9, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kCoverTypeCombo, .class_name = "ComboBox", .x = 80, .y = 7, .cx = 165, .cy = 80, .style = kDropList},
-    {.id = kCoverFontLabel, .class_name = "Static", .string_id = 1121, .x = 7, .y = 27, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kCoverFontCombo, .class_name = "ComboBox", .x = 80, .y = 25, .cx = 165, .cy = 100, .style = kDropList},
-    {.id = kCoverTextLabel, .class_name = "Static", .string_id = 1119, .x = 7, .y = 45, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kCoverTextEdit, .class_name = "Edit", .x = 80, .y = 43, .cx = 165, .cy = 12, .style = kEdit},
-    {.id = kCoverNoteLabel, .class_name = "Static", .string_id = 1120, .x = 7, .y = 61, .cx = 70, .cy = 8, .style = kLabel},
-    {.id = kCoverNoteEdit, .class_name = "Edit", .x = 7, .y = 72, .cx = 238, .cy = 50, .style = kMultiLineEdit},
-    {.id = 17060, .class_name = "Button", .string_id = 1111, .x = 7, .y = 130, .cx = 120, .cy = 10, .style = kCheckBox},
-    {.id = 17061, .class_name = "Button", .string_id = 1112, .x = 7, .y = 144, .cx = 120, .cy = 10, .style = kCheckBox},
-    {.id = 17062, .class_name = "Button", .string_id = 1113, .x = 19, .y = 156, .cx = 108, .cy = 10, .style = kCheckBox},
-    {.id = 17063, .class_name = "Button", .string_id = 1114, .x = 19, .y = 168, .cx = 108, .cy = 10, .style = kCheckBox},
-    {.id = 17064, .class_name = "Button", .string_id = 1115, .x = 19, .y = 180, .cx = 108, .cy = 10, .style = kCheckBox},
-    {.id = 17065, .class_name = "Button", .string_id = 1116, .x = 19, .y = 192, .cx = 108, .cy = 10, .style = kCheckBox},
-    {.id = 17066, .class_name = "Button", .string_id = 1117, .x = 135, .y = 144, .cx = 110, .cy = 10, .style = kCheckBox},
-    {.id = kShortTextEdit, .class_name = "Edit", .x = 135, .y = 156, .cx = 110, .cy = 12, .style = kEdit},
+    {.id = kCoverTypeLabel, .class_name = "Static", .string_id = 1118, .x = 7, .y = 6, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kCoverTypeCombo, .class_name = "ComboBox", .x = 60, .y = 4, .cx = 178, .cy = 60, .style = kDropList},
+    {.id = kCoverFontLabel, .class_name = "Static", .string_id = 1121, .x = 7, .y = 22, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kCoverFontCombo, .class_name = "ComboBox", .x = 60, .y = 20, .cx = 178, .cy = 100, .style = kDropList},
+    {.id = kCoverTextLabel, .class_name = "Static", .string_id = 1119, .x = 7, .y = 38, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kCoverTextEdit, .class_name = "Edit", .x = 60, .y = 36, .cx = 178, .cy = 12, .style = kEdit},
+    {.id = kCoverNoteLabel, .class_name = "Static", .string_id = 1120, .x = 7, .y = 54, .cx = 50, .cy = 8, .style = kLabel},
+    {.id = kCoverNoteEdit, .class_name = "Edit", .x = 60, .y = 52, .cx = 178, .cy = 36, .style = kMultiLineEdit},
+    {.id = 17060, .class_name = "Button", .string_id = 1111, .x = 7, .y = 94, .cx = 110, .cy = 10, .style = kCheckBox},
+    {.id = 17061, .class_name = "Button", .string_id = 1112, .x = 7, .y = 106, .cx = 110, .cy = 10, .style = kCheckBox},
+    {.id = 17062, .class_name = "Button", .string_id = 1113, .x = 19, .y = 118, .cx = 55, .cy = 10, .style = kCheckBox},
+    {.id = 17063, .class_name = "Button", .string_id = 1114, .x = 19, .y = 130, .cx = 55, .cy = 10, .style = kCheckBox},
+    {.id = 17064, .class_name = "Button", .string_id = 1115, .x = 78, .y = 118, .cx = 60, .cy = 10, .style = kCheckBox},
+    {.id = 17065, .class_name = "Button", .string_id = 1116, .x = 78, .y = 130, .cx = 60, .cy = 10, .style = kCheckBox},
+    {.id = 17066, .class_name = "Button", .string_id = 1117, .x = 144, .y = 94, .cx = 94, .cy = 10, .style = kCheckBox},
+    {.id = kShortTextEdit, .class_name = "Edit", .x = 156, .y = 106, .cx = 82, .cy = 12, .style = kEdit},
 };
 
 const ControlResource kSenderInfoControls[] = {
-    {.id = kSenderInfoLabel, .class_name = "Static", .string_id = 1201, .x = 7, .y = 7, .cx = 238, .cy = 8, .style = kLabel},
-    {.id = kSenderInfoEdit, .class_name = "Edit", .x = 7, .y = 18, .cx = 238, .cy = 190, .style = kMultiLineEdit},
+    {.id = kSenderInfoLabel, .class_name = "Static", .string_id = 1201, .x = 7, .y = 4, .cx = 231, .cy = 8, .style = kLabel},
+    {.id = kSenderInfoEdit, .class_name = "Edit", .x = 7, .y = 14, .cx = 231, .cy = 130, .style = kMultiLineEdit},
 };
 
+// The group box holds the banner (40 pixels from its top), the frame the
+// corner picture (10 pixels in).
 const ControlResource kAboutControls[] = {
-    {.id = kAboutGroup, .class_name = "Button", .x = 7, .y = 7, .cx = 238, .cy = 80, .style = kGroupBox},
-    {.id = kAboutFrame, .class_name = "Static", .x = 7, .y = 94, .cx = 44, .cy = 44, .style = kVisible | SS_ETCHEDFRAME},
-    {.id = 17100, .class_name = "Static", .string_id = 1607, .x = 58, .y = 94, .cx = 187, .cy = 8, .style = kLabel},
-    {.id = 17101, .class_name = "Static", .string_id = 1605, .x = 58, .y = 106, .cx = 187, .cy = 8, .style = kLabel},
-    {.id = 17102, .class_name = "Static", .string_id = 1606, .x = 58, .y = 118, .cx = 187, .cy = 16, .style = kLabel},
-    {.id = 17103, .class_name = "Static", .string_id = 1608, .x = 58, .y = 140, .cx = 40, .cy = 8, .style = kLabel},
-    {.id = 17104, .class_name = "Static", .string_id = 1517, .x = 100, .y = 140, .cx = 145, .cy = 8, .style = kLabel},
-    {.id = 17105, .class_name = "Static", .string_id = 1609, .x = 58, .y = 156, .cx = 187, .cy = 8, .style = kLabel},
-    {.id = 17106, .class_name = "Static", .string_id = 1610, .x = 58, .y = 168, .cx = 187, .cy = 8, .style = kLabel},
-    {.id = 17107, .class_name = "Static", .string_id = 1616, .x = 58, .y = 184, .cx = 187, .cy = 8, .style = kLabel},
+    {.id = kAboutGroup, .class_name = "Button", .x = 7, .y = 4, .cx = 231, .cy = 52, .style = kGroupBox},
+    {.id = kAboutFrame, .class_name = "Static", .x = 7, .y = 62, .cx = 30, .cy = 30, .style = kVisible | SS_ETCHEDFRAME},
+    {.id = 17100, .class_name = "Static", .string_id = 1607, .x = 44, .y = 62, .cx = 194, .cy = 8, .style = kLabel},
+    {.id = 17101, .class_name = "Static", .string_id = 1605, .x = 44, .y = 73, .cx = 194, .cy = 8, .style = kLabel},
+    {.id = 17102, .class_name = "Static", .string_id = 1606, .x = 44, .y = 84, .cx = 194, .cy = 16, .style = kLabel},
+    {.id = 17103, .class_name = "Static", .string_id = 1608, .x = 44, .y = 102, .cx = 36, .cy = 8, .style = kLabel},
+    {.id = 17104, .class_name = "Static", .string_id = 1517, .x = 82, .y = 102, .cx = 156, .cy = 8, .style = kLabel},
+    {.id = 17105, .class_name = "Static", .string_id = 1609, .x = 44, .y = 113, .cx = 194, .cy = 8, .style = kLabel},
+    {.id = 17106, .class_name = "Static", .string_id = 1610, .x = 44, .y = 124, .cx = 194, .cy = 8, .style = kLabel},
+    {.id = 17107, .class_name = "Static", .string_id = 1616, .x = 44, .y = 135, .cx = 194, .cy = 8, .style = kLabel},
 };
 
 const ControlResource kDirectDialControls[] = {

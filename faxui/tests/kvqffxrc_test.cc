@@ -123,6 +123,59 @@ TEST_F(KvqffxrcTest, TemplatesCarryTheControlsTheCodeDrives) {
   }
 }
 
+// A control's place in dialog units; a drop list covers no more than its
+// closed field until it is opened.
+struct Place {
+  int left, top, right, bottom;
+};
+constexpr int kClosedComboHeight = 13;
+
+Place PlaceOf(const ControlResource& c) {
+  const bool drop_list = std::string(c.class_name) == "ComboBox";
+  return {c.x, c.y, c.x + c.cx, c.y + (drop_list ? std::min<int>(c.cy, kClosedComboHeight) : c.cy)};
+}
+
+bool Holds(const Place& outer, const Place& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+bool Apart(const Place& a, const Place& b) {
+  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+bool IsGroupBox(const ControlResource& c) {
+  return std::string(c.class_name) == "Button" && (c.style & 0x0F) == BS_GROUPBOX;
+}
+
+// Every control of the pages and of the direct-dial dialog lies inside its
+// template, apart from the others (a group box may hold some); the pages
+// share one size, so the sheet that fits one fits them all.
+TEST_F(KvqffxrcTest, TemplatesLayTheirControlsApart) {
+  const DialogResource* send = FindDialogResource(kSendPage, library_.get());
+  ASSERT_NE(send, nullptr);
+  for (UINT id : {kSendPage, kCoverPage, kSenderInfoPage, kAboutPage, kDirectDialDialog}) {
+    SCOPED_TRACE(testing::Message() << "template " << id);
+    const DialogResource* dialog = FindDialogResource(id, library_.get());
+    ASSERT_NE(dialog, nullptr);
+    if (id != kDirectDialDialog) {
+      EXPECT_EQ(dialog->cx, send->cx);
+      EXPECT_EQ(dialog->cy, send->cy);
+    }
+    const Place whole{0, 0, dialog->cx, dialog->cy};
+    for (std::size_t i = 0; i < dialog->control_count; ++i) {
+      const ControlResource& a = dialog->controls[i];
+      EXPECT_TRUE(Holds(whole, {a.x, a.y, a.x + a.cx, a.y + a.cy})) << "control " << a.id << " sticks out";
+      for (std::size_t j = i + 1; j < dialog->control_count; ++j) {
+        const ControlResource& b = dialog->controls[j];
+        const bool held = (IsGroupBox(a) && Holds(PlaceOf(a), PlaceOf(b))) ||
+                          (IsGroupBox(b) && Holds(PlaceOf(b), PlaceOf(a)));
+        EXPECT_TRUE(held || Apart(PlaceOf(a), PlaceOf(b))) << "controls " << a.id << " and " << b.id << " overlap";
+      }
+    }
+  }
+}
+
 TEST_F(KvqffxrcTest, AboutPicturesHaveTheTransparentColourAroundThem) {
   for (UINT id : {kAboutCornerBitmap, kAboutBannerBitmap}) {
     SCOPED_TRACE(id);

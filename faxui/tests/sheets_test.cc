@@ -205,4 +205,62 @@ TEST_F(SheetsTest, PagesAskForTheirHelpContexts) {
   EXPECT_EQ(calls, expected);
 }
 
+bool Apart(const RECT& a, const RECT& b) {
+  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The active page lies inside the sheet's tab control and apart from OK,
+// Cancel and Apply, in the model.
+testing::AssertionResult PageInsideTheTabs(HWND sheet) {
+  std::string faults;
+  const auto read = automation::OnWindowThread(sheet, [&](CWnd& w) {
+    CPropertyPage* page = dynamic_cast<CPropertySheet&>(w).GetActivePage();
+    CWnd* tabs = w.GetDlgItem(kSheetTabId);
+    if (page == nullptr || tabs == nullptr) {
+      faults = "no page or no tab control";
+      return;
+    }
+    RECT page_rect, tab_rect;
+    page->GetWindowRect(&page_rect);
+    tabs->GetWindowRect(&tab_rect);
+    if (!Holds(tab_rect, page_rect)) faults += "the page sticks out of the tab control; ";
+    for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW}) {
+      RECT button;
+      w.GetDlgItem(id)->GetWindowRect(&button);
+      if (!Apart(page_rect, button)) faults += "the page covers button " + std::to_string(id) + "; ";
+    }
+  });
+  if (!read.ok()) return testing::AssertionFailure() << "the sheet was not read";
+  if (faults.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << faults;
+}
+
+// Every page of the document sheet and the device sheet's one page fit
+// the sheet.
+TEST_F(SheetsTest, EveryPageLiesInsideTheSheet) {
+  PropertySheetHost document(kCaption);
+  OpenDocumentSheet(&document, [](HWND sheet) {
+    for (int page = 0; page < 4; ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
+      EXPECT_TRUE(PageInsideTheTabs(sheet));
+    }
+    Press(sheet, IDCANCEL);
+  });
+  PropertySheetHost device("Fax Properties");
+  mfd::ui::test::RunUi<LONG>(
+      [&] { return mfd::driverui::DeviceProperties(&device, printer_, const_cast<LPWSTR>(kPrinterW)); },
+      [] {
+        auto sheet = automation::WaitForTitle("Fax Properties");
+        ASSERT_OK(sheet);
+        EXPECT_TRUE(PageInsideTheTabs(*sheet));
+        Press(*sheet, IDCANCEL);
+      });
+}
+
 }  // namespace sheets_test
