@@ -61,7 +61,7 @@ const ControlResource kCoverControls[] = {
     {.id = 17062, .class_name = "Button", .string_id = 1113, .x = 19, .y = 118, .cx = 55, .cy = 10, .style = kCheckBox},
     {.id = 17063, .class_name = "Button", .string_id = 1114, .x = 19, .y = 130, .cx = 55, .cy = 10, .style = kCheckBox},
     {.id = 17064, .class_name = "Button", .string_id = 1115, .x = 78, .y = 118, .cx = 60, .cy = 10, .style = kCheckBox},
-    {.id = 17065, .class_name = "Button", .string_id = 1116, .x = 78, .y = 130, .cx = 60, .cy = 10, .style = kCheckBox},
+    {.id = 17065, .class_name = "Button", .string_id = 1116, .x = 78, .y = 130, .cx = 100, .cy = 10, .style = kCheckBox},
     {.id = 17066, .class_name = "Button", .string_id = 1117, .x = 144, .y = 94, .cx = 94, .cy = 10, .style = kCheckBox},
     {.id = kShortTextEdit, .class_name = "Edit", .x = 156, .y = 106, .cx = 82, .cy = 12, .style = kEdit},
 };
