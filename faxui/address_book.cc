@@ -122,6 +122,9 @@ std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context) {
   const std::optional<std::string> folder = GetFaxDataFolder();
   if (!folder || !CreateFolderPath(*folder)) return std::nullopt;
   const std::string path = *folder + kFaxDataFile;
+  // A file left by a viewer that never came back is no answer of this one:
+  // a cancelled viewer leaves none.
+  std::remove(path.c_str());
   if (RunViewer(context, bookview, path) != 1) return std::nullopt;
   Result<AddressBookResult> result = ReadFaxDataFile(path);
   std::remove(path.c_str());

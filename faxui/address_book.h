@@ -54,7 +54,8 @@ void SettleCapabilities(FAXUICONTEXT* context);
 std::size_t FreePlaces(const RecipientList& list);
 
 // Runs the viewer (OpenAddressViewerNew, else OpenAddressViewer) for the
-// context's printer and reads the file it leaves, deleting it. Before the
+// context's printer and reads the file it leaves, deleting it; an earlier
+// file is deleted before the viewer runs. Before the
 // newer entry a pending capability query asks the device first, and a
 // device allowing neither fax nor e-mail is warned about (message 1614).
 // nullopt when bookview or both entries are missing, the viewer does not

@@ -150,23 +150,29 @@ void Put(char (&field)[N], const std::string& text) {
   field[text.size()] = '\0';
 }
 
+namespace automation = mfd::ui::automation;
+namespace res = mfd::faxui::res;
+using bookview_test::Text;
+constexpr UINT kDestinationsDialog = 3033;
+constexpr UINT kViewerExit = 32783;
+constexpr int kIdTree = 3000, kIdList = 3001;
+constexpr auto kViewerAnswers = std::chrono::seconds(30);
+
+// Ann Lee's fax in the private book, so the viewer opens on a book with a
+// contact (and shows no notice of empty books).
+void StoreAnn() {
+  mfd::test::Books books;
+  ContactEntry ann{};
+  Put(ann.first_name, "Ann");
+  Put(ann.last_name, "Lee");
+  Put(ann.display_name, "Ann Lee");
+  Put(ann.fax_number, "0301234");
+  Put(ann.sub_address, "12");
+  ASSERT_GT(books.Store(mfd::win32::ToAnsi(Text(148)), ann), 0);
+}
+
 TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
-  namespace automation = mfd::ui::automation;
-  namespace res = mfd::faxui::res;
-  using bookview_test::Text;
-  constexpr UINT kDestinationsDialog = 3033;
-  constexpr int kIdTree = 3000, kIdList = 3001;
-  constexpr auto kViewerAnswers = std::chrono::seconds(30);
-  {
-    mfd::test::Books books;
-    ContactEntry ann{};
-    Put(ann.first_name, "Ann");
-    Put(ann.last_name, "Lee");
-    Put(ann.display_name, "Ann Lee");
-    Put(ann.fax_number, "0301234");
-    Put(ann.sub_address, "12");
-    ASSERT_GT(books.Store(mfd::win32::ToAnsi(Text(148)), ann), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreAnn());
   const LONG result = Open([&](HWND sheet) {
     ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
     const auto viewer = automation::WaitForDialog(bookview_test::kMainTemplate, kViewerAnswers);
@@ -200,6 +206,29 @@ TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
   EXPECT_EQ(written[0].number, u"0301234");
   EXPECT_EQ(written[0].sub_address, u"12");
   EXPECT_EQ(written[0].display_name, u"Ann Lee");
+}
+
+// A FaxData left behind by an earlier viewer that never came back (a
+// crash) is no answer of this one: the viewer left with Exit adds nobody.
+TEST_F(AddressBookSheetTest, LeftoverFaxDataIsNotReadAfterTheViewerIsLeft) {
+  ASSERT_NO_FATAL_FAILURE(StoreAnn());
+  ASSERT_TRUE(CreateFolderPath(FaxFolder().string()));
+  DestinationList stale;
+  stale.fax = {FaxTo("0309")};
+  ASSERT_TRUE(mfd::abfiles::WriteDestinationListFile((FaxFolder() / kFaxDataFile).string(), stale).ok());
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
+    const auto viewer = automation::WaitForDialog(bookview_test::kMainTemplate, kViewerAnswers);
+    ASSERT_OK(viewer);
+    ASSERT_OK(automation::ClickMenuItem(*viewer, kViewerExit, kViewerAnswers));
+    ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
+    const auto lines = automation::GetItems(sheet, res::kRecipientList);
+    ASSERT_OK(lines);
+    EXPECT_TRUE(lines->empty()) << (*lines)[0];
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(fs::exists(FaxFolder() / kFaxDataFile));
 }
 
 }  // namespace address_book_test
