@@ -38,7 +38,7 @@ const StringResource kStrings[] = {
     {30, "Delete the selected pages from the document? This cannot be undone."},
     // question before a transfer (TWAIN) or a save to files, Yes/No/Cancel
     {31,
-     "Delete the documents from the box once they are transferred?\n"
+     "Delete the chosen pages or documents from the box once they are transferred?\n"
      "\n"
      "Yes: transfer, then delete them from the box.\n"
      "No: transfer and keep them in the box.\n"
