@@ -75,12 +75,12 @@ ContactFields FieldsFromCard(const Card& card) {
   return fields;
 }
 
-ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page) {
+ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page, bool* lossy) {
   ContactFields converted;
   std::array<std::string*, 12> out = FieldList(converted);
   std::array<const std::string*, 12> in = FieldList(fields);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    std::string text = win32::ToCodePage(code_page, *in[i]).value_or(std::string());
+    std::string text = win32::ToCodePage(code_page, *in[i], lossy).value_or(std::string());
     *out[i] = std::string(ansitext::CutText(code_page, text, kFieldTextLimits[i]));
   }
   return converted;

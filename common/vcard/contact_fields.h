@@ -45,7 +45,7 @@ std::array<const std::string*, 12> FieldList(const ContactFields& fields);
 ContactFields FieldsFromCard(const Card& card);
 
 // `fields` (UTF-8) in `code_page`, each cut at a character boundary to its
-// limit above; characters the page lacks become "?".
-ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page);
+// limit above; characters the page lacks become "?" and set `*lossy`.
+ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page, bool* lossy = nullptr);
 
 }  // namespace mfd::vcard

@@ -27,8 +27,8 @@ inline constexpr int kMsgVCardIncomplete = 387;  // no first name, or no fax and
 // The e-mail address was left out of an exported vCard (it would not pass
 // the address check).
 inline constexpr int kMsgVCardEmailLeftOut = 900;
-// A UTF-8 CSV file held characters the book's code page lacks.
-inline constexpr int kMsgCsvUnstorable = 921;
+// An imported file held characters the book's code page lacks.
+inline constexpr int kMsgUnstorableNames = 921;
 // Only the first card of a vCard file was imported; `count` says how many
 // were left.
 inline constexpr int kMsgVCardCardsLeft = 922;

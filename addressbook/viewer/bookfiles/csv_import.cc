@@ -320,7 +320,7 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
     result.end = CsvImportEnd::kFailed;
     result.messages.push_back(Error(kMsgFileAccess));
   } else if (text.lossy) {
-    result.messages.insert(result.messages.begin(), Warning(kMsgCsvUnstorable));
+    result.messages.insert(result.messages.begin(), Warning(kMsgUnstorableNames));
   }
   return result;
 }

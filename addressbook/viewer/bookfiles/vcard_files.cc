@@ -115,14 +115,16 @@ VCardResult ImportVCardFile(const std::filesystem::path& vcf, const BookFileName
   const std::optional<std::string> text = ReadChosenFile(vcf);
   if (!text) return Refused(Warning(kMsgVCardRead));
   const std::vector<vcard::Card> cards = vcard::ReadCards(*text);
+  bool lossy = false;
   const vcard::ContactFields fields =
       cards.empty() ? vcard::ContactFields{}
                     : vcard::ToCodePageFields(Exchanged(vcard::FieldsFromCard(cards.front())),
-                                              ansitext::ProcessCodePage());
+                                              ansitext::ProcessCodePage(), &lossy);
   if (fields.first_name.empty() || (fields.fax_number.empty() && fields.email_address.empty())) {
     return Refused(Warning(kMsgVCardIncomplete));
   }
   VCardResult result = StoreAsImportBook(*folder, book, EntryOf(fields));
+  if (result.done && lossy) result.messages.push_back(Warning(kMsgUnstorableNames));
   if (result.done && cards.size() > 1) {
     result.messages.push_back(
         {kMsgVCardCardsLeft, MessageKind::kWarning, static_cast<int>(cards.size() - 1)});

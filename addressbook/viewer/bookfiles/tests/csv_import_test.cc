@@ -223,7 +223,7 @@ TEST(CsvImportTest, Utf8FilesAreReadAsUtf8) {
       {"ASCII with the mark", bom + Header() + Person(1, "Ann", "03"), "Ann", {}},
       {"code page 1252", Header() + Person(1, "Jos\xE9", "03"), "Jos\xE9", {}},
       {"UTF-8 the page cannot hold", Header() + Person(1, "太郎", "03"), "??",
-       {{kMsgCsvUnstorable, MessageKind::kWarning}}},
+       {{kMsgUnstorableNames, MessageKind::kWarning}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,6 +97,18 @@ TEST(VCardFilesTest, CardsAfterTheFirstAreCountedAsLeftOut) {
   }
 }
 
+// A name the book's code page 1252 cannot hold is stored with question
+// marks, and the import says so.
+TEST(VCardFilesTest, NamesTheCodePageCannotHoldAreReported) {
+  const VCardResult result = ImportText(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:日本;太郎;;;\r\nFN:太郎\r\nTEL;TYPE=FAX,WORK:03\r\nEND:VCARD\r\n");
+  EXPECT_TRUE(result.done);
+  EXPECT_EQ(result.messages, (BookFileMessages{{kMsgUnstorableNames, MessageKind::kWarning}}));
+  const std::vector<ContactEntry> contacts = Contacts(kImportContacts);
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_STREQ(contacts[0].first_name, "??");
+}
+
 TEST(VCardFilesTest, RefusedCardsKeepTheOldBook) {
   StoreOldImportBook();
   const std::string cases[] = {
