@@ -67,9 +67,10 @@ void CSHLIBSharedLibrary::OnTransfer() {
                         ? SelectedTreeData()
                         : m_wndList.GetItemData(first_row - 1));
   }
+  // Yes also deletes the pages: Return keeps them.
   const int answer =
       BrowserMessageBox(Text(kTransferQuestion), s_mode == 1 ? kTwainTransferCaption : kSaveCaption,
-                        MB_YESNOCANCEL | MB_ICONQUESTION);
+                        MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES && answer != IDNO) return;
   state.transfer_answer = answer;
   CWaitCursor wait;

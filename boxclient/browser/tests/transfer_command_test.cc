@@ -333,20 +333,23 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
   }
 }
 
-// The whole save: Yes at the question, a type and name in the save-as
-// dialog, the download, then the delete the answer asked for. A page
-// skipped at the overwrite question keeps the document on the device.
-TEST_F(BoxlibTransferCommand, ASaveAnsweredYesDownloadsThenDeletesTheDocument) {
+// The whole save: the question answered, a type and name in the save-as
+// dialog, the download, then the delete Yes asked for. A page skipped at
+// the overwrite question keeps the document on the device, and so does
+// Return at the question: deleting is never the default.
+TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) {
   const struct {
     const char* name;
+    bool yes;  // else Return at the question
     int type;  // 1-based
     std::vector<std::string> existing;
     std::vector<std::string> files;
     bool deleted;
   } cases[] = {
-      {"as one PDF", 3, {}, {"memo.pdf"}, true},
-      {"as TIFF pages, page 2 skipped", 1, {"memo - 2.tif"},
+      {"Yes, as one PDF", true, 3, {}, {"memo.pdf"}, true},
+      {"Yes, as TIFF pages, page 2 skipped", true, 1, {"memo - 2.tif"},
        {"memo - 1.tif", "memo - 2.tif", "memo - 3.tif"}, false},
+      {"Return, as one PDF", false, 3, {}, {"memo.pdf"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,9 +367,18 @@ TEST_F(BoxlibTransferCommand, ASaveAnsweredYesDownloadsThenDeletesTheDocument) {
     RunBrowser(0, [&](HWND window) {
       Open(window, {kBox, "Memo"});
       before = TrafficSize();
-      PressTransfer(window, IDYES);
+      if (c.yes) {
+        PressTransfer(window, IDYES);
+      } else {
+        ASSERT_OK(automation::Click(window, kIdTransferButton));
+        auto question = automation::WaitForMessageBox();
+        ASSERT_OK(question);
+        ASSERT_OK(automation::PressKey(question->hwnd, 0, VK_RETURN));
+        ASSERT_OK(automation::WaitForWindowGone(question->hwnd));
+      }
       HWND dialog = WaitForSaveAs();
       ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(TheBrowserState().transfer_answer, c.yes ? IDYES : IDNO);
       ASSERT_OK(automation::Select(dialog, kFileTypeComboId, c.type - 1));
       ASSERT_OK(automation::SetText(dialog, kFileNameEditId,
                                     (download_fixture::OutFolder() / "memo").string()));
