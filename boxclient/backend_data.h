@@ -26,6 +26,7 @@
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/text.h"
 
 class CWnd;
 
@@ -37,7 +38,8 @@ template <typename T>
 using BoxBlock = std::unique_ptr<T, BoxBlockFreer>;
 
 // Where a box call points besides the context (Part of the selection
-// state): the box, its password, the folder and the document.
+// state): the box, its password (as the library takes texts, see
+// LibraryText), the folder and the document.
 struct BoxSelection {
   DWORD box = 0;
   std::string password;
@@ -176,6 +178,14 @@ class CSHLIBBackEndData {
     while (length < N && field[length] != '\0') ++length;
     return std::string(field, length);
   }
+  // The library's texts are in the ANSI code page, the windows' in UTF-8:
+  // a record's text as a window shows it, and a typed text (a password) as
+  // the library takes it.
+  template <std::size_t N>
+  static std::string ShownText(const char (&field)[N]) {
+    return mfd::win32::FromAnsi(FieldText(field));
+  }
+  static std::string LibraryText(std::string_view typed) { return mfd::win32::ToAnsi(typed); }
 
   // --- Texts (texts.cc). Without the language module the texts are empty
   // and "Loading QXLang.dll is failed" shows.

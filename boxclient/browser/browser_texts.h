@@ -5,7 +5,6 @@
 #include <string>
 
 #include "boxclient/backend_data.h"
-#include "platform/win32/text.h"
 #include "platform/win32/types.h"
 
 namespace browser_texts {
@@ -34,7 +33,7 @@ inline bool WithoutAdvice(DWORD code) {
 // names in the ANSI code page, the views take UTF-8.
 template <std::size_t N>
 std::string ShownName(const char (&field)[N]) {
-  return mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field));
+  return CSHLIBBackEndData::ShownText(field);
 }
 
 // "007 Scan", "042 Scan", "123 Scan": a box by its number and name, as the

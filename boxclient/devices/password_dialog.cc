@@ -78,21 +78,9 @@ BOOL CSHLIBPasswordDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CSHLIBPasswordDialog::OnPasswordChange() {
-  const std::string text = edit()->GetWindowText();
-  const std::size_t refused = text.find_first_of(RefusedPasswordCharacters);
-  if (refused == std::string::npos) {
-    ok_button()->EnableWindow(TRUE);
-    return;
-  }
-  // EM_SETSEL counts characters, not bytes.
-  const int position = static_cast<int>(Utf8Length(std::string_view(text).substr(0, refused)));
-  edit()->SendMessage(EM_SETSEL, static_cast<WPARAM>(position), static_cast<LPARAM>(-1));
-  edit()->SendMessage(EM_SCROLLCARET);
-  edit()->SendMessage(WM_CLEAR);
-  edit()->SetFocus();
-  ok_button()->EnableWindow(FALSE);
-}
+// Every character typed is part of the password; any change, even to an
+// empty text, may be checked.
+void CSHLIBPasswordDialog::OnPasswordChange() { ok_button()->EnableWindow(TRUE); }
 
 void CSHLIBPasswordDialog::ClearPassword() {
   edit()->SetSel(0, -1);
@@ -112,7 +100,7 @@ void CSHLIBPasswordDialog::OnOK() {
 
 void CSHLIBPasswordDialog::CheckPassword() {
   CWaitCursor wait;
-  const std::string password = edit()->GetWindowText();
+  const std::string password = CSHLIBBackEndData::LibraryText(edit()->GetWindowText());
   CSHLIBException error;
   if (back_end_->GetBoxProperty(back_end_->selection().box, password.c_str(), &error) == 1) {
     back_end_->selection().password = password;

@@ -1,7 +1,7 @@
 // CSHLIBPasswordDialog (template 4029): asks for the password of the
-// selected box, cuts every character a box password may not hold from the
-// first one typed, and checks the password against the device before it
-// accepts it. The edit is masked, and the password is never traced.
+// selected box, takes every character typed (up to ten), and checks the
+// password against the device before it accepts it. The edit is masked,
+// and the password is never traced.
 //
 // DoModal: IDOK when the device accepted the password (it is then the
 // selection's box password), IDCANCEL after Cancel, 3 after a refusal with
@@ -10,8 +10,6 @@
 // sends WM_SHLIB_VIEW_NOTIFY (wParam 3) to the parent.
 #pragma once
 
-#include <string_view>
-
 #include "boxclient/devices/lang_dialog.h"
 
 class CButton;
@@ -19,9 +17,6 @@ class CEdit;
 class CSHLIBBackEndData;
 
 inline constexpr UINT WM_SHLIB_VIEW_NOTIFY = WM_USER + 7;
-
-// The 32 characters a box password may not contain.
-inline constexpr std::string_view RefusedPasswordCharacters = "*?\"<>|/.%$@!+&^#~`' )(,][{}=-_:;";
 
 class CSHLIBPasswordDialog : public CLangDialog {
  public:

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/internal/text_decode.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/keyboard.h"
@@ -519,7 +520,10 @@ Result<void> TypeText(HWND window, int id, std::string_view text, Modifiers modi
                       ScopedKeysDown keys(Held(modifiers, Modifiers::kShift),
                                           Held(modifiers, Modifiers::kControl),
                                           Held(modifiers, Modifiers::kAlt));
-                      for (unsigned char ch : text) (*target)->SendMessage(WM_CHAR, ch, 0);
+                      // One message per character, as typing sends them.
+                      for (char32_t ch : internal::DecodeUtf8(text)) {
+                        (*target)->SendMessage(WM_CHAR, ch, 0);
+                      }
                       return {};
                     });
 }

@@ -1,8 +1,9 @@
 // The box password dialog against the simulated device: what typing leaves
-// in the masked edit, and how each answer of the device ends the dialog or
+// in the masked edit, what reaches the device, and how each answer of the device ends the dialog or
 // keeps it open, with the message its parent gets.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/ui/message_map.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
+#include "platform/win32/text.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -114,7 +116,7 @@ std::string EditText(HWND hwnd) {
   return text.ok() ? *text : "<unreadable>";
 }
 
-TEST_F(PasswordDialogTest, TypingCutsRefusedCharactersAndStopsAtTen) {
+TEST_F(PasswordDialogTest, TypingKeepsEveryCharacterAndStopsAtTen) {
   const Outcome outcome = Run([&](HWND hwnd) {
     EXPECT_OK(automation::OnWindowThread(hwnd, [](CWnd& dialog) {
       EXPECT_NE(dialog.GetDlgItem(kIdPasswordEdit)->GetStyle() & ES_PASSWORD, 0u) << "masked";
@@ -127,13 +129,11 @@ TEST_F(PasswordDialogTest, TypingCutsRefusedCharactersAndStopsAtTen) {
       bool paste;  // the whole text at once, else typed key by key
       const char* text;
       const char* left;
-      bool ok_enabled;
     } const steps[] = {
-        {true, "ab.x", "ab", false},  // cut from the refused "." to the end
-        {false, "d", "abd", true},
-        {false, "e.", "abde", false},  // each key is checked as it comes
-        {false, "f g", "abdefg", true},
-        {false, "hijklm", "abdefghijk", true},  // ten characters at most
+        {true, "ab.x", "ab.x"},
+        {false, "-/ ", "ab.x-/ "},
+        {false, "\xc3\xbc", "ab.x-/ \xc3\xbc"},
+        {false, "hijk", "ab.x-/ \xc3\xbchi"},  // ten characters at most
     };
     for (const Step& step : steps) {
       SCOPED_TRACE(step.text);
@@ -143,7 +143,7 @@ TEST_F(PasswordDialogTest, TypingCutsRefusedCharactersAndStopsAtTen) {
         EXPECT_OK(automation::TypeText(hwnd, kIdPasswordEdit, step.text));
       }
       EXPECT_EQ(EditText(hwnd), step.left);
-      EXPECT_EQ(OkEnabled(hwnd), step.ok_enabled);
+      EXPECT_TRUE(OkEnabled(hwnd));
     }
     EXPECT_OK(automation::Click(hwnd, IDCANCEL));
   });
@@ -152,18 +152,34 @@ TEST_F(PasswordDialogTest, TypingCutsRefusedCharactersAndStopsAtTen) {
   EXPECT_EQ(outcome.notices, 0);
 }
 
-TEST_F(PasswordDialogTest, EveryRefusedCharacterIsCut) {
-  ASSERT_EQ(RefusedPasswordCharacters.size(), 32u);
-  Run([&](HWND hwnd) {
-    for (char refused : RefusedPasswordCharacters) {
-      SCOPED_TRACE(std::string(1, refused));
-      EXPECT_OK(automation::SetText(hwnd, kIdPasswordEdit, ""));
-      EXPECT_OK(automation::TypeText(hwnd, kIdPasswordEdit, std::string("k") + refused));
-      EXPECT_EQ(EditText(hwnd), "k");
-      EXPECT_FALSE(OkEnabled(hwnd));
-    }
-    EXPECT_OK(automation::Click(hwnd, IDCANCEL));
-  });
+// The device compares the password it got with its own: each typed one
+// that it accepts arrived as typed (punctuation, letters beyond ASCII in
+// the process's code page, and every printable ASCII character).
+TEST_F(PasswordDialogTest, PasswordsReachTheDeviceAsTyped) {
+  std::vector<std::string> passwords = {"Ab-12.x/9", "Gr\xc3\xbc\xc3\x9f" "e", "\xc3\x84\xc3\xb6 %+&=?#"};
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  for (std::size_t at = 0; at < printable.size(); at += 10) passwords.push_back(printable.substr(at, 10));
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE(password);
+    ASSERT_TRUE(peer_.Control(kOffice, "password",
+                              nlohmann::json{{"box", kProtectedBox}, {"password", password}}.dump()));
+    back_end_.selection().password = "before";
+    const Outcome outcome = Run([&](HWND hwnd) {
+      EXPECT_OK(automation::TypeText(hwnd, kIdPasswordEdit, password));
+      EXPECT_EQ(EditText(hwnd), password);
+      ASSERT_TRUE(OkEnabled(hwnd));
+      EXPECT_OK(automation::Click(hwnd, IDOK));
+      // A refusal keeps the dialog open with its message.
+      if (!automation::WaitForWindowGone(hwnd, 20s).ok()) {
+        auto refused = automation::AnswerMessageBox(IDOK);
+        ADD_FAILURE() << "refused: " << (refused.ok() ? refused->text : "no message");
+        EXPECT_OK(automation::Click(hwnd, IDCANCEL));
+      }
+    });
+    EXPECT_EQ(outcome.result, IDOK);
+    EXPECT_EQ(back_end_.selection().password, mfd::win32::ToAnsi(password));
+  }
 }
 
 TEST_F(PasswordDialogTest, TheDevicesAnswerDecides) {
