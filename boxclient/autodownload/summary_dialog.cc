@@ -23,7 +23,6 @@ constexpr UINT kViewLogText = 402;
 constexpr UINT kWizardCaption = 407, kWizardBannerText = 477;
 constexpr UINT kBackText = 383, kFinishText = 385;
 constexpr int kDialogWidth = 651, kDialogHeight = 440;
-constexpr int kButtonWidth = 95, kButtonHeight = 27;
 
 // Label controls with their texts, in row order.
 constexpr struct {

@@ -11,6 +11,8 @@
 inline constexpr UINT kSummaryTemplate = 135;
 inline constexpr UINT kSummaryBannerBitmap = 4358;
 inline constexpr UINT kSummaryEmblemBitmap = 4359;
+// The push buttons of the summary and of the wizard's pages, in pixels.
+inline constexpr int kButtonWidth = 95, kButtonHeight = 27;
 
 // Frames.
 inline constexpr int kIdConfigurationGroup = 4210;

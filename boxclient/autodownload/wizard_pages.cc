@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,8 +55,7 @@ constexpr int kPasswordLength = 10;
 constexpr int kPollingDigits = 4;  // 1 to 9999 minutes
 constexpr int kFolderImage = 6;  // of the browser's row images
 
-// What the password field and the folder field refuse.
-constexpr std::string_view kRefusedPasswordCharacters = "*?\"<>|/.%$@!+&^#~`' )(,][{}=-_:;";
+// What the folder field refuses (the password field takes every character).
 constexpr std::string_view kRefusedFolderCharacters = "*?\"<>|\\";
 
 std::string Trimmed(const std::string& text) {
@@ -67,10 +67,9 @@ std::string Trimmed(const std::string& text) {
 // A box's or folder's row and label: "%.3d %s" of its number and name.
 template <std::size_t N>
 std::string NumberedName(DWORD number, const char (&name)[N]) {
-  char text[N + 16];
-  std::snprintf(text, sizeof text, "%.3d %s", static_cast<int>(number),
-                CSHLIBBackEndData::FieldText(name).c_str());
-  return text;
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3d ", static_cast<int>(number));
+  return text + CSHLIBBackEndData::ShownText(name);
 }
 
 std::string BoxLabel(const BOX_RECORD& box) { return NumberedName(box.number, box.name); }
@@ -87,6 +86,20 @@ RECT ItemRect(CWnd* page, int control) {
   }
   return rect;
 }
+
+int ItemWidth(CWnd* page, int control) {
+  const RECT rect = ItemRect(page, control);
+  return static_cast<int>(rect.right - rect.left);
+}
+
+int ItemHeight(CWnd* page, int control) {
+  const RECT rect = ItemRect(page, control);
+  return static_cast<int>(rect.bottom - rect.top);
+}
+
+// Controls inside a group box start this far below its top and end this
+// far above its bottom; groups stand this far apart.
+constexpr int kGroupTitle = 18, kGroupFoot = 10, kGroupGap = 6;
 
 // Deletes the value an older version stored in the clear.
 void DeleteStoredPassword() {
@@ -188,9 +201,12 @@ int CADWizardPage::SetUpFrame(UINT caption, std::initializer_list<UINT> banner_r
   CSHLIBBackEndData::MoveDlgItem(this, kIdWizardEmblem, width - 56, (banner_height - 40) / 2, -1, -1);
   CSHLIBBackEndData::MoveDlgItem(this, banner_text, 10, 8, width - 90, banner_height - 16);
   CSHLIBBackEndData::MoveDlgItem(this, separator, 1, height - 43, width - 2, 2);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdWizardBack, width - 315, height - 35, 95, 27);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdWizardNext, width - 210, height - 35, 95, 27);
-  CSHLIBBackEndData::MoveDlgItem(this, IDCANCEL, width - 105, height - 35, 95, 27);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdWizardBack, width - 315, height - 35, kButtonWidth,
+                                 kButtonHeight);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdWizardNext, width - 210, height - 35, kButtonWidth,
+                                 kButtonHeight);
+  CSHLIBBackEndData::MoveDlgItem(this, IDCANCEL, width - 105, height - 35, kButtonWidth,
+                                 kButtonHeight);
   return banner_height;
 }
 
@@ -282,9 +298,9 @@ BOOL CADWizardDlgStep1::OnInitDialog() {
   GetClientRect(&client);
   const int width = static_cast<int>(client.right), height = static_cast<int>(client.bottom);
   CSHLIBBackEndData::MoveDlgItem(this, kIdDeviceGroup, 10, banner + 8, width - 20, -1);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdDeviceName, 20, banner + 23, -1, -1);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdDeviceName, 20, banner + 23, width - 40, -1);
   int y = static_cast<int>(ItemRect(this, kIdDeviceGroup).bottom) + 6;
-  y += CSHLIBBackEndData::MoveDlgItem(this, kIdBoxListLabel, 10, y, -1, -1) + 4;
+  y += CSHLIBBackEndData::MoveDlgItem(this, kIdBoxListLabel, 10, y, width - 20, -1) + 4;
   y += CSHLIBBackEndData::MoveDlgItem(this, kIdBoxList, 10, y, width - 20, -1) + 6;
   CSHLIBBackEndData::MoveDlgItem(this, kIdPasswordGroup, 10, y, width - 20, -1);
   CSHLIBBackEndData::MoveDlgItem(this, kIdBoxPasswordLabel, 20, y + 15, -1, -1);
@@ -292,8 +308,10 @@ BOOL CADWizardDlgStep1::OnInitDialog() {
   CSHLIBBackEndData::MoveDlgItem(this, kIdPassword,
                                  width - 30 - static_cast<int>(edit.right - edit.left), y + 15,
                                  -1, -1);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdAdvancedNote, 10, height - 67, width - 220, -1);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdAdvanced, width - 105, height - 72, -1, -1);
+  // Both end above the separator line at height - 43.
+  CSHLIBBackEndData::MoveDlgItem(this, kIdAdvancedNote, 10, height - 67, width - 220, 24);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdAdvanced, width - 105, height - 72, kButtonWidth,
+                                 kButtonHeight);
   CenterWindow();
   return TRUE;
 }
@@ -320,21 +338,13 @@ void CADWizardDlgStep1::OnItemchangedBoxList(NMHDR* header, LRESULT* result) {
   EnableChoices(box != nullptr && box->protection == 1, box != nullptr && box->protection != 1);
   if (list_.GetSelectedCount() == 0) EnableChoices(false, false);
   if (box != nullptr) TheBackEnd().selection().box = box->number;
+  // A protected box chosen: what comes next is its password.
+  const bool chosen = (reinterpret_cast<NMLISTVIEW*>(header)->uNewState & LVIS_SELECTED) != 0;
+  if (chosen && box != nullptr && box->protection == 1) password_.SetFocus();
 }
 
 void CADWizardDlgStep1::OnChangePassword() {
-  std::string text = password_.GetWindowText();
-  const std::size_t refused = text.find_first_of(kRefusedPasswordCharacters);
-  if (refused != std::string::npos) {
-    text.erase(refused);
-    password_.SetWindowText(text);
-    // Typing goes on after what is left.
-    password_.SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
-    password_.SetFocus();
-    Enable(this, kIdWizardNext, false);
-    Enable(this, kIdAdvanced, false);
-    return;
-  }
+  const std::string text = password_.GetWindowText();
   Enable(this, kIdWizardNext, !text.empty());
   Enable(this, kIdAdvanced, !text.empty());
 }
@@ -362,7 +372,7 @@ void CADWizardDlgStep1::OnNext() {
   CWaitCursor wait;
   const BOX_RECORD* box = ChosenBox();
   if (box == nullptr) return;
-  const std::string password = password_.GetWindowText();
+  const std::string password = CSHLIBBackEndData::LibraryText(password_.GetWindowText());
   CSHLIBException error;
   if (box->protection == 1 &&
       TheBackEnd().GetBoxProperty(box->number, password.c_str(), &error) != 1) {
@@ -383,7 +393,7 @@ void CADWizardDlgStep1::OnAdvanced() {
   CWaitCursor wait;
   const BOX_RECORD* box = ChosenBox();
   if (box == nullptr) return;
-  TheBackEnd().selection().password = password_.GetWindowText();
+  TheBackEnd().selection().password = CSHLIBBackEndData::LibraryText(password_.GetWindowText());
   CSHLIBException error;
   DWORD count = 0;
   TheBackEnd().GetCollection(0, &count, &error);
@@ -457,9 +467,9 @@ BOOL CADWizardDlgStep1_New::OnInitDialog() {
   GetClientRect(&client);
   const int width = static_cast<int>(client.right), height = static_cast<int>(client.bottom);
   CSHLIBBackEndData::MoveDlgItem(this, kIdFoldersGroup, 10, banner + 8, width - 20, -1);
-  CSHLIBBackEndData::MoveDlgItem(this, kIdDeviceName, 20, banner + 23, -1, -1);
+  CSHLIBBackEndData::MoveDlgItem(this, kIdDeviceName, 20, banner + 23, width - 40, -1);
   int y = static_cast<int>(ItemRect(this, kIdFoldersGroup).bottom) + 6;
-  y += CSHLIBBackEndData::MoveDlgItem(this, kIdFoldersLabel, 10, y, -1, -1) + 4;
+  y += CSHLIBBackEndData::MoveDlgItem(this, kIdFoldersLabel, 10, y, width - 20, -1) + 4;
   CSHLIBBackEndData::MoveDlgItem(this, kIdFolderList, 10, y, width - 20, height - 195);
   CenterWindow();
   return TRUE;
@@ -711,7 +721,7 @@ BOOL CADWizardDlgStep3::OnInitDialog() {
                {kIdFormatNotes[1], 471}, {kIdFormatNotes[2], 472}, {kIdFormatNotes[3], 473},
                {kIdDelete, 511},      {kIdDeleteGroup, 510}, {kIdDeleteNote, 512}};
   for (const auto& text : texts) SetDlgItemText(text.control, Text(text.text));
-  SetUpFrame(404, {476, 480}, kIdOptionsSeparator, kIdOptionsBannerText, true);
+  PlaceControls(SetUpFrame(404, {476, 480}, kIdOptionsSeparator, kIdOptionsBannerText, true));
   if (!AskEngine()) return TRUE;
   CenterWindow();
   return TRUE;
@@ -736,6 +746,51 @@ bool CADWizardDlgStep3::AskEngine() {
   ShowError(text);
   EndDialog(static_cast<int>(kWizardBack));
   return false;
+}
+
+void CADWizardDlgStep3::PlaceControls(int banner_height) {
+  RECT client{};
+  GetClientRect(&client);
+  const int width = static_cast<int>(client.right);
+  const int column_width = ItemWidth(this, kIdFormat);
+  const int column = width - 30 - column_width;
+  const int note_width = column - 30;
+  // A combo box's rectangle also holds its open list.
+  const int combo_height = format_.GetClosedHeight();
+  const int line = ItemHeight(this, kIdFormatNote);
+  const auto move = [this](int control, int x, int y, int w, int h) {
+    return CSHLIBBackEndData::MoveDlgItem(this, control, x, y, w, h);
+  };
+  // Places group `group` at `top` around `content` pixels; answers the
+  // next group's top.
+  const auto group = [&](int group_id, int top, int content) {
+    const int height = kGroupTitle + content + kGroupFoot;
+    move(group_id, 10, top, width - 20, height);
+    return top + height + kGroupGap;
+  };
+  int top = banner_height + 8;
+  int inner = top + kGroupTitle;
+  move(kIdFormat, column, inner, column_width, -1);
+  move(kIdFormatNote, 20, inner + 2, note_width, line);
+  top = group(kIdFormatGroup, top, combo_height);
+
+  inner = top + kGroupTitle;
+  move(kIdCompression, column, inner, column_width, -1);
+  const int shrink = move(kIdShrink, column, inner + combo_height + kGroupGap, column_width, -1);
+  top = group(kIdCompressionGroup, top, combo_height + kGroupGap + shrink);
+
+  inner = top + kGroupTitle;
+  int lines = 0;
+  for (const int note : kIdFormatNotes) move(note, 20, inner + line * lines++, note_width, line);
+  const int edit = move(kIdPolling, column, inner, -1, -1);
+  const int after_edit = column + ItemWidth(this, kIdPolling) + 10;
+  move(kIdMinutesLabel, after_edit, inner + 2, width - 20 - after_edit, line);
+  top = group(kIdPollingGroup, top, std::max(line * lines, edit));
+
+  inner = top + kGroupTitle;
+  const int check = move(kIdDelete, column, inner, column_width, -1);
+  move(kIdDeleteNote, 20, inner, note_width, line);
+  group(kIdDeleteGroup, top, std::max(check, line));
 }
 
 void CADWizardDlgStep3::UpdateFormatNote() {

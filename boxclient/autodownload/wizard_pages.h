@@ -168,6 +168,9 @@ class CADWizardDlgStep3 : public CADWizardPage {
   void UpdateFormatNote();
   // The engine-information query: false when the page went back.
   bool AskEngine();
+  // The groups one under the other below the banner, each input in the
+  // right-hand column, the notes to its left.
+  void PlaceControls(int banner_height);
 
   CComboBox format_;
   CComboBox compression_;

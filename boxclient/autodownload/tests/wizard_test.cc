@@ -29,10 +29,12 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_map.h"
 #include "platform/ui/messages.h"
 #include "platform/win32/module.h"
+#include "platform/win32/text.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/message_boxes.h"
@@ -106,11 +108,13 @@ TEST_F(WizardTest, ThePasswordIsCheckedAndNeverStoredAndAnOldStoredOneGoes) {
     ASSERT_OK(automation::Select(page, kIdBoxList, protected_row));
     EXPECT_TRUE(automation::IsEnabled(page, kIdPassword).value());
     EXPECT_FALSE(automation::IsEnabled(page, kIdWizardNext).value());
-    // Typed or pasted, a refused character cuts the text there.
-    ASSERT_OK(automation::TypeText(page, kIdPassword, "ab.cd"));
-    EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "abcd");
-    ASSERT_OK(automation::SetText(page, kIdPassword, "ab.cd"));
-    EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "ab");
+    // Typed or pasted, every character stays.
+    ASSERT_OK(automation::TypeText(page, kIdPassword, "ab.c-d"));
+    EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "ab.c-d");
+    ASSERT_OK(automation::SetText(page, kIdPassword, "a/b cd"));
+    EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "a/b cd");
+    EXPECT_TRUE(automation::IsEnabled(page, kIdWizardNext).value());
+    ASSERT_OK(automation::SetText(page, kIdPassword, ""));
     EXPECT_FALSE(automation::IsEnabled(page, kIdWizardNext).value());
     ASSERT_OK(automation::SetText(page, kIdPassword, "0123456789ab"));
     EXPECT_EQ(automation::GetText(page, kIdPassword).value(), "0123456789");
@@ -131,6 +135,47 @@ TEST_F(WizardTest, ThePasswordIsCheckedAndNeverStoredAndAnOldStoredOneGoes) {
   CSHLIBException error;
   ASSERT_EQ(CSHLIBBackEndData::ReadRegValues(kAutoDownloadKey, &row, &error), 1);
   EXPECT_EQ(row.dword, static_cast<DWORD>(protected_row)) << "the row, not the box number";
+}
+
+// A protected box chosen: the focus goes to its password, which reaches
+// the device as typed; a name beyond ASCII is listed and kept readable.
+TEST_F(WizardTest, AProtectedBoxTakesItsPasswordAsTyped) {
+  const struct {
+    DWORD box;
+    const char* device_password;  // set on the device first, when not null
+    const char* typed;
+    const char* label;
+  } cases[] = {
+      {4, nullptr, "Gr\xc3\xbc\xc3\x9f" "e", "004 \xc3\x9c" "berweisungen"},
+      {2, "Ab-12.x/9", "Ab-12.x/9", "002 Protected box"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.device_password != nullptr) {
+      ASSERT_TRUE(peer_.Control(kOffice, "password",
+                                std::string(R"({"box": )") + std::to_string(c.box) +
+                                    R"(, "password": ")" + c.device_password + R"("})"));
+    }
+    const int row = RowOf(c.box);
+    ASSERT_GE(row, 0);
+    const INT_PTR result = RunPage<CADWizardDlgStep1>(kWizardBoxTemplate, [&](HWND page) {
+      EXPECT_EQ(automation::GetItems(page, kIdBoxList).value().at(row), c.label);
+      ASSERT_OK(automation::Select(page, kIdBoxList, row));
+      EXPECT_OK(automation::OnWindowThread(page, [](CWnd& dialog) {
+        EXPECT_EQ(CWnd::GetFocus(), dialog.GetDlgItem(kIdPassword));
+      }));
+      ASSERT_OK(automation::TypeText(page, 0, c.typed));
+      EXPECT_EQ(automation::GetText(page, kIdPassword).value(), c.typed);
+      ASSERT_OK(automation::Click(page, kIdWizardNext));
+      if (!automation::WaitForWindowGone(page).ok()) {
+        ADD_FAILURE() << "refused: " << mfd::test::AnswerBox(IDOK);
+        ASSERT_OK(automation::Click(page, IDCANCEL));
+      }
+    });
+    EXPECT_EQ(result, kWizardNext);
+    EXPECT_EQ(ADSettings().boxLabel, c.label);
+    EXPECT_EQ(TheBackEnd().selection().password, mfd::win32::ToAnsi(c.typed));
+  }
 }
 
 TEST_F(WizardTest, AdvancedRefusedShowsTheCodesTextAndTheFolderRowsMapToTheirEntries) {
@@ -306,6 +351,73 @@ class NoticeCounter : public CWnd {
 };
 
 // One step of a pass: the page that must show and what the user does there.
+// A shown control of a page, in the page's client coordinates.
+struct PlacedControl {
+  int id = 0;
+  RECT rect{};
+  bool holder = false;  // a group box or the banner: others lie on it
+};
+
+bool Intersect(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Holds(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+std::string Describe(const PlacedControl& c) {
+  return std::to_string(c.id) + " (" + std::to_string(c.rect.left) + "," +
+         std::to_string(c.rect.top) + "-" + std::to_string(c.rect.right) + "," +
+         std::to_string(c.rect.bottom) + ")";
+}
+
+// Every shown control of `page` lies inside its client area, and no two
+// cover each other, except a control that a group box or the banner holds
+// whole.
+testing::AssertionResult LaidOutWithinThePage(HWND page) {
+  std::vector<PlacedControl> shown;
+  RECT client{};
+  auto read = automation::OnWindowThread(page, [&](CWnd& w) {
+    w.GetClientRect(&client);
+    for (CWnd* c : w.GetChildren()) {
+      if (!c->IsWindowVisible()) continue;
+      PlacedControl placed{c->GetDlgCtrlID()};
+      c->GetWindowRect(&placed.rect);
+      w.ScreenToClient(&placed.rect);
+      // A combo box's rectangle also holds its list, shown only when open.
+      if (c->GetClassName() == "ComboBox") {
+        placed.rect.bottom = placed.rect.top + static_cast<CComboBox*>(c)->GetClosedHeight();
+      }
+      placed.holder = placed.id == kIdWizardBanner ||
+                      (c->GetClassName() == "Button" &&
+                       (c->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX);
+      shown.push_back(placed);
+    }
+  });
+  if (!read.ok()) return testing::AssertionFailure() << "the page cannot be read";
+  testing::AssertionResult result = testing::AssertionSuccess();
+  bool fine = true;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!Holds(client, shown[i].rect)) {
+      fine = false;
+      result << "\n" << Describe(shown[i]) << " leaves the page (" << client.right << "x"
+             << client.bottom << ")";
+    }
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const PlacedControl& a = shown[i];
+      const PlacedControl& b = shown[j];
+      if (!Intersect(a.rect, b.rect)) continue;
+      if ((a.holder && !b.holder && Holds(a.rect, b.rect)) ||
+          (b.holder && !a.holder && Holds(b.rect, a.rect))) {
+        continue;
+      }
+      fine = false;
+      result << "\n" << Describe(a) << " and " << Describe(b) << " overlap";
+    }
+  }
+  return fine ? testing::AssertionSuccess() : testing::AssertionFailure() << result.message();
+}
+
 struct Step {
   UINT page;
   std::function<void(HWND)> act;
@@ -409,6 +521,42 @@ TEST_F(WizardTest, ThePageSequence) {
     }
     ReleaseFolderSelection(ADSettings());
   }
+}
+
+// Each page of a walk through every page, as the pages placed their
+// controls: inside the page and apart.
+TEST_F(WizardTest, EveryPageKeepsItsControlsInsideAndApart) {
+  const auto check_then = [](int control) {
+    return [control](HWND page) {
+      EXPECT_TRUE(LaidOutWithinThePage(page));
+      ASSERT_OK(automation::Click(page, control));
+    };
+  };
+  const std::vector<Step> steps = {
+      {kWizardBoxTemplate,
+       [&](HWND page) {
+         ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(1)));
+         check_then(kIdAdvanced)(page);
+       }},
+      {kWizardFoldersTemplate, check_then(kIdWizardNext)},
+      {kWizardTargetTemplate, check_then(kIdWizardNext)},
+      {kWizardOptionsTemplate, check_then(kIdWizardNext)},
+      {kSummaryTemplate, check_then(IDOK)},
+  };
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        for (const Step& step : steps) {
+          SCOPED_TRACE(step.page);
+          auto page = automation::WaitForDialog(step.page);
+          ASSERT_OK(page);
+          step.act(*page);
+          ASSERT_OK(automation::WaitForWindowGone(*page));
+        }
+      },
+      std::chrono::seconds(30));
+  EXPECT_EQ(result, IDOK);
+  ReleaseFolderSelection(ADSettings());
 }
 
 TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
