@@ -2,8 +2,9 @@
 // rendering backend on a virtual display, keys and clicks by xdotool)
 // against the simulated device service: a password typed, Tab and Enter
 // to Next, a missing folder typed and created, Enter through the options
-// and Finish clicked, then the stored settings read back; and Escape
-// ending the wizard on its first page.
+// and Finish clicked, then the stored settings read back; Escape ending
+// the wizard on its first page; and every page's controls shown inside the
+// page and apart.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/summary_resources.h"
@@ -64,6 +66,35 @@ class WizardScreenTest : public OnScreenTest, protected wizard_device::WizardDev
     CSHLIBException error;
     CSHLIBBackEndData::ReadRegValues(kAutoDownloadKey, &entry, &error);
     return entry.kind == RegValueEntry::kText ? entry.text : std::to_string(entry.dword);
+  }
+  // The shown controls of `page` but its group boxes and banner picture,
+  // which others lie on.
+  static std::vector<int> ShownInputsAndTexts(HWND page) {
+    std::vector<int> ids;
+    EXPECT_TRUE(automation::OnWindowThread(page, [&](CWnd& w) {
+      for (CWnd* c : w.GetChildren()) {
+        const bool group = c->GetClassName() == "Button" &&
+                           (c->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
+        const int id = c->GetDlgCtrlID();
+        if (c->IsWindowVisible() && !group && id != kIdWizardBanner) ids.push_back(id);
+      }
+    }).ok());
+    return ids;
+  }
+  // On the screen, every shown control of `page` lies in its client area,
+  // apart from the others.
+  static void ExpectLaidOutOnScreen(HWND page) {
+    const WidgetView top = Shown(page);
+    const std::vector<int> ids = ShownInputsAndTexts(page);
+    for (const auto& [id, control] : Controls(page, ids)) {
+      const WidgetView v = Shown(control.first);
+      EXPECT_TRUE(v.x >= top.client_x && v.y >= top.client_y &&
+                  v.x + v.width <= top.client_x + top.client_width &&
+                  v.y + v.height <= top.client_y + top.client_height)
+          << "control " << id << " (" << v.x << "," << v.y << " " << v.width << "x" << v.height
+          << ") leaves the page";
+    }
+    ExpectNoOverlaps(page, ids);
   }
   // Waits for page `id` to be the active window; answers its window.
   static HWND ActivePage(UINT id) {
@@ -135,6 +166,35 @@ TEST_F(WizardScreenTest, EscapeOnTheFirstPageEndsTheWizard) {
       },
       std::chrono::seconds(40));
   EXPECT_EQ(result, IDCANCEL);
+}
+
+// Each page a person reaches on the way to the summary shows its controls
+// inside the page and apart.
+TEST_F(WizardScreenTest, EveryPageShowsItsControlsInsideAndApart) {
+  RememberBox(1);  // an open box
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        const struct {
+          UINT page;
+          int next;
+        } steps[] = {{kWizardBoxTemplate, kIdAdvanced},
+                     {kWizardFoldersTemplate, kIdWizardNext},
+                     {kWizardTargetTemplate, kIdWizardNext},
+                     {kWizardOptionsTemplate, kIdWizardNext},
+                     {kSummaryTemplate, IDOK}};
+        for (const auto& step : steps) {
+          SCOPED_TRACE(step.page);
+          HWND page = ActivePage(step.page);
+          ASSERT_NE(page, nullptr);
+          ExpectLaidOutOnScreen(page);
+          ASSERT_OK(automation::Click(page, step.next));
+          ASSERT_OK(automation::WaitForWindowGone(page, mfd::test::kOnScreenWait));
+        }
+      },
+      std::chrono::seconds(90));
+  EXPECT_EQ(result, IDOK);
+  ReleaseFolderSelection(ADSettings());
 }
 
 }  // namespace wizard_screen_test

@@ -16,6 +16,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "platform/win32/module.h"
+#include "platform/win32/text.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -110,31 +111,46 @@ TEST_F(DevicesOnScreen, AClickedRowAndReturnChooseTheDeviceAndEscapeKeepsIt) {
   }
 }
 
-TEST_F(DevicesOnScreen, APasswordTypedWithARefusedCharacterThenReturn) {
+// Typed by a person, punctuation and letters beyond ASCII stay in the
+// password as typed, and the device takes it on Return.
+TEST_F(DevicesOnScreen, APasswordTypedReachesTheDeviceAsTyped) {
+  const struct {
+    DWORD box;
+    const char* device_password;  // set on the device first, when not null
+    const char* typed;
+  } cases[] = {
+      {2, "Ab-12.x/9", "Ab-12.x/9"},
+      {4, nullptr, "Gr\xc3\xbc\xc3\x9f" "e"},  // the office device's own
+  };
   mfd::test::BoxDevicePeer peer{{{"127.0.0.1", "office"}}};
   ASSERT_TRUE(peer.running());
   setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
   CSHLIBBackEndData back_end;
   CSHLIBException error;
   ASSERT_EQ(back_end.OpenConnection("127.0.0.1", &error), 1);
-  back_end.selection().box = 2;  // protected by "secret"
-  const INT_PTR result = RunPasswordDialog(&back_end, [&](HWND dialog) {
-    const auto controls = Controls(dialog, {kIdPasswordEdit, IDOK});
-    const HWND edit = controls.at(kIdPasswordEdit).first;
-    const HWND ok = controls.at(IDOK).first;
-    ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
-    ASSERT_TRUE(TypeText("secr."));
-    // The "." is cut as it comes; the caret stays at the end.
-    ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) {
-      return v.text == "secr" && v.text_from == 4 && v.text_to == 4;
-    })) << "the edit holds \"" << Shown(edit).text << "\"";
-    EXPECT_FALSE(Shown(ok).enabled);
-    ASSERT_TRUE(TypeText("et"));
-    ASSERT_TRUE(WaitForWidget(ok, [](const WidgetView& v) { return v.enabled; }));
-    ASSERT_TRUE(PressKeys({"Return"}));
-  });
-  EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(back_end.selection().password, "secret");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.device_password != nullptr) {
+      ASSERT_TRUE(peer.Control("127.0.0.1", "password",
+                               R"({"box": )" + std::to_string(c.box) + R"(, "password": ")" +
+                                   c.device_password + R"("})"));
+    }
+    back_end.selection().box = c.box;
+    const INT_PTR result = RunPasswordDialog(&back_end, [&](HWND dialog) {
+      const HWND edit = Controls(dialog, {kIdPasswordEdit}).at(kIdPasswordEdit).first;
+      ASSERT_TRUE(WaitForWidget(edit, [](const WidgetView& v) { return v.focused; }));
+      ASSERT_TRUE(TypeText(c.typed));
+      const auto held = [&] {
+        auto text = automation::GetText(dialog, kIdPasswordEdit);
+        return text.ok() ? *text : std::string("<unreadable>");
+      };
+      ASSERT_TRUE(Eventually([&] { return held() == c.typed; }))
+          << "the edit holds \"" << held() << "\"";
+      ASSERT_TRUE(PressKeys({"Return"}));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(back_end.selection().password, mfd::win32::ToAnsi(c.typed));
+  }
 }
 
 TEST_F(DevicesOnScreen, F1InThePasswordDialogAsksForHelp) {

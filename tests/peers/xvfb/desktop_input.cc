@@ -20,7 +20,11 @@ bool PressKeys(const std::vector<std::string>& keys) {
 }
 
 bool TypeText(std::string_view text) {
-  return RunTool({"xdotool", "type", "--delay", kKeyDelayMs, std::string(text)}).exit_code == 0;
+  // xdotool reads the text in its locale's encoding, and ours is UTF-8
+  // whatever locale the test runs under.
+  return RunTool({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", kKeyDelayMs,
+                  std::string(text)})
+             .exit_code == 0;
 }
 
 bool ClickAt(int x, int y, int button) {
