@@ -194,6 +194,20 @@ testing::AssertionResult ThrowFailsTheCall(IDispatch* widget, const ThrowCase& c
   return testing::AssertionSuccess();
 }
 
+// A class that cannot be made is traced by its id, so that a window whose
+// control never appears says which server is missing.
+TEST(ActivationTrace, AFailedActivationIsTracedWithItsClass) {
+  ::setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  void* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(kUnknownClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+            REGDB_E_CLASSNOTREG);
+  const std::string traced = testing::internal::GetCapturedStderr();
+  ::unsetenv("TRACE");
+  EXPECT_NE(traced.find(mfd::com::GuidToString(kUnknownClass)), std::string::npos) << traced;
+  EXPECT_NE(traced.find("0x80040154"), std::string::npos) << traced;
+}
+
 TEST_F(Inproc, AThrowingMethodFailsItsCallWithATraceNamingIt) {
   ComPtr<IDispatch> widget;
   ASSERT_EQ(mfd::com::CreateInstance(CLSID_InprocWidget, CLSCTX_INPROC_SERVER, &widget), S_OK);
