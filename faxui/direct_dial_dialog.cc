@@ -121,6 +121,11 @@ BOOL CDirectDialDlg::OnInitDialog() {
   for (int id : {res::kEmailEdit, res::kFaxNumberEdit, res::kSubAddressEdit, res::kSenderIdEdit}) {
     SetDlgItemText(id, "");
   }
+  // The person types at once: the number, or the address alone.
+  if (CWnd* first = GetDlgItem(fax ? res::kFaxNumberEdit : res::kEmailEdit)) {
+    first->SetFocus();
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -272,8 +277,7 @@ INT_PTR DirectDialDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
       if (object == nullptr) object = std::make_unique<CDirectDialDlg>();
       SetWindowLongPtr(dialog, DWL_USER, lparam);
       if (!object->SubclassPage(dialog)) return FALSE;
-      object->OnInitDialog();
-      return TRUE;
+      return object->OnInitDialog();  // FALSE once it placed the focus itself
     }
     case WM_DESTROY:
     case WM_NOTIFY:

@@ -30,7 +30,9 @@ class CDirectDialDlg : public CFaxPageObject {
   void set_send_page(HWND page) { send_page_ = page; }
   // Asks the device first while its capability is pending; a device that
   // allows neither fax nor e-mail gets warning 1614 and the dialog ends
-  // with 0 (FALSE then).
+  // with 0 (FALSE then). Otherwise the focus goes to the fax number, or to
+  // the e-mail address when the device takes e-mail alone (FALSE: the
+  // focus is placed).
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
 

@@ -235,16 +235,24 @@ int ReadSenderInfo(RecipientList* list) {
   return kListRead;
 }
 
-int ReadSenderInfoAppl(RecipientList* list) {
+namespace {
+
+int ReadApplList(RecipientList* list, bool consume) {
   const std::optional<std::string> path = ListPath(kSenderInfoApplFile);
   if (!path) return kListUnreadable;
   const std::optional<std::string> bytes = ReadList(*path);
   if (!bytes || bytes->empty()) return kListUnreadable;
-  ::unlink(path->c_str());  // consumed by this job
+  if (consume) ::unlink(path->c_str());
   DecodedList decoded = DecodeRecipientList(*bytes);
   if (decoded.empty_marker) return kListEmpty;
   *list = std::move(decoded.list);
   return kListRead;
 }
+
+}  // namespace
+
+int ReadSenderInfoAppl(RecipientList* list) { return ReadApplList(list, true); }
+
+int PeekSenderInfoAppl(RecipientList* list) { return ReadApplList(list, false); }
 
 }  // namespace mfd::faxui

@@ -98,5 +98,7 @@ int ReadSenderInfo(RecipientList* list);
 // kListEmpty (it holds the empty list's "*"), kListRead with `*list`. The
 // file is deleted once read.
 int ReadSenderInfoAppl(RecipientList* list);
+// The same answers, the file left for the job that will consume it.
+int PeekSenderInfoAppl(RecipientList* list);
 
 }  // namespace mfd::faxui

@@ -10,6 +10,7 @@
 #include "faxui/direct_dial_dialog.h"
 #include "faxui/job_monitor.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "faxui/schedule_text.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
@@ -32,6 +33,7 @@ constexpr std::size_t kMachineUnits = 14;
 constexpr int kPickerCancelled = 2;
 constexpr int kPickerClosed = 3;
 constexpr int kPickerUnavailable = -1;
+constexpr WORD kScheduledSendTime = 1;  // value of row 1002
 
 constexpr std::size_t kLineLabelLimit = 41;
 constexpr std::size_t kDeptCodeLength = 5;
@@ -133,7 +135,7 @@ BOOL CFaxSendPage::OnInitDialog() {
   // Both handlers mark the page changed, so the Send page always applies.
   OnSendTimeChanged();
   OnFaxFileClicked();
-  PutCurrentTime();
+  PutOpeningTime();
   if (auto* code = dynamic_cast<CEdit*>(page()->GetDlgItem(res::kDeptCodeEdit))) {
     code->LimitText(static_cast<int>(kDeptCodeLength));
   }
@@ -226,6 +228,19 @@ void CFaxSendPage::PutCurrentTime() {
   machine[kMachineUnits - 1] = u'\0';
   page()->SetDlgItemText(res::kScheduleEdit, win32::Utf16ToUtf8(display));
   schedule_time_ = machine;
+}
+
+// A sheet opened again on "at a set time" shows the time it kept; else
+// the current time.
+void CFaxSendPage::PutOpeningTime() {
+  const SHEETSETTINGS& settings = *context()->settings;
+  const std::optional<std::string> kept = ScheduleDisplayText(settings.scheduleTime);
+  if (settings.sendTime != kScheduledSendTime || !kept) {
+    PutCurrentTime();
+    return;
+  }
+  page()->SetDlgItemText(res::kScheduleEdit, *kept);
+  schedule_time_ = settings.scheduleTime;
 }
 
 BOOL CFaxSendPage::OnCommand(WPARAM wparam, LPARAM lparam) {

@@ -59,6 +59,7 @@ class CFaxSendPage : public CFaxPageObject {
   void SettleListButtons();
   void MarkChanged();
   void PutCurrentTime();
+  void PutOpeningTime();
 
   void OnSendTimeChanged();
   void OnPickSchedule();

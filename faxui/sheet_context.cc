@@ -50,6 +50,7 @@ void ReadSettings(const PRIVATEDEVMODE& priv, SHEETSETTINGS* settings) {
   settings->totalRecipients = priv.RecipientCount;
   settings->sendTime = priv.ScheduleOn;
   settings->faxFile = priv.FaxFile;
+  settings->scheduleTime = FieldText(priv.ScheduleTime);  // shown again while scheduled
   settings->deptCode = FieldText(priv.DeptCode);
   settings->resolution = priv.ResolutionIndex;
   settings->fileFormat = priv.FileFormat;
@@ -76,6 +77,18 @@ void WriteSettings(const SHEETSETTINGS& settings, PRIVATEDEVMODE* priv) {
   std::memcpy(priv->CoverFlags, cover.coverOptions.data(), sizeof(priv->CoverFlags));
 }
 
+// The list an application's sheet applied and no job has taken yet is the
+// one its next job sends, so the sheet shows it again; otherwise (and in
+// the printer folder's sheet) the list kept in SenderInfo.
+RecipientList OpeningRecipients(const FAXUICONTEXT& context) {
+  RecipientList list;
+  const int pending = context.fromApplication != 0 ? PeekSenderInfoAppl(&list) : kListUnreadable;
+  if (pending == kListRead) return list;
+  if (pending == kListEmpty) return {};
+  if (ReadSenderInfo(&list) == kListRead) return list;
+  return {};
+}
+
 // The free texts and the recipients; their absence is no failure.
 void ReadFreeTexts(FAXUICONTEXT* context) {
   const std::optional<std::string> folder = GetFaxDataFolder();
@@ -85,8 +98,7 @@ void ReadFreeTexts(FAXUICONTEXT* context) {
   if (!bytes.ok()) return;
   context->settings->senderText = StickyText(*bytes, 0);
   context->settings->cover.coverNote = StickyText(*bytes, kStickyTextBytes);
-  RecipientList list;
-  if (ReadSenderInfo(&list) == kListRead) context->recipients = std::move(list);
+  context->recipients = OpeningRecipients(*context);
 }
 
 struct PageRow {

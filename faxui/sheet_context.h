@@ -108,6 +108,9 @@ struct FAXUICONTEXT {
 // CreateSheetContext: null when no resource-library path can be built or
 // a block cannot be had. A missing help path or "docsticky.bin" is no
 // failure: the sheet then starts with empty free texts and recipients.
+// The recipients are SenderInfo's, except in an application's sheet while
+// a SenderInfo_appl it applied waits for its job: then that list (left in
+// place for the job), so a sheet opened again shows what was applied.
 FAXUICONTEXT* CreateSheetContext(HANDLE printer, DEVMODEW* standard, PRIVATEDEVMODE* priv);
 void FreeSheetContext(FAXUICONTEXT* context);
 

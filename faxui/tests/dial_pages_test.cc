@@ -263,6 +263,33 @@ TEST_F(DirectDialTest, FaxOnlyDeviceAndTheRadiosSwitchTheFields) {
   });
 }
 
+// The dialog opens with the cursor in the field the person types first:
+// the number, or the address when the device takes e-mail alone.
+TEST_F(DirectDialTest, OpensWithTheFocusInTheFieldToType) {
+  const struct {
+    const char* why;
+    DWORD fax, mail;
+    int focused;
+  } rows[] = {
+      {"fax and e-mail", 1, 1, res::kFaxNumberEdit},
+      {"fax alone", 1, 0, res::kFaxNumberEdit},
+      {"e-mail alone", 0, 1, res::kEmailEdit},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    context_->faxAllowed = row.fax;
+    context_->mailAllowed = row.mail;
+    Dial([&](HWND dialog) {
+      int focused = 0;
+      ASSERT_OK(automation::OnWindowThread(dialog, [&](CWnd&) {
+        if (CWnd* focus = CWnd::GetFocus()) focused = focus->GetDlgCtrlID();
+      }));
+      EXPECT_EQ(focused, row.focused);
+      ASSERT_OK(automation::Click(dialog, IDCANCEL));
+    });
+  }
+}
+
 TEST_F(DirectDialTest, DeviceAllowingNeitherWarnsAndEnds) {
   context_->faxAllowed = 0;
   context_->mailAllowed = 0;

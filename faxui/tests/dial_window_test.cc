@@ -113,6 +113,8 @@ testing::AssertionResult TabToNumber(HWND dialog) {
 
 TEST_F(DialWindowTest, NumberTypedAndReturnAddsItsLine) {
   const DialOutcome outcome = Dial([](HWND dialog) {
+    // The number field has the keyboard on the screen as the dialog opens.
+    mfd::ui::wx::test_support::ExpectFocusOn(dialog, res::kFaxNumberEdit);
     ASSERT_TRUE(TabToNumber(dialog));
     ASSERT_TRUE(TypeText("555 1234"));
     ASSERT_TRUE(mfd::test::WaitUntil(

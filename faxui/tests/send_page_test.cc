@@ -188,6 +188,56 @@ TEST_F(SendPageTest, ListLinesAndTheFourHundredLimit) {
   EXPECT_EQ(+output_.priv.RecipientCount, 399u);
 }
 
+std::vector<std::string> Lines(HWND sheet) {
+  const auto lines = automation::GetItems(sheet, res::kRecipientList);
+  EXPECT_OK(lines);
+  return lines.ok() ? *lines : std::vector<std::string>{};
+}
+
+// An application's sheet opened again shows the list it applied while no
+// job has taken it (also an emptied one), and SenderInfo's once a job has.
+TEST_F(SendPageTest, ApplicationSheetReopensWithTheListItApplied) {
+  ASSERT_TRUE(IsHostedByApplication());
+  ASSERT_TRUE(WriteSenderInfo({Fax(u"0301"), Fax(u"0302")}));
+  fax_printer::WriteFile(FaxFolder() / "docsticky.bin", std::vector<std::uint8_t>(2004, 0));
+  const std::vector<std::string> kept = {"(0301) ", "(0302) "};
+  struct Row {
+    const char* why;
+    int remove;  // lines removed before OK, from the top
+    std::vector<std::string> reopened;
+  };
+  const Row rows[] = {
+      {"one of two removed", 1, {"(0302) "}},
+      {"the last removed", 1, {}},
+  };
+  std::vector<std::string> shown = kept;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ASSERT_EQ(Open([&](HWND sheet) {
+                EXPECT_EQ(Lines(sheet), shown);
+                for (int i = 0; i < row.remove; ++i) {
+                  ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
+                  Press(sheet, res::kRemoveButton);
+                }
+                Press(sheet, IDOK);
+              }),
+              IDOK);
+    shown = row.reopened;
+  }
+  ASSERT_EQ(Open([&](HWND sheet) {
+              EXPECT_EQ(Lines(sheet), shown) << "the emptied list";
+              Press(sheet, IDCANCEL);
+            }),
+            IDCANCEL);
+  RecipientList consumed;
+  ASSERT_EQ(ReadSenderInfoAppl(&consumed), kListEmpty) << "the job takes the emptied list";
+  ASSERT_EQ(Open([&](HWND sheet) {
+              EXPECT_EQ(Lines(sheet), kept) << "SenderInfo once the job took its list";
+              Press(sheet, IDCANCEL);
+            }),
+            IDCANCEL);
+}
+
 // The list scrolls sideways as far as its widest line when the page opens
 // and again after the direct-dial dialog adds a longer one.
 TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
@@ -371,6 +421,47 @@ TEST_F(SendTimeTest, BackToNowTakesTheClockAgain) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.ScheduleOn, 0);
   EXPECT_EQ(Utf16ToUtf8(output_.priv.ScheduleTime), "20260305 1304");
+}
+
+// A sheet opened again on a DEVMODE scheduled for a time shows that time
+// and keeps it on OK; one sending now, or with no real time kept, shows
+// the clock.
+TEST_F(SendTimeTest, KeptScheduleShowsWhenTheSheetOpensAgain) {
+  const struct {
+    const char* why;
+    WORD schedule_on;
+    const char16_t* kept;
+    bool shows_kept;
+    const char* written;
+  } rows[] = {
+      {"scheduled", 1, u"20260306 0915", true, "20260306 0915"},
+      {"sending now", 0, u"20260306 0915", false, "20260305 1304"},
+      {"no real time kept", 1, u"20260231 0915", false, "20260305 1304"},  // 31 February
+      {"nothing kept", 1, u"", false, "20260305 1304"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    FaxDevMode input = PrinterDevMode();
+    input.priv.ScheduleOn = row.schedule_on;
+    std::fill(std::begin(input.priv.ScheduleTime), std::end(input.priv.ScheduleTime), u'\0');
+    std::u16string_view(row.kept).copy(input.priv.ScheduleTime, std::size(input.priv.ScheduleTime) - 1);
+    const LONG result = Open(
+        [&](HWND sheet) {
+          const std::string shown = Text(sheet, res::kScheduleEdit);
+          if (row.shows_kept) {
+            EXPECT_NE(shown.find("9:15"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("6"), std::string::npos) << "the kept day: " << shown;
+          } else {
+            EXPECT_EQ(shown, NowText());
+          }
+          EXPECT_EQ(Enabled(sheet, res::kScheduleButton), row.schedule_on == 1);
+          Press(sheet, IDOK);
+        },
+        &input);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(+output_.priv.ScheduleOn, row.schedule_on);
+    EXPECT_EQ(Utf16ToUtf8(output_.priv.ScheduleTime), row.written);
+  }
 }
 
 // Without whenbox the picker changes nothing and the clock leaves the
