@@ -127,6 +127,24 @@ TEST_F(FileCommandsTest, VCardImport) {
   EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
 }
 
+// A file of three cards imports the first and tells the person that two
+// were left out.
+TEST_F(FileCommandsTest, VCardFileOfThreeCardsSaysTwoWereLeft) {
+  std::string cards;
+  for (const char* first : {"Ann", "Bob", "Cy"}) {
+    cards += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;") + first + ";;;\r\nFN:" + first +
+             " Lee\r\nTEL;TYPE=FAX,WORK:03\r\nEND:VCARD\r\n";
+  }
+  const auto file = Write("three.vcf", cards);
+  ASSERT_OK(automation::ClickMenuItem(window_, kImportVCard));
+  ASSERT_OK(automation::AnswerFileDialog(file.string()));
+  auto box = automation::AnswerMessageBox(IDOK);
+  ASSERT_OK(box);
+  std::string expected = Text(922);
+  EXPECT_EQ(box->text, expected.replace(expected.find("%d"), 2, "2"));
+  EXPECT_EQ(ImportedNames(), std::vector<std::string>{"Ann"});
+}
+
 // The import book exists when the window opens, so that its node is shown.
 class ImportIntoShownBookTest : public FileCommandsTest {
  protected:
