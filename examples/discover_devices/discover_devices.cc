@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "common/elements/mgtctl_idl.h"
+#include "discovery/ip_range.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch_sink.h"
@@ -137,7 +139,34 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return !options->range.empty() && options->range.find("::") != std::string::npos;
+  return !options->range.empty();
+}
+
+// Why `text` is no range this program scans, or nullopt when it is one.
+// The discovery service itself takes a reversed range as an empty one and
+// reads past a single colon; a person who typed either meant something else.
+std::optional<std::string> RangeProblem(const std::string& text) {
+  const std::size_t separator = text.find("::");
+  if (separator == std::string::npos) {
+    return "a range is two addresses joined by \"::\", as in 127.0.8.1::127.0.8.6";
+  }
+  const std::string ends[] = {text.substr(0, separator), text.substr(separator + 2)};
+  std::uint32_t addresses[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::uint32_t> address = mfd::discovery::ParseIpv4(ends[i]);
+    if (!address) {
+      return "\"" + ends[i] +
+             "\" is no IPv4 address: each end is four numbers from 0 to 255 joined by dots";
+    }
+    addresses[i] = *address;
+  }
+  const mfd::discovery::Ipv4Range range{addresses[0], addresses[1]};
+  if (range.last < range.first) return "the first address comes after the last";
+  if (range.size() > mfd::discovery::kMaxRangeAddresses) {
+    return "a range holds at most 65,536 addresses; this one holds " +
+           std::to_string(range.size());
+  }
+  return std::nullopt;
 }
 
 bool RegisterServers() {
@@ -332,6 +361,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: discover_devices [--register] --range FIRST::LAST "
                  "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n");
+    return 1;
+  }
+  if (const std::optional<std::string> problem = RangeProblem(options.range)) {
+    std::fprintf(stderr, "discover_devices: bad range %s: %s\n", options.range.c_str(),
+                 problem->c_str());
     return 1;
   }
   if (const std::optional<std::string> problem = mfd::registry::RegistryRootProblem()) {

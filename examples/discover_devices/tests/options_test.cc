@@ -91,4 +91,30 @@ TEST(DiscoverDevicesOptions, BadValuesAreRefused) {
   }
 }
 
+// A range the person mistyped ends the run at once with the rule it breaks,
+// before any device is asked.
+TEST(DiscoverDevicesOptions, BadRangesAreRefusedWithTheirRule) {
+  struct Case {
+    const char* range;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {"10.0.0.5::10.0.0.1", "the first address comes after the last"},
+      {"10.0.0.300::10.0.0.301", "\"10.0.0.300\" is no IPv4 address"},
+      {"10.0.0.1::10.0.0", "\"10.0.0\" is no IPv4 address"},
+      {"10.0.0.1:10.0.0.2", "two addresses joined by \"::\""},
+      {"10.0.0.0::10.1.0.0", "at most 65,536 addresses; this one holds 65537"},
+      {"0.0.0.0::255.255.255.255", "at most 65,536 addresses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    const Outcome outcome = RunProgram(std::string("--range ") + c.range);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(std::string("bad range ") + c.range), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find(c.rule), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("Discovering"), std::string::npos) << outcome.output;
+  }
+}
+
 }  // namespace
