@@ -4,13 +4,19 @@
 // queue per application.
 //
 // One lock guards the tables; it is never held while a source runs, since a
-// source calls back into DSM_Entry from inside a triplet.
+// source calls back into DSM_Entry from inside a triplet. A call into a
+// source holds a reference to its entry in the table, so a close on another
+// thread unloads the library only once the last call into it has returned.
+// An open reserves its library under the lock, in the step that checks that
+// nobody else has it, so two opens of one source never both proceed.
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/base/export.h"
@@ -25,6 +31,8 @@ struct OpenSource {
   DSENTRYPROC entry = nullptr;
   TW_UINT32 application = 0;
 };
+// Shared by the table and the calls running in the source.
+using SourceRef = std::shared_ptr<const OpenSource>;
 
 struct Notification {
   TW_UINT32 application;
@@ -41,15 +49,15 @@ class Manager {
     if (origin == nullptr) return Fail(TWCC_BADPROTOCOL);
     if (dg == DG_CONTROL && dat == DAT_NULL) return Notify(*origin, destination, msg);
     if (destination == nullptr) return OwnTriplet(origin, dg, dat, msg, data);
-    DSENTRYPROC entry = nullptr;
+    SourceRef source;
     {
       std::lock_guard lock(mutex_);
       if (!applications_.contains(TW_UINT32{origin->Id})) return FailLocked(TWCC_SEQERROR);
-      auto source = sources_.find(TW_UINT32{destination->Id});
-      if (source == sources_.end()) return FailLocked(TWCC_BADDEST);
-      entry = source->second.entry;
+      auto found = sources_.find(TW_UINT32{destination->Id});
+      if (found == sources_.end()) return FailLocked(TWCC_BADDEST);
+      source = found->second;
     }
-    return entry(origin, dg, dat, msg, data);
+    return source->entry(origin, dg, dat, msg, data);
   }
 
   TW_UINT16 OpenSourceFile(pTW_IDENTITY application, const char* path, pTW_IDENTITY source) {
@@ -60,31 +68,27 @@ class Manager {
       std::lock_guard lock(mutex_);
       if (!applications_.contains(TW_UINT32{application->Id})) return FailLocked(TWCC_SEQERROR);
     }
-    OpenSource opened{mfd::win32::Library(path), nullptr, application->Id};
-    opened.entry = opened.library.Get<DSENTRYPROC>("DS_Entry");
-    if (opened.entry == nullptr) return Fail(TWCC_NODS);
+    auto opened = std::make_shared<OpenSource>(
+        OpenSource{mfd::win32::Library(path), nullptr, application->Id});
+    opened->entry = opened->library.Get<DSENTRYPROC>("DS_Entry");
+    if (opened->entry == nullptr) return Fail(TWCC_NODS);
     // A loaded source serves one application at a time; its library is
     // loaded once per process, whatever path names it.
+    const HMODULE module = opened->library.get();
     {
       std::lock_guard lock(mutex_);
-      const bool in_use = std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) {
-        return s.second.library.get() == opened.library.get();
-      });
+      const bool in_use = opening_.contains(module) ||
+                          std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) {
+                            return s.second->library.get() == module;
+                          });
       if (in_use) return FailLocked(TWCC_MAXCONNECTIONS);
+      opening_.insert(module);
     }
     TW_IDENTITY identity{};
-    if (opened.entry(application, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) != TWRC_SUCCESS) {
-      return FailWithSourceStatus(application, opened.entry);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      identity.Id = next_id_++;
-    }
-    if (opened.entry(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity) !=
-        TWRC_SUCCESS) {
-      return FailWithSourceStatus(application, opened.entry);
-    }
+    const TW_UINT16 result = Identify(application, *opened, &identity);
     std::lock_guard lock(mutex_);
+    opening_.erase(module);
+    if (result != TWRC_SUCCESS) return result;
     sources_.emplace(TW_UINT32{identity.Id}, std::move(opened));
     *source = identity;
     condition_ = TWCC_SUCCESS;
@@ -105,6 +109,23 @@ class Manager {
   }
 
  private:
+  // Asks a source being opened for its identity, gives it an Id and opens
+  // it; the source's own status on failure.
+  TW_UINT16 Identify(pTW_IDENTITY application, const OpenSource& opened, TW_IDENTITY* identity) {
+    if (opened.entry(application, DG_CONTROL, DAT_IDENTITY, MSG_GET, identity) != TWRC_SUCCESS) {
+      return FailWithSourceStatus(application, opened.entry);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      identity->Id = next_id_++;
+    }
+    if (opened.entry(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, identity) !=
+        TWRC_SUCCESS) {
+      return FailWithSourceStatus(application, opened.entry);
+    }
+    return TWRC_SUCCESS;
+  }
+
   TW_UINT16 OwnTriplet(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                        TW_MEMREF data) {
     if (dg != DG_CONTROL) return Fail(TWCC_BADPROTOCOL);
@@ -136,7 +157,7 @@ class Manager {
     std::lock_guard lock(mutex_);
     if (!applications_.contains(TW_UINT32{origin.Id})) return FailLocked(TWCC_SEQERROR);
     const bool has_sources = std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) {
-      return s.second.application == origin.Id;
+      return s.second->application == origin.Id;
     });
     if (has_sources) return FailLocked(TWCC_SEQERROR);
     applications_.erase(TW_UINT32{origin.Id});
@@ -148,28 +169,26 @@ class Manager {
   // The source's own answer decides; a source that closed is unloaded.
   TW_UINT16 CloseSource(pTW_IDENTITY origin, pTW_IDENTITY source) {
     if (source == nullptr) return Fail(TWCC_BADVALUE);
-    DSENTRYPROC entry = nullptr;
+    SourceRef closing;
     {
       std::lock_guard lock(mutex_);
       if (!applications_.contains(TW_UINT32{origin->Id})) return FailLocked(TWCC_SEQERROR);
       auto found = sources_.find(TW_UINT32{source->Id});
       if (found == sources_.end()) return FailLocked(TWCC_BADDEST);
-      entry = found->second.entry;
+      closing = found->second;
     }
-    const TW_UINT16 result = entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, source);
+    const TW_UINT16 result = closing->entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, source);
     if (result != TWRC_SUCCESS) return result;
-    mfd::win32::Library closing;
     {
       std::lock_guard lock(mutex_);
       auto found = sources_.find(TW_UINT32{source->Id});
-      if (found != sources_.end()) {
-        closing = std::move(found->second.library);
-        sources_.erase(found);
-      }
+      if (found != sources_.end() && found->second == closing) sources_.erase(found);
       std::erase_if(queue_, [&](const Notification& n) { return n.source == source->Id; });
       condition_ = TWCC_SUCCESS;
     }
-    return TWRC_SUCCESS;  // `closing` unloads the library outside the lock
+    // The last reference, here or in a call still running in the source,
+    // unloads the library, outside the lock.
+    return TWRC_SUCCESS;
   }
 
   // A source's DAT_NULL: queued for its application when the source is open.
@@ -177,7 +196,7 @@ class Manager {
     std::lock_guard lock(mutex_);
     auto found = sources_.find(TW_UINT32{source.Id});
     if (found == sources_.end() || application == nullptr ||
-        found->second.application != application->Id) {
+        found->second->application != application->Id) {
       return FailLocked(TWCC_BADDEST);
     }
     queue_.push_back({application->Id, source.Id, msg});
@@ -203,7 +222,8 @@ class Manager {
   TW_UINT32 next_id_ = 1;
   TW_UINT16 condition_ = TWCC_SUCCESS;
   std::map<TW_UINT32, TW_IDENTITY> applications_;
-  std::map<TW_UINT32, OpenSource> sources_;
+  std::map<TW_UINT32, SourceRef> sources_;
+  std::set<HMODULE> opening_;  // libraries between their check and their entry
   std::deque<Notification> queue_;
 };
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "twain/tests/twain_fixture.h"
 
@@ -86,6 +89,61 @@ TEST(TwainManager, RoutesByDestinationAndRefusesUnknownOnes) {
   EXPECT_EQ(host.CloseSource(), TWRC_SUCCESS);
   EXPECT_EQ(host.Call(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &group), TWRC_FAILURE);
   EXPECT_EQ(host.ManagerCondition(), TWCC_BADDEST);
+}
+
+// Two applications on two threads open and close the same source a
+// thousand times, each round together: one of them holds it, the other is
+// told it is taken, and each call into a held source reaches it.
+TEST(TwainManager, TwoThreadsOpeningOneSourceTakeTurns) {
+  constexpr int kRounds = 1000;
+  const std::string path = SourcePath();
+  std::atomic<int> holders{0};
+  std::atomic<int> most_holders{0};
+  std::barrier step(2);
+  // Kept loaded by this thread: the source takes its one-instance mutex on
+  // the thread that loads it, and only that thread can give it back.
+  const mfd::win32::Library loaded(path);
+  struct Counts {
+    int opened = 0;
+    int refused = 0;
+    int wrong = 0;
+  };
+  auto run = [&](Counts* counts) {
+    TwainHost host;
+    if (!host.manager_open()) ++counts->wrong;
+    for (int round = 0; round < kRounds; ++round) {
+      step.arrive_and_wait();
+      const bool held = host.manager_open() && host.OpenSource(path) == TWRC_SUCCESS;
+      if (held) {
+        ++counts->opened;
+        ++holders;
+      } else {
+        ++(host.ManagerCondition() == TWCC_MAXCONNECTIONS ? counts->refused : counts->wrong);
+      }
+      step.arrive_and_wait();  // both opens answered
+      int most = most_holders.load();
+      const int now = holders.load();
+      while (now > most && !most_holders.compare_exchange_weak(most, now)) {
+      }
+      TW_UINT32 group = 0;
+      if (held && host.Call(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &group) != TWRC_SUCCESS) {
+        ++counts->wrong;
+      }
+      step.arrive_and_wait();  // both counted the holders
+      if (held) {
+        --holders;
+        if (host.CloseSource() != TWRC_SUCCESS) ++counts->wrong;
+      }
+    }
+  };
+  Counts counts[2];
+  std::thread other(run, &counts[1]);
+  run(&counts[0]);
+  other.join();
+  EXPECT_EQ(most_holders.load(), 1);
+  EXPECT_EQ(counts[0].wrong + counts[1].wrong, 0);
+  EXPECT_EQ(counts[0].opened + counts[1].opened, kRounds);
+  EXPECT_EQ(counts[0].refused + counts[1].refused, kRounds);
 }
 
 }  // namespace manager_test
