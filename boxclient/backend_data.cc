@@ -193,14 +193,14 @@ BOX_PAGE_RECORD* CSHLIBBackEndData::GetPageProperty(const BoxSelection& where, D
 }
 
 HGLOBAL CSHLIBBackEndData::GetThumbnailBmp(const BOX_PAGE_RECORD* page_record,
-                                           CSHLIBException* error) {
+                                           CSHLIBException* error, HANDLE cancel) {
   if (page_record == nullptr) {
     RecordBackEndError(error, __LINE__, kInvalidParameter);
     return nullptr;
   }
   try {
     SetLastError(0);
-    HGLOBAL bitmap = HvdBoxGetThumbnailBmp(&context_, page_record);
+    HGLOBAL bitmap = HvdBoxGetThumbnailBmpEx(&context_, page_record, cancel);
     RecordBackEndError(error, __LINE__, GetLastError());
     return bitmap;
   } catch (...) {

@@ -116,7 +116,9 @@ class CSHLIBBackEndData {
   BOX_PAGE_RECORD* GetPageProperty(const BoxSelection& where, DWORD page,
                                    CSHLIBException* error, BOX_PAGE_RECORD* out);
   // No record: 87 and NULL. Records GetLastError whatever the result.
-  HGLOBAL GetThumbnailBmp(const BOX_PAGE_RECORD* page_record, CSHLIBException* error);
+  // `cancel` (may be NULL), once set, ends the fetch within 100 ms (1223).
+  HGLOBAL GetThumbnailBmp(const BOX_PAGE_RECORD* page_record, CSHLIBException* error,
+                          HANDLE cancel = nullptr);
   // Shrinks by the rule of ShouldShrink.
   HGLOBAL GetPageBmp(const BOX_PAGE_RECORD* page_record, HANDLE cancel, HANDLE progress_event,
                      int* progress, CSHLIBException* error);

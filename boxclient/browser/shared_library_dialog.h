@@ -39,6 +39,7 @@
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/win32/sync.h"
 
 class CSHLIBCleanup;
 class CAutoDownload;
@@ -409,7 +410,7 @@ class CSHLIBSharedLibrary : public CDialog {
   int LoadItem(const LoaderJob& job, int index);
   int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
   int InsertPageItem(const LoaderJob& job, int index);
-  void FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
+  bool FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
   int InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row);
   bool FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
                           CSHLIBException* error);
@@ -505,6 +506,8 @@ class CSHLIBSharedLibrary : public CDialog {
   std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
   std::thread loader_;
   std::atomic<bool> loader_cancel_{false};  // LoaderCancelEvent
+  // Set by StopLoader: ends the loader's thumbnail fetch in flight.
+  mfd::win32::ScopedHandle loader_stop_fetch_;
   std::atomic<bool> loader_running_{false};
   std::atomic<bool> m_bLoading{false};
   CHeaderCtrl* m_pHeader = nullptr;  // of list 4005

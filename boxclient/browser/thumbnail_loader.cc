@@ -60,6 +60,7 @@ struct CSHLIBSharedLibrary::LoaderJob {
   bool thumbnails = false;  // thumbnails style without the fallback
   int thumbnail_size = 1;
   std::string folder_picture;
+  HANDLE stop_fetch = nullptr;  // set when the loader is stopped
 };
 
 // A row the loader prepared, inserted by the browser's thread.
@@ -287,8 +288,12 @@ void CSHLIBSharedLibrary::StartPageProgress(int pages) {
   progress->SetStep(1);
 }
 
-bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& job) {
+bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& given) {
   StopLoader();
+  if (!loader_stop_fetch_) loader_stop_fetch_.reset(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+  ResetEvent(loader_stop_fetch_.get());
+  LoaderJob job = given;
+  job.stop_fetch = loader_stop_fetch_.get();
   loader_cancel_.store(false);
   m_bLoading.store(true);
   loader_running_.store(true);
@@ -370,8 +375,9 @@ int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_IT
     source.document = static_cast<DWORD>(record->document);
     job.password.copy(source.password, sizeof source.password - 1);
     row.picture = DummyBitmapPath(index + 1);
-    FetchThumbnail(job, source, &row);
+    const bool fetched = FetchThumbnail(job, source, &row);
     std::fill(std::begin(source.password), std::end(source.password), '\0');
+    if (!fetched) return 0;
   }
   return InsertLoadedRow(job, index, &row);
 }
@@ -387,29 +393,32 @@ int CSHLIBSharedLibrary::InsertPageItem(const LoaderJob& job, int index) {
   row.image = job.thumbnails ? index : 0;
   if (job.thumbnails) {
     row.picture = DummyBitmapPath(static_cast<int>(page->number));
-    FetchThumbnail(job, *page, &row);
+    if (!FetchThumbnail(job, *page, &row)) return 0;
   }
   return InsertLoadedRow(job, index, &row);
 }
 
 // The thumbnail of `source` into the row's placeholder file; a refusal
-// leaves the file out and the message for the row.
-void CSHLIBSharedLibrary::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
+// leaves the file out and the message for the row. False when the loader
+// was stopped during the fetch: no row, no message.
+bool CSHLIBSharedLibrary::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
                                          LoadedRow* row) {
   CSHLIBException error;
-  HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error);
+  HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error, job.stop_fetch);
   if (dib != nullptr && error.GetCode() == 0) {
     ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
     CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
-    return;
+    return true;
   }
   CSHLIBBackEndData::FreeGlobalBlock(&dib);
+  if (WaitForSingleObject(job.stop_fetch, 0) == WAIT_OBJECT_0) return false;
   const std::string error_text = error.GetErrorText();
   row->error_text = LoadLangText(kThumbnailFailedText, m_hLangModule) + "\n" + error_text + "\n";
   if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
     row->error_text += LoadLangText(kCheckDeviceText, m_hLangModule);
     ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
   }
+  return true;
 }
 
 // Has the browser's thread insert the row, then reports the item done.
@@ -494,10 +503,12 @@ LRESULT CSHLIBSharedLibrary::OnStatusNotify(WPARAM count, LPARAM kind) {
 }
 
 // The loader may be sending to this thread: its sends are answered while
-// it finishes.
+// it finishes. Its thumbnail fetch in flight is cancelled (within 100 ms),
+// so this never waits for the device.
 void CSHLIBSharedLibrary::StopLoader() {
   if (!loader_.joinable()) return;
   loader_cancel_.store(true);
+  SetEvent(loader_stop_fetch_.get());
   while (loader_running_.load()) {
     MSG message;
     PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);

@@ -208,6 +208,12 @@ MFD_EXPORT DWORD HvdBoxGetPageProperty(BOX_CONNECTION_CONTEXT* context, DWORD bo
                                        DWORD page, BOX_PAGE_RECORD* area);
 MFD_EXPORT HGLOBAL HvdBoxGetThumbnailBmp(BOX_CONNECTION_CONTEXT* context,
                                          const BOX_PAGE_RECORD* page);
+// The same with a cancel event, as a page fetch takes (this system's own
+// addition): a set `cancel` ends the fetch within 100 ms with 1223, so a
+// window's thread that stops a thumbnail loader never waits for the device.
+// `cancel` may be NULL.
+MFD_EXPORT HGLOBAL HvdBoxGetThumbnailBmpEx(BOX_CONNECTION_CONTEXT* context,
+                                           const BOX_PAGE_RECORD* page, HANDLE cancel);
 // A packed DIB of the page (1-bit, 8-bit grey or 24-bit); `shrink` halves
 // width, height and resolution. `*progress` goes from 0 to 100 and
 // `progress_event` is set after each step; a set `cancel` ends the fetch

@@ -56,9 +56,14 @@ using namespace mfd::boxaccess;  // NOLINT: the exported functions below are its
 extern "C" {
 
 HGLOBAL HvdBoxGetThumbnailBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page) {
+  return HvdBoxGetThumbnailBmpEx(context, page, nullptr);
+}
+
+HGLOBAL HvdBoxGetThumbnailBmpEx(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD* page,
+                                HANDLE cancel) {
   return PointerCall("HvdBoxGetThumbnailBmp", [&](DWORD* code) -> HGLOBAL {
     Reply reply;
-    Transfer transfer;
+    Transfer transfer{cancel};
     if ((*code = FetchPage(context, page, "thumbnail", transfer, &reply))) return nullptr;
     auto dib = Bytes(reply.body);
     if (!CheckThumbnailDib(dib)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;

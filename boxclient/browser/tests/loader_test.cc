@@ -895,6 +895,32 @@ TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
   EXPECT_EQ(cached_at_end, 1u);
 }
 
+// The browser closed while the device holds back a thumbnail's reply:
+// closing cancels the fetch in flight, so the window's thread is back within
+// a second, not after the device's time-out (5 s here).
+TEST(BoxlibBrowserLoader, ClosedDuringAStalledThumbnailReturnsAtOnce) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(3, false).string()}});
+  ASSERT_TRUE(Connect(peer));
+  setenv("BOX_SERVICE_TIMEOUT_MS", "5000", 1);
+  ASSERT_TRUE(peer.Control(kAddress, "fault", R"({"operation": "thumbnail", "silent": true})"));
+  std::chrono::steady_clock::duration closing{};
+  const INT_PTR result = RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] { return peer.Log(kAddress).find("/thumbnail") != std::string::npos; },
+        std::chrono::seconds(20)));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      EXPECT_TRUE(b.loading());
+      const auto start = std::chrono::steady_clock::now();
+      b.CloseBrowser();
+      closing = std::chrono::steady_clock::now() - start;
+    });
+  });
+  unsetenv("BOX_SERVICE_TIMEOUT_MS");
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(closing, std::chrono::seconds(1));
+}
+
 // The same while a document's pages load: the rows and the loader read the
 // document's page list, which goes with its tree item only after the
 // loader has ended.
