@@ -118,7 +118,9 @@ TEST(TwainManager, TwoThreadsOpeningOneSourceTakeTurns) {
         ++counts->opened;
         ++holders;
       } else {
-        ++(host.ManagerCondition() == TWCC_MAXCONNECTIONS ? counts->refused : counts->wrong);
+        // The manager's condition is one for all applications: the other
+        // thread's answer may have replaced it already.
+        ++counts->refused;
       }
       step.arrive_and_wait();  // both opens answered
       int most = most_holders.load();
