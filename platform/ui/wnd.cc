@@ -455,6 +455,18 @@ BOOL CWnd::IsWindowVisible() const {
 
 BOOL CWnd::EnableWindow(BOOL enable) {
   if (core_ == nullptr) return FALSE;
+  if (!core_->queue->IsCurrentThread()) {
+    // A window of another thread (a modal dialog's owner) changes on its
+    // own thread, which alone reads and writes its state.
+    BOOL result = FALSE;
+    auto item = std::make_shared<mfd::ui::internal::SentItem>();
+    item->task = [hwnd = m_hWnd, enable, &result] {
+      if (CWnd* window = CWnd::FromHandle(hwnd)) result = window->EnableWindow(enable);
+    };
+    std::shared_ptr<mfd::ui::internal::ThreadQueue> queue = core_->queue;
+    queue->SendAndWait(item, mfd::ui::internal::Clock::time_point::max());
+    return result;
+  }
   bool was_disabled = (core_->style & WS_DISABLED) != 0;
   if (was_disabled == (enable == FALSE)) return was_disabled ? TRUE : FALSE;
   if (enable) {
