@@ -4,6 +4,8 @@
 
 #include "platform/ui/automation.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
@@ -686,6 +688,59 @@ Result<void> Select(HWND window, int id, int index, Millis timeout) {
 Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeout) {
   return Act(window, id, timeout,
              [text = std::string(text)](CWnd& c) { return SelectIn(c, -1, true, text); });
+}
+
+namespace {
+
+bool Listed(const std::vector<int>& rows, int row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+Result<void> SelectListBoxRows(CListBox& list, const std::vector<int>& rows) {
+  const int count = list.GetCount();
+  for (int row : rows) {
+    if (row < 0 || row >= count) return Invalid("no such item");
+  }
+  if (!list.IsMultiSelect()) {
+    if (rows.size() > 1) return Invalid("a single-selection list");
+    list.SetCurSel(rows.empty() ? -1 : rows.front());
+  } else {
+    for (int row = 0; row < count; ++row) {
+      const bool wanted = Listed(rows, row);
+      if ((list.GetSel(row) > 0) != wanted) list.SetSel(row, wanted ? TRUE : FALSE);
+    }
+  }
+  if ((list.GetStyle() & LBS_NOTIFY) != 0) list.NotifyParent(LBN_SELCHANGE);
+  return {};
+}
+
+Result<void> SelectViewRows(CListCtrl& view, const std::vector<int>& rows, int focus) {
+  const int count = view.GetItemCount();
+  for (int row : rows) {
+    if (row < 0 || row >= count) return Invalid("no such item");
+  }
+  if ((view.GetStyle() & LVS_SINGLESEL) != 0 && rows.size() > 1) return Invalid("a single-selection list");
+  // Rows leave first, so a handler never sees more selected than the person chose.
+  for (int row = 0; row < count && row < view.GetItemCount(); ++row) {
+    if (!Listed(rows, row) && view.GetItemState(row, LVIS_SELECTED) != 0) view.SetItemState(row, 0, LVIS_SELECTED);
+  }
+  for (int row : rows) {
+    if (row < view.GetItemCount() && view.GetItemState(row, LVIS_SELECTED) == 0) {
+      view.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+  }
+  if (focus >= 0 && focus < view.GetItemCount()) view.SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
+  return {};
+}
+
+}  // namespace
+
+Result<void> SelectRows(HWND window, int id, const std::vector<int>& rows, int focus, Millis timeout) {
+  return Act(window, id, timeout, [rows, focus](CWnd& c) -> Result<void> {
+    if (auto* list = As<CListBox>(c)) return SelectListBoxRows(*list, rows);
+    if (auto* view = As<CListCtrl>(c)) return SelectViewRows(*view, rows, focus);
+    return Invalid("not a list");
+  });
 }
 
 Result<void> OpenDropDown(HWND window, int id, Millis timeout) {

@@ -143,6 +143,15 @@ Result<int> GetSelection(HWND window, int id, Millis timeout = kDefaultTimeout);
 // row), tab controls.
 Result<void> Select(HWND window, int id, int index, Millis timeout = kDefaultTimeout);
 Result<void> SelectText(HWND window, int id, std::string_view text, Millis timeout = kDefaultTimeout);
+// A multiple-selection list box or list view left with exactly `rows`
+// selected, as a person's clicks and keys (Ctrl+click, Shift+click, Ctrl+A,
+// Space) leave it: each row leaving or joining the selection changes state
+// (LVN_ITEMCHANGED for each in a list view; a list box with LBS_NOTIFY
+// sends LBN_SELCHANGE once), and `focus` (-1: unchanged) becomes the
+// focused row of a list view. Rows out of range fail with kInvalidArgument, nothing
+// changed; a single-selection control takes at most one row.
+Result<void> SelectRows(HWND window, int id, const std::vector<int>& rows, int focus,
+                        Millis timeout = kDefaultTimeout);
 // Opens a combo box's list as a click on its arrow would (CBN_DROPDOWN).
 Result<void> OpenDropDown(HWND window, int id, Millis timeout = kDefaultTimeout);
 Result<void> DoubleClickItem(HWND window, int id, int index, Millis timeout = kDefaultTimeout);

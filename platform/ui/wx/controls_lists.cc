@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -79,9 +80,15 @@ class ListBox final : public Mirror {
   ListBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
     const DWORD style = info.shown.style;
     multiple_ = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-    list_ = new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                          multiple_ ? wxLB_MULTIPLE : wxLB_SINGLE);
+    // An extended list takes Ctrl+click and Shift+click; a multiple one
+    // toggles a row at each click.
+    const long kind = (style & LBS_EXTENDEDSEL) != 0 ? wxLB_EXTENDED : multiple_ ? wxLB_MULTIPLE : wxLB_SINGLE;
+    list_ = new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, kind);
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+      if (multiple_) {
+        SyncSoon();
+        return;
+      }
       const int index = event.GetInt();
       Send([index](const ControlRef& r) { (void)automation::Select(r.top, r.id, index); });
     });
@@ -107,6 +114,7 @@ class ListBox final : public Mirror {
       list_->SetSelection(FirstSelected(now));
       return;
     }
+    const wxEventBlocker quiet(list_, wxEVT_LISTBOX);
     for (unsigned i = 0; i < list_->GetCount(); ++i) {
       const bool selected =
           std::find(now.selection.begin(), now.selection.end(), static_cast<int>(i)) != now.selection.end();
@@ -121,6 +129,25 @@ class ListBox final : public Mirror {
   }
 
  private:
+  // The rows a person's clicks and keys left selected go to the model
+  // whole, once the toolkit has reported every change they made.
+  void SyncSoon() {
+    if (sync_due_) return;
+    sync_due_ = true;
+    list_->CallAfter([this] {
+      sync_due_ = false;
+      wxArrayInt chosen;
+      list_->GetSelections(chosen);
+      std::vector<int> rows(chosen.begin(), chosen.end());
+      std::sort(rows.begin(), rows.end());
+      if (rows == (InputPending() ? sent_ : shown().selection)) return;
+      sent_ = rows;
+      Send([rows](const ControlRef& r) { (void)automation::SelectRows(r.top, r.id, rows, -1); });
+    });
+  }
+
+  bool sync_due_ = false;
+  std::vector<int> sent_;  // the selection last sent to the model
   wxListBox* list_;
   bool multiple_ = false;
   int own_sideways_policy_ = -1;  // the toolkit's, before any extent

@@ -95,7 +95,21 @@ class ListView final : public Mirror {
     report_ = view_ == LVS_REPORT;
     sort_header_ = (info.shown.style & LVS_NOSORTHEADER) == 0;
     list_ = new RowSource(parent, ListStyle(info.shown.style));
-    list_->Bind(wxEVT_LIST_ITEM_SELECTED, &ListView::OnSelected, this);
+    // The toolkit's list keeps the person's clicks and keys (Ctrl+click,
+    // Shift+click, Ctrl+A, Space); the selection they leave goes to the
+    // model whole once the toolkit has settled it.
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { SyncSoon(); });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SyncSoon(); });
+    list_->GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &ListView::OnPress, this);
+    list_->GetTargetWindow()->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+      e.Skip();
+      SyncSoon();
+    });
+    list_->GetTargetWindow()->Bind(wxEVT_KEY_DOWN, &ListView::OnKey, this);
+    list_->GetTargetWindow()->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+      e.Skip();
+      SyncSoon();
+    });
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
       if (applying_) return;
       const int row = static_cast<int>(e.GetIndex());
@@ -232,10 +246,51 @@ class ListView final : public Mirror {
     }
   }
 
-  void OnSelected(wxListEvent& e) {
-    if (applying_) return;
-    const int row = static_cast<int>(e.GetIndex());
-    Send([row](const ControlRef& r) { (void)automation::Select(r.top, r.id, row); });
+  void OnPress(wxMouseEvent& e) {
+    e.Skip();
+    int flags = 0;
+    const long row = list_->HitTest(e.GetPosition(), flags);
+    plain_click_row_ = e.ControlDown() || e.ShiftDown() || row < 0 ? -1 : static_cast<int>(row);
+  }
+
+  // Ctrl+A selects every row of a multiple-selection list, as the
+  // platform's list view does (the toolkit's list has no such key); a
+  // window whose accelerators take Ctrl+A never lets it come here.
+  void OnKey(wxKeyEvent& e) {
+    if (e.GetKeyCode() != 'A' || e.GetModifiers() != wxMOD_CONTROL || list_->HasFlag(wxLC_SINGLE_SEL)) {
+      e.Skip();
+      return;
+    }
+    for (long row = 0; row < list_->GetItemCount(); ++row) list_->Select(row, true);
+    SyncSoon();
+  }
+
+  void SyncSoon() {
+    if (applying_ || sync_due_) return;
+    sync_due_ = true;
+    list_->CallAfter([this] {
+      sync_due_ = false;
+      SyncSelection();
+    });
+  }
+
+  // A plain click that left its row alone selected is the model's click on
+  // that row (NM_CLICK too); any other selection goes over as it stands.
+  void SyncSelection() {
+    std::vector<int> rows;
+    for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
+      rows.push_back(static_cast<int>(row));
+    }
+    const int clicked = std::exchange(plain_click_row_, -1);
+    if (clicked >= 0 && rows == std::vector<int>{clicked}) {
+      sent_ = rows;
+      Send([clicked](const ControlRef& r) { (void)automation::Select(r.top, r.id, clicked); });
+      return;
+    }
+    if (rows == (InputPending() ? sent_ : shown().selection)) return;
+    sent_ = rows;
+    const int focus = static_cast<int>(list_->GetFocusedItem());
+    Send([rows, focus](const ControlRef& r) { (void)automation::SelectRows(r.top, r.id, rows, focus); });
   }
 
   void OnChecked(wxListEvent& e, bool checked) {
@@ -262,6 +317,9 @@ class ListView final : public Mirror {
   bool sort_header_ = true;
   bool shown_once_ = false;
   bool applying_ = false;
+  bool sync_due_ = false;       // a SyncSelection is queued
+  int plain_click_row_ = -1;    // the row a press without Ctrl or Shift hit
+  std::vector<int> sent_;       // the selection last sent to the model
 };
 
 // Tree nodes come as "<depth><+|-><text>" in walk order ('-': expanded).

@@ -21,6 +21,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -59,6 +60,9 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
     v->item_y.push_back(placed ? at.y : -1);
   }
   v->selection = static_cast<int>(list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+  for (long row = v->selection; row != -1; row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+    v->selected.push_back(static_cast<int>(row));
+  }
   for (long row = 0; row < list.GetItemCount(); ++row) {
     v->items.push_back(FromWx(list.GetItemText(row, 0)));
     if (row < 100 && list.HasCheckBoxes()) v->checks.push_back(list.IsItemChecked(row) ? 1 : 0);
@@ -150,6 +154,26 @@ int ReadScrollWidth(const wxListBox& list) {
   return range != nullptr && upper != nullptr ? static_cast<int>(upper(range)) : 0;
 }
 
+// A list box's selected rows, and the middle of each row down the widget,
+// found by hit tests down its left edge.
+void ReadListBoxRows(const wxListBox& list, WidgetView* v) {
+  wxArrayInt chosen;
+  list.GetSelections(chosen);
+  v->selected.assign(chosen.begin(), chosen.end());
+  std::sort(v->selected.begin(), v->selected.end());
+  std::vector<int> first(list.GetCount(), -1), last(list.GetCount(), -1);
+  for (int y = 0; y < list.GetClientSize().y; ++y) {
+    const int row = list.HitTest(wxPoint(8, y));
+    if (row < 0 || static_cast<std::size_t>(row) >= first.size()) continue;
+    if (first[static_cast<std::size_t>(row)] < 0) first[static_cast<std::size_t>(row)] = y;
+    last[static_cast<std::size_t>(row)] = y;
+  }
+  const int top = list.ClientToScreen(wxPoint(0, 0)).y - list.GetScreenPosition().y;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    v->item_y.push_back(first[i] < 0 ? -1 : top + (first[i] + last[i]) / 2);
+  }
+}
+
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
   if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
     ReadList(*list, screen, v);
@@ -212,7 +236,10 @@ WidgetView Read(wxWindow* w) {
     for (unsigned i = 0; i < items->GetCount(); ++i) v.items.push_back(FromWx(items->GetString(i)));
     v.selection = items->GetSelection();
   }
-  if (auto* list = dynamic_cast<wxListBox*>(w)) v.scroll_width = ReadScrollWidth(*list);
+  if (auto* list = dynamic_cast<wxListBox*>(w)) {
+    v.scroll_width = ReadScrollWidth(*list);
+    ReadListBoxRows(*list, &v);
+  }
   if (auto* box = dynamic_cast<wxCheckBox*>(w)) v.value = static_cast<int>(box->Get3StateValue());
   if (auto* radio = dynamic_cast<wxRadioButton*>(w)) v.value = radio->GetValue() ? 1 : 0;
   if (auto* gauge = dynamic_cast<wxGauge*>(w)) {

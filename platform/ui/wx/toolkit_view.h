@@ -35,10 +35,11 @@ struct WidgetView {
   // Tabs, tree nodes and tool buttons: the middle of each across the
   // widget; tree nodes: down it too (-1 for a node or button not shown);
   // list-view rows (the first 100): the top left of each in the list's
-  // area.
+  // area; list-box rows: the middle of each down the widget (-1: not shown).
   std::vector<int> item_x;
   std::vector<int> item_y;
   int selection = -1;  // first selected item
+  std::vector<int> selected;  // list views and list boxes: every selected row, in order
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
                   // an animation playing (1) or not (0), a date field's calendar open (1)
   int popup_x = 0, popup_y = 0, popup_width = 0, popup_height = 0;  // an open calendar, on the screen

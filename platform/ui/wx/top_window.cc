@@ -139,7 +139,11 @@ class TopWindow final : public Mirror {
     client_->SetFont(shown);
   }
 
-  void Place(const RECT& rect) override {
+  void Place(const RECT& rect) override { PlaceFrame(rect, true); }
+
+  // The model's size, and its place unless `move` is false (the frame
+  // stays where the person may have moved it).
+  void PlaceFrame(const RECT& rect, bool move) {
     const wxSize size(rect.right - rect.left, rect.bottom - rect.top);
     // The model took a size the person gave: the frame has it, or a later
     // one of the same drag.
@@ -154,7 +158,7 @@ class TopWindow final : public Mirror {
     // are all in, the frame is compared with the model again.
     settling_ = true;
     settle_timer_.StartOnce(static_cast<int>(kAnswerLimit.count()));
-    frame_->SetPosition(wxPoint(rect.left, rect.top));
+    if (move) frame_->SetPosition(wxPoint(rect.left, rect.top));
     frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
     frame_->SetClientSize(size);
     if (sizable_) {
@@ -399,7 +403,9 @@ class TopWindow final : public Mirror {
       return;
     }
     frame_->SetMenuBar(entries.empty() ? nullptr : MakeMenuBar(entries, &commands_));
-    Place(RECT{now.left, now.top, now.right, now.bottom});  // the bar took from the client area
+    // The bar took from the client area; a new bar (a menu's command
+    // changed it) leaves the frame where the person put it.
+    PlaceFrame(RECT{now.left, now.top, now.right, now.bottom}, false);
   }
 
   void OnActivate(wxActivateEvent& event) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls/edit.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/desktop_input.h"
+#include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
@@ -46,6 +49,7 @@ class MenuDialog : public CDialog {
  public:
   explicit MenuDialog(const DialogResource* res) : CDialog(res) {}
   std::atomic<UINT> command{0};
+  bool grows = false;
 
  protected:
   BOOL OnInitDialog() override {
@@ -63,7 +67,15 @@ class MenuDialog : public CDialog {
     view->InsertItem(1, "second");
     return TRUE;
   }
-  void OnCommandId(UINT id) { command = id; }
+  // With `grows`, Open adds an item to the File menu: the menu bar takes
+  // another shape.
+  void OnCommandId(UINT id) {
+    command = id;
+    if (grows && id == kOpenCommand) {
+      bar_.GetSubMenu(0)->AppendMenu(MF_STRING, kCopyCommand, "&Copy");
+      DrawMenuBar();
+    }
+  }
   void OnRightClick(NMHDR*, LRESULT*) {
     CMenu popup;
     popup.CreatePopupMenu();
@@ -308,6 +320,57 @@ TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
         ClickAt(Shown(c[IDCANCEL].first));
       });
   EXPECT_EQ(result, IDCANCEL);
+}
+
+// A command chosen from the menu bar with the mouse leaves the window
+// where the person moved it, though the command gave the bar another shape.
+TEST_F(WxDialogsTest, WindowStaysWhereMovedAfterAMouseMenuCommand) {
+  DialogTemplateBuilder b(kTemplateId + 2, "Moved Window", 160, 90);
+  b.Add(kView, "SysListView32", "", 7, 7, 146, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT);
+  const DialogResource* res = b.get();
+  std::atomic<MenuDialog*> shown{nullptr};
+  test::RunUi<INT_PTR>(
+      [&] {
+        MenuDialog d(res);
+        d.grows = true;
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kTemplateId + 2, mfd::test::kOnScreenWait);
+        ASSERT_TRUE(dialog);
+        Shown(*dialog);
+        const unsigned long window = mfd::test::FindXWindow("Moved Window");
+        ASSERT_NE(window, 0u);
+        ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), "420", "300"}).exit_code, 0);
+        std::optional<mfd::test::ScreenPlace> moved;
+        ASSERT_TRUE(Eventually([&] {
+          auto now = mfd::test::PlaceOnScreen(window);
+          const bool still = now && moved && now->x == moved->x && now->y == moved->y && now->x >= 420;
+          moved = now;
+          return still;
+        }));
+        const WidgetView top = Shown(*dialog);
+        ASSERT_EQ(top.client_x, moved->x);
+        WidgetView bar = top;
+        bar.height = top.client_y - top.y;
+        ClickAt(bar, 20);  // File
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu >= 0; }));
+        // Open, the menu's first item, just below the bar.
+        ASSERT_TRUE(mfd::test::ClickAt(top.x + 40, top.client_y + 12));
+        ASSERT_TRUE(Eventually([&] { return shown.load()->command == kOpenCommand; }));
+        ASSERT_TRUE(Eventually([&] {
+          auto items = automation::GetMenuItem(*dialog, kCopyCommand);
+          return items.ok() && items->exists;
+        }));
+        // Given time to move it back, the frame stays.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto after = mfd::test::PlaceOnScreen(window);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->x, moved->x);
+        EXPECT_EQ(after->y, moved->y);
+        ASSERT_TRUE(automation::Close(*dialog).ok());
+      });
 }
 
 }  // namespace wx_dialogs_test
