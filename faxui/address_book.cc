@@ -64,12 +64,12 @@ void WarnNoFaxNoMail(const FAXUICONTEXT& context) {
 }
 
 // The viewer's answer: 1 when it ran, anything else when it did not.
-int RunViewer(FAXUICONTEXT* context, const win32::Library& bookview, const std::string& path) {
+int RunViewer(FAXUICONTEXT* context, HWND page, const win32::Library& bookview, const std::string& path) {
   std::string printer = win32::ToAnsi(win32::Utf16ToUtf8(context->printerName));
   if (printer.size() >= kPrinterNameBytes) printer.resize(kPrinterNameBytes - 1);
   const std::size_t free_places = FreePlaces(context->recipients);
   if (auto open_new = bookview.Get<OpenAddressViewerNewFn>("OpenAddressViewerNew")) {
-    SettleCapabilities(context);
+    SettleCapabilities(context, page);
     if (context->faxAllowed == 0 && context->mailAllowed == 0) WarnNoFaxNoMail(*context);
     return open_new(printer.c_str(), static_cast<int>(free_places), path.c_str(),
                     static_cast<int>(context->faxAllowed), static_cast<int>(context->mailAllowed));
@@ -104,19 +104,26 @@ std::size_t MergeAddressBookResult(AddressBookResult result, std::size_t free_pl
   return appended;
 }
 
-void SettleCapabilities(FAXUICONTEXT* context) {
+void SettleCapabilities(FAXUICONTEXT* context, HWND window) {
   if (context->capabilityQueryPending == 0) return;
-  const FaxMailPermission allowed = QueryDeviceFaxMail(context->printerName, context->printer);
-  context->faxAllowed = allowed.fax ? 1 : 0;
-  context->mailAllowed = allowed.mail ? 1 : 0;
+  if (context->capabilityQuery == nullptr) {
+    context->capabilityQuery = std::make_unique<CapabilityQuery>(context->printerName);
+  }
+  const std::optional<FaxMailPermission> allowed =
+      context->capabilityQuery->Wait(window, kCapabilityWait);
+  // A device still silent leaves both allowed, as its query would in the end.
+  if (!allowed) return;
+  context->faxAllowed = allowed->fax ? 1 : 0;
+  context->mailAllowed = allowed->mail ? 1 : 0;
   context->capabilityQueryPending = 0;
+  context->capabilityQuery.reset();
 }
 
 std::size_t FreePlaces(const RecipientList& list) {
   return list.size() < kRecipientLimit ? kRecipientLimit - list.size() : 0;
 }
 
-std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context) {
+std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context, HWND page) {
   const win32::Library bookview(kBookViewLibrary);
   if (!bookview) return std::nullopt;
   const std::optional<std::string> folder = GetFaxDataFolder();
@@ -125,7 +132,7 @@ std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context) {
   // A file left by a viewer that never came back is no answer of this one:
   // a cancelled viewer leaves none.
   std::remove(path.c_str());
-  if (RunViewer(context, bookview, path) != 1) return std::nullopt;
+  if (RunViewer(context, page, bookview, path) != 1) return std::nullopt;
   Result<AddressBookResult> result = ReadFaxDataFile(path);
   std::remove(path.c_str());
   if (!result.ok()) {

@@ -47,20 +47,24 @@ std::size_t MergeAddressBookResult(AddressBookResult result, std::size_t free_pl
                                    RecipientList* list);
 
 // Asks the device what it allows while the context's capability query is
-// pending (once per sheet), setting its fax and e-mail flags.
-void SettleCapabilities(FAXUICONTEXT* context);
+// pending (once per sheet), setting its fax and e-mail flags. `window`'s
+// thread waits for the answer no longer than kCapabilityWait
+// (capability_query.h); a device that has not answered by then
+// leaves both allowed and the query pending, for the next call to take
+// its answer.
+void SettleCapabilities(FAXUICONTEXT* context, HWND window);
 
 // Places left in `list` under the 400-recipient limit.
 std::size_t FreePlaces(const RecipientList& list);
 
-// Runs the viewer (OpenAddressViewerNew, else OpenAddressViewer) for the
-// context's printer and reads the file it leaves, deleting it; an earlier
-// file is deleted before the viewer runs. Before the
-// newer entry a pending capability query asks the device first, and a
+// Runs the viewer (OpenAddressViewerNew, else OpenAddressViewer) from the
+// Send page `page` for the context's printer and reads the file it leaves,
+// deleting it; an earlier file is deleted before the viewer runs. Before
+// the newer entry a pending capability query asks the device first, and a
 // device allowing neither fax nor e-mail is warned about (message 1614).
 // nullopt when bookview or both entries are missing, the viewer does not
 // answer 1, the fax data folder cannot be made, or no readable file was
 // left (the user cancelled, or the file was refused).
-std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context);
+std::optional<AddressBookResult> OpenAddressBook(FAXUICONTEXT* context, HWND page);
 
 }  // namespace mfd::faxui

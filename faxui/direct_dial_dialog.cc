@@ -86,7 +86,7 @@ BOOL CDirectDialDlg::OnInitDialog() {
   HMODULE texts = context->resources.get();
   SetWindowString(texts, m_hWnd, kDialCaption);
   for (const DialText& text : kDialTexts) SetDlgItemString(texts, m_hWnd, text.text, text.control);
-  SettleCapabilities(context);
+  SettleCapabilities(context, m_hWnd);
   const bool fax = context->faxAllowed != 0;
   const bool mail = context->mailAllowed != 0;
   if (!fax && !mail) {

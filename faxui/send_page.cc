@@ -353,7 +353,7 @@ void CFaxSendPage::OnFaxFileClicked() {
 void CFaxSendPage::OnAddressBook() {
   FAXUICONTEXT* sheet = context();
   const std::size_t before = sheet->recipients.size();
-  std::optional<AddressBookResult> result = OpenAddressBook(sheet);
+  std::optional<AddressBookResult> result = OpenAddressBook(sheet, page_window());
   if (!result) return;
   MergeAddressBookResult(std::move(*result), FreePlaces(sheet->recipients), &sheet->recipients);
   AppendLines(before, false);

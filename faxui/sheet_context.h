@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "faxui/capability_query.h"
 #include "faxui/devmode.h"
 #include "faxui/recipient_files.h"
 #include "faxui/value_tables.h"
@@ -101,6 +102,8 @@ struct FAXUICONTEXT {
   DWORD capabilityQueryPending = 0;
   DWORD faxAllowed = 1;
   DWORD mailAllowed = 1;
+  // The device asked while capabilityQueryPending is 1.
+  std::unique_ptr<CapabilityQuery> capabilityQuery;
   int deptCodeState = -1;
   std::unique_ptr<FaxDevMode> ownedDevMode;  // the device sheet's DEVMODE
 };

@@ -10,7 +10,9 @@
 
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/tests/document_sheet.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/wnd.h"
 #include "printassist/tests/printers_fixture.h"
 #include "tests/peers/snmp/snmp_peers.h"
 #include "tests/support/wait.h"
@@ -81,6 +83,43 @@ TEST_F(SendPageDeviceTest, DirectDialAsksTheDeviceAndWarnsWhenItAllowsNeither) {
     const auto lines = automation::GetItems(sheet, res::kRecipientList);
     ASSERT_OK(lines);
     EXPECT_TRUE(lines->empty());
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace send_page_device_test
+
+namespace send_page_device_test {
+
+// A device that does not answer holds the sheet's thread no longer than
+// the capability wait (its query would wait out minutes of SNMP time-outs): meanwhile the thread still answers, with the wait cursor on
+// and the sheet closed to input; then Direct Dial opens offering fax and
+// e-mail, what the query gives for a device that never answers.
+TEST_F(SendPageDeviceTest, SilentDeviceHoldsTheSheetOnlyForABoundedWait) {
+  mfd::test::SnmpSimulator sim;  // answers for another address only
+  ASSERT_TRUE(sim.Start({{mfd::printassist::test::kCodesDevice, mfd::test::SnmpRecordFile("printassist_codes")}}))
+      << sim.Log();
+  sim.ExportAgentPort();
+  const LONG result = Open([&](HWND sheet) {
+    ASSERT_OK(automation::Click(sheet, res::kDirectDialButton, kViewerAnswers));
+    bool waiting = false;
+    EXPECT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          const auto read = automation::OnWindowThread(sheet, [&](CWnd& top) {
+            waiting = IsWaitCursorShown() && !top.IsWindowEnabled();
+          });
+          return read.ok() && waiting;
+        },
+        kViewerAnswers))
+        << "the sheet's thread never answered while the device was asked";
+    const auto dialog = automation::WaitForDialog(res::kDirectDialDialog, kViewerAnswers);
+    ASSERT_OK(dialog);
+    EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kFaxRadio));
+    EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kEmailRadio));
+    EXPECT_FALSE(IsWaitCursorShown());
+    ASSERT_OK(automation::Click(*dialog, IDCANCEL));
+    ASSERT_OK(automation::WaitForWindowGone(*dialog, kViewerAnswers));
     ASSERT_OK(automation::Click(sheet, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);

@@ -1,0 +1,53 @@
+// The device's fax and e-mail capability (QueryDeviceFaxMail) asked on a
+// thread of its own. A device that does not answer makes the query wait
+// out its SNMP time-outs, minutes in all; the window that needs the answer
+// waits a bounded time instead, with the wait cursor shown and its window
+// closed to input but still painting (its messages are dispatched). A
+// query not answered by the end of a wait stays in flight, and a later wait
+// takes its answer once it has come.
+//
+// The asking thread opens the printer by name for itself, so that it never
+// uses a handle its sheet's host has closed. A thread still asking when its
+// query is destroyed is left to end on its own; the library holding this
+// code then stays loaded for the rest of the process, since the host frees
+// a driver's UI library after each call.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "faxui/job_monitor.h"
+#include "platform/ui/ui_types.h"
+
+namespace mfd::faxui {
+
+// How long a window waits for the device's answer: one SNMP time-out of
+// the query, more than an answering device takes by far.
+inline constexpr std::chrono::milliseconds kCapabilityWait{10000};
+
+class CapabilityQuery {
+ public:
+  // Starts asking the device of printer `printer_name`.
+  explicit CapabilityQuery(std::u16string printer_name);
+  ~CapabilityQuery();
+  CapabilityQuery(const CapabilityQuery&) = delete;
+  CapabilityQuery& operator=(const CapabilityQuery&) = delete;
+
+  // On the thread of `window` (or of no window): waits at most `limit`,
+  // dispatching the thread's messages, with the wait cursor and the
+  // window's top-level window disabled meanwhile. The device's answer
+  // (the one QueryDeviceFaxMail gives), or nullopt while it has not come.
+  std::optional<FaxMailPermission> Wait(HWND window, std::chrono::milliseconds limit);
+
+ private:
+  struct Answer;
+  bool Answered() const;
+
+  std::shared_ptr<Answer> answer_;
+  std::thread thread_;
+};
+
+}  // namespace mfd::faxui
