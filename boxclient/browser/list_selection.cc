@@ -314,16 +314,18 @@ bool CSHLIBSharedLibrary::PageSheetAllowed(int row) {
 }
 
 // The tree item under the selected one that row `row` stands for (by
-// document, and at a box's top level also by folder) becomes selected.
+// document, and at a box's top level or for a folder inside a folder also
+// by folder) becomes selected.
 void CSHLIBSharedLibrary::OpenTreeChild(int row, bool match_folder) {
   const SHLIB_TREE_ITEM* wanted = RecordOf(m_wndList.GetItemData(row));
   HTREEITEM parent = m_wndTree.GetSelectedItem();
   if (wanted == nullptr || parent == nullptr) return;
+  const bool by_folder = match_folder || CSHLIBBackEndData::IsFolder(wanted->record) != 0;
   HTREEITEM child = m_wndTree.GetChildItem(parent);
   for (; child != nullptr; child = m_wndTree.GetNextSiblingItem(child)) {
     const SHLIB_TREE_ITEM* item = RecordOf(m_wndTree.GetItemData(child));
     if (item != nullptr && item->document == wanted->document &&
-        (!match_folder || item->folder == wanted->folder)) {
+        (!by_folder || item->folder == wanted->folder)) {
       break;
     }
   }

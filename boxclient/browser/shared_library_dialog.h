@@ -137,10 +137,20 @@ class CSHLIBSharedLibrary : public CDialog {
   // Shows the folder or document of the tree's selected item.
   void ShowTreeItemContents();
   // --- Tree items (tree_items.cc).
-  // Adds the documents of `folder`'s cached collection under `parent`, each
-  // with a record of its own; the folder borrows the collection. False when
-  // the collection is not cached.
+  // Adds the documents and folders of `folder`'s cached collection under
+  // `parent`, each with a record of its own; the folder borrows the
+  // collection. False when the collection is not cached.
   bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent);
+  // The record of `entry` of `box`, listed in folder `parent_folder` (0:
+  // the box's top level): a folder stands for its own contents, a document
+  // for itself in that folder. NULL when memory ran out.
+  static SHLIB_TREE_ITEM* NewEntryRecord(int box, int parent_folder, BOX_COLLECTION_ENTRY* entry);
+  // Inserts `record` last under `parent` with its entry's name and images,
+  // a folder with an expand button when it holds anything; the item takes
+  // the record, which is deleted when the tree refuses the item.
+  void InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent);
+  // Shows or removes `item`'s expand button before its children are read.
+  void AnnounceChildren(HTREEITEM item, bool some);
   // Deletes every descendant of `item`, freeing their records and the
   // documents' page lists; the tree's selection changes meanwhile are the
   // rebuild's, not the user's.

@@ -46,6 +46,8 @@ int CSHLIBSharedLibrary::GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
   }
 }
 
+// A folder inside the folder becomes an item of its own, so that its own
+// contents are read when it is chosen, never its parent's.
 bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
   CWaitCursor wait;
   const int count = GetCollectionCount(folder->box, folder->folder);
@@ -56,23 +58,44 @@ bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM 
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
         collection, static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (entry == nullptr) return false;
-    auto* record = new (std::nothrow) SHLIB_TREE_ITEM{
-        folder->box, folder->folder, static_cast<int>(CSHLIBBackEndData::GetItemId(entry)),
-        0, entry, nullptr, 0, 0xFFFF};
+    SHLIB_TREE_ITEM* record = NewEntryRecord(folder->box, folder->folder, entry);
     if (record == nullptr) {
       MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
       continue;
     }
-    const int image = GetTreeImageIndex(entry);
-    HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
-                                          image, parent, TVI_LAST);
-    if (item == nullptr) {
-      delete record;
-      continue;
-    }
-    m_wndTree.SetItemData(item, RecordItemData(record));
+    InsertEntryItem(record, parent);
   }
   return true;
+}
+
+SHLIB_TREE_ITEM* CSHLIBSharedLibrary::NewEntryRecord(int box, int parent_folder,
+                                                     BOX_COLLECTION_ENTRY* entry) {
+  const int number = static_cast<int>(CSHLIBBackEndData::GetItemId(entry));
+  const bool folder = CSHLIBBackEndData::IsFolder(entry) != 0;
+  return new (std::nothrow) SHLIB_TREE_ITEM{
+      box, folder ? number : parent_folder, folder ? 0 : number, 0, entry, nullptr, 0, 0xFFFF};
+}
+
+void CSHLIBSharedLibrary::InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent) {
+  const BOX_COLLECTION_ENTRY* entry = record->record;
+  const bool folder = CSHLIBBackEndData::IsFolder(entry) != 0;
+  const int image = folder ? kClosedFolderImage : GetTreeImageIndex(entry);
+  HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
+                                        folder ? kOpenFolderImage : image, parent, TVI_LAST);
+  if (item == nullptr) {
+    delete record;
+    return;
+  }
+  m_wndTree.SetItemData(item, RecordItemData(record));
+  if (folder && entry->documents > 0) AnnounceChildren(item, true);
+}
+
+void CSHLIBSharedLibrary::AnnounceChildren(HTREEITEM item, bool some) {
+  TVITEM announce;
+  announce.mask = TVIF_CHILDREN;
+  announce.hItem = item;
+  announce.cChildren = some ? 1 : 0;
+  m_wndTree.SetItem(&announce);
 }
 
 void CSHLIBSharedLibrary::DeleteTreeChildren(HTREEITEM item) {

@@ -4,7 +4,6 @@
 
 #include "boxclient/browser/tree_navigation.h"
 
-#include <new>
 #include <string>
 
 #include "boxclient/backend_data.h"
@@ -63,14 +62,6 @@ constexpr unsigned kBoxViewCommands = kItemViewCommands | kSortBySize;
 constexpr unsigned kRootGreyed = kThumbnailSize3 | kThumbnailSize1 | kSelectAll;
 constexpr unsigned kPageViewCommands = kTransfer | kDelete | kSelectAll;
 
-void AnnounceChildren(CTreeCtrl& tree, HTREEITEM item, bool some) {
-  TVITEM announce;
-  announce.mask = TVIF_CHILDREN;
-  announce.hItem = item;
-  announce.cChildren = some ? 1 : 0;
-  tree.SetItem(&announce);
-}
-
 }  // namespace
 
 bool CSHLIBSharedLibrary::AddTreeImages(UINT bitmap_id, int first_image) {
@@ -102,7 +93,7 @@ int CSHLIBSharedLibrary::LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& erro
     m_wndTree.SetItemData(item, BoxItemData(i));
     // The button before the contents are read: reading them waits for a
     // selection.
-    AnnounceChildren(m_wndTree, item, true);
+    AnnounceChildren(item, true);
   }
   return 1;
 }
@@ -119,25 +110,14 @@ int CSHLIBSharedLibrary::AddCollectionToTree(HTREEITEM box_item) {
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
         collection, static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (entry == nullptr) continue;
-    auto* record = new (std::nothrow) SHLIB_TREE_ITEM{box, 0, 0, 0, entry, nullptr, 0, 0xFFFF};
+    SHLIB_TREE_ITEM* record = NewEntryRecord(box, 0, entry);
     if (record == nullptr) {
       BrowserMessageBox(Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       return 0;
     }
-    const bool folder = CSHLIBBackEndData::IsFolder(entry);
-    const int number = static_cast<int>(CSHLIBBackEndData::GetItemId(entry));
-    (folder ? record->folder : record->document) = number;
-    const int image = folder ? kClosedFolderImage : GetTreeImageIndex(entry);
-    HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
-                                          folder ? kOpenFolderImage : image, box_item, TVI_LAST);
-    if (item == nullptr) {
-      delete record;
-      continue;
-    }
-    m_wndTree.SetItemData(item, RecordItemData(record));
-    if (folder && entry->documents > 0) AnnounceChildren(m_wndTree, item, true);
+    InsertEntryItem(record, box_item);
   }
-  if (count > 0) AnnounceChildren(m_wndTree, box_item, true);
+  if (count > 0) AnnounceChildren(box_item, true);
   return 1;
 }
 
@@ -281,7 +261,7 @@ void CSHLIBSharedLibrary::OpenBoxItem(HTREEITEM item, UINT new_state) {
     ReportError(kBoxLoadFailedText, &error);
   }
   if (m_wndTree.GetChildItem(item) == nullptr) {
-    AnnounceChildren(m_wndTree, item, false);
+    AnnounceChildren(item, false);
     TheBrowserState().browser_level = kLevelBoxTop;
   }
   if (new_state == kOpenSelected) m_wndTree.Expand(item, TVE_COLLAPSE);

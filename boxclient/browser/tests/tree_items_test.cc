@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
@@ -149,6 +150,62 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
+}
+
+// The office device's box 1 holds folder "Letters" (document "In folder"
+// and folder "Old"), and "Old" holds document "Nested".
+class BoxlibNestedFolders : public TreeBrowserTest {
+ protected:
+  BoxlibNestedFolders()
+      : TreeBrowserTest(mfd::test::BoxDevicePeer::FixtureFile("office"), "Office") {}
+};
+
+// A folder inside a folder is an item of its own: chosen in the tree or
+// opened from its parent's list, it shows its own contents, and its
+// documents open.
+TEST_F(BoxlibNestedFolders, AFolderInsideAFolderShowsItsOwnContents) {
+  const struct {
+    std::vector<std::string> path;
+    std::vector<std::string> rows;
+    DWORD folder;  // the selection's
+    std::vector<std::string> tree_children;
+  } cases[] = {
+      {{"001 Open box", "Letters"}, {"Old", "In folder"}, 10, {"Old", "In folder"}},
+      {{"001 Open box", "Letters", "Old"}, {"Nested"}, 12, {"Nested"}},
+      {{"001 Open box", "Letters", "Old", "Nested"}, {"Page 1"}, 12, {}},
+  };
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path.back());
+      OpenPath(window, c.path);
+      EXPECT_EQ(RowTexts(window), c.rows);
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        EXPECT_EQ(TheBackEnd().selection().folder, c.folder);
+        std::vector<std::string> path{"Office"};
+        path.insert(path.end(), c.path.begin(), c.path.end());
+        std::vector<std::string> children;
+        HTREEITEM item = FindTreeItem(b, path);
+        ASSERT_NE(item, nullptr);
+        for (HTREEITEM child = b.tree().GetChildItem(item); child != nullptr;
+             child = b.tree().GetNextSiblingItem(child)) {
+          children.push_back(b.tree().GetItemText(child));
+        }
+        EXPECT_EQ(children, c.tree_children);
+      });
+    }
+    EXPECT_EQ(TheSelection().document_name, "Nested");
+    // "Old" opened from the list of "Letters".
+    OpenPath(window, {"001 Open box", "Letters"});
+    SelectRows(window, {"Old"});
+    ASSERT_OK(automation::PressKey(window, kIdContentList, VK_RETURN));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
+    EXPECT_EQ(RowTexts(window), std::vector<std::string>{"Nested"});
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      EXPECT_EQ(b.tree().GetItemText(b.tree().GetSelectedItem()), "Old");
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
 }
 
 }  // namespace tree_items_test
