@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -38,6 +39,15 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr seconds kWindowWait{30};
+
+// The launchers this test starts keep their windows in memory, where the
+// test reads them; without a display they would otherwise end at once.
+class WindowsInMemory : public testing::Environment {
+ public:
+  void SetUp() override { ::setenv("UI_BACKEND", "headless", 1); }
+};
+[[maybe_unused]] testing::Environment* const kWindowsInMemory =
+    testing::AddGlobalTestEnvironment(new WindowsInMemory);
 
 std::string Text(const char* library, UINT id) {
   mfd::win32::Library language(library);
@@ -242,6 +252,56 @@ TEST(BookLaunch, OpensTheViewerAndEndsWhenItCloses) {
   ASSERT_TRUE(launcher.WaitEnded(seconds(20)));
   EXPECT_EQ(launcher.ExitCode(), 0u);
   EXPECT_EQ(FilesIn(fs::current_path()), before);
+}
+
+// A launcher started where no display opens says so in one line and ends,
+// instead of running its dialogs where nobody sees them; --help answers
+// anywhere. Each run names its environment through env(1), so that this
+// process keeps its own.
+TEST(Launchers, WithoutADisplayOneLineAndANonZeroExit) {
+  struct Case {
+    const char* environment;  // what env(1) changes
+    const char* names;        // the display the line names
+  };
+  const Case cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u UI_BACKEND", "DISPLAY is not set"},
+      // A display number no server has (its socket would be X59999).
+      {"-u WAYLAND_DISPLAY -u UI_BACKEND DISPLAY=:59999", "DISPLAY=:59999"},
+  };
+  for (const char* launcher : {"boxlaunch", "booklaunch"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(launcher) + " with " + c.environment);
+      std::vector<std::string> arguments;
+      for (std::string rest = c.environment; !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        arguments.push_back(rest.substr(0, space));
+        rest = space == std::string::npos ? "" : rest.substr(space + 1);
+      }
+      arguments.push_back((mfd::test::ProgramDir() / launcher).string());
+      const mfd::test::ProgramRun run = mfd::test::RunProgram("/usr/bin/env", arguments);
+      ASSERT_TRUE(run.ended) << "it waited for a window nobody sees";
+      EXPECT_NE(run.exit_code, 0);
+      EXPECT_NE(run.errors.find(std::string(launcher) + ": no display could be opened (" +
+                                c.names + ")\n"),
+                std::string::npos)
+          << run.errors;
+    }
+  }
+}
+
+TEST(Launchers, HelpPrintsTheUsageAndEnds) {
+  for (const char* launcher : {"boxlaunch", "booklaunch"}) {
+    for (const char* help : {"--help", "/?"}) {
+      SCOPED_TRACE(std::string(launcher) + " " + help);
+      const mfd::test::ProgramRun run =
+          mfd::test::RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "UI_BACKEND",
+                                                 (mfd::test::ProgramDir() / launcher).string(),
+                                                 help});
+      ASSERT_TRUE(run.ended);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.output.rfind(std::string("usage: ") + launcher, 0), 0u) << run.output;
+    }
+  }
 }
 
 }  // namespace launchers_test
