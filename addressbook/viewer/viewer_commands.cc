@@ -54,9 +54,9 @@ void CAddressViewerDlg::EnableEditCommands(int new_contact, int new_group, int p
 void CAddressViewerDlg::ShowNodeTools(const ViewerNode& node) {
   CMenu* menu = GetMenu();
   if (m_bVCardAvailable && menu != nullptr) menu->EnableMenuItem(kCmdExportVCard, MF_BYCOMMAND | MF_GRAYED);
-  // The root and the book nodes offer no picks; folders and groups follow
-  // the destination kinds.
-  const bool follow = !node.is_book();
+  // The root offers no picks; a book's own node lists its contacts as its
+  // folders do, and follows the destination kinds with them.
+  const bool follow = node.kind != kNodeRoot;
   bars_.EnableToolButton(kButtonSelectFax, follow && m_bFaxEnabled);
   bars_.EnableToolButton(kButtonSelectMail, follow && m_bMailEnabled);
   bars_.EnableToolButton(kButtonSelection, follow && m_bSelectionEnabled);

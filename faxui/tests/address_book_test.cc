@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "common/abfiles/destination_list_file.h"
 #include "faxui/kvqffxrc/resource_ids.h"
@@ -171,41 +172,53 @@ void StoreAnn() {
   ASSERT_GT(books.Store(mfd::win32::ToAnsi(Text(148)), ann), 0);
 }
 
+// Picked from the book's own node as from its contacts folder: the row
+// shows its pick, and the pick becomes the Send page's line.
 TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
   ASSERT_NO_FATAL_FAILURE(StoreAnn());
-  const LONG result = Open([&](HWND sheet) {
-    ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
-    const auto viewer = automation::WaitForDialog(bookview_test::kMainTemplate, kViewerAnswers);
-    ASSERT_OK(viewer);
-    ASSERT_OK(automation::SelectTreeItem(*viewer, kIdTree, {Text(58), Text(59), Text(65)},
-                                         kViewerAnswers));
-    const auto names = automation::GetItems(*viewer, kIdList, kViewerAnswers);
-    ASSERT_OK(names);
-    const auto row = std::find(names->begin(), names->end(), "Ann Lee");
-    ASSERT_NE(row, names->end());
-    ASSERT_OK(automation::Select(*viewer, kIdList, static_cast<int>(row - names->begin()),
-                                 kViewerAnswers));
-    ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
-                                          bookview_test::kSelectFax, kViewerAnswers));
-    ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
-                                          bookview_test::kSelection, kViewerAnswers));
-    const auto destinations = automation::WaitForDialog(kDestinationsDialog, kViewerAnswers);
-    ASSERT_OK(destinations);
-    ASSERT_OK(automation::Click(*destinations, IDOK));
-    ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
-    const auto lines = automation::GetItems(sheet, res::kRecipientList);
-    ASSERT_OK(lines);
-    EXPECT_EQ(*lines, std::vector<std::string>{"Ann Lee (0301234) (Sub-address: 12) "});
-    ASSERT_OK(automation::Click(sheet, IDOK));
-  });
-  EXPECT_EQ(result, IDOK);
-  EXPECT_FALSE(fs::exists(FaxFolder() / kFaxDataFile));
-  RecipientList written;
-  ASSERT_EQ(ReadSenderInfoAppl(&written), kListRead);
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0].number, u"0301234");
-  EXPECT_EQ(written[0].sub_address, u"12");
-  EXPECT_EQ(written[0].display_name, u"Ann Lee");
+  const struct {
+    const char* why;
+    std::vector<std::string> node;
+  } rows[] = {
+      {"the book's own node", {Text(58), Text(59)}},
+      {"its contacts folder", {Text(58), Text(59), Text(65)}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const LONG result = Open([&](HWND sheet) {
+      ASSERT_OK(automation::Click(sheet, res::kAddressBookButton));
+      const auto viewer = automation::WaitForDialog(bookview_test::kMainTemplate, kViewerAnswers);
+      ASSERT_OK(viewer);
+      ASSERT_OK(automation::SelectTreeItem(*viewer, kIdTree, row.node, kViewerAnswers));
+      const auto names = bookview_test::ListNames(*viewer);
+      const auto ann = std::find(names.begin(), names.end(), "Ann Lee");
+      ASSERT_NE(ann, names.end());
+      const auto at = static_cast<std::size_t>(ann - names.begin());
+      const int unpicked = bookview_test::ReadListRows(*viewer).at(at).picture;
+      ASSERT_OK(automation::Select(*viewer, kIdList, static_cast<int>(at), kViewerAnswers));
+      ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
+                                            bookview_test::kSelectFax, kViewerAnswers));
+      EXPECT_NE(bookview_test::ReadListRows(*viewer).at(at).picture, unpicked) << "the pick is marked";
+      ASSERT_OK(automation::ClickToolButton(*viewer, bookview_test::kIdToolBar,
+                                            bookview_test::kSelection, kViewerAnswers));
+      const auto destinations = automation::WaitForDialog(kDestinationsDialog, kViewerAnswers);
+      ASSERT_OK(destinations);
+      ASSERT_OK(automation::Click(*destinations, IDOK));
+      ASSERT_OK(automation::WaitForWindowGone(*viewer, kViewerAnswers));
+      const auto lines = automation::GetItems(sheet, res::kRecipientList);
+      ASSERT_OK(lines);
+      EXPECT_EQ(*lines, std::vector<std::string>{"Ann Lee (0301234) (Sub-address: 12) "});
+      ASSERT_OK(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(fs::exists(FaxFolder() / kFaxDataFile));
+    RecipientList written;
+    ASSERT_EQ(ReadSenderInfoAppl(&written), kListRead);  // taken, as the job takes it
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].number, u"0301234");
+    EXPECT_EQ(written[0].sub_address, u"12");
+    EXPECT_EQ(written[0].display_name, u"Ann Lee");
+  }
 }
 
 // A FaxData left behind by an earlier viewer that never came back (a

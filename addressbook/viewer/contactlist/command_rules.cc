@@ -159,7 +159,8 @@ std::optional<ContextItems> ListContextItems(const ViewerNode& node, int selecte
     items.remove = node_class == NodeClass::kPrivate || node_class == NodeClass::kSearch;
     items.properties = one;
     items.export_vcard = one && !node.in_import_book();
-    if (!node.is_book()) AddPicks(picks, &items);
+    // A book's own node lists its contacts as its folder does: the same picks.
+    AddPicks(picks, &items);
   }
   if (one && main_menu != nullptr) *main_menu = EditOf(items);
   return items;

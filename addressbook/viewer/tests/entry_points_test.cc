@@ -85,8 +85,8 @@ TEST(EntryPointsTest, AcceptedCallsRunTheWindowAndOfferTheirKinds) {
     auto title = automation::GetWindowText(window);
     ASSERT_OK(title);
     EXPECT_EQ(*title, Text(259));
-    // Book nodes offer no picks: the buttons follow the kinds on a folder.
-    EXPECT_EQ(ReadSelectButtons(window), (SelectButtons{false, false, false}));
+    // The book's own node, shown first, offers the picks its folder offers.
+    EXPECT_EQ(ReadSelectButtons(window), row.buttons);
     ASSERT_OK(automation::SelectTreeItem(window, 3000, {Text(58), Text(59), Text(65)}));
     EXPECT_EQ(ReadSelectButtons(window), row.buttons);
     ASSERT_OK(automation::Close(window));

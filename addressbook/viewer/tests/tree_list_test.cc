@@ -163,18 +163,19 @@ TEST_F(TreeListTest, EachNodeSetsColumnsButtonsCommandsAndRows) {
     std::string count;
     bool export_enabled;
   } rows[] = {
-      {Path({59}), 3, {false, false, false}, "NG----", {"Anna Berg", "Bert Cole", "Carl Dahl", "Dora Eck"},
+      // A book's own node offers the picks its contacts folder offers.
+      {Path({59}), 3, {true, true, true}, "NG----", {"Anna Berg", "Bert Cole", "Carl Dahl", "Dora Eck"},
        Text(367) + " 4/2000", true},
       {Path({59, 65}), 3, {true, true, true}, "N-----", {"Anna Berg", "Bert Cole", "Carl Dahl", "Dora Eck"},
        Text(367) + " 4/2000", true},
       {Path({59, 417}), 1, {true, true, true}, "-G----", {"Sales"}, Text(368) + " 1/200", true},
       {{Text(58), Text(59), Text(417), "Sales"}, 3, {true, true, true}, "N-PDC-", {"Anna Berg", "Carl Dahl"},
        Text(369) + " 2/400", true},
-      {Path({60}), 3, {false, false, false}, "------", {"Jo Fox"}, Text(367) + " 1/2000", true},
+      {Path({60}), 3, {true, true, true}, "------", {"Jo Fox"}, Text(367) + " 1/2000", true},
       {{Text(58), Text(60), Text(417), "Team"}, 3, {true, true, true}, "--P-C-", {"Jo Fox"},
        Text(369) + " 1/400", true},
-      {Path({63}), 3, {false, false, false}, "------", {}, Text(367) + " 0/2000", true},
-      {Path({66}), 3, {false, false, false}, "------", {"Ida Gram"}, Text(367) + " 1/2000", false},
+      {Path({63}), 3, {true, true, true}, "------", {}, Text(367) + " 0/2000", true},
+      {Path({66}), 3, {true, true, true}, "------", {"Ida Gram"}, Text(367) + " 1/2000", false},
       {Path({66, 417}), 1, {true, true, true}, "------", {"Imported"}, Text(368) + " 1/200", false},
       {{Text(58), Text(66), Text(417), "Imported"}, 3, {true, true, true}, "--P-C-", {"Ida Gram"},
        Text(369) + " 1/400", false},

@@ -178,14 +178,14 @@ TEST(ListContextItems, ByClassRowsAndMode) {
       {kSearchContacts, 0, false, {true, true}, both, nullptr, "------"},
       {kDeviceBook, 0, false, {}, both, nullptr, "------"},
       {kPrivateContacts, 1, true, {}, no_fax, "CPDSMLX", "--PDC-"},  // fax disabled: no Fax Number
-      {kPrivateBook, 1, true, {}, both, "CPDX", "--PDC-"},          // no picks on a book node
+      {kPrivateBook, 1, true, {}, both, "CPDSFMLX", "--PDC-"},      // picks on the book's own node too
       {kSearchContacts, 1, true, {}, both, "CPDSFMLX", "--PDC-"},
-      {kSearchBook, 1, true, {}, both, "CPDX", "--PDC-"},
+      {kSearchBook, 1, true, {}, both, "CPDSFMLX", "--PDC-"},
       {kDeviceBook, 1, true, {}, browse, "CPX", "--P-C-"},           // a device contact: no Delete
       {kOneTouch, 1, true, {}, both, "CPSFMLX", "--P-C-"},
       {kImportContacts, 1, true, {}, both, "CPSFML", "--P-C-"},      // never exported
       {kPrivateGroup, 2, true, {}, both, "CDSFML", nullptr},
-      {kPrivateBook, 2, true, {}, both, "CD", nullptr},
+      {kPrivateBook, 2, true, {}, both, "CDSFML", nullptr},
       {kMapiContacts, 2, true, {}, both, "CSFML", nullptr},
       {kRoot, 1, true, {}, both, nullptr, nullptr},
   };
