@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,45 @@ TEST(TwainHostProgram, RefusesBadArguments) {
   };
   for (const auto& arguments : cases) {
     EXPECT_TRUE(mfd::test::EndsWithUsage(mfd::test::ProgramDir() / "twainhost", arguments, usage));
+  }
+}
+
+TEST(TwainHostProgram, HelpPrintsTheUsageAndEnds) {
+  for (const char* help : {"--help", "/?"}) {
+    SCOPED_TRACE(help);
+    const mfd::test::ProgramRun run =
+        mfd::test::RunProgram(mfd::test::ProgramDir() / "twainhost", {help});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output.rfind("usage: twainhost SOURCE", 0), 0u) << run.output;
+  }
+}
+
+// Pages that cannot be written are refused before the source is opened,
+// with the folder named; no page is reported.
+TEST(TwainHostProgram, AnOutFolderThatIsNoFolderIsNamed) {
+  const std::filesystem::path sandbox = mfd::test::SandboxDir();
+  {
+    std::ofstream file(sandbox / "a file");
+  }
+  struct Case {
+    std::filesystem::path folder;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {sandbox / "missing", "does not exist"},
+      {sandbox / "missing" / "below", "does not exist"},
+      {sandbox / "a file", "is no folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(
+        mfd::test::ProgramDir() / "twainhost", {"source.ds", "--out", c.folder.string(), "--no-ui"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.errors,
+              "twainhost: the --out folder " + c.folder.string() + " " + c.problem + "\n");
+    EXPECT_EQ(run.output.find("page"), std::string::npos) << run.output;
   }
 }
 

@@ -13,6 +13,14 @@ namespace mfd::test {
 
 namespace {
 
+// False when `bytes` did not all reach `file`.
+bool WriteWhole(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  out.close();
+  return !out.fail();
+}
+
 std::size_t WireSize(TW_UINT16 item_type) {
   switch (item_type) {
     case TWTY_INT8:
@@ -295,6 +303,11 @@ TW_UINT16 TwainHost::Enable(bool show_ui) {
   return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
 }
 
+TW_UINT16 TwainHost::Disable() {
+  TW_USERINTERFACE ui{};
+  return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+}
+
 TransferRun TwainHost::EnableAndTransfer(const TransferOptions& options) {
   TransferRun run;
   if (options.transfer_count != 0 &&
@@ -314,13 +327,19 @@ TransferRun TwainHost::EnableAndTransfer(const TransferOptions& options) {
     std::string image;
     run.last = TransferPage(options, &image, &run.error);
     if (run.last != TWRC_XFERDONE) return run;
+    bool written = true;
     if (!image.empty()) {
       const std::filesystem::path file = options.folder / ("page" + std::to_string(page) + ".pnm");
-      std::ofstream(file, std::ios::binary) << image;
-      run.pages.push_back(file);
+      written = WriteWhole(file, image);
+      if (written) {
+        run.pages.push_back(file);
+      } else {
+        run.error = "cannot write " + file.string();
+      }
     }
     TW_PENDINGXFERS pending{0xffff, 0};
-    const bool reset = options.reset_after != 0 && page >= options.reset_after;
+    // A page that could not be kept ends the run: the rest would be lost too.
+    const bool reset = !written || (options.reset_after != 0 && page >= options.reset_after);
     if (Call(DG_CONTROL, DAT_PENDINGXFERS, reset ? MSG_RESET : MSG_ENDXFER, &pending) !=
         TWRC_SUCCESS) {
       run.error = "the pending transfers could not be ended";

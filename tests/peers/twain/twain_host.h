@@ -105,6 +105,8 @@ class TwainHost {
                            TW_UINT32 current);
   // MSG_ENABLEDS with ShowUI.
   TW_UINT16 Enable(bool show_ui);
+  // MSG_DISABLEDS: back from state 5 to 4, where the source may be closed.
+  TW_UINT16 Disable();
   // Enables the source, waits for MSG_XFERREADY and transfers every page,
   // writing each as a PNM file; ends each transfer, or resets the pending
   // ones as `options` say. Every block the source hands over is freed.

@@ -6,15 +6,20 @@
 // source (ShowUI FALSE with --no-ui), waits for MSG_XFERREADY and transfers
 // every page, natively or in memory buffers of BYTES, writing FOLDER/pageN.pnm
 // and printing each file; --reset-after N resets the pending transfers after
-// the Nth page instead of ending them. Last it closes the source.
+// the Nth page instead of ending them. A page that cannot be written ends
+// the transfers. Last it disables the source, when enabled, and closes it.
 //
-// Exit code 0; 1 when the source cannot be opened or a transfer fails (the
-// reason on standard error); 2 with the usage for bad arguments.
+// Exit code 0; 1 when the --out folder is no folder, the source cannot be
+// opened, disabled or closed, or a transfer or a write fails (the reason on
+// standard error); 2 with the usage for bad arguments. --help prints the
+// usage and ends with 0.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/peers/twain/twain_host.h"
 
@@ -59,14 +64,53 @@ bool ParseOptions(int argc, char** argv, mfd::test::TransferOptions* options, bo
   return true;
 }
 
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "/?") return true;
+  }
+  return false;
+}
+
+// Why the pages cannot go to `folder`, or "" when they can.
+std::string FolderProblem(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (!std::filesystem::exists(status)) return "the --out folder " + folder.string() + " does not exist";
+  if (!std::filesystem::is_directory(status)) return "the --out folder " + folder.string() + " is no folder";
+  return {};
+}
+
+// State 5 back to 4 after an enabling that the source did not end itself
+// (a cancelled browser does): the source cannot be closed before.
+bool DisableWhenEnabled(mfd::test::TwainHost& host, const mfd::test::TransferRun& run) {
+  if (run.enabled != TWRC_SUCCESS && run.enabled != TWRC_CHECKSTATUS) return true;
+  if (host.Disable() == TWRC_SUCCESS) return true;
+  const TW_UINT16 condition = host.Condition();
+  if (condition == TWCC_SEQERROR) return true;  // already disabled by the source
+  std::fprintf(stderr, "twainhost: the source could not be disabled (condition %u)\n",
+               static_cast<unsigned>(condition));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mfd::test::TransferOptions options;
   bool transfer = false;
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 2 || !ParseOptions(argc, argv, &options, &transfer)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (transfer) {
+    if (const std::string problem = FolderProblem(options.folder); !problem.empty()) {
+      std::fprintf(stderr, "twainhost: %s\n", problem.c_str());
+      return 1;
+    }
   }
   mfd::test::TwainHost host;
   if (!host.manager_open()) {
@@ -92,7 +136,13 @@ int main(int argc, char** argv) {
                    static_cast<unsigned>(host.Condition()));
       status = 1;
     }
+    if (!DisableWhenEnabled(host, run)) status = 1;
   }
   std::fflush(stdout);
-  return host.CloseSource() == TWRC_SUCCESS ? status : 1;
+  if (host.CloseSource() != TWRC_SUCCESS) {
+    std::fprintf(stderr, "twainhost: the source could not be closed (condition %u)\n",
+                 static_cast<unsigned>(host.Condition()));
+    return 1;
+  }
+  return status;
 }
