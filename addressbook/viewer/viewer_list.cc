@@ -76,11 +76,11 @@ void ViewerList::FreeImageLists() {
 }
 
 void ViewerList::AddListColumns(HMODULE language) {
-  m_wndList.InsertColumn(0, LanguageText(language, 67), LVCFMT_LEFT, 153);
-  m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
-  m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+  m_wndList.InsertColumn(0, LanguageText(language, 67), LVCFMT_LEFT, kInitialColumnWidths[0]);
+  m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, kInitialColumnWidths[1]);
+  m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, kInitialColumnWidths[2]);
   if (win32::AnsiCodePage() == kJapaneseCodePage) {
-    m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+    m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, kInitialColumnWidths[3]);
   }
 }
 
@@ -98,10 +98,10 @@ void ViewerList::ShowColumnsFor(const ViewerNode& node, HMODULE language) {
     return;
   }
   if (m_wndList.GetColumnCount() == 1) {
-    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, 107);
-    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, 130);
+    m_wndList.InsertColumn(1, LanguageText(language, 68), LVCFMT_LEFT, kInitialColumnWidths[1]);
+    m_wndList.InsertColumn(2, LanguageText(language, 69), LVCFMT_LEFT, kInitialColumnWidths[2]);
     if (japanese) {
-      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, 100);
+      m_wndList.InsertColumn(3, LanguageText(language, 239), LVCFMT_LEFT, kInitialColumnWidths[3]);
       if (menu != nullptr) menu->EnableMenuItem(kCmdSortFurigana, MF_BYCOMMAND | MF_ENABLED);
     }
   }

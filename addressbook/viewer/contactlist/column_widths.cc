@@ -70,6 +70,16 @@ std::vector<std::string> LongestTexts(const CListCtrl& list, int column) {
   return texts;
 }
 
+// The needs raised to the columns' initial widths, where the room holds
+// those: a short list keeps the columns a person first saw.
+std::vector<int> AtLeastInitial(std::vector<int> needs, int room) {
+  std::vector<int> raised = needs;
+  for (std::size_t i = 0; i < raised.size() && i < kInitialColumnWidths.size(); ++i) {
+    raised[i] = std::max(raised[i], kInitialColumnWidths[i]);
+  }
+  return std::accumulate(raised.begin(), raised.end(), 0) <= room ? raised : needs;
+}
+
 }  // namespace
 
 std::vector<int> FitColumnWidths(const std::vector<int>& needs, int room) {
@@ -112,7 +122,8 @@ void FitListColumns(CListCtrl& list) {
   }
   RECT client{};
   list.GetClientRect(&client);
-  const std::vector<int> widths = FitColumnWidths(needs, client.right - client.left);
+  const int room = client.right - client.left;
+  const std::vector<int> widths = FitColumnWidths(AtLeastInitial(needs, room), room);
   for (int column = 0; column < columns; ++column) list.SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 

@@ -84,7 +84,21 @@ TEST_P(StartupCodePageTest, MenuAndColumnsFollowTheCodePage) {
   ASSERT_OK(columns);
   ASSERT_EQ(columns->size(), c.furigana ? 4u : 3u);
   EXPECT_EQ((*columns)[0].text, Text(67));
-  EXPECT_EQ((*columns)[0].width, 153);
+  // The columns a person first sees, where the pane holds them; else the
+  // name column still shows its heading.
+  int room = 0;
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+    RECT client{};
+    w.GetDlgItem(kIdList)->GetClientRect(&client);
+    room = client.right - client.left;
+  }));
+  const int initial_total = 153 + 107 + 130 + (c.furigana ? 100 : 0);
+  if (initial_total <= room) {
+    EXPECT_EQ((*columns)[0].width, 153);
+  } else {
+    EXPECT_GT((*columns)[0].width, 0);
+    EXPECT_LT((*columns)[0].width, 153);
+  }
   if (c.furigana) {
     EXPECT_EQ((*columns)[3].text, Text(239));
   }
