@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry/registry.h"
 #include "platform/ui/ui_backend.h"
 
 namespace mfd::launchers {
@@ -39,6 +40,11 @@ std::optional<int> StartWindowProgram(int argc, char** argv, const char* program
   if (AsksForHelp(argc, argv)) {
     std::printf("usage: %s\n", usage);
     return 0;
+  }
+  // The windows only say that a server could not be started; why is told
+  // here, once, before them.
+  if (const std::optional<std::string> problem = registry::RegistryRootProblem()) {
+    std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
   }
   if (Env("UI_BACKEND") == "headless") return std::nullopt;
   // The process's backend falls back to windows in memory when the display

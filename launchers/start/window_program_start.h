@@ -1,7 +1,9 @@
 // What a window program of the launchers does before its first window: it
 // answers --help with its usage, and it ends with one line when no display
 // can be opened, instead of running its dialogs where nobody sees them.
-// UI_BACKEND=headless asks for windows in memory only and is no failure.
+// UI_BACKEND=headless asks for windows in memory only and is no failure. A
+// registry folder the system refuses is named on standard error first: the
+// windows' own messages only say that a server could not be started.
 #pragma once
 
 #include <optional>

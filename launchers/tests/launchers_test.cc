@@ -304,4 +304,25 @@ TEST(Launchers, HelpPrintsTheUsageAndEnds) {
   }
 }
 
+// Where the registry folder is refused, the reason comes on standard error
+// before any window.
+TEST(Launchers, AnUnusableRegistryFolderIsNamedBeforeTheWindows) {
+  const fs::path shared = mfd::test::SandboxDir() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  for (const char* launcher : {"boxlaunch", "booklaunch"}) {
+    SCOPED_TRACE(launcher);
+    // No display either, so that the run ends once the line is out.
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(
+        "/usr/bin/env", {"-u", "DISPLAY", "-u", "UI_BACKEND", "REGISTRY_ROOT=" + shared.string(),
+                         (mfd::test::ProgramDir() / launcher).string()});
+    ASSERT_TRUE(run.ended);
+    EXPECT_NE(run.errors.find(std::string(launcher) +
+                              ": the registry folder cannot be used: " + shared.string() +
+                              " is open to other users\n"),
+              std::string::npos)
+        << run.errors;
+  }
+}
+
 }  // namespace launchers_test

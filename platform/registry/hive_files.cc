@@ -148,6 +148,17 @@ int VerbatimPathname(sqlite3_vfs*, const char* path, int size, char* out) {
 
 }  // namespace
 
+Result<void> HiveFiles::CheckFolder(const std::string& folder) {
+  MakeMissingFolders(folder);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return SystemError("cannot resolve", folder, errno);
+  const std::string resolved = real;
+  std::free(real);
+  auto opened = OpenCheckedFolder(resolved);
+  if (!opened) return opened.error();
+  return {};
+}
+
 Result<HiveFiles> HiveFiles::Check(const std::string& database) {
   const std::filesystem::path path(database);
   const std::string folder = path.parent_path().string();

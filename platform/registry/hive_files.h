@@ -36,6 +36,10 @@ class HiveFiles {
   // kInvalidArgument: refused (another user could reach or redirect it);
   // kNotFound or kIo: unreachable.
   static Result<HiveFiles> Check(const std::string& database);
+  // The folder part of Check alone (made when missing, then resolved and
+  // checked from / down): opens no hive file, so it is safe while a hive of
+  // this process is open.
+  static Result<void> CheckFolder(const std::string& folder);
 
   HiveFiles(HiveFiles&&) = default;
   HiveFiles& operator=(HiveFiles&&) = default;

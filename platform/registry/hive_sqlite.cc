@@ -82,18 +82,27 @@ std::string HomeFolder() {
   return {};
 }
 
-}  // namespace
-
-std::optional<std::string> RegistryRootProblem() {
+std::optional<std::string> RelativeRootProblem() {
   const char* root = std::getenv("REGISTRY_ROOT");
   if (root == nullptr || root[0] == '\0' || root[0] == '/') return std::nullopt;
   return std::string("REGISTRY_ROOT must be an absolute path, not '") + root + "'";
 }
 
+}  // namespace
+
+std::optional<std::string> RegistryRootProblem() {
+  if (std::optional<std::string> problem = RelativeRootProblem()) return problem;
+  // The same check the hives pass before they open: what would refuse them
+  // later, as a bare status, is said here in words.
+  const Result<void> checked = internal::HiveFiles::CheckFolder(RegistryRoot());
+  if (!checked) return "the registry folder cannot be used: " + checked.error().message;
+  return std::nullopt;
+}
+
 std::string RegistryRoot() {
   // A relative root names no registry: falling back to the default would
   // write into the user's real one when a scratch one was meant.
-  if (RegistryRootProblem()) return {};
+  if (RelativeRootProblem()) return {};
   if (std::string root = AbsoluteFromEnvironment("REGISTRY_ROOT"); !root.empty()) return root;
   std::string config = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
   if (config.empty()) config = HomeFolder() + "/.config";
@@ -953,7 +962,7 @@ LONG Hive::Get(HiveId id, Hive** hive) {
   if (root.empty()) {
     static std::atomic<bool> traced{false};
     if (!traced.exchange(true)) {
-      mfd::Trace("registry refused: %s", RegistryRootProblem().value_or("no folder").c_str());
+      mfd::Trace("registry refused: %s", RelativeRootProblem().value_or("no folder").c_str());
     }
     return ERROR_BAD_PATHNAME;
   }

@@ -215,8 +215,10 @@ namespace mfd::registry {
 std::string RegistryRoot();
 
 // What the user must be told when the environment names an unusable
-// registry folder (a relative REGISTRY_ROOT); nullopt when it is usable.
-// Programs check it first and end as for a bad argument.
+// registry folder (a relative REGISTRY_ROOT, or a folder the hives refuse:
+// not a folder, another user's, open to other users, unreachable); nullopt
+// when it is usable. It makes a missing folder as the first registry call
+// would. Programs check it first and end as for a bad argument.
 std::optional<std::string> RegistryRootProblem();
 
 // An open registry key, closed on destruction. Move-only. Getters return

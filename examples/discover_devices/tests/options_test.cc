@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -114,6 +116,33 @@ TEST(DiscoverDevicesOptions, BadRangesAreRefusedWithTheirRule) {
         << outcome.output;
     EXPECT_NE(outcome.output.find(c.rule), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("Discovering"), std::string::npos) << outcome.output;
+  }
+}
+
+// A registry folder the hives refuse ends the run at once with its reason,
+// before anything is registered.
+TEST(DiscoverDevicesOptions, AnUnusableRegistryFolderIsRefusedWithItsReason) {
+  const std::filesystem::path sandbox = mfd::test::SandboxDir();
+  std::ofstream(sandbox / "a file") << "x";
+  std::filesystem::create_directory(sandbox / "shared");
+  std::filesystem::permissions(sandbox / "shared", std::filesystem::perms::all);
+  struct Case {
+    std::filesystem::path root;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {sandbox / "a file", "is not a folder"},
+      {sandbox / "shared", "is open to other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root.string());
+    ::setenv("REGISTRY_ROOT", c.root.c_str(), 1);
+    const Outcome outcome = RunProgram("--register --range 127.0.9.1::127.0.9.2");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("discover_devices: the registry folder cannot be used: " +
+                                  c.root.string() + " " + c.reason),
+              std::string::npos)
+        << outcome.output;
   }
 }
 

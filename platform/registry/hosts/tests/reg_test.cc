@@ -83,6 +83,32 @@ TEST(Reg, ARelativeRegistryRootIsRefused) {
   EXPECT_FALSE(Key::Open(HKEY_CURRENT_USER, kKey));
 }
 
+// A registry folder the hives refuse is named with the reason, without a
+// trace switch, and nothing is changed.
+TEST(Reg, AnUnusableRegistryFolderIsRefusedWithItsReason) {
+  const fs::path sandbox = mfd::test::SandboxDir();
+  std::ofstream(sandbox / "a file") << "x";
+  fs::create_directory(sandbox / "shared");
+  ::chmod((sandbox / "shared").c_str(), 0777);
+  struct Case {
+    fs::path root;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {sandbox / "a file", "is not a folder"},
+      {sandbox / "shared", "is open to other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root.string());
+    ::setenv("REGISTRY_ROOT", c.root.c_str(), 1);
+    const ProgramRun run = Reg({"add", kKeyArgument, "/v", "Name", "/d", "x"});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.errors, "ERROR: the registry folder cannot be used: " + c.root.string() + " " +
+                              c.reason + "\n");
+  }
+}
+
 // Each type as typed after /t and /d: the bytes stored and the line a query
 // shows.
 TEST(Reg, AddStoresEachTypeAndQueryShowsIt) {
