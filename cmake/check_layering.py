@@ -2,13 +2,16 @@
 """Checks the floors of the tree: what each folder may include and link.
 
 Floors, from the bottom (DESIGN.md, "Shape of the system"):
-  platform/<layer>   stand-ins for what the system takes from outside
+  platform/<layer>   stand-ins for what the system takes from outside; a
+                     layer uses only layers of a lower rank (PLATFORM_RANKS)
   common/<library>   the system's own shared code
   standins/<name>    outside libraries loaded by name that use common code
   mgmtshared/<part>  the management family's middle layer
   components         one unit each (UNITS below); a unit uses the floors
                      below it and its own files, never another unit's
 Test folders (tests/, */tests/), examples/ and bench/ may use anything.
+Above the platform, two subfolders of one unit never include each other
+both ways (the unit's top folder, which assembles the deliverables, aside).
 
 An #include "x/y.h" of a non-test source, and a link between two targets
 (read from the file the configure step writes, --links), pass when the
@@ -30,6 +33,30 @@ FLOOR_NAMES = ["platform", "common", "stand-in", "middle layer", "component", "t
 TWO_PART_UNITS = ("driverhelpers", "printdata", "addressbook")
 # addressbook/sources/<name> is one unit per source library.
 THREE_PART_UNITS = ("addressbook/sources",)
+
+# Platform layers in order, from the DESIGN.md table and the layers' links:
+# a layer may use the layers of a lower rank only, never one of its own rank.
+# A new layer gets its rank here before it uses another layer.
+PLATFORM_RANKS = {
+    "platform/base": 0,  # result type, export marker
+    "platform/win32": 1,  # base types, text, threads, the POSIX kit
+    "platform/dib": 2,
+    "platform/fonts": 2,
+    "platform/ftp": 2,
+    "platform/java": 2,
+    "platform/ldap": 2,
+    "platform/net": 2,
+    "platform/pclxl": 2,
+    "platform/registry": 2,
+    "platform/snmp": 2,
+    "platform/twain": 2,
+    "platform/boxaccess": 3,  # dib
+    "platform/com": 3,  # registry
+    "platform/locale": 3,  # registry
+    "platform/spooler": 3,  # registry
+    "platform/ui": 4,  # com, dib, fonts, locale
+    "platform/driverui": 5,  # spooler, ui
+}
 
 # The components that may use the management family's middle layer.
 MIDDLE_LAYER_USERS = {"mgmthost", "mgmthost3", "printassist", "addressbook/viewer"}
@@ -81,7 +108,26 @@ def refusal(user, used):
         return "%s is not among the middle layer's users" % user_unit
     if used_floor == user_floor and used_floor in (COMPONENT, STANDINS) and used_unit != user_unit:
         return "%s reaches into another component's internals (%s)" % (user_unit, used_unit)
+    if used_floor == user_floor == PLATFORM and used_unit != user_unit:
+        return platform_order_refusal(user_unit, used_unit)
     return None
+
+
+def platform_order_refusal(user_unit, used_unit):
+    """Why platform layer `user_unit` may not use `used_unit`, or None."""
+    for unit in (user_unit, used_unit):
+        if unit not in PLATFORM_RANKS:
+            return "%s has no rank in the checker's table of platform layers" % unit
+    if PLATFORM_RANKS[used_unit] >= PLATFORM_RANKS[user_unit]:
+        return "%s (rank %d) uses %s, which is not below it (rank %d)" % (
+            user_unit, PLATFORM_RANKS[user_unit], used_unit, PLATFORM_RANKS[used_unit])
+    return None
+
+
+def subfolder_of(path, unit):
+    """The first folder of `path` inside `unit`, or None for the unit's top."""
+    inside = path[len(unit) + 1:].split("/")
+    return inside[0] if len(inside) > 1 else None
 
 
 def source_files(root):
@@ -92,7 +138,8 @@ def source_files(root):
                 yield os.path.relpath(os.path.join(folder, name), root)
 
 
-def include_findings(root):
+def includes(root):
+    """(path, line number, included path, user, used) of each include of ours."""
     for path in source_files(root):
         user = unit_of(path)
         if user[0] == FREE:
@@ -104,11 +151,32 @@ def include_findings(root):
                     continue
                 if not os.path.exists(os.path.join(root, match.group(1))):
                     continue  # a header of the library or generated: not ours
-                if match.group(1) in EXPORTED_INTERFACES.get(user[1], ()):
-                    continue
-                why = refusal(user, unit_of(match.group(1)))
-                if why:
-                    yield "%s:%d: includes %s: %s" % (path, number, match.group(1), why)
+                yield path, number, match.group(1), user, unit_of(match.group(1))
+
+
+def include_findings(root):
+    for path, number, included, user, used in includes(root):
+        if included in EXPORTED_INTERFACES.get(user[1], ()):
+            continue
+        why = refusal(user, used)
+        if why:
+            yield "%s:%d: includes %s: %s" % (path, number, included, why)
+
+
+def subfolder_cycle_findings(root):
+    """One finding for each two subfolders of a unit that include each other."""
+    first = {}  # (unit, from, to) -> "path:line" of the first such include
+    for path, number, included, user, used in includes(root):
+        if user != used or user[0] == PLATFORM:
+            continue
+        here, there = subfolder_of(path, user[1]), subfolder_of(included, user[1])
+        if here and there and here != there:
+            first.setdefault((user[1], here, there), (path, number, included))
+    for (unit, here, there), (path, number, included) in sorted(first.items()):
+        back = first.get((unit, there, here))
+        if back and here < there:
+            yield "%s:%d: includes %s: %s/ and %s/ of %s include each other (%s:%d)" % (
+                path, number, included, here, there, unit, back[0], back[1])
 
 
 def link_findings(links_file):
@@ -145,7 +213,7 @@ def main():
     parser.add_argument("--links", help="the configure step's layering_links.txt")
     parser.add_argument("root")
     args = parser.parse_args()
-    findings = list(include_findings(args.root))
+    findings = list(include_findings(args.root)) + list(subfolder_cycle_findings(args.root))
     if args.links:
         findings += list(link_findings(args.links))
     for finding in findings:

@@ -4,7 +4,7 @@
 
 #include "platform/com/connection_point.h"
 #include "platform/com/guid.h"
-#include "platform/ui/ui_types.h"
+#include "platform/win32/window_types.h"
 
 namespace mfd::com {
 namespace {

@@ -7,9 +7,9 @@
 // IPropertyNotifySink, and the container's side the control calls
 // (IOleClientSite, IOleInPlaceSite, IAdviseSink, IOleControlSite).
 //
-// Window, device-context and rectangle types are the dialog framework's
-// (platform/ui/ui_types.h); here they are only named, so this layer does not
-// depend on the framework.
+// Window, device-context and rectangle types come from the base layer
+// (platform/win32/window_types.h), which the dialog framework shares, so
+// this layer does not depend on the framework.
 //
 // Differences from Windows: no compound files (IStorage is a store of named
 // streams, memory_storage.h), no monikers, no clipboard formats
@@ -17,17 +17,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
-
-struct HWND__;
-using HWND = HWND__*;
-struct HDC__;
-using HDC = HDC__*;
-struct HMENU__;
-using HMENU = HMENU__*;
-struct RECT;
-struct MSG;
-struct POINT;
-struct SIZE;
+#include "platform/win32/window_types.h"
 
 struct IMoniker;
 struct IOleInPlaceActiveObject;

@@ -1,20 +1,16 @@
 // Handles and small value types of the Windows user interface (HWND, MSG,
 // POINT, RECT, dialog result ids, window styles) as the dialog framework of
-// platform/ui uses them.
+// platform/ui uses them; the window handles and MSG, POINT, SIZE and RECT
+// come from platform/win32/window_types.h, which the COM layer shares.
 //
-// Differences from Windows: an HWND is an opaque number that names a window
-// of this process or, for windows found across processes, of another process
-// of the same user; it is never a pointer. Text is UTF-8 std::string.
+// Differences from Windows: text is UTF-8 std::string.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/win32/types.h"
+#include "platform/win32/window_types.h"
 
-struct HWND__;
-using HWND = HWND__*;
-struct HMENU__;
-using HMENU = HMENU__*;
 using HBITMAP = void*;
 using HICON = void*;
 using HCURSOR = void*;
@@ -23,32 +19,6 @@ using COLORREF = DWORD;
 
 // Every top-level window of the user's UI processes (PostMessage only).
 inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(0xFFFF);
-
-struct POINT {
-  LONG x = 0;
-  LONG y = 0;
-};
-
-struct SIZE {
-  LONG cx = 0;
-  LONG cy = 0;
-};
-
-struct RECT {
-  LONG left = 0;
-  LONG top = 0;
-  LONG right = 0;
-  LONG bottom = 0;
-};
-
-struct MSG {
-  HWND hwnd = nullptr;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  DWORD time = 0;
-  POINT pt;
-};
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |

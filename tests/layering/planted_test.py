@@ -11,10 +11,15 @@ CHECKER = sys.argv[1]
 
 CLEAN_TREE = {
     "platform/win32/types.h": "#pragma once\n",
+    "platform/com/com.h": '#pragma once\n#include "platform/win32/types.h"\n',
+    "platform/ui/ui.h": '#pragma once\n#include "platform/com/com.h"\n',
     "common/text/text.h": '#pragma once\n#include "platform/win32/types.h"\n',
     "mgmtshared/rows/rows.h": '#include "common/text/text.h"\n',
     "mgmthost/app.cc": '#include "mgmtshared/rows/rows.h"\n#include "mgmthost/dialogs/d.h"\n',
     "mgmthost/dialogs/d.h": "#pragma once\n",
+    "mgmthost/dialogs/d.cc": '#include "mgmthost/app.h"\n#include "mgmthost/pages/p.h"\n',
+    "mgmthost/app.h": '#pragma once\n#include "mgmthost/dialogs/d.h"\n',  # the top: both ways
+    "mgmthost/pages/p.h": "#pragma once\n",
     "viewer/internal.h": "#pragma once\n",
     "viewer/tests/t.cc": '#include "mgmthost/dialogs/d.h"\n',  # tests may use anything
     "common/text/x.cc": "#include <vector>\n",  # a library header: not ours
@@ -22,6 +27,8 @@ CLEAN_TREE = {
 CLEAN_LINKS = [
     ("common_text", "common/text", "code", "platform_win32"),
     ("platform_win32", "platform/win32", "code", ""),
+    ("platform_com", "platform/com", "code", "platform_win32"),
+    ("platform_ui", "platform/ui", "code", "platform_com;platform_win32"),
     ("mgmthost_core", "mgmthost", "code", "common_text;pthread"),
     ("viewer_core", "viewer", "code", ""),
     ("viewer_test", "viewer", "test", "mgmthost_core"),
@@ -41,6 +48,19 @@ PLANTED = [
      "target viewer_core links mgmthost_core"),
     ({}, [("platform_win32", "platform/win32", "code", "common_text")],
      "target platform_win32 links common_text"),
+    # Same floor: a platform layer uses one above it, or one of its own rank.
+    ({"platform/com/kit.cc": '#include "platform/ui/ui.h"\n'}, [],
+     "platform/com/kit.cc:1: includes platform/ui/ui.h: platform/com (rank 3)"),
+    ({"platform/snmp/pdu.cc": '#include "platform/registry/registry.h"\n',
+      "platform/registry/registry.h": "#pragma once\n"}, [],
+     "platform/snmp/pdu.cc:1: includes platform/registry/registry.h"),
+    ({}, [("platform_com", "platform/com", "code", "platform_ui")],
+     "target platform_com links platform_ui"),
+    ({"platform/newlayer/n.cc": '#include "platform/win32/types.h"\n'}, [],
+     "platform/newlayer has no rank"),
+    # Two subfolders of a component that include each other.
+    ({"mgmthost/pages/p.cc": '#include "mgmthost/dialogs/d.h"\n'}, [],
+     "mgmthost/dialogs/d.cc:2: includes mgmthost/pages/p.h: dialogs/ and pages/ of mgmthost"),
 ]
 
 

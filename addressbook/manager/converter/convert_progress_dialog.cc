@@ -3,7 +3,7 @@
 #include "addressbook/manager/converter/convert_progress_dialog.h"
 
 #include "addressbook/manager/language.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "platform/ui/controls/animate_ctrl.h"
 
 namespace mfd::bookmgr {

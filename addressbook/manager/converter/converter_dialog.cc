@@ -17,7 +17,7 @@
 #include "addressbook/manager/manager_exports.h"
 #include "addressbook/manager/message_ids.h"
 #include "addressbook/manager/resource_scope.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "platform/java/java_runtime.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/file_dialog.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "addressbook/manager/language.h"
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/wnd.h"
 

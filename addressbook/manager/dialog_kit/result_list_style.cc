@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "platform/win32/folders.h"
 
 namespace mfd::bookmgr {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "addressbook/manager/language.h"
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/tab_ctrl.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
 #include "common/ansitext/ansi_text.h"
 
 namespace mfd::bookmgr {

@@ -7,7 +7,7 @@
 
 #include "addressbook/manager/dialog_kit/page_keys.h"
 #include "addressbook/manager/dialog_kit/page_texts.h"
-#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"

@@ -5,8 +5,8 @@
 
 #include "addressbook/manager/dialog_kit/page_texts.h"
 #include "addressbook/manager/language.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/manager/settings/protocol_settings.h"
-#include "addressbook/manager/settings/settings_ids.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"

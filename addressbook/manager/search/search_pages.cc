@@ -5,7 +5,7 @@
 
 #include "addressbook/manager/dialog_kit/page_keys.h"
 #include "addressbook/manager/dialog_kit/page_texts.h"
-#include "addressbook/manager/search/search_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
 #include "common/ansitext/ansi_text.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"

@@ -11,7 +11,7 @@
 #include "addressbook/manager/manager_exports.h"
 #include "addressbook/manager/message_ids.h"
 #include "addressbook/manager/resource_scope.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "common/ansitext/ansi_text.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"

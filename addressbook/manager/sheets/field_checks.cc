@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "common/ansitext/ansi_text.h"
 
 namespace mfd::bookmgr {

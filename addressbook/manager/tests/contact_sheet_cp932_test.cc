@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/property_sheet.h"

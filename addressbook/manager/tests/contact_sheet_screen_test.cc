@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "addressbook/manager/tests/manager_screen.h"
 #include "platform/ui/property_sheet.h"

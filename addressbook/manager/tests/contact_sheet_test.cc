@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/help.h"

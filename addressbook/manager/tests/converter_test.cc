@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "addressbook/manager/converter/converter_run.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/java/java_runtime.h"
 #include "platform/ui/controls/animate_ctrl.h"

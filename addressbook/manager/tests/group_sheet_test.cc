@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "addressbook/manager/imports/store_imported.h"
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/message_box.h"

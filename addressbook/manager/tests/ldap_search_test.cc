@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
-#include "addressbook/manager/search/search_ids.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "common/abfiles/ldap_result_file.h"
 #include "common/abfiles/selection_files.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
 #include "addressbook/manager/ldap/ldap_server_checks.h"
+#include "addressbook/manager/resources/ldap_ids.h"
 
 namespace mfd::bookmgr {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
 #include "addressbook/manager/tests/ldap_server_keys.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
 #include "addressbook/manager/tests/ldap_server_keys.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "addressbook/manager/tests/manager_screen.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
-#include "addressbook/manager/search/search_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
 #include "platform/ui/help.h"
 #include "platform/ui/wnd.h"
 #include "platform/win32/folders.h"

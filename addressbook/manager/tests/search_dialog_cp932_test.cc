@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/search/search_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"
 #include "tests/support/assert_ok.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/search/search_ids.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "addressbook/manager/tests/manager_screen.h"
 #include "common/abfiles/selection_files.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/search/search_ids.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/registry/registry.h"

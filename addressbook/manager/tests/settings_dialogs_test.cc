@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/manager/resources/settings_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/search/dest_selection_dialog.h"
 #include "addressbook/manager/settings/protocol_settings.h"
-#include "addressbook/manager/settings/settings_ids.h"
-#include "addressbook/manager/sheets/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/button.h"

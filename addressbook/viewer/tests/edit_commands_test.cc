@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/ui/controls/list_ctrl.h"

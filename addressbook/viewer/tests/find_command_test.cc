@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/manager/ldap/ldap_ids.h"
-#include "addressbook/manager/search/search_ids.h"
+#include "addressbook/manager/resources/ldap_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "addressbook/viewer/tests/viewer_search.h"

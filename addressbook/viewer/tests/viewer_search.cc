@@ -1,7 +1,7 @@
 #include "addressbook/viewer/tests/viewer_search.h"
 
-#include "addressbook/manager/search/search_ids.h"
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/controls/list_ctrl.h"

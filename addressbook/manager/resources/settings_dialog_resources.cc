@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "addressbook/manager/settings/settings_ids.h"
+#include "addressbook/manager/resources/settings_ids.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/template_kit.h"
 

@@ -3,9 +3,9 @@
 // its server (1006) and options (1007) pages. Texts here are the English
 // fallbacks; the dialogs put the language library's texts in.
 
-#include "addressbook/manager/ldap/ldap_ids.h"
-#include "addressbook/manager/search/search_ids.h"
-#include "addressbook/manager/search/search_resources.h"
+#include "addressbook/manager/resources/ldap_ids.h"
+#include "addressbook/manager/resources/search_ids.h"
+#include "addressbook/manager/resources/search_resources.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/template_kit.h"

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "addressbook/manager/search/search_resources.h"
-#include "addressbook/manager/settings/settings_ids.h"
-#include "addressbook/manager/sheets/sheet_ids.h"
+#include "addressbook/manager/resources/search_resources.h"
+#include "addressbook/manager/resources/settings_ids.h"
+#include "addressbook/manager/resources/sheet_ids.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/template_kit.h"
 
