@@ -2,30 +2,47 @@
 
 #include "addressbook/viewer/destination_lines.h"
 
+#include <initializer_list>
+#include <span>
+#include <utility>
+
 #include "addressbook/viewer/contactlist/contact_list_item.h"
 #include "common/ansitext/ansi_text.h"
+#include "common/bookapi/contact_text_fields.h"
 
 namespace mfd::bookview {
 namespace {
 
-template <std::size_t N>
-std::string Field(UINT code_page, const char (&field)[N]) {
-  return std::string(ansitext::BoundedText(code_page, field, N));
+using contactdb::ContactText;
+
+std::string Field(UINT code_page, const ContactEntry& entry, ContactText which) {
+  const std::span<const char> field = contactdb::TextField(entry, which);
+  return std::string(ansitext::BoundedText(code_page, field.data(), field.size()));
+}
+
+template <typename Record>
+using TextCopies = std::initializer_list<std::pair<ContactText, std::string Record::*>>;
+
+template <typename Record>
+void CopyTexts(UINT code_page, const ContactEntry& entry, TextCopies<Record> copies, Record& record) {
+  for (const auto& [which, member] : copies) record.*member = Field(code_page, entry, which);
 }
 
 // The fields both kinds of record share.
 template <typename Record>
 Record RecordOf(UINT code_page, const ContactEntry& entry, const std::string& group_name) {
   Record record;
-  record.prefix = Field(code_page, entry.prefix);
-  record.first_name = Field(code_page, entry.first_name);
-  record.last_name = Field(code_page, entry.last_name);
-  record.suffix = Field(code_page, entry.suffix);
-  record.display_name = Field(code_page, entry.display_name);
-  record.company_name = Field(code_page, entry.company_name);
-  record.department_name = Field(code_page, entry.department_name);
+  CopyTexts<Record>(code_page, entry,
+                    {{ContactText::kPrefix, &Record::prefix},
+                     {ContactText::kFirstName, &Record::first_name},
+                     {ContactText::kLastName, &Record::last_name},
+                     {ContactText::kSuffix, &Record::suffix},
+                     {ContactText::kDisplayName, &Record::display_name},
+                     {ContactText::kCompanyName, &Record::company_name},
+                     {ContactText::kDepartmentName, &Record::department_name},
+                     {ContactText::kFurigana, &Record::furigana}},
+                    record);
   record.group_name = group_name;
-  record.furigana = Field(code_page, entry.furigana);
   record.use_device_settings = entry.use_device_settings;
   return record;
 }
@@ -36,23 +53,26 @@ DestinationLine LineOf(UINT code_page, int section, const abfiles::ContactPick& 
   const bool fax = pick.image == 2 || pick.image == 5 || pick.image == 7;
   const bool mail = pick.image == 3 || pick.image == 6 || pick.image == 7;
   if (fax) {
-    auto record = RecordOf<abfiles::FaxDestination>(code_page, entry, pick.group_name);
-    record.fax_number = Field(code_page, entry.fax_number);
-    record.sub_address = Field(code_page, entry.sub_address);
-    record.sender_identification = Field(code_page, entry.sender_identification);
-    record.sep = Field(code_page, entry.sep);
-    record.password = Field(code_page, entry.password);
+    using Fax = abfiles::FaxDestination;
+    auto record = RecordOf<Fax>(code_page, entry, pick.group_name);
+    CopyTexts<Fax>(code_page, entry,
+                   {{ContactText::kFaxNumber, &Fax::fax_number},
+                    {ContactText::kSubAddress, &Fax::sub_address},
+                    {ContactText::kSenderIdentification, &Fax::sender_identification},
+                    {ContactText::kSep, &Fax::sep},
+                    {ContactText::kPassword, &Fax::password}},
+                   record);
     line.fax = std::move(record);
   }
   if (mail) {
     auto record = RecordOf<abfiles::EmailDestination>(code_page, entry, pick.group_name);
-    record.email_address = Field(code_page, entry.email_address);
+    record.email_address = Field(code_page, entry, ContactText::kEmailAddress);
     line.mail = std::move(record);
   }
-  line.one_touch_id = Field(code_page, entry.one_touch_id);
+  line.one_touch_id = Field(code_page, entry, ContactText::kOneTouchId);
   line.group_name = pick.group_name;
-  line.fax_number = Field(code_page, entry.fax_number);
-  line.mail_address = Field(code_page, entry.email_address);
+  line.fax_number = Field(code_page, entry, ContactText::kFaxNumber);
+  line.mail_address = Field(code_page, entry, ContactText::kEmailAddress);
   // Composed for the list only: the records keep the stored display name.
   line.shown_name = DisplayNameOf(code_page, entry);
   return line;

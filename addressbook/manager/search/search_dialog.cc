@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
+#include <utility>
 
 #include "addressbook/manager/contact_book.h"
 #include "addressbook/manager/dialog_kit/page_keys.h"
@@ -25,6 +27,7 @@
 #include "common/abfiles/book_folder.h"
 #include "common/abfiles/selection_files.h"
 #include "common/ansitext/ansi_text.h"
+#include "common/bookapi/contact_text_fields.h"
 #include "common/bookapi/dirquery.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls/combo_box.h"
@@ -582,21 +585,22 @@ bool CMNGRSearchDlg::AddSelectedToBook(const Language& language) {
     const bool reachable = row->faxNumber[0] != '\0' || row->faxNumber2[0] != '\0' || row->emailAddress[0] != '\0';
     if (!named || !reachable) continue;
     ContactEntry entry{};
-    auto put = [&](char* field, std::size_t width, const char* text) {
-      ansitext::CopyTextToField(code_page, field, width, text);
-    };
-    put(entry.first_name, sizeof(entry.first_name), row->firstName);
-    put(entry.last_name, sizeof(entry.last_name), row->lastName);
-    put(entry.company_name, sizeof(entry.company_name), row->company);
-    put(entry.department_name, sizeof(entry.department_name), row->department);
-    put(entry.fax_number, sizeof(entry.fax_number), row->faxNumber);
-    put(entry.fax_number2, sizeof(entry.fax_number2), row->faxNumber2);
-    put(entry.email_address, sizeof(entry.email_address), row->emailAddress);
-    put(entry.notes, sizeof(entry.notes), row->notes);
-    put(entry.display_name, sizeof(entry.display_name), row->displayName);
-    put(entry.prefix, sizeof(entry.prefix), row->prefix);
-    put(entry.suffix, sizeof(entry.suffix), row->suffix);
-    put(entry.one_touch_id, sizeof(entry.one_touch_id), row->oneTouchId);
+    using contactdb::ContactText;
+    for (const auto& [which, text] : {std::pair{ContactText::kFirstName, row->firstName},
+                                      {ContactText::kLastName, row->lastName},
+                                      {ContactText::kCompanyName, row->company},
+                                      {ContactText::kDepartmentName, row->department},
+                                      {ContactText::kFaxNumber, row->faxNumber},
+                                      {ContactText::kFaxNumber2, row->faxNumber2},
+                                      {ContactText::kEmailAddress, row->emailAddress},
+                                      {ContactText::kNotes, row->notes},
+                                      {ContactText::kDisplayName, row->displayName},
+                                      {ContactText::kPrefix, row->prefix},
+                                      {ContactText::kSuffix, row->suffix},
+                                      {ContactText::kOneTouchId, row->oneTouchId}}) {
+      const std::span<char> field = contactdb::TextField(entry, which);
+      ansitext::CopyTextToField(code_page, field.data(), field.size(), text);
+    }
     if (!book.HasOpenClose()) {
       language.ShowError(kMsgContactNotStored);
       return false;

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "common/ansitext/ansi_text.h"
+#include "common/bookapi/contact_text_fields.h"
 
 namespace mfd::bookview {
 namespace {
@@ -58,12 +60,55 @@ std::string ColumnValue(UINT code_page, std::string_view text, std::size_t width
   return std::string(cut);
 }
 
-template <std::size_t N>
-void SetText(UINT code_page, char (&field)[N], std::string_view text, std::size_t width,
-             LineBreaks rule = LineBreaks::kBlank) {
-  static_assert(N > 1);
-  const std::string value = ColumnValue(code_page, text, width < N ? width : N - 1, rule);
-  std::memcpy(field, value.data(), value.size());
+using contactdb::ContactText;
+
+// The contact field a text column fills, and how: its line breaks, and its
+// width where the import keeps less than the field holds.
+struct TextColumn {
+  int column;
+  ContactText field;
+  LineBreaks rule = LineBreaks::kBlank;
+  std::size_t width = 0;  // 0: the field's own width
+};
+
+// The text columns of the full layout, in their order on a line.
+constexpr TextColumn kLeadingTexts[] = {
+    {kPrefix, ContactText::kPrefix},
+    {kFirstName, ContactText::kFirstName},
+    {kLastName, ContactText::kLastName},
+    {kSuffix, ContactText::kSuffix},
+    {kDisplayName, ContactText::kDisplayName, LineBreaks::kBlank, 69},  // of its 100 bytes
+    {kCompany, ContactText::kCompanyName},
+    {kDepartment, ContactText::kDepartmentName},
+    {kFax1, ContactText::kFaxNumber},
+    {kFax2, ContactText::kFaxNumber2},
+    {kEmail, ContactText::kEmailAddress},
+    {kFurigana, ContactText::kFurigana},
+    {kOneTouch, ContactText::kOneTouchId},
+};
+constexpr TextColumn kNotesColumn = {kNotes, ContactText::kNotes, LineBreaks::kCrLf};
+constexpr TextColumn kTrailingTexts[] = {
+    {kPassword, ContactText::kPassword},
+    {kSenderId, ContactText::kSenderIdentification},
+    {kSep, ContactText::kSep},
+    {kSubAddress, ContactText::kSubAddress, LineBreaks::kKept},
+};
+
+// The columns of the short layouts, the last one only with Furigana.
+constexpr TextColumn kShortTexts[] = {
+    {1, ContactText::kFirstName},     {2, ContactText::kLastName},
+    {3, ContactText::kEmailAddress},  {4, ContactText::kFaxNumber},
+    {5, ContactText::kCompanyName},   {6, ContactText::kDepartmentName},
+    {7, ContactText::kFurigana},
+};
+
+void SetText(UINT code_page, ContactEntry* entry, const TextColumn& column,
+             const CsvRecord& record) {
+  const std::span<char> field = contactdb::TextField(*entry, column.field);
+  const std::size_t width = column.width != 0 ? column.width : field.size() - 1;
+  const std::string value =
+      ColumnValue(code_page, ColumnText(record, column.column), width, column.rule);
+  std::memcpy(field.data(), value.data(), value.size());
   field[value.size()] = '\0';
 }
 
@@ -78,19 +123,8 @@ std::uint32_t SmallOption(std::string_view text, char max, std::uint32_t otherwi
 }
 
 void ReadFullContact(UINT cp, const CsvRecord& r, ContactEntry* e) {
-  SetText(cp, e->prefix, ColumnText(r, kPrefix), 5);
-  SetText(cp, e->first_name, ColumnText(r, kFirstName), 32);
-  SetText(cp, e->last_name, ColumnText(r, kLastName), 32);
-  SetText(cp, e->suffix, ColumnText(r, kSuffix), 5);
-  SetText(cp, e->display_name, ColumnText(r, kDisplayName), 69);
-  SetText(cp, e->company_name, ColumnText(r, kCompany), 64);
-  SetText(cp, e->department_name, ColumnText(r, kDepartment), 64);
-  SetText(cp, e->fax_number, ColumnText(r, kFax1), 128);
-  SetText(cp, e->fax_number2, ColumnText(r, kFax2), 128);
-  SetText(cp, e->email_address, ColumnText(r, kEmail), 192);
-  SetText(cp, e->furigana, ColumnText(r, kFurigana), 64);
-  SetText(cp, e->one_touch_id, ColumnText(r, kOneTouch), 5);
-  SetText(cp, e->notes, ColumnText(r, kNotes), 256, LineBreaks::kCrLf);
+  for (const TextColumn& column : kLeadingTexts) SetText(cp, e, column, r);
+  SetText(cp, e, kNotesColumn, r);
   e->attenuation = OptionByte(ColumnText(r, kAttenuation));
   e->error_correction_mode = OptionByte(ColumnText(r, kErrorCorrection));
   e->fax_mode = OptionByte(ColumnText(r, kFaxMode));
@@ -106,20 +140,14 @@ void ReadFullContact(UINT cp, const CsvRecord& r, ContactEntry* e) {
   if (Supplies(r, kCompression)) e->compression = SmallOption(ColumnText(r, kCompression), '3', 1);
   if (Supplies(r, kPageWidth)) e->page_width = SmallOption(ColumnText(r, kPageWidth), '2', 0);
   if (Supplies(r, kResolution)) e->resolution = SmallOption(ColumnText(r, kResolution), '2', 0);
-  SetText(cp, e->password, ColumnText(r, kPassword), 20);
-  SetText(cp, e->sender_identification, ColumnText(r, kSenderId), 20);
-  SetText(cp, e->sep, ColumnText(r, kSep), 20);
-  SetText(cp, e->sub_address, ColumnText(r, kSubAddress), 20, LineBreaks::kKept);
+  for (const TextColumn& column : kTrailingTexts) SetText(cp, e, column, r);
 }
 
 void ReadShortContact(UINT cp, bool with_furigana, const CsvRecord& r, ContactEntry* e) {
-  SetText(cp, e->first_name, ColumnText(r, 1), 32);
-  SetText(cp, e->last_name, ColumnText(r, 2), 32);
-  SetText(cp, e->email_address, ColumnText(r, 3), 192);
-  SetText(cp, e->fax_number, ColumnText(r, 4), 128);
-  SetText(cp, e->company_name, ColumnText(r, 5), 64);
-  SetText(cp, e->department_name, ColumnText(r, 6), 64);
-  if (with_furigana) SetText(cp, e->furigana, ColumnText(r, 7), 64);
+  const std::span<const TextColumn> columns(kShortTexts);
+  for (const TextColumn& column : with_furigana ? columns : columns.first(columns.size() - 1)) {
+    SetText(cp, e, column, r);
+  }
 }
 
 // Writing.
@@ -172,9 +200,9 @@ void AppendNumber(std::string& line, Number value) {
   line.append(digits, end);
 }
 
-template <std::size_t N>
-std::string_view Stored(UINT code_page, const char (&field)[N]) {
-  return ansitext::BoundedText(code_page, field, N);
+std::string_view Stored(UINT code_page, const ContactEntry& entry, const TextColumn& column) {
+  const std::span<const char> field = contactdb::TextField(entry, column.field);
+  return ansitext::BoundedText(code_page, field.data(), field.size());
 }
 
 }  // namespace
@@ -235,16 +263,12 @@ std::string CsvHeaderLine() { return std::string(kCsvFullHeader) + "\n"; }
 std::string CsvContactLine(UINT cp, const ContactEntry& e) {
   std::string line = ",";
   AppendNumber(line, e.contact_id);
-  for (std::string_view text :
-       {Stored(cp, e.prefix), Stored(cp, e.first_name), Stored(cp, e.last_name),
-        Stored(cp, e.suffix), Stored(cp, e.display_name), Stored(cp, e.company_name),
-        Stored(cp, e.department_name), Stored(cp, e.fax_number), Stored(cp, e.fax_number2),
-        Stored(cp, e.email_address), Stored(cp, e.furigana), Stored(cp, e.one_touch_id)}) {
+  for (const TextColumn& column : kLeadingTexts) {
     line.push_back(',');
-    AppendText(line, text);
+    AppendText(line, Stored(cp, e, column));
   }
   line.push_back(',');
-  AppendNotes(line, Stored(cp, e.notes));
+  AppendNotes(line, Stored(cp, e, kNotesColumn));
   for (std::uint8_t option :
        {e.attenuation, e.error_correction_mode, e.fax_mode, e.line_monitor, e.line_selection,
         e.option_type, e.oversea_calls, e.print_transmission_report, e.short_protocol,
@@ -256,10 +280,9 @@ std::string CsvContactLine(UINT cp, const ContactEntry& e) {
     line.push_back(',');
     AppendNumber(line, static_cast<std::int32_t>(option));
   }
-  for (std::string_view text : {Stored(cp, e.password), Stored(cp, e.sender_identification),
-                                Stored(cp, e.sep), Stored(cp, e.sub_address)}) {
+  for (const TextColumn& column : kTrailingTexts) {
     line.push_back(',');
-    AppendText(line, text);
+    AppendText(line, Stored(cp, e, column));
   }
   line.push_back('\n');
   return line;

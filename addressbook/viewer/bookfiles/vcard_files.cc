@@ -1,10 +1,14 @@
 #include "addressbook/viewer/bookfiles/vcard_files.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
-#include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/bookfiles/chosen_file.h"
+#include "common/bookapi/contact_text_fields.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "common/abfiles/book_folder.h"
 #include "common/ansitext/ansi_text.h"
 #include "common/vcard/contact_fields.h"
@@ -29,45 +33,44 @@ vcard::ContactFields Exchanged(vcard::ContactFields fields) {
   return fields;
 }
 
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string& text) {
-  const std::size_t size = text.size() < N ? text.size() : N - 1;
-  text.copy(field, size);
+using contactdb::ContactText;
+
+// The fields a vCard and a book entry exchange.
+const std::pair<ContactText, std::string vcard::ContactFields::*> kCardFields[] = {
+    {ContactText::kFirstName, &vcard::ContactFields::first_name},
+    {ContactText::kLastName, &vcard::ContactFields::last_name},
+    {ContactText::kCompanyName, &vcard::ContactFields::company_name},
+    {ContactText::kFaxNumber, &vcard::ContactFields::fax_number},
+    {ContactText::kFaxNumber2, &vcard::ContactFields::fax_number2},
+    {ContactText::kEmailAddress, &vcard::ContactFields::email_address},
+    {ContactText::kPrefix, &vcard::ContactFields::prefix},
+    {ContactText::kSuffix, &vcard::ContactFields::suffix},
+    {ContactText::kDisplayName, &vcard::ContactFields::display_name},
+};
+
+void SetText(std::span<char> field, const std::string& text) {
+  const std::size_t size = std::min(text.size(), field.size() - 1);
+  text.copy(field.data(), size);
   field[size] = '\0';
 }
 
-ContactEntry EntryOf(const vcard::ContactFields& f) {
-  ContactEntry e{};
-  SetText(e.first_name, f.first_name);
-  SetText(e.last_name, f.last_name);
-  SetText(e.company_name, f.company_name);
-  SetText(e.fax_number, f.fax_number);
-  SetText(e.fax_number2, f.fax_number2);
-  SetText(e.email_address, f.email_address);
-  SetText(e.prefix, f.prefix);
-  SetText(e.suffix, f.suffix);
-  SetText(e.display_name, f.display_name);
-  return e;
+ContactEntry EntryOf(const vcard::ContactFields& fields) {
+  ContactEntry entry{};
+  for (const auto& [which, member] : kCardFields) {
+    SetText(contactdb::TextField(entry, which), fields.*member);
+  }
+  return entry;
 }
 
-template <std::size_t N>
-std::string Utf8(UINT code_page, const char (&field)[N]) {
-  return win32::FromCodePage(code_page, ansitext::BoundedText(code_page, field, N))
-      .value_or(std::string());
-}
-
-vcard::ContactFields FieldsOf(UINT cp, const ContactEntry& e) {
-  vcard::ContactFields f;
-  f.first_name = Utf8(cp, e.first_name);
-  f.last_name = Utf8(cp, e.last_name);
-  f.company_name = Utf8(cp, e.company_name);
-  f.fax_number = Utf8(cp, e.fax_number);
-  f.fax_number2 = Utf8(cp, e.fax_number2);
-  f.email_address = Utf8(cp, e.email_address);
-  f.prefix = Utf8(cp, e.prefix);
-  f.suffix = Utf8(cp, e.suffix);
-  f.display_name = Utf8(cp, e.display_name);
-  return f;
+vcard::ContactFields FieldsOf(UINT code_page, const ContactEntry& entry) {
+  vcard::ContactFields fields;
+  for (const auto& [which, member] : kCardFields) {
+    const std::span<const char> field = contactdb::TextField(entry, which);
+    fields.*member =
+        win32::FromCodePage(code_page, ansitext::BoundedText(code_page, field.data(), field.size()))
+            .value_or(std::string());
+  }
+  return fields;
 }
 
 bool IsAsciiAlphanumeric(char c) {
