@@ -374,7 +374,7 @@ void CAutoDownload::WalkFolder(const CTreeNode& node, const CTreeNode* folder,
     }
     if (m_bUseFolderSelection == 1 && !FolderChosen(*child->m_pEntry)) continue;
     // Every folder of the box becomes one folder directly in the target.
-    const std::string directory = SanitizeFileName(DeviceName(child->m_pEntry->name));
+    const std::string directory = DeviceFileName(child->m_pEntry->name);
     if (m_nState == 0) throw WalkStop{Failure::kFinal};
     if (auto made = mfd::win32::MakeContainedFolders(m_strTargetFolder, directory); !made) {
       ADLogFolderErrorLines(m_strTargetFolder + directory, made.error().message);
@@ -388,8 +388,7 @@ void CAutoDownload::WalkDocument(const CTreeNode* folder, const CTreeNode& docum
                                  CSHLIBException* error) {
   const std::string folder_name = folder == nullptr ? "" : DeviceName(folder->m_pEntry->name);
   document_path_ = Joined(folder_name, DeviceName(document.m_pEntry->name));
-  folder_dir_ =
-      folder == nullptr ? "" : SanitizeFileName(DeviceName(folder->m_pEntry->name));
+  folder_dir_ = folder == nullptr ? "" : DeviceFileName(folder->m_pEntry->name);
   Notify(kADDocumentPages, document.m_pEntry->pages);
   if (m_strTargetFolder.size() + document_path_.size() > kMaxPathLength) {
     ADLogPathTooLongLines(m_strTargetFolder + document_path_);
@@ -569,7 +568,7 @@ bool CAutoDownload::WritePage(const CTreeNode& document, HGLOBAL image,
                               const BOX_PAGE_RECORD& page, int number, CSHLIBException* error) {
   if (language() == nullptr) return false;
   CSHLIBBackEndData& back_end = TheBackEnd();
-  const std::string base = SanitizeFileName(DeviceName(document.m_pEntry->name));
+  const std::string base = DeviceFileName(document.m_pEntry->name);
   const int format = m_nFileFormat - 1;
   const bool per_page_document = document.m_pEntry->attribute == kDocumentAttributePerPage;
   const bool per_page = m_nFileFormat == kSinglePageTiff || m_nFileFormat == kJpegOrTiff ||

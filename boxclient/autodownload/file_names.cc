@@ -1,5 +1,8 @@
 #include "boxclient/autodownload/file_names.h"
 
+#include "boxclient/backend_data.h"
+#include "platform/win32/text.h"
+
 namespace {
 
 bool IsReplaced(unsigned char c) {
@@ -20,4 +23,8 @@ std::string SanitizeFileName(std::string_view name) {
   if (last == std::string::npos) return "_";
   safe.erase(last + 1);
   return safe;
+}
+
+std::string DeviceFileName(const char (&field)[256]) {
+  return SanitizeFileName(mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field)));
 }

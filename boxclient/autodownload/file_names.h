@@ -10,3 +10,9 @@
 // dropped; a name left empty or of dots and blanks only ("", ".", "..",
 // "...", " ") becomes "_". Other bytes (UTF-8 included) stay as they are.
 std::string SanitizeFileName(std::string_view name);
+
+// The file name a device's folder or document name field gives (its text in
+// the ANSI code page, up to the first NUL): UTF-8, then SanitizeFileName.
+// The automatic download and the save-as dialog's proposal both use it, so a
+// name never reaches outside the folder the user chose.
+std::string DeviceFileName(const char (&field)[256]);

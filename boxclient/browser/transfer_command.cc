@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "boxclient/autodownload/file_names.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
@@ -195,7 +196,9 @@ int CSHLIBSharedLibrary::SaveSelection(SHLIB_TREE_ITEM* item) {
   if (item == nullptr) item = RecordOf(SelectedTreeData());
   if (!IsDocument(item)) return 0;
   const std::string filter = BuildSaveFilter(m_hLangModule, page_choice_.all_attribute_2);
-  const std::string name = CSHLIBBackEndData::FieldText(item->record->name);
+  // The device names the document: proposed only as one name inside the
+  // folder the user picks, as the automatic download names its files.
+  const std::string name = DeviceFileName(item->record->name);
   CSaveFileDialog dialog(FALSE, nullptr, name.c_str(), OFN_HIDEREADONLY | OFN_CREATEPROMPT,
                          filter.c_str(), this, m_hLangModule, page_choice_);
   const INT_PTR result = dialog.DoModal();

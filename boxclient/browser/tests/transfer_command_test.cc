@@ -240,6 +240,60 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
   }, &browser_);
 }
 
+// The device names its documents: the save-as dialog proposes the name as
+// the automatic download cleans it, and taking the proposal in the folder
+// the user is in saves there, whatever folders the device's name names.
+TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
+  const struct {
+    const char* device_name;
+    const char* proposed;
+  } cases[] = {
+      {"../x", ".._x"},
+      {"/abs/x", "_abs_x"},
+      {"a/../../x", "a_.._.._x"},
+  };
+  const fs::path chosen = download_fixture::OutFolder() / "chosen";
+  const fs::path started_in = fs::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device_name);
+    fs::remove_all(download_fixture::OutFolder());
+    fs::create_directories(chosen / "a");
+    // No folder set: the dialog takes a bare name in the current folder.
+    fs::current_path(chosen);
+    ASSERT_TRUE(Connect(peer_));
+    ASSERT_TRUE(peer_.Control(kAddress, "document",
+                              R"({"box": 7, "folder": 0, "document": )" +
+                                  Document(1, c.device_name, kMemoPages) + "}"));
+    TestBrowser browser(0);
+    browser.navigate_tree = true;
+    RunBrowser(0, [&](HWND window) {
+      Open(window, {kBox, c.device_name});
+      PressTransfer(window, IDNO);
+      HWND dialog = WaitForSaveAs();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(*automation::GetText(dialog, kFileNameEditId), c.proposed);
+      ASSERT_OK(automation::Select(dialog, kFileTypeComboId, 2));  // PDF
+      ASSERT_OK(automation::Click(dialog, IDOK));
+      CSHLIBDownLoadInProgress* progress = WaitForProgress(window);
+      ASSERT_NE(progress, nullptr);
+      HANDLE thread = download_fixture::EngineThread(progress);
+      ASSERT_NE(thread, nullptr);
+      EXPECT_TRUE(mfd::test::WaitUntil(
+          [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
+          std::chrono::seconds(60)));
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    }, &browser);
+    fs::current_path(started_in);
+    EXPECT_EQ(mfd::test::PagesOf(chosen / (std::string(c.proposed) + ".pdf")), 3);
+    EXPECT_FALSE(fs::exists(download_fixture::OutFolder() / "x.pdf"));
+    EXPECT_FALSE(fs::exists(chosen / "x.pdf"));
+    EXPECT_FALSE(fs::exists("/abs"));
+  }
+  ASSERT_TRUE(peer_.Control(kAddress, "document",
+                            R"({"box": 7, "folder": 0, "document": )" +
+                                Document(1, "Memo", kMemoPages) + "}"));
+}
+
 // TWAIN mode: the browser ends with the answer, the chosen pages listed
 // for the data source and the document locked on the device (the unlock
 // the data source sends at its end succeeds). A document of no pages is
