@@ -204,6 +204,9 @@ class CSHLIBBackEndData {
   // free), writes it as a .bmp file (an open failure records 110) and frees
   // it; `*dib` is NULL afterwards when it was written or failed to open.
   static void WriteDibFile(HGLOBAL* dib, const char* path, CSHLIBException* error);
+  // The .bmp file `from` (a regular file of at most a bitmap's size) copied
+  // to `to` as WriteDibFile writes: a new file, never through a link.
+  static bool CopyBitmapFile(const char* from, const char* to);
   static HBITMAP CreateThumbnailBitmap(int size_code, const char* path, BOOLEAN no_frame);
   static HBITMAP CreatePlaceholderBitmap(int size_code, const char* path = nullptr);
   static int ThumbnailSide(int size_code);

@@ -1,13 +1,16 @@
 // Page bitmaps written as .bmp files and drawn as framed thumbnails.
 
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <string>
+#include <string_view>
 #include <span>
 #include <vector>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/dib_file.h"
 #include "platform/dib/dib.h"
+#include "platform/win32/contained_files.h"
 #include "platform/win32/private_file.h"
 
 namespace {
@@ -15,21 +18,31 @@ namespace {
 constexpr DWORD kOpenFailed = 110;
 
 
+// A new file at `path` in place of whatever lies at its name: a link there
+// is removed, never followed, and the file is made with O_EXCL|O_NOFOLLOW
+// relative to its folder (the browser's, reached through its descriptor).
+mfd::Result<mfd::win32::UniqueFd> ReplaceFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string folder = target.parent_path().string();
+  const std::string name = target.filename().string();
+  (void)mfd::win32::RemoveContainedFile(folder, name);
+  return mfd::win32::CreateContainedFile(folder, name);
+}
+
 // Writes the file header and `block` to `path`; false when the file
-// cannot be opened or written.
+// cannot be made or written.
 bool WriteBitmapFile(const char* path, std::span<const std::uint8_t> block,
                      std::size_t pixel_offset) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  auto file = ReplaceFile(path);
   if (!file) return false;
   BITMAPFILEHEADER header{};
   header.bfType = 0x4D42;  // "BM"
   header.bfSize = static_cast<DWORD>(block.size() + sizeof header);
   header.bfOffBits = static_cast<DWORD>(sizeof header + pixel_offset);
-  file.write(reinterpret_cast<const char*>(&header), sizeof header);
-  file.write(reinterpret_cast<const char*>(block.data()),
-             static_cast<std::streamsize>(block.size()));
-  file.flush();
-  return static_cast<bool>(file);
+  return mfd::win32::WriteAll(*file, std::string_view(reinterpret_cast<const char*>(&header),
+                                                     sizeof header)) &&
+         mfd::win32::WriteAll(*file, std::string_view(reinterpret_cast<const char*>(block.data()),
+                                                     block.size()));
 }
 
 // Releases what a thumbnail drawing made, whatever step it stopped at.
@@ -109,6 +122,14 @@ void CSHLIBBackEndData::WriteDibFile(HGLOBAL* dib, const char* path, CSHLIBExcep
     RecordBackEndError(error, __LINE__, 0);
   }
   FreeGlobalBlock(dib);
+}
+
+bool CSHLIBBackEndData::CopyBitmapFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return false;
+  auto bytes = mfd::win32::ReadRegularFile(from, CDib::kMaxFileBytes);
+  if (!bytes) return false;
+  auto file = ReplaceFile(to);
+  return file && mfd::win32::WriteAll(*file, *bytes);
 }
 
 HBITMAP CSHLIBBackEndData::CreatePlaceholderBitmap(int size_code, const char*) {

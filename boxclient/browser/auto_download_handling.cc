@@ -267,7 +267,7 @@ void CSHLIBSharedLibrary::ShowRunSummary(int run_state, bool modeless) {
   const CAutoDownload& engine = *m_pAutoDownload;
   auto* summary = new CADSumry(language(), engine.m_strStartTime, engine.m_strStopTime,
                                engine.FormatCountText(),
-                               TheBrowserState().temp_folder_path + "/LogFile.txt",
+                               TheBrowserState().temp_folder_shown + "/LogFile.txt",
                                engine.FormatSize(-1), run_state, &TheBrowserState().device);
   // Either way the dialog deletes itself.
   if (modeless) {

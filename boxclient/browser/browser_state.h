@@ -40,7 +40,10 @@ struct SHLIBBrowserState {
   // The current device, the device discovery's choice, the remembered
   // view, ShrinkToHalf and the thumbnail size (device_list.h).
   DeviceListTexts device;
-  std::string temp_folder_path;           // TempFolderPath
+  // TempFolderPath, reached through the folder's held descriptor: every
+  // file of the browser is written through it.
+  std::string temp_folder_path;
+  std::string temp_folder_shown;  // the same folder by name, for the user and other programs
   std::string download_target_path;       // DownloadTargetPath
   std::string download_target_extension;  // DownloadTargetExtension
   int compression_choice = 0;  // CompressionChoice: the save-as dialog's row

@@ -186,11 +186,12 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
     EndDialog(IDCANCEL);
     return TRUE;
   }
-  if (m_pCleanup->GetTempFolder(TheBrowserState().temp_folder_path) != 1) {
+  if (m_pCleanup->GetTempFolder(TheBrowserState().temp_folder_shown) != 1) {
     MessageBox(m_hWnd, Text(kNoTempFolderText), Text(kErrorCaption).c_str(), MB_ICONERROR);
     EndDialog(IDCANCEL);
     return TRUE;
   }
+  TheBrowserState().temp_folder_path = m_pCleanup->held_path();
   MoveWindow(0, 0, kStartWidth, kStartHeight);
   CenterWindow();
   if (!has_device) {

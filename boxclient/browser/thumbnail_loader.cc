@@ -345,9 +345,7 @@ int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
   row.image = kFolderSmallImage;
   if (job.thumbnails) {
     row.picture = DummyBitmapPath(index + 1);
-    std::error_code ignored;
-    std::filesystem::copy_file(job.folder_picture, row.picture,
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str());
     row.no_frame = true;
     row.image = index;
   }

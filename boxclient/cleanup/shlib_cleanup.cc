@@ -10,9 +10,8 @@
 #include "platform/win32/ascii.h"
 #include "platform/win32/boundary.h"
 #include "platform/win32/folder_tree.h"
-#include "platform/win32/folders.h"
-#include "platform/win32/private_file.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/trace.h"
 
 namespace {
 
@@ -71,11 +70,6 @@ class FdMutexHold {
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-std::string TempDirWithSlash() {
-  std::string temp = mfd::win32::TempFolder();
-  if (!temp.empty() && temp.back() != '/') temp += '/';
-  return temp;
-}
 
 }  // namespace
 
@@ -113,10 +107,11 @@ SweepOutcome SweepLeftovers(const std::atomic<bool>& run) {
   if (!key) return SweepOutcome::kNoKey;
   FdMutexHold hold(&run);
   if (!hold.usable()) return run.load() ? SweepOutcome::kMutexBusy : SweepOutcome::kStopped;
+  auto root = mfd::win32::OpenTempRoot();
+  if (!root) return SweepOutcome::kStopped;
+  const std::string temp = root->path() + "/";
   DWORD index = 0;
   while (run.load()) {
-    const std::string temp = TempDirWithSlash();
-    if (temp.empty()) return SweepOutcome::kStopped;
     char name[260];
     DWORD name_size = sizeof name;
     DWORD type = REG_NONE;
@@ -142,7 +137,7 @@ SweepOutcome SweepLeftovers(const std::atomic<bool>& run) {
   return SweepOutcome::kStopped;
 }
 
-CSHLIBCleanup::CSHLIBCleanup() : temp_dir_(TempDirWithSlash()) {}
+CSHLIBCleanup::CSHLIBCleanup() = default;
 
 CSHLIBCleanup::~CSHLIBCleanup() {
   run_.store(false);
@@ -174,27 +169,33 @@ CSHLIBCleanup* GetCleanup() {
 
 int CSHLIBCleanup::GetTempFolder(std::string& path) {
   path.clear();
-  if (!folder_name_.empty()) {
-    path = folder_path_;
+  if (folder_) {
+    path = folder_->shown();
     return 1;
   }
-  if (temp_dir_.empty()) return 0;
+  auto root = mfd::win32::OpenTempRoot();
+  if (!root) return 0;
   GUID guid{};
   if (FAILED(CoCreateGuid(&guid)) || guid == GUID{}) return 0;
   std::string name =
       std::string(kFolderPrefix) + mfd::win32::LowerAscii(mfd::com::GuidToString(guid, false));
-  std::string full = temp_dir_ + name;
-  if (!mfd::win32::EnsureOwnFolder(full, mfd::win32::FolderAccess::kOwnerOnly)) return 0;
+  auto folder = mfd::win32::OpenOwnFolderIn(*root, name);
+  if (!folder) {
+    mfd::Trace("browser folder: %s", folder.error().message.c_str());
+    return 0;
+  }
+  root_.emplace(std::move(*root));
+  folder_.emplace(std::move(*folder));
   folder_name_ = std::move(name);
-  folder_path_ = std::move(full);
-  path = folder_path_;
+  path = folder_->shown();
   return 1;
 }
 
 int CSHLIBCleanup::RemoveTempFolder() {
   // None made: the temporary folder itself is never acted on.
-  if (folder_name_.empty()) return 1;
-  if (DeleteFolderFiles(folder_path_.c_str())) return 1;
+  if (!folder_) return 1;
+  // By its name in the held root: whatever was renamed above it meanwhile.
+  if (DeleteFolderFiles((root_->path() + "/" + folder_name_).c_str())) return 1;
   RecordLeftover(folder_name_.c_str(), 0);
   return 0;
 }

@@ -3,7 +3,13 @@
 //
 // Each browser gets "Folder" + a fresh GUID's lower-case text (36
 // characters, 8-4-4-4-12) directly inside the user's temporary folder, mode
-// 0700, so two browsers running at once never share one. At close the
+// 0700, so two browsers running at once never share one. The temporary
+// folder is taken only where no other user can rename anything in it or
+// above it (platform/win32/runtime_dir.h, OpenTempRoot: a TMPDIR anyone may
+// write without the sticky bit gives way to the private runtime folder), and
+// the browser folder is held by its descriptor: what the browser writes goes
+// through held_path(), into that very folder, whatever is renamed or swapped
+// in at its name afterwards. At close the
 // folder is removed; when that fails its name is recorded as a REG_DWORD 0
 // value of HKCU `SOFTWARE\Corvantis-vesk\Corvantis-vesk Client\Temp`, and
 // the sweep thread of the next browser to start removes it and the value.
@@ -28,10 +34,12 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/win32/runtime_dir.h"
 #include "platform/win32/types.h"
 
 inline constexpr char kCleanupTempKey[] =
@@ -59,6 +67,11 @@ class CSHLIBCleanup {
   // sweep.
   int RemoveTempFolder();
 
+  // The browser folder reached through its descriptor ("/proc/self/fd/N"),
+  // for everything written in it; "" until GetTempFolder has made it. Valid
+  // while this instance lives.
+  std::string held_path() const { return folder_ ? folder_->path() : std::string(); }
+
   // Asks the sweep to stop after its current value (the browser's close).
   void StopSweep() { run_.store(false); }
 
@@ -66,9 +79,9 @@ class CSHLIBCleanup {
   friend CSHLIBCleanup* GetCleanup();
   CSHLIBCleanup();
 
-  std::string temp_dir_;     // the temporary folder with its trailing "/"; "" when unknown
+  std::optional<mfd::win32::RuntimeFolder> root_;    // the temporary root, once made
+  std::optional<mfd::win32::RuntimeFolder> folder_;  // the browser folder, once made
   std::string folder_name_;  // "Folder" + GUID text; "" until the folder is made
-  std::string folder_path_;  // temp_dir_ + folder_name_ once made
   std::thread sweep_;
   std::atomic<bool> run_{true};
 };
@@ -96,7 +109,7 @@ int RecordLeftover(const char* name, DWORD value);
 // What one sweep did.
 enum class SweepOutcome {
   kDone,        // every value looked at
-  kStopped,     // the run flag was cleared, or the temporary folder is unknown
+  kStopped,     // the run flag was cleared, or the temporary root cannot be opened
   kMutexBusy,   // another process held "FDMUTEX" for kFdMutexWaitMs: skipped
   kNoKey,       // the Temp key could not be opened
   kRegistryError
@@ -104,6 +117,6 @@ enum class SweepOutcome {
 
 // One sweep over the Temp key, as the sweep thread runs it: for each REG_DWORD
 // 0 value named like a browser folder, deletes that folder of the temporary
-// folder (DeleteFolderFiles) and, when it is gone, the value. Looks at
-// `run` between values.
+// root (OpenTempRoot, as GetTempFolder takes it; DeleteFolderFiles) and,
+// when it is gone, the value. Looks at `run` between values.
 SweepOutcome SweepLeftovers(const std::atomic<bool>& run);

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/checked_folder.h"
 #include "platform/win32/private_file.h"
 
 namespace mfd::registry::internal {
 namespace {
 
 constexpr mode_t kGroupAndOthers = 077;
-constexpr mode_t kOthersWriting = 022;
 constexpr const char* kCompanions[] = {"-wal", "-shm"};
 
 Error Refused(const std::string& path, const char* why) {
@@ -28,70 +28,6 @@ Error Refused(const std::string& path, const char* why) {
 Error SystemError(const std::string& what, const std::string& path, int error) {
   return MakeError(error == ENOENT ? ErrorKind::kNotFound : ErrorKind::kIo,
                    what + " " + path + ": " + std::strerror(error));
-}
-
-// Creates what is missing of `folder` (0700 whatever the umask, so that
-// nothing made here is refused below); errors show when it is resolved.
-void MakeMissingFolders(const std::string& folder) {
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) == 0 || errno != ENOENT) return;
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    ::mkdir(folder.substr(0, slash).c_str(), 0700);
-    if (slash == std::string::npos) return;
-  }
-}
-
-// A folder above the registry: no other user (root aside) may rename or
-// replace what is in it, so it is root's or ours, and writable by others
-// only when sticky.
-Result<void> CheckAncestor(const struct stat& info, const std::string& path) {
-  if (!S_ISDIR(info.st_mode)) return Refused(path, "is not a folder");
-  if (info.st_uid != 0 && info.st_uid != ::getuid()) {
-    return Refused(path, "belongs to another user");
-  }
-  if ((info.st_mode & kOthersWriting) != 0 && (info.st_mode & S_ISVTX) == 0) {
-    return Refused(path, "is writable by other users and not sticky");
-  }
-  return {};
-}
-
-// The registry folder itself: ours, writable by no one else.
-Result<void> CheckOwnFolder(const struct stat& info, const std::string& path) {
-  if (!S_ISDIR(info.st_mode)) return Refused(path, "is not a folder");
-  if (info.st_uid != ::getuid()) return Refused(path, "belongs to another user");
-  if ((info.st_mode & kOthersWriting) != 0) return Refused(path, "is open to other users");
-  return {};
-}
-
-// Opens every folder of the resolved `path` relative to the one above it,
-// checks each through its descriptor and keeps the last (O_PATH: search
-// rights suffice on the way down).
-Result<win32::UniqueFd> OpenCheckedFolder(const std::string& path) {
-  std::vector<std::string> parts;
-  for (const auto& part : std::filesystem::path(path).relative_path()) {
-    if (!part.empty()) parts.push_back(part.string());
-  }
-  std::string reached = "/";
-  win32::UniqueFd current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!current) return SystemError("cannot open", reached, errno);
-  for (std::size_t i = 0;; ++i) {
-    struct stat info {};
-    if (::fstat(current.get(), &info) != 0) return SystemError("cannot inspect", reached, errno);
-    if (i == parts.size()) {
-      if (auto own = CheckOwnFolder(info, reached); !own) return own.error();
-      return current;
-    }
-    if (auto ancestor = CheckAncestor(info, reached); !ancestor) return ancestor.error();
-    reached += (i > 0 ? "/" : "") + parts[i];
-    const int fd = ::openat(current.get(), parts[i].c_str(),
-                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      // ELOOP, ENOTDIR: a link or a file put there since the path was resolved.
-      if (errno == ELOOP || errno == ENOTDIR) return Refused(reached, "is not a folder");
-      return SystemError("cannot open", reached, errno);
-    }
-    current = win32::UniqueFd(fd);
-  }
 }
 
 void CloseToOthers(const win32::UniqueFd& file) {
@@ -162,15 +98,12 @@ Result<void> HiveFiles::CheckFolder(const std::string& folder) {
 Result<HiveFiles> HiveFiles::Check(const std::string& database) {
   const std::filesystem::path path(database);
   const std::string folder = path.parent_path().string();
-  MakeMissingFolders(folder);
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return SystemError("cannot resolve", folder, errno);
-  HiveFiles files;
-  files.folder_path_ = real;
-  std::free(real);
-  auto opened = OpenCheckedFolder(files.folder_path_);
+  win32::MakeMissingFolders(folder);
+  auto opened = win32::OpenCheckedFolder(folder, win32::FinalFolder::kOwnNoOthersWriting);
   if (!opened) return opened.error();
-  files.folder_ = std::move(*opened);
+  HiveFiles files;
+  files.folder_path_ = std::move(opened->path);
+  files.folder_ = std::move(opened->folder);
   files.name_ = path.filename().string();
   files.sqlite_path_ = ProcPath(files.folder_) + "/" + files.name_;
   // O_PATH descriptors cannot change modes: the folder is opened again for that.

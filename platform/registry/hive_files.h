@@ -4,13 +4,10 @@
 // The hives hold passwords and the commands COM activation runs, so they are
 // used only where no other user can reach them; anything else is refused,
 // never repaired, and what passes is closed to the group and others whatever
-// the umask. The folder's path is resolved once (a home folder reached
-// through a link is fine), then refused unless every folder from / down to it
-// is owned by this user or root and writable by no one else (a sticky folder
-// such as /tmp aside), and the folder itself is this user's and writable by
-// no one else: then no other user can rename anything on the way to it. The
-// walk down opens each folder relative to the one above (O_NOFOLLOW) and
-// keeps the last one open; SQLite is then given a path through that
+// the umask. The folder is opened as platform/win32/checked_folder.h says
+// (every folder above root's or this user's and writable by others only when
+// sticky, the folder itself this user's and writable by no one else), and
+// held open; SQLite is then given a path through that
 // descriptor (/proc/self/fd/<folder>/<file>) under a VFS that takes paths
 // as given, so a rename above the folder after the check cannot redirect
 // the open. The files are checked relative to the same descriptor, the

@@ -46,6 +46,20 @@ class RuntimeFolder {
 // missing and held open. Read from the environment on every call.
 Result<RuntimeFolder> OpenPrivateRuntimeFolder(std::string_view name);
 
+// The folder `name` (one plain name) inside `parent`, made 0700 when
+// missing, opened without following a link and accepted only as a folder of
+// this user's closed to everyone else (kInvalidArgument otherwise).
+Result<RuntimeFolder> OpenOwnFolderIn(const RuntimeFolder& parent, std::string_view name);
+
+// A root for a program's temporary folders that no other user can redirect:
+// the temporary folder (folders.h) when it and every folder above it pass
+// checked_folder.h's rule for folders above (this user's or root's, writable
+// by others only when sticky), held open. Otherwise the folder "tmp" of the
+// runtime folder, and why is traced once per process. A temporary folder
+// that is missing or cannot be reached fails (kNotFound, kIo): nothing is
+// made in its place.
+Result<RuntimeFolder> OpenTempRoot();
+
 // The runtime folder, or the folder `name` inside it, created when missing;
 // the path it was checked under.
 Result<std::string> PrivateRuntimeFolder();

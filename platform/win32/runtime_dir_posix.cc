@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/checked_folder.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/trace.h"
 
@@ -142,6 +143,27 @@ Result<RuntimeFolder> OpenPrivateRuntimeFolder(std::string_view name) {
   auto folder = OpenOwnFolderAt(base->descriptor(), std::string(name), path);
   if (!folder) return TraceRefusal(folder.error());
   return RuntimeFolder(std::move(*folder), path);
+}
+
+Result<RuntimeFolder> OpenOwnFolderIn(const RuntimeFolder& parent, std::string_view name) {
+  if (!PlainName(name)) return MakeError(ErrorKind::kInvalidArgument, "not a plain folder name");
+  const std::string path = parent.shown() + "/" + std::string(name);
+  auto folder = OpenOwnFolderAt(parent.descriptor(), std::string(name), path);
+  if (!folder) return folder.error();
+  return RuntimeFolder(std::move(*folder), path);
+}
+
+Result<RuntimeFolder> OpenTempRoot() {
+  const std::string temp = TempFolder();
+  auto checked = OpenCheckedFolder(temp, FinalFolder::kLikeAbove);
+  if (checked) return RuntimeFolder(std::move(checked->folder), checked->path);
+  if (checked.error().kind != ErrorKind::kInvalidArgument) return checked.error();
+  static std::atomic<bool> traced{false};
+  if (!traced.exchange(true)) {
+    Trace("temporary folder %s refused (%s): using the runtime folder", temp.c_str(),
+          checked.error().message.c_str());
+  }
+  return OpenPrivateRuntimeFolder("tmp");
 }
 
 Result<std::string> PrivateRuntimeFolder() {

@@ -79,7 +79,7 @@ TEST(BoxlibBrowser, EachModeShowsItsTextsBarsAndSettings) {
         EXPECT_EQ(browser.status_bar().GetText(0), Text(120));
         EXPECT_EQ(browser.status_bar().GetText(1), "192.0.2.7");
         EXPECT_FALSE(browser.progress_bar().IsWindowVisible());
-        temp_folder = TheBrowserState().temp_folder_path;
+        temp_folder = TheBrowserState().temp_folder_shown;
       });
       EXPECT_TRUE(std::filesystem::is_directory(temp_folder)) << temp_folder;
       ASSERT_OK(automation::Click(window, kIdCloseButton));

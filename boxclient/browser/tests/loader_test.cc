@@ -4,7 +4,10 @@
 // document's pages, the cache's keys and passwords, and the browser closed
 // while a load runs.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boxclient/backend_data.h"
@@ -25,6 +31,7 @@
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/gdi.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
@@ -163,6 +170,134 @@ TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
   EXPECT_GE(item_notices, 4);
   // The placeholder files went with the browser.
   EXPECT_FALSE(PlaceholderExists(1));
+}
+
+// Who swaps the browser's temporary folder for one of links to a file of the
+// user's, while the browser writes its thumbnails.
+enum class Swapper {
+  kSameName,   // the folder renamed aside and another put at its name
+  kOtherUser,  // another user, in a temporary folder anyone may write (root only)
+};
+
+// The folder `folder` renamed aside and one put at its name whose Dummy1.bmp
+// to Dummy8.bmp are links to `victim`; false when nothing was there.
+bool SwapFolder(const std::string& folder, const std::string& victim) {
+  if (::rename(folder.c_str(), (folder + ".aside").c_str()) != 0) return false;
+  ::mkdir(folder.c_str(), 0777);
+  for (int n = 1; n <= 8; ++n) {
+    ::symlink(victim.c_str(), (folder + "/Dummy" + std::to_string(n) + ".bmp").c_str());
+  }
+  return true;
+}
+
+// As another user: swaps every browser folder that shows in `shared` until
+// `stop` exists (or a minute has passed).
+int SwapEveryBrowserFolder(const std::string& shared, const std::string& victim,
+                           const std::string& stop) {
+  for (int round = 0; round < 6000 && ::access(stop.c_str(), F_OK) != 0; ++round) {
+    if (DIR* folder = ::opendir(shared.c_str())) {
+      while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.starts_with("Folder") && !name.ends_with(".aside")) {
+          SwapFolder(shared + "/" + name, victim);
+        }
+      }
+      ::closedir(folder);
+    }
+    ::usleep(10000);
+  }
+  return 0;
+}
+
+// SwapEveryBrowserFolder as `user` on a thread, for the life of this object.
+class Attacker {
+ public:
+  Attacker(const mfd::test::OtherUser& user, std::string shared, std::string victim,
+           std::string stop)
+      : stop_(std::move(stop)) {
+    std::filesystem::remove(stop_);
+    thread_ = std::thread([=, this] {
+      mfd::test::RunAsOtherUser(user, [&] { return SwapEveryBrowserFolder(shared, victim, stop_); });
+    });
+  }
+  ~Attacker() {
+    std::ofstream(stop_) << "stop";
+    thread_.join();
+  }
+  Attacker(const Attacker&) = delete;
+  Attacker& operator=(const Attacker&) = delete;
+
+ private:
+  std::string stop_;
+  std::thread thread_;
+};
+
+// The browser's thumbnails go into its own folder whoever swaps another in
+// at its name: the user's file behind the links stays, and every document
+// still shows its thumbnail. Under a temporary folder anyone may write the
+// browser works in the private runtime folder instead.
+TEST(BoxlibBrowserLoader, ThumbnailsReachOnlyTheBrowsersOwnFolder) {
+  const std::filesystem::path sandbox = mfd::test::SandboxDir();
+  const std::string victim = (sandbox / "victim" / "sentinel").string();
+  const std::string saved_tmpdir = std::getenv("TMPDIR");
+  const std::filesystem::path device = WriteDevice(3, false);
+  for (Swapper swapper : {Swapper::kSameName, Swapper::kOtherUser}) {
+    SCOPED_TRACE(swapper == Swapper::kSameName ? "same name" : "other user");
+    std::optional<mfd::test::OtherUser> other;
+    const std::filesystem::path shared = sandbox / "shared";
+    if (swapper == Swapper::kOtherUser) {
+      other = mfd::test::MakeOtherUser();
+      if (!other) {
+        std::cout << "[  SKIPPED ] the other user's row needs root\n";
+        continue;
+      }
+      std::filesystem::create_directories(shared);
+      ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // not sticky
+      ASSERT_EQ(::chmod(sandbox.c_str(), 0711), 0);
+    }
+    std::filesystem::create_directories(sandbox / "victim");
+    std::ofstream(victim) << "the user's own";
+    std::optional<Attacker> attacker;
+    if (other) attacker.emplace(*other, shared.string(), victim, (sandbox / "stop").string());
+    mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+    ASSERT_TRUE(Connect(peer));
+    if (other) ::setenv("TMPDIR", shared.c_str(), 1);  // the browser's, not the device's
+    std::string shown;
+    RunBrowser(0, [&](HWND window) {
+      TestBrowser::Run(window, [&](TestBrowser&) { shown = TheBrowserState().temp_folder_shown; });
+      if (swapper == Swapper::kSameName) {
+        ASSERT_TRUE(SwapFolder(shown, victim));
+      } else {
+        EXPECT_FALSE(shown.starts_with(shared.string())) << shown;
+      }
+      ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+      ASSERT_TRUE(LoadEnds(window));
+      TestBrowser::Run(window, [&](TestBrowser& b) {
+        const auto& images = b.content_list().GetImageList(LVSIL_NORMAL)->images();
+        ASSERT_EQ(images.size(), 3u);
+        const auto square = EmptySquare(1);
+        ASSERT_TRUE(square);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(images[i], square->pixels) << i;
+      });
+      if (swapper == Swapper::kSameName) {
+        // The held folder, renamed aside, got them.
+        std::ifstream written(shown + ".aside/Dummy1.bmp");
+        std::string magic(2, '\0');
+        written.read(magic.data(), 2);
+        EXPECT_EQ(magic, "BM");
+      }
+      ASSERT_OK(automation::Click(window, kIdCloseButton));
+    });
+    attacker.reset();
+    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
+    if (other) {
+      for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+        ADD_FAILURE() << "the browser made " << entry.path() << " where anyone may write";
+      }
+    }
+  }
 }
 
 // The end of the load fills the detail columns: a folder row has no

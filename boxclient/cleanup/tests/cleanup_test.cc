@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/win32/runtime_dir.h"
 #include "platform/win32/sync.h"
+#include "tests/support/other_user.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
@@ -149,6 +152,78 @@ TEST(TemporaryFolderTest, OneFolderPerProcessPrivateAndDifferent) {
   EXPECT_EQ(fs::path(path).parent_path(), TempDir());
   EXPECT_TRUE(IsTempFolderName(fs::path(path).filename().string()));
   EXPECT_EQ(BrowserFolders().size(), 3u);
+}
+
+// A temporary folder in which, or above which, another user could rename
+// the browser folder and put his own in its place is not used: the folder
+// is made in the private runtime folder instead, and why is traced. The
+// browser folder still works and goes at close.
+TEST(TemporaryFolderTest, OneOthersCouldRenameInGivesWayToTheRuntimeFolder) {
+  const fs::path sandbox = mfd::test::SandboxDir();
+  const std::string fallback = mfd::win32::PrivateRuntimeFolder("tmp").value();
+  struct Case {
+    const char* what;
+    mode_t above;  // of the folder holding the temporary folder
+    mode_t temp;   // of the temporary folder
+    bool other_users;
+    bool used;
+    const char* traced;
+  } cases[] = {
+      {"closed to others", 0755, 0700, false, true, nullptr},
+      {"sticky and world-writable, like /tmp", 0755, 01777, false, true, nullptr},
+      {"world-writable", 0755, 0777, false, false, "is writable by other users and not sticky"},
+      {"below a group-writable folder", 0775, 0755, false, false,
+       "is writable by other users and not sticky"},
+      {"another user's", 0755, 0755, true, false, "belongs to another user"},
+  };
+  const auto other = mfd::test::MakeOtherUser();
+  ::setenv("TRACE", "1", 1);
+  bool traced = false;
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.other_users && !other) {
+      std::cout << "[  SKIPPED ] " << c.what << ": needs root to act as a second user\n";
+      continue;
+    }
+    const fs::path above = sandbox / ("above" + std::to_string(row++));
+    const fs::path temp = above / "tmp";
+    fs::create_directories(temp);
+    ASSERT_EQ(::chmod(above.c_str(), c.above), 0);
+    ASSERT_EQ(::chmod(temp.c_str(), c.temp), 0);
+    if (c.other_users) ASSERT_EQ(::chown(temp.c_str(), other->uid, other->gid), 0);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    // Until the sweep thread, which opens the temporary folder too, has ended.
+    testing::internal::CaptureStderr();
+    CleanupPtr cleanup(GetCleanup());
+    std::string path;
+    const int made = cleanup ? cleanup->GetTempFolder(path) : -1;
+    const bool temp_untouched = fs::is_empty(temp);
+    std::string written;
+    int removed = 0;
+    if (made == 1) {
+      // Reached through its descriptor, the folder is the one made.
+      PlaceFile(fs::path(cleanup->held_path()) / "Dummy1.bmp", "bitmap");
+      written = ReadFileBytes(fs::path(path) / "Dummy1.bmp");
+      cleanup->StopSweep();
+      removed = cleanup->RemoveTempFolder();
+    }
+    cleanup.reset();
+    const std::string trace = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(made, 1) << trace;
+    EXPECT_EQ(fs::path(path).parent_path(), c.used ? temp : fs::path(fallback));
+    EXPECT_EQ(temp_untouched, !c.used);
+    EXPECT_EQ(written, "bitmap");
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(fs::exists(path));
+    // Traced once per process: by the first row that falls back.
+    if (c.traced != nullptr && !traced) {
+      EXPECT_NE(trace.find(temp.string()), std::string::npos) << trace;
+      EXPECT_NE(trace.find(c.traced), std::string::npos) << trace;
+      traced = true;
+    }
+  }
+  ::unsetenv("TRACE");
 }
 
 TEST(TemporaryFolderTest, RemovedAtCloseOrRecordedWhenItCannotBe) {
