@@ -8,6 +8,7 @@
 
 #include "faxui/cover_text.h"
 #include "faxui/job_monitor.h"
+#include "faxui/recipient_files.h"
 #include "platform/win32/module.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/resource.h"
@@ -244,8 +245,7 @@ const char* DesignOverlayName(int cover_type) {
 bool WriteDocStickyFile(const std::string& fax_folder, const std::string& driver_folder,
                         std::u16string_view sender_text, std::u16string_view note_text,
                         PRIVATEDEVMODE* priv) {
-  std::error_code error;
-  std::filesystem::create_directories(fax_folder, error);
+  if (!CreateFolderPath(fax_folder)) return false;
   std::string bytes(kDocStickySize, '\0');
   PutField(bytes.data(), kCoverTextCharacters, sender_text);
   PutField(bytes.data() + kDocStickySize / 2, kCoverTextCharacters, note_text);

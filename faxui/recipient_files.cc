@@ -9,6 +9,7 @@
 #include "faxui/job_monitor.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/checked_folder.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/trace.h"
 
@@ -196,11 +197,8 @@ bool CreateFolderPath(const std::string& path) {
   if (path.size() > kFaxDataFolderLimit || path.empty()) return false;
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1)) {
-    ::mkdir(folder.substr(0, slash).c_str(), 0700);  // an existing folder is fine
-  }
-  const Result<void> own = win32::EnsureOwnFolder(folder, win32::FolderAccess::kOwnerOnly);
+  win32::MakeMissingFolders(folder);
+  const Result<void> own = win32::EnsureOwnFolder(folder, win32::FolderAccess::kClosedToOthers);
   if (!own) Trace("CreateFolderPath: %s", own.error().message.c_str());
   return static_cast<bool>(own);
 }

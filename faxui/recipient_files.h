@@ -75,8 +75,10 @@ DecodedList DecodeRecipientList(std::string_view bytes);
 std::optional<std::string> GetFaxDataFolder();
 
 // Creates every missing folder along `path` (mode 0700) and checks that the
-// last is the user's own and closed to others; false for a path of more
-// than 259 characters or when that check fails.
+// last is the user's own and closed to others (one others may read but not
+// write is closed); false for a path of more than 259 characters or when
+// that check fails (traced with its reason). Every folder of the fax UI is
+// made here.
 bool CreateFolderPath(const std::string& path);
 
 // True unless the running program is the printer folder's (named

@@ -6,6 +6,7 @@
 #include "faxui/send_page.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "driverhelpers/whenbox/resources.h"
+#include "faxui/cover_sheet.h"
+#include "faxui/devmode.h"
+#include "faxui/job_monitor.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/tests/document_sheet.h"
 #include "faxui/tests/list_lines.h"
@@ -280,6 +284,89 @@ TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
     Press(sheet, IDCANCEL);
   });
   EXPECT_EQ(result, IDCANCEL);
+}
+
+// The fax data folder as the sheet finds it at OK.
+enum class FolderBefore {
+  kMissing,
+  kMadeByTheCoverSheet,  // an earlier Apply wrote the cover sheet's file first
+  kReadableByOthers,     // 0755, as an older version made it
+  kWritableByOthers,     // 0777: anyone may have put something there
+};
+
+// Whichever page's Apply makes the fax data folder, it is the user's alone
+// and the recipients then save; one others may read is closed, one others
+// may write is refused with its reason.
+class FaxFolderTest : public document_sheet::DocumentSheetTest {};
+
+TEST_F(FaxFolderTest, ClosedToOthersWhicheverPageMakesItAndTheRecipientsSave) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    FolderBefore before;
+    bool saved;
+  } cases[] = {
+      {"missing", FolderBefore::kMissing, true},
+      {"made by the cover sheet's Apply", FolderBefore::kMadeByTheCoverSheet, true},
+      {"readable by others", FolderBefore::kReadableByOthers, true},
+      {"writable by others", FolderBefore::kWritableByOthers, false},
+  };
+  const mode_t saved_umask = ::umask(022);
+  ::setenv("TRACE", "1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = FaxFolder();
+    fs::remove_all(folder);
+    if (c.before == FolderBefore::kMadeByTheCoverSheet) {
+      PRIVATEDEVMODE priv = PrivateTemplate();
+      ASSERT_TRUE(WriteDocStickyFile(folder.string(), GetDriverDirectory().value(), u"Sender",
+                                     u"Note", &priv));
+    } else if (c.before != FolderBefore::kMissing) {
+      fs::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(),
+                        c.before == FolderBefore::kReadableByOthers ? 0755 : 0777),
+                0);
+    }
+    testing::internal::CaptureStderr();
+    LONG result = 0;
+    if (c.saved) {
+      result = Open([&](HWND sheet) {
+        SettleFaxAndMail(sheet);
+        ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
+        const auto dial = automation::WaitForDialog(res::kDirectDialDialog);
+        ASSERT_OK(dial);
+        ASSERT_OK(automation::SetText(*dial, res::kFaxNumberEdit, "0301"));
+        ASSERT_OK(automation::Click(*dial, IDOK));
+        ASSERT_OK(automation::WaitForWindowGone(*dial));
+        Press(sheet, IDOK);
+      });
+    } else {
+      // The sheet does not open on it; the writers refuse it all the same.
+      PRIVATEDEVMODE priv = PrivateTemplate();
+      EXPECT_FALSE(WriteDocStickyFile(folder.string(), GetDriverDirectory().value(), u"Sender",
+                                      u"Note", &priv));
+      EXPECT_FALSE(WriteSenderInfoAppl({Fax(u"0301")}));
+    }
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.saved ? IDOK : 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.saved ? 0700u : 0777u);
+    RecipientList applied;
+    EXPECT_EQ(ReadSenderInfoAppl(&applied), c.saved ? kListRead : kListUnreadable);
+    EXPECT_EQ(applied.size(), c.saved ? 1u : 0u);
+    if (!applied.empty()) {
+      EXPECT_EQ(applied[0].number, u"0301");
+    }
+    EXPECT_EQ(fs::exists(folder / "docsticky.bin"), c.saved);
+    if (!c.saved) {
+      EXPECT_NE(trace.find(folder.parent_path().string() + " is open to other users"),
+                std::string::npos)
+          << trace;
+    }
+  }
+  ::unsetenv("TRACE");
+  ::umask(saved_umask);
 }
 
 // The printer folder's sheet (this program run as a copy named explorer)

@@ -7,8 +7,9 @@
 // - OpenAppendLog opens a log for appending; OpenPrivateFile opens a file for
 //   reading or update. Both refuse a link at the path (O_NOFOLLOW) and, after
 //   opening, anything that is not a regular file owned by this user.
-// - EnsureOwnFolder accepts a folder only when lstat shows a real folder of
-//   this user without the refused mode bits.
+// - EnsureOwnFolder accepts a folder only when it is a real folder of this
+//   user without the refused mode bits (or, if asked, with the bits it may
+//   lose taken away).
 //
 // Failures come back as kNotFound (the file or folder is missing and was not
 // to be created), kInvalidArgument (a link, another kind of file, another
@@ -26,12 +27,16 @@
 namespace mfd::win32 {
 
 enum class FolderAccess {
-  kOwnerOnly,       // no group or other bits at all (runtime folders)
-  kNoOthersWriting  // group and others may read, never write (data folders)
+  kOwnerOnly,        // no group or other bits at all (runtime folders)
+  kNoOthersWriting,  // group and others may read, never write (data folders)
+  kClosedToOthers    // as kOwnerOnly, but a folder that others may read and
+                     // never write (as an older version made it) loses its
+                     // group and other bits instead of being refused
 };
 
 // Creates `path` with mode 0700 when it is missing (its parent must exist),
-// then checks it with lstat.
+// then checks it with lstat (kClosedToOthers: through a descriptor opened
+// without following a link, which also takes the bits away).
 Result<void> EnsureOwnFolder(const std::string& path, FolderAccess access);
 
 // Writes `bytes` to a new file beside `path` (mode 0600), flushes it to disk

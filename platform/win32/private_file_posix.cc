@@ -48,12 +48,31 @@ Result<UniqueFd> OpenChecked(const std::string& path, int flags) {
   return checked;
 }
 
+// A folder of this user's that others may read but not write: no one else
+// can have put anything in it, so it is closed rather than refused.
+Result<void> CloseOwnFolder(const std::string& path) {
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder) {
+    if (errno == ENOTDIR) return Refused(path, "is not a folder");
+    return SystemError("cannot open", path, errno);
+  }
+  struct stat info {};
+  if (::fstat(folder.get(), &info) != 0) return SystemError("cannot inspect", path, errno);
+  if (info.st_uid != ::getuid()) return Refused(path, "belongs to another user");
+  if ((info.st_mode & 022) != 0) return Refused(path, "is open to other users");
+  if ((info.st_mode & 077) != 0 && ::fchmod(folder.get(), info.st_mode & 07700) != 0) {
+    return SystemError("cannot close", path, errno);
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> EnsureOwnFolder(const std::string& path, FolderAccess access) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     return SystemError("cannot create", path, errno);
   }
+  if (access == FolderAccess::kClosedToOthers) return CloseOwnFolder(path);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return SystemError("cannot inspect", path, errno);
   if (!S_ISDIR(info.st_mode)) return Refused(path, "is not a folder");

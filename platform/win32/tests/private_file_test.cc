@@ -133,13 +133,14 @@ TEST_F(PrivateFileTest, FoldersAreAcceptedOnlyWhenTheyAreTheUsersOwnAndClosedEno
     mode_t mode;  // 0: a link to an own folder instead
     bool owner_only_ok;
     bool no_writers_ok;
+    bool closed_ok;  // kClosedToOthers, which takes the bits others may lose
   };
   const Case cases[] = {
-      {"private", 0700, true, true},
-      {"readable by others", 0755, false, true},   // runtime folders refuse any bit
-      {"writable by group", 0770, false, false},   // others could plant files
-      {"writable by all", 0777, false, false},
-      {"link to an own folder", 0, false, false},  // lstat: not a folder
+      {"private", 0700, true, true, true},
+      {"readable by others", 0755, false, true, true},   // runtime folders refuse any bit
+      {"writable by group", 0770, false, false, false},  // others could plant files
+      {"writable by all", 0777, false, false, false},
+      {"link to an own folder", 0, false, false, false},  // not a folder itself
   };
   int row = 0;
   for (const Case& c : cases) {
@@ -154,6 +155,9 @@ TEST_F(PrivateFileTest, FoldersAreAcceptedOnlyWhenTheyAreTheUsersOwnAndClosedEno
     }
     EXPECT_EQ(EnsureOwnFolder(path.string(), FolderAccess::kOwnerOnly).ok(), c.owner_only_ok);
     EXPECT_EQ(EnsureOwnFolder(path.string(), FolderAccess::kNoOthersWriting).ok(), c.no_writers_ok);
+    const mode_t before = ModeOf(path);
+    EXPECT_EQ(EnsureOwnFolder(path.string(), FolderAccess::kClosedToOthers).ok(), c.closed_ok);
+    EXPECT_EQ(ModeOf(path), c.closed_ok ? 0700u : before);
   }
 }
 
@@ -170,6 +174,7 @@ TEST_F(PrivateFileTest, FilesAndFoldersOfAnotherUserAreRefused) {
   EXPECT_FALSE(OpenPrivateFile(file.string(), OpenFor::kReading, IfMissing::kFail));
   EXPECT_FALSE(EnsureOwnFolder(folder.string(), FolderAccess::kOwnerOnly));
   EXPECT_FALSE(EnsureOwnFolder(folder.string(), FolderAccess::kNoOthersWriting));
+  EXPECT_FALSE(EnsureOwnFolder(folder.string(), FolderAccess::kClosedToOthers));
   EXPECT_EQ(mfd::test::ReadFileBytes(file), "theirs");
 }
 
