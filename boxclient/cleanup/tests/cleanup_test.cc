@@ -191,7 +191,9 @@ TEST(TemporaryFolderTest, OneOthersCouldRenameInGivesWayToTheRuntimeFolder) {
     fs::create_directories(temp);
     ASSERT_EQ(::chmod(above.c_str(), c.above), 0);
     ASSERT_EQ(::chmod(temp.c_str(), c.temp), 0);
-    if (c.other_users) ASSERT_EQ(::chown(temp.c_str(), other->uid, other->gid), 0);
+    if (c.other_users) {
+      ASSERT_EQ(::chown(temp.c_str(), other->uid, other->gid), 0);
+    }
     ::setenv("TMPDIR", temp.c_str(), 1);
     // Until the sweep thread, which opens the temporary folder too, has ended.
     testing::internal::CaptureStderr();
