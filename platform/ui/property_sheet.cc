@@ -2,6 +2,8 @@
 
 #include "platform/ui/property_sheet.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/button.h"
 #include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/window_table.h"
@@ -14,6 +16,13 @@ namespace {
 // units), not over the tabs.
 constexpr int kPageLeft = 7;
 constexpr int kPageTop = 18;
+// The tab control's left and top, the gap above and below the buttons, and
+// the least size of a sheet (dialog units).
+constexpr int kTabLeft = 4;
+constexpr int kButtonGap = 6;
+constexpr int kButtonHeight = 14;
+constexpr int kLeastWidth = 260;
+constexpr int kLeastButtonsY = 180;
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -83,21 +92,53 @@ CPropertyPage* CPropertySheet::GetPage(int index) const {
 
 CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(active_); }
 
-INT_PTR CPropertySheet::DoModal() {
-  builder_ = DialogTemplateBuilder(0, caption_, 260, 200);
+CPropertySheet::Layout CPropertySheet::PlanLayout() const {
+  int page_cx = 0, page_cy = 0;
+  for (const CPropertyPage* page : pages_) {
+    if (const DialogResource* res = page->ResolveTemplate()) {
+      page_cx = std::max<int>(page_cx, res->cx);
+      page_cy = std::max<int>(page_cy, res->cy);
+    }
+  }
+  Layout plan;
   if (wizard_) {
-    builder_.Add(ID_WIZBACK, "Button", "< &Back", 60, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
-        .Add(ID_WIZNEXT, "Button", "&Next >", 108, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
-        .Add(ID_WIZFINISH, "Button", "Finish", 156, 180, 46, 14, WS_TABSTOP)
-        .Add(IDCANCEL, "Button", "Cancel", 206, 180, 46, 14, WS_VISIBLE | WS_TABSTOP);
+    // A wizard's pages lie at its top left, above its buttons.
+    plan.width = std::max(kLeastWidth, page_cx);
+    plan.buttons_y = std::max(kLeastButtonsY, page_cy + kButtonGap);
   } else {
-    builder_.Add(kSheetTabId, "SysTabControl32", "", 4, 4, 252, 170, WS_VISIBLE)
-        .Add(IDOK, "Button", "OK", 60, 180, 46, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
-        .Add(IDCANCEL, "Button", "Cancel", 108, 180, 46, 14, WS_VISIBLE | WS_TABSTOP)
-        .Add(IDHELP, "Button", "Help", 206, 180, 46, 14,
+    // The tab control holds the pages (kPageLeft, kPageTop) with a margin
+    // on their right and below.
+    plan.tab_cx = std::max(kLeastWidth - 2 * kTabLeft, page_cx + 2 * (kPageLeft - kTabLeft));
+    plan.tab_cy = std::max(kLeastButtonsY - kButtonGap - kTabLeft, page_cy + kPageTop + (kPageLeft - kTabLeft) - kTabLeft);
+    plan.width = plan.tab_cx + 2 * kTabLeft;
+    plan.buttons_y = kTabLeft + plan.tab_cy + kButtonGap;
+  }
+  plan.height = plan.buttons_y + kButtonHeight + kButtonGap;
+  return plan;
+}
+
+INT_PTR CPropertySheet::DoModal() {
+  // As large as its largest page needs, and never smaller than before.
+  const Layout plan = PlanLayout();
+  // The buttons, from the right: each 46 wide, 2 apart, the last 4.
+  const auto button_x = [&plan](int from_right) {
+    return plan.width - 2 * kTabLeft - 46 - (from_right == 0 ? 0 : 50 + 48 * (from_right - 1));
+  };
+  const int y = plan.buttons_y;
+  builder_ = DialogTemplateBuilder(0, caption_, plan.width, plan.height);
+  if (wizard_) {
+    builder_.Add(ID_WIZBACK, "Button", "< &Back", button_x(3), y, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(ID_WIZNEXT, "Button", "&Next >", button_x(2), y, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(ID_WIZFINISH, "Button", "Finish", button_x(1), y, 46, 14, WS_TABSTOP)
+        .Add(IDCANCEL, "Button", "Cancel", button_x(0), y, 46, 14, WS_VISIBLE | WS_TABSTOP);
+  } else {
+    builder_.Add(kSheetTabId, "SysTabControl32", "", kTabLeft, kTabLeft, plan.tab_cx, plan.tab_cy, WS_VISIBLE)
+        .Add(IDOK, "Button", "OK", button_x(3), y, 46, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", button_x(2), y, 46, 14, WS_VISIBLE | WS_TABSTOP)
+        .Add(IDHELP, "Button", "Help", button_x(0), y, 46, 14,
              WS_TABSTOP | ((sheet_flags_ & PSH_HASHELP) != 0 ? WS_VISIBLE : 0));
     if ((sheet_flags_ & PSH_NOAPPLYNOW) == 0) {
-      builder_.Add(ID_APPLY_NOW, "Button", "&Apply", 156, 180, 46, 14,
+      builder_.Add(ID_APPLY_NOW, "Button", "&Apply", button_x(1), y, 46, 14,
                    WS_VISIBLE | WS_TABSTOP | WS_DISABLED);
     }
   }

@@ -151,6 +151,14 @@ class CPropertySheet : public CDialog {
 
  private:
   friend class CPropertyPage;
+  // Where the tab control (dialog units) and the buttons go, and the
+  // sheet's size: as large as the largest page needs.
+  struct Layout {
+    int width = 0, height = 0;
+    int tab_cx = 0, tab_cy = 0;
+    int buttons_y = 0;
+  };
+  Layout PlanLayout() const;
   bool ShowPage(int index);
   // The page `step` pages on (round the ends), chosen as its tab is clicked.
   void TurnPage(int step);

@@ -28,6 +28,7 @@ const DialogResource kPages[] = {
     mfd::ui::template_kit::Template(201, "Network", 200, 150, WS_CHILD, kPageControls),
     mfd::ui::template_kit::Template(202, "Schedule", 200, 150, WS_CHILD, kPageControls),
     mfd::ui::template_kit::Template(203, "Owner", 200, 150, WS_POPUP | WS_CAPTION, kPageControls),
+    mfd::ui::template_kit::Template(204, "Contact", 340, 230, WS_CHILD, kPageControls),
 };
 struct Registration {
   Registration() { RegisterResourceTables(kPages); }
@@ -111,6 +112,52 @@ TEST(PropertySheet, PagesSwitchByTabAndApplyModifiedOnes) {
   EXPECT_EQ(general.value, "b");
   EXPECT_EQ(network.value, "c");
   EXPECT_EQ(log, (std::vector<std::string>{"show 200", "apply 200 b", "show 201", "apply 201 c"}));
+}
+
+// Every page of a sheet or wizard lies inside it, the sheet's in its tab
+// control, and the buttons below the pages, inside the sheet, however
+// large the largest page is.
+TEST(PropertySheet, IsAsLargeAsItsLargestPageNeeds) {
+  for (const bool wizard : {false, true}) {
+    SCOPED_TRACE(wizard ? "wizard" : "sheet");
+    std::vector<std::string> log;
+    CFieldPage small(200, &log), large(204, &log);
+    small.value = large.value = "x";
+    CPropertySheet sheet("Sized Sheet");
+    sheet.AddPage(&small);
+    sheet.AddPage(&large);
+    if (wizard) sheet.SetWizardMode();
+    mfd::ui::test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForTitle("Sized Sheet");
+      ASSERT_OK(hwnd);
+      if (!wizard) ASSERT_OK(automation::Select(*hwnd, kSheetTabId, 1));
+      if (wizard) ASSERT_OK(automation::Click(*hwnd, ID_WIZNEXT));
+      ASSERT_OK(automation::OnWindowThread(*hwnd, [&](CWnd& w) {
+        const auto within = [](const RECT& inner, const RECT& outer) {
+          return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                 inner.bottom <= outer.bottom;
+        };
+        RECT client, page, holder;
+        w.GetClientRect(&client);
+        w.ClientToScreen(&client);
+        large.GetWindowRect(&page);
+        EXPECT_TRUE(within(page, client)) << "the page runs out of the sheet";
+        if (CWnd* tabs = w.GetDlgItem(kSheetTabId)) {
+          tabs->GetWindowRect(&holder);
+          EXPECT_TRUE(within(page, holder)) << "the page runs out of the tab control";
+        }
+        for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, ID_WIZBACK, ID_WIZNEXT}) {
+          CWnd* button = w.GetDlgItem(id);
+          if (button == nullptr) continue;
+          RECT at;
+          button->GetWindowRect(&at);
+          EXPECT_TRUE(within(at, client)) << "button " << id << " lies outside the sheet";
+          EXPECT_GE(at.top, page.bottom) << "button " << id << " covers the page";
+        }
+      }));
+      ASSERT_OK(automation::Click(*hwnd, IDCANCEL));
+    });
+  }
 }
 
 // Pages 200 to 202 of field pages in a wizard titled `title`; every page

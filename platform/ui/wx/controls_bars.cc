@@ -110,7 +110,11 @@ class ToolBar final : public Mirror {
     const WindowDetails& d = details();
     const bool images_changed =
         d.image_list != previous_details().image_list || d.images != previous_details().images;
-    if (now.items == before.items && !resync && !images_changed) {
+    // The person's input answered (a hover asking for a tip as well)
+    // leaves the buttons in place, the one under the pointer too: only a
+    // check the model refused is shown again.
+    if (now.items == before.items && !images_changed) {
+      if (resync) ShowChecks(now);
       ShowTips();
       return;
     }
@@ -146,6 +150,18 @@ class ToolBar final : public Mirror {
   }
 
  private:
+  void ShowChecks(const ShownState& now) {
+    applying_ = true;
+    for (const std::string& item : now.items) {
+      const Button b = ParseButton(item);
+      const int id = kFirstToolId + b.command;
+      if ((b.style & TBSTYLE_CHECK) != 0 && bar_->FindById(id) != nullptr) {
+        bar_->ToggleTool(id, (b.state & TBSTATE_CHECKED) != 0);
+      }
+    }
+    applying_ = false;
+  }
+
   void ShowTips() {
     for (const auto& [command, tip] : details().button_tips) {
       const int id = kFirstToolId + command;

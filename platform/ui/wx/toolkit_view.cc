@@ -22,8 +22,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
@@ -293,7 +295,62 @@ ShownChooser GtkChooserShown() {
   return found;
 }
 
+// GTK's tool tip is a window of its own outside the toolkit's list: the
+// shown one is found among GTK's windows, and the text of its label read.
+// GTK's calls are found at run time as elsewhere in the backend.
+std::string GtkToolTipShown() {
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  const auto sym = [](const char* name) { return ::dlsym(RTLD_DEFAULT, name); };
+  const auto toplevels = reinterpret_cast<List* (*)()>(sym("gtk_window_list_toplevels"));
+  const auto free_list = reinterpret_cast<void (*)(List*)>(sym("g_list_free"));
+  const auto visible = reinterpret_cast<int (*)(void*)>(sym("gtk_widget_get_visible"));
+  const auto type_name = reinterpret_cast<const char* (*)(unsigned long)>(sym("g_type_name"));
+  const auto is_a = reinterpret_cast<int (*)(void*, unsigned long)>(sym("g_type_check_instance_is_a"));
+  const auto container_type = reinterpret_cast<unsigned long (*)()>(sym("gtk_container_get_type"));
+  const auto label_type = reinterpret_cast<unsigned long (*)()>(sym("gtk_label_get_type"));
+  const auto children = reinterpret_cast<List* (*)(void*)>(sym("gtk_container_get_children"));
+  const auto label_text = reinterpret_cast<const char* (*)(void*)>(sym("gtk_label_get_text"));
+  if (toplevels == nullptr || free_list == nullptr || visible == nullptr || type_name == nullptr || is_a == nullptr ||
+      container_type == nullptr || label_type == nullptr || children == nullptr || label_text == nullptr) {
+    return {};
+  }
+  // A GObject's type is the first field of the class its first field points to.
+  const auto type_of = [](void* object) { return **static_cast<unsigned long**>(object); };
+  std::function<std::string(void*)> find_label = [&](void* widget) -> std::string {
+    if (is_a(widget, label_type()) != 0) return label_text(widget) != nullptr ? label_text(widget) : "";
+    if (is_a(widget, container_type()) == 0) return {};
+    std::string text;
+    List* inner = children(widget);
+    for (List* at = inner; at != nullptr && text.empty(); at = at->next) text = find_label(at->data);
+    free_list(inner);
+    return text;
+  };
+  std::string shown;
+  List* windows = toplevels();
+  for (List* at = windows; at != nullptr && shown.empty(); at = at->next) {
+    const char* name = type_name(type_of(at->data));
+    if (name == nullptr || std::string_view(name) != "GtkTooltipWindow" || visible(at->data) == 0) continue;
+    shown = find_label(at->data);
+  }
+  free_list(windows);
+  return shown;
+}
+
 }  // namespace
+
+std::optional<std::string> ShownToolTip(std::chrono::milliseconds timeout) {
+  WxBackend* backend = InstalledWxBackend();
+  if (backend == nullptr) return std::nullopt;
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> shown = answer->get_future();
+  backend->RunOnGuiThread([answer] { answer->set_value(GtkToolTipShown()); });
+  if (shown.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  return shown.get();
+}
 
 std::optional<WidgetView> ViewWidget(HWND hwnd, std::chrono::milliseconds timeout) {
   WxBackend* backend = InstalledWxBackend();

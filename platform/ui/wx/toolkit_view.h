@@ -75,6 +75,10 @@ std::optional<bool> ContextMenuShown(std::chrono::milliseconds timeout = std::ch
 enum class ShownChooser { kNone, kOpen, kSave, kFolder };
 std::optional<ShownChooser> ShownFileChooser(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// The text of the tool tip the toolkit shows on the screen ("" when none is
+// shown); nullopt as for ViewWidget.
+std::optional<std::string> ShownToolTip(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // Reads it until `accept` holds; the last view read, or nullopt when
 // `accept` never held within `timeout`.
 std::optional<WidgetView> WaitForWidget(HWND hwnd, const std::function<bool(const WidgetView&)>& accept,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,15 @@ class ControlsDialog : public CDialog {
   void OnColumnClick(NMHDR* header, LRESULT*) {
     column_clicks = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
   }
+  // The tool bar's buttons' tips, asked as the pointer comes on them.
+  void OnToolTipText(NMHDR* header, LRESULT*) {
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+    std::snprintf(info->szText, sizeof info->szText, "Tip %u", static_cast<unsigned>(header->idFrom));
+  }
   const MessageMap* GetMessageMap() const override {
     static const MessageMap map = MessageMapBuilder<ControlsDialog>(CDialog::GetMessageMap())
-                                      .OnNotify(LVN_COLUMNCLICK, kView, &ControlsDialog::OnColumnClick);
+                                      .OnNotify(LVN_COLUMNCLICK, kView, &ControlsDialog::OnColumnClick)
+                                      .OnNotifyAny(TTN_NEEDTEXT, &ControlsDialog::OnToolTipText);
     return &map;
   }
 
@@ -301,6 +308,25 @@ TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
       return std::count(pixels.begin(), pixels.end(), kToolBlue) >= 100;
     })) << "blue pixels: " << std::count(pixels.begin(), pixels.end(), kToolBlue);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kToolRed), 0) << "the disabled image is greyed";
+  });
+}
+
+// The pointer resting on a tool button shows the tip its owner gives.
+TEST_F(WxControlsTest, ToolButtonShowsItsTipWhileThePointerRests) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    HWND tools = Controls(dialog, {kTools})[kTools].first;
+    Shown(tools);
+    auto bar = WaitForWidget(tools, [](const WidgetView& v) { return !v.item_x.empty() && v.item_x[0] >= 0; },
+                             mfd::test::kOnScreenWait);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync",
+                                  std::to_string(bar->x + bar->item_x[0]), std::to_string(bar->y + bar->height / 2)})
+                  .exit_code,
+              0);
+    EXPECT_TRUE(Eventually([] { return ShownToolTip() == std::optional<std::string>("Tip 301"); }))
+        << "shown: \"" << ShownToolTip().value_or("?") << "\"";
+    // Off the bar (not to the corner the next click starts from).
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "1", "1"}).exit_code, 0);
   });
 }
 
