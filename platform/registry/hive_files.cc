@@ -85,12 +85,8 @@ int VerbatimPathname(sqlite3_vfs*, const char* path, int size, char* out) {
 }  // namespace
 
 Result<void> HiveFiles::CheckFolder(const std::string& folder) {
-  MakeMissingFolders(folder);
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return SystemError("cannot resolve", folder, errno);
-  const std::string resolved = real;
-  std::free(real);
-  auto opened = OpenCheckedFolder(resolved);
+  win32::MakeMissingFolders(folder);
+  auto opened = win32::OpenCheckedFolder(folder, win32::FinalFolder::kOwnNoOthersWriting);
   if (!opened) return opened.error();
   return {};
 }
