@@ -1,10 +1,10 @@
 // mgmthost3: the management server of the QV-3 family, a COM local server
 // without a main window. Unlike mgmthost it starts without its language
 // library (only the family test and the methods need it). Started by COM
-// (-Embedding) or with a RegServer/UnregServer switch; any other start
-// prints a usage line and ends with exit code 2 before anything is done.
-// Start-up registers the server on every start, then either runs the switch
-// and ends, or serves its classes until it has been idle for five seconds.
+// (-Embedding), with a RegServer/UnregServer switch, or by hand (it says so
+// on standard error). Start-up registers the server on every start, then
+// either runs the switch and ends, or serves its classes until it has been
+// idle for five seconds after its last client, or until SIGINT or SIGTERM.
 
 #include <optional>
 
@@ -12,9 +12,11 @@
 #include "mgmthost3/language.h"
 #include "mgmthost3/server.h"
 #include "mgmtshared/servermodule/server_switch.h"
+#include "mgmtshared/servermodule/stop_on_signals.h"
 #include "platform/com/activation.h"
 #include "platform/ui/app.h"
 #include "platform/ui/message_box.h"
+#include "platform/win32/thread.h"
 
 namespace mfd::mgmthost3 {
 using discoveryui::LanguageTexts;
@@ -68,9 +70,10 @@ Cmgmthost3App theApp;
 }  // namespace mfd::mgmthost3
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> refused = mfd::mgmt::RefuseStartByHand(argc, argv, "mgmthost3")) {
-    return *refused;
+  if (const std::optional<int> ended = mfd::mgmt::CheckServerStart(argc, argv, "mgmthost3")) {
+    return *ended;
   }
+  const mfd::mgmt::StopOnSignals stop_on_signals(GetCurrentThreadId());
   // Two units of the server run the family test and read its job-action
   // expiration as the process starts; nothing reads the values.
   for (int unit = 0; unit < 2; ++unit) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -63,23 +64,7 @@ fs::path Program() { return mfd::test::ProgramDir() / "mgmthost"; }
 using mfd::test::WaitUntil;
 
 // mgmthost processes of this test's registry (servers COM started for us).
-std::vector<pid_t> ServerPids() {
-  const std::string registry = std::string("REGISTRY_ROOT=") + std::getenv("REGISTRY_ROOT");
-  std::vector<pid_t> pids;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code link_error;
-    if (fs::read_symlink(entry.path() / "exe", link_error) != Program()) continue;
-    std::ifstream in(entry.path() / "environ", std::ios::binary);
-    std::string variable;
-    while (std::getline(in, variable, '\0')) {
-      if (variable == registry) pids.push_back(std::stoi(name));
-    }
-  }
-  return pids;
-}
+std::vector<pid_t> ServerPids() { return mfd::test::ProcessesOf(Program()); }
 
 std::string CommandLineOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
@@ -176,20 +161,15 @@ TEST_F(MgmthostServer, SwitchesRegisterAndUnregisterEveryScript) {
   }
 }
 
-// A person's start, with or without arguments, does nothing but say how the
-// server is started: it registers nothing and ends at once.
-TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
-  const std::vector<std::vector<std::string>> starts = {
-      {}, {"--help"}, {"/?"}, {"/RegServer", "now"}, {"Embedding"}};
-  for (const std::vector<std::string>& arguments : starts) {
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    mfd::test::ProgramRun run;
-    ASSERT_TRUE(mfd::test::EndsWithUsage(
-        Program(), arguments,
-        "usage: mgmthost /RegServer | /UnregServer (COM starts mgmthost -Embedding for its "
-        "clients; it is not started by hand)\n",
-        &run));
-    EXPECT_EQ(run.output, "");
+// --help or /? prints the usage and ends; nothing is registered.
+TEST_F(MgmthostServer, HelpPrintsTheUsageAndEnds) {
+  for (const char* help : {"--help", "/?"}) {
+    SCOPED_TRACE(help);
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), {help}, seconds(20));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output.rfind("usage: mgmthost [/RegServer | /UnregServer]\n", 0), 0u)
+        << run.output;
     EXPECT_TRUE(ClassesRootKeys().empty());
   }
   const std::string root = ::getenv("REGISTRY_ROOT");
@@ -199,6 +179,57 @@ TEST_F(MgmthostServer, StartedByHandItPrintsItsUsageAndEnds) {
   EXPECT_EQ(relative.exit_code, 2);
   EXPECT_EQ(relative.errors, "mgmthost: REGISTRY_ROOT must be an absolute path, not 'scratch'\n");
   EXPECT_TRUE(ClassesRootKeys().empty());
+}
+
+// Whether the class's socket of a server of this registry is there.
+bool ClassServed(const CLSID& clsid) {
+  const std::string socket = GuidToString(clsid, false) + ".sock";
+  std::error_code error;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(std::getenv("XDG_RUNTIME_DIR"), error)) {
+    if (entry.path().filename() == socket) return true;
+  }
+  return false;
+}
+
+// Started by hand, with nothing after the program or a token after the
+// switch, the server says how it is ended and serves: a client's object
+// comes from it (COM starts no other), and the signal ends it cleanly.
+TEST_F(MgmthostServer, StartedByHandItServesClientsUntilASignal) {
+  // It must not end by itself once the client is gone, before the signal.
+  ::setenv("SERVER_IDLE_TIMEOUT_MS", "3600000", 1);
+  struct Case {
+    std::vector<std::string> arguments;
+    int signal;
+  };
+  const Case cases[] = {{{}, SIGTERM}, {{"/RegServer", "now"}, SIGINT}};
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    std::future<mfd::test::ProgramRun> server = std::async(std::launch::async, [&] {
+      return mfd::test::RunProgram(Program(), c.arguments, seconds(90));
+    });
+    ASSERT_TRUE(WaitUntil([] { return ClassServed(CLSID_MvxDocMonJyr); }, seconds(30)))
+        << "its classes are not served";
+    const std::vector<pid_t> servers = ServerPids();
+    ASSERT_EQ(servers.size(), 1u);
+    {
+      ComPtr<IDispatch> object;
+      ASSERT_EQ(CoCreateInstance(CLSID_MvxDocMonZELMARCH, nullptr, CLSCTX_LOCAL_SERVER,
+                                 IID_IDispatch, object.PutVoid()),
+                S_OK);
+      EXPECT_EQ(ServerPids(), servers) << "COM started another server";
+    }
+    ASSERT_EQ(::kill(servers.front(), c.signal), 0);
+    const mfd::test::ProgramRun run = server.get();
+    EXPECT_TRUE(run.ended) << "the signal did not end it";
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.errors, "mgmthost: serving COM clients; end it with Ctrl+C or kill " +
+                              std::to_string(servers.front()) + "\n");
+    ASSERT_TRUE(WaitUntil([] { return !ClassServed(CLSID_MvxDocMonJyr); }, seconds(10)))
+        << "its class objects were not revoked";
+  }
+  CoUninitialize();
 }
 
 TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {

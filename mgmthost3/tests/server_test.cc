@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,18 +77,37 @@ TEST(Mgmthost3Server, RegServerAndUnregServerWriteAndRemoveExactlyTheirKeys) {
   EXPECT_EQ(ClassesRoot(), mfd::test::ReadFileBytes(Stored("mgmthost3.unregistered.reg")));
 }
 
-// A person's start does nothing but say how the server is started.
-TEST(Mgmthost3Server, StartedByHandItPrintsItsUsageAndEnds) {
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{}, {"--help"}, {"/RegServer", "now"}}) {
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    ASSERT_TRUE(mfd::test::EndsWithUsage(
-        Program(), arguments,
-        "usage: mgmthost3 /RegServer | /UnregServer (COM starts mgmthost3 -Embedding for its "
-        "clients; it is not started by hand)\n"));
+// --help or /? prints the usage and ends; nothing is registered.
+TEST(Mgmthost3Server, HelpPrintsTheUsageAndEnds) {
+  for (const char* help : {"--help", "/?"}) {
+    SCOPED_TRACE(help);
+    const mfd::test::ProgramRun run = mfd::test::RunProgram(Program(), {help}, seconds(20));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output.rfind("usage: mgmthost3 [/RegServer | /UnregServer]\n", 0), 0u)
+        << run.output;
     const Key classes = Key::Open(HKEY_CLASSES_ROOT, "");
     EXPECT_TRUE(!classes || classes.SubKeyNames().empty()) << "nothing registered";
   }
+}
+
+// Started by hand it says how it is ended, stays without a client, and a
+// signal ends it cleanly.
+TEST(Mgmthost3Server, StartedByHandItStaysUntilASignal) {
+  std::future<mfd::test::ProgramRun> server = std::async(std::launch::async, [] {
+    return mfd::test::RunProgram(Program(), {"/RegServer", "now"}, seconds(90));
+  });
+  // Registered on every start: the server runs once the keys are there.
+  ASSERT_TRUE(WaitUntil([] { return static_cast<bool>(Key::Open(HKEY_CLASSES_ROOT, "CLSID")); },
+                        seconds(30)));
+  const std::vector<int> servers = mfd::test::ProcessesOf(Program());
+  ASSERT_EQ(servers.size(), 1u);
+  ASSERT_EQ(::kill(servers.front(), SIGTERM), 0);
+  const mfd::test::ProgramRun run = server.get();
+  EXPECT_TRUE(run.ended) << "the signal did not end it";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.errors, "mgmthost3: serving COM clients; end it with Ctrl+C or kill " +
+                            std::to_string(servers.front()) + "\n");
 }
 
 TEST(Mgmthost3Server, WithoutItsLanguageLibraryItStillServes) {

@@ -1,5 +1,7 @@
 #include "mgmtshared/servermodule/server_switch.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -35,23 +37,34 @@ bool StartedByHand(std::string_view command_line) {
   return ScanServerSwitches(command_line) == ServerSwitch::kNone && !StartedForClient(command_line);
 }
 
-std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view program) {
+std::optional<int> CheckServerStart(int argc, char** argv, std::string_view program) {
   std::string command_line;
+  bool asks_for_help = false;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
+    const std::string_view arg = argv[i];
+    asks_for_help = asks_for_help || arg == "--help" || arg == "/?";
   }
   const std::string name(program);
+  if (asks_for_help) {
+    std::printf(
+        "usage: %s [/RegServer | /UnregServer]\n"
+        "  /RegServer registers the server's classes, /UnregServer removes them; either ends.\n"
+        "  Without a switch it serves its classes to COM clients until it is ended\n"
+        "  (Ctrl+C, SIGTERM) or, once a client came, idle; COM starts it with -Embedding.\n",
+        name.c_str());
+    return 0;
+  }
   if (const std::optional<std::string> problem = registry::RegistryRootProblem()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), problem->c_str());
     return 2;
   }
-  if (!StartedByHand(command_line)) return std::nullopt;
-  std::fprintf(stderr,
-               "usage: %s /RegServer | /UnregServer (COM starts %s -Embedding for its clients; "
-               "it is not started by hand)\n",
-               name.c_str(), name.c_str());
-  return 2;
+  if (StartedByHand(command_line)) {
+    std::fprintf(stderr, "%s: serving COM clients; end it with Ctrl+C or kill %ld\n",
+                 name.c_str(), static_cast<long>(::getpid()));
+  }
+  return std::nullopt;
 }
 
 }  // namespace mfd::mgmt

@@ -24,13 +24,14 @@ bool StartedForClient(std::string_view command_line);
 // server does (no argument at all and "--help" among them).
 bool StartedByHand(std::string_view command_line);
 
-// Called first in a server's main. For a start by hand (the arguments after
-// the program's name joined by blanks, as the application object sees them)
-// prints one usage line to standard error and answers the exit code, 2, as
-// it does, with its reason, for a registry the environment names wrongly
-// (a relative REGISTRY_ROOT); otherwise nullopt, and the server starts. A person who starts a server
-// sees why it does nothing, instead of a process that waits for a client
-// that never comes.
-std::optional<int> RefuseStartByHand(int argc, char** argv, std::string_view program);
+// Called first in a server's main, with the arguments after the program's
+// name. An argument "--help" or "/?" prints the usage on standard output and
+// answers 0; a registry folder the environment names wrongly prints its
+// reason on standard error and answers 2. Otherwise nullopt and the server
+// starts; started by hand (StartedByHand on the arguments joined by
+// blanks, as the application object sees them) it first says on standard
+// error that it serves COM clients and how to end it, since it waits
+// silently for clients that may never come.
+std::optional<int> CheckServerStart(int argc, char** argv, std::string_view program);
 
 }  // namespace mfd::mgmt

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -130,6 +131,25 @@ testing::AssertionResult EndsWithUsage(const std::filesystem::path& program,
   }
   if (run != nullptr) *run = std::move(ran);
   return result;
+}
+
+std::vector<int> ProcessesOf(const std::filesystem::path& program) {
+  const char* root = std::getenv("REGISTRY_ROOT");
+  const std::string registry = std::string("REGISTRY_ROOT=") + (root != nullptr ? root : "");
+  std::vector<int> pids;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", link_error) != program) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(in, variable, '\0')) {
+      if (variable == registry) pids.push_back(std::stoi(name));
+    }
+  }
+  return pids;
 }
 
 }  // namespace mfd::test

@@ -62,4 +62,8 @@ testing::AssertionResult RegisterLocalServer(
     const std::filesystem::path& program,
     std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// The running processes of `program` that use this test's registry (the
+// servers it, or COM for it, started), by their environment.
+std::vector<int> ProcessesOf(const std::filesystem::path& program);
+
 }  // namespace mfd::test
