@@ -46,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <algorithm>
 #include <array>
@@ -250,8 +251,7 @@ enum Statement {
   kKeyInfo,
   kValueInfo,
   kParentOf,
-  kHiveStamp,
-  kSetStamp,
+  kStamp,
   kKeyStamp,
   kTreeStamp,
   kDeleteTreeStamps,
@@ -267,7 +267,9 @@ const char* const kStatementText[kStatementCount] = {
     "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
     "SELECT 1 FROM keys WHERE id = ?1",
     "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2",
-    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+    // Inserts nothing when the key is gone: no check of its own.
+    "INSERT INTO vals(key, name, fold, type, data) SELECT ?1, ?2, ?3, ?4, ?5"
+    " FROM keys WHERE id = ?1"
     " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
     " data = excluded.data",
     "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
@@ -299,9 +301,12 @@ const char* const kStatementText[kStatementCount] = {
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0),"
     " ifnull(max(length(data)), 0) FROM vals WHERE key = ?1",
     "SELECT parent FROM keys WHERE id = ?1",
-    "SELECT written FROM stamps WHERE key = 0",
-    "INSERT INTO stamps(key, written) VALUES(?1, ?2)"
-    " ON CONFLICT(key) DO UPDATE SET written = excluded.written",
+    // Stamps key ?1 with the clock's ?2, or just after the hive's latest
+    // (row 0) when that is not later. Run for row 0 last, every key of a
+    // write gets the stamp row 0 gets.
+    "INSERT INTO stamps(key, written)"
+    " VALUES(?1, max(?2, ifnull((SELECT written FROM stamps WHERE key = 0), 0) + 1))"
+" ON CONFLICT(key) DO UPDATE SET written = excluded.written",
     "SELECT ifnull(max(written), 0) FROM stamps WHERE key = ?1",
     "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL"
     " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
@@ -382,6 +387,7 @@ class SqliteHive final : public Hive {
       KeyId current = parent;
       if (!ExistsLocked(current)) return ERROR_KEY_DELETED;
       *created = false;
+      std::vector<KeyId> written;  // the keys to stamp
       for (std::string_view part : parts) {
         std::string fold = Fold(part);
         Use find(stmt(kFindChild));
@@ -396,17 +402,14 @@ class SqliteHive final : public Hive {
         insert.Bind(1, current).Bind(2, part).Bind(3, fold);
         rc = insert.Step();
         if (rc != SQLITE_DONE) return Fail(rc, true);
-        const KeyId made = sqlite3_last_insert_rowid(db_);
         // The parent of the first new key sees a subkey added.
-        if (!*created) {
-          if (LONG s = Stamp(current)) return s;
-        }
-        current = made;
+        if (!*created) written.push_back(current);
+        current = sqlite3_last_insert_rowid(db_);
+        written.push_back(current);
         *created = true;
-        if (LONG s = Stamp(current)) return s;
       }
       *id = current;
-      return ERROR_SUCCESS;
+      return *created ? Stamp(written) : ERROR_SUCCESS;
     });
   }
 
@@ -431,13 +434,13 @@ class SqliteHive final : public Hive {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
     return Write([&]() -> LONG {
-      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
       std::string fold = Fold(name);
       Use set(stmt(kSetValue));
       set.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, value.type);
       set.BindBlob(5, value.data);
-      int rc = set.Step();
-      return rc == SQLITE_DONE ? Stamp(key) : Fail(rc, true);
+      const int rc = set.Step();
+      if (rc != SQLITE_DONE) return Fail(rc, true);
+      return sqlite3_changes(db_) > 0 ? Stamp(key) : ERROR_KEY_DELETED;
     });
   }
 
@@ -445,13 +448,13 @@ class SqliteHive final : public Hive {
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
     return Write([&]() -> LONG {
-      if (!ExistsLocked(key)) return ERROR_KEY_DELETED;
       std::string fold = Fold(name);
       Use del(stmt(kDeleteValue));
       del.Bind(1, key).Bind(2, fold);
       int rc = del.Step();
       if (rc != SQLITE_DONE) return Fail(rc, true);
-      return sqlite3_changes(db_) > 0 ? Stamp(key) : ERROR_FILE_NOT_FOUND;
+      // Nothing deleted: the value or the key itself is missing.
+      return sqlite3_changes(db_) > 0 ? Stamp(key) : MissingOr(key, ERROR_FILE_NOT_FOUND);
     });
   }
 
@@ -719,24 +722,29 @@ class SqliteHive final : public Hive {
     return ERROR_SUCCESS;
   }
 
-  // Marks `key` written now, in the write under way. The stamp is the
+  // Marks `keys` written now, in the write under way. The stamp is the
   // clock's time, moved after the hive's latest stamp when the clock is
   // behind it (or a write came within the same tick), so stamps never
-  // repeat or go back.
-  LONG Stamp(KeyId key) {
-    std::uint64_t latest = 0;
-    if (LONG s = StampOf(0, kHiveStamp, &latest)) return s;
+  // repeat or go back; the keys and the hive's latest (stamped last) get
+  // the same one.
+  LONG Stamp(std::span<const KeyId> keys) {
     SYSTEMTIME now_time;
     GetSystemTime(&now_time);
     FILETIME now{};
     SystemTimeToFileTime(&now_time, &now);
-    const std::uint64_t stamp = std::max(win32::FileTimeTicks(now), latest + 1);
-    for (KeyId stamped : {KeyId{0}, key}) {
-      Use set(stmt(kSetStamp));
-      set.Bind(1, stamped).Bind(2, static_cast<std::int64_t>(stamp));
-      if (const int rc = set.Step(); rc != SQLITE_DONE) return Fail(rc, true);
+    const auto ticks = static_cast<std::int64_t>(win32::FileTimeTicks(now));
+    for (const KeyId key : keys) {
+      if (LONG s = StampOne(key, ticks)) return s;
     }
-    return ERROR_SUCCESS;
+    return StampOne(0, ticks);
+  }
+  LONG Stamp(KeyId key) { return Stamp(std::span(&key, 1)); }
+
+  LONG StampOne(KeyId key, std::int64_t ticks) {
+    Use set(stmt(kStamp));
+    set.Bind(1, key).Bind(2, ticks);
+    const int rc = set.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc, true);
   }
 
   LONG ParentOf(KeyId key, KeyId* parent) {

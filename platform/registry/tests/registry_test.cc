@@ -1086,6 +1086,30 @@ TEST(RegistryNotifyTest, LastWriteTimeMovesForwardWhenTheClockDoesNot) {
   RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");
 }
 
+// Keys made while the clock is behind the hive's latest write, and values
+// written into keys never dated, still date after every earlier write: a
+// watch of a subtree sees its latest time move.
+TEST(RegistryNotifyTest, KeysFirstWrittenWhileTheClockIsBehindDateAfterEveryEarlierWrite) {
+  WriteDeviceList("10.0.0.1");
+  const std::uint64_t latest = LastWrite("Software\\Watch\\Twain");
+  const auto now = std::chrono::system_clock::now();
+  mfd::win32::SetClock([now] { return now - std::chrono::hours(24); });
+  ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER, "Software\\Watch\\Made\\Deeper"));
+  const std::uint64_t made = LastWrite("Software\\Watch\\Made");
+  const std::uint64_t deeper = LastWrite("Software\\Watch\\Made\\Deeper");
+  const std::uint64_t parent = LastWrite("Software\\Watch");
+  ASSERT_EQ(Key::Open(HKEY_CURRENT_USER, "Software\\Watch\\Made", KEY_ALL_ACCESS)
+                .SetDword("Count", 1),
+            ERROR_SUCCESS);
+  const std::uint64_t written = LastWrite("Software\\Watch\\Made");
+  mfd::win32::SetClock({});
+  EXPECT_GT(made, latest);
+  EXPECT_GT(deeper, latest);
+  EXPECT_GT(parent, latest) << "the parent sees a subkey added";
+  EXPECT_GT(written, std::max({made, deeper, parent}));
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\Watch");
+}
+
 // A hive made before the times were kept opens as it did; its keys are
 // dated 0 until written.
 TEST(RegistryNotifyTest, HiveWithoutWriteTimesGainsThem) {
