@@ -5,9 +5,10 @@
 // open. Every export runs under one process-wide lock, so two threads never
 // interleave inside exports (a sequence of exports is still the caller's to
 // keep). Every call reads what it needs from the file anew, but for the
-// groups the searches list for their hits: those are kept from call to call
-// while a stamp of the group file shows it unchanged (GroupSnapshot). The
-// criteria search also keeps its field names from its first call to its end.
+// groups the searches list for their hits: those are read at a search's
+// first call (again only when a stamp of the group file shows it changed)
+// and kept to the search's end (GroupSnapshot). The criteria search also
+// keeps its field names from its first call to its end.
 //
 // Other processes use the same books. An export that reads a book file,
 // changes what it read and writes it back (taking a slot, filling or
@@ -71,13 +72,15 @@ using Read = BookStream::ReadResult;
 
 // The groups of one group file as the searches list them for a hit, kept from
 // call to call while the file stays as it was: a search that every contact
-// matches would otherwise read the whole group file once per hit.
+// matches would otherwise read the whole group file (or at least look at its
+// stamp) once per hit.
 class GroupSnapshot {
  public:
   // Makes the snapshot hold book file `group_file` as it is now, read anew
-  // unless its stamp equals the one kept. False when the file cannot be
-  // opened.
-  bool Refresh(const char* group_file);
+  // unless its stamp equals the one kept; within a search (`search_under_way`)
+  // as it was at the search's first call, without a look at the file. False
+  // when the file cannot be opened.
+  bool Refresh(const char* group_file, bool search_under_way);
   // The group lists of the contact of `result->contact_id`, as a walk of the
   // group file fills them.
   void Fill(UINT code_page, ContactSearchResult* result) const;
@@ -94,7 +97,8 @@ class GroupSnapshot {
   void Load(BookStream& stream);
 
   std::filesystem::path path_;
-  // Set only while what was read may be used again.
+  std::string held_;  // the book file name groups_ were read from; "" while none
+  // Set only while what was read may be used again by a later search.
   std::optional<win32::FileStamp> stamp_;
   std::vector<Group> groups_;
   std::vector<Place> places_;  // every member place, by member, in walk order
@@ -332,7 +336,8 @@ bool ChangedLately(const win32::FileStamp& stamp) {
          std::chrono::duration_cast<std::chrono::nanoseconds>(kStampGranularity).count();
 }
 
-bool GroupSnapshot::Refresh(const char* group_file) {
+bool GroupSnapshot::Refresh(const char* group_file, bool search_under_way) {
+  if (search_under_way && !held_.empty() && held_ == group_file) return true;
   // Unchanged since it was read from the checked folder: what was read then
   // is the file still, whatever became of the folder.
   if (stamp_) {
@@ -343,6 +348,7 @@ bool GroupSnapshot::Refresh(const char* group_file) {
     }
   }
   stamp_.reset();
+  held_.clear();
   groups_.clear();
   places_.clear();
   const std::optional<std::filesystem::path> path = BookFilePath(group_file);
@@ -352,6 +358,7 @@ bool GroupSnapshot::Refresh(const char* group_file) {
   if (!stream.Open(*path, 'r')) return false;
   path_ = *path;
   Load(stream);
+  held_ = group_file;
   // Kept only when nothing wrote the file while it was read, and no later
   // write can leave the stamp as it is.
   const Result<win32::FileStamp> after = win32::StampOf(path_.string());
@@ -389,12 +396,14 @@ void GroupSnapshot::Fill(UINT code_page, ContactSearchResult* result) const {
 }
 
 // Fills the group lists of `result` from the partner group file of
-// `contact_file`; left as they are when there is none or it cannot be opened.
-void FillGroupsOfContact(GroupSnapshot& groups, const char* contact_file,
-                         ContactSearchResult* result) {
+// `contact_file` (as it was at the search's first call while
+// `search_under_way`); left as they are when there is none or it cannot be
+// opened.
+void FillGroupsOfContact(GroupSnapshot& groups, UINT code_page, const char* contact_file,
+                         bool search_under_way, ContactSearchResult* result) {
   const char* group_file = contact_file != nullptr ? PartnerFile(contact_file) : nullptr;
-  if (group_file == nullptr || !groups.Refresh(group_file)) return;
-  groups.Fill(ProcessCodePage(), result);
+  if (group_file == nullptr || !groups.Refresh(group_file, search_under_way)) return;
+  groups.Fill(code_page, result);
 }
 
 // Clears the group flag of those `members` that no used group other than
@@ -807,7 +816,8 @@ MFD_EXPORT int FindByPerson(const char* name, const char* fax_number, const char
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
     const UINT code_page = ProcessCodePage();
-    if (db.find_by_person_index == 0) {
+    const bool search_under_way = db.find_by_person_index != 0;
+    if (!search_under_way) {
       db.find_by_person_mode =
           ChoosePersonMode(name != nullptr, fax_number != nullptr, email_address != nullptr);
       if (db.find_by_person_mode == 0) return kContactDbEnd;
@@ -834,7 +844,9 @@ MFD_EXPORT int FindByPerson(const char* name, const char* fax_number, const char
       db.find_by_person_index = 0;
       db.find_by_person_mode = 0;
     }
-    if (result->contact_id != 0) FillGroupsOfContact(db.search_groups, contact_file, result);
+    if (result->contact_id != 0) {
+      FillGroupsOfContact(db.search_groups, code_page, contact_file, search_under_way, result);
+    }
     return hit ? kContactDbOk : kContactDbEnd;
   });
 }
@@ -925,6 +937,7 @@ MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearc
   return Guarded([&](Database& db) {
     if (result == nullptr) return kContactDbNoMemory;
     const UINT code_page = ProcessCodePage();
+    const bool search_under_way = db.detail_index != 0;
     const FieldNames* names = count > 0 ? SearchFieldNames(db, code_page) : &kNoFieldNames;
     if (names == nullptr) {
       db.detail_index = 0;
@@ -940,7 +953,9 @@ MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearc
     });
     const bool hit = read == Read::kOk;
     if (!hit) db.detail_index = 0;
-    if (result->contact_id != 0) FillGroupsOfContact(db.search_groups, contact_file, result);
+    if (result->contact_id != 0) {
+      FillGroupsOfContact(db.search_groups, code_page, contact_file, search_under_way, result);
+    }
     return hit ? kContactDbOk : kContactDbEnd;
   });
 }

@@ -793,6 +793,42 @@ TEST_F(ContactDbSearchTest, HitsListTheGroupFileAsItIsAtEachCall) {
   }
 }
 
+// Within one search the hits list the groups as the group file was at the
+// search's first call: a search every contact matches does not look at the
+// file once per hit. The next search sees the change.
+TEST_F(ContactDbSearchTest, ASearchListsTheGroupsAsTheyWereAtItsFirstCall) {
+  const Bytes regrouped = GroupFile(2, {{.key = 1, .name = "Friends", .members = {2}},
+                                        {.key = 2, .name = "Family", .members = {0, 0}}});
+  for (const bool criteria : {false, true}) {
+    SCOPED_TRACE(criteria ? "criteria search" : "search by person");
+    WriteBook("KVGrpDB", GroupFile(2, {{.key = 1, .name = "Friends", .members = {1}},
+                                       {.key = 2, .name = "Family", .members = {0, 1}}}));
+    SearchCriterion node{};
+    std::strcpy(node.field_name, "First Name");
+    std::strcpy(node.value, "anna");
+    node.match_mode = kMatchEquals;
+    auto result = std::make_unique<ContactSearchResult>();
+    auto next = [&] {
+      result->contact_id = 0;
+      return criteria ? FindDetailContact(&node, 1, result.get(), "KVConDB")
+                      : FindByPerson("anna", nullptr, nullptr, result.get(), "KVConDB");
+    };
+    OpenBook("KVConDB", 'r');
+    ASSERT_EQ(next(), 1);
+    EXPECT_EQ(result->contact_id, 1);
+    EXPECT_EQ(result->group_count, 2);
+    WriteBook("KVGrpDB", regrouped);
+    ASSERT_EQ(next(), 1);
+    EXPECT_EQ(result->contact_id, 2);
+    EXPECT_EQ(result->group_count, 0) << "the groups of the search's first call";
+    EXPECT_EQ(next(), 0);
+    Close();
+    const SearchHits after = FindByFirstName("anna");
+    EXPECT_EQ(after.ids, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(after.groups_of_first.empty()) << "the next search reads the file again";
+  }
+}
+
 // Hits at the ends of a full book and around the reads' batch boundaries
 // are all found, in order, by both searches and the one-touch walk.
 TEST_F(ContactDbTest, SearchesFindEveryHitOfAFullBook) {
