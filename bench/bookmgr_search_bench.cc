@@ -3,7 +3,7 @@
 // book_search: a private book of 2,000 contacts that all match, from the
 // search to the sorted rows (the list's own insertion left out):
 // FindDetailContact walked through contactdb.so, one row per contact,
-// sorted by name with the dialog's compare function.
+// sorted by name as the dialog sorts them before they go into its list.
 //   full_walk: the same book walked once with PopulateContact, the least a
 //     search through every contact can cost.
 //
@@ -93,10 +93,7 @@ void BM_BookSearchEveryContact(benchmark::State& state) {
   for (auto _ : state) {
     SearchRows rows;
     SearchBook(language, criteria, "KVConDB", 101, &rows);
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-      return CompareSearchResults(reinterpret_cast<LPARAM>(a.get()), reinterpret_cast<LPARAM>(b.get()),
-                                  reinterpret_cast<LPARAM>(&order)) < 0;
-    });
+    SortSearchRows(&rows, order);
     if (rows.size() != kContacts) state.SkipWithError("not every contact was found");
     benchmark::DoNotOptimize(rows.data());
   }

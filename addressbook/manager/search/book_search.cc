@@ -3,7 +3,6 @@
 
 #include "addressbook/manager/search/book_search.h"
 
-#include <cstring>
 #include <new>
 
 #include "addressbook/manager/contact_book.h"
@@ -32,12 +31,11 @@ std::vector<SearchCriterion> BuildChain(std::span<const BookCriterion> criteria)
   return chain;
 }
 
-std::unique_ptr<SearchResultRow> RowOf(const ContactSearchResult& found) {
-  auto row = std::make_unique<SearchResultRow>();
-  *row = SearchResultRow{};
-  const UINT code_page = ansitext::ProcessCodePage();
+// The code page is the search's: looking it up costs more than a row.
+std::unique_ptr<SearchResultRow> RowOf(UINT code_page, const ContactSearchResult& found) {
+  auto row = std::make_unique<SearchResultRow>();  // zeroed once
   auto copy = [&](auto& field, const char* text, std::size_t width) {
-    PutField(field, ansitext::BoundedText(code_page, text, width));
+    PutField(code_page, field, ansitext::BoundedText(code_page, text, width));
   };
   copy(row->displayName, found.display_name, sizeof(found.display_name));
   copy(row->faxNumber, found.fax_number, sizeof(found.fax_number));
@@ -49,16 +47,16 @@ std::unique_ptr<SearchResultRow> RowOf(const ContactSearchResult& found) {
   return row;
 }
 
-void AddRows(const ContactSearchResult& found, SearchRows* rows) {
+void AddRows(UINT code_page, const ContactSearchResult& found, SearchRows* rows) {
   const int groups = std::min(found.group_count, 400);
   if (groups <= 0) {
-    rows->push_back(RowOf(found));
+    rows->push_back(RowOf(code_page, found));
     return;
   }
   for (int g = 0; g < groups; ++g) {
-    auto row = RowOf(found);
-    PutField(row->groupName, ansitext::BoundedText(ansitext::ProcessCodePage(), found.group_names[g],
-                                                   sizeof(found.group_names[g])));
+    auto row = RowOf(code_page, found);
+    PutField(code_page, row->groupName,
+             ansitext::BoundedText(code_page, found.group_names[g], sizeof(found.group_names[g])));
     row->groupKey = found.group_keys[g];
     rows->push_back(std::move(row));
   }
@@ -100,11 +98,16 @@ bool SearchBook(const Language& language, std::span<const BookCriterion> criteri
     return false;
   }
   const std::size_t before = rows->size();
+  const UINT code_page = ansitext::ProcessCodePage();
   // A failure code would repeat for ever: only a hit walks on.
   while (find(chain.empty() ? nullptr : chain.data(), static_cast<int>(chain.size()), found.get(),
               contact_file.c_str()) > 0) {
-    if (found->contact_id != 0) AddRows(*found, rows);
-    std::memset(static_cast<void*>(found.get()), 0, sizeof(ContactSearchResult));
+    if (found->contact_id != 0) AddRows(code_page, *found, rows);
+    // A hit writes every text a row takes; the groups it lists stay as they
+    // were when its group file cannot be read, so their count is cleared.
+    // (Clearing all 28 KB per hit cost more than the walk.)
+    found->contact_id = 0;
+    found->group_count = 0;
   }
   book.Close();
   if (rows->size() == before) language.Show(kMsgNothingFound, MB_ICONINFORMATION);

@@ -382,12 +382,15 @@ void CMNGRSearchDlg::SearchSelectedBook(const Language& language, const std::str
   }
   SearchRows found;
   SearchBook(language, criteria, contact_file, chain_failure, &found);
+  // The list was cleared for this search: the rows go in already sorted.
+  order_.column = sortColumn;
+  order_.descending = sortDescending != 0;
+  SortSearchRows(&found, order_);
   CListCtrl* list = Results();
   for (auto& row : found) {
     if (list != nullptr) list->InsertCallbackItem(list->GetItemCount(), reinterpret_cast<LPARAM>(row.get()));
     rows_.push_back(std::move(row));
   }
-  SortRows();
   EnableControl(kIdAddToBook, false);
   if (list != nullptr) list->SetFocus();
   RestoreButtons();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -46,17 +48,30 @@ struct SortOrder {
 // the rows. A missing row or a column without a field compares equal.
 int CompareSearchResults(LPARAM first, LPARAM second, LPARAM sort_order);
 
-// Copies `text` into a row field, cut without splitting a character.
+// Puts `rows` (none null) in the order a stable sort with
+// CompareSearchResults gives, folding each row's text once rather than
+// twice per comparison.
+void SortSearchRows(std::vector<std::unique_ptr<SearchResultRow>>* rows, const SortOrder& order);
+
+// Copies `text` into a row field, cut without splitting a character (of
+// `code_page`; without it, of the process's code page).
 template <std::size_t N>
 void PutField(char (&field)[N], std::string_view text);
+template <std::size_t N>
+void PutField(UINT code_page, char (&field)[N], std::string_view text);
 
 }  // namespace mfd::bookmgr
 
 #include "common/ansitext/ansi_text.h"
 
 template <std::size_t N>
-void mfd::bookmgr::PutField(char (&field)[N], std::string_view text) {
-  const std::string_view cut = ansitext::CutText(ansitext::ProcessCodePage(), text, N - 1);
+void mfd::bookmgr::PutField(UINT code_page, char (&field)[N], std::string_view text) {
+  const std::string_view cut = ansitext::CutText(code_page, text, N - 1);
   cut.copy(field, cut.size());
   field[cut.size()] = '\0';
+}
+
+template <std::size_t N>
+void mfd::bookmgr::PutField(char (&field)[N], std::string_view text) {
+  PutField(ansitext::ProcessCodePage(), field, text);
 }

@@ -1,14 +1,16 @@
-// The search's pure rules: directory filters with their escaping, and the
-// selection-file images a Select writes or raises.
+// The search's pure rules: directory filters with their escaping, the
+// selection-file images a Select writes or raises, and the result rows' order.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "addressbook/manager/search/ldap_filter.h"
+#include "addressbook/manager/search/search_row.h"
 #include "addressbook/manager/search/search_selection.h"
 
 namespace mfd::bookmgr {
@@ -101,6 +103,55 @@ TEST(SelectionImageTest, NewAndRaisedImages) {
   for (const Raise& r : raises) {
     SCOPED_TRACE(testing::Message() << r.kinds.fax << r.kinds.mail << r.has_fax << r.has_mail << r.image);
     EXPECT_EQ(RaisedImage(r.kinds, r.has_fax, r.has_mail, r.image), r.raised);
+  }
+}
+
+// Rows sorted by their folded keys come in the order the list's stable sort
+// with the compare function gives: equal keys (also equal but for case) keep
+// the order they were found in, descending included.
+TEST(SearchRowOrderTest, SortingByKeysGivesTheListsStableOrder) {
+  struct Found {
+    const char* name;
+    const char* company;
+  };
+  const std::vector<Found> found = {
+      {"beta", "Acme"}, {"Alpha", "acme"}, {"BETA", "Zeta"}, {"alpha", "ACME"},
+      {"", "zeta"},     {"Beta", ""},      {"gamma", "Acme"}, {"alpha", "b"},
+  };
+  struct Case {
+    const char* what;
+    SortOrder order;
+  } cases[] = {
+      {"name ascending", {1, false, false}},
+      {"name descending", {1, true, false}},
+      {"company ascending, furigana shown", {6, false, true}},
+      {"company descending", {5, true, false}},
+      {"a column without a field", {9, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<SearchResultRow>> rows;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      auto row = std::make_unique<SearchResultRow>();
+      PutField(row->displayName, found[i].name);
+      PutField(row->company, found[i].company);
+      row->contactId = static_cast<int>(i) + 1;
+      rows.push_back(std::move(row));
+    }
+    std::vector<int> expected;
+    {
+      std::vector<const SearchResultRow*> listed;
+      for (const auto& row : rows) listed.push_back(row.get());
+      std::stable_sort(listed.begin(), listed.end(), [&](const auto* a, const auto* b) {
+        return CompareSearchResults(reinterpret_cast<LPARAM>(a), reinterpret_cast<LPARAM>(b),
+                                    reinterpret_cast<LPARAM>(&c.order)) < 0;
+      });
+      for (const auto* row : listed) expected.push_back(row->contactId);
+    }
+    SortSearchRows(&rows, c.order);
+    std::vector<int> sorted;
+    for (const auto& row : rows) sorted.push_back(row->contactId);
+    EXPECT_EQ(sorted, expected);
   }
 }
 
