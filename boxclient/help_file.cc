@@ -1,6 +1,7 @@
 #include "boxclient/help_file.h"
 
 #include "boxclient/lang_text.h"
+#include "platform/ui/help.h"
 #include "platform/win32/folders.h"
 
 std::string HelpFilePath(int twain_mode, const std::filesystem::path& own_folder,
@@ -10,4 +11,8 @@ std::string HelpFilePath(int twain_mode, const std::filesystem::path& own_folder
   char windows[4096] = {};
   GetWindowsDirectory(windows, sizeof windows);
   return (std::filesystem::path(windows) / "twain_32" / "qsrscan" / name).string();
+}
+
+void ShowHelpOf(HWND window, const std::string& file, DWORD context) {
+  HtmlHelp(window, file, HH_HELP_CONTEXT, context);
 }

@@ -14,3 +14,8 @@ inline constexpr UINT kHelpFileText = 348;
 // else in `own_folder`; its name from `language`.
 std::string HelpFilePath(int twain_mode, const std::filesystem::path& own_folder,
                          HMODULE language);
+
+// Help `context` of `file` for `window`. A file that is not installed is
+// told, with its name, in a message box that `window` owns: the window waits
+// for the answer, so a second F1 cannot pile up another box.
+void ShowHelpOf(HWND window, const std::string& file, DWORD context);

@@ -29,7 +29,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/file_dialog.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/message_map.h"
@@ -234,8 +233,8 @@ void CADWizardPage::ReleaseChoices(bool folders) {
 }
 
 void CADWizardPage::OnHelpRequest() {
-  HtmlHelp(nullptr, context_->help_folder + "/" + Text(kHelpFileText), HH_HELP_CONTEXT,
-           mfd::boxlib::kAutoDownloadHelpContext);
+  ShowHelpOf(m_hWnd, context_->help_folder + "/" + Text(kHelpFileText),
+             mfd::boxlib::kAutoDownloadHelpContext);
 }
 
 LRESULT CADWizardPage::OnHelpInfo(WPARAM, LPARAM) {

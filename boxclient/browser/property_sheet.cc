@@ -6,7 +6,6 @@
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/help_file.h"
 #include "boxclient/lang_text.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
 #include "platform/win32/module.h"
@@ -83,8 +82,7 @@ void CSHLIBPropertySheet::OnHelpButton() {
     ReportMissingLangLibrary();
     return;
   }
-  HtmlHelp(nullptr, HelpFile(twain_mode_, language_.get()), HH_HELP_CONTEXT,
-           kPropertyHelpContext);
+  ShowHelpOf(m_hWnd, HelpFile(twain_mode_, language_.get()), kPropertyHelpContext);
 }
 
 LRESULT CSHLIBPropertySheet::OnHelpInfo(WPARAM, LPARAM) {

@@ -25,7 +25,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/gdi.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
 #include "platform/win32/module.h"
@@ -325,7 +324,7 @@ void CSHLIBSharedLibrary::OnHelp() {
   const std::string file = (LibraryFolder() / Text(kHelpFileText)).string();
   const DWORD context =
       TheBrowserState().auto_download_active ? kAutoDownloadHelpContext : kBrowserHelpContext;
-  HtmlHelp(m_hWnd, file, HH_HELP_CONTEXT, context);
+  ShowHelpOf(m_hWnd, file, context);
 }
 
 void CSHLIBSharedLibrary::OnAbout() {

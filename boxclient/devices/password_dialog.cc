@@ -12,7 +12,6 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
 #include "platform/win32/module.h"
@@ -128,7 +127,7 @@ void CSHLIBPasswordDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CSHLIBPasswordDialog::OnHelpInfo(WPARAM, LPARAM) {
   // Stand-alone, the help file lies beside the language library.
-  HtmlHelp(nullptr, HelpFilePath(browser_mode_, FolderOf(language()), language()), HH_HELP_CONTEXT,
-           mfd::boxlib::kBrowserHelpContext);
+  ShowHelpOf(m_hWnd, HelpFilePath(browser_mode_, FolderOf(language()), language()),
+             mfd::boxlib::kBrowserHelpContext);
   return TRUE;
 }

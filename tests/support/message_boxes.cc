@@ -6,6 +6,7 @@
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
 #include "tests/support/wait.h"
 
 namespace mfd::test {
@@ -19,6 +20,16 @@ std::string AnswerBox(int button, std::chrono::milliseconds limit) {
     return std::string();
   }
   return box->text;
+}
+
+testing::AssertionResult BoxOwnedBy(HWND box, HWND owner) {
+  HWND box_owner = nullptr;
+  auto read = automation::OnWindowThread(box, [&](CWnd& w) {
+    if (CWnd* o = w.GetOwner()) box_owner = o->m_hWnd;
+  });
+  if (!read.ok()) return testing::AssertionFailure() << "the box cannot be read";
+  if (box_owner != owner) return testing::AssertionFailure() << "another window owns the box";
+  return testing::AssertionSuccess();
 }
 
 bool BoxShown() {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/ui/ui_types.h"
 
 namespace mfd::test {
@@ -16,6 +18,10 @@ namespace mfd::test {
 // when no box came or it did not close.
 std::string AnswerBox(int button = IDOK,
                       std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Whether `owner` owns the message box `box` of this process (the box of
+// a window keeps that window waiting for its answer).
+testing::AssertionResult BoxOwnedBy(HWND box, HWND owner);
 
 // Whether a message box of this process is showing.
 bool BoxShown();

@@ -579,6 +579,26 @@ TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// F1 on a page without the help file installed: the page's own message
+// box names the file.
+TEST_F(WizardTest, F1WithoutTheHelpFileIsToldByThePagesOwnBox) {
+  ClearRecordedHelpCalls();
+  context_.help_folder = (mfd::test::SandboxDir() / "no help here").string();
+  const std::string file = context_.help_folder + "/" + Text(348);
+  const INT_PTR result = RunPage<CADWizardDlgStep1>(kWizardBoxTemplate, [&](HWND page) {
+    ASSERT_OK(automation::PressKey(page, kIdBoxList, VK_F1));
+    auto box = automation::WaitForMessageBox();
+    ASSERT_OK(box);
+    EXPECT_TRUE(mfd::test::BoxOwnedBy(box->hwnd, page));
+    EXPECT_NE(box->text.find(file), std::string::npos) << box->text;
+    ASSERT_OK(automation::AnswerMessageBox(IDOK));
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(RecordedHelpCalls().size(), 1u);
+  EXPECT_EQ(RecordedHelpCalls()[0].file, file);
+}
+
 TEST_F(WizardTest, OnlyAFatalAdvancedFailureTellsTheBrowserAndF1AsksForTheWizardsHelp) {
   const mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();

@@ -44,6 +44,7 @@
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -333,6 +334,41 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
 // press; Return on an open box's row selects its item in the tree; Escape
 // while a box of 401 documents loads stops the load and leaves the browser
 // open.
+// F1 on the browser with no help file installed: one message box names
+// the missing file; once it is answered, no other follows.
+TEST_F(BrowserScreenTest, F1WithoutTheHelpFileSaysSoOnce) {
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
+  const mfd::win32::Library language(kLangLibraryName);
+  const std::string help_name = LoadLangText(348, language.get());
+  const mfd::test::ProgramDirFileLock help_file_lock(help_name);
+  const std::filesystem::path help_file =
+      std::filesystem::path(mfd::win32::ModulePathOf(&TheBrowserState())).parent_path() /
+      help_name;
+  std::error_code ignored;
+  std::filesystem::remove(help_file, ignored);
+  ClearRecordedHelpCalls();
+  TestBrowser browser(0);
+  RunOnScreen(browser, [&](HWND dialog) {
+    TestBrowser::Run(dialog, [&](TestBrowser& b) { b.tree().SetFocus(); });
+    ASSERT_TRUE(mfd::test::PressKeys({"F1"}));
+    auto box = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
+    ASSERT_OK(box);
+    EXPECT_TRUE(mfd::test::BoxOwnedBy(box->hwnd, dialog));
+    EXPECT_NE(box->text.find(help_file.string()), std::string::npos) << box->text;
+    ASSERT_TRUE(mfd::test::WaitUntilActive(box->caption));
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+    ASSERT_OK(automation::WaitForWindowGone(box->hwnd, mfd::test::kOnScreenWait));
+    TestBrowser::Run(dialog, [](TestBrowser&) {});
+    EXPECT_FALSE(automation::FindWindow({std::nullopt, std::nullopt, automation::Kind::kMessageBox,
+                                         true})
+                     .ok())
+        << "a second box";
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
+  EXPECT_EQ(RecordedHelpCalls().size(), 1u);
+}
+
 TEST_F(BrowserScreenTest, KeysOnTheList) {
   OfficePeer peer;
   ASSERT_TRUE(Connect(peer));

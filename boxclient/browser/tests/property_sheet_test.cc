@@ -25,6 +25,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -404,7 +405,7 @@ TEST_F(BoxlibPropertySheet, FailedFetchEndsTheSheetWithZero) {
 
 // F1 on a page and the Help button open the sheet's help file with the
 // sheet's context, once each: the browser's help never runs with it. F1
-// notes SheetHelpShown.
+// notes SheetHelpShown. A missing file is told by the sheet's own box.
 TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
   const mfd::test::ProgramDirFileLock help_file_lock(Text(348));
   const std::filesystem::path folder =
@@ -433,12 +434,21 @@ TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
     TheBrowserState().sheet_help_shown = false;
     ASSERT_OK(automation::Click(*sheet, IDHELP));
     EXPECT_FALSE(TheBrowserState().sheet_help_shown) << "the button is no F1";
+    // Without the file, the sheet's own box names it.
+    std::error_code gone;
+    std::filesystem::remove(file, gone);
+    ASSERT_OK(automation::PressKey(*sheet, kIdFolderLocation, VK_F1));
+    auto box = automation::WaitForMessageBox();
+    ASSERT_OK(box);
+    EXPECT_TRUE(mfd::test::BoxOwnedBy(box->hwnd, *sheet));
+    EXPECT_NE(box->text.find(file.string()), std::string::npos) << box->text;
+    ASSERT_OK(automation::AnswerMessageBox(IDOK));
     ASSERT_OK(automation::Click(*sheet, IDOK));
     EXPECT_EQ(browser.SheetResult(), IDOK);
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }));
   const std::vector<HelpCall> calls = RecordedHelpCalls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 3u);
   for (const HelpCall& call : calls) {
     EXPECT_EQ(call.file, file.string());
     EXPECT_EQ(call.command, HH_HELP_CONTEXT);

@@ -23,6 +23,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 
@@ -276,7 +277,11 @@ TEST_F(PasswordDialogTest, F1OpensTheHelpOfTheBrowsersMode) {
     Run(
         [&](HWND hwnd) {
           EXPECT_OK(automation::PressKey(hwnd, kIdPasswordEdit, VK_F1));
-          // No help file is installed here: the viewer's stand-in says so.
+          // No help file is installed here: the dialog's own box says so.
+          auto shown = automation::WaitForMessageBox(20s);
+          ASSERT_OK(shown);
+          EXPECT_TRUE(mfd::test::BoxOwnedBy(shown->hwnd, hwnd));
+          EXPECT_NE(shown->text.find(c.file), std::string::npos) << shown->text;
           auto box = automation::AnswerMessageBox(IDOK, 20s);
           ASSERT_OK(box);
           EXPECT_EQ(box->caption, kHelpMissingCaption);
