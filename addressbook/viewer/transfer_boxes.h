@@ -11,31 +11,21 @@
 // contactdb.so's single stream with the worker.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include "platform/ui/controls/progress_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
-#include "platform/ui/dialog.h"
+#include "common/progressbox/worker_progress_box.h"
 
 namespace mfd::bookview {
 
-class CTransferBox : public CDialog {
+class CTransferBox : public progressbox::WorkerProgressBox {
  public:
   // Runs `work` on the worker thread, then `finish` on the window's thread;
   // the box is destroyed after `finish`. Call once, after Create.
   void Start(std::function<void(CTransferBox&)> work, std::function<void()> finish);
 
-  // For the worker: progress posted to the box.
-  void PostRange(std::uint32_t range);
-  void PostPosition(std::uint32_t position);
-
   std::string m_strFilePath;
-  // Written on the window's thread, read by the worker.
-  std::atomic<bool> m_bCancel{false};
 
  protected:
   CTransferBox(UINT template_id, CWnd* owner, int caption_text, int detail_text, int text_id,
@@ -43,19 +33,15 @@ class CTransferBox : public CDialog {
   ~CTransferBox() override;
 
   BOOL OnInitDialog() override;
-  void OnCancel() override;
-  void DoDataExchange(CDataExchange* dx) override;
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void PostNcDestroy() override;
 
  private:
+  // Posted by the worker when its work is done.
+  static constexpr UINT kFinishedMessage = kFirstOwnMessage;
+
   int caption_text_;
   int detail_text_;
-  int text_id_;
-  int progress_id_;
-  CStatic text_;
-  CProgressCtrl progress_;
-  HWND window_ = nullptr;  // the box's window, for the worker's posts
   std::thread worker_;
   std::function<void()> finish_;
 };

@@ -5,17 +5,12 @@
 
 #include "common/kvlang/language_library.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/message_loop.h"
 #include "platform/ui/template_kit.h"
 #include "platform/win32/resource.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
-
-constexpr UINT kSetRangeMessage = WM_APP + 1;
-constexpr UINT kSetPositionMessage = WM_APP + 2;
 
 constexpr kvlang::MissingNotice kLanguageMissing = {"Unable to load Language dll", kvlang::kFallbackCaption,
                                                     MB_OK | MB_ICONERROR};
@@ -44,59 +39,27 @@ const DialogResource& kTemplate = kDialogs[0];
 
 MFD_EXPORT_RESOURCES(Dialog, kDialogs)
 
-CDownloadProgressDlg::CDownloadProgressDlg() : CDialog(&kTemplate) {}
+CDownloadProgressDlg::CDownloadProgressDlg()
+    : WorkerProgressBox(&kTemplate, kProgressTextId, kProgressBarId) {}
 
 BOOL CDownloadProgressDlg::CreateModeless() { return CreateIndirect(&kTemplate); }
 
 BOOL CDownloadProgressDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  WorkerProgressBox::OnInitDialog();
   const kvlang::LanguageLibrary language(GetSafeHwnd(), kLanguageMissing);
   if (!language) return TRUE;
   std::optional<std::string> caption = win32::LoadStringText(language.get(), kCaptionString);
-  std::optional<std::string> text = win32::LoadStringText(language.get(), kTextString);
+  std::optional<std::string> body = win32::LoadStringText(language.get(), kTextString);
   if (caption) SetWindowText(*caption);
-  if (text) text_.SetWindowText(*text);
+  if (body) text().SetWindowText(*body);
   if (std::optional<std::string> cancel = win32::LoadStringText(language.get(), kCancelString)) {
     if (CWnd* button = GetDlgItem(IDCANCEL)) button->SetWindowText(*cancel);
   }
-  cancel_ = false;
-  if (!caption || !text) {
+  if (!caption || !body) {
     MessageBox(GetSafeHwnd(), "Failed to load the string from the Language Dll", kvlang::kFallbackCaption,
                MB_OK | MB_ICONERROR);
   }
   return TRUE;
-}
-
-void CDownloadProgressDlg::OnCancel() {
-  cancel_ = true;
-  CDialog::OnCancel();
-}
-
-void CDownloadProgressDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, kProgressTextId, text_);
-  DDX_Control(dx, kProgressBarId, progress_);
-}
-
-LRESULT CDownloadProgressDlg::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case kSetRangeMessage:
-      progress_.SetRange32(0, static_cast<int>(lparam));
-      return 0;
-    case kSetPositionMessage:
-      progress_.SetPos(static_cast<int>(wparam));
-      return 0;
-    default:
-      return CDialog::WindowProc(message, wparam, lparam);
-  }
-}
-
-void ProgressObserver::SetRange(int rows) {
-  PostMessage(window_, kSetRangeMessage, 0, static_cast<LPARAM>(rows));
-}
-
-void ProgressObserver::SetPosition(int rows_done) {
-  PostMessage(window_, kSetPositionMessage, static_cast<WPARAM>(rows_done), 0);
 }
 
 }  // namespace mfd::faxbooksnmp

@@ -4,12 +4,10 @@
 // cancel flag that its Cancel button sets.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 
 #include "addressbook/sources/faxbooksnmp/book_reader.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/controls/progress_ctrl.h"
-#include "platform/ui/controls/static_ctrl.h"
+#include "common/progressbox/worker_progress_box.h"
 
 namespace mfd::faxbooksnmp {
 
@@ -17,41 +15,31 @@ inline constexpr UINT kProgressTemplateId = 101;
 inline constexpr int kProgressTextId = 1001;
 inline constexpr int kProgressBarId = 1000;
 
-class CDownloadProgressDlg : public CDialog {
+class CDownloadProgressDlg : public progressbox::WorkerProgressBox {
  public:
   CDownloadProgressDlg();
 
   // Makes and shows the dialog; FALSE when it cannot be made.
   BOOL CreateModeless();
-  bool cancelled() const { return cancel_.load(); }
+  bool cancelled() const { return m_bCancel.load(); }
 
  protected:
   BOOL OnInitDialog() override;
-  void OnCancel() override;
-  void DoDataExchange(CDataExchange* dx) override;
-  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
-
- private:
-  friend class ProgressObserver;
-
-  CStatic text_;
-  CProgressCtrl progress_;
-  std::atomic<bool> cancel_{false};
 };
 
 // The worker's view of the dialog: progress is posted (the worker never
 // waits for the calling thread), the cancel flag is read directly.
 class ProgressObserver : public WalkObserver {
  public:
-  explicit ProgressObserver(CDownloadProgressDlg& dialog)
-      : dialog_(dialog), window_(dialog.GetSafeHwnd()) {}
-  void SetRange(int rows) override;
-  void SetPosition(int rows_done) override;
+  explicit ProgressObserver(CDownloadProgressDlg& dialog) : dialog_(dialog) {}
+  void SetRange(int rows) override { dialog_.PostRange(static_cast<std::uint32_t>(rows)); }
+  void SetPosition(int rows_done) override {
+    dialog_.PostPosition(static_cast<std::uint32_t>(rows_done));
+  }
   bool Cancelled() override { return dialog_.cancelled(); }
 
  private:
   CDownloadProgressDlg& dialog_;
-  HWND window_;
 };
 
 }  // namespace mfd::faxbooksnmp
