@@ -1,0 +1,114 @@
+// printer_sheets: opens a printer's document properties or printer
+// properties as the desktop's printer settings do, so that a person reaches
+// a driver's sheets without an application that prints:
+//
+//   printer_sheets PRINTER document   the document defaults ("Printing
+//                                     Preferences"): OK keeps them as the
+//                                     printer's defaults
+//   printer_sheets PRINTER device     the printer's own properties
+//
+// It prints "OK" or "Cancel" as the sheet closed. Exit status: 0 when the
+// sheet was shown and closed, 1 when the printer, its driver or the sheet
+// cannot be had or the defaults cannot be kept (the reason on standard
+// error), 2 with the usage for bad arguments; --help prints the usage.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/driverui/driver_ui_host.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/dialog_codes.h"
+#include "platform/win32/error.h"
+#include "platform/win32/text.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: printer_sheets PRINTER document|device\n"
+    "  document: the printer's document defaults (OK keeps them for the printer)\n"
+    "  device:   the printer's own properties\n";
+
+// DocumentProperties' mode bits.
+constexpr DWORD kOutBuffer = 2;
+constexpr DWORD kInPrompt = 4;
+
+// An open printer, closed at the end.
+class Printer {
+ public:
+  explicit Printer(const std::u16string& name) { OpenPrinterW(name.c_str(), &handle_, nullptr); }
+  ~Printer() {
+    if (handle_ != nullptr) ClosePrinter(handle_);
+  }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "printer_sheets: %s (error %lu)\n", what.c_str(),
+               static_cast<unsigned long>(GetLastError()));
+  return 1;
+}
+
+int ReportClosed(bool ok) {
+  std::printf("%s\n", ok ? "OK" : "Cancel");
+  return 0;
+}
+
+int ShowDocumentSheet(HANDLE printer, std::u16string name) {
+  const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  if (size <= 0) return Fail("the driver gives no document defaults");
+  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
+  const LONG answer =
+      DocumentPropertiesW(nullptr, printer, name.data(), devmode.data(), nullptr,
+                          kInPrompt | kOutBuffer);
+  if (answer < 0) return Fail("the document sheet cannot be shown");
+  if (answer != IDOK) return ReportClosed(false);
+  PRINTER_INFO_2W info{};
+  info.pDevMode = devmode.data();
+  if (!SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0)) {
+    return Fail("the printer's document defaults cannot be kept");
+  }
+  return ReportClosed(true);
+}
+
+int ShowDeviceSheet(HANDLE printer, std::u16string name) {
+  // With a host of its own: PrinterProperties answers FALSE for Cancel and
+  // for a failure alike.
+  mfd::driverui::PropertySheetHost host(mfd::win32::Utf16ToUtf8(name) + " Properties");
+  const LONG answer = mfd::driverui::DeviceProperties(&host, printer, name.data());
+  if (answer < 0) return Fail("the printer's sheet cannot be shown");
+  return ReportClosed(answer == IDOK);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "/?") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  const std::string_view sheet = argc == 3 ? argv[2] : "";
+  if (sheet != "document" && sheet != "device") {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (const std::optional<std::string> problem = mfd::registry::RegistryRootProblem()) {
+    std::fprintf(stderr, "printer_sheets: %s\n", problem->c_str());
+    return 1;
+  }
+  const std::u16string name = mfd::win32::Utf8ToUtf16(argv[1]);
+  const Printer printer(name);
+  if (printer.get() == nullptr) return Fail(std::string("no printer named \"") + argv[1] + "\"");
+  return sheet == "document" ? ShowDocumentSheet(printer.get(), name)
+                             : ShowDeviceSheet(printer.get(), name);
+}
