@@ -59,12 +59,12 @@ struct EnumCursor {
     std::string name;
     DWORD type = 0;     // values only
     std::string data;   // values only
-    std::string fold;   // the name's sort key
   };
   KeyId key = 0;
   DWORD first = 0;         // the index of page[0]
   std::vector<Row> page;
   bool last_page = false;  // the page ends with the key's last name
+  std::string last_fold;   // the sort key of page.back() unless last_page
   State state;
 };
 

@@ -286,13 +286,13 @@ const char* const kStatementText[kStatementCount] = {
     "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
     " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
     " DELETE FROM keys WHERE id IN t",
-    "SELECT name, 0, NULL, fold FROM keys WHERE parent = ?1 ORDER BY fold"
+    "SELECT name, fold FROM keys WHERE parent = ?1 ORDER BY fold"
     " LIMIT ?3 OFFSET ?2",
-    "SELECT name, type, data, fold FROM vals WHERE key = ?1 ORDER BY fold"
+    "SELECT name, fold, type, data FROM vals WHERE key = ?1 ORDER BY fold"
     " LIMIT ?3 OFFSET ?2",
-    "SELECT name, 0, NULL, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold"
+    "SELECT name, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold"
     " LIMIT ?3",
-    "SELECT name, type, data, fold FROM vals WHERE key = ?1 AND fold > ?2"
+    "SELECT name, fold, type, data FROM vals WHERE key = ?1 AND fold > ?2"
     " ORDER BY fold LIMIT ?3",
     "BEGIN",
     "PRAGMA data_version",
@@ -669,13 +669,14 @@ class SqliteHive final : public Hive {
       EnumCursor::State state;
       if (LONG s = SnapshotState(now, &state)) return s;
       const bool follows = state.connection != 0 && cursor->state == state &&
-                           cursor->key == key && !cursor->page.empty() && index == page_end;
+                           cursor->key == key && !cursor->page.empty() && !cursor->last_page &&
+                           index == page_end;
       const std::size_t size =
           follows ? std::min<std::size_t>(cursor->page.size() * 2, kLargestEnumPage)
                   : kFirstEnumPage;
       // The page is read into the cursor's own rows: their storage is kept
-      // from page to page. The bound name is copied out of them first.
-      const std::string after_fold = follows ? cursor->page.back().fold : std::string();
+      // from page to page. The bound name is taken out of the cursor first.
+      const std::string after_fold = follows ? std::move(cursor->last_fold) : std::string();
       cursor->state = {};
       Use e(stmt(follows ? after : by_index));
       e.Bind(1, key);
@@ -688,13 +689,18 @@ class SqliteHive final : public Hive {
       std::vector<EnumCursor::Row>& page = cursor->page;
       std::size_t rows = 0;
       int rc;
+      const bool values = by_index == kEnumValue;
       while ((rc = e.Step()) == SQLITE_ROW) {
         if (rows == page.size()) page.emplace_back();
         EnumCursor::Row& taken = page[rows++];
         e.TextInto(0, &taken.name);
-        taken.type = static_cast<DWORD>(e.Int(1));
-        e.TextInto(2, &taken.data);
-        e.TextInto(3, &taken.fold);
+        if (values) {
+          taken.type = static_cast<DWORD>(e.Int(2));
+          e.TextInto(3, &taken.data);
+        }
+        // Only a full page is followed by another: only its last row's
+        // sort key is needed.
+        if (rows == size) e.TextInto(1, &cursor->last_fold);
       }
       page.resize(rows);
       if (rc != SQLITE_DONE) return Fail(rc, false);
