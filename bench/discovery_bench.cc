@@ -10,15 +10,20 @@
 //     answers the receive buffer dropped.
 //
 // Retry models, stated because they decide the times:
-//   ours: each address gets the probe's first request, asked again once when
-//     silent for the time-out (the registry value TimeOut, hundredths of a
-//     second, the argument here): silent addresses cost 2 x time-out;
-//     answering ones get the further requests of a probe. First requests
-//     leave from one socket at the send rate (kDefaultSendRate, the registry
-//     value SendRate unset), retries paced apart at the same rate.
+//   ours (rows range254 and range65536): the engine's own model: each
+//     address gets the probe's first request, asked again once when silent
+//     for the time-out (the registry value TimeOut, hundredths of a second,
+//     the argument here): silent addresses cost 2 x time-out; answering ones
+//     get the further requests of a probe. First requests leave from one
+//     socket at the send rate (kDefaultSendRate, the registry value SendRate
+//     unset), retries paced apart at the same rate.
+//   ours (rows range254_no_retry and range65536_no_retry): the same engine
+//     with the registry value Retries 0: every request asked once, as
+//     onesixtyone asks, so that those rows compare like with like.
 //   onesixtyone: one request per host, never repeated, sent with the wait
 //     between packets given (-w 0: as fast as it can), then a fixed wait
-//     for late answers; it asks only for sysDescr.
+//     for late answers; it asks only for sysDescr. It runs again in the
+//     no_retry rows, beside the engine asking once.
 //   braa: its own defaults (skipped with a note when it is not installed).
 // The one-at-a-time engine scan runs the small range only, at a time-out of
 // 20 (at 500 it would take 250 x 10 s). A scanner runs with the argument of
@@ -160,14 +165,25 @@ double PeakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void SetProbeTimeout(DWORD hundredths) {
-  mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::discovery::kProbeTimeoutKey)
-      .SetDword("TimeOut", hundredths);
+// How often the engine asks a silent address again.
+enum class Retries { kEngineDefault, kNone };
+
+// The probes' time-out and retries as the engine reads them at its start.
+void SetProbeModel(DWORD hundredths, Retries retries) {
+  const mfd::registry::Key key =
+      mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::discovery::kProbeTimeoutKey);
+  key.SetDword("TimeOut", hundredths);
+  if (retries == Retries::kNone) {
+    key.SetDword("Retries", 0);
+  } else {
+    key.DeleteValue("Retries");
+  }
 }
 
-void Discover(benchmark::State& state, const Range& range, std::size_t in_flight) {
+void Discover(benchmark::State& state, const Range& range, std::size_t in_flight,
+              Retries retries = Retries::kEngineDefault) {
   Network& network = TheNetwork();
-  SetProbeTimeout(static_cast<DWORD>(state.range(0)));
+  SetProbeModel(static_cast<DWORD>(state.range(0)), retries);
   double last_first_ms = -1;
   for (auto _ : state) {
     mfd::discovery::CDiscoveryEngine engine;
@@ -184,11 +200,17 @@ void Discover(benchmark::State& state, const Range& range, std::size_t in_flight
   }
   state.counters["last_first_ms"] = last_first_ms;
   state.counters["peak_MB"] = PeakMegabytes();
+  // Requests a silent address gets: the retry model of the row.
+  state.counters["asks"] = retries == Retries::kNone ? 1 : 1 + SnmpTarget::kDefaultRetries;
 }
 
 void BM_Range254(benchmark::State& state) { Discover(state, kSmall, 256); }
 void BM_Range254OneAtATime(benchmark::State& state) { Discover(state, kSmall, 1); }
 void BM_Range65536(benchmark::State& state) { Discover(state, kLarge, 256); }
+void BM_Range254NoRetry(benchmark::State& state) { Discover(state, kSmall, 256, Retries::kNone); }
+void BM_Range65536NoRetry(benchmark::State& state) {
+  Discover(state, kLarge, 256, Retries::kNone);
+}
 
 // The engine's batch over a /16 where every address answers: all 65536
 // answers arrive at about the rate the requests leave.
@@ -296,6 +318,15 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("range254/braa", BM_Braa254)->Arg(500)->Apply(once);
   benchmark::RegisterBenchmark("range65536/ours", BM_Range65536)->Arg(100)->Apply(once);
   benchmark::RegisterBenchmark("range65536/onesixtyone", BM_Onesixtyone65536)->Arg(100)
+      ->Apply(once);
+  // Like for like: the engine asking each address once beside onesixtyone.
+  benchmark::RegisterBenchmark("range254_no_retry/ours", BM_Range254NoRetry)->Arg(500)
+      ->Apply(once);
+  benchmark::RegisterBenchmark("range254_no_retry/onesixtyone", BM_Onesixtyone254)->Arg(500)
+      ->Apply(once);
+  benchmark::RegisterBenchmark("range65536_no_retry/ours", BM_Range65536NoRetry)->Arg(100)
+      ->Apply(once);
+  benchmark::RegisterBenchmark("range65536_no_retry/onesixtyone", BM_Onesixtyone65536)->Arg(100)
       ->Apply(once);
   benchmark::RegisterBenchmark("answers65536/batch", BM_Answers65536)->Apply(once);
   return bench::RunSideBySide(argc, argv, 3);
