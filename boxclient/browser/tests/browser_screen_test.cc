@@ -369,6 +369,36 @@ TEST_F(BrowserScreenTest, F1WithoutTheHelpFileSaysSoOnce) {
   EXPECT_EQ(RecordedHelpCalls().size(), 1u);
 }
 
+// Return at the transfer question, as a person presses it: the question
+// opens on No, so the pages are transferred and kept.
+TEST_F(BrowserScreenTest, ReturnAtTheTransferQuestionKeepsThePages) {
+  OfficePeer peer;
+  ASSERT_TRUE(Connect(peer));
+  PagesView view;
+  TestBrowser browser(0);
+  TheBrowserState().transfer_answer = 0;
+  RunOnScreen(browser, [&](HWND dialog) {
+    TestBrowser::Run(dialog, [&](TestBrowser& b) { ShowPages(b, &view, 3); });
+    ASSERT_OK(automation::Click(dialog, kIdTransferButton));
+    auto question = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
+    ASSERT_OK(question);
+    ASSERT_TRUE(mfd::test::WaitUntilActive(question->caption));
+    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+    ASSERT_OK(automation::WaitForWindowGone(question->hwnd, mfd::test::kOnScreenWait));
+    EXPECT_TRUE(Eventually([] { return TheBrowserState().transfer_answer == IDNO; }))
+        << "answered " << TheBrowserState().transfer_answer;
+    // The save goes on to its file name; not wanted here.
+    if (auto save_as = automation::WaitForWindow(
+            {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true},
+            mfd::test::kOnScreenWait);
+        save_as.ok()) {
+      ASSERT_OK(automation::Click(*save_as, IDCANCEL));
+    }
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
+  TheBrowserState().transfer_answer = 0;
+}
+
 TEST_F(BrowserScreenTest, KeysOnTheList) {
   OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
