@@ -16,6 +16,12 @@
 // 0; responders beyond the buffer's room are dropped. There is no IPX
 // transport on Linux: the IPX threads fail at set-up (result 1) and record
 // nobody.
+//
+// A broadcast never reaches agents on loopback addresses (127.0.0.0/8 has
+// no broadcast), where simulated devices and local agents listen. When the
+// dialog's range lies there, the listening thread sends the same request to
+// each address of the range instead (at most kMaxLoopbackSweep of them) and
+// collects the answers in the same way.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,7 @@ inline constexpr int kMaxIpxResponders = 255;
 inline constexpr DWORD kBroadcastListenMs = 3000;
 inline constexpr DWORD kBroadcastGraceMs = 500;
 inline constexpr const char* kBroadcastOid = devicemib::kPrinterName;
+inline constexpr std::uint32_t kMaxLoopbackSweep = 256;
 
 struct IpxResponder {
   std::uint8_t network[4];
@@ -44,6 +51,9 @@ struct stParamValue {
   IpxResponder ipxResponders[kMaxIpxResponders] = {};
   // Auto-reset; made by the sending thread, closed by the dialog.
   HANDLE hStopEvent = nullptr;
+  // The dialog's range when it lies in 127.0.0.0/8 (first 0: none).
+  std::uint32_t loopbackFirst = 0;
+  std::uint32_t loopbackLast = 0;
 };
 
 // Thread procedures (argument: the stParamValue). Result 0, or 1 when the

@@ -14,14 +14,20 @@ namespace {
 // 500 ms later; more than this means it is stuck.
 constexpr std::chrono::milliseconds kThreadLimit{kBroadcastListenMs + kBroadcastGraceMs + 4000};
 
+bool IsLoopback(std::uint32_t address) { return (address >> 24) == 127; }
+
 }  // namespace
 
 BroadcastSearch::~BroadcastSearch() { Release(); }
 
-bool BroadcastSearch::Start(bool ipx) {
+bool BroadcastSearch::Start(bool ipx, const discoveryui::Ipv4Range& range) {
   Release();
   buffer_ = std::make_unique<stParamValue>();
   ipx_ = ipx;
+  if (!ipx && IsLoopback(range.from) && IsLoopback(range.to) && range.from <= range.to) {
+    buffer_->loopbackFirst = range.from;
+    buffer_->loopbackLast = range.to;
+  }
   thread_.reset(CreateThread(nullptr, 0, ipx ? &StartBroadCastThread_IPX : &StartBroadCastThread,
                              buffer_.get(), 0, nullptr));
   return started();

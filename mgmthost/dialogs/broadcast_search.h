@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mgmthost/dialogs/broadcast.h"
+#include "mgmtshared/discoveryui/ipv4_range.h"
 #include "platform/win32/sync.h"
 
 namespace mfd::mgmthost {
@@ -20,9 +21,10 @@ class BroadcastSearch {
   BroadcastSearch(const BroadcastSearch&) = delete;
   BroadcastSearch& operator=(const BroadcastSearch&) = delete;
 
-  // Starts the IPX (`ipx`) or IP sending thread with a new zeroed buffer.
-  // False when the thread cannot be started.
-  bool Start(bool ipx);
+  // Starts the IPX (`ipx`) or IP sending thread with a new zeroed buffer;
+  // an IP search over a `range` in 127.0.0.0/8 asks its addresses one by
+  // one (broadcast.h). False when the thread cannot be started.
+  bool Start(bool ipx, const discoveryui::Ipv4Range& range = {});
   bool started() const { return static_cast<bool>(thread_); }
 
   // Waits for the sending thread (dispatching messages, at most the whole
