@@ -581,6 +581,27 @@ class SqliteHive final : public Hive {
     return DataVersionState(state);
   }
 
+  // Whether the hive is still in `state` as far as the WAL index tells,
+  // without building a state of now; false where it is not mapped.
+  bool Unchanged(const EnumCursor::State& state) const {
+    if (wal_index_ == nullptr || state.connection != connection_ || state.writes != writes_) {
+      return false;
+    }
+    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
+      if (std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire) != state.wal_index[i]) {
+        return false;
+      }
+    }
+    // The second copy too: equal to the first, no commit was writing it.
+    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
+      if (std::atomic_ref(wal_index_[kWalIndexHeaderWords + i])
+              .load(std::memory_order_acquire) != state.wal_index[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // The state of the snapshot of the read transaction under way, which this
   // fixes; `before` is CurrentState() from before the transaction began.
   LONG SnapshotState(const EnumCursor::State& before, EnumCursor::State* state) {
@@ -652,6 +673,11 @@ class SqliteHive final : public Hive {
   // into `cursor` (never null) until its next use.
   LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
                   Statement after, const EnumCursor::Row** row) {
+    if (cursor->key == key && index >= cursor->first &&
+        index - cursor->first < cursor->page.size() && Unchanged(cursor->state)) {
+      *row = &cursor->page[index - cursor->first];
+      return ERROR_SUCCESS;
+    }
     EnumCursor::State now;
     if (LONG s = CurrentState(&now)) return s;
     const bool same = now.connection != 0 && cursor->state == now && cursor->key == key;
