@@ -93,9 +93,9 @@ void BM_BookSearchEveryContact(benchmark::State& state) {
   for (auto _ : state) {
     SearchRows rows;
     SearchBook(language, criteria, "KVConDB", 101, &rows);
-    SortSearchRows(&rows, order);
-    if (rows.size() != kContacts) state.SkipWithError("not every contact was found");
-    benchmark::DoNotOptimize(rows.data());
+    SortSearchRows(rows.rows, order);
+    if (rows.rows.size() != kContacts) state.SkipWithError("not every contact was found");
+    benchmark::DoNotOptimize(rows.rows.data());
   }
   state.counters["rows"] = kContacts;
 }

@@ -3,6 +3,7 @@
 
 #include "addressbook/manager/search/book_search.h"
 
+#include <algorithm>
 #include <new>
 
 #include "addressbook/manager/contact_book.h"
@@ -32,8 +33,8 @@ std::vector<SearchCriterion> BuildChain(std::span<const BookCriterion> criteria)
 }
 
 // The code page is the search's: looking it up costs more than a row.
-std::unique_ptr<SearchResultRow> RowOf(UINT code_page, const ContactSearchResult& found) {
-  auto row = std::make_unique<SearchResultRow>();  // zeroed once
+SearchResultRow* AddRow(UINT code_page, const ContactSearchResult& found, SearchRows* rows) {
+  SearchResultRow* row = rows->Add();
   auto copy = [&](auto& field, const char* text, std::size_t width) {
     PutField(code_page, field, ansitext::BoundedText(code_page, text, width));
   };
@@ -50,19 +51,33 @@ std::unique_ptr<SearchResultRow> RowOf(UINT code_page, const ContactSearchResult
 void AddRows(UINT code_page, const ContactSearchResult& found, SearchRows* rows) {
   const int groups = std::min(found.group_count, 400);
   if (groups <= 0) {
-    rows->push_back(RowOf(code_page, found));
+    AddRow(code_page, found, rows);
     return;
   }
   for (int g = 0; g < groups; ++g) {
-    auto row = RowOf(code_page, found);
+    SearchResultRow* row = AddRow(code_page, found, rows);
     PutField(code_page, row->groupName,
              ansitext::BoundedText(code_page, found.group_names[g], sizeof(found.group_names[g])));
     row->groupKey = found.group_keys[g];
-    rows->push_back(std::move(row));
   }
 }
 
 }  // namespace
+
+SearchResultRow* SearchRows::Add() {
+  constexpr std::size_t kFirstBlock = 64;
+  constexpr std::size_t kLargestBlock = 4096;
+  if (taken_ == block_size_) {
+    // Blocks grow with the rows: a search allocates a few.
+    block_size_ = std::clamp(rows.size(), kFirstBlock, kLargestBlock);
+    blocks_.push_back(std::make_unique_for_overwrite<SearchResultRow[]>(block_size_));
+    taken_ = 0;
+  }
+  SearchResultRow* row = &blocks_.back()[taken_++];
+  *row = SearchResultRow{};
+  rows.push_back(row);
+  return row;
+}
 
 bool SearchBook(const Language& language, std::span<const BookCriterion> criteria,
                 const std::string& contact_file, UINT chain_failure, SearchRows* rows) {
@@ -97,7 +112,7 @@ bool SearchBook(const Language& language, std::span<const BookCriterion> criteri
     book.Close();
     return false;
   }
-  const std::size_t before = rows->size();
+  const std::size_t before = rows->rows.size();
   const UINT code_page = ansitext::ProcessCodePage();
   // A failure code would repeat for ever: only a hit walks on.
   while (find(chain.empty() ? nullptr : chain.data(), static_cast<int>(chain.size()), found.get(),
@@ -110,7 +125,7 @@ bool SearchBook(const Language& language, std::span<const BookCriterion> criteri
     found->group_count = 0;
   }
   book.Close();
-  if (rows->size() == before) language.Show(kMsgNothingFound, MB_ICONINFORMATION);
+  if (rows->rows.size() == before) language.Show(kMsgNothingFound, MB_ICONINFORMATION);
   return true;
 }
 

@@ -20,7 +20,20 @@ struct BookCriterion {
   int mode = 0;
 };
 
-using SearchRows = std::vector<std::unique_ptr<SearchResultRow>>;
+// The rows of one book search, allocated together in a few blocks rather
+// than one by one; they stay where they are while the object lives.
+class SearchRows {
+ public:
+  // A zeroed row put at the end of `rows`.
+  SearchResultRow* Add();
+  // The rows in the order found; SortSearchRows reorders them.
+  std::vector<SearchResultRow*> rows;
+
+ private:
+  std::vector<std::unique_ptr<SearchResultRow[]>> blocks_;
+  std::size_t block_size_ = 0;  // rows of the last block
+  std::size_t taken_ = 0;       // of them in use
+};
 
 // Appends the rows found to `rows`. False after a failure, whose message
 // was shown (334, 344, 348; 101 or `chain_failure` when the chain cannot

@@ -380,16 +380,14 @@ void CMNGRSearchDlg::SearchSelectedBook(const Language& language, const std::str
       criteria.push_back({win32::ToAnsi(line->fieldLabel), win32::ToAnsi(line->value), line->mode});
     }
   }
-  SearchRows found;
-  SearchBook(language, criteria, contact_file, chain_failure, &found);
+  SearchBook(language, criteria, contact_file, chain_failure, &bookRows_);
   // The list was cleared for this search: the rows go in already sorted.
   order_.column = sortColumn;
   order_.descending = sortDescending != 0;
-  SortSearchRows(&found, order_);
+  SortSearchRows(bookRows_.rows, order_);
   CListCtrl* list = Results();
-  for (auto& row : found) {
-    if (list != nullptr) list->InsertCallbackItem(list->GetItemCount(), reinterpret_cast<LPARAM>(row.get()));
-    rows_.push_back(std::move(row));
+  for (SearchResultRow* row : bookRows_.rows) {
+    if (list != nullptr) list->InsertCallbackItem(list->GetItemCount(), reinterpret_cast<LPARAM>(row));
   }
   EnableControl(kIdAddToBook, false);
   if (list != nullptr) list->SetFocus();
@@ -531,6 +529,7 @@ void CMNGRSearchDlg::OnItemchangedResults(NMHDR*, LRESULT*) { EnableRowButtons()
 void CMNGRSearchDlg::ClearRows() {
   if (CListCtrl* list = Results()) list->DeleteAllItems();
   rows_.clear();
+  bookRows_ = SearchRows();
 }
 
 void CMNGRSearchDlg::OnNewSearch() {

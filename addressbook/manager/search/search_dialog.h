@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addressbook/manager/language.h"
+#include "addressbook/manager/search/book_search.h"
 #include "addressbook/manager/search/directory_search.h"
 #include "addressbook/manager/search/search_pages.h"
 #include "addressbook/manager/search/search_row.h"
@@ -112,7 +113,8 @@ class CMNGRSearchDlg : public CDialog {
   std::unique_ptr<CMNGRSimpleSearchPage> simplePage_;
   std::unique_ptr<CMNGRCriteriaPage> criteriaPage_;
   std::unique_ptr<CImageList> images_;
-  std::vector<std::unique_ptr<SearchResultRow>> rows_;
+  std::vector<std::unique_ptr<SearchResultRow>> rows_;  // a directory search's
+  SearchRows bookRows_;                                 // a book search's
   SortOrder order_;
   bool criteriaSearch_ = false;
   DirectorySearch directory_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace mfd::bookmgr {
 
@@ -39,23 +40,22 @@ int CompareSearchResults(LPARAM first, LPARAM second, LPARAM sort_order) {
   return ansitext::FoldedCopy(code_page, left).compare(ansitext::FoldedCopy(code_page, right));
 }
 
-void SortSearchRows(std::vector<std::unique_ptr<SearchResultRow>>* rows, const SortOrder& order) {
+void SortSearchRows(std::span<SearchResultRow*> rows, const SortOrder& order) {
   const UINT code_page = ansitext::ProcessCodePage();
   std::vector<std::string> keys;
-  keys.reserve(rows->size());
-  for (const auto& row : *rows) {
+  keys.reserve(rows.size());
+  for (const SearchResultRow* row : rows) {
     const char* text = ResultColumnText(*row, order.column, order.cp932);
     if (text == nullptr) return;  // a column without a field: every row compares equal
     keys.push_back(ansitext::FoldedCopy(code_page, text));
   }
-  std::vector<std::size_t> sorted(rows->size());
+  std::vector<std::size_t> sorted(rows.size());
   std::iota(sorted.begin(), sorted.end(), std::size_t{0});
   std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
     return order.descending ? keys[b] < keys[a] : keys[a] < keys[b];
   });
-  std::vector<std::unique_ptr<SearchResultRow>> taken(rows->size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) taken[i] = std::move((*rows)[sorted[i]]);
-  *rows = std::move(taken);
+  const std::vector<SearchResultRow*> found(rows.begin(), rows.end());
+  for (std::size_t i = 0; i < sorted.size(); ++i) rows[i] = found[sorted[i]];
 }
 
 }  // namespace mfd::bookmgr

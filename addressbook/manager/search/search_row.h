@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -51,7 +50,7 @@ int CompareSearchResults(LPARAM first, LPARAM second, LPARAM sort_order);
 // Puts `rows` (none null) in the order a stable sort with
 // CompareSearchResults gives, folding each row's text once rather than
 // twice per comparison.
-void SortSearchRows(std::vector<std::unique_ptr<SearchResultRow>>* rows, const SortOrder& order);
+void SortSearchRows(std::span<SearchResultRow*> rows, const SortOrder& order);
 
 // Copies `text` into a row field, cut without splitting a character (of
 // `code_page`; without it, of the process's code page).

@@ -130,27 +130,26 @@ TEST(SearchRowOrderTest, SortingByKeysGivesTheListsStableOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::unique_ptr<SearchResultRow>> rows;
+    std::vector<SearchResultRow> made(found.size());
+    std::vector<SearchResultRow*> rows;
     for (std::size_t i = 0; i < found.size(); ++i) {
-      auto row = std::make_unique<SearchResultRow>();
-      PutField(row->displayName, found[i].name);
-      PutField(row->company, found[i].company);
-      row->contactId = static_cast<int>(i) + 1;
-      rows.push_back(std::move(row));
+      PutField(made[i].displayName, found[i].name);
+      PutField(made[i].company, found[i].company);
+      made[i].contactId = static_cast<int>(i) + 1;
+      rows.push_back(&made[i]);
     }
     std::vector<int> expected;
     {
-      std::vector<const SearchResultRow*> listed;
-      for (const auto& row : rows) listed.push_back(row.get());
+      std::vector<const SearchResultRow*> listed(rows.begin(), rows.end());
       std::stable_sort(listed.begin(), listed.end(), [&](const auto* a, const auto* b) {
         return CompareSearchResults(reinterpret_cast<LPARAM>(a), reinterpret_cast<LPARAM>(b),
                                     reinterpret_cast<LPARAM>(&c.order)) < 0;
       });
       for (const auto* row : listed) expected.push_back(row->contactId);
     }
-    SortSearchRows(&rows, c.order);
+    SortSearchRows(rows, c.order);
     std::vector<int> sorted;
-    for (const auto& row : rows) sorted.push_back(row->contactId);
+    for (const SearchResultRow* row : rows) sorted.push_back(row->contactId);
     EXPECT_EQ(sorted, expected);
   }
 }
