@@ -2,7 +2,10 @@
 // calls: one open key, the same value queried or set again and again; beside
 // them the same read and write on bare SQLite (one connection to the same
 // hive file, the same pragmas, prepared statements): a point SELECT, and an
-// upsert in its own BEGIN IMMEDIATE ... COMMIT. Then a whole enumeration of
+// upsert in its own BEGIN IMMEDIATE ... COMMIT. A write of ours also dates
+// the key and the hive (rows of the stamps table, another page of the file
+// each commit): write/sqlite_stamped is bare SQLite writing those rows too,
+// the least such a write can cost. Then a whole enumeration of
 // a key with 10,000 and with 100,000 subkeys by index (RegEnumKeyEx 0, 1,
 // 2, ... until ERROR_NO_MORE_ITEMS), beside one ordered SELECT of the same
 // names. The 100,000 subkeys are made on the first run (some seconds).
@@ -183,6 +186,46 @@ void BM_SqliteWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
+
+void BM_SqliteStampedWrite(benchmark::State& state) {
+  BareHive hive;
+  sqlite3_stmt* begin = hive.Prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = hive.Prepare("COMMIT");
+  sqlite3_stmt* set = hive.Prepare(
+      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  sqlite3_stmt* stamp = hive.Prepare(
+      "INSERT INTO stamps(key, written) VALUES(?1, ?2)"
+      " ON CONFLICT(key) DO UPDATE SET written = excluded.written");
+  DWORD value = 0;
+  for (auto _ : state) {
+    ++value;
+    sqlite3_step(begin);
+    sqlite3_reset(begin);
+    sqlite3_bind_int64(set, 1, hive.key());
+    sqlite3_bind_text(set, 2, "Counter", 7, SQLITE_STATIC);
+    sqlite3_bind_text(set, 3, "counter", 7, SQLITE_STATIC);
+    sqlite3_bind_int64(set, 4, REG_DWORD);
+    sqlite3_bind_blob(set, 5, &value, sizeof value, SQLITE_STATIC);
+    int rc = sqlite3_step(set);
+    sqlite3_reset(set);
+    for (const sqlite3_int64 key : {hive.key(), sqlite3_int64{0}}) {
+      if (rc != SQLITE_DONE) break;
+      sqlite3_bind_int64(stamp, 1, key);
+      sqlite3_bind_int64(stamp, 2, value);
+      rc = sqlite3_step(stamp);
+      sqlite3_reset(stamp);
+    }
+    if (rc != SQLITE_DONE || sqlite3_step(commit) != SQLITE_DONE) {
+      state.SkipWithError("upsert failed");
+      break;
+    }
+    sqlite3_reset(commit);
+  }
+  for (sqlite3_stmt* stmt : {begin, commit, set, stamp}) sqlite3_finalize(stmt);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteStampedWrite)->Name("write/sqlite_stamped");
 
 // A key with `count` subkeys, made once.
 HKEY OpenEnumKey(int count) {
