@@ -176,7 +176,7 @@ void CDiscoveryLocal::ShowLink(const std::string& link) {
 
 void CDiscoveryLocal::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
-  if (RowBecameSelected(change)) {
+  if (mfd::discoveryui::RowBecameSelected(change)) {
     selected_row_ = change.iItem;
     GetDlgItem(IDOK)->EnableWindow(FALSE);
     const bool enable = selected_row_ >= 0 && !session_.busy();
@@ -217,7 +217,7 @@ void CDiscoveryLocal::OnAdvanced() {
                             jyr_choice_, settings_.use_local_subnet, network_.subnet_mask,
                             network_.local_address, settings_.from, settings_.to, m_nCaller, this);
   if (dlg.DoModal() != IDOK) return;
-  TakeSearchSettings(dlg);
+  dlg.TakeNetworkSettings(settings_);
   xj3040_choice_ = dlg.Kind(111) != 0;
   jyr_choice_ = dlg.Kind(931) != 0;
   m_nDiscoverDevice = xj3040_choice_ && (settings_.tcpip_search || settings_.ipx_search)

@@ -174,7 +174,7 @@ void CMvxDiscoveryDlg::TakeControlDevice(const mfd::mgmthost::ControlDevice& dev
 void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
   GetDlgItem(ids::kIdAdd)->EnableWindow(AnyChecked(discovered_));
-  if (RowBecameSelected(change)) selected_row_ = change.iItem;
+  if (mfd::discoveryui::RowBecameSelected(change)) selected_row_ = change.iItem;
   *result = 0;
 }
 
@@ -182,7 +182,7 @@ void CMvxDiscoveryDlg::OnMonitoredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
   GetDlgItem(IDOK)->EnableWindow(TRUE);
   GetDlgItem(ids::kIdRemove)->EnableWindow(AnyChecked(monitored_));
-  if (RowBecameSelected(change)) selected_row_ = change.iItem;
+  if (mfd::discoveryui::RowBecameSelected(change)) selected_row_ = change.iItem;
   *result = 0;
 }
 
@@ -265,7 +265,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
                           network_.subnet_mask, network_.local_address, settings_.from,
                           settings_.to, this);
   if (dlg.DoModal() != IDOK) return;
-  TakeSearchSettings(dlg);
+  dlg.TakeNetworkSettings(settings_);
   m_nSearchMode = settings_.tcpip_search || settings_.ipx_search ? mfd::mgmthost::kSearchAll
                                                                  : mfd::mgmthost::kSearchOff;
 }

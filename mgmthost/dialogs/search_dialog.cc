@@ -62,11 +62,6 @@ void SearchDialog::ShowTexts(const discoveryui::LanguageTexts& texts, UINT title
   }
 }
 
-bool SearchDialog::RowBecameSelected(const NMLISTVIEW& change) {
-  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
-         (change.uOldState & LVIS_SELECTED) == 0;
-}
-
 void SearchDialog::ReadSearchSettings(int family) {
   settings_.Read(family, network_, ids::kSearchKeys);
   if (std::optional<std::string> root = FamilyRoot()) {

@@ -100,19 +100,6 @@ class SearchDialog : public CDialog, protected discoveryui::SearchView {
   // user names, none after Cancel, a full list or a device already listed
   // (both told in a message box).
   std::optional<discoveryui::DeviceRow> AskManualDevice(const CListCtrl& list, int max_rows);
-  // The settings the user confirmed in an Advanced... dialog.
-  template <class SettingsDialog>
-  void TakeSearchSettings(const SettingsDialog& dlg) {
-    settings_.tcpip_search = dlg.m_bTcpIpSearch != 0;
-    settings_.ipx_search = dlg.m_bIpxSearch != 0;
-    settings_.use_local_subnet = dlg.m_bUseLocalSubnet != 0;
-    settings_.from = dlg.m_From;
-    settings_.to = dlg.m_To;
-  }
-
-  // Whether a list item change selected a row that was not selected.
-  static bool RowBecameSelected(const NMLISTVIEW& change);
-
   CListCtrl discovered_;
   CVolqMI mgt_;
   discoveryui::LastDiscoveredList last_discovered_;

@@ -39,11 +39,6 @@ std::string Text(const VARIANT& value) {
   return com::BstrToUtf8(text.bstrVal);
 }
 
-bool BecameSelected(const NMLISTVIEW& change) {
-  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
-         (change.uOldState & LVIS_SELECTED) == 0;
-}
-
 }  // namespace
 
 CMvxDiscoveryDlg::CMvxDiscoveryDlg(CWnd* parent)
@@ -284,7 +279,7 @@ void CMvxDiscoveryDlg::ShowLink(bool shown) {
 void CMvxDiscoveryDlg::OnDiscoveredItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto& change = *reinterpret_cast<const NMLISTVIEW*>(hdr);
   *result = 0;
-  if (!BecameSelected(change)) return;
+  if (!discoveryui::RowBecameSelected(change)) return;
   selected_row_ = change.iItem;
   const bool usable = RowSelected() && !session_.busy();
   GetDlgItem(IDOK)->EnableWindow(usable);
@@ -301,14 +296,10 @@ void CMvxDiscoveryDlg::OnAdvanced() {
                                network_.subnet_mask, network_.local_address, settings_.from,
                                settings_.to, this);
   if (settings.DoModal() != IDOK) return;
-  settings_.tcpip_search = settings.m_bTcpIpSearch != 0;
-  settings_.ipx_search = settings.m_bIpxSearch != 0;
+  settings.TakeNetworkSettings(settings_);
   find_xj3030_ = settings.m_bFindXj3030;
   find_qv2_ = settings.m_bFindQv2;
   find_xj3040_ = settings.m_bFindXj3040;
-  settings_.use_local_subnet = settings.m_bUseLocalSubnet != 0;
-  settings_.from = settings.m_From;
-  settings_.to = settings.m_To;
   m_nDeviceFilter = FilterFromFlags(find_xj3030_ != 0, find_qv2_ != 0, find_xj3040_ != 0);
 }
 

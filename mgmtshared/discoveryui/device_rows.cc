@@ -59,4 +59,9 @@ bool AddDiscoveredDevice(CListCtrl& list, const DeviceRow& row, int tandem,
   return true;
 }
 
+bool RowBecameSelected(const NMLISTVIEW& change) {
+  return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
+         (change.uOldState & LVIS_SELECTED) == 0;
+}
+
 }  // namespace mfd::discoveryui

@@ -46,4 +46,7 @@ int FindRowByKey(const CListCtrl& list, std::string_view key);
 bool AddDiscoveredDevice(CListCtrl& list, const DeviceRow& row, int tandem,
                          LastDiscoveredList& found);
 
+// Whether a list's item change selected a row that was not selected.
+bool RowBecameSelected(const NMLISTVIEW& change);
+
 }  // namespace mfd::discoveryui

@@ -52,6 +52,14 @@ const MessageMap* CDiscoverySettingsDlg::GetMessageMap() const {
   return &map;
 }
 
+void CDiscoverySettingsDlg::TakeNetworkSettings(mfd::discoveryui::SearchSettings& settings) const {
+  settings.tcpip_search = m_bTcpIpSearch != 0;
+  settings.ipx_search = m_bIpxSearch != 0;
+  settings.use_local_subnet = m_bUseLocalSubnet != 0;
+  settings.from = m_From;
+  settings.to = m_To;
+}
+
 void CDiscoverySettingsDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   if (!LanguageTexts::Load()) {

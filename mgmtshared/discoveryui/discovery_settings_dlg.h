@@ -12,6 +12,7 @@
 #include "mgmtshared/discoveryui/ip_address_ctrl.h"
 #include "mgmtshared/discoveryui/language_texts.h"
 #include "mgmtshared/discoveryui/dialog_ids.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "platform/ui/dialog.h"
 
 namespace mfd::discoveryui {
@@ -34,6 +35,10 @@ class CDiscoverySettingsDlg : public CDialog {
   int m_bUseLocalSubnet = 1;
   std::string m_From;
   std::string m_To;
+
+  // After IDOK: the Network group's values into a discovery dialog's
+  // search settings.
+  void TakeNetworkSettings(mfd::discoveryui::SearchSettings& settings) const;
 
  protected:
   CDiscoverySettingsDlg(UINT template_id, const mfd::discoveryui::NetworkGroupLayout& layout,
