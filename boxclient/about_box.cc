@@ -60,12 +60,12 @@ CSHLIBAboutBox::~CSHLIBAboutBox() { ReleaseLanguage(); }
 
 BOOL CSHLIBAboutBox::OnInitDialog() {
   CDialog::OnInitDialog();
-  language_module_ = LoadLibrary(kLangLibraryName);
-  if (language_module_ == nullptr) {
+  language_module_ = mfd::win32::Library(kLangLibraryName);
+  if (!language_module_) {
     MessageBox(m_hWnd, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
     return FALSE;
   }
-  const HMODULE texts = language_module_;
+  const HMODULE texts = language_module_.get();
   SetWindowText(Capped(Text(texts, mode_ == 1 ? 35 : 6)));
   SetDlgItemText(kIdAboutProduct, Capped(Text(texts, 124)));
   SetDlgItemText(kIdAboutTitle, Capped(Text(texts, 357) + Text(texts, 363)));
@@ -82,11 +82,7 @@ void CSHLIBAboutBox::PostNcDestroy() {
   CDialog::PostNcDestroy();
 }
 
-void CSHLIBAboutBox::ReleaseLanguage() {
-  if (language_module_ == nullptr) return;
-  FreeLibrary(language_module_);
-  language_module_ = nullptr;
-}
+void CSHLIBAboutBox::ReleaseLanguage() { language_module_.reset(); }
 
 // Both pictures go onto the paint DC in the dialog's client coordinates
 // while painting, so that what the paint shows is what is drawn.

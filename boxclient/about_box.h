@@ -5,6 +5,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/win32/module.h"
 
 class CSHLIBAboutBox : public CDialog {
  public:
@@ -26,5 +27,5 @@ class CSHLIBAboutBox : public CDialog {
   void ReleaseLanguage();
 
   int mode_;
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
 };

@@ -52,11 +52,9 @@ void RecordBackEndError(CSHLIBException* error, int line, DWORD code) {
 }
 
 CSHLIBBackEndData::CSHLIBBackEndData(const char* language_library)
-    : language_module_(LoadLibrary(language_library)) {}
+    : language_module_(language_library) {}
 
-CSHLIBBackEndData::~CSHLIBBackEndData() {
-  if (language_module_ != nullptr) FreeLibrary(language_module_);
-}
+CSHLIBBackEndData::~CSHLIBBackEndData() = default;
 
 CSHLIBBackEndData& TheBackEnd() {
   static CSHLIBBackEndData back_end;

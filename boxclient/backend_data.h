@@ -26,6 +26,7 @@
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/module.h"
 #include "platform/win32/text.h"
 
 class CWnd;
@@ -193,7 +194,7 @@ class CSHLIBBackEndData {
   // and "Loading QXLang.dll is failed" shows.
   static void LoadLangString(std::string* out, UINT id, HMODULE module);
   // NULL when QXLang.dll could not be loaded; callers report it.
-  HMODULE GetLangModule() const { return language_module_; }
+  HMODULE GetLangModule() const { return language_module_.get(); }
   std::string GetColorModeText(DWORD colour_mode) const;
   std::string GetPaperSizeText(DWORD paper_size) const;
   std::string GetPageCaption(int page_number) const;
@@ -236,7 +237,7 @@ class CSHLIBBackEndData {
   const BOX_ENGINE_INFO& engine_info() const { return engine_info_; }
 
  private:
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
   BoxBlock<BOX_COLLECTION_ENTRY> current_collection_;
   BOX_CONNECTION_CONTEXT context_{};
   int page_count_ = 0;

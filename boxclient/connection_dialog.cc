@@ -13,7 +13,7 @@ constexpr UINT kConnectingText = 520;
 
 CConnectionDialog::CConnectionDialog(CWnd* parent)
     : CDialog(mfd::boxlib::kConnectingTemplate, parent),
-      language_module_(LoadLibrary(kLangLibraryName)) {}
+      language_module_(kLangLibraryName) {}
 
 CConnectionDialog::~CConnectionDialog() { ReleaseLanguage(); }
 
@@ -24,16 +24,12 @@ BOOL CConnectionDialog::DestroyWindow() {
   return CDialog::DestroyWindow();
 }
 
-void CConnectionDialog::ReleaseLanguage() {
-  if (language_module_ == nullptr) return;
-  FreeLibrary(language_module_);
-  language_module_ = nullptr;
-}
+void CConnectionDialog::ReleaseLanguage() { language_module_.reset(); }
 
 LRESULT CConnectionDialog::OnShowWindow(WPARAM, LPARAM) {
   const LRESULT result = Default();
   std::string text;
-  CSHLIBBackEndData::LoadLangString(&text, kConnectingText, language_module_);
+  CSHLIBBackEndData::LoadLangString(&text, kConnectingText, language_module_.get());
   SetDlgItemText(mfd::boxlib::kIdConnectingText, text);
   CenterWindow();
   return result;

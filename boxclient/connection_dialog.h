@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/win32/module.h"
 
 class CConnectionDialog : public CDialog {
  public:
@@ -25,5 +26,5 @@ class CConnectionDialog : public CDialog {
   LRESULT OnShowWindow(WPARAM shown, LPARAM status);
   void ReleaseLanguage();
 
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
 };

@@ -40,29 +40,29 @@ void CSHLIBBackEndData::LoadLangString(std::string* out, UINT id, HMODULE module
 }
 
 std::string CSHLIBBackEndData::GetColorModeText(DWORD colour_mode) const {
-  if (language_module_ == nullptr) {
+  if (!language_module_) {
     ReportMissingLangLibrary();
     return {};
   }
   const UINT id = TextOf(kColourModes, colour_mode);
-  return id == 0 ? std::string() : LoadLangText(id, language_module_);
+  return id == 0 ? std::string() : LoadLangText(id, language_module_.get());
 }
 
 std::string CSHLIBBackEndData::GetPaperSizeText(DWORD paper_size) const {
-  if (language_module_ == nullptr) {
+  if (!language_module_) {
     ReportMissingLangLibrary();
     return {};
   }
   const UINT id = TextOf(kPaperSizes, paper_size);
-  return id == 0 ? std::string() : LoadLangText(id, language_module_);
+  return id == 0 ? std::string() : LoadLangText(id, language_module_.get());
 }
 
 std::string CSHLIBBackEndData::GetPageCaption(int page_number) const {
   std::string caption;
-  if (language_module_ == nullptr) {
+  if (!language_module_) {
     ReportMissingLangLibrary();
   } else {
-    caption = LoadLangText(kPageCaption, language_module_);
+    caption = LoadLangText(kPageCaption, language_module_.get());
   }
   return caption + std::to_string(page_number);
 }
@@ -72,10 +72,10 @@ std::string CSHLIBBackEndData::FormatDocumentSize(const BOX_COLLECTION_ENTRY* en
   const bool large = n / 1024 > 9999;
   const ULONGLONG number = large ? n / 1024000 : n / 1024;
   std::string unit;
-  if (language_module_ == nullptr) {
+  if (!language_module_) {
     ReportMissingLangLibrary();
   } else {
-    unit = LoadLangText(large ? kMegabytes : kKilobytes, language_module_);
+    unit = LoadLangText(large ? kMegabytes : kKilobytes, language_module_.get());
   }
   return std::to_string(number) + " " + unit;
 }

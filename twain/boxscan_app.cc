@@ -37,7 +37,7 @@ bool CboxscanApp::InitInstance() {
     instance_mutex_ = nullptr;
     return false;
   }
-  language_ = LoadLibrary(kLanguageLibrary);
+  language_ = mfd::win32::Library(kLanguageLibrary);
   state_ = std::make_unique<DataSourceState>();
   BuildIdentity();
   return true;
@@ -45,8 +45,7 @@ bool CboxscanApp::InitInstance() {
 
 int CboxscanApp::ExitInstance() {
   state_.reset();
-  if (language_ != nullptr) FreeLibrary(language_);
-  language_ = nullptr;
+  language_.reset();
   if (instance_mutex_ != nullptr) {
     ReleaseMutex(instance_mutex_);
     CloseHandle(instance_mutex_);
@@ -62,13 +61,13 @@ void CboxscanApp::BuildIdentity() {
   identity.Version.MinorNum = 5;
   identity.Version.Language = 13;
   identity.Version.Country = 81;
-  CopyText(language_, kVersionInfoText, identity.Version.Info);
+  CopyText(language_.get(), kVersionInfoText, identity.Version.Info);
   identity.ProtocolMajor = 1;
   identity.ProtocolMinor = 9;
   identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-  CopyText(language_, kManufacturerText, identity.Manufacturer);
-  CopyText(language_, kProductFamilyText, identity.ProductFamily);
-  CopyText(language_, kProductNameText, identity.ProductName);
+  CopyText(language_.get(), kManufacturerText, identity.Manufacturer);
+  CopyText(language_.get(), kProductFamilyText, identity.ProductFamily);
+  CopyText(language_.get(), kProductNameText, identity.ProductName);
 }
 
 TW_UINT16 CboxscanApp::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,

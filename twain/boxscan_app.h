@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/twain/twain.h"
+#include "platform/win32/module.h"
 #include "platform/win32/types.h"
 #include "twain/data_source.h"
 
@@ -35,6 +36,6 @@ class CboxscanApp {
   void BuildIdentity();
 
   HANDLE instance_mutex_ = nullptr;
-  HMODULE language_ = nullptr;
+  mfd::win32::Library language_;
   std::unique_ptr<DataSourceState> state_;
 };

@@ -58,9 +58,9 @@ enum EngineRequest : WPARAM {
   kAskOverwrite,    // answers the question's result
 };
 
-HMODULE LoadLanguageOrSay(HWND owner) {
-  HMODULE module = LoadLibrary(kLangLibraryName);
-  if (module == nullptr) {
+mfd::win32::Library LoadLanguageOrSay(HWND owner) {
+  mfd::win32::Library module(kLangLibraryName);
+  if (!module) {
     MessageBox(owner, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
   }
   return module;
@@ -73,19 +73,17 @@ using namespace download_dialogs;  // NOLINT: this file's own helpers
 // --- The overwrite question.
 
 CSHLIBOverWrite::CSHLIBOverWrite(CWnd* parent)
-    : CDialog(kOverwriteTemplate, parent), language_module_(LoadLibrary(kLangLibraryName)) {}
+    : CDialog(kOverwriteTemplate, parent), language_module_(kLangLibraryName) {}
 
-CSHLIBOverWrite::~CSHLIBOverWrite() {
-  if (language_module_ != nullptr) FreeLibrary(language_module_);
-}
+CSHLIBOverWrite::~CSHLIBOverWrite() = default;
 
 BOOL CSHLIBOverWrite::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (language_module_ == nullptr) {
+  if (!language_module_) {
     MessageBox(m_hWnd, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
     return TRUE;
   }
-  const auto text = [this](UINT id) { return LoadLangText(id, language_module_); };
+  const auto text = [this](UINT id) { return LoadLangText(id, language_module_.get()); };
   SetWindowText(text(kOverwriteTitleText));
   SetDlgItemText(kIdOverwriteYes, "&" + text(kYesText));
   SetDlgItemText(kIdOverwriteYesToAll, text(kYesToAllText));
@@ -149,7 +147,7 @@ void CSHLIBDownLoadInProgress::DoDataExchange(CDataExchange* dx) {
 BOOL CSHLIBDownLoadInProgress::OnInitDialog() {
   CDialog::OnInitDialog();
   language_module_ = LoadLanguageOrSay(m_hWnd);
-  if (language_module_ != nullptr) {
+  if (language_module_) {
     SetWindowText(Text(kTitleText));
     SetDlgItemText(IDCANCEL, Text(kCancelText));
   }
@@ -199,11 +197,7 @@ LRESULT CSHLIBDownLoadInProgress::OnDestroy(WPARAM, LPARAM) {
   return result;
 }
 
-void CSHLIBDownLoadInProgress::ReleaseLanguage() {
-  if (language_module_ == nullptr) return;
-  FreeLibrary(language_module_);
-  language_module_ = nullptr;
-}
+void CSHLIBDownLoadInProgress::ReleaseLanguage() { language_module_.reset(); }
 
 // A window closed while its download runs (the browser closing) stops the
 // engine and lets it end before the engine object goes.
@@ -216,7 +210,7 @@ void CSHLIBDownLoadInProgress::WaitForDownloadThread() {
 }
 
 std::string CSHLIBDownLoadInProgress::Text(UINT id) const {
-  return language_module_ != nullptr ? LoadLangText(id, language_module_) : std::string();
+  return language_module_ ? LoadLangText(id, language_module_.get()) : std::string();
 }
 
 // --- Operations of any thread: each runs on the window's thread.

@@ -17,6 +17,7 @@
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/win32/module.h"
 
 class CSHLIBDownLoad;
 
@@ -44,7 +45,7 @@ class CSHLIBOverWrite : public CDialog {
   void OnPaint();
   void OnAnswer(UINT id);
 
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
 };
 
 class CSHLIBDownLoadInProgress : public CDialog {
@@ -114,7 +115,7 @@ class CSHLIBDownLoadInProgress : public CDialog {
   void ReleaseLanguage();
   void WaitForDownloadThread();
 
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
   CWnd* browser_ = nullptr;
   CAnimateCtrl animation_;
   CProgressCtrl bar_;

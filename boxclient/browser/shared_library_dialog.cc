@@ -72,7 +72,7 @@ CSHLIBSharedLibrary::~CSHLIBSharedLibrary() {
   if (m_pCleanup != nullptr) {
     m_pCleanup->StopSweep();
     m_pCleanup->RemoveTempFolder();
-    delete m_pCleanup;
+    m_pCleanup.reset();
   }
 }
 
@@ -159,7 +159,8 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
   CWaitCursor wait;
   SetIcon(LoadIcon(nullptr, kBrowserIcon), TRUE);
   m_strFolderBitmapPath = (LibraryFolder() / "folder.bmp").string();
-  m_hLangModule = LoadLibrary(kLangLibraryName);
+  language_library_ = mfd::win32::Library(kLangLibraryName);
+  m_hLangModule = language_library_.get();
   if (m_hLangModule == nullptr) {
     ReportMissingLangLibrary();
     return TRUE;
@@ -244,8 +245,8 @@ void CSHLIBSharedLibrary::SetFixedTexts() {
 }
 
 void CSHLIBSharedLibrary::PostNcDestroy() {
-  if (m_hLangModule != nullptr) FreeLibrary(m_hLangModule);
   m_hLangModule = nullptr;
+  language_library_.reset();
 }
 
 bool CSHLIBSharedLibrary::HasLanguage() const {

@@ -29,6 +29,7 @@
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
 #include "boxclient/browser/tree_navigation.h"
+#include "boxclient/browser/tree_records.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -144,10 +145,11 @@ class CSHLIBSharedLibrary : public CDialog {
   // The record of `entry` of `box`, listed in folder `parent_folder` (0:
   // the box's top level): a folder stands for its own contents, a document
   // for itself in that folder. NULL when memory ran out.
-  static SHLIB_TREE_ITEM* NewEntryRecord(int box, int parent_folder, BOX_COLLECTION_ENTRY* entry);
+  // The browser keeps it until its item goes.
+  SHLIB_TREE_ITEM* NewEntryRecord(int box, int parent_folder, BOX_COLLECTION_ENTRY* entry);
   // Inserts `record` last under `parent` with its entry's name and images,
-  // a folder with an expand button when it holds anything; the item takes
-  // the record, which is deleted when the tree refuses the item.
+  // a folder with an expand button when it holds anything; the record is
+  // freed when the tree refuses the item.
   void InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent);
   // Shows or removes `item`'s expand button before its children are read.
   void AnnounceChildren(HTREEITEM item, bool some);
@@ -209,6 +211,9 @@ class CSHLIBSharedLibrary : public CDialog {
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
   void CancelLoad() { loader_cancel_.store(true); }
+  // A record for a tree item's data, kept until the item is deleted (NULL
+  // when memory ran out).
+  SHLIB_TREE_ITEM* NewTreeRecord(const SHLIB_TREE_ITEM& value) { return tree_records_.Add(value); }
   bool loading() const { return m_bLoading.load(); }
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
@@ -485,8 +490,10 @@ class CSHLIBSharedLibrary : public CDialog {
   int m_nViewStyle = kViewThumbnails;
   int m_nThumbnailSize = 1;
   int m_nSavedThumbnailSize = 1;
+  mfd::win32::Library language_library_;  // owns m_hLangModule
   HMODULE m_hLangModule = nullptr;
   std::string m_strFolderBitmapPath;  // boxlib's folder + "/folder.bmp"
+  TreeRecords tree_records_;  // the tree items' records; outlives the tree
   CListCtrl m_wndList;
   CListCtrl m_wndSettingsList;
   CButton m_wndTransferButton;
@@ -499,7 +506,7 @@ class CSHLIBSharedLibrary : public CDialog {
   UINT status_bitmap_id_ = 0;
   std::unique_ptr<CMenu> menu_;
   HACCEL m_hAccel = nullptr;
-  CSHLIBCleanup* m_pCleanup = nullptr;
+  std::shared_ptr<CSHLIBCleanup> m_pCleanup;
   BoxBlock<BOX_RECORD> m_hBoxList;
   BOX_RECORD* box_array_ = nullptr;
   int m_nBoxCount = 0;

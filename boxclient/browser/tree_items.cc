@@ -72,8 +72,8 @@ SHLIB_TREE_ITEM* CSHLIBSharedLibrary::NewEntryRecord(int box, int parent_folder,
                                                      BOX_COLLECTION_ENTRY* entry) {
   const int number = static_cast<int>(CSHLIBBackEndData::GetItemId(entry));
   const bool folder = CSHLIBBackEndData::IsFolder(entry) != 0;
-  return new (std::nothrow) SHLIB_TREE_ITEM{
-      box, folder ? number : parent_folder, folder ? 0 : number, 0, entry, nullptr, 0, 0xFFFF};
+  return tree_records_.Add(SHLIB_TREE_ITEM{
+      box, folder ? number : parent_folder, folder ? 0 : number, 0, entry, nullptr, 0, 0xFFFF});
 }
 
 void CSHLIBSharedLibrary::InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent) {
@@ -83,7 +83,7 @@ void CSHLIBSharedLibrary::InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM par
   HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
                                         folder ? kOpenFolderImage : image, parent, TVI_LAST);
   if (item == nullptr) {
-    delete record;
+    tree_records_.Remove(record);
     return;
   }
   m_wndTree.SetItemData(item, RecordItemData(record));
@@ -115,7 +115,7 @@ void CSHLIBSharedLibrary::DeleteTreeItem(HTREEITEM item) {
       HGLOBAL pages = record->contents;
       CSHLIBBackEndData::FreeGlobalBlock(&pages);
     }
-    delete record;
+    tree_records_.Remove(record);
   }
   m_wndTree.SetItemData(item, 0);
   m_wndTree.DeleteItem(item);

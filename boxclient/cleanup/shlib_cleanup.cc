@@ -22,8 +22,8 @@ std::mutex& InstanceMutex() {
   static std::mutex mutex;
   return mutex;
 }
-CSHLIBCleanup*& Instance() {
-  static CSHLIBCleanup* instance = nullptr;
+std::weak_ptr<CSHLIBCleanup>& Instance() {
+  static std::weak_ptr<CSHLIBCleanup> instance;
   return instance;
 }
 
@@ -137,24 +137,23 @@ SweepOutcome SweepLeftovers(const std::atomic<bool>& run) {
   return SweepOutcome::kStopped;
 }
 
-CSHLIBCleanup::CSHLIBCleanup() = default;
+CSHLIBCleanup::CSHLIBCleanup(Made) {}
 
 CSHLIBCleanup::~CSHLIBCleanup() {
   run_.store(false);
   if (sweep_.joinable()) sweep_.join();
-  std::lock_guard lock(InstanceMutex());
-  if (Instance() == this) Instance() = nullptr;
 }
 
-CSHLIBCleanup* GetCleanup() {
+std::shared_ptr<CSHLIBCleanup> GetCleanup() {
   std::lock_guard lock(InstanceMutex());
-  if (Instance() != nullptr) return Instance();
+  if (std::shared_ptr<CSHLIBCleanup> live = Instance().lock()) return live;
   if (!mfd::registry::Key::Create(HKEY_CURRENT_USER, kCleanupTempKey, KEY_ALL_ACCESS)) {
     return nullptr;
   }
-  auto* cleanup = new CSHLIBCleanup();
+  auto cleanup = std::make_shared<CSHLIBCleanup>(CSHLIBCleanup::Made{});
   try {
-    cleanup->sweep_ = std::thread([cleanup] {
+    // The object joins the thread before it goes.
+    cleanup->sweep_ = std::thread([cleanup = cleanup.get()] {
       mfd::Guard("CSHLIBCleanup sweep", 0, [cleanup] {
         SweepLeftovers(cleanup->run_);
         return 0;

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +50,14 @@ inline constexpr char kCleanupMutexName[] = "FDMUTEX";
 inline constexpr DWORD kFdMutexWaitMs = 3000;
 
 class CSHLIBCleanup {
+  struct Made {
+    explicit Made() = default;
+  };
+
  public:
-  // Clears the run flag, waits for the sweep to finish its current value
-  // and forgets the single instance.
+  // Only GetCleanup makes one.
+  explicit CSHLIBCleanup(Made);
+  // Clears the run flag and waits for the sweep to finish its current value.
   virtual ~CSHLIBCleanup();
   CSHLIBCleanup(const CSHLIBCleanup&) = delete;
   CSHLIBCleanup& operator=(const CSHLIBCleanup&) = delete;
@@ -76,8 +82,7 @@ class CSHLIBCleanup {
   void StopSweep() { run_.store(false); }
 
  private:
-  friend CSHLIBCleanup* GetCleanup();
-  CSHLIBCleanup();
+  friend std::shared_ptr<CSHLIBCleanup> GetCleanup();
 
   std::optional<mfd::win32::RuntimeFolder> root_;    // the temporary root, once made
   std::optional<mfd::win32::RuntimeFolder> folder_;  // the browser folder, once made
@@ -88,8 +93,8 @@ class CSHLIBCleanup {
 
 // The single instance, created on first use with its sweep thread started
 // (the Temp key created if missing); NULL when that key cannot be created.
-// The caller that ends the browser deletes it.
-CSHLIBCleanup* GetCleanup();
+// Its users (the browsers of the process) share it; it goes with the last.
+std::shared_ptr<CSHLIBCleanup> GetCleanup();
 
 // Whether `name` is a browser folder's name: "Folder" followed by exactly
 // 36 characters of lower-case GUID text.

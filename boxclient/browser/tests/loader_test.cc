@@ -705,7 +705,8 @@ SHLIB_TREE_ITEM* SelectDocument(TestBrowser& browser, int number) {
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
         browser.FindCollection(kOpenBox, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (static_cast<int>(CSHLIBBackEndData::GetItemId(entry)) != number) continue;
-    auto* record = new SHLIB_TREE_ITEM{kOpenBox, 0, number, 0, entry, nullptr, 0, 0xFFFF};
+    SHLIB_TREE_ITEM* record =
+        browser.NewTreeRecord(SHLIB_TREE_ITEM{kOpenBox, 0, number, 0, entry, nullptr, 0, 0xFFFF});
     HTREEITEM item = tree.InsertItem(CSHLIBBackEndData::FieldText(entry->name), 6, 6, box);
     tree.SetItemData(item, RecordItemData(record));
     tree.SelectItem(item);

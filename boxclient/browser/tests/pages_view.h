@@ -36,7 +36,7 @@ inline void ShowPages(TestBrowser& browser, PagesView* view, int count) {
   HTREEITEM root = browser.CreateTreeImageList();
   ASSERT_NE(root, nullptr);
   HTREEITEM document = tree.InsertItem("Mixed", 6, 6, root);
-  tree.SetItemData(document, RecordItemData(new SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry}));
+  tree.SetItemData(document, RecordItemData(browser.NewTreeRecord(SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry})));
   tree.SelectItem(document);
   TheBrowserState().browser_level = kLevelPages;
   browser.selection_marks().document_level = true;

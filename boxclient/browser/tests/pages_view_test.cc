@@ -331,7 +331,8 @@ bool LoadDocument(TestBrowser& browser, int number) {
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
         browser.FindCollection(1, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (static_cast<int>(CSHLIBBackEndData::GetItemId(entry)) != number) continue;
-    auto* record = new SHLIB_TREE_ITEM{1, 0, number, 0, entry, nullptr, 0, 0xFFFF};
+    SHLIB_TREE_ITEM* record =
+        browser.NewTreeRecord(SHLIB_TREE_ITEM{1, 0, number, 0, entry, nullptr, 0, 0xFFFF});
     HTREEITEM item = tree.InsertItem("document", 6, 6, tree.GetRootItem());
     tree.SetItemData(item, RecordItemData(record));
     tree.SelectItem(item);

@@ -87,8 +87,8 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
       ASSERT_TRUE(browser.LoadCollection(1, 10, &error));
       BOX_COLLECTION_ENTRY* top = browser.FindCollection(1, 0);
       ASSERT_NE(top, nullptr);
-      auto* folder = new SHLIB_TREE_ITEM{1, 10, 0, 0, CSHLIBBackEndData::GetCollectionItem(top, 1, 0),
-                                         nullptr, 0, 0xFFFF};
+      SHLIB_TREE_ITEM* folder = browser.NewTreeRecord(SHLIB_TREE_ITEM{
+          1, 10, 0, 0, CSHLIBBackEndData::GetCollectionItem(top, 1, 0), nullptr, 0, 0xFFFF});
       HTREEITEM folder_item = tree.InsertItem("Sub", 11, 11, boxes[0]);
       tree.SetItemData(folder_item, RecordItemData(folder));
 

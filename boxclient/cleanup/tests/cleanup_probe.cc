@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "boxclient/cleanup/shlib_cleanup.h"
@@ -18,7 +19,7 @@
 namespace {
 
 int Keep() {
-  CSHLIBCleanup* cleanup = GetCleanup();
+  const std::shared_ptr<CSHLIBCleanup> cleanup = GetCleanup();
   std::string path;
   if (cleanup == nullptr || !cleanup->GetTempFolder(path)) return 2;
   Sleep(INFINITE);
@@ -26,13 +27,13 @@ int Keep() {
 }
 
 int Close(bool stuck) {
-  CSHLIBCleanup* cleanup = GetCleanup();
+  std::shared_ptr<CSHLIBCleanup> cleanup = GetCleanup();
   std::string path;
   if (cleanup == nullptr || !cleanup->GetTempFolder(path)) return 2;
   if (stuck && ::mkdir((path + "/sub").c_str(), 0700) != 0) return 2;
   cleanup->StopSweep();
   const int removed = cleanup->RemoveTempFolder();
-  delete cleanup;
+  cleanup.reset();
   std::printf("removed=%d\n", removed);
   return 0;
 }

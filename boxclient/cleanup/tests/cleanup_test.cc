@@ -47,11 +47,8 @@ fs::path Probe() { return mfd::test::ProgramDir() / "boxlib_cleanup_probe"; }
 
 Key TempKey() { return Key::Create(HKEY_CURRENT_USER, kCleanupTempKey); }
 
-// The instance, deleted at the end of the test as the browser deletes it.
-struct CleanupDeleter {
-  void operator()(CSHLIBCleanup* cleanup) const { delete cleanup; }
-};
-using CleanupPtr = std::unique_ptr<CSHLIBCleanup, CleanupDeleter>;
+// The instance, gone at the end of the test as with the browser's end.
+using CleanupPtr = std::shared_ptr<CSHLIBCleanup>;
 
 // The browser folders in the temporary folder.
 std::set<std::string> BrowserFolders() {
@@ -143,7 +140,7 @@ TEST(TemporaryFolderTest, OneFolderPerProcessPrivateAndDifferent) {
   // Within a process: one instance, one folder however often asked.
   CleanupPtr cleanup(GetCleanup());
   ASSERT_NE(cleanup, nullptr);
-  EXPECT_EQ(GetCleanup(), cleanup.get());
+  EXPECT_EQ(GetCleanup(), cleanup);
   std::string path = "poison";
   ASSERT_EQ(cleanup->GetTempFolder(path), 1);
   std::string again;
