@@ -5,6 +5,7 @@
 #include "platform/ui/automation.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
@@ -73,28 +74,35 @@ Result<void> RunOn(HWND window, std::function<void()> task, bool release_on_yiel
 // Runs `fn` (answering a Result) with the window's object.
 template <class T>
 Result<T> With(HWND window, bool action, Millis timeout, std::function<Result<T>(CWnd&)> fn) {
-  auto out = std::make_shared<std::optional<Result<T>>>();
+  // The task may still run after a release at a nested loop: its result is
+  // read only once it says, with release ordering, that it has finished.
+  struct Outcome {
+    std::optional<Result<T>> result;
+    std::atomic<bool> finished{false};
+  };
+  auto out = std::make_shared<Outcome>();
   auto run = RunOn(
       window,
       [window, fn = std::move(fn), out] {
         CWnd* wnd = internal::LookUpWindow(window);
         if (wnd == nullptr) {
-          out->emplace(NotFound("no such window"));
+          out->result.emplace(NotFound("no such window"));
         } else {
-          out->emplace(fn(*wnd));
+          out->result.emplace(fn(*wnd));
         }
+        out->finished.store(true, std::memory_order_release);
       },
       action, timeout);
   if (!run.ok()) return run.error();
   // Released at a nested loop before the task finished: the action is under way.
-  if (!out->has_value()) {
+  if (!out->finished.load(std::memory_order_acquire)) {
     if constexpr (std::is_void_v<T>) {
       return {};
     } else {
       return MakeError(ErrorKind::kBusy, "the call entered a nested message loop");
     }
   }
-  return std::move(**out);
+  return std::move(*out->result);
 }
 
 // The control `id` among the descendants of `top`, visible ones first.

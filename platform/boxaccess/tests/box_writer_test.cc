@@ -294,7 +294,7 @@ TEST_F(BoxWriterTest, AThirtyPageColourPdfTakesTheMemoryOfAFewPages) {
   ASSERT_EQ(*outcome.report, 0u);
   EXPECT_EQ(PdfPages(path), kPages);
   EXPECT_GT(std::filesystem::file_size(path), std::uintmax_t{kPages} << 20);
-#if !MFD_ADDRESS_SANITIZER
+#if !MFD_ADDRESS_SANITIZER && !MFD_THREAD_SANITIZER
   // A page as it arrives, as a bitmap, as pixels and as JPEG: under 20 MB.
   EXPECT_LT(outcome.memory.peak_growth_kib, 48 << 10) << "KiB over the child's start";
 #endif
