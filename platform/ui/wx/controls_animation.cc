@@ -33,7 +33,7 @@ void ClipPlayer::Show(const ImageStrip& frames, int frame_ms, bool playing, int 
 void ClipPlayer::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (frame_ < 0 || frame_ >= frame_count()) return;
-  const wxBitmap shown = ToWxBitmap(frames_.width, frames_.height, frames_.images[static_cast<std::size_t>(frame_)]);
+  const wxBitmap shown = ToWxBitmap(frames_.width, frames_.height, *frames_.images[static_cast<std::size_t>(frame_)]);
   const wxSize size = GetClientSize();
   dc.DrawBitmap(shown, (size.x - frames_.width) / 2, (size.y - frames_.height) / 2);
 }

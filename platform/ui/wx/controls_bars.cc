@@ -138,7 +138,7 @@ class ToolBar final : public Mirror {
       const int image = i < d.images.size() ? d.images[i] : -1;
       const wxBitmap picture =
           pictures && image >= 0 && static_cast<std::size_t>(image) < strip.images.size()
-              ? ToWxBitmap(strip.width, strip.height, strip.images[static_cast<std::size_t>(image)], strip.mask)
+              ? ToWxBitmap(strip.width, strip.height, *strip.images[static_cast<std::size_t>(image)], strip.mask)
               : blank_;
       bar_->AddTool(id, wxString::Format("%d", b.command), picture, wxString(), kind);
       bar_->EnableTool(id, (b.state & TBSTATE_ENABLED) != 0);
@@ -219,7 +219,7 @@ class StatusBar final : public Mirror {
       if (panes[i].images.empty()) continue;
       wxRect field;
       if (!bar_->GetFieldRect(static_cast<int>(i), field)) continue;
-      const wxBitmap picture = ToWxBitmap(panes[i].width, panes[i].height, panes[i].images.front());
+      const wxBitmap picture = ToWxBitmap(panes[i].width, panes[i].height, *panes[i].images.front());
       bitmaps_.push_back(new wxStaticBitmap(bar_, wxID_ANY, picture, field.GetTopLeft()));
     }
   }

@@ -73,7 +73,7 @@ class PushButton final : public Mirror {
     const ImageStrip& pixels = details().pixels;
     button_->SetBitmap(pixels.images.empty()
                            ? wxBitmap()
-                           : ToWxBitmap(pixels.width, pixels.height, pixels.images.front(), pixels.mask));
+                           : ToWxBitmap(pixels.width, pixels.height, *pixels.images.front(), pixels.mask));
     picture_ = !pixels.images.empty();
     bitmap_style_ = (now.style & BS_BITMAP) != 0;
     owner_drawn_ = (now.style & BS_TYPEMASK) == BS_OWNERDRAW;

@@ -54,9 +54,9 @@ std::unique_ptr<wxImageList> RowAndHeaderImages(const ImageStrip& rows, const Im
   if (sized.images.empty() || sized.width <= 0 || sized.height <= 0) return nullptr;
   auto list = std::make_unique<wxImageList>(sized.width, sized.height, true,
                                             static_cast<int>(rows.images.size() + header.images.size()));
-  for (const auto& pixels : rows.images) list->Add(ToWxBitmap(rows.width, rows.height, pixels, rows.mask));
+  for (const auto& pixels : rows.images) list->Add(ToWxBitmap(rows.width, rows.height, *pixels, rows.mask));
   for (const auto& pixels : header.images) {
-    wxImage image = ToWxBitmap(header.width, header.height, pixels, header.mask).ConvertToImage();
+    wxImage image = ToWxBitmap(header.width, header.height, *pixels, header.mask).ConvertToImage();
     if (!image.IsOk()) continue;
     image.Resize(wxSize(sized.width, sized.height),
                  wxPoint((sized.width - header.width) / 2, (sized.height - header.height) / 2));
@@ -156,7 +156,7 @@ class ListView final : public Mirror {
     }
     const bool images_changed = d.image_list != previous_details().image_list ||
                                 d.header_images != previous_details().header_images || !shown_once_;
-    if (images_changed) {
+    if (images_changed && !(shown_once_ && !report_ && ChangeImagesInPlace(d.image_list))) {
       images_ = report_ ? RowAndHeaderImages(d.image_list, d.header_images) : ToWxImages(d.image_list);
       list_->SetImageList(images_.get(), view_ == LVS_ICON ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
     }
@@ -198,6 +198,30 @@ class ListView final : public Mirror {
   // Only rows that differ from those shown are split and drawn again, and
   // the row count is set only when it changed, so a change to one row of a
   // large book costs one row.
+  // Thumbnails come one by one: the images shown stay, those that changed
+  // are replaced and new ones added, rather than the whole list made again
+  // at each. False when the list must be made again (another size, fewer
+  // images).
+  bool ChangeImagesInPlace(const ImageStrip& now) {
+    const ImageStrip& before = previous_details().image_list;
+    if (images_ == nullptr || now.width != before.width || now.height != before.height || now.mask != before.mask ||
+        now.images.size() < before.images.size() ||
+        images_->GetImageCount() != static_cast<int>(before.images.size())) {
+      return false;
+    }
+    for (std::size_t i = 0; i < now.images.size(); ++i) {
+      if (i < before.images.size() && now.images[i] == before.images[i]) continue;
+      const wxBitmap picture = ToWxBitmap(now.width, now.height, *now.images[i], now.mask);
+      if (i < before.images.size()) {
+        images_->Replace(static_cast<int>(i), picture);
+      } else {
+        images_->Add(picture);
+      }
+    }
+    list_->Refresh();
+    return true;
+  }
+
   void ShowRows(const ShownState& now, const WindowDetails& d) {
     const std::size_t headers = std::min(d.columns.size(), now.items.size());
     const std::size_t count = now.items.size() - headers;

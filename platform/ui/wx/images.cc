@@ -45,7 +45,7 @@ std::unique_ptr<wxImageList> ToWxImages(const ImageStrip& strip) {
   auto list = std::make_unique<wxImageList>(strip.width, strip.height, true,
                                             static_cast<int>(strip.images.size()));
   for (const auto& pixels : strip.images) {
-    list->Add(ToWxBitmap(strip.width, strip.height, pixels, strip.mask));
+    list->Add(ToWxBitmap(strip.width, strip.height, *pixels, strip.mask));
   }
   return list;
 }

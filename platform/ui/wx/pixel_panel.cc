@@ -21,7 +21,7 @@ PixelPanel::PixelPanel(wxWindow* parent, long style)
 void PixelPanel::ShowPixels(const ImageStrip& pixels) {
   bitmap_ = pixels.images.empty()
                 ? wxBitmap()
-                : ToWxBitmap(pixels.width, pixels.height, pixels.images.front(), pixels.mask);
+                : ToWxBitmap(pixels.width, pixels.height, *pixels.images.front(), pixels.mask);
   Refresh();
 }
 

@@ -30,16 +30,21 @@
 namespace mfd::ui::wx {
 namespace {
 
-ImageStrip ReadImages(const CImageList* list) {
+ImageStrip ReadImages(const CImageList* list, const ImageStrip* earlier) {
   ImageStrip strip;
   if (list == nullptr) return strip;
   list->GetSize(&strip.width, &strip.height);
   strip.mask = list->mask();
-  strip.images = list->images();
+  const auto& images = list->images();
+  strip.images.reserve(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const bool kept = earlier != nullptr && i < earlier->images.size() && earlier->images[i].SameAs(images[i]);
+    strip.images.push_back(kept ? earlier->images[i] : ImagePixels(images[i]));
+  }
   return strip;
 }
 
-void ReadListView(CListCtrl& view, WindowDetails* d) {
+void ReadListView(CListCtrl& view, const ImageStrip* earlier, WindowDetails* d) {
   for (int col = 0; col < view.GetColumnCount(); ++col) {
     LVCOLUMN column;
     column.mask = LVCF_FMT | LVCF_IMAGE;
@@ -49,7 +54,7 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
   }
   // Only a header that exists has images; asking for it would make one.
   for (CWnd* child : view.GetChildren()) {
-    if (auto* header = dynamic_cast<CHeaderCtrl*>(child)) d->header_images = ReadImages(header->GetImageList());
+    if (auto* header = dynamic_cast<CHeaderCtrl*>(child)) d->header_images = ReadImages(header->GetImageList(), nullptr);
   }
   d->ex_style = view.GetExtendedStyle();
   d->background = view.GetBkImage();
@@ -57,7 +62,7 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
   const bool small = (view.GetStyle() & LVS_TYPEMASK) != LVS_ICON;
   const CImageList* images = view.GetImageList(small ? LVSIL_SMALL : LVSIL_NORMAL);
   if (images == nullptr) images = view.GetImageList(small ? LVSIL_NORMAL : LVSIL_SMALL);
-  d->image_list = ReadImages(images);
+  d->image_list = ReadImages(images, earlier);
   if (d->image_list.images.empty()) return;
   for (int row = 0; row < view.GetItemCount(); ++row) {
     LVITEM item;
@@ -68,28 +73,30 @@ void ReadListView(CListCtrl& view, WindowDetails* d) {
 }
 
 // A tool bar's images, cut from the bitmaps added in the bar's bitmap size;
-// light grey, the face tool bar bitmaps are drawn on, is transparent.
+// light grey, the face tool bar bitmaps are drawn on, is transparent, and
+// so is magenta, the key colour of the pictures drawn for tool bars here.
 void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
+  constexpr std::uint32_t kFace = 0xC0C0C0, kKey = 0xFF00FF;
   d->button_tips = bar.GetToolTips();
   const SIZE size = bar.GetBitmapSize();
   ImageStrip& strip = d->image_list;
   for (const CToolBarCtrl::AddedBitmap& added : bar.GetAddedBitmaps()) {
     const auto bitmap = LoadBitmapResource(added.bitmap_id);
     for (int i = 0; i < added.count; ++i) {
-      std::vector<std::uint32_t> image(static_cast<std::size_t>(size.cx) * size.cy, 0xC0C0C0);
+      std::vector<std::uint32_t> image(static_cast<std::size_t>(size.cx) * size.cy, kFace);
       for (int y = 0; bitmap && y < std::min<int>(size.cy, bitmap->height); ++y) {
         for (int x = 0; x < size.cx && i * size.cx + x < bitmap->width; ++x) {
-          image[static_cast<std::size_t>(y) * size.cx + x] =
-              bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + i * size.cx + x];
+          const std::uint32_t pixel = bitmap->pixels[static_cast<std::size_t>(y) * bitmap->width + i * size.cx + x];
+          image[static_cast<std::size_t>(y) * size.cx + x] = (pixel & 0xFFFFFF) == kKey ? kFace : pixel;
         }
       }
-      strip.images.push_back(std::move(image));
+      strip.images.emplace_back(std::move(image));
     }
   }
   if (strip.images.empty()) return;
   strip.width = size.cx;
   strip.height = size.cy;
-  strip.mask = RGB(0xC0, 0xC0, 0xC0);
+  strip.mask = RGB(0xC0, 0xC0, 0xC0);  // kFace
   for (int i = 0; i < bar.GetButtonCount(); ++i) {
     TBBUTTON b;
     bar.GetButton(i, &b);
@@ -105,8 +112,8 @@ void ReadAnimation(const CAnimateCtrl& clip, WindowDetails* d) {
   d->image_list.width = res->width;
   d->image_list.height = res->height;
   for (int i = 0; i < res->frame_count; ++i) {
-    d->image_list.images.emplace_back(res->pixels + frame * static_cast<std::size_t>(i),
-                                      res->pixels + frame * static_cast<std::size_t>(i + 1));
+    d->image_list.images.emplace_back(std::vector<std::uint32_t>(res->pixels + frame * static_cast<std::size_t>(i),
+                                                                 res->pixels + frame * static_cast<std::size_t>(i + 1)));
   }
   d->frame_ms = res->frame_ms;
 }
@@ -118,7 +125,8 @@ void ReadStatusBar(CStatusBarCtrl& bar, WindowDetails* d) {
     StatusPaneInfo pane;
     bar.GetPaneInfoEx(i, &pane);
     auto pixels = pane.bitmap != nullptr ? ReadBitmapPixels(pane.bitmap) : std::nullopt;
-    d->pane_bitmaps.push_back(pixels ? ImageStrip{pixels->width, pixels->height, 0xFFFFFFFF, {pixels->pixels}}
+    d->pane_bitmaps.push_back(pixels ? ImageStrip{pixels->width, pixels->height, 0xFFFFFFFF,
+                                                  {ImagePixels(std::move(pixels->pixels))}}
                                      : ImageStrip{});
     any = any || pixels.has_value();
   }
@@ -163,7 +171,7 @@ ImageStrip OneImage(const Bitmap& picture, COLORREF mask = 0xFFFFFFFF) {
   strip.width = picture.width;
   strip.height = picture.height;
   strip.mask = mask;
-  strip.images.push_back(picture.pixels);
+  strip.images.emplace_back(picture.pixels);
   return strip;
 }
 
@@ -247,14 +255,14 @@ std::vector<MenuEntry> ReadMenu(const CMenu& menu) {
   return out;
 }
 
-WindowDetails ReadDetails(CWnd& window) {
+WindowDetails ReadDetails(CWnd& window, const ImageStrip* earlier) {
   WindowDetails d;
   if (auto* view = dynamic_cast<CListCtrl*>(&window)) {
-    ReadListView(*view, &d);
+    ReadListView(*view, earlier, &d);
   } else if (auto* bar = dynamic_cast<CToolBarCtrl*>(&window)) {
     ReadToolBar(*bar, &d);
   } else if (auto* tree = dynamic_cast<CTreeCtrl*>(&window)) {
-    d.image_list = ReadImages(tree->GetImageList(TVSIL_NORMAL));
+    d.image_list = ReadImages(tree->GetImageList(TVSIL_NORMAL), earlier);
     if (!d.image_list.images.empty()) ReadTree(*tree, TVI_ROOT, &d);
   } else if (auto* clip = dynamic_cast<CAnimateCtrl*>(&window)) {
     ReadAnimation(*clip, &d);

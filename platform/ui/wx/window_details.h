@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,33 @@ class CWnd;
 
 namespace mfd::ui::wx {
 
+// One image's pixels (0x00RRGGBB, rows from the top), unchanged once read:
+// the updates handed to the GUI thread, the mirrors' states and the next
+// reading of an image that did not change share them rather than copy a
+// strip of thumbnails at every change. Equal when the pixels are.
+class ImagePixels {
+ public:
+  ImagePixels() = default;
+  explicit ImagePixels(std::vector<std::uint32_t> pixels)
+      : pixels_(std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels))) {}
+
+  const std::vector<std::uint32_t>& operator*() const { return pixels_ != nullptr ? *pixels_ : Empty(); }
+  bool SameAs(const std::vector<std::uint32_t>& pixels) const { return **this == pixels; }
+  bool operator==(const ImagePixels& other) const { return pixels_ == other.pixels_ || **this == *other; }
+
+ private:
+  static const std::vector<std::uint32_t>& Empty() {
+    static const std::vector<std::uint32_t> none;
+    return none;
+  }
+  std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
+};
+
 struct ImageStrip {
   int width = 0;
   int height = 0;
   COLORREF mask = 0xFFFFFFFF;  // CLR_NONE: no transparent colour
-  std::vector<std::vector<std::uint32_t>> images;  // 0x00RRGGBB, rows from the top
+  std::vector<ImagePixels> images;
 
   bool operator==(const ImageStrip&) const = default;
 };
@@ -106,8 +129,9 @@ struct WindowDetails {
   bool operator==(const WindowDetails&) const = default;
 };
 
-// On the window's thread.
-WindowDetails ReadDetails(CWnd& window);
+// On the window's thread. `earlier`: the images read from the window last
+// time (its image list), whose unchanged images the new reading shares.
+WindowDetails ReadDetails(CWnd& window, const ImageStrip* earlier = nullptr);
 std::vector<MenuEntry> ReadMenu(const CMenu& menu);
 
 }  // namespace mfd::ui::wx

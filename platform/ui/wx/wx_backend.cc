@@ -95,9 +95,26 @@ void WxBackend::Flush() {
   for (const ThreadMark& mark : TakeMarks()) {
     CWnd* window = CWnd::FromHandle(mark.hwnd);
     if (window == nullptr) continue;
-    WindowUpdate update{mark.hwnd, ReadShownState(*window), ReadDetails(*window), mark.input_done};
+    WindowUpdate update{mark.hwnd, ReadShownState(*window), ReadSharing(*window), mark.input_done};
     gui_.Post([this, update = std::move(update)] { mirrors_->Update(update); });
   }
+}
+
+WindowDetails WxBackend::ReadSharing(CWnd& window) {
+  const HWND hwnd = window.m_hWnd;
+  ImageStrip earlier;
+  {
+    std::lock_guard lock(strips_mu_);
+    if (auto found = strips_.find(hwnd); found != strips_.end()) earlier = found->second;
+  }
+  WindowDetails details = ReadDetails(window, &earlier);
+  std::lock_guard lock(strips_mu_);
+  if (details.image_list.images.empty()) {
+    strips_.erase(hwnd);
+  } else {
+    strips_[hwnd] = details.image_list;
+  }
+  return details;
 }
 
 WindowInfo WxBackend::ReadInfo(CWnd& window) {
@@ -115,7 +132,7 @@ WindowInfo WxBackend::ReadInfo(CWnd& window) {
   info.id = window.GetDlgCtrlID();
   info.ex_style = window.GetExStyle();
   info.shown = ReadShownState(window);
-  info.details = ReadDetails(window);
+  info.details = ReadSharing(window);
   const MessageMap* map = window.GetMessageMap();
   info.paints_itself = map != nullptr && map->Handles(WM_PAINT);
   return info;
@@ -164,6 +181,10 @@ void WxBackend::FlushSoon() {
 void WxBackend::WindowDestroyed(CWnd& window) {
   const HWND hwnd = window.m_hWnd;
   ForgetWindow(hwnd);
+  {
+    std::lock_guard lock(strips_mu_);
+    strips_.erase(hwnd);
+  }
   // A top-level window going lets the window manager activate another one,
   // its owner most often, enabled and given its focus back just before:
   // those changes reach the screen first, so a key typed at once finds the

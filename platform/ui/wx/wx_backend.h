@@ -14,9 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/ui/ui_backend.h"
 #include "platform/ui/wx/gui_thread.h"
+#include "platform/ui/wx/window_details.h"
 #include "platform/ui/wx/window_info.h"
 
 namespace mfd::ui::wx {
@@ -62,11 +64,16 @@ class WxBackend final : public UiBackend {
   void OpenContextMenuSoon(HWND popup);
   // What the GUI thread needs of a window, read on its thread.
   WindowInfo ReadInfo(CWnd& window);
+  // The window's details, its images shared with the last reading where
+  // they did not change.
+  WindowDetails ReadSharing(CWnd& window);
 
   GuiThread gui_;
   std::mutex screen_mu_;
   ScreenArea screen_ = kHeadlessScreen;  // the last answer, under screen_mu_
   std::unique_ptr<WindowMirrors> mirrors_;  // made and destroyed on the GUI thread
+  std::mutex strips_mu_;
+  std::unordered_map<HWND, ImageStrip> strips_;  // each window's images as last read, under strips_mu_
 };
 
 // The backend of this process when it is this one, else null.

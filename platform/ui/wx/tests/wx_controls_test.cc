@@ -45,13 +45,14 @@ constexpr int kView = 201, kTree = 202, kTabs = 203, kSpinEdit = 204, kSpin = 20
               kLines = 212;
 constexpr int kRows = 5;
 constexpr UINT kToolBitmapId = 4290;
-constexpr std::uint32_t kToolRed = 0xFF0000, kToolBlue = 0x0000FF;
+constexpr std::uint32_t kToolRed = 0xFF0000, kToolBlue = 0x0000FF, kToolKey = 0xFF00FF;
 
-// Two tool images side by side: red, then blue.
+// Two tool images side by side: red, then blue, each on the key colour
+// (its first two columns).
 void RegisterToolBitmap() {
   static const std::vector<std::uint32_t> pixels = [] {
     std::vector<std::uint32_t> p(32 * 15);
-    for (std::size_t i = 0; i < p.size(); ++i) p[i] = i % 32 < 16 ? kToolRed : kToolBlue;
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = i % 16 < 2 ? kToolKey : i % 32 < 16 ? kToolRed : kToolBlue;
     return p;
   }();
   static const BitmapResource bitmaps[] = {{kToolBitmapId, 32, 15, pixels.data()}};
@@ -297,7 +298,8 @@ TEST_F(WxControlsTest, LargeListViewFollowsRowChanges) {
 }
 
 // Tool buttons show their images from the bar's bitmaps: the enabled one
-// the second image (blue), the disabled one the first (red, greyed).
+// the second image (blue), the disabled one the first (red, greyed), and
+// neither the key colour around them.
 TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
   WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
     auto c = Controls(dialog, {kTools});
@@ -308,6 +310,7 @@ TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
       return std::count(pixels.begin(), pixels.end(), kToolBlue) >= 100;
     })) << "blue pixels: " << std::count(pixels.begin(), pixels.end(), kToolBlue);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kToolRed), 0) << "the disabled image is greyed";
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kToolKey), 0) << "the key colour is transparent";
   });
 }
 
