@@ -106,7 +106,7 @@ DWORD TargetPath(const char* path, BOOLEAN exists, std::string* out) {
 }
 
 DWORD Save(const std::string& path, const std::string& bytes) {
-  return win32::WritePrivateFile(path, bytes) ? 0 : kWriteFault;
+  return win32::WriteUserDocument(path, bytes) ? 0 : kWriteFault;
 }
 
 // A new hidden file beside `path` (mode 0600), on the same file system so
@@ -131,6 +131,8 @@ DWORD FinishFile(OpenFile* file) {
                                         : file->writer->Finish();
   // The writer goes before its file.
   file->writer.reset();
+  // Private while written; the user's document, with its usual mode, once named.
+  if (finished) finished = win32::GiveUserDocumentMode(file->pages->file());
   if (finished) finished = file->pages->RenameOver(file->path);
   file->document.reset();
   file->pages.reset();

@@ -12,7 +12,10 @@
 // anything is made.
 //
 // Files and folders get the usual modes (0666 and 0777 less the umask): they
-// are the user's documents, not private files.
+// are the user's documents, not private files. A writer that fills a
+// private file beside such a name and renames it over at the end (the box
+// downloads) gives it the same mode first (private_file.h,
+// GiveUserDocumentMode and WriteUserDocument).
 #pragma once
 
 #include <string>

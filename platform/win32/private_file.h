@@ -43,6 +43,18 @@ Result<void> EnsureOwnFolder(const std::string& path, FolderAccess access);
 // and renames it over `path`. On failure `path` is left as it was.
 Result<void> WritePrivateFile(const std::string& path, std::string_view bytes);
 
+// As WritePrivateFile, for a document of the user's (a download): before it
+// takes the name the file gets UserDocumentMode(), the mode any program
+// gives what it saves for the user, instead of staying private.
+Result<void> WriteUserDocument(const std::string& path, std::string_view bytes);
+
+// 0666 less this process's umask, read without changing it (the umask is
+// the process's, shared by its threads); 0600 when it cannot be read.
+std::uint32_t UserDocumentMode();
+// Gives an open file of the user's UserDocumentMode(), for a document
+// written privately beside its name and renamed over it at the end.
+Result<void> GiveUserDocumentMode(const UniqueFd& file);
+
 // Opens `path` for appending, creating it (0600) when missing.
 Result<UniqueFd> OpenAppendLog(const std::string& path);
 

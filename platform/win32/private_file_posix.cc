@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace mfd::win32 {
 namespace {
@@ -82,12 +84,19 @@ Result<void> EnsureOwnFolder(const std::string& path, FolderAccess access) {
   return {};
 }
 
-Result<void> WritePrivateFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A new file beside `path` (0600), given `mode` when not 0600, flushed and
+// renamed over `path`.
+Result<void> WriteBesideAndRename(const std::string& path, std::string_view bytes, mode_t mode) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return SystemError("cannot create a file beside", path, errno);
   UniqueFd file(fd);
   Result<void> written = WriteAll(file, bytes);
+  if (written && mode != 0600 && ::fchmod(file.get(), mode) != 0) {
+    written = SystemError("cannot set the mode of", temporary, errno);
+  }
   if (written && ::fsync(file.get()) != 0) written = SystemError("cannot flush", temporary, errno);
   if (written && ::close(file.release()) != 0) {
     written = SystemError("cannot write", temporary, errno);
@@ -98,6 +107,35 @@ Result<void> WritePrivateFile(const std::string& path, std::string_view bytes) {
   }
   if (!written) ::unlink(temporary.c_str());
   return written;
+}
+
+}  // namespace
+
+Result<void> WritePrivateFile(const std::string& path, std::string_view bytes) {
+  return WriteBesideAndRename(path, bytes, 0600);
+}
+
+Result<void> WriteUserDocument(const std::string& path, std::string_view bytes) {
+  return WriteBesideAndRename(path, bytes, UserDocumentMode());
+}
+
+std::uint32_t UserDocumentMode() {
+  // umask() itself would change it for every thread while it is read.
+  auto status = ReadRegularFile("/proc/self/status", 1 << 16);
+  constexpr std::string_view kField = "\nUmask:";
+  const std::size_t at = status ? status->find(kField) : std::string::npos;
+  if (at == std::string::npos) return 0600;
+  const std::uint32_t mask = static_cast<std::uint32_t>(
+      std::strtoul(status->c_str() + at + kField.size(), nullptr, 8));
+  return 0666 & ~mask;
+}
+
+Result<void> GiveUserDocumentMode(const UniqueFd& file) {
+  if (::fchmod(file.get(), UserDocumentMode()) != 0) {
+    return MakeError(ErrorKind::kIo, std::string("cannot set a document's mode: ") +
+                                         std::strerror(errno));
+  }
+  return {};
 }
 
 Result<UniqueFd> OpenAppendLog(const std::string& path) {

@@ -3,6 +3,7 @@
 // memory a long document takes and the byte limit of a document.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -118,6 +119,37 @@ TEST_F(BoxWriterTest, FilesOfEveryPageKindPassTheValidators) {
     std::string header;
     ASSERT_EQ(RunTool("djpeg -pnm " + path + " | head -c 2", &header), 0);
     EXPECT_EQ(header, c.pnm);
+  }
+}
+
+// A download is the user's document: whatever the writer, the file gets
+// the mode any program gives what it saves, 0666 less the umask.
+TEST_F(BoxWriterTest, WrittenFilesGetTheUsualModeOfTheUsersDocuments) {
+  const struct {
+    const char* name;
+    mode_t umask;
+  } cases[] = {
+      {"umask 022", 022},
+      {"umask 077", 077},
+      {"umask 002", 002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mode_t saved = ::umask(c.umask);
+    const std::string tiff = PathOf("mode.tif"), pdf = PathOf("mode.pdf"), jpeg = PathOf("mode.jpg");
+    const DWORD tiff_code = Write(Format::kTiff, tiff, {0, 1});
+    const DWORD pdf_code = Write(Format::kPdf, pdf, {0});
+    const DWORD jpeg_code = HvdSaveBmpToJpeg(images_[2].get(), jpeg.c_str(), 50, 0);
+    ::umask(saved);
+    ASSERT_EQ(tiff_code, 0u);
+    ASSERT_EQ(pdf_code, 0u);
+    ASSERT_EQ(jpeg_code, 0u);
+    for (const std::string& path : {tiff, pdf, jpeg}) {
+      struct stat info {};
+      ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+      EXPECT_EQ(info.st_mode & 07777, 0666u & ~c.umask) << path;
+      std::filesystem::remove(path);
+    }
   }
 }
 

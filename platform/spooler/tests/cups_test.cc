@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <iostream>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "tests/peers/cups/cups_server.h"
 #include "tests/peers/cups/scripted_ipp_server.h"
 #include "tests/support/deadline.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -624,6 +626,44 @@ TEST_F(CupsSpoolerTest, FifoInPlaceOfACupsFileHoldsNothingUp) {
     std::filesystem::remove(row.fifo);
     std::filesystem::remove(home / "lpoptions");
   }
+}
+
+// The user's CUPS folder is changed only when it is the user's own: one of
+// another user's, or one others may write, is refused, left as it was, and
+// the refusal says why.
+TEST_F(CupsSpoolerTest, AForeignCupsFolderIsRefusedAndSaysWhy) {
+  ASSERT_TRUE(cups_.AddQueue("office", "socket://127.0.0.5"));
+  const std::filesystem::path home = std::filesystem::path(std::getenv("HOME")) / ".cups";
+  const auto other = mfd::test::MakeOtherUser();
+  struct Row {
+    const char* what;
+    bool theirs;
+    mode_t mode;
+  };
+  const Row rows[] = {
+      {"a folder others may write", false, 0777},
+      {"another user's folder", true, 0755},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.theirs && !other) {
+      std::cout << "[  SKIPPED ] " << row.what << ": needs root to act as a second user\n";
+      continue;
+    }
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "lpoptions") << "Default annex\n";
+    ASSERT_EQ(::chmod(home.c_str(), row.mode), 0);
+    if (row.theirs) {
+      ASSERT_EQ(::chown(home.c_str(), other->uid, other->gid), 0);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(SetDefaultPrinter("office"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::ifstream kept(home / "lpoptions");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "Default annex\n");
+  }
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace
