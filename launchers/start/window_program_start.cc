@@ -1,22 +1,16 @@
 #include "launchers/start/window_program_start.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/registry/registry.h"
-#include "platform/ui/ui_backend.h"
+#include "platform/ui/display_reach.h"
 
 namespace mfd::launchers {
 namespace {
 
 constexpr int kNoDisplayExit = 2;
-
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -24,13 +18,6 @@ bool AsksForHelp(int argc, char** argv) {
     if (arg == "--help" || arg == "-h" || arg == "/?") return true;
   }
   return false;
-}
-
-// Which display the program tried, for the person to check.
-std::string DisplayNamed() {
-  if (!Env("DISPLAY").empty()) return "DISPLAY=" + std::string(Env("DISPLAY"));
-  if (!Env("WAYLAND_DISPLAY").empty()) return "WAYLAND_DISPLAY=" + std::string(Env("WAYLAND_DISPLAY"));
-  return "DISPLAY is not set";
 }
 
 }  // namespace
@@ -46,11 +33,8 @@ std::optional<int> StartWindowProgram(int argc, char** argv, const char* program
   if (const std::optional<std::string> problem = registry::RegistryRootProblem()) {
     std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
   }
-  if (Env("UI_BACKEND") == "headless") return std::nullopt;
-  // The process's backend falls back to windows in memory when the display
-  // does not open; a person would wait for a window that never comes.
-  if (ui::Backend().Name() == "headless") {
-    std::fprintf(stderr, "%s: no display could be opened (%s)\n", program, DisplayNamed().c_str());
+  if (const std::optional<std::string> reason = ui::NoDisplayReason()) {
+    std::fprintf(stderr, "%s: no display could be opened (%s)\n", program, reason->c_str());
     return kNoDisplayExit;
   }
   return std::nullopt;

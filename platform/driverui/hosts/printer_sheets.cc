@@ -9,8 +9,9 @@
 //
 // It prints "OK" or "Cancel" as the sheet closed. Exit status: 0 when the
 // sheet was shown and closed, 1 when the printer, its driver or the sheet
-// cannot be had or the defaults cannot be kept (the reason on standard
-// error), 2 with the usage for bad arguments; --help prints the usage.
+// cannot be had, no display opens, or the defaults cannot be kept (the
+// reason on standard error), 2 with the usage for bad arguments; --help
+// prints the usage. UI_BACKEND=headless keeps the sheet in memory.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/dialog_codes.h"
+#include "platform/ui/display_reach.h"
 #include "platform/win32/error.h"
 #include "platform/win32/text.h"
 
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
   }
   if (const std::optional<std::string> problem = mfd::registry::RegistryRootProblem()) {
     std::fprintf(stderr, "printer_sheets: %s\n", problem->c_str());
+    return 1;
+  }
+  // A sheet nobody can see would wait for its OK forever.
+  if (const std::optional<std::string> reason = mfd::ui::NoDisplayReason()) {
+    std::fprintf(stderr, "printer_sheets: no display could be opened (%s)\n", reason->c_str());
     return 1;
   }
   const std::u16string name = mfd::win32::Utf8ToUtf16(argv[1]);

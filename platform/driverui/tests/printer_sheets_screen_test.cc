@@ -46,10 +46,26 @@ TEST_F(PrinterSheetsScreenTest, TheFaxSheetsOpenAndCloseWithCancel) {
   }
 }
 
+// Where no display opens, the sheet is not run where nobody sees it.
+TEST_F(PrinterSheetsScreenTest, WithoutADisplayOneLineAndAnEnd) {
+  const mfd::test::ProgramRun run = mfd::test::RunProgram(
+      "/usr/bin/env",
+      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "UI_BACKEND",
+       (mfd::test::ProgramDir() / "printer_sheets").string(), fax_printer::kPrinter, "document"},
+      seconds(30));
+  ASSERT_TRUE(run.ended) << "it waited for a sheet nobody sees";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.errors, "printer_sheets: no display could be opened (DISPLAY is not set)\n");
+}
+
 // Without a printer of that name nothing opens and the reason is given.
 TEST_F(PrinterSheetsScreenTest, AnUnknownPrinterIsNamed) {
+  // Windows in memory: nothing is shown either way.
   const mfd::test::ProgramRun run = mfd::test::RunProgram(
-      mfd::test::ProgramDir() / "printer_sheets", {"No Such Printer", "document"}, seconds(30));
+      "/usr/bin/env",
+      {"UI_BACKEND=headless", (mfd::test::ProgramDir() / "printer_sheets").string(),
+       "No Such Printer", "document"},
+      seconds(30));
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.errors.find("printer_sheets: no printer named \"No Such Printer\""),
