@@ -142,22 +142,38 @@ void ContactRecord::ToEntry(UINT code_page, int id, ContactEntry* entry) const {
   entry->contact_id = id;
 }
 
-void ContactRecord::ToSearchResult(UINT code_page, int id, bool with_furigana,
-                                   ContactSearchResult* result) const {
+namespace {
+
+// A search hit's fields from a record or a view of one.
+template <typename Record>
+void FillSearchResult(const Record& record, UINT code_page, int id, bool with_furigana,
+                      ContactSearchResult* result) {
   using namespace contact_field;
-  CopyField(code_page, result->first_name, Text(kFirstName), kFirstName.size);
-  CopyField(code_page, result->last_name, Text(kLastName), kLastName.size);
-  CopyField(code_page, result->display_name, Text(kDisplayName), kDisplayName.size);
-  CopyField(code_page, result->company_name, Text(kCompanyName), kCompanyName.size);
-  CopyField(code_page, result->department_name, Text(kDepartmentName), kDepartmentName.size);
-  CopyField(code_page, result->fax_number, Text(kFaxNumber), kFaxNumber.size);
-  CopyField(code_page, result->fax_number2, Text(kFaxNumber2), kFaxNumber2.size);
-  CopyField(code_page, result->email_address, Text(kEmailAddress), kEmailAddress.size);
-  CopyField(code_page, result->notes, Text(kNotes), kNotes.size);
+  CopyField(code_page, result->first_name, record.Text(kFirstName), kFirstName.size);
+  CopyField(code_page, result->last_name, record.Text(kLastName), kLastName.size);
+  CopyField(code_page, result->display_name, record.Text(kDisplayName), kDisplayName.size);
+  CopyField(code_page, result->company_name, record.Text(kCompanyName), kCompanyName.size);
+  CopyField(code_page, result->department_name, record.Text(kDepartmentName), kDepartmentName.size);
+  CopyField(code_page, result->fax_number, record.Text(kFaxNumber), kFaxNumber.size);
+  CopyField(code_page, result->fax_number2, record.Text(kFaxNumber2), kFaxNumber2.size);
+  CopyField(code_page, result->email_address, record.Text(kEmailAddress), kEmailAddress.size);
+  CopyField(code_page, result->notes, record.Text(kNotes), kNotes.size);
   if (with_furigana) {
-    CopyField(code_page, result->furigana, Text(kFurigana), kFurigana.size);
+    CopyField(code_page, result->furigana, record.Text(kFurigana), kFurigana.size);
   }
   result->contact_id = id;
+}
+
+}  // namespace
+
+void ContactRecord::ToSearchResult(UINT code_page, int id, bool with_furigana,
+                                   ContactSearchResult* result) const {
+  FillSearchResult(*this, code_page, id, with_furigana, result);
+}
+
+void ContactRecordView::ToSearchResult(UINT code_page, int id, bool with_furigana,
+                                       ContactSearchResult* result) const {
+  FillSearchResult(*this, code_page, id, with_furigana, result);
 }
 
 int GroupRecord::MemberCount() const {

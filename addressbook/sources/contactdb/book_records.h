@@ -220,6 +220,10 @@ class ContactRecordView {
   bool group_flag() const { return U8(contact_field::kGroupFlag) != 0; }
   bool one_touch_flag() const { return U8(contact_field::kOneTouchFlag) != 0; }
 
+  // As ContactRecord::ToSearchResult, without copying the record.
+  void ToSearchResult(UINT code_page, int id, bool with_furigana,
+                      ContactSearchResult* result) const;
+
   ContactRecord Copy() const {
     ContactRecord record;
     std::copy(bytes_.begin(), bytes_.end(), record.bytes().begin());

@@ -836,7 +836,7 @@ MFD_EXPORT int FindByPerson(const char* name, const char* fax_number, const char
     const Read read = WalkContacts(db.stream, db.walk_buffer, &db.find_by_person_index,
                                    [&](const ContactRecordView& record, int id) {
       if (!record.in_use() || !MatchesPerson(code_page, mode, *result, record)) return false;
-      record.Copy().ToSearchResult(code_page, id, false, result);
+      record.ToSearchResult(code_page, id, false, result);
       return true;
     });
     const bool hit = read == Read::kOk;
@@ -948,7 +948,7 @@ MFD_EXPORT int FindDetailContact(SearchCriterion* first, int count, ContactSearc
       if (!record.in_use() || !MatchesCriteria(code_page, first, count, *names, record)) {
         return false;
       }
-      record.Copy().ToSearchResult(code_page, id, true, result);
+      record.ToSearchResult(code_page, id, true, result);
       return true;
     });
     const bool hit = read == Read::kOk;
