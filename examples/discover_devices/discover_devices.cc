@@ -16,9 +16,10 @@
 // starts and the previous values are put back at the end. Everything else
 // goes through the control's public interface: Imgt and OnNotify.
 //
-// Exit status: 0 when the discovery ended (even with no device found), 1 on
-// bad arguments, 2 when the control cannot be created or set up, 3 when the
-// discovery did not end within the wait.
+// Exit status: 0 when the discovery ended (even with no device found) and
+// after --help, which prints the usage; 1 on bad arguments (a bad range
+// with the rule it breaks); 2 when the control cannot be created or set
+// up; 3 when the discovery did not end within the wait.
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -356,11 +357,18 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] =
+      "usage: discover_devices [--register] --range FIRST::LAST "
+      "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr,
-                 "usage: discover_devices [--register] --range FIRST::LAST "
-                 "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n");
+    std::fputs(kUsage, stderr);
     return 1;
   }
   if (const std::optional<std::string> problem = RangeProblem(options.range)) {

@@ -93,6 +93,12 @@ TEST(DiscoverDevicesOptions, BadValuesAreRefused) {
   }
 }
 
+TEST(DiscoverDevicesOptions, HelpPrintsTheUsageAndEnds) {
+  const Outcome outcome = RunProgram("--help");
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output.rfind("usage: discover_devices", 0), 0u) << outcome.output;
+}
+
 // A range the person mistyped ends the run at once with the rule it breaks,
 // before any device is asked.
 TEST(DiscoverDevicesOptions, BadRangesAreRefusedWithTheirRule) {
