@@ -42,9 +42,9 @@ TEST_F(ContactSheetScreenTest, TypedContactIsStoredOnReturnAndNothingOnEscape) {
     const char result = NewContactSheet(&entry, [&](HWND sheet) {
       ASSERT_NE(sheet, nullptr);
       ASSERT_TRUE(ShownAndActive(sheet));
-      ClickAndType(sheet, kIdName1, "Anna");
-      ClickAndType(sheet, kIdName2, "Berg");
-      ClickAndType(sheet, kIdFax1, "0311 2222");
+      ASSERT_TRUE(ClickAndType(sheet, kIdName1, "Anna"));
+      ASSERT_TRUE(ClickAndType(sheet, kIdName2, "Berg"));
+      ASSERT_TRUE(ClickAndType(sheet, kIdFax1, "0311 2222"));
       ASSERT_TRUE(mfd::test::PressKeys({c.closing_key}));
       EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
     });
@@ -75,13 +75,13 @@ TEST_F(ContactSheetScreenTest, TypingIntoEveryFieldKeepsTheSheetOpen) {
     ASSERT_TRUE(ShownAndActive(sheet));
     for (const auto& [id, text] : personal) {
       SCOPED_TRACE(id);
-      ClickAndType(sheet, id, text);
+      ASSERT_TRUE(ClickAndType(sheet, id, text));
       ASSERT_TRUE(*automation::IsVisible(sheet, kSheetTabId)) << "the sheet went while typing";
     }
     ASSERT_OK(automation::Select(sheet, kSheetTabId, 1));
-    ClickControl(sheet, kIdUseSubAddSid);
-    ClickAndType(sheet, kIdSubAddress, "12#");
-    ClickAndType(sheet, kIdSenderId, "34*");
+    ASSERT_TRUE(ClickControl(sheet, kIdUseSubAddSid));
+    ASSERT_TRUE(ClickAndType(sheet, kIdSubAddress, "12#"));
+    ASSERT_TRUE(ClickAndType(sheet, kIdSenderId, "34*"));
     ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
     EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
   });
@@ -109,7 +109,7 @@ TEST_F(ContactSheetScreenTest, TypingAGroupNameKeepsTheSheetOpen) {
       [&] {
         HWND sheet = WaitForSheet(Text(56));
         ASSERT_TRUE(ShownAndActive(sheet));
-        ClickAndType(sheet, kIdGroupName, "Sales Team North");
+        ASSERT_TRUE(ClickAndType(sheet, kIdGroupName, "Sales Team North"));
         ASSERT_TRUE(*automation::IsVisible(sheet, kSheetTabId)) << "the sheet went while typing";
         ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
         EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
@@ -127,7 +127,7 @@ TEST_F(ContactSheetScreenTest, ControlKeysTurnThePagesFromAField) {
     ASSERT_TRUE(ShownAndActive(sheet));
     const HWND tabs = Descendant(sheet, kSheetTabId);
     ASSERT_NE(tabs, nullptr);
-    ClickAndType(sheet, kIdName1, "Anna");  // the keys come from inside a field
+    ASSERT_TRUE(ClickAndType(sheet, kIdName1, "Anna"));  // the keys come from inside a field
     // The private book's sheet has two pages: each key turns to the other.
     for (const char* key : {"ctrl+Tab", "ctrl+Tab", "ctrl+Next", "ctrl+Prior", "ctrl+shift+Tab"}) {
       SCOPED_TRACE(key);

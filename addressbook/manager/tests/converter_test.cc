@@ -122,20 +122,20 @@ class ConverterTest : public ManagerTest {
     return testing::AssertionSuccess();
   }
 
-  static void ChooseSource(HWND dialog, const fs::path& path) {
-    ASSERT_OK(automation::Click(dialog, kIdSourceBrowse));
-    ASSERT_OK(automation::AnswerFileDialog(path.string()));
-    EXPECT_TRUE(WaitUntilEnabled(dialog));
+  static testing::AssertionResult ChooseSource(HWND dialog, const fs::path& path) {
+    RETURN_FAILURE_IF_NOT_OK(automation::Click(dialog, kIdSourceBrowse));
+    RETURN_FAILURE_IF_NOT_OK(automation::AnswerFileDialog(path.string()));
+    return WaitUntilEnabled(dialog);
   }
 
   // A CSV destination: the second type makes the name editable.
-  static void ChooseCsvDestination(HWND dialog, const fs::path& path) {
-    ASSERT_OK(automation::Click(dialog, kIdDestBrowse));
+  static testing::AssertionResult ChooseCsvDestination(HWND dialog, const fs::path& path) {
+    RETURN_FAILURE_IF_NOT_OK(automation::Click(dialog, kIdDestBrowse));
     HWND chooser = WaitForFileDialog();
-    ASSERT_OK(automation::Select(chooser, kFileTypeComboId, 1));
-    ASSERT_OK(automation::SetText(chooser, kFileNameEditId, path.string()));
-    ASSERT_OK(automation::Click(chooser, IDOK));
-    EXPECT_TRUE(WaitUntilEnabled(dialog));
+    RETURN_FAILURE_IF_NOT_OK(automation::Select(chooser, kFileTypeComboId, 1));
+    RETURN_FAILURE_IF_NOT_OK(automation::SetText(chooser, kFileNameEditId, path.string()));
+    RETURN_FAILURE_IF_NOT_OK(automation::Click(chooser, IDOK));
+    return WaitUntilEnabled(dialog);
   }
 
   // A restore file: its name is fixed, so it lands in the folder the
@@ -170,7 +170,7 @@ TEST_F(ConverterTest, BackupToRestoreFilePassesTheFolderAndEachPathWhole) {
   const char result = Run([&](HWND dialog) {
     EXPECT_EQ(*automation::GetWindowText(dialog), Text(410));
     EXPECT_EQ(*automation::GetItems(dialog, kIdMachineType), (std::vector<std::string>{Text(421)}));
-    ChooseSource(dialog, source);
+    ASSERT_TRUE(ChooseSource(dialog, source));
     EXPECT_EQ(*automation::GetText(dialog, kIdSourcePath), source.string());
     default_name = ChooseRestoreDestination(dialog, sandbox_ / "Back up");
     shown_destination = *automation::GetText(dialog, kIdDestPath);
@@ -199,8 +199,8 @@ TEST_F(ConverterTest, CsvDestinationsGetTheirWholePath) {
     Touch(source);
     fs::create_directories(destination.parent_path());
     EXPECT_EQ(Run([&](HWND dialog) {
-                ChooseSource(dialog, source);
-                ChooseCsvDestination(dialog, destination);
+                ASSERT_TRUE(ChooseSource(dialog, source));
+                ASSERT_TRUE(ChooseCsvDestination(dialog, destination));
                 ASSERT_OK(automation::Click(dialog, IDOK));
               }),
               1);
@@ -217,19 +217,19 @@ TEST_F(ConverterTest, WrongFilesAndPairsAreRefusedAtOnce) {
   const fs::path abc = sandbox_ / "a.abc", csv = sandbox_ / "b.csv", text = sandbox_ / "c.txt";
   for (const fs::path& file : {abc, csv, text}) Touch(file);
   const char result = Run([&](HWND dialog) {
-    ChooseSource(dialog, text);
+    ASSERT_TRUE(ChooseSource(dialog, text));
     EXPECT_EQ(AnswerBox(), Text(422));
     EXPECT_EQ(*automation::GetText(dialog, kIdSourcePath), "");
-    ChooseCsvDestination(dialog, sandbox_ / "d.doc");
+    ASSERT_TRUE(ChooseCsvDestination(dialog, sandbox_ / "d.doc"));
     EXPECT_EQ(AnswerBox(), Text(423));
     // A restore file first, then a CSV source.
     ChooseRestoreDestination(dialog, sandbox_ / "restore");
-    ChooseSource(dialog, csv);
+    ASSERT_TRUE(ChooseSource(dialog, csv));
     EXPECT_EQ(AnswerBox(), Text(428));
     EXPECT_EQ(*automation::GetText(dialog, kIdSourcePath), "");
     // A CSV source, then a restore file.
-    ChooseCsvDestination(dialog, sandbox_ / "e.csv");
-    ChooseSource(dialog, csv);
+    ASSERT_TRUE(ChooseCsvDestination(dialog, sandbox_ / "e.csv"));
+    ASSERT_TRUE(ChooseSource(dialog, csv));
     ChooseRestoreDestination(dialog, sandbox_ / "restore");
     EXPECT_EQ(AnswerBox(), Text(427));
     EXPECT_EQ(*automation::GetText(dialog, kIdDestPath), (sandbox_ / "e.csv").string());
@@ -244,7 +244,7 @@ TEST_F(ConverterTest, PathsTooLongForTheConverterAreRefused) {
   Touch(source);
   ASSERT_GT(source.string().size(), 259u);
   const char result = Run([&](HWND dialog) {
-    ChooseSource(dialog, source);
+    ASSERT_TRUE(ChooseSource(dialog, source));
     EXPECT_EQ(AnswerBox(), Text(102));
     EXPECT_EQ(*automation::GetText(dialog, kIdSourcePath), "");
     ASSERT_OK(automation::Click(dialog, IDCANCEL));
@@ -258,7 +258,7 @@ TEST_F(ConverterTest, OkNeedsBothFiles) {
     ASSERT_OK(automation::Click(dialog, IDOK));
     EXPECT_EQ(AnswerBox(), Text(424));
     EXPECT_EQ(WaitForFocus(dialog, kIdSourcePath), kIdSourcePath);
-    ChooseSource(dialog, sandbox_ / "a.abc");
+    ASSERT_TRUE(ChooseSource(dialog, sandbox_ / "a.abc"));
     ASSERT_OK(automation::Click(dialog, IDOK));
     EXPECT_EQ(AnswerBox(), Text(425));
     EXPECT_EQ(WaitForFocus(dialog, kIdDestPath), kIdDestPath);
@@ -288,8 +288,8 @@ TEST_F(ConverterTest, FailuresAreToldAndAnEarlierLogIsRemoved) {
     Touch(mfd::java::ConverterLogPath(), "CONVERSION SUCCESSFUL\n");
     std::string shown;
     const char result = Run([&](HWND dialog) {
-      ChooseSource(dialog, sandbox_ / "a.abc");
-      ChooseCsvDestination(dialog, sandbox_ / "out.csv");
+      ASSERT_TRUE(ChooseSource(dialog, sandbox_ / "a.abc"));
+      ASSERT_TRUE(ChooseCsvDestination(dialog, sandbox_ / "out.csv"));
       ASSERT_OK(automation::Click(dialog, IDOK));
       shown = AnswerBox();
     });
@@ -304,8 +304,8 @@ TEST_F(ConverterTest, ProgressBoxPlaysWhileTheDialogWaitsDisabled) {
   MakeJava(0, true);
   Touch(sandbox_ / "a.abc");
   const char result = Run([&](HWND dialog) {
-    ChooseSource(dialog, sandbox_ / "a.abc");
-    ChooseCsvDestination(dialog, sandbox_ / "out.csv");
+    ASSERT_TRUE(ChooseSource(dialog, sandbox_ / "a.abc"));
+    ASSERT_TRUE(ChooseCsvDestination(dialog, sandbox_ / "out.csv"));
     ASSERT_OK(automation::Click(dialog, IDOK));
     auto progress = automation::WaitForDialog(kConvertProgressTemplate, std::chrono::seconds(10));
     ASSERT_OK(progress);

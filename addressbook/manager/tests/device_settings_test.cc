@@ -35,9 +35,9 @@ using mfd::registry::Key;
 constexpr char kViewerKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\Address Book Viewer";
 constexpr char kDiscoveryKey[] = "Software\\Corvantis-vesk\\Corvantis-vesk Client\\Discovery";
 
-void PresetDevices() {
+testing::AssertionResult PresetDevices() {
   Key key = Key::Create(HKEY_CURRENT_USER, kViewerKey);
-  ASSERT_TRUE(key);
+  if (!key) return testing::AssertionFailure() << "the viewer's key is not made";
   for (int n = 0; n < 2; ++n) {
     const std::string suffix = std::to_string(n);
     key.SetString("Address" + suffix, "127.0.9." + std::to_string(n + 1));
@@ -47,7 +47,10 @@ void PresetDevices() {
   }
   key.SetString("Stray", "left over");
   // The server marks its dialog under an existing Discovery key only.
-  ASSERT_TRUE(Key::Create(HKEY_CURRENT_USER, kDiscoveryKey));
+  if (!Key::Create(HKEY_CURRENT_USER, kDiscoveryKey)) {
+    return testing::AssertionFailure() << "the Discovery key is not made";
+  }
+  return testing::AssertionSuccess();
 }
 
 // The devices of the viewer's list as "name=address", in list order.
@@ -105,20 +108,20 @@ class DeviceSettingsTest : public ManagerTest {};
 // The registration step of the README, program by program: regsvr32 for
 // each server the discovery dialog loads, then the management server's
 // own switch.
-void RegisterAsTheReadmeSays(std::initializer_list<const char*> libraries) {
+testing::AssertionResult RegisterAsTheReadmeSays(std::initializer_list<const char*> libraries) {
   const std::filesystem::path bin = mfd::test::ProgramDir();
   for (const char* library : libraries) {
     const mfd::test::ProgramRun run =
         mfd::test::RunProgram(bin / "regsvr32", {(bin / (std::string(library) + ".so")).string()});
-    ASSERT_TRUE(run.ended && run.exit_code == 0) << library << ": " << run.errors;
+    if (!run.ended || run.exit_code != 0) return testing::AssertionFailure() << library << ": " << run.errors;
   }
-  ASSERT_TRUE(mfd::test::RegisterLocalServer(server::MgmthostProgram()));
+  return mfd::test::RegisterLocalServer(server::MgmthostProgram());
 }
 
 TEST_F(DeviceSettingsTest, DialogOpensAfterTheReadmeRegistrationAlone) {
   const FreshRegistry registry;
-  RegisterAsTheReadmeSays({"snmpelem", "discsvc", "mgtctl"});
-  PresetDevices();
+  ASSERT_TRUE(RegisterAsTheReadmeSays({"snmpelem", "discsvc", "mgtctl"}));
+  ASSERT_TRUE(PresetDevices());
   Manager manager;
   EXPECT_TRUE(RunDeviceSettings(manager, [&] { EXPECT_TRUE(server::Answer(Text(295).c_str(), IDCANCEL)); }));
 }
@@ -138,7 +141,7 @@ TEST_F(DeviceSettingsTest, MissingHostedServerIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     const FreshRegistry registry(std::string("registry-without-") + c.missing);
-    RegisterAsTheReadmeSays(c.registered);
+    ASSERT_TRUE(RegisterAsTheReadmeSays(c.registered));
     Manager manager;
     std::string error;
     EXPECT_TRUE(RunDeviceSettings(manager, [&] { error = AnswerBox(); }));
@@ -159,7 +162,7 @@ TEST_F(DeviceSettingsTest, OkRewritesTheViewerListAndCancelKeepsIt) {
   const Case cases[] = {{"cancel", IDCANCEL, true}, {"ok", IDOK, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PresetDevices();
+    ASSERT_TRUE(PresetDevices());
     EXPECT_TRUE(RunDeviceSettings(manager, [&] { EXPECT_TRUE(server::Answer(Text(295).c_str(), c.button)); }));
     EXPECT_EQ(ViewerDevices(),
               (std::vector<std::string>{"Device 0=127.0.9.1", "Device 1=127.0.9.2"}));

@@ -92,7 +92,7 @@ class FtpImportTest : public ManagerTest {
     std::ofstream(served_ / name, std::ios::binary) << bytes;
   }
 
-  void StartDevice(const ExportObjects& objects) {
+  testing::AssertionResult StartDevice(const ExportObjects& objects) {
     const std::string tag = objects.writable ? "2:writecache|value=" : "2|";
     const fs::path folder = mfd::test::SandboxDir() / "device";
     fs::create_directories(folder);
@@ -102,18 +102,25 @@ class FtpImportTest : public ManagerTest {
            << kGroupTrigger << "|" << tag << objects.trigger << "\n"
            << kGroupReady << "|2|1\n";
     record.close();
-    ASSERT_TRUE(simulator_.Start({{kDevice, folder / "public.snmprec"}}));
+    if (!simulator_.Start({{kDevice, folder / "public.snmprec"}})) {
+      return testing::AssertionFailure() << "the device does not start";
+    }
     simulator_.ExportAgentPort();
+    return testing::AssertionSuccess();
   }
 
-  void StartServer(std::vector<mfd::test::FtpPeer::Account> accounts) {
+  testing::AssertionResult StartServer(std::vector<mfd::test::FtpPeer::Account> accounts) {
     server_ = std::make_unique<mfd::test::FtpPeer>(served_, std::move(accounts));
-    ASSERT_TRUE(server_->running());
+    if (!server_->running()) return testing::AssertionFailure() << "the FTP server does not run";
     setenv("FTP_SERVER_PORT", std::to_string(server_->port()).c_str(), 1);
+    return testing::AssertionSuccess();
   }
 
-  static void StoreAccounts(const FtpAccounts& accounts) {
-    ASSERT_TRUE(mfd::bookmgr::WriteProtocolSettings(mfd::bookmgr::Protocol::kFtp, accounts));
+  static testing::AssertionResult StoreAccounts(const FtpAccounts& accounts) {
+    if (!mfd::bookmgr::WriteProtocolSettings(mfd::bookmgr::Protocol::kFtp, accounts)) {
+      return testing::AssertionFailure() << "the FTP accounts are not stored";
+    }
+    return testing::AssertionSuccess();
   }
 
   // Runs the export; the text of the box it showed, if any.
@@ -165,9 +172,9 @@ class FtpImportTest : public ManagerTest {
 TEST_F(FtpImportTest, PrimaryAccountFetchesTheLastListedFilesIntoTheCopy) {
   // Listed last, but a control character makes it no plain name.
   WriteServed("adrz\x01.csv", "not a book");
-  StartDevice({});
-  StartServer({{"anna", "secret"}, {"bert", "word"}});
-  StoreAccounts({"anna", "secret", "bert", "word"});
+  ASSERT_TRUE(StartDevice({}));
+  ASSERT_TRUE(StartServer({{"anna", "secret"}, {"bert", "word"}}));
+  ASSERT_TRUE(StoreAccounts({"anna", "secret", "bert", "word"}));
   std::string shown;
   ASSERT_TRUE(Import(&shown)) << shown;
   EXPECT_EQ(shown, "");
@@ -212,9 +219,9 @@ TEST_F(FtpImportTest, PrimaryAccountFetchesTheLastListedFilesIntoTheCopy) {
 }
 
 TEST_F(FtpImportTest, MembershipsFollowTheIdsTheDatabaseGave) {
-  StartDevice({});
-  StartServer({{"anna", "secret"}});
-  StoreAccounts({"anna", "secret", "", ""});
+  ASSERT_TRUE(StartDevice({}));
+  ASSERT_TRUE(StartServer({{"anna", "secret"}}));
+  ASSERT_TRUE(StoreAccounts({"anna", "secret", "", ""}));
   // contactdb is loaded afresh for the import (a stream left closed twice
   // fails the next open once, which the manager's readers retry).
   ASSERT_EQ(Books().Store(AnsiText(150), Contact("Kept", "Before", "555")), 1);
@@ -243,11 +250,11 @@ TEST_F(FtpImportTest, AccountsAreTriedInOrder) {
       {"both refused", {"anna", "wrong", "bert", "wrong"}, false, 406, nullptr},
       {"no account at all", {"", "", "", ""}, false, 407, nullptr},
   };
-  StartDevice({});
-  StartServer({{"anna", "secret"}, {"bert", "word"}});
+  ASSERT_TRUE(StartDevice({}));
+  ASSERT_TRUE(StartServer({{"anna", "secret"}, {"bert", "word"}}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StoreAccounts(c.stored);
+    ASSERT_TRUE(StoreAccounts(c.stored));
     std::string shown;
     EXPECT_EQ(Import(&shown), c.imported);
     EXPECT_EQ(shown, c.message == 0 ? "" : Text(c.message));
@@ -259,10 +266,10 @@ TEST_F(FtpImportTest, AccountsAreTriedInOrder) {
 }
 
 TEST_F(FtpImportTest, UnreachableServerIsToldWithinSeconds) {
-  StartDevice({});
+  ASSERT_TRUE(StartDevice({}));
   const mfd::test::ClosedTcpPort closed;
   setenv("FTP_SERVER_PORT", std::to_string(closed.port()).c_str(), 1);
-  StoreAccounts({"anna", "secret", "bert", "word"});
+  ASSERT_TRUE(StoreAccounts({"anna", "secret", "bert", "word"}));
   const auto start = std::chrono::steady_clock::now();
   std::string shown;
   EXPECT_FALSE(Import(&shown));
@@ -286,12 +293,12 @@ TEST_F(FtpImportTest, ExportObjectsStartAndAwaitTheExport) {
       // Three GETs with a second after each.
       {"never ready", {0, true, 0}, false, 405, std::chrono::milliseconds(2900)},
   };
-  StartServer({{"anna", "secret"}});
-  StoreAccounts({"anna", "secret", "", ""});
+  ASSERT_TRUE(StartServer({{"anna", "secret"}}));
+  ASSERT_TRUE(StoreAccounts({"anna", "secret", "", ""}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     simulator_.Stop();
-    StartDevice(c.objects);
+    ASSERT_TRUE(StartDevice(c.objects));
     const auto start = std::chrono::steady_clock::now();
     std::string shown;
     EXPECT_EQ(Import(&shown), c.imported);
@@ -302,15 +309,15 @@ TEST_F(FtpImportTest, ExportObjectsStartAndAwaitTheExport) {
 }
 
 TEST_F(FtpImportTest, WrongHeaderAndSilentDeviceEndTheImport) {
-  StartServer({{"anna", "secret"}});
-  StoreAccounts({"anna", "secret", "", ""});
+  ASSERT_TRUE(StartServer({{"anna", "secret"}}));
+  ASSERT_TRUE(StoreAccounts({"anna", "secret", "", ""}));
   // No device answers: the first GET fails.
   mfd::test::SetSnmpAgentPort(mfd::test::FreeUdpPort());
   std::string shown;
   EXPECT_FALSE(Import(&shown));
   EXPECT_EQ(shown, Text(226));
 
-  StartDevice({});
+  ASSERT_TRUE(StartDevice({}));
   WriteServed("grp5.csv", "\"Something\",\"Else\"\r\n1,3\r\n");
   EXPECT_FALSE(Import(&shown));
   EXPECT_EQ(shown, Text(408));

@@ -78,22 +78,27 @@ struct Directory {
 };
 
 // Adds a directory through the LDAP server dialog, as a user would.
-void Configure(const Directory& d) {
-  RunLdapServerSettings([&](HWND dialog) {
-    ASSERT_OK(automation::SetText(dialog, kIdLdapServer, kServer));
-    if (!d.account.empty()) {
-      ASSERT_OK(automation::SetCheck(dialog, kIdLdapLogon, 1));
-      ASSERT_OK(automation::SetText(dialog, kIdLdapAccount, d.account));
-      ASSERT_OK(automation::SetText(dialog, kIdLdapPassword, d.password));
-    }
-    ASSERT_OK(automation::Select(dialog, kIdLdapTab, 1));
-    if (d.ssl) ASSERT_OK(automation::SetCheck(dialog, kIdLdapSsl, 1));
-    ASSERT_OK(automation::SetText(dialog, kIdLdapPort, std::to_string(d.port)));
-    ASSERT_OK(automation::SetText(dialog, kIdLdapMatches, d.matches));
-    ASSERT_OK(automation::SetText(dialog, kIdLdapSearchBase, kBase));
-    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
-    ASSERT_OK(automation::Click(dialog, kIdLdapClose));
-  });
+testing::AssertionResult FillIn(HWND dialog, const Directory& d) {
+  RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapServer, kServer));
+  if (!d.account.empty()) {
+    RETURN_FAILURE_IF_NOT_OK(automation::SetCheck(dialog, kIdLdapLogon, 1));
+    RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapAccount, d.account));
+    RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapPassword, d.password));
+  }
+  RETURN_FAILURE_IF_NOT_OK(automation::Select(dialog, kIdLdapTab, 1));
+  if (d.ssl) RETURN_FAILURE_IF_NOT_OK(automation::SetCheck(dialog, kIdLdapSsl, 1));
+  RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapPort, std::to_string(d.port)));
+  RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapMatches, d.matches));
+  RETURN_FAILURE_IF_NOT_OK(automation::SetText(dialog, kIdLdapSearchBase, kBase));
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(dialog, kIdLdapAdd));
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(dialog, kIdLdapClose));
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Configure(const Directory& d) {
+  testing::AssertionResult filled = testing::AssertionFailure() << "the LDAP server dialog did not open";
+  RunLdapServerSettings([&](HWND dialog) { filled = FillIn(dialog, d); });
+  return filled;
 }
 
 bool ResultFileLeft() { return std::filesystem::exists(mfd::abfiles::LdapResultFilePath(kServer)); }
@@ -158,7 +163,7 @@ class LdapSearchTest : public ManagerTest {
 TEST_F(LdapSearchTest, SimpleAndCriteriaSearchesListTheEntries) {
   SlapdServer server(kPeople, false);
   ASSERT_TRUE(server.running());
-  Configure({.port = server.port()});
+  ASSERT_TRUE(Configure({.port = server.port()}));
   Find([](HWND dialog) {
     EXPECT_EQ(*automation::GetItems(dialog, kIdDataSource),
               (std::vector<std::string>{Text(59), Text(60), Text(61), Text(62), kServer}));
@@ -196,7 +201,7 @@ TEST_F(LdapSearchTest, SimpleAndCriteriaSearchesListTheEntries) {
 TEST_F(LdapSearchTest, AddToBookThenSelectNamesTheStoredContactsOnly) {
   SlapdServer server(kPeople, false);
   ASSERT_TRUE(server.running());
-  Configure({.port = server.port()});
+  ASSERT_TRUE(Configure({.port = server.port()}));
   const int outcome = Find([](HWND dialog) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "e"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
@@ -237,7 +242,7 @@ TEST_F(LdapSearchTest, AddToBookThenSelectNamesTheStoredContactsOnly) {
 TEST_F(LdapSearchTest, FailedAddToBookLeavesTheNextSelectFree) {
   SlapdServer server(kPeople, false);
   ASSERT_TRUE(server.running());
-  Configure({.port = server.port()});
+  ASSERT_TRUE(Configure({.port = server.port()}));
   // A folder where the search book's file belongs: it cannot be opened.
   const auto blocker = std::filesystem::path(mfd::win32::ProfileFolder()) / "bookview" / AnsiText(156);
   std::filesystem::create_directories(blocker);
@@ -264,7 +269,7 @@ TEST_F(LdapSearchTest, SslWithTheTestCa) {
   SlapdServer server(kPeople, true);
   ASSERT_TRUE(server.running());
   ::setenv("LDAPTLS_CACERT", server.ca_file().c_str(), 1);
-  Configure({.port = server.tls_port(), .ssl = true});
+  ASSERT_TRUE(Configure({.port = server.tls_port(), .ssl = true}));
   EXPECT_EQ(mfd::registry::Key::Open(HKEY_CURRENT_USER, "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility\\LDAP\\LDAPServer1").GetDword("SSL"), 1u);
   Find([](HWND dialog) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "bob"));
@@ -281,8 +286,8 @@ TEST_F(LdapSearchTest, FailuresAreTold) {
   // A port nobody listens on, held so that no other test's peer starts
   // serving there meanwhile.
   const mfd::test::ClosedTcpPort closed_port;
-  Configure({.port = server.port(), .account = SlapdServer::kRootDn, .password = "wrong"});
-  Configure({.port = closed_port.port()});
+  ASSERT_TRUE(Configure({.port = server.port(), .account = SlapdServer::kRootDn, .password = "wrong"}));
+  ASSERT_TRUE(Configure({.port = closed_port.port()}));
   struct Case {
     int source;
     UINT message;
@@ -303,7 +308,7 @@ TEST_F(LdapSearchTest, FailuresAreTold) {
 }
 
 TEST_F(LdapSearchTest, DirectoryStoredWithoutSslIsRefusedTwice) {
-  Configure({.port = 389});
+  ASSERT_TRUE(Configure({.port = 389}));
   mfd::registry::Key::Open(HKEY_CURRENT_USER, "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility\\LDAP\\LDAPServer1", KEY_ALL_ACCESS).DeleteValue("SSL");
   Find([](HWND dialog) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
@@ -343,7 +348,7 @@ class DroppingListener {
 
 TEST_F(LdapSearchTest, StopBeforeAFailingConnectionEndsShowsNoBox) {
   DroppingListener listener;
-  Configure({.port = listener.port()});
+  ASSERT_TRUE(Configure({.port = listener.port()}));
   Find([&](HWND dialog) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "ann"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));
@@ -367,8 +372,10 @@ TEST_F(LdapSearchTest, StopDuringTheCollectionListsWhatCameWithoutABox) {
   }
   SlapdServer server(ldif, false);
   ASSERT_TRUE(server.running());
-  Configure({.port = server.port(), .account = SlapdServer::kRootDn, .password = SlapdServer::kRootPassword,
-             .matches = "1000"});
+  ASSERT_TRUE(Configure({.port = server.port(),
+                         .account = SlapdServer::kRootDn,
+                         .password = SlapdServer::kRootPassword,
+                         .matches = "1000"}));
   Find([](HWND dialog) {
     ASSERT_OK(automation::SetText(dialog, kIdName, "Person"));
     ASSERT_OK(automation::Click(dialog, kIdSearch));

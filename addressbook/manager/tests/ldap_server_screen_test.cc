@@ -36,7 +36,7 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
   RunLdapServerSettings(
       [&](HWND dialog) {
         ASSERT_TRUE(ShownAndActive(dialog));
-        ClickAndType(dialog, kIdLdapServer, "ldap.example.org");
+        ASSERT_TRUE(ClickAndType(dialog, kIdLdapServer, "ldap.example.org"));
 
         // The second tab shows the options page.
         const HWND tab = Descendant(dialog, kIdLdapTab);
@@ -48,8 +48,8 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
           auto shown = automation::IsVisible(dialog, kIdLdapPort);
           return shown.ok() && *shown;
         })) << "the options page did not show";
-        ClickAndType(dialog, kIdLdapPort, "10389");
-        ClickAndType(dialog, kIdLdapSearchBase, "dc=example,dc=com");
+        ASSERT_TRUE(ClickAndType(dialog, kIdLdapPort, "10389"));
+        ASSERT_TRUE(ClickAndType(dialog, kIdLdapSearchBase, "dc=example,dc=com"));
 
         // From the page's last field Tab goes on to Add, which Return presses.
         const HWND add = Descendant(dialog, kIdLdapAdd);

@@ -33,10 +33,11 @@ inline HWND Descendant(HWND window, int id) {
 }
 
 // Clicks control `id` of `window` in its middle, once it is on the screen.
-inline void ClickControl(HWND window, int id) {
+inline testing::AssertionResult ClickControl(HWND window, int id) {
   const HWND control = Descendant(window, id);
-  ASSERT_NE(control, nullptr);
+  if (control == nullptr) return testing::AssertionFailure() << "no control " << id;
   mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(control));
+  return testing::AssertionSuccess();
 }
 
 // Clicks the middle of a shown top-level window's title bar (between its
@@ -81,15 +82,20 @@ inline std::string TextOf(HWND window, int id) {
 
 // Clicks into edit box `id` of the shown page and types `text` over what it
 // held, as a person does (Ctrl+A first).
-inline void ClickAndType(HWND window, int id, const std::string& text) {
+inline testing::AssertionResult ClickAndType(HWND window, int id, const std::string& text) {
   const HWND edit = Descendant(window, id);
-  ASSERT_NE(edit, nullptr);
+  if (edit == nullptr) return testing::AssertionFailure() << "no control " << id;
   mfd::ui::wx::test_support::ClickAt(mfd::ui::wx::test_support::Shown(edit));
-  ASSERT_TRUE(mfd::test::WaitForFocus(edit)) << "the click did not focus control " << id;
-  ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
-  ASSERT_TRUE(mfd::test::TypeText(text));
-  ASSERT_TRUE(mfd::ui::wx::test_support::Eventually([&] { return TextOf(window, id) == text; }))
-      << "control " << id << " holds " << TextOf(window, id);
+  if (!mfd::test::WaitForFocus(edit)) {
+    return testing::AssertionFailure() << "the click did not focus control " << id;
+  }
+  if (!mfd::test::PressKeys({"ctrl+a"}) || !mfd::test::TypeText(text)) {
+    return testing::AssertionFailure() << "the keys for control " << id << " are not typed";
+  }
+  if (!mfd::ui::wx::test_support::Eventually([&] { return TextOf(window, id) == text; })) {
+    return testing::AssertionFailure() << "control " << id << " holds " << TextOf(window, id);
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace bookmgr_test

@@ -81,13 +81,13 @@ TEST_F(SearchScreenTest, TypedNameSearchedAndClickedRowSelected) {
         const std::string title = Shown(dialog).text;
         ASSERT_OK(automation::Select(dialog, kIdDataSource, 0));
 
-        ClickControl(dialog, kIdName);
+        ASSERT_TRUE(ClickControl(dialog, kIdName));
         ASSERT_TRUE(mfd::test::WaitUntilActive(title));
         ASSERT_EQ(WaitForFocus(dialog, kIdName), kIdName) << "the click put the caret in the name field";
         ASSERT_TRUE(mfd::test::TypeText("Ann"));
         ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdName) == "Ann"; }))
             << "typed: " << TextOf(dialog, kIdName);
-        ClickControl(dialog, kIdSearch);
+        ASSERT_TRUE(ClickControl(dialog, kIdSearch));
 
         std::vector<std::string> names;
         ASSERT_TRUE(Eventually([&] { return (names = ResultNames(dialog)).size() == 2; }))
@@ -100,14 +100,16 @@ TEST_F(SearchScreenTest, TypedNameSearchedAndClickedRowSelected) {
         ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
         ASSERT_TRUE(Eventually([&] { return Enabled(dialog, kIdSelect); }))
             << "a clicked row enables Select";
-        ClickControl(dialog, kIdSelect);
+        ASSERT_TRUE(ClickControl(dialog, kIdSelect));
 
         auto kinds = automation::WaitForDialog(kDestSelectionTemplate, std::chrono::seconds(10));
         ASSERT_OK(kinds);
         Shown(*kinds);
-        if (!Checked(*kinds, kIdDestFax)) ClickControl(*kinds, kIdDestFax);
+        if (!Checked(*kinds, kIdDestFax)) {
+          ASSERT_TRUE(ClickControl(*kinds, kIdDestFax));
+        }
         ASSERT_TRUE(Eventually([&] { return Checked(*kinds, kIdDestFax); }));
-        ClickControl(*kinds, IDOK);
+        ASSERT_TRUE(ClickControl(*kinds, IDOK));
         EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
       });
 

@@ -54,12 +54,17 @@ void SelectRows(HWND dialog, const std::vector<int>& rows) {
 }
 
 // Answers the destination-kind dialog with the kinds to check.
-void ChooseKinds(bool fax, bool mail) {
+testing::AssertionResult ChooseKinds(bool fax, bool mail) {
   auto kinds = automation::WaitForDialog(kDestSelectionTemplate, std::chrono::seconds(10));
-  ASSERT_OK(kinds);
-  if (*automation::IsEnabled(*kinds, kIdDestFax)) ASSERT_OK(automation::SetCheck(*kinds, kIdDestFax, fax));
-  if (*automation::IsEnabled(*kinds, kIdDestEmail)) ASSERT_OK(automation::SetCheck(*kinds, kIdDestEmail, mail));
-  ASSERT_OK(automation::Click(*kinds, IDOK));
+  RETURN_FAILURE_IF_NOT_OK(kinds);
+  if (*automation::IsEnabled(*kinds, kIdDestFax)) {
+    RETURN_FAILURE_IF_NOT_OK(automation::SetCheck(*kinds, kIdDestFax, fax));
+  }
+  if (*automation::IsEnabled(*kinds, kIdDestEmail)) {
+    RETURN_FAILURE_IF_NOT_OK(automation::SetCheck(*kinds, kIdDestEmail, mail));
+  }
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(*kinds, IDOK));
+  return testing::AssertionSuccess();
 }
 
 class SearchDialogTest : public ManagerTest {
@@ -121,7 +126,7 @@ TEST_F(SearchDialogTest, ContactInThreeGroupsGivesThreeRowsAndThreeEntries) {
     EXPECT_TRUE(*automation::IsEnabled(dialog, kIdSelect));
     EXPECT_FALSE(*automation::IsEnabled(dialog, kIdAddToBook));
     ASSERT_OK(automation::Click(dialog, kIdSelect));
-    ChooseKinds(true, true);
+    ASSERT_TRUE(ChooseKinds(true, true));
     EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(10)));
   });
   EXPECT_EQ(outcome, 2);
@@ -336,7 +341,7 @@ TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
       ASSERT_EQ(ResultNames(dialog).size(), 3u);
       SelectRows(dialog, {0, 1, 2});
       ASSERT_OK(automation::Click(dialog, kIdSelect));
-      ChooseKinds(fax, mail);
+      ASSERT_TRUE(ChooseKinds(fax, mail));
     });
   };
   // Fax only: Both gets 5, Faxer 2, Mailer nothing.
@@ -357,7 +362,7 @@ TEST_F(SearchDialogTest, SelectByChosenKindsRaisesImagesAndTellsRepeats) {
                    ASSERT_OK(automation::Click(*dialog, kIdSearch));
                    SelectRows(*dialog, {0, 1, 2});
                    ASSERT_OK(automation::Click(*dialog, kIdSelect));
-                   ChooseKinds(false, true);
+                   ASSERT_TRUE(ChooseKinds(false, true));
                    told = AnswerBox();
                  });
   EXPECT_EQ(told, Text(458));
@@ -384,13 +389,13 @@ TEST_F(SearchDialogTest, SelectOverTheLimitWarnsWithTheExcessAndWritesNothing) {
     ASSERT_OK(automation::Click(dialog, kIdSearch));
     SelectRows(dialog, {0, 1, 2});
     ASSERT_OK(automation::Click(dialog, kIdSelect));
-    ChooseKinds(true, false);  // 3 + 3 new = 6 against 5... and 1 mail
+    ASSERT_TRUE(ChooseKinds(true, false));  // 3 + 3 new = 6 against 5... and 1 mail
     auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
     ASSERT_OK(box);
     EXPECT_EQ(box->caption, Text(321));
     EXPECT_EQ(box->text, Text(320) + "\n" + Text(322) + " 1 " + Text(323));
     ASSERT_OK(automation::Click(dialog, kIdSelect));
-    ChooseKinds(true, true);
+    ASSERT_TRUE(ChooseKinds(true, true));
     box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(10));
     ASSERT_OK(box);
     EXPECT_EQ(box->text, Text(320) + "\n" + Text(322) + " 4 " + Text(323));

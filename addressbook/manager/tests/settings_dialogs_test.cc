@@ -42,11 +42,14 @@ Stored ReadStored() {
   return stored;
 }
 
-void StoreFtp(const FtpAccounts& accounts, std::optional<DWORD> ipx = std::nullopt) {
-  ASSERT_TRUE(WriteProtocolSettings(Protocol::kFtp, accounts));
-  if (ipx) {
-    ASSERT_EQ(Key::Create(HKEY_CURRENT_USER, kProtocolSettingKey).SetDword("Is IPX", *ipx), 0);
+testing::AssertionResult StoreFtp(const FtpAccounts& accounts, std::optional<DWORD> ipx = std::nullopt) {
+  if (!WriteProtocolSettings(Protocol::kFtp, accounts)) {
+    return testing::AssertionFailure() << "the FTP accounts are not stored";
   }
+  if (ipx && Key::Create(HKEY_CURRENT_USER, kProtocolSettingKey).SetDword("Is IPX", *ipx) != 0) {
+    return testing::AssertionFailure() << "\"Is IPX\" is not stored";
+  }
+  return testing::AssertionSuccess();
 }
 
 HWND WaitForProtocolDialog() {
@@ -88,7 +91,7 @@ TEST_F(ProtocolDialogTest, FreshSystemOpensWithSnmpAndOkStoresItWithEmptyAccount
 }
 
 TEST_F(ProtocolDialogTest, StoredFtpAccountsComeBackAndCancelWritesNothing) {
-  StoreFtp({"anna", "secret", "bert", "word"}, 0);
+  ASSERT_TRUE(StoreFtp({"anna", "secret", "bert", "word"}, 0));
   Run([](HWND dialog) {
     EXPECT_EQ(*automation::GetCheck(dialog, kIdFtp), BST_CHECKED);
     EXPECT_EQ(*automation::GetText(dialog, kIdPrimaryUser), "anna");
@@ -105,7 +108,7 @@ TEST_F(ProtocolDialogTest, StoredFtpAccountsComeBackAndCancelWritesNothing) {
 }
 
 TEST_F(ProtocolDialogTest, ChoosingSnmpErasesTheAccounts) {
-  StoreFtp({"anna", "secret", "bert", "word"});
+  ASSERT_TRUE(StoreFtp({"anna", "secret", "bert", "word"}));
   Run([](HWND dialog) {
     ASSERT_OK(automation::Click(dialog, kIdSnmp));
     ASSERT_OK(automation::Click(dialog, IDOK));
@@ -116,7 +119,7 @@ TEST_F(ProtocolDialogTest, ChoosingSnmpErasesTheAccounts) {
 }
 
 TEST_F(ProtocolDialogTest, IpxAllowsSnmpOnlyEvenWhenFtpIsStored) {
-  StoreFtp({"anna", "", "", ""}, 1);
+  ASSERT_TRUE(StoreFtp({"anna", "", "", ""}, 1));
   Run([](HWND dialog) {
     EXPECT_FALSE(*automation::IsEnabled(dialog, kIdFtp));
     EXPECT_EQ(*automation::GetCheck(dialog, kIdSnmp), BST_CHECKED);

@@ -90,13 +90,14 @@ class CapabilityQueryTest : public testing::Test {
     ASSERT_EQ(client.SetDword("TimeOut", 50), ERROR_SUCCESS);
   }
 
-  void Serve(const std::vector<Device>& devices) {
+  testing::AssertionResult Serve(const std::vector<Device>& devices) {
     std::vector<test::SimulatedDevice> served;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       served.push_back({Address(static_cast<int>(i)), Record(devices[i], static_cast<int>(i))});
     }
-    ASSERT_TRUE(sim_.Start(served)) << sim_.Log();
+    if (!sim_.Start(served)) return testing::AssertionFailure() << sim_.Log();
     sim_.ExportAgentPort();
+    return testing::AssertionSuccess();
   }
 
   test::SnmpSimulator sim_;
@@ -129,7 +130,7 @@ TEST_F(CapabilityQueryTest, FamiliesDecideTheKinds) {
        {false, false, false}, {kMailCount}},
       {"another maker: nothing decided", "1.3.6.1.4.1.11.2.3.9.1", {}, {true, true, true}, {}},
   };
-  Serve(devices);
+  ASSERT_TRUE(Serve(devices));
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const Device& device = devices[i];
     SCOPED_TRACE(device.name);
@@ -148,7 +149,7 @@ TEST_F(CapabilityQueryTest, FamiliesDecideTheKinds) {
 }
 
 TEST_F(CapabilityQueryTest, UnknownSilentAndUnusableAddresses) {
-  Serve({{".14", "1.3.6.1.4.1.99473.2.3.14.2", {{kFax, 3}}, {}, {}}});
+  ASSERT_TRUE(Serve({{".14", "1.3.6.1.4.1.99473.2.3.14.2", {{kFax, 3}}, {}, {}}}));
   ASSERT_TRUE(abfiles::FaxSnmpLog::Empty().ok());
   struct Case {
     const char* name;
@@ -180,7 +181,7 @@ TEST_F(CapabilityQueryTest, UnknownSilentAndUnusableAddresses) {
 }
 
 TEST_F(CapabilityQueryTest, EnableLogZeroWritesNoLine) {
-  Serve({{".15", "1.3.6.1.4.1.99473.2.3.15.1", {}, {}, {}}});
+  ASSERT_TRUE(Serve({{".15", "1.3.6.1.4.1.99473.2.3.15.1", {}, {}, {}}}));
   registry::Key viewer = registry::Key::Create(
       HKEY_CURRENT_USER, "SOFTWARE\\Corvantis-vesk\\Address Book Viewer Utility");
   ASSERT_EQ(viewer.SetDword("EnableLog", 0), ERROR_SUCCESS);

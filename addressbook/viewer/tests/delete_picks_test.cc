@@ -54,9 +54,10 @@ std::vector<std::tuple<int, int, std::string>> Picks() {
   return entries;
 }
 
-void AnswerYes(HWND window, UINT command) {
-  ASSERT_OK(automation::ClickMenuItem(window, command));
-  ASSERT_OK(automation::AnswerMessageBox(IDYES, std::chrono::seconds(20)));
+testing::AssertionResult AnswerYes(HWND window, UINT command) {
+  RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, command));
+  RETURN_FAILURE_IF_NOT_OK(automation::AnswerMessageBox(IDYES, std::chrono::seconds(20)));
+  return testing::AssertionSuccess();
 }
 
 TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
@@ -98,7 +99,7 @@ TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
 
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, sales));
   ASSERT_OK(automation::OnWindowThread(window, [](CWnd& shown) { shown.GetDlgItem(kIdTree)->SetFocus(); }));
-  AnswerYes(window, kDelete);
+  ASSERT_TRUE(AnswerYes(window, kDelete));
   EXPECT_EQ(counters(), (std::vector<int>{3, 3, 0})) << "the group's picks stay picks of the book";
   const auto after_group = Picks();
   ASSERT_EQ(after_group.size(), 3u);
@@ -116,7 +117,7 @@ TEST(ViewerDeletePicksTest, DeletedGroupsAndContactsTakeTheirPicksAlong) {
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, book));
   ASSERT_OK(automation::Select(window, kIdList, 0));
   ASSERT_OK(automation::OnWindowThread(window, [](CWnd& shown) { shown.GetDlgItem(kIdList)->SetFocus(); }));
-  AnswerYes(window, kDelete);
+  ASSERT_TRUE(AnswerYes(window, kDelete));
   EXPECT_TRUE(mfd::test::WaitUntil(
       [&] {
         bool enabled = false;

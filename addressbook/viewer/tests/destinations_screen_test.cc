@@ -36,12 +36,13 @@ constexpr int kIdLines = 3015, kIdRemove = 3016;
 constexpr UINT kExit = 32783;
 
 // A left click at a point of the screen.
-void ClickPoint(POINT at) {
-  ASSERT_GE(at.x, 0) << "not shown";
+testing::AssertionResult ClickPoint(POINT at) {
+  if (at.x < 0) return testing::AssertionFailure() << "not shown";
   mfd::ui::wx::WidgetView point;
   point.x = at.x;
   point.y = at.y;
   ClickAt(point, 0, 0);
+  return testing::AssertionSuccess();
 }
 
 std::vector<std::string> LineNames(HWND dialog) {
@@ -64,20 +65,27 @@ class DestinationsScreenTest : public testing::Test {
   void SetUp() override { UseVirtualDisplay(); }
 
   // Picks `picks` (a name and its pick command each) and opens the dialog.
-  void OpenWith(const std::vector<std::pair<std::string, UINT>>& picks) {
+  testing::AssertionResult OpenWith(const std::vector<std::pair<std::string, UINT>>& picks) {
     run_.emplace([this, path = list_file_.string()] { return viewer_.open_new("Fax", 400, path.c_str(), 1, 1); });
     window_ = run_->WaitForWindow();
-    ASSERT_NE(window_, nullptr);
+    if (window_ == nullptr) return testing::AssertionFailure() << "the viewer's window did not open";
     Shown(window_);
-    for (const auto& [name, command] : picks) ASSERT_TRUE(Pick(window_, name, command));
-    ASSERT_OK(automation::ClickToolButton(window_, kIdToolBar, kSelection, kViewerAnswers));
+    for (const auto& [name, command] : picks) {
+      if (testing::AssertionResult picked = Pick(window_, name, command); !picked) return picked;
+    }
+    RETURN_FAILURE_IF_NOT_OK(automation::ClickToolButton(window_, kIdToolBar, kSelection, kViewerAnswers));
     auto dialog = automation::WaitForDialog(kDestinationsDialog, kViewerAnswers);
-    ASSERT_OK(dialog);
+    RETURN_FAILURE_IF_NOT_OK(dialog);
     dialog_ = *dialog;
-    ASSERT_TRUE(WaitUntilActive(Shown(dialog_).text));
+    if (!WaitUntilActive(Shown(dialog_).text)) {
+      return testing::AssertionFailure() << "the destinations dialog is not active";
+    }
     controls_ = Controls(dialog_, {kIdLines, kIdRemove, IDOK});
-    ASSERT_EQ(controls_.size(), 3u);
+    if (controls_.size() != 3u) {
+      return testing::AssertionFailure() << controls_.size() << " of 3 controls found";
+    }
     Shown(controls_.at(kIdLines).first);
+    return testing::AssertionSuccess();
   }
 
   HWND Control(int id) const { return controls_.at(id).first; }
@@ -100,7 +108,7 @@ TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
   books_.Store(BookFile(148), Contact("Jo", "Fox", "0311", ""));
   books_.Store(BookFile(148), Contact("Lu", "Hay", "0312", ""));
   books_.Store(BookFile(148), Contact("Al", "Kim", "", "al@example.com"));
-  ASSERT_NO_FATAL_FAILURE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}, {"Al Kim", kSelectMail}}));
+  ASSERT_TRUE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}, {"Al Kim", kSelectMail}}));
   // The last pick on top.
   ASSERT_EQ(LineNames(dialog_), (std::vector<std::string>{"Al Kim", "Lu Hay", "Jo Fox"}));
   // Every heading shows whole ("One-Touch", "Fax Number"), with the header's
@@ -111,7 +119,7 @@ TEST_F(DestinationsScreenTest, ALineClickedAndRemovedIsLeftOutOfTheListFile) {
     EXPECT_GE(lines.column_widths[column], lines.column_text_widths[column] + 16) << "column " << column;
   }
 
-  ClickPoint(ScreenPointOfRow(Control(kIdLines), 1));
+  ASSERT_TRUE(ClickPoint(ScreenPointOfRow(Control(kIdLines), 1)));
   ASSERT_TRUE(Eventually([&] { return Enabled(dialog_, kIdRemove); })) << "a clicked line enables Remove";
   ClickAt(Shown(Control(kIdRemove)));
   ASSERT_TRUE(Eventually([&] { return LineNames(dialog_).size() == 2; })) << "Remove takes the line away";
@@ -140,7 +148,7 @@ bool Focused(HWND control) {
 TEST_F(DestinationsScreenTest, AfterTheLastLineIsRemovedByKeysReturnPressesOk) {
   books_.Store(BookFile(148), Contact("Jo", "Fox", "0311", ""));
   books_.Store(BookFile(148), Contact("Lu", "Hay", "0312", ""));
-  ASSERT_NO_FATAL_FAILURE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}}));
+  ASSERT_TRUE(OpenWith({{"Jo Fox", kSelectFax}, {"Lu Hay", kSelectFax}}));
   ASSERT_EQ(LineNames(dialog_), (std::vector<std::string>{"Lu Hay", "Jo Fox"}));
   ASSERT_TRUE(Focused(Control(kIdLines))) << "the list, the first tab stop, has no focus";
   // The last line selected, Remove reached and pressed, all by keys.
@@ -181,7 +189,7 @@ TEST_F(DestinationsScreenTest, AFaxPickMadeWithTheMouseMarksItsRow) {
   auto rows = WaitForWidget(list, [](const mfd::ui::wx::WidgetView& w) { return w.value == 1 && w.row_height > 0; },
                             mfd::test::kOnScreenWait);
   ASSERT_TRUE(rows) << "the contact is listed";
-  ClickPoint(ScreenPointOfRow(list, 0));
+  ASSERT_TRUE(ClickPoint(ScreenPointOfRow(list, 0)));
   ASSERT_TRUE(WaitForWidget(list, [](const mfd::ui::wx::WidgetView& w) { return w.selection == 0; }));
   ASSERT_TRUE(Eventually([&] {
     auto selected = automation::GetSelection(window_, kIdList, kViewerAnswers);
@@ -196,7 +204,7 @@ TEST_F(DestinationsScreenTest, AFaxPickMadeWithTheMouseMarksItsRow) {
   ASSERT_NE(button, tools->items.end());
   const int middle = tools->item_x.at(static_cast<std::size_t>(button - tools->items.begin()));
   ASSERT_TRUE(Eventually([&] { return ReadSelectButtons(window_).fax; })) << "Select Fax is enabled";
-  ClickPoint(POINT{tools->x + middle, tools->y + tools->height / 2});
+  ASSERT_TRUE(ClickPoint(POINT{tools->x + middle, tools->y + tools->height / 2}));
 
   EXPECT_TRUE(Eventually([&] { return ReadListRows(window_).at(0).picture != unpicked; })) << "the model marks the row";
   EXPECT_TRUE(Eventually([&] { return RowPicture(*rows, 0) != before; })) << "the row shows its picked picture";

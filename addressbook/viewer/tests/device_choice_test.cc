@@ -56,11 +56,12 @@ class DeviceChoiceTest : public ViewerWindowTest {
 
   // Highlights `highlighted` in the menu, then sends `command` as an
   // accelerator or a caller would.
-  static void Choose(HWND window, UINT highlighted, UINT command) {
-    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+  static testing::AssertionResult Choose(HWND window, UINT highlighted, UINT command) {
+    RETURN_FAILURE_IF_NOT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
       w.SendMessage(WM_MENUSELECT, MAKEWPARAM(highlighted, MF_HILITE), 0);
       w.SendMessage(WM_COMMAND, command, 0);
     }));
+    return testing::AssertionSuccess();
   }
 };
 
@@ -72,13 +73,13 @@ TEST_F(DeviceChoiceTest, TheCommandNamesTheDeviceAndTheOldCopyGoes) {
   ASSERT_EQ(ListNames(window).size(), 1u);
 
   // The current device again: nothing changes.
-  Choose(window, kFirstDevice, kFirstDevice + 1);
+  ASSERT_TRUE(Choose(window, kFirstDevice, kFirstDevice + 1));
   EXPECT_EQ(Marks(window, 3), "-x-");
   EXPECT_TRUE(std::filesystem::exists(WorkFile(150)));
   EXPECT_EQ(ListNames(window).size(), 1u);
 
   // Device 2 by its command, while device 0's item was highlighted last.
-  Choose(window, kFirstDevice, kFirstDevice + 2);
+  ASSERT_TRUE(Choose(window, kFirstDevice, kFirstDevice + 2));
   EXPECT_EQ(Marks(window, 3), "--x");
   EXPECT_FALSE(std::filesystem::exists(WorkFile(150)));
   EXPECT_FALSE(std::filesystem::exists(WorkFile(151)));
@@ -103,7 +104,7 @@ TEST_F(DeviceChoiceTest, ACopyThatCannotBeDeletedKeepsTheDevice) {
   EXPECT_TRUE(std::filesystem::exists(WorkFile(151))) << "nothing of the copy went";
   // Once the copy can go, the same command takes device 2.
   std::filesystem::remove_all(WorkFile(150));
-  Choose(window, kFirstDevice + 2, kFirstDevice + 2);
+  ASSERT_TRUE(Choose(window, kFirstDevice + 2, kFirstDevice + 2));
   EXPECT_EQ(Marks(window, 3), "--x");
   EXPECT_FALSE(std::filesystem::exists(WorkFile(151)));
 }

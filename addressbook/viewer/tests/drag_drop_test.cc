@@ -125,11 +125,12 @@ Pointer ReadPointer(HWND window) {
 
 // Presses on list row `row`, moves out of the drag rectangle and then over
 // point `to` of control `to_id`, leaving the button held.
-void DragRowOver(HWND window, int row, int to_id, POINT to) {
+testing::AssertionResult DragRowOver(HWND window, int row, int to_id, POINT to) {
   const POINT from = RowPoint(window, row);
-  ASSERT_OK(automation::PointerPress(window, kIdList, from));
-  ASSERT_OK(automation::PointerMove(window, kIdList, POINT{from.x + 8, from.y}));
-  ASSERT_OK(automation::PointerMove(window, to_id, to));
+  RETURN_FAILURE_IF_NOT_OK(automation::PointerPress(window, kIdList, from));
+  RETURN_FAILURE_IF_NOT_OK(automation::PointerMove(window, kIdList, POINT{from.x + 8, from.y}));
+  RETURN_FAILURE_IF_NOT_OK(automation::PointerMove(window, to_id, to));
+  return testing::AssertionSuccess();
 }
 
 class ViewerDragTest : public testing::Test {
@@ -162,7 +163,7 @@ TEST_F(ViewerDragTest, SeveralDeviceContactsDroppedOnThePrivateContactsFolderAre
   ASSERT_OK(automation::ClickMenuItem(window, kSelectAll));
   const POINT contacts = NodePoint(window, Path({Text(59), Text(65)}));
 
-  DragRowOver(window, 1, kIdList, POINT{5, 5});
+  ASSERT_TRUE(DragRowOver(window, 1, kIdList, POINT{5, 5}));
   Pointer over_list = ReadPointer(window);
   EXPECT_EQ(over_list.cursor, LoadCursor(nullptr, IDC_NO));
   EXPECT_TRUE(over_list.captured);
@@ -196,7 +197,7 @@ TEST_F(ViewerDragTest, OneRowIsTakenOnlyByThePrivateBookItsContactsAndItsGroups)
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(60)})));
 
   // One row: its own picture, not bitmap 3041.
-  DragRowOver(window, 2, kIdTree, NodePoint(window, Path({})));
+  ASSERT_TRUE(DragRowOver(window, 2, kIdTree, NodePoint(window, Path({}))));
   const Pointer one_row = ReadPointer(window);
   ASSERT_TRUE(one_row.picture);
   EXPECT_FALSE(ShowsSeveralRows(*one_row.picture));

@@ -40,23 +40,33 @@ std::vector<std::string> PrivateGroup(const std::string& name) { return Path({Te
 // Commands over whole books of 2,000 contacts take long on a busy machine.
 constexpr auto kBookCommand = std::chrono::seconds(90);
 
+// Whether `box` shows `text` under `caption` with icon `icon`.
+testing::AssertionResult BoxSays(const automation::MessageBoxInfo& box, const std::string& text,
+                                 const std::string& caption, UINT icon) {
+  if (box.text == text && box.caption == caption && (box.type & 0xF0) == icon) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the box shows \"" << box.text << "\" under \"" << box.caption
+                                     << "\" with icon " << (box.type & 0xF0) << ", not \"" << text
+                                     << "\" under \"" << caption << "\" with icon " << icon;
+}
+
 // Runs menu command `command` and answers the box it shows with OK; the
 // box's text id must be `text` with icon `icon` (a paste writes up to a
 // whole book before its box).
-void ExpectBox(HWND window, UINT command, UINT text, UINT icon) {
-  ASSERT_OK(automation::ClickMenuItem(window, command, kBookCommand));
+testing::AssertionResult ShowsBox(HWND window, UINT command, UINT text, UINT icon) {
+  RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, command, kBookCommand));
   auto box = automation::AnswerMessageBox(IDOK, kBookCommand);
-  ASSERT_OK(box);
-  EXPECT_EQ(box->text, Text(text));
-  EXPECT_EQ(box->caption, Text(58));
-  EXPECT_EQ(box->type & 0xF0, icon);
+  RETURN_FAILURE_IF_NOT_OK(box);
+  return BoxSays(*box, Text(text), Text(58), icon);
 }
 
 // Selects every row of node `path` and copies them.
-void CopyAllOf(HWND window, const std::vector<std::string>& path) {
-  ASSERT_OK(automation::SelectTreeItem(window, kIdTree, path, kBookCommand));
-  ASSERT_OK(automation::ClickMenuItem(window, kSelectAll, kBookCommand));
-  ASSERT_OK(automation::ClickMenuItem(window, kCopy, kBookCommand));
+testing::AssertionResult CopyAllOf(HWND window, const std::vector<std::string>& path) {
+  RETURN_FAILURE_IF_NOT_OK(automation::SelectTreeItem(window, kIdTree, path, kBookCommand));
+  RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, kSelectAll, kBookCommand));
+  RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, kCopy, kBookCommand));
+  return testing::AssertionSuccess();
 }
 
 // Copies tree node `from` and selects `to`, where the test pastes.
@@ -80,14 +90,18 @@ void StoreMany(Books& books, int count, int group_key = 0) {
 
 // Selects rows `rows` of the list alone and gives the list the focus, as
 // clicks with Ctrl would.
-void SelectRows(HWND window, std::initializer_list<int> rows) {
-  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+testing::AssertionResult SelectRows(HWND window, std::initializer_list<int> rows) {
+  bool listed = false;
+  RETURN_FAILURE_IF_NOT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
     auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
-    ASSERT_NE(list, nullptr);
+    listed = list != nullptr;
+    if (!listed) return;
     list->SetFocus();
     for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, 0, LVIS_SELECTED);
     for (int row : rows) list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }));
+  if (!listed) return testing::AssertionFailure() << "the window has no list";
+  return testing::AssertionSuccess();
 }
 
 bool WindowEnabled(HWND window) {
@@ -98,13 +112,11 @@ bool WindowEnabled(HWND window) {
 
 // Runs Delete and answers its question with Yes; the question must be text
 // `question`.
-void DeleteAnsweringYes(HWND window, UINT question) {
-  ASSERT_OK(automation::ClickMenuItem(window, kDelete));
+testing::AssertionResult DeleteAnsweringYes(HWND window, UINT question) {
+  RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, kDelete));
   auto box = automation::AnswerMessageBox(IDYES, std::chrono::seconds(20));
-  ASSERT_OK(box);
-  EXPECT_EQ(box->text, Text(question));
-  EXPECT_EQ(box->caption, Text(145));
-  EXPECT_EQ(box->type & 0xF0, static_cast<UINT>(MB_ICONQUESTION));
+  RETURN_FAILURE_IF_NOT_OK(box);
+  return BoxSays(*box, Text(question), Text(145), static_cast<UINT>(MB_ICONQUESTION));
 }
 
 // Waits until the main window is enabled again (the delete worker ended).
@@ -130,7 +142,7 @@ TEST(ViewerClipboardTest, PrivateContactsJoinAGroupOnceAndPasteAsNewCopiesIntoTh
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  CopyAllOf(window, Path({Text(59)}));
+  ASSERT_TRUE(CopyAllOf(window, Path({Text(59)})));
 
   // Into the group: the same contacts join it, Anna only once.
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
@@ -164,7 +176,7 @@ TEST(ViewerClipboardTest, OutsideContactsPasteWithSubAddressAndOwnSettings) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  CopyAllOf(window, Path({Text(61)}));
+  ASSERT_TRUE(CopyAllOf(window, Path({Text(61)})));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)})));
   ASSERT_OK(automation::ClickMenuItem(window, kPaste));
   const ContactEntry pasted = books.Read(BookFile(148), 1);
@@ -187,9 +199,9 @@ TEST(ViewerClipboardTest, ContactsPastedUpToTheBooksLimit) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  CopyAllOf(window, Path({Text(61)}));
+  ASSERT_TRUE(CopyAllOf(window, Path({Text(61)})));
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59)}), kBookCommand));
-  ExpectBox(window, kPaste, 209, MB_ICONWARNING);
+  ASSERT_TRUE(ShowsBox(window, kPaste, 209, MB_ICONWARNING));
   EXPECT_EQ(StatusPane(window, 1), Text(367) + " 2000/2000");  // the command has ended
   EXPECT_EQ(books.Count(BookFile(148)), 2000) << "one pasted before the limit";
 }
@@ -203,7 +215,7 @@ TEST(ViewerClipboardTest, AGroupThatWouldOverfillTheBookIsNotCreated) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(CopyNodeTo(window, PrivateGroup("Three"), Path({Text(59)})));
-  ExpectBox(window, kPaste, 209, MB_ICONWARNING);
+  ASSERT_TRUE(ShowsBox(window, kPaste, 209, MB_ICONWARNING));
   EXPECT_EQ(TreeLines(window).size(), 17u) << "no group node added";
   EXPECT_EQ(books.Count(BookFile(148)), 1998);
   EXPECT_FALSE(books.HasGroup(BookFile(149), 2));
@@ -232,7 +244,7 @@ TEST(ViewerClipboardTest, NoGroupPastedIntoAFullSetOfGroups) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(CopyNodeTo(window, PrivateGroup("G7"), Path({Text(59)})));
-  ExpectBox(window, kPaste, 210, MB_ICONWARNING);
+  ASSERT_TRUE(ShowsBox(window, kPaste, 210, MB_ICONWARNING));
 }
 
 // New Contact through the manager's sheet: the row at the top and the count
@@ -311,7 +323,7 @@ TEST(ViewerNewEntriesTest, NoSheetForAFullBookOrGroup) {
     HWND window = viewer.get();
     ASSERT_NE(window, nullptr);
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, row.node));
-    ExpectBox(window, kNewContact, 209, MB_ICONWARNING);
+    ASSERT_TRUE(ShowsBox(window, kNewContact, 209, MB_ICONWARNING));
   }
 }
 
@@ -366,9 +378,9 @@ TEST_F(ViewerDeleteTest, ContactsGoFromTheBookAndFromEveryGroup) {
   ViewerWindow viewer(false);
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
-  SelectRows(window, {0, 2, 4});
+  ASSERT_TRUE(SelectRows(window, {0, 2, 4}));
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  DeleteAnsweringYes(window, 143);
+  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
   WaitForWorker(window);
   EXPECT_EQ(books_.Count(BookFile(148)), 2);
   EXPECT_EQ(books_.Read(BookFile(148), ids_[2]).contact_id, 0);
@@ -384,8 +396,8 @@ TEST_F(ViewerDeleteTest, MembersLeaveOnlyTheirGroup) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
-  SelectRows(window, {0, 2});
-  DeleteAnsweringYes(window, 143);
+  ASSERT_TRUE(SelectRows(window, {0, 2}));
+  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
   WaitForWorker(window);
   EXPECT_EQ(books_.Members(BookFile(149), 3), (std::vector<int>{ids_[1]}));
   EXPECT_EQ(books_.Members(BookFile(149), 4), (std::vector<int>{ids_[2], ids_[4]}));
@@ -407,7 +419,7 @@ TEST_F(ViewerDeleteTest, CancelStopsAfterTheIdAtHandAndTheWindowWaitsForTheWorke
     ASSERT_OK(lock);
     hold.emplace(std::move(*lock));
   }
-  DeleteAnsweringYes(window, 143);
+  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
   auto box = automation::WaitForTitle(Text(71), std::chrono::seconds(20));
   ASSERT_OK(box);
   EXPECT_EQ(*automation::GetText(*box, 3009), Text(74));
@@ -432,7 +444,7 @@ TEST_F(ViewerDeleteTest, APrivateGroupGoesAndItsMembersStay) {
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
   ASSERT_OK(automation::OnWindowThread(window, [](CWnd& dialog) { dialog.GetDlgItem(kIdTree)->SetFocus(); }));
-  DeleteAnsweringYes(window, 142);
+  ASSERT_TRUE(DeleteAnsweringYes(window, 142));
   const auto lines = TreeLines(window);  // the command has ended
   EXPECT_FALSE(books_.HasGroup(BookFile(149), 3));
   EXPECT_TRUE(books_.HasGroup(BookFile(149), 4));
@@ -471,7 +483,7 @@ TEST(ViewerPropertiesTest, ARenamedPrivateGroupRenamesItsNode) {
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, Path({Text(59), Text(417)})));
   ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Club", "Sales"}));
-  SelectRows(window, {1});
+  ASSERT_TRUE(SelectRows(window, {1}));
   ASSERT_OK(automation::ClickMenuItem(window, kProperties));
   auto sheet = WaitForSheet(54);
   ASSERT_OK(sheet);

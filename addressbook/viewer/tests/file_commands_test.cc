@@ -36,9 +36,12 @@ std::vector<std::string> ImportedNames() {
   return names;
 }
 
-void StoreOldImportBook() {
+testing::AssertionResult StoreOldImportBook() {
   ContactEntry old = books::Person("Old", "Book");
-  ASSERT_EQ(books::StoreContact(books::kImportContacts, old), kContactDbOk);
+  if (books::StoreContact(books::kImportContacts, old) != kContactDbOk) {
+    return testing::AssertionFailure() << "the old contact is not stored";
+  }
+  return testing::AssertionSuccess();
 }
 
 // True once no progress box is left and the window takes input again.
@@ -60,10 +63,10 @@ bool WaitForTransferEnd(HWND window) {
 class FileCommandsTest : public ViewerWindowTest {
  protected:
   // The books the window shows at its start are made before it.
-  virtual void MakeBooks() {}
+  virtual testing::AssertionResult MakeBooks() { return testing::AssertionSuccess(); }
 
   void SetUp() override {
-    MakeBooks();
+    ASSERT_TRUE(MakeBooks());
     ASSERT_NE(OpenBrowser(), nullptr);
   }
 
@@ -75,7 +78,7 @@ class FileCommandsTest : public ViewerWindowTest {
 };
 
 TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   const auto file = Write("book.csv", std::string(mfd::bookview::kCsvShortHeader) +
                                           "\r\nAnn,Lee,ann@example.com,,,\r\nBob,Kim,,0311,,\r\n");
   ASSERT_OK(automation::ClickMenuItem(window_, kImportCsv));
@@ -85,7 +88,7 @@ TEST_F(FileCommandsTest, CsvImportReplacesTheImportBook) {
 }
 
 TEST_F(FileCommandsTest, RefusedCsvFilesShowTheirMessageAndKeepTheOldBook) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   struct Case {
     const char* name;
     std::string bytes;
@@ -108,7 +111,7 @@ TEST_F(FileCommandsTest, RefusedCsvFilesShowTheirMessageAndKeepTheOldBook) {
 }
 
 TEST_F(FileCommandsTest, VCardImport) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   const auto card = Write("card.vcf",
                           "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
                           "EMAIL:ann@mail-host.example.com\r\nEND:VCARD\r\n");
@@ -148,7 +151,7 @@ TEST_F(FileCommandsTest, VCardFileOfThreeCardsSaysTwoWereLeft) {
 // The import book exists when the window opens, so that its node is shown.
 class ImportIntoShownBookTest : public FileCommandsTest {
  protected:
-  void MakeBooks() override { StoreOldImportBook(); }
+  testing::AssertionResult MakeBooks() override { return StoreOldImportBook(); }
 };
 
 // Imports into the import book while its node is shown: the list shows what
@@ -187,25 +190,33 @@ TEST_F(ImportIntoShownBookTest, ListShowsWhatEachImportStored) {
 // The private book with two contacts and a group of both, shown selected.
 class FileExportTest : public FileCommandsTest {
  protected:
-  void MakeBooks() override {
+  testing::AssertionResult MakeBooks() override {
     ContactEntry ann = books::Person("Ann", "Lee", "0311", "ann@mail-host.example.com");
     std::strcpy(ann.display_name, "Ann Lee");
     ContactEntry bob = books::Person("Bob", "Kim", "0322");
     std::strcpy(bob.display_name, "Bob Kim");
-    ASSERT_EQ(books::StoreContact(books::kPrivateContacts, ann), kContactDbOk);
-    ASSERT_EQ(books::StoreContact(books::kPrivateContacts, bob), kContactDbOk);
+    for (ContactEntry* contact : {&ann, &bob}) {
+      if (books::StoreContact(books::kPrivateContacts, *contact) != kContactDbOk) {
+        return testing::AssertionFailure() << contact->first_name << " is not stored";
+      }
+    }
     const int team = books::CreateGroup(books::kPrivateGroups, "Team", "kana");
-    ASSERT_EQ(books::AddMember(books::kPrivateContacts, ann.contact_id, team), kContactDbOk);
-    ASSERT_EQ(books::AddMember(books::kPrivateContacts, bob.contact_id, team), kContactDbOk);
+    for (const ContactEntry* contact : {&ann, &bob}) {
+      if (books::AddMember(books::kPrivateContacts, contact->contact_id, team) != kContactDbOk) {
+        return testing::AssertionFailure() << contact->first_name << " does not join Team";
+      }
+    }
+    return testing::AssertionSuccess();
   }
 
-  void SelectPrivateBook() {
-    ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}));
+  testing::AssertionResult SelectPrivateBook() {
+    RETURN_FAILURE_IF_NOT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}));
+    return testing::AssertionSuccess();
   }
 };
 
 TEST_F(FileExportTest, CsvExportOfTheSelectedBook) {
-  SelectPrivateBook();
+  ASSERT_TRUE(SelectPrivateBook());
   const std::filesystem::path file = books::BookFolder().parent_path() / "private.csv";
   ASSERT_OK(automation::ClickMenuItem(window_, kExportCsv));
   ASSERT_OK(automation::AnswerFileDialog(file.string()));
@@ -219,7 +230,7 @@ TEST_F(FileExportTest, CsvExportOfTheSelectedBook) {
 }
 
 TEST_F(FileExportTest, VCardExportOfTheSelectedRow) {
-  SelectPrivateBook();
+  ASSERT_TRUE(SelectPrivateBook());
   auto names = automation::GetRow(window_, kIdList, 0);
   ASSERT_OK(names);
   ASSERT_OK(automation::Select(window_, kIdList, 0));
@@ -233,7 +244,7 @@ TEST_F(FileExportTest, VCardExportOfTheSelectedRow) {
 }
 
 TEST_F(FileExportTest, OverlongPathIsRefusedAndAskedAgain) {
-  SelectPrivateBook();
+  ASSERT_TRUE(SelectPrivateBook());
   const std::string folder = books::BookFolder().parent_path().string() + "/";
   const std::string too_long = folder + std::string(254 - folder.size() - 4, 'n') + ".csv";
   ASSERT_EQ(too_long.size(), 254u);

@@ -78,10 +78,14 @@ class ProtocolCommandsTest : public testing::Test {
 
   // No box followed what the window did last: protocol settings without a
   // device, posted after it, must bring the first box, and none is left.
-  void ExpectNoBox() {
-    ASSERT_TRUE(PostMessage(window_, WM_COMMAND, kProtocolCommand, 0));
-    EXPECT_EQ(AnswerBox(), Text(211));
-    EXPECT_FALSE(mfd::test::BoxShown());
+  testing::AssertionResult NoBoxFollowed() {
+    if (!PostMessage(window_, WM_COMMAND, kProtocolCommand, 0)) {
+      return testing::AssertionFailure() << "the protocol settings command is not posted";
+    }
+    const std::string first = AnswerBox();
+    if (first != Text(211)) return testing::AssertionFailure() << "the first box shows \"" << first << "\"";
+    if (mfd::test::BoxShown()) return testing::AssertionFailure() << "a box is left";
+    return testing::AssertionSuccess();
   }
 
   fs::path home_, system_;
@@ -137,7 +141,7 @@ TEST_F(ProtocolCommandsTest, ConvertingChecksTheRuntimeAndTheProgram) {
       ASSERT_OK(dialog);
       ASSERT_OK(automation::Click(*dialog, IDCANCEL));
       ASSERT_OK(automation::WaitForWindowGone(*dialog));
-      ExpectNoBox();
+      ASSERT_TRUE(NoBoxFollowed());
     });
   }
   unsetenv("JAVA_HOME");
@@ -185,7 +189,7 @@ TEST_F(ProtocolCommandsTest, TheLogsFirstLineTellsTheOutcome) {
       ASSERT_TRUE(ClickWhenEnabled(*dialog, IDOK));
       if (c.message == 0) {
         ASSERT_OK(automation::WaitForWindowGone(*dialog));
-        ExpectNoBox();
+        ASSERT_TRUE(NoBoxFollowed());
       } else {
         EXPECT_EQ(AnswerBox(), Text(c.message));
       }

@@ -48,7 +48,7 @@ void Set(char (&field)[N], const std::string& text) {
 
 // The private book: three contacts, a group of two, an empty group, a group
 // of one; `ids` receives the contact ids and `book` the tree's groups.
-void MakePrivateBook(CsvExportBook& book, std::vector<int>& ids) {
+testing::AssertionResult MakePrivateBook(CsvExportBook& book, std::vector<int>& ids) {
   ContactEntry ann = Person("Ann", "Lee", "0311", "ann@example.com");
   Set(ann.display_name, "Ann\r\nLee");
   Set(ann.company_name, "Acme, \"Inc\"");
@@ -61,23 +61,28 @@ void MakePrivateBook(CsvExportBook& book, std::vector<int>& ids) {
   ContactEntry bob = Person("Bob", "Kim", "", "bob@example.com");
   ContactEntry cid = Person("Cid", "Ono", "0322");
   for (ContactEntry* e : {&ann, &bob, &cid}) {
-    ASSERT_EQ(StoreContact(kPrivateContacts, *e), kContactDbOk);
+    if (StoreContact(kPrivateContacts, *e) != kContactDbOk) {
+      return testing::AssertionFailure() << "a contact is not stored";
+    }
     ids.push_back(e->contact_id);
   }
   const int team = CreateGroup(kPrivateGroups, "Team", "kana");
   const int empty = CreateGroup(kPrivateGroups, "Empty, group");
   const int club = CreateGroup(kPrivateGroups, "Club", "k,ana");
-  ASSERT_EQ(AddMember(kPrivateContacts, ids[0], team), kContactDbOk);
-  ASSERT_EQ(AddMember(kPrivateContacts, ids[1], team), kContactDbOk);
-  ASSERT_EQ(AddMember(kPrivateContacts, ids[2], club), kContactDbOk);
+  for (const auto& [index, group] : {std::pair{0, team}, {1, team}, {2, club}}) {
+    if (AddMember(kPrivateContacts, ids[index], group) != kContactDbOk) {
+      return testing::AssertionFailure() << "contact " << ids[index] << " does not join group " << group;
+    }
+  }
   book = {{kPrivateContacts, kPrivateGroups}, 0,
           {{"Team", team}, {"Empty, group", empty}, {"Club", club}}};
+  return testing::AssertionSuccess();
 }
 
 TEST(CsvExportTest, PrivateBookReadsBackThroughPythonAndTheImport) {
   CsvExportBook book;
   std::vector<int> ids;
-  MakePrivateBook(book, ids);
+  ASSERT_TRUE(MakePrivateBook(book, ids));
   const ExportRun run = Export(book);
   ASSERT_EQ(run.result.end, CsvExportEnd::kWritten);
   EXPECT_EQ(run.total, 3u + 2u + 1u + 1u);
@@ -166,7 +171,7 @@ TEST(CsvExportTest, RoundTripLosses) {
 TEST(CsvExportTest, BookDecidesGroupsAndSubAddressColumn) {
   CsvExportBook book;
   std::vector<int> ids;
-  MakePrivateBook(book, ids);
+  ASSERT_TRUE(MakePrivateBook(book, ids));
   struct Case {
     int index;
     std::size_t rows;
@@ -198,7 +203,7 @@ TEST(CsvExportTest, EmptyBookGivesTheHeaderOnly) {
 TEST(CsvExportTest, CancelAndFailuresLeaveNoNewFile) {
   CsvExportBook book;
   std::vector<int> ids;
-  MakePrivateBook(book, ids);
+  ASSERT_TRUE(MakePrivateBook(book, ids));
   for (std::uint32_t cancel_at : {2u, 5u}) {  // among the contacts, among the groups
     SCOPED_TRACE(cancel_at);
     const ExportRun run = Export(book, cancel_at);

@@ -73,10 +73,15 @@ std::vector<std::string> FirstNames(const std::string& contact_file = kImportCon
 }
 
 // An import book holding one contact and one group, to be replaced or kept.
-void StoreOldImportBook() {
+testing::AssertionResult StoreOldImportBook() {
   ContactEntry old = test::Person("Old", "Book");
-  ASSERT_EQ(StoreContact(kImportContacts, old), kContactDbOk);
-  ASSERT_EQ(CreateGroup(kImportGroups, "Old group"), 1);
+  if (StoreContact(kImportContacts, old) != kContactDbOk) {
+    return testing::AssertionFailure() << "the old contact is not stored";
+  }
+  if (CreateGroup(kImportGroups, "Old group") != 1) {
+    return testing::AssertionFailure() << "the old group is not made";
+  }
+  return testing::AssertionSuccess();
 }
 
 bool NoTemporaryFiles() {
@@ -85,7 +90,7 @@ bool NoTemporaryFiles() {
 }
 
 TEST(CsvImportTest, FullLayoutBringsContactsGroupsAndMembers) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   const std::string file =
       Header() + Person(10, "Ann", "0311") + Person(20, "Bob", "", "bob@example.com") +
       Person(30, "Cid", "") +                  // neither fax nor e-mail: skipped
@@ -256,7 +261,7 @@ TEST(CsvImportTest, RefusedFilesKeepTheOldBook) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StoreOldImportBook();
+    ASSERT_TRUE(StoreOldImportBook());
     const ImportRun run = Import(c.file);
     EXPECT_EQ(run.result.end, c.end);
     EXPECT_EQ(run.result.messages,
@@ -270,7 +275,7 @@ TEST(CsvImportTest, RefusedFilesKeepTheOldBook) {
 }
 
 TEST(CsvImportTest, EmptyFileAndTrailingEmptyLines) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   ImportRun run = Import(Header() + Person(1, "Ann", "03") + "\r\n\r\n");
   EXPECT_EQ(run.result.end, CsvImportEnd::kCompleted);
   EXPECT_TRUE(run.result.messages.empty());
@@ -284,7 +289,7 @@ TEST(CsvImportTest, EmptyFileAndTrailingEmptyLines) {
 }
 
 TEST(CsvImportTest, CancelKeepsWhatWasStored) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   std::string file = Header();
   for (int i = 1; i <= 50; ++i) file += Person(i, "P" + std::to_string(i), "03");
   // The first position is the start's 0; then one after each record's line.

@@ -24,10 +24,15 @@ VCardResult ImportText(const std::string& text) {
   return ImportVCardFile(CardFile(), kImportBook);
 }
 
-void StoreOldImportBook() {
+testing::AssertionResult StoreOldImportBook() {
   ContactEntry old = Person("Old", "Book");
-  ASSERT_EQ(StoreContact(kImportContacts, old), kContactDbOk);
-  ASSERT_EQ(CreateGroup(kImportGroups, "Old group"), 1);
+  if (StoreContact(kImportContacts, old) != kContactDbOk) {
+    return testing::AssertionFailure() << "the old contact is not stored";
+  }
+  if (CreateGroup(kImportGroups, "Old group") != 1) {
+    return testing::AssertionFailure() << "the old group is not made";
+  }
+  return testing::AssertionSuccess();
 }
 
 TEST(VCardFilesTest, ImportsEachVersionAsTheOnlyContact) {
@@ -55,7 +60,7 @@ TEST(VCardFilesTest, ImportsEachVersionAsTheOnlyContact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StoreOldImportBook();
+    ASSERT_TRUE(StoreOldImportBook());
     const VCardResult result = ImportText(c.text);
     EXPECT_TRUE(result.done);
     EXPECT_TRUE(result.messages.empty());
@@ -110,7 +115,7 @@ TEST(VCardFilesTest, NamesTheCodePageCannotHoldAreReported) {
 }
 
 TEST(VCardFilesTest, RefusedCardsKeepTheOldBook) {
-  StoreOldImportBook();
+  ASSERT_TRUE(StoreOldImportBook());
   const std::string cases[] = {
       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;;;;\r\nFN:Lee\r\nTEL;TYPE=FAX,WORK:03\r\nEND:VCARD\r\n",
       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann\r\nORG:Acme\r\nEND:VCARD\r\n",

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/assert_ok.h"
+
 namespace mfd::bookview {
 namespace selection_bookkeeping_test {
 
@@ -45,21 +47,25 @@ struct Fixture {
                                  return it == kinds.end() ? 4 : it->second;
                                }};
 
-  void AddGroup(const GroupState& state) {
-    ASSERT_TRUE(groups.WriteGroup(group_sections++, state).ok());
+  testing::AssertionResult AddGroup(const GroupState& state) {
+    RETURN_FAILURE_IF_NOT_OK(groups.WriteGroup(group_sections++, state));
+    return testing::AssertionSuccess();
   }
-  void AddPick(const ContactPick& pick) {
-    ASSERT_TRUE(picks.WriteContact(contact_sections++, pick, PickWriter::kViewer).ok());
+  testing::AssertionResult AddPick(const ContactPick& pick) {
+    RETURN_FAILURE_IF_NOT_OK(picks.WriteContact(contact_sections++, pick, PickWriter::kViewer));
+    return testing::AssertionSuccess();
   }
   // Both files saved and loaded again.
-  void SaveAndReload() {
-    ASSERT_TRUE(picks.Save().ok());
-    ASSERT_TRUE(groups.Save().ok());
+  testing::AssertionResult SaveAndReload() {
+    RETURN_FAILURE_IF_NOT_OK(picks.Save());
+    RETURN_FAILURE_IF_NOT_OK(groups.Save());
     auto p = SelectionFile::Load(SelectionFileKind::kContactPicks, kFormat);
     auto g = SelectionFile::Load(SelectionFileKind::kGroupStates, kFormat);
-    ASSERT_TRUE(p.ok() && g.ok());
+    RETURN_FAILURE_IF_NOT_OK(p);
+    RETURN_FAILURE_IF_NOT_OK(g);
     picks = std::move(p.value());
     groups = std::move(g.value());
+    return testing::AssertionSuccess();
   }
 };
 
@@ -86,12 +92,12 @@ TEST(SetGroupSelectionImage, AdjustsTheGroupsEntryToItsMemberKinds) {
   for (const Row& row : rows) {
     SCOPED_TRACE("code " + std::to_string(row.code) + " kinds " + std::to_string(row.kinds));
     Fixture f;
-    f.AddGroup({kDevice, 3, row.code, 1, 1});  // another book's entry of the same key
-    f.AddGroup({kPrivate, 3, row.code, 1, 1});
+    ASSERT_TRUE(f.AddGroup({kDevice, 3, row.code, 1, 1}));  // another book's entry of the same key
+    ASSERT_TRUE(f.AddGroup({kPrivate, 3, row.code, 1, 1}));
     auto reset = f.keeping.SetGroupSelectionImage(f.groups, 3, row.kinds, kPrivate);
     ASSERT_TRUE(reset.ok());
     EXPECT_EQ(*reset, row.reset);
-    f.SaveAndReload();
+    ASSERT_TRUE(f.SaveAndReload());
     const GroupState after = f.groups.ReadGroup(1);
     EXPECT_EQ(after.image, row.image);
     EXPECT_EQ(after.fax_selected, row.reset ? 0 : 1);
@@ -102,13 +108,13 @@ TEST(SetGroupSelectionImage, AdjustsTheGroupsEntryToItsMemberKinds) {
 
 TEST(SetGroupSelectionImage, AdjustsEveryEntryUpToTheFirstReset) {
   Fixture f;
-  f.AddGroup({kPrivate, 3, 2, 1, 0});
-  f.AddGroup({kPrivate, 3, 1, 0, 0});
-  f.AddGroup({kPrivate, 3, 3, 0, 1});
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 2, 1, 0}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 1, 0, 0}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 3, 0, 1}));
   auto reset = f.keeping.SetGroupSelectionImage(f.groups, 3, 4, kPrivate);
   ASSERT_TRUE(reset.ok());
   EXPECT_TRUE(*reset);
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   EXPECT_EQ(f.groups.ReadGroup(0).image, 5);  // fax picked, and e-mail now offered too
   EXPECT_EQ(f.groups.ReadGroup(1).image, 4);  // reset ends the walk
   EXPECT_EQ(f.groups.ReadGroup(2).image, 3);
@@ -146,11 +152,11 @@ TEST(UpdateGroupSelection, TakesBackThePicksTheStateSaysAreGone) {
   for (const Row& row : rows) {
     SCOPED_TRACE("code " + std::to_string(row.code) + " state " + std::to_string(row.state));
     Fixture f;
-    f.AddGroup({kPrivate, 3, row.code, 1, 1});
-    f.AddGroup({kPrivate, 4, row.code, 1, 1});  // another group
+    ASSERT_TRUE(f.AddGroup({kPrivate, 3, row.code, 1, 1}));
+    ASSERT_TRUE(f.AddGroup({kPrivate, 4, row.code, 1, 1}));  // another group
     f.keeping.m_bFaxPickCleared = f.keeping.m_bMailPickCleared = true;
     ASSERT_TRUE(f.keeping.UpdateGroupSelection(f.groups, kPrivate, 3, row.state).ok());
-    f.SaveAndReload();
+    ASSERT_TRUE(f.SaveAndReload());
     EXPECT_EQ(f.groups.HasEntry(0), row.kept);
     if (row.kept) {
       const GroupState after = f.groups.ReadGroup(0);
@@ -187,11 +193,11 @@ TEST(GetGroupSelectionState, FromTheMembersPicks) {
     SCOPED_TRACE(row.reason);
     Fixture f;
     f.kinds[3] = row.kinds;
-    f.AddPick({9, kDevice, 7, "Sales", 3, "Device.dat", 0});  // another book's group 3
-    f.AddPick(PrivatePick(8, 7, 4));                          // another group
-    f.AddPick(PrivatePick(7, 7));                             // outside any group
+    ASSERT_TRUE(f.AddPick({9, kDevice, 7, "Sales", 3, "Device.dat", 0}));  // another book's group 3
+    ASSERT_TRUE(f.AddPick(PrivatePick(8, 7, 4)));                          // another group
+    ASSERT_TRUE(f.AddPick(PrivatePick(7, 7)));                             // outside any group
     int id = 1;
-    for (int code : row.member_codes) f.AddPick(PrivatePick(id++, code, 3));
+    for (int code : row.member_codes) ASSERT_TRUE(f.AddPick(PrivatePick(id++, code, 3)));
     auto state = f.keeping.GetGroupSelectionState(f.picks, f.groups, kPrivate, 3);
     ASSERT_TRUE(state.ok());
     EXPECT_EQ(*state, row.state);
@@ -205,9 +211,9 @@ TEST(GetGroupSelectionState, FromTheMembersPicks) {
   EXPECT_EQ(*none, 0);
   EXPECT_TRUE(f.kinds_asked.empty());
   f.kinds[3] = 1;
-  f.AddGroup({"private book", 3, 2, 1, 0});
-  f.AddGroup({kPrivate, 3, 2, 1, 0});
-  f.AddPick(PrivatePick(1, 2, 3));
+  ASSERT_TRUE(f.AddGroup({"private book", 3, 2, 1, 0}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 2, 1, 0}));
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 2, 3)));
   auto reset = f.keeping.GetGroupSelectionState(f.picks, f.groups, kPrivate, 3);
   ASSERT_TRUE(reset.ok());
   EXPECT_EQ(*reset, 0);
@@ -240,15 +246,17 @@ TEST(SelectGroup, WritesOrTogglesTheGroupsEntry) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
     Fixture f;
-    f.AddGroup({kPrivate, 8, 4, 0, 0});
-    if (row.existing) f.AddGroup({kPrivate, 3, 9, row.old_fax, row.old_mail});
+    ASSERT_TRUE(f.AddGroup({kPrivate, 8, 4, 0, 0}));
+    if (row.existing) {
+      ASSERT_TRUE(f.AddGroup({kPrivate, 3, 9, row.old_fax, row.old_mail}));
+    }
     const int sections = f.group_sections;
     f.keeping.m_bGroupEntryReset = row.reset;
     f.keeping.m_bFaxPickCleared = row.fax_cleared;
     ASSERT_TRUE(f.keeping.SelectGroup(f.groups, kPrivate, 3, row.code, row.fax_command, row.mail_command).ok());
     EXPECT_FALSE(f.keeping.m_bGroupEntryReset);
     EXPECT_EQ(f.group_sections, row.existing ? sections : sections + 1);
-    f.SaveAndReload();
+    ASSERT_TRUE(f.SaveAndReload());
     const GroupState after = f.groups.ReadGroup(1);
     EXPECT_EQ(after.book, kPrivate);
     EXPECT_EQ(after.group_key, 3);
@@ -274,7 +282,7 @@ TEST(SelectContacts, PicksInTheListAndInAGroupAreSeparateEntries) {
   const PickedRow in_group[] = {{1, 2}};
   ASSERT_TRUE(f.keeping.SelectContacts(f.picks, f.groups, group, in_group).ok());
   EXPECT_EQ(f.contact_sections, 3);
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   EXPECT_EQ(f.picks.ReadContact(0).group_key, 0);
   EXPECT_EQ(f.picks.ReadContact(2).group_key, 3);
   EXPECT_EQ(f.picks.ReadContact(2).group_name, "Sales");
@@ -288,7 +296,7 @@ TEST(SelectContacts, PicksInTheListAndInAGroupAreSeparateEntries) {
   ASSERT_TRUE(f.keeping.SelectContacts(f.picks, f.groups, list, unpicked).ok());
   const PickedRow third[] = {{4, 3}};
   ASSERT_TRUE(f.keeping.SelectContacts(f.picks, f.groups, list, third).ok());
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   EXPECT_FALSE(f.picks.HasEntry(0));
   EXPECT_EQ(f.picks.ReadContact(1).image, 7);
   EXPECT_TRUE(f.picks.HasEntry(2));
@@ -304,12 +312,12 @@ TEST(SelectContacts, PicksInTheListAndInAGroupAreSeparateEntries) {
 TEST(SelectContacts, UnpickingTheLastMemberPickDropsTheGroupsEntry) {
   Fixture f;
   f.kinds[3] = 0;
-  f.AddPick(PrivatePick(1, 2, 3));
-  f.AddGroup({kPrivate, 3, 2, 1, 0});
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 2, 3)));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 2, 1, 0}));
   const PickContext group{kPrivate, "Personal.dat", "Sales", 3};
   const PickedRow unpicked[] = {{1, 0}};
   ASSERT_TRUE(f.keeping.SelectContacts(f.picks, f.groups, group, unpicked).ok());
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   EXPECT_FALSE(f.picks.HasEntry(0));
   EXPECT_FALSE(f.groups.HasEntry(0));  // state 3 dropped the fax-picked entry
   EXPECT_TRUE(f.keeping.m_bFaxPickCleared);
@@ -317,7 +325,7 @@ TEST(SelectContacts, UnpickingTheLastMemberPickDropsTheGroupsEntry) {
 
 TEST(SelectContacts, OtherBooksKnowAContactByItsIdAlone) {
   Fixture f;
-  f.AddPick({5, kMapi, 2, "", 0, "Mapi.dat", 0});
+  ASSERT_TRUE(f.AddPick({5, kMapi, 2, "", 0, "Mapi.dat", 0}));
   const PickContext mapi{kMapi, "Mapi.dat", "", 0};
   const PickedRow both[] = {{5, 7}};
   ASSERT_TRUE(f.keeping.SelectContacts(f.picks, f.groups, mapi, both).ok());
@@ -340,15 +348,15 @@ TEST(DropBookSelections, DeviceBookEntriesGoAndTheCountersFollow) {
   f.selected = 5;
   f.fax = 3;
   f.mail = 3;
-  f.AddGroup({kDevice, 2, 7, 1, 1});
-  f.AddGroup({kPrivate, 2, 7, 1, 1});
-  f.AddPick({1, kDevice, 2, "", 0, "Device.dat", 0});
-  f.AddPick({2, kDevice, 3, "G", 2, "Device.dat", 0});
-  f.AddPick({3, kDevice, 7, "", 0, "Device.dat", 0});
-  f.AddPick({4, kDevice, 0, "", 0, "Device.dat", 1});  // already being removed: not counted
-  f.AddPick(PrivatePick(1, 5));
+  ASSERT_TRUE(f.AddGroup({kDevice, 2, 7, 1, 1}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 2, 7, 1, 1}));
+  ASSERT_TRUE(f.AddPick({1, kDevice, 2, "", 0, "Device.dat", 0}));
+  ASSERT_TRUE(f.AddPick({2, kDevice, 3, "G", 2, "Device.dat", 0}));
+  ASSERT_TRUE(f.AddPick({3, kDevice, 7, "", 0, "Device.dat", 0}));
+  ASSERT_TRUE(f.AddPick({4, kDevice, 0, "", 0, "Device.dat", 1}));  // already being removed: not counted
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 5)));
   ASSERT_TRUE(f.keeping.DropBookSelections(f.picks, f.groups, kDevice).ok());
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   for (int index = 0; index < 4; ++index) EXPECT_FALSE(f.picks.HasEntry(index)) << index;
   EXPECT_EQ(f.picks.ReadContact(4).image, 5);
   EXPECT_EQ(f.groups.ReadGroup(0).image, 4);
@@ -377,12 +385,12 @@ TEST(DropEmptiedSelection, AContactWhoseDestinationsChangedLosesItsPicks) {
     f.kinds[3] = 0;
     f.selected = 2;
     f.fax = 2;
-    f.AddPick(PrivatePick(5, 2));
-    f.AddPick(PrivatePick(5, 2, 3));
-    f.AddPick(PrivatePick(6, 2));
-    f.AddGroup({kPrivate, 3, 2, 1, 0});
+    ASSERT_TRUE(f.AddPick(PrivatePick(5, 2)));
+    ASSERT_TRUE(f.AddPick(PrivatePick(5, 2, 3)));
+    ASSERT_TRUE(f.AddPick(PrivatePick(6, 2)));
+    ASSERT_TRUE(f.AddGroup({kPrivate, 3, 2, 1, 0}));
     ASSERT_TRUE(f.keeping.DropEmptiedSelection(f.picks, f.groups, row.fax, row.mail, row.code, 5).ok());
-    f.SaveAndReload();
+    ASSERT_TRUE(f.SaveAndReload());
     EXPECT_EQ(f.picks.HasEntry(0), !row.dropped);
     EXPECT_EQ(f.picks.HasEntry(1), !row.dropped);
     EXPECT_TRUE(f.picks.HasEntry(2));
@@ -397,19 +405,19 @@ TEST(DropEmptiedSelection, AContactWhoseDestinationsChangedLosesItsPicks) {
 // refreshed.
 TEST(DropDeletedContacts, DropsTheBooksValidPicksOfTheIds) {
   Fixture f;
-  f.AddGroup({kPrivate, 3, 3, 0, 0});    // mail picked through Anna's group pick
-  f.AddPick(PrivatePick(1, 2));          // 0: Anna, fax, from the book's list
-  f.AddPick(PrivatePick(1, 3, 3));       // 1: Anna, e-mail, in group 3
-  f.AddPick(PrivatePick(2, 7));          // 2: Bert, not deleted
-  f.AddPick({1, "Search Book", 2, "", 0, "Search.dat", 0});  // 3: another book's id 1
-  f.AddPick(PrivatePick(5, 2, 0, 1));    // 4: being removed already
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 3, 0, 0}));    // mail picked through Anna's group pick
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 2)));          // 0: Anna, fax, from the book's list
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 3, 3)));       // 1: Anna, e-mail, in group 3
+  ASSERT_TRUE(f.AddPick(PrivatePick(2, 7)));          // 2: Bert, not deleted
+  ASSERT_TRUE(f.AddPick({1, "Search Book", 2, "", 0, "Search.dat", 0}));  // 3: another book's id 1
+  ASSERT_TRUE(f.AddPick(PrivatePick(5, 2, 0, 1)));    // 4: being removed already
   f.selected = 4;
   f.fax = 3;
   f.mail = 2;
   f.keeping.m_bGroupEntryReset = true;
   const std::int32_t ids[] = {5, 1, 9};
   ASSERT_TRUE(f.keeping.DropDeletedContacts(f.picks, f.groups, kPrivate, ids).ok());
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   EXPECT_FALSE(f.picks.HasEntry(0));
   EXPECT_FALSE(f.picks.HasEntry(1));
   EXPECT_TRUE(f.picks.HasEntry(2));
@@ -425,14 +433,14 @@ TEST(DropDeletedContacts, DropsTheBooksValidPicksOfTheIds) {
 
 TEST(ForgetDeletedGroup, ResetsItsEntryAndMovesItsPicksOutOfIt) {
   Fixture f;
-  f.AddGroup({kDevice, 3, 2, 1, 0});
-  f.AddGroup({kPrivate, 3, 5, 1, 0});
-  f.AddGroup({kPrivate, 3, 6, 0, 1});  // a later entry of the key stays
-  f.AddPick(PrivatePick(1, 2, 3));
-  f.AddPick(PrivatePick(2, 2, 4));
-  f.AddPick({1, kDevice, 2, "Sales", 3, "Device.dat", 0});
+  ASSERT_TRUE(f.AddGroup({kDevice, 3, 2, 1, 0}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 5, 1, 0}));
+  ASSERT_TRUE(f.AddGroup({kPrivate, 3, 6, 0, 1}));  // a later entry of the key stays
+  ASSERT_TRUE(f.AddPick(PrivatePick(1, 2, 3)));
+  ASSERT_TRUE(f.AddPick(PrivatePick(2, 2, 4)));
+  ASSERT_TRUE(f.AddPick({1, kDevice, 2, "Sales", 3, "Device.dat", 0}));
   ASSERT_TRUE(f.keeping.ForgetDeletedGroup(f.picks, f.groups, 3).ok());
-  f.SaveAndReload();
+  ASSERT_TRUE(f.SaveAndReload());
   const GroupState reset = f.groups.ReadGroup(1);
   EXPECT_EQ(reset.image, 4);
   EXPECT_EQ(reset.fax_selected, 0);
