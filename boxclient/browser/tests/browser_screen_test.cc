@@ -382,18 +382,30 @@ TEST_F(BrowserScreenTest, ReturnAtTheTransferQuestionKeepsThePages) {
     ASSERT_OK(automation::Click(dialog, kIdTransferButton));
     auto question = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
     ASSERT_OK(question);
-    ASSERT_TRUE(mfd::test::WaitUntilActive(question->caption));
+    ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(question->hwnd).text));
+    ExpectFocusOn(question->hwnd, IDNO);
     ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
     ASSERT_OK(automation::WaitForWindowGone(question->hwnd, mfd::test::kOnScreenWait));
     EXPECT_TRUE(Eventually([] { return TheBrowserState().transfer_answer == IDNO; }))
         << "answered " << TheBrowserState().transfer_answer;
-    // The save goes on to its file name; not wanted here.
-    if (auto save_as = automation::WaitForWindow(
-            {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true},
-            mfd::test::kOnScreenWait);
-        save_as.ok()) {
-      ASSERT_OK(automation::Click(*save_as, IDCANCEL));
+    // The save goes on to ask for its file name (or tells why it cannot):
+    // not wanted here.
+    const automation::WindowQuery save_as{std::nullopt, std::nullopt,
+                                          automation::Kind::kFileDialog, true};
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] { return automation::FindWindow(save_as).ok() || mfd::test::BoxShown(); },
+        std::chrono::seconds(60)));
+    if (auto window = automation::FindWindow(save_as); window.ok()) {
+      ASSERT_OK(automation::Click(*window, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(*window, mfd::test::kOnScreenWait));
+    } else {
+      ADD_FAILURE() << mfd::test::AnswerBox(IDOK);
     }
+    // The browser takes input again once the save has ended.
+    ASSERT_TRUE(Eventually([&] {
+      auto enabled = automation::IsEnabled(dialog, kIdCloseButton);
+      return enabled.ok() && *enabled;
+    }));
     ASSERT_OK(automation::Click(dialog, kIdCloseButton));
   });
   TheBrowserState().transfer_answer = 0;
