@@ -54,11 +54,17 @@ endfunction()
 # loads call: the script is completed with the runtime's list of them, and
 # MFD_SANITIZER_RUNTIME_NAMES names a file of those names for the check.
 set(MFD_SANITIZER_RUNTIME_NAMES "")
-if(MFD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+set(runtime "")
+if(MFD_SANITIZE)
+  set(runtime asan)
+elseif(MFD_THREAD_SANITIZE)
+  set(runtime tsan)
+endif()
+if(runtime AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
                   OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(runtime_names)
-  foreach(syms libclang_rt.asan-x86_64.a.syms libclang_rt.asan_cxx-x86_64.a.syms)
+  foreach(syms libclang_rt.${runtime}-x86_64.a.syms libclang_rt.${runtime}_cxx-x86_64.a.syms)
     file(STRINGS ${runtime_dir}/${syms} lines REGEX "^ *[^{}].*;$")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^ *([^;]*);$" "\\1" name "${line}")
@@ -99,6 +105,29 @@ endfunction()
 # installs its backend itself (the rendering backend on a virtual display, or
 # one of its own).
 set(MFD_TEST_TIMEOUT 60)
+
+# MFD_TEST_FOLDERS: an optional list of folders (relative to the source root);
+# when set, only the test programs of these folders and their subfolders are
+# listed for ctest, and target "listed_tests" builds just them and what they
+# link and load. The others are defined, not built by default. The thread
+# sanitizer's preset runs the tests of the threaded code this way.
+set(MFD_TEST_FOLDERS "" CACHE STRING "List and build only these folders' tests (empty: all)")
+add_custom_target(listed_tests)
+function(_mfd_test_folder_listed out)
+  set(listed TRUE)
+  if(MFD_TEST_FOLDERS)
+    set(listed FALSE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(folder IN LISTS MFD_TEST_FOLDERS)
+      string(FIND "${rel}/" "${folder}/" at)
+      if(at EQUAL 0)
+        set(listed TRUE)
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${listed} PARENT_SCOPE)
+endfunction()
+
 function(mfd_test name)
   cmake_parse_arguments(ARG "OWN_UI_BACKEND" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -110,10 +139,10 @@ function(mfd_test name)
                         GTest::gtest GTest::gmock Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM mfd_test_headers)
   # On-screen programs run on the default build only (test preset "screen"):
-  # the sanitizer build defines them, for the targets that name them, but
+  # the sanitizer builds define them, for the targets that name them, but
   # neither builds nor lists them.
   list(FIND ARG_PROPERTIES screen screen_at)
-  if(MFD_SANITIZE AND screen_at GREATER_EQUAL 1)
+  if((MFD_SANITIZE OR MFD_THREAD_SANITIZE) AND screen_at GREATER_EQUAL 1)
     math(EXPR label_at "${screen_at} - 1")
     list(GET ARG_PROPERTIES ${label_at} key)
     if(key STREQUAL "LABELS")
@@ -121,6 +150,12 @@ function(mfd_test name)
       return()
     endif()
   endif()
+  _mfd_test_folder_listed(listed)
+  if(NOT listed)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  add_dependencies(listed_tests ${name})
   _mfd_add_test_batches(${name} "${ARG_PROPERTIES}")
 endfunction()
 
@@ -403,6 +438,12 @@ function(mfd_fuzz name)
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cc)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
   _mfd_test_optimisation(${name})
+  _mfd_test_folder_listed(listed)
+  if(NOT listed)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  add_dependencies(listed_tests ${name})
   add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
   if(NOT MFD_FUZZ)
     return()
