@@ -135,7 +135,9 @@ bool PointsUp(const Bitmap& picture) {
 void ExpectTextThenPicture(HWND button, const Bitmap& picture, const std::string& text) {
   ASSERT_TRUE(WaitForWidget(button, [](const WidgetView& v) { return v.enabled; }, std::chrono::seconds(20)));
   const WidgetView v = Shown(button);
-  EXPECT_NE(v.text.find(text), std::string::npos) << "the button's label is \"" << v.text << "\"";
+  std::string label = v.text;  // read without its Alt-key mark
+  std::erase(label, '&');
+  EXPECT_NE(label.find(text), std::string::npos) << "the button's label is \"" << v.text << "\"";
   int picture_x = -1, inked = 0;
   EXPECT_TRUE(Eventually([&] {
     const Shot shot(v);
