@@ -1,39 +1,34 @@
 #include "mgmthost/dialogs/control_device.h"
 
+#include <optional>
+#include <string>
+
 #include "common/devicemib/device_oids.h"
 #include "common/elements/discovery_ids.h"
 #include "common/elements/mgtctl_idl.h"
 #include "mgmtshared/discoveryui/device_query.h"
-#include "platform/com/bstr.h"
-#include "platform/com/variant.h"
 
 namespace mfd::mgmthost {
-namespace {
 
 using discoveryui::DeviceQuery;
-
-std::string Text(const VARIANT& value) {
-  com::Variant text;
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-  return com::BstrToUtf8(text.bstrVal);
-}
-
-}  // namespace
+using discoveryui::ElementNumber;
+using discoveryui::ElementText;
 
 ControlDevice ReadControlDevice(CImgtWrapper& control, int instance) {
   ControlDevice device;
-  com::Variant address, location, tandem, model;
   if (FAILED(control.select(MI_SELECT_DEVICE, instance)) ||
-      FAILED(control.select(MI_SELECT_TANDEM_DEVICE, instance)) ||
-      FAILED(control.getElement(EID_DISCDEVICEADDRESS, instance, &address))) {
+      FAILED(control.select(MI_SELECT_TANDEM_DEVICE, instance))) {
     return device;
   }
-  device.row.address = Text(address);
-  if (FAILED(control.getElement(EID_DISCLOCATION, instance, &location))) return device;
-  device.row.location = Text(location);
-  if (FAILED(control.getElement(EID_DISCTANDEM, instance, &tandem))) return device;
-  com::Variant number;
-  if (SUCCEEDED(VariantChangeType(&number, &tandem, 0, VT_I4))) device.tandem = number.lVal;
+  const std::optional<std::string> address = ElementText(control, EID_DISCDEVICEADDRESS, instance);
+  if (!address) return device;
+  device.row.address = *address;
+  const std::optional<std::string> location = ElementText(control, EID_DISCLOCATION, instance);
+  if (!location) return device;
+  device.row.location = *location;
+  const std::optional<int> tandem = ElementNumber(control, EID_DISCTANDEM, instance);
+  if (!tandem) return device;
+  device.tandem = *tandem;
 
   const DeviceQuery query(device.row.address);
   device.row.model = query.Get(devicemib::kDeviceDescr).value_or("");
@@ -45,8 +40,8 @@ ControlDevice ReadControlDevice(CImgtWrapper& control, int instance) {
       break;
     }
   }
-  if (SUCCEEDED(control.getElement(EID_DISCMODEL, instance, &model))) {
-    device.controller_model = Text(model);
+  if (std::optional<std::string> model = ElementText(control, EID_DISCMODEL, instance)) {
+    device.controller_model = *model;
   }
   return device;
 }

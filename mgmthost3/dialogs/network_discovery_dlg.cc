@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/docmonsettings/docmon_settings.h"
 #include "common/elements/discovery_ids.h"
@@ -15,7 +16,6 @@
 #include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/local_network.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
-#include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/data_exchange.h"
@@ -32,12 +32,6 @@ constexpr UINT kTextOpening = 8;
 
 // The family of the family test, asked anew at every use.
 int Family() { return docmon::ProbeLanguageDll() ? 3 : 2; }
-
-std::string Text(const VARIANT& value) {
-  com::Variant text;
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-  return com::BstrToUtf8(text.bstrVal);
-}
 
 }  // namespace
 
@@ -244,18 +238,17 @@ CMvxDiscoveryDlg::FoundDevice CMvxDiscoveryDlg::miGetDevice(int index) {
   }
   // A failing read ends the reading with what was read.
   auto read = [&](int id, std::string* text) {
-    com::Variant value;
-    if (FAILED(mgt_.getElement(id, index, &value))) return false;
-    *text = Text(value);
-    return true;
+    std::optional<std::string> value = discoveryui::ElementText(mgt_, id, index);
+    if (value) *text = std::move(*value);
+    return value.has_value();
   };
   if (!read(EID_DISCDEVICENAME, &device.name)) return device;
   if (device.name.empty() && !read(EID_DISCDEVICENAME2, &device.name)) return device;
   if (!read(EID_DISCDEVICEADDRESS, &device.address)) return device;
   if (!read(EID_DISCLOCATION, &device.location)) return device;
-  com::Variant tandem, number;
-  if (FAILED(mgt_.getElement(EID_DISCTANDEM, index, &tandem))) return device;
-  if (SUCCEEDED(VariantChangeType(&number, &tandem, 0, VT_I4))) device.tandem = number.lVal;
+  const std::optional<int> tandem = discoveryui::ElementNumber(mgt_, EID_DISCTANDEM, index);
+  if (!tandem) return device;
+  device.tandem = *tandem;
   read(EID_DISCMODEL, &device.model);
   return device;
 }

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "common/elements/mgtctl_idl.h"
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
 #include "platform/win32/trace.h"
 
 BOOL CImgtWrapper::Create(std::string_view window_name, DWORD style, const RECT& rect,
@@ -46,3 +48,23 @@ HRESULT CImgtWrapper::Call(DISPID id, std::vector<VARIANT> args) const {
   if (FAILED(hr)) mfd::Trace("CImgtWrapper::Call DISPID %d failed: 0x%08X", static_cast<int>(id), static_cast<unsigned>(hr));
   return hr;
 }
+
+namespace mfd::discoveryui {
+
+std::optional<std::string> ElementText(CImgtWrapper& control, int element_id, int instance) {
+  com::Variant value;
+  if (FAILED(control.getElement(element_id, instance, &value))) return std::nullopt;
+  com::Variant text;
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return std::string();
+  return com::BstrToUtf8(text.bstrVal);
+}
+
+std::optional<int> ElementNumber(CImgtWrapper& control, int element_id, int instance) {
+  com::Variant value;
+  if (FAILED(control.getElement(element_id, instance, &value))) return std::nullopt;
+  com::Variant number;
+  if (FAILED(VariantChangeType(&number, &value, 0, VT_I4))) return 0;
+  return number.lVal;
+}
+
+}  // namespace mfd::discoveryui

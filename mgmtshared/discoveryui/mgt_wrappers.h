@@ -10,6 +10,8 @@
 // treat as the framework's callers treat a caught exception.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/control_host.h"
@@ -35,3 +37,14 @@ class CImgtWrapper : public CControlWrapper {
 
 class CmgtLocal : public CImgtWrapper {};
 class CVolqMI : public CImgtWrapper {};
+
+namespace mfd::discoveryui {
+
+// getElement of `control` as text ("" for a value that is none); nothing
+// when the call fails.
+std::optional<std::string> ElementText(CImgtWrapper& control, int element_id, int instance);
+// getElement of `control` as a whole number (0 for a value that is none);
+// nothing when the call fails.
+std::optional<int> ElementNumber(CImgtWrapper& control, int element_id, int instance);
+
+}  // namespace mfd::discoveryui
