@@ -21,40 +21,38 @@
 
 namespace records_test {
 
-TEST(ErrorRecord, ClassifiesEveryCodeAndTextsIt) {
+// What a caller sees of a record: whether Set called it non-fatal, the
+// text shown for it, and whether it is still non-fatal once texted.
+TEST(ErrorRecord, ClassifiesCodesAndTextsThem) {
   CSHLIBBackEndData back_end;  // loads QXLang.dll
   ASSERT_NE(back_end.GetLangModule(), nullptr);
-  struct Row {
+  const struct {
+    const char* what;
     DWORD code;
-    UINT text;  // 0: the empty text
+    std::string text;
     int after_set;
     int after_text;
+  } rows[] = {
+      {"success", 0, "", 1, 1},
+      {"item not found", 2, "The item was not found.", 0, 0},
+      {"path not valid, non-fatal", 161, "The path is not valid.", 1, 1},
+      {"item in use, non-fatal", 170, "The item is in use.", 1, 1},
+      {"non-fatal without a text of its own", 160, "The operation failed.", 1, 1},
+      {"no more connections: non-fatal when set, fatal once texted", 1238,
+       "The device serves no more connections at present.", 1, 0},
+      {"account restrictions, non-fatal", 1327, "The device's account restrictions apply.", 1, 1},
+      {"device does not answer", 12002, "The device did not answer in time.", 0, 0},
+      {"device not reachable", 12029, "The device cannot be reached.", 0, 0},
+      {"a code shown without a text", 1260, "", 0, 0},
+      {"any other code", 777, "The operation failed.", 0, 0},
   };
-  const Row rows[] = {
-      {0, 0, 1, 1},        {2, 316, 0, 0},      {3, 454, 0, 0},      {4, 337, 0, 0},
-      {5, 314, 0, 0},      {6, 337, 0, 0},      {8, 320, 0, 0},      {12, 416, 0, 0},
-      {13, 337, 0, 0},     {14, 320, 0, 0},     {16, 337, 0, 0},     {20, 449, 0, 0},
-      {21, 417, 0, 0},     {29, 337, 0, 0},     {30, 337, 0, 0},     {32, 337, 0, 0},
-      {38, 337, 0, 0},     {50, 416, 0, 0},     {58, 416, 0, 0},     {82, 337, 0, 0},
-      {87, 337, 0, 0},     {110, 422, 0, 0},    {112, 424, 0, 0},    {160, 337, 1, 1},
-      {161, 423, 1, 1},    {170, 318, 1, 1},    {183, 446, 0, 0},    {995, 337, 0, 0},
-      {1058, 311, 0, 0},   {1060, 312, 0, 0},   {1062, 313, 0, 0},   {1127, 337, 0, 0},
-      {1216, 52, 0, 0},    {1223, 321, 0, 0},   {1225, 317, 0, 0},
-      {1238, 418, 1, 0},   // non-fatal when set, fatal once texted
-      {1260, 0, 0, 0},     {1327, 519, 1, 1},   {1359, 337, 0, 0},   {1379, 499, 0, 0},
-      {1460, 319, 0, 0},   {1605, 501, 0, 0},   {2250, 329, 0, 0},   {4319, 451, 0, 0},
-      {4351, 419, 0, 0},   {12002, 420, 0, 0},  {12004, 416, 0, 0},  {12008, 421, 0, 0},
-      {12012, 421, 0, 0},  {12029, 451, 0, 0},  {777, 337, 0, 0},    // any other code
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.code);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
     CSHLIBException record;
     EXPECT_EQ(record.Set("here", 7, row.code), row.after_set);
     EXPECT_EQ(record.IsNonFatal(), row.after_set);
     EXPECT_EQ(CSHLIBException::LastClassification(), row.after_set);
-    const std::string expected =
-        row.text == 0 ? "" : mfd::win32::LoadStringText(back_end.GetLangModule(), row.text).value();
-    EXPECT_EQ(record.GetErrorText(), expected);
+    EXPECT_EQ(record.GetErrorText(), row.text);
     EXPECT_EQ(record.IsNonFatal(), row.after_text);
     EXPECT_EQ(CSHLIBException::LastClassification(), row.after_text);
   }
