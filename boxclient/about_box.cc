@@ -9,12 +9,13 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_output.h"
 #include "platform/win32/module.h"
+#include "platform/win32/text.h"
 
 namespace {
 
 using namespace mfd::boxlib;  // NOLINT: the About box's resource ids
 
-// Each assembled text holds at most 255 characters.
+// Each assembled text holds at most 255 bytes, cut between characters.
 constexpr std::size_t kMaxText = 255;
 // The main picture sits this far left of the group box's centre.
 constexpr int kPictureLeftShift = 25;
@@ -26,7 +27,7 @@ std::string Text(HMODULE module, UINT id) {
 }
 
 std::string Capped(std::string text) {
-  if (text.size() > kMaxText) text.resize(kMaxText);
+  text.resize(mfd::win32::CutUtf8(text, kMaxText).size());
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/abfiles/destination_list_file.h"
+#include "common/ansitext/ansi_text.h"
 #include "faxui/job_monitor.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "platform/ui/message_box.h"
@@ -65,8 +66,8 @@ void WarnNoFaxNoMail(const FAXUICONTEXT& context) {
 
 // The viewer's answer: 1 when it ran, anything else when it did not.
 int RunViewer(FAXUICONTEXT* context, HWND page, const win32::Library& bookview, const std::string& path) {
-  std::string printer = win32::ToAnsi(win32::Utf16ToUtf8(context->printerName));
-  if (printer.size() >= kPrinterNameBytes) printer.resize(kPrinterNameBytes - 1);
+  const std::string ansi_printer = win32::ToAnsi(win32::Utf16ToUtf8(context->printerName));
+  const std::string printer(ansitext::CutText(win32::AnsiCodePage(), ansi_printer, kPrinterNameBytes - 1));
   const std::size_t free_places = FreePlaces(context->recipients);
   if (auto open_new = bookview.Get<OpenAddressViewerNewFn>("OpenAddressViewerNew")) {
     SettleCapabilities(context, page);

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "common/ansitext/ansi_text.h"
 #include "faxui/cover_sheet.h"
 #include "faxui/helper_exports.h"
 #include "faxui/job_monitor.h"
@@ -114,6 +115,12 @@ std::string Value(std::u16string_view text, bool in_recipient_field = false) {
   return CleanHeaderValue(Oem(text), in_recipient_field);
 }
 std::string Value(std::string_view utf8) { return Value(win32::Utf8ToUtf16(utf8)); }
+
+// A value already in the OEM page, cut to `limit` bytes between characters:
+// the East Asian pages are double-byte.
+std::string OemCut(std::string_view oem, std::size_t limit) {
+  return std::string(ansitext::CutText(win32::OemCodePage(), oem, limit));
+}
 
 std::string ResourceText(HMODULE resources, UINT id) {
   return win32::LoadStringText(resources, id).value_or("");
@@ -274,10 +281,10 @@ std::string ComposeQpltJobLines(const PRIVATEDEVMODE& priv, const JobFacts& fact
   }
   if (priv.ScheduleOn != 0) {
     const std::string time = Value(FieldText(priv.ScheduleTime, 256));
-    lines += "@PJL COMMENT QPLT PRINT SCHEDULETIME=" + time.substr(0, kScheduleTimeLimit) + kLineEnd;
+    lines += "@PJL COMMENT QPLT PRINT SCHEDULETIME=" + OemCut(time, kScheduleTimeLimit) + kLineEnd;
   }
   lines += "@PJL COMMENT QPLT PRINT VERSIONNUMBER=" + Value(facts.version) + kLineEnd;
-  lines += "@PJL COMMENT QPLT PRINT USERLOGIN=" + Value(facts.user).substr(0, kUserNameLimit) + kLineEnd;
+  lines += "@PJL COMMENT QPLT PRINT USERLOGIN=" + OemCut(Value(facts.user), kUserNameLimit) + kLineEnd;
   lines += "@PJL COMMENT QPLT PRINT TIME=" + std::to_string(facts.time) + kLineEnd;
   lines += "@PJL COMMENT QPLT PRINT SUBMISSIONID=" + Value(facts.submission_id) + kLineEnd;
   lines += "@PJL COMMENT QPLT PRINT SUBMISSIONLOC=" + Value(facts.location) + kLineEnd;

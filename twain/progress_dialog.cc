@@ -8,6 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/text.h"
 #include "twain/data_source.h"
 #include "twain/resources/boxscan_resources.h"
 
@@ -67,7 +68,7 @@ std::string CTransferProgressDlg::Text(UINT id) {
     MessageBox(m_hWnd, "Error In Loading String", "", MB_OK);
     return "";
   }
-  return text->substr(0, kTextLimit);
+  return std::string(mfd::win32::CutUtf8(*text, kTextLimit));
 }
 
 void CTransferProgressDlg::SetDocumentText(const std::string& document) {

@@ -81,9 +81,7 @@ HMODULE LogLanguage() {
 std::string CutLine(std::string text, std::size_t limit) {
   if (text.size() <= limit) return text;
   const bool line_end = text.back() == '\n';
-  std::size_t end = line_end ? limit - 1 : limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  text.resize(mfd::win32::CutUtf8(text, line_end ? limit - 1 : limit).size());
   if (line_end) text += '\n';
   return text;
 }

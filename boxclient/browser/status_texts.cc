@@ -15,6 +15,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/text_output.h"
+#include "platform/win32/text.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
 using namespace browser_texts;  // NOLINT: the browser's texts
@@ -108,12 +109,7 @@ std::optional<ToolTipTexts> ToolTipTextsOf(UINT command) {
 
 void CopyCutAtCharacter(std::string_view text, char* buffer, std::size_t size) {
   if (size == 0) return;
-  std::size_t length = std::min(text.size(), size - 1);
-  // Back off continuation bytes so that no character is split.
-  if (length < text.size()) {
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  text.copy(buffer, length);
+  const std::size_t length = mfd::win32::CutUtf8(text, size - 1).copy(buffer, size - 1);
   buffer[length] = '\0';
 }
 

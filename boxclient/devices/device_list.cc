@@ -5,6 +5,7 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/lang_text.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -83,11 +84,7 @@ DeviceList& TheDeviceList() {
 void FreeDeviceList(DeviceList* list) { list->clear(); }
 
 std::string CutToTextLimit(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t cut = limit;
-  // Back off over continuation bytes (10xxxxxx) to the start of a character.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
+  text.resize(mfd::win32::CutUtf8(text, limit).size());
   return text;
 }
 

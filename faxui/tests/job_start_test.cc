@@ -231,6 +231,33 @@ TEST_F(JobStartTest, JobLinesFollowTheDevMode) {
   }
 }
 
+TEST(JobLinesTest, UserAndScheduleAreCutBetweenDoubleByteCharacters) {
+  ::setenv("ANSI_CODEPAGE", "932", 1);  // the OEM page is 932 too
+  struct Restore {
+    ~Restore() { ::unsetenv("ANSI_CODEPAGE"); }
+  } restore;
+  const std::string sun = "\x93\xFA";  // "日" in code page 932
+  const struct {
+    std::size_t lead;  // ASCII bytes before the double-byte character
+    bool whole;        // whether it still fits below the limit
+  } rows[] = {{255, false}, {254, true}, {253, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lead);
+    faxui::PRIVATEDEVMODE priv{};
+    priv.ScheduleOn = 1;
+    // The schedule keeps 255 bytes, one fewer than the user name.
+    const std::u16string schedule = std::u16string(row.lead - 1, u'1') + u"日";
+    std::copy(schedule.begin(), schedule.end(), priv.ScheduleTime);
+    faxui::JobFacts facts;
+    facts.user = std::string(row.lead, 'a') + "日";
+    const std::vector<std::string> lines = PjlLines(faxui::ComposeQpltJobLines(priv, facts));
+    EXPECT_EQ(PjlValue(lines, "@PJL COMMENT QPLT PRINT USERLOGIN="),
+              std::string(row.lead, 'a') + (row.whole ? sun : ""));
+    EXPECT_EQ(PjlValue(lines, "@PJL COMMENT QPLT PRINT SCHEDULETIME="),
+              std::string(row.lead - 1, '1') + (row.whole ? sun : ""));
+  }
+}
+
 TEST_F(JobStartTest, EmptyApplicationListStopsTheJobAndIsDeleted) {
   ASSERT_TRUE(faxui::WriteSenderInfo({Fax(u"1")}));
   ASSERT_TRUE(faxui::WriteSenderInfoAppl({}));

@@ -29,17 +29,6 @@ const char* FindText(HMODULE module, UINT id) {
   return nullptr;
 }
 
-// Length of the longest prefix of `text` of at most `limit` units that does
-// not end inside a UTF-8 sequence.
-std::size_t CutUtf8(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text.size();
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  return cut;
-}
-
 std::size_t CutUtf16(std::u16string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
   std::size_t cut = limit;
@@ -67,8 +56,8 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int capacity) {
     buffer[0] = '\0';
     return 0;
   }
-  std::size_t length =
-      mfd::win32::CutUtf8(text, static_cast<std::size_t>(capacity) - 1);
+  const std::size_t length =
+      mfd::win32::CutUtf8(text, static_cast<std::size_t>(capacity) - 1).size();
   std::memcpy(buffer, text, length);
   buffer[length] = '\0';
   return static_cast<int>(length);

@@ -18,6 +18,7 @@
 // fail with ERROR_NO_UNICODE_TRANSLATION; best-fit mappings are not made.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,5 +86,10 @@ std::optional<std::string> FromCodePage(UINT code_page, std::string_view bytes,
 // Shorthands for the ANSI code page; an unsupported page cannot happen there.
 std::string ToAnsi(std::string_view utf8);
 std::string FromAnsi(std::string_view ansi);
+
+// The longest prefix of `utf8` of at most `limit` bytes that does not end
+// inside a UTF-8 sequence: a character the limit would split goes whole.
+// (Text in an ANSI or OEM code page is cut by ansitext::CutText.)
+std::string_view CutUtf8(std::string_view utf8, std::size_t limit);
 
 }  // namespace mfd::win32

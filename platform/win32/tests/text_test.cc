@@ -157,6 +157,33 @@ TEST(CodePageTest, AnsiAndOemPagesFollowTheUserLocaleUnlessSet) {
   EXPECT_EQ(GetACP(), 1252u);
 }
 
+TEST(CutUtf8Test, CutsAtTheLimitButNeverInsideACharacter) {
+  // "é" takes two bytes, "日" three, "😀" four; each starts at byte 2.
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string cut;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"abc", 4, "abc"},
+      {"abcd", 4, "abcd"},
+      {"abc", 0, ""},
+      {"ab\xC3\xA9z", 3, "ab"},
+      {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},
+      {"ab\xE6\x97\xA5z", 3, "ab"},
+      {"ab\xE6\x97\xA5z", 4, "ab"},
+      {"ab\xE6\x97\xA5z", 5, "ab\xE6\x97\xA5"},
+      {"ab\xF0\x9F\x98\x80z", 5, "ab"},
+      {"ab\xF0\x9F\x98\x80z", 6, "ab\xF0\x9F\x98\x80"},
+      {"\xE6\x97\xA5", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.limit));
+    EXPECT_EQ(mfd::win32::CutUtf8(c.text, c.limit), c.cut);
+  }
+}
+
 TEST(AsciiTest, TrimBlanksCutsOnlySpacesTabsAndCarriageReturnsAtTheEnds) {
   struct Case {
     std::string_view text, trimmed;
