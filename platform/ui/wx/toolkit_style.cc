@@ -10,12 +10,17 @@ namespace {
 // A combo box's button and entry are widgets of their own inside it, out of
 // reach of a style given to the combo box; only a style for the whole
 // screen reaches them. A notebook's row is as tall as its tallest tab or
-// scroll arrow, the arrows counted even while hidden.
+// scroll arrow, the arrows counted even while hidden. A combo box opens
+// its items as a list below the box, not as a menu: a menu keeps a widget
+// per item and revisits every one at each item added or taken away, so a
+// box of a thousand items took most of a second to fill and as long again
+// to tear down.
 constexpr char kTemplateFit[] =
     "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
     "notebook > header > tabs > tab, notebook > header > tabs > arrow "
     "{ min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
-    "notebook > header.top { padding-top: 0; padding-bottom: 0; }\n";
+    "notebook > header.top { padding-top: 0; padding-bottom: 0; }\n"
+    "combobox { -GtkComboBox-appears-as-list: true; }\n";
 
 // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION: above the theme's.
 constexpr unsigned kApplicationPriority = 600;

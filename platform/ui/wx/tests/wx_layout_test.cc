@@ -1,7 +1,7 @@
 // Controls keep their template's rectangles on the screen, whatever sizes
 // the toolkit's theme would give them: closed combo boxes are as tall as an
-// edit box and cover nothing below them, and a property sheet's pages lie
-// below its row of tabs.
+// edit box and cover nothing below them, a drop-down list opens below its
+// box, and a property sheet's pages lie below its row of tabs.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,56 @@ TEST_F(WxLayoutTest, ClosedCombosAreAsTallAsAnEditAndCoverNothing) {
         EXPECT_LE(combo.least_height, combo.height) << "the toolkit needs more height to draw it";
       }
     }
+    ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
+  });
+}
+
+constexpr UINT kLongListTemplate = 4670;
+constexpr int kLongList = 4671;
+constexpr int kLongListRows = 1200, kLongListChosen = 5;
+
+// A drop-down list as long as a book's one-touch numbers, row 5 chosen,
+// with nothing below it but the dialog.
+class LongListDialog : public CDialog {
+ public:
+  using CDialog::CDialog;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* list = static_cast<CComboBox*>(GetDlgItem(kLongList));
+    for (int n = 1; n <= kLongListRows; ++n) list->AddString(std::to_string(n));
+    list->SetCurSel(kLongListChosen);
+    return TRUE;
+  }
+};
+
+// As the model's, a drop-down list opens below its box, first row first,
+// and the row a person clicks there is the model's choice. (A list opened
+// as a menu over its box, its chosen row on the box, also took most of a
+// second to fill with this many rows.)
+TEST_F(WxLayoutTest, LongDropDownListOpensBelowItsBox) {
+  DialogTemplateBuilder b(kLongListTemplate, "Long List", 200, 160);
+  b.Add(kLongList, "ComboBox", "", 7, 7, 80, 120, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST)
+      .Add(IDCANCEL, "Button", "Cancel", 143, 139, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  test::RunUi<INT_PTR>([&] { LongListDialog d(res); return d.DoModal(); }, [&] {
+    auto dialog = automation::WaitForDialog(kLongListTemplate, mfd::test::kOnScreenWait);
+    ASSERT_TRUE(dialog);
+    Shown(*dialog);
+    const HWND list = Controls(*dialog, {kLongList})[kLongList].first;
+    const auto box = WaitForWidget(list, [](const WidgetView& v) { return v.shown && v.items.size() == kLongListRows; },
+                                   mfd::test::kOnScreenWait);
+    ASSERT_TRUE(box);
+    ClickAt(*box);
+    // Until the list has opened, a click just below the box lands on the
+    // dialog and changes nothing.
+    const bool picked = Eventually([&] {
+      mfd::test::ClickAt(box->x + box->width / 2, box->y + box->height + 4);
+      return *automation::GetSelection(*dialog, kLongList) != kLongListChosen;
+    });
+    ASSERT_TRUE(picked) << "no row lay just below the box";
+    EXPECT_EQ(*automation::GetSelection(*dialog, kLongList), 0) << "the list's first row lies just below the box";
     ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
 }
