@@ -26,6 +26,8 @@ std::unique_ptr<Mirror> MakeSpinMirror(const WindowInfo& info, wxWindow* parent)
 std::unique_ptr<Mirror> MakeScrollBarMirror(const WindowInfo& info, wxWindow* parent);
 // "SysListView32" (report mode virtual), "SysTreeView32" (controls_views.cc).
 std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent);
+// List views in the icon view (controls_icons.cc).
+std::unique_ptr<Mirror> MakeIconViewMirror(const WindowInfo& info, wxWindow* parent);
 std::unique_ptr<Mirror> MakeTreeViewMirror(const WindowInfo& info, wxWindow* parent);
 // "SysTabControl32", "ToolbarWindow32", "msctls_statusbar32" (controls_bars.cc).
 std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent);

@@ -476,6 +476,7 @@ class TreeView final : public Mirror {
 }  // namespace
 
 std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent) {
+  if ((info.shown.style & LVS_TYPEMASK) == LVS_ICON) return MakeIconViewMirror(info, parent);
   return std::make_unique<ListView>(info, parent);
 }
 

@@ -153,6 +153,31 @@ int ShownMenuOfBar(const wxMenuBar& bar) {
   return -1;
 }
 
+bool RefillMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands) {
+  std::vector<std::size_t> tops;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].depth == 0 && (entries[i].flags & MF_POPUP) != 0) tops.push_back(i);
+  }
+  if (tops.size() != bar->GetMenuCount()) return false;
+  commands->clear();
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    wxMenu* menu = bar->GetMenu(i);
+    while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+    Fill(menu, entries, tops[i] + 1, 1, commands);
+    bar->SetMenuLabel(i, ToWx(entries[tops[i]].text));
+  }
+  return true;
+}
+
+bool CloseShownMenuOfBar(const wxMenuBar& bar) {
+  using DeactivateFn = void (*)(void*);
+  static const auto deactivate = reinterpret_cast<DeactivateFn>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_deactivate"));
+  const int shown = ShownMenuOfBar(bar);
+  if (shown < 0 || deactivate == nullptr) return false;
+  deactivate(bar.GetMenu(static_cast<std::size_t>(shown))->m_menu);
+  return true;
+}
+
 wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands) {
   commands->clear();
   auto* bar = new wxMenuBar;

@@ -29,6 +29,12 @@ wxMenuBar* MakeMenuBar(const std::vector<MenuEntry>& entries, std::vector<UINT>*
 // bar may be open meanwhile.
 bool RefreshMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
 
+// Shows `entries` on `bar` with the same menus on the bar, their items made
+// again (the bar the toolkit holds stays, as a person's menu command that
+// changed the items may leave it still in use); false, leaving `bar` as
+// it was, when the bar's menus differ.
+bool RefillMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);
+
 // Whether a menu title of `bar` has `letter` (a letter or digit, either
 // case) as its "&" mnemonic.
 bool BarHasMnemonic(const wxMenuBar& bar, int letter);
@@ -36,6 +42,9 @@ bool BarHasMnemonic(const wxMenuBar& bar, int letter);
 // The position of the menu of `bar` on the screen (a person is in the
 // bar), -1 when none is.
 int ShownMenuOfBar(const wxMenuBar& bar);
+// Closes the bar's menu on the screen, as Escape does in a menu that has
+// the keyboard; false when none is shown.
+bool CloseShownMenuOfBar(const wxMenuBar& bar);
 
 // A context menu of the model's entries; `commands` as for MakeMenuBar.
 std::unique_ptr<wxMenu> MakeContextMenu(const std::vector<MenuEntry>& entries, std::vector<UINT>* commands);

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/icon_grid.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/picker_box.h"
 #include "platform/ui/wx/row_source.h"
@@ -176,8 +177,28 @@ void ReadListBoxRows(const wxListBox& list, WidgetView* v) {
   }
 }
 
+// An icon view's items: labels, the top left of each cell in the widget's
+// area, the selection; the cells' height as the rows'.
+void ReadIconGrid(const IconGrid& grid, const wxRect& screen, WidgetView* v) {
+  v->value = grid.count();
+  v->selected = grid.Selection();
+  v->selection = v->selected.empty() ? -1 : v->selected.front();
+  for (int row = 0; row < grid.count(); ++row) {
+    v->items.push_back(FromWx(grid.label(row)));
+    const wxPoint at = grid.ClientToScreen(grid.ItemRect(row).GetTopLeft());
+    if (row < 100) {
+      v->item_x.push_back(at.x - screen.x);
+      v->item_y.push_back(at.y - screen.y);
+    }
+  }
+  v->row_height = grid.CellSize().y;
+  if (grid.count() > 0) v->first_row_y = grid.ClientToScreen(grid.ItemRect(0).GetTopLeft()).y - screen.y;
+}
+
 void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
-  if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+  if (auto* grid = dynamic_cast<IconGrid*>(w)) {
+    ReadIconGrid(*grid, screen, v);
+  } else if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
     ReadList(*list, screen, v);
   } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
     if (tree->GetRootItem().IsOk()) ReadTree(*tree, tree->GetRootItem(), screen, v);

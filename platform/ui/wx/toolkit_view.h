@@ -35,7 +35,7 @@ struct WidgetView {
   // Tabs, tree nodes and tool buttons: the middle of each across the
   // widget; tree nodes: down it too (-1 for a node or button not shown);
   // list-view rows (the first 100): the top left of each in the list's
-  // area; list-box rows: the middle of each down the widget (-1: not shown).
+  // area (an icon view's: of each cell in the widget); list-box rows: the middle of each down the widget (-1: not shown).
   std::vector<int> item_x;
   std::vector<int> item_y;
   int selection = -1;  // first selected item

@@ -402,6 +402,7 @@ class TopWindow final : public Mirror {
       menu_owed_ = true;
       return;
     }
+    if (bar != nullptr && !entries.empty() && RefillMenuBar(bar, entries, &commands_)) return;
     frame_->SetMenuBar(entries.empty() ? nullptr : MakeMenuBar(entries, &commands_));
     // The bar took from the client area; a new bar (a menu's command
     // changed it) leaves the frame where the person put it.
@@ -455,6 +456,13 @@ class TopWindow final : public Mirror {
   // wait (focus_keys.h). Other keys are the toolkit's (typing, an arrow in a
   // list or an edit box, Space on a focused button).
   void OnCharHook(wxKeyEvent& event) {
+    // A menu the person opened with a click has not taken the keyboard:
+    // Escape closes it, as in a menu opened from the keyboard, and is no
+    // key of the window's.
+    if (event.GetKeyCode() == WXK_ESCAPE && frame_->GetMenuBar() != nullptr &&
+        CloseShownMenuOfBar(*frame_->GetMenuBar())) {
+      return;
+    }
     if (focus_keys_->Hold()) return;
     if (const UINT move = FocusMoveKey(event)) {
       const automation::Modifiers held = event.ShiftDown() ? automation::Modifiers::kShift : automation::Modifiers::kNone;

@@ -396,5 +396,67 @@ TEST_F(WxControlsTest, ClicksReachTheModel) {
   });
 }
 
+// A thumbnail view: an icon view of ten pages with large pictures.
+constexpr UINT kThumbsTemplateId = 4210;
+constexpr int kThumbs = 220;
+constexpr int kThumbWidth = 60, kThumbHeight = 80;
+
+class ThumbnailsDialog : public CDialog {
+ public:
+  explicit ThumbnailsDialog(const DialogResource* res) : CDialog(res) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    images_.Create(kThumbWidth, kThumbHeight, ILC_COLOR24, 10, 0);
+    CBitmap page;
+    page.CreateBitmap(kThumbWidth, kThumbHeight);
+    auto* view = static_cast<CListCtrl*>(GetDlgItem(kThumbs));
+    view->SetImageList(&images_, LVSIL_NORMAL);
+    for (int i = 0; i < 10; ++i) {
+      images_.Add(&page, CLR_NONE);
+      view->InsertItem(i, "Page " + std::to_string(i + 1), i);
+    }
+    return TRUE;
+  }
+
+ private:
+  CImageList images_;
+};
+
+// The pages of a thumbnail view wrap in rows across the view, as the
+// platform's icon view sets them out, and the wheel scrolls down to the
+// last.
+TEST_F(WxControlsTest, ThumbnailsWrapInRows) {
+  DialogTemplateBuilder b(kThumbsTemplateId, "Thumbnails", 260, 160);
+  b.Add(kThumbs, "SysListView32", "", 7, 7, 246, 100, WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_SHOWSELALWAYS)
+      .Add(IDCANCEL, "Button", "Cancel", 203, 140, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  DriveShownDialog<ThumbnailsDialog>(kThumbsTemplateId, [](HWND dialog, ThumbnailsDialog&) {
+    HWND view = Controls(dialog, {kThumbs})[kThumbs].first;
+    Shown(view);
+    auto placed = WaitForWidget(view, [](const WidgetView& v) { return v.item_y.size() == 10; },
+                                mfd::test::kOnScreenWait);
+    ASSERT_TRUE(placed);
+    std::vector<int> rows = placed->item_y;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    EXPECT_GT(rows.size(), 1u) << "every page in one row, at y " << placed->item_y.front();
+    const int first_row = std::count(placed->item_y.begin(), placed->item_y.end(), placed->item_y.front());
+    EXPECT_GT(first_row, 1) << "one page a row";
+    for (std::size_t i = 1; i < placed->item_x.size(); ++i) {
+      EXPECT_LT(placed->item_x[i], placed->width) << "page " << i + 1 << " lies past the view's right edge";
+    }
+    ASSERT_GT(placed->item_y.back() + placed->row_height, placed->height) << "all ten fit: nothing to scroll";
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", std::to_string(placed->x + placed->width / 2),
+                                  std::to_string(placed->y + placed->height / 2), "click", "--repeat", "10", "5"})
+                  .exit_code,
+              0);
+    EXPECT_TRUE(WaitForWidget(view, [](const WidgetView& v) { return v.item_y.back() + v.row_height <= v.height; },
+                              mfd::test::kOnScreenWait))
+        << "the wheel did not bring the last page into the view";
+  }, res);
+}
+
 }  // namespace wx_controls_test
 }  // namespace mfd::ui::wx

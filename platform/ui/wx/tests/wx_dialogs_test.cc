@@ -363,12 +363,51 @@ TEST_F(WxDialogsTest, WindowStaysWhereMovedAfterAMouseMenuCommand) {
           auto items = automation::GetMenuItem(*dialog, kCopyCommand);
           return items.ok() && items->exists;
         }));
+
         // Given time to move it back, the frame stays.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto after = mfd::test::PlaceOnScreen(window);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->x, moved->x);
         EXPECT_EQ(after->y, moved->y);
+        ASSERT_TRUE(automation::Close(*dialog).ok());
+        ASSERT_TRUE(automation::WaitForWindowGone(*dialog, mfd::test::kOnScreenWait).ok());
+        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "1", "1"}).exit_code, 0);
+      });
+}
+
+// Escape right after a menu of the bar was opened by a click closes the
+// menu, and only the menu.
+TEST_F(WxDialogsTest, EscapeClosesAMenuJustOpenedByAClick) {
+  DialogTemplateBuilder b(kTemplateId + 3, "Escaped Menu", 160, 90);
+  b.Add(kView, "SysListView32", "", 7, 7, 146, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT);
+  const DialogResource* res = b.get();
+  std::atomic<MenuDialog*> shown{nullptr};
+  test::RunUi<INT_PTR>(
+      [&] {
+        MenuDialog d(res);
+        shown = &d;
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kTemplateId + 3, mfd::test::kOnScreenWait);
+        ASSERT_TRUE(dialog);
+        const WidgetView top = Shown(*dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Escaped Menu"));
+        WidgetView bar = top;
+        bar.height = top.client_y - top.y;
+        ClickAt(bar, 20);  // File
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu >= 0; }));
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+        EXPECT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu < 0; }))
+            << "the menu stayed open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(automation::GetWindowText(*dialog).ok()) << "Escape closed the window too";
+        // The bar still opens its menu and takes a command.
+        ClickAt(bar, 20);
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu >= 0; }));
+        ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Return"}).exit_code, 0);
+        EXPECT_TRUE(Eventually([&] { return shown.load()->command == kDeleteCommand; }));
         ASSERT_TRUE(automation::Close(*dialog).ok());
       });
 }

@@ -19,7 +19,7 @@ namespace wx_selection_test {
 using namespace test_support;  // NOLINT: the backend tests' helpers
 
 constexpr UINT kTemplateId = 4300;
-constexpr int kReport = 301, kIcons = 302, kLines = 303;
+constexpr int kReport = 301, kIcons = 302, kLines = 303, kThumbs = 304;
 constexpr int kRows = 5;
 
 class ListsDialog : public CDialog {
@@ -32,11 +32,13 @@ class ListsDialog : public CDialog {
     auto* report = static_cast<CListCtrl*>(GetDlgItem(kReport));
     report->InsertColumn(0, "Page", LVCFMT_LEFT, 120);
     auto* icons = static_cast<CListCtrl*>(GetDlgItem(kIcons));
+    auto* thumbs = static_cast<CListCtrl*>(GetDlgItem(kThumbs));
     auto* lines = static_cast<CListBox*>(GetDlgItem(kLines));
     for (int row = 0; row < kRows; ++row) {
       const std::string text = "page " + std::to_string(row + 1);
       report->InsertItem(row, text);
       icons->InsertItem(row, text);
+      thumbs->InsertItem(row, text);
       lines->AddString(text);
     }
     return TRUE;
@@ -44,12 +46,13 @@ class ListsDialog : public CDialog {
 };
 
 DialogTemplateBuilder MakeTemplate() {
-  DialogTemplateBuilder b(kTemplateId, "Pages", 330, 160);
+  DialogTemplateBuilder b(kTemplateId, "Pages", 435, 160);
   b.Add(kReport, "SysListView32", "", 7, 7, 100, 120, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS)
       .Add(kIcons, "SysListView32", "", 112, 7, 100, 120, WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS)
       .Add(kLines, "ListBox", "", 217, 7, 100, 120,
            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL)
-      .Add(IDCANCEL, "Button", "Cancel", 267, 138, 50, 14, WS_VISIBLE | WS_TABSTOP);
+      .Add(kThumbs, "SysListView32", "", 322, 7, 106, 120, WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_SHOWSELALWAYS)
+      .Add(IDCANCEL, "Button", "Cancel", 378, 138, 50, 14, WS_VISIBLE | WS_TABSTOP);
   return b;
 }
 
@@ -142,11 +145,12 @@ TEST_P(WxSelectionTest, PersonsSelectionIsTheModels) {
   }, res);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, WxSelectionTest, testing::Values(kReport, kIcons, kLines),
+INSTANTIATE_TEST_SUITE_P(Lists, WxSelectionTest, testing::Values(kReport, kIcons, kLines, kThumbs),
                          [](const testing::TestParamInfo<int>& info) {
                            switch (info.param) {
                              case kReport: return std::string("ReportView");
                              case kIcons: return std::string("ListView");
+                             case kThumbs: return std::string("IconView");
                              default: return std::string("ExtendedListBox");
                            }
                          });
