@@ -128,18 +128,28 @@ inline std::vector<std::string> RowTexts(HWND window) {
   return texts;
 }
 
+// Runs the set-up step `step` on the thread of the browser whose window is
+// `window` and answers what it found, for the test to stop at its own line.
+inline testing::AssertionResult RunStep(
+    HWND window, const std::function<testing::AssertionResult(TestBrowser&)>& step) {
+  testing::AssertionResult found = testing::AssertionSuccess();
+  TestBrowser::Run(window, [&](TestBrowser& browser) { found = step(browser); });
+  return found;
+}
+
 // The rows named `names` selected, on the browser's thread (several even
 // where the list takes one at a time).
-inline void SelectRows(HWND window, const std::vector<std::string>& names) {
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
+inline testing::AssertionResult SelectRows(HWND window, const std::vector<std::string>& names) {
+  return RunStep(window, [&](TestBrowser& browser) {
     CListCtrl& list = browser.content_list();
     list.ModifyStyle(LVS_SINGLESEL, 0);
     for (const std::string& name : names) {
       int row = 0;
       while (row < list.GetItemCount() && list.GetItemText(row, 0) != name) ++row;
-      ASSERT_LT(row, list.GetItemCount()) << name;
+      if (row == list.GetItemCount()) return testing::AssertionFailure() << "no row " << name;
       list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
+    return testing::AssertionSuccess();
   });
 }
 
@@ -165,11 +175,14 @@ enum class ListStyle { kAsSetUp, kDetails };
 
 // On the browser's thread: the box list at the device root, as choosing
 // the root leaves it, with an item per box under the root.
-inline void ShowBoxes(TestBrowser& browser, ListStyle style = ListStyle::kAsSetUp) {
+inline testing::AssertionResult ShowBoxes(TestBrowser& browser,
+                                          ListStyle style = ListStyle::kAsSetUp) {
   CSHLIBException error;
-  ASSERT_EQ(browser.LoadBoxList(&error), 1) << error.GetCode();
+  if (browser.LoadBoxList(&error) != 1) {
+    return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
+  }
   HTREEITEM root = browser.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
+  if (root == nullptr) return testing::AssertionFailure() << "no tree root";
   for (int i = 0; i < browser.box_count(); ++i) {
     browser.tree().SetItemData(browser.tree().InsertItem("box", 3, 3, root), BoxItemData(i));
   }
@@ -178,6 +191,7 @@ inline void ShowBoxes(TestBrowser& browser, ListStyle style = ListStyle::kAsSetU
   TheBrowserState().list_selection_active = false;
   if (style == ListStyle::kDetails) browser.content_list().ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
   browser.FillBoxList();
+  return testing::AssertionSuccess();
 }
 
 // After ShowBoxes: the tree's first box (box 1) selected and its top level
@@ -212,13 +226,16 @@ inline HTREEITEM FindTreeItem(TestBrowser& browser, const std::vector<std::strin
 
 // On the browser's thread: the device root and its boxes in the tree, as
 // a connection leaves them, unless the tree has them already.
-inline void ShowBoxTree(HWND window) {
-  TestBrowser::Run(window, [](TestBrowser& browser) {
-    if (browser.tree().GetRootItem() != nullptr) return;
+inline testing::AssertionResult ShowBoxTree(HWND window) {
+  return RunStep(window, [](TestBrowser& browser) {
+    if (browser.tree().GetRootItem() != nullptr) return testing::AssertionSuccess();
     HTREEITEM root = browser.CreateTreeImageList();
-    ASSERT_NE(root, nullptr);
+    if (root == nullptr) return testing::AssertionFailure() << "no tree root";
     CSHLIBException error;
-    ASSERT_EQ(browser.LoadBoxesIntoTree(root, error), 1) << error.GetCode();
+    if (browser.LoadBoxesIntoTree(root, error) != 1) {
+      return testing::AssertionFailure() << "the boxes are not in the tree: " << error.GetCode();
+    }
+    return testing::AssertionSuccess();
   });
 }
 
@@ -250,14 +267,18 @@ class TreeBrowserTest : public testing::Test {
 
   // The tree's device root and boxes, then the item at `path` under the
   // root opened with its list loaded.
-  void OpenPath(HWND window, const std::vector<std::string>& path) const {
-    ShowBoxTree(window);
+  testing::AssertionResult OpenPath(HWND window, const std::vector<std::string>& path) const {
+    if (testing::AssertionResult shown = ShowBoxTree(window); !shown) return shown;
     std::vector<std::string> part{device_name_};
     for (const std::string& name : path) {
       part.push_back(name);
-      ASSERT_OK(mfd::ui::automation::SelectTreeItem(window, mfd::boxlib::kIdTree, part));
-      ASSERT_TRUE(LoadEnds(window, kLoadLimit));
+      RETURN_FAILURE_IF_NOT_OK(
+          mfd::ui::automation::SelectTreeItem(window, mfd::boxlib::kIdTree, part));
+      if (testing::AssertionResult ended = LoadEnds(window, kLoadLimit); !ended) {
+        return ended << " (opening " << name << ")";
+      }
     }
+    return testing::AssertionSuccess();
   }
 
   mfd::test::BoxDevicePeer peer_;

@@ -167,7 +167,7 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
   TheBrowserState().auto_download_active = false;
   TestBrowser browser(0);
   const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
-    TestBrowser::Run(dialog, [](TestBrowser& b) { ShowBoxes(b); });
+    ASSERT_TRUE(RunStep(dialog, [](TestBrowser& b) { return ShowBoxes(b); }));
     const auto controls = Controls(dialog, {kIdContentList, kIdSettingsList, kIdCloseButton});
     auto list = mfd::ui::wx::WaitForWidget(
         controls.at(kIdContentList).first,
@@ -234,7 +234,7 @@ TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
   TestBrowser browser(0);
   RunOnScreen(browser, [&](HWND dialog) {
     // The details style, where the columns have their headers.
-    TestBrowser::Run(dialog, [](TestBrowser& b) { ShowBoxes(b, ListStyle::kDetails); });
+    ASSERT_TRUE(RunStep(dialog, [](TestBrowser& b) { return ShowBoxes(b, ListStyle::kDetails); }));
     HWND list = Controls(dialog, {kIdContentList}).at(kIdContentList).first;
     auto shown = mfd::ui::wx::WaitForWidget(
         list, [](const WidgetView& v) { return v.shown && v.items.size() >= 4 && v.first_row_y > 0; },
@@ -418,10 +418,11 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
   PressNotingBrowser browser;
   HWND list = nullptr;
   const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
-    TestBrowser::Run(dialog, [&](TestBrowser& b) {
-      ShowBoxes(b, ListStyle::kDetails);
+    ASSERT_TRUE(RunStep(dialog, [&](TestBrowser& b) {
+      if (testing::AssertionResult shown = ShowBoxes(b, ListStyle::kDetails); !shown) return shown;
       list = b.content_list().m_hWnd;
-    });
+      return testing::AssertionSuccess();
+    }));
     // A click on the first box's row gives the list the focus; the
     // row's place is read once the list shows its rows.
     ASSERT_TRUE(mfd::ui::wx::WaitForWidget(

@@ -182,8 +182,10 @@ TEST_F(BoxlibDeleteSelection, TheQuestionByLevelAndNoChangesNothing) {
   RunBrowser(0, [&](HWND window) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      OpenPath(window, c.path);
-      if (!c.rows.empty()) SelectRows(window, c.rows);
+      ASSERT_TRUE(OpenPath(window, c.path));
+      if (!c.rows.empty()) {
+        ASSERT_TRUE(SelectRows(window, c.rows));
+      }
       const std::vector<std::string> rows = RowTexts(window);
       const std::string before = Log();
       EXPECT_EQ(PressDelete(window, IDNO), Text(c.question));
@@ -198,7 +200,7 @@ TEST_F(BoxlibDeleteSelection, TheQuestionByLevelAndNoChangesNothing) {
 // its tree item goes; the next document is selected.
 TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox, "Memo"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Memo"}));
     ASSERT_OK(automation::ClickMenuItem(window, kCmdSelectAll));
     const std::string before = Log();
     EXPECT_EQ(PressDelete(window, IDYES), Text(30));
@@ -220,8 +222,8 @@ TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
 // device the document changed; the pages view shows the page left.
 TEST_F(BoxlibDeleteSelection, SelectedPagesGoUnderOneLock) {
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox, "Memo"});
-    SelectRows(window, {"Page 1", "Page 3"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Memo"}));
+    ASSERT_TRUE(SelectRows(window, {"Page 1", "Page 3"}));
     const std::size_t before = Changes(Log()).size();
     EXPECT_EQ(PressDelete(window, IDYES), Text(30));
     ASSERT_TRUE(LoadEnds(window, kLoadLimit));
@@ -258,10 +260,10 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
        false},
   };
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox, "Memo"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Memo"}));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      SelectRows(window, {"Page 2"});
+      ASSERT_TRUE(SelectRows(window, {"Page 2"}));
       ASSERT_TRUE(peer_.Control(kAddress, c.control, c.json));
       const std::size_t before = Requests(Log()).size();
       EXPECT_EQ(PressDelete(window, IDYES), Text(30));
@@ -290,8 +292,8 @@ TEST_F(BoxlibDeleteSelection, APagesDeleteTheDeviceRefusesIsToldOnce) {
 // list order, the level read again once, the tree rebuilt without them.
 TEST_F(BoxlibDeleteSelection, SeveralDocumentsAreAllDeletedInListOrder) {
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox});
-    SelectRows(window, {"Memo", "Letter", "Report"});
+    ASSERT_TRUE(OpenPath(window, {kBox}));
+    ASSERT_TRUE(SelectRows(window, {"Memo", "Letter", "Report"}));
     const std::size_t before = Requests(Log()).size();
     EXPECT_EQ(PressDelete(window, IDYES), Text(85));
     ASSERT_TRUE(LoadEnds(window, kLoadLimit));
@@ -318,8 +320,8 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
   ASSERT_TRUE(peer_.Control(kAddress, "lock",
                             R"({"box": 42, "folder": 10, "document": 12, "client": "other"})"));
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox, "Letters"});
-    SelectRows(window, {"A", "B", "C"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Letters"}));
+    ASSERT_TRUE(SelectRows(window, {"A", "B", "C"}));
     EXPECT_EQ(PressDelete(window, IDYES), Text(85));
     auto failure = automation::AnswerMessageBox(IDOK);
     ASSERT_OK(failure);
@@ -349,7 +351,7 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
 // question; the lock is given back and the document deleted.
 TEST_F(BoxlibDeleteSelection, AfterATransferDeletesWithoutAQuestion) {
   RunBrowser(0, [&](HWND window) {
-    OpenPath(window, {kBox, "Letters", "A"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Letters", "A"}));
     TestBrowser::Run(window, [](TestBrowser&) {
       CSHLIBException error;
       ASSERT_EQ(TheBackEnd().LockDocument(11, 10, &error), 1) << error.GetCode();
@@ -385,7 +387,7 @@ TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
                             R"( "colour_mode": 0, "attribute": 0, "pages": )" + pages + "}}"));
   RunBrowser(0, [&](HWND window) {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    OpenPath(window, {kBox, "Big"});
+    ASSERT_TRUE(OpenPath(window, {kBox, "Big"}));
     ASSERT_EQ(RowTexts(window).size(), 1501u);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       for (int row = 0; row < 1500; ++row) {

@@ -62,7 +62,7 @@ class BoxlibBrowserListSelection : public testing::Test {
 // and counts its pages.
 TEST_F(BoxlibBrowserListSelection, BoxListAndBoxTopLevelRows) {
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [](TestBrowser& browser) { ShowBoxes(browser); });
+    ASSERT_TRUE(RunStep(window, [](TestBrowser& browser) { return ShowBoxes(browser); }));
     ASSERT_OK(automation::Select(window, kIdContentList, kProtectedBoxIndex));
     TestBrowser::Run(window, [](TestBrowser& browser) {
       EXPECT_EQ(Offered(browser), (Commands{false, false, true, false, true}));
@@ -106,10 +106,11 @@ TEST_F(BoxlibBrowserListSelection, BoxListAndBoxTopLevelRows) {
 // transfer, delete and Select All commands stay greyed meanwhile.
 TEST_F(BoxlibBrowserListSelection, InsertedRowsAreCounted) {
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [](TestBrowser& browser) {
-      ShowBoxes(browser);
+    ASSERT_TRUE(RunStep(window, [](TestBrowser& browser) {
+      if (testing::AssertionResult shown = ShowBoxes(browser); !shown) return shown;
       browser.UpdateMenus(true, 0xB, true);
-    });
+      return testing::AssertionSuccess();
+    }));
     ASSERT_TRUE(ShowOpenBox(window));
     // The loader's last notice, posted after its end, writes the box's
     // count over the running one.
@@ -230,11 +231,12 @@ TEST_F(BoxlibBrowserListSelection, EnterOpensOnePagesPropertiesUnlessTheDocument
 TEST_F(BoxlibBrowserListSelection, OpeningABoxAsksItsPassword) {
   RunBrowser(0, [&](HWND window) {
     HTREEITEM root = nullptr;
-    TestBrowser::Run(window, [&](TestBrowser& browser) {
-      ShowBoxes(browser);
+    ASSERT_TRUE(RunStep(window, [&](TestBrowser& browser) {
+      if (testing::AssertionResult shown = ShowBoxes(browser); !shown) return shown;
       root = browser.tree().GetRootItem();
       browser.content_list().SetItemState(kProtectedBoxIndex, LVIS_SELECTED, LVIS_SELECTED);
-    });
+      return testing::AssertionSuccess();
+    }));
     ASSERT_OK(automation::PressKey(window, kIdContentList, VK_RETURN));
     auto password = automation::WaitForDialog(kPasswordDialog);
     ASSERT_OK(password);
@@ -263,7 +265,7 @@ TEST_F(BoxlibBrowserListSelection, OpeningABoxAsksItsPassword) {
 // a folder's document of the same number.
 TEST_F(BoxlibBrowserListSelection, DocumentRowOpensItsTreeItem) {
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [](TestBrowser& browser) { ShowBoxes(browser); });
+    ASSERT_TRUE(RunStep(window, [](TestBrowser& browser) { return ShowBoxes(browser); }));
     ASSERT_TRUE(ShowOpenBox(window));
     HTREEITEM wanted = nullptr;
     TestBrowser::Run(window, [&](TestBrowser& browser) {

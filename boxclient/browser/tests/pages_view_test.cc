@@ -166,7 +166,8 @@ TEST_F(BoxlibBrowserContextMenus, BoxFolderAndDocumentMenus) {
     ASSERT_TRUE(Connect(peer_));
     SheetNotingBrowser browser(mode);
     RunBrowser(mode, [&](HWND window) {
-      TestBrowser::Run(window, [](TestBrowser& b) { ShowBoxes(b, ListStyle::kDetails); });
+      ASSERT_TRUE(
+          RunStep(window, [](TestBrowser& b) { return ShowBoxes(b, ListStyle::kDetails); }));
       ASSERT_OK(automation::RightClickItem(window, kIdContentList, kProtectedBoxIndex));
       EXPECT_EQ(TakeContextMenu(kCmdBoxProperties),
                 (std::vector<MenuItem>{{properties, kCmdBoxProperties, true}}));

@@ -107,9 +107,9 @@ class BoxlibTransferCommand : public TreeBrowserTest {
 
   // The item at `path` opened in the details view: the empty document
   // has no page to draw.
-  void Open(HWND window, const std::vector<std::string>& path) const {
-    ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    OpenPath(window, path);
+  testing::AssertionResult Open(HWND window, const std::vector<std::string>& path) const {
+    RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
+    return OpenPath(window, path);
   }
 
   static int RowCount(HWND window) {
@@ -156,7 +156,7 @@ class BoxlibTransferCommand : public TreeBrowserTest {
 // Pages marked as chosen but no row selected: no question, nothing sent.
 TEST_F(BoxlibTransferCommand, PagesWithoutASelectedRowDoNothing) {
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Memo"});
+    ASSERT_TRUE(Open(window, {kBox, "Memo"}));
     TestBrowser::Run(window, [](TestBrowser& b) {
       ASSERT_EQ(b.content_list().GetNextItem(-1, LVNI_SELECTED), -1);
       b.selection_marks().page_selection = true;
@@ -179,7 +179,7 @@ TEST_F(BoxlibTransferCommand, CancelAtTheQuestionChangesNothing) {
   ReplaceSelectedPages(NewPageNode(0, 4, old_page));
   TheBrowserState().transfer_answer = IDNO;
   RunBrowser(0, [&](HWND window) {
-    Open(window, {kBox, "Memo"});
+    ASSERT_TRUE(Open(window, {kBox, "Memo"}));
     const std::size_t before = TrafficSize();
     const automation::MessageBoxInfo question = PressTransfer(window, IDCANCEL);
     EXPECT_EQ(question.caption, Text(6));
@@ -217,7 +217,7 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
   RunBrowser(0, [&](HWND window) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.document);
-      Open(window, {kBox, c.document});
+      ASSERT_TRUE(Open(window, {kBox, c.document}));
       const std::size_t before = TrafficSize();
       PressTransfer(window, IDNO);
       HWND dialog = WaitForSaveAs();
@@ -267,7 +267,7 @@ TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
     TestBrowser browser(0);
     browser.navigate_tree = true;
     RunBrowser(0, [&](HWND window) {
-      Open(window, {kBox, c.device_name});
+      ASSERT_TRUE(Open(window, {kBox, c.device_name}));
       PressTransfer(window, IDNO);
       HWND dialog = WaitForSaveAs();
       ASSERT_NE(dialog, nullptr);
@@ -319,8 +319,10 @@ TEST_F(BoxlibTransferCommand, TwainModeEndsWithTheAnswerAndTheDocumentLocked) {
     browser.navigate_tree = true;
     std::size_t before = 0;
     const INT_PTR result = RunBrowser(1, [&](HWND window) {
-      Open(window, c.path);
-      if (!c.rows.empty()) SelectRows(window, c.rows);
+      ASSERT_TRUE(Open(window, c.path));
+      if (!c.rows.empty()) {
+        ASSERT_TRUE(SelectRows(window, c.rows));
+      }
       before = TrafficSize();
       EXPECT_EQ(PressTransfer(window, c.answer).caption, Text(35));
       EXPECT_TRUE(automation::WaitForWindowGone(window));
@@ -353,7 +355,7 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
     TestBrowser browser(mode);
     browser.navigate_tree = true;
     const INT_PTR result = RunBrowser(mode, [&](HWND window) {
-      Open(window, {kBox, "Memo"});
+      ASSERT_TRUE(Open(window, {kBox, "Memo"}));
       ASSERT_TRUE(peer_.Control(kAddress, "fault",
                                 R"({"operation": "lock", "code": 20, "count": 1})"));
       const std::size_t before = TrafficSize();
@@ -419,7 +421,7 @@ TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) 
     browser.navigate_tree = true;
     std::size_t before = 0;
     RunBrowser(0, [&](HWND window) {
-      Open(window, {kBox, "Memo"});
+      ASSERT_TRUE(Open(window, {kBox, "Memo"}));
       before = TrafficSize();
       if (c.yes) {
         PressTransfer(window, IDYES);
@@ -504,8 +506,12 @@ TEST_F(BoxlibTransferCommand, TheProgressWindowNamesTheDocumentsFolder) {
     TestBrowser browser(0);
     browser.navigate_tree = true;
     RunBrowser(0, [&](HWND window) {
-      for (const std::vector<std::string>& path : c.opened) Open(window, path);
-      if (!c.rows.empty()) SelectRows(window, c.rows);
+      for (const std::vector<std::string>& path : c.opened) {
+        ASSERT_TRUE(Open(window, path));
+      }
+      if (!c.rows.empty()) {
+        ASSERT_TRUE(SelectRows(window, c.rows));
+      }
       PressTransfer(window, IDNO);
       HWND dialog = WaitForSaveAs();
       ASSERT_NE(dialog, nullptr);

@@ -178,7 +178,7 @@ TEST_F(BoxlibNestedFolders, AFolderInsideAFolderShowsItsOwnContents) {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path.back());
-      OpenPath(window, c.path);
+      ASSERT_TRUE(OpenPath(window, c.path));
       EXPECT_EQ(RowTexts(window), c.rows);
       TestBrowser::Run(window, [&](TestBrowser& b) {
         EXPECT_EQ(TheBackEnd().selection().folder, c.folder);
@@ -196,8 +196,8 @@ TEST_F(BoxlibNestedFolders, AFolderInsideAFolderShowsItsOwnContents) {
     }
     EXPECT_EQ(TheSelection().document_name, "Nested");
     // "Old" opened from the list of "Letters".
-    OpenPath(window, {"001 Open box", "Letters"});
-    SelectRows(window, {"Old"});
+    ASSERT_TRUE(OpenPath(window, {"001 Open box", "Letters"}));
+    ASSERT_TRUE(SelectRows(window, {"Old"}));
     ASSERT_OK(automation::PressKey(window, kIdContentList, VK_RETURN));
     ASSERT_TRUE(LoadEnds(window, kLoadLimit));
     EXPECT_EQ(RowTexts(window), std::vector<std::string>{"Nested"});

@@ -152,7 +152,7 @@ class BoxlibTreeNavigationBrowser : public TreeBrowserTest {
 // once selected, its list at the box's top level.
 TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
   RunBrowser(0, [&](HWND window) {
-    ShowBoxTree(window);
+    ASSERT_TRUE(ShowBoxTree(window));
     TestBrowser::Run(window, [](TestBrowser& b) {
       CTreeCtrl& tree = b.tree();
       HTREEITEM root = tree.GetRootItem();
@@ -200,7 +200,7 @@ TEST_F(BoxlibTreeNavigationBrowser, BoxItemsAndAnEmptyBox) {
 // is asked again.
 TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
   RunBrowser(0, [&](HWND window) {
-    ShowBoxTree(window);
+    ASSERT_TRUE(ShowBoxTree(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan"}));
     AnswerPassword("secret");
     ASSERT_TRUE(Appears(window, {kDevice, "005 Scan", "Memo"}));
@@ -224,7 +224,7 @@ TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
 // 42's item is selected again and the box stays unread.
 TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
   RunBrowser(0, [&](HWND window) {
-    ShowBoxTree(window);
+    ASSERT_TRUE(ShowBoxTree(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax", "Memo"}));
@@ -252,7 +252,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
 // after its box was read: selected, it shows the device's record.
 TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
   RunBrowser(0, [&](HWND window) {
-    ShowBoxTree(window);
+    ASSERT_TRUE(ShowBoxTree(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_TRUE(peer_.Control(kAddress, "document",
@@ -278,7 +278,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ADocumentChangedOnTheDeviceIsShownAfresh) {
 // shown again (the click's mark, the download state, stays).
 TEST_F(BoxlibTreeNavigationBrowser, FocusGivenBackByAMessageBoxIsNoClick) {
   RunBrowser(0, [&](HWND window) {
-    ShowBoxTree(window);
+    ASSERT_TRUE(ShowBoxTree(window));
     auto download_state = [&] {
       int state = -1;
       TestBrowser::Run(window, [&](TestBrowser&) { state = TheBrowserState().download_state; });

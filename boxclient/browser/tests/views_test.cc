@@ -47,12 +47,17 @@ std::filesystem::path WriteDevice(const std::vector<Box>& boxes) {
 
 // On the browser's thread: the box list read, the device root made and
 // the boxes shown, as the navigation does after connecting.
-void ShowBoxes(HWND window) {
-  TestBrowser::Run(window, [](TestBrowser& browser) {
+testing::AssertionResult ShowBoxes(HWND window) {
+  return RunStep(window, [](TestBrowser& browser) {
     CSHLIBException error;
-    ASSERT_EQ(browser.LoadBoxList(&error), 1) << error.GetCode();
-    ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+    if (browser.LoadBoxList(&error) != 1) {
+      return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
+    }
+    if (browser.CreateTreeImageList() == nullptr) {
+      return testing::AssertionFailure() << "no tree root";
+    }
     browser.FillBoxList();
+    return testing::AssertionSuccess();
   });
 }
 
@@ -106,7 +111,7 @@ TEST(BoxlibBrowserViews, BoxListRowsColumnsAndImages) {
     bool locked;
   } rows[] = {{"Shared", false}, {"005 Scan", true}, {"042 Fax", false}, {"123 Archive", false}};
   RunBrowser(0, [&](HWND window) {
-    ShowBoxes(window);
+    ASSERT_TRUE(ShowBoxes(window));
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(automation::GetRow(window, kIdContentList, i).value(),
@@ -150,7 +155,7 @@ TEST(BoxlibBrowserViews, BoxNamesBeyondAscii) {
                                                  .string()}});
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [&](HWND window) {
-    ShowBoxes(window);
+    ASSERT_TRUE(ShowBoxes(window));
     const char* const names[] = {"004 \u00dcberweisungen", "Gr\u00fc\u00dfe"};
     for (int i = 0; i < 2; ++i) {
       auto row = automation::GetRow(window, kIdContentList, i);
@@ -170,7 +175,7 @@ TEST(BoxlibBrowserViews, TheFourHundredAndFirstBoxIsABox) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(boxes).string()}});
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [&](HWND window) {
-    ShowBoxes(window);
+    ASSERT_TRUE(ShowBoxes(window));
     EXPECT_EQ(automation::GetRow(window, kIdContentList, 400).value()[0], "401 B");
     TestBrowser::Run(window, [&](TestBrowser& browser) {
       ASSERT_EQ(browser.content_list().GetItemCount(), 401);
@@ -314,7 +319,7 @@ TEST(BoxlibBrowserViews, ViewCommands) {
       {kCmdDetailsView, kViewDetails, LVS_REPORT, 256},
   };
   RunBrowser(0, [&](HWND window) {
-    ShowBoxes(window);
+    ASSERT_TRUE(ShowBoxes(window));
     for (const auto& step : steps) {
       SCOPED_TRACE(testing::Message() << "command " << step.command);
       if (step.command == kCmdThumbnailsView) {
@@ -386,7 +391,7 @@ TEST(BoxlibBrowserViews, ThumbnailsAtTheDeviceRootSortAgain) {
   };
   RunBrowser(0, [&](HWND window) {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    ShowBoxes(window);
+    ASSERT_TRUE(ShowBoxes(window));
     ASSERT_EQ(rows(window), (std::vector<std::string>{"001 Alpha", "002 Bravo", "003 Charlie"}));
     ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kCmdThumbnailsView));
     EXPECT_EQ(rows(window), (std::vector<std::string>{"003 Charlie", "002 Bravo", "001 Alpha"}));
