@@ -165,11 +165,12 @@ class AutoDownloadHandlingTest : public testing::Test {
   static std::string Title(HWND window) { return Or(automation::GetWindowText(window), std::string()); }
 
   // The modal status dialog at the end, closed as the user closes it.
-  static void CloseSummary() {
+  static testing::AssertionResult CloseSummary() {
     auto summary = automation::WaitForDialog(kSummaryTemplate, 20s);
-    ASSERT_OK(summary);
-    ASSERT_OK(automation::Close(*summary));
-    ASSERT_OK(automation::WaitForWindowGone(*summary, 10s));
+    RETURN_FAILURE_IF_NOT_OK(summary);
+    RETURN_FAILURE_IF_NOT_OK(automation::Close(*summary));
+    RETURN_FAILURE_IF_NOT_OK(automation::WaitForWindowGone(*summary, 10s));
+    return testing::AssertionSuccess();
   }
 
   fs::path target_;
@@ -336,7 +337,7 @@ TEST_F(AutoDownloadHandlingTest, AFirstRunFailingForGoodSaysSoOnceAndUnlocksTheB
       EXPECT_EQ(box->caption, Text(355));
       EXPECT_NE(box->type & MB_ICONERROR, 0u);
       EXPECT_FALSE(ADLogIsOpen());  // not yet: closed after the box
-      CloseSummary();
+      ASSERT_TRUE(CloseSummary());
     });
     EXPECT_EQ(StartFirstRun(window), 0);
     answer.join();
@@ -365,7 +366,7 @@ TEST_F(AutoDownloadHandlingTest, StopWhileANoticeIsUpLeavesTheNoticeToTheUser) {
     auto notice = automation::WaitForDialog(kRetryNoticeTemplate, 20s);
     ASSERT_OK(notice);
     ::PostMessage(window, WM_COMMAND, kCmdAutoDownloadStop, 0);
-    CloseSummary();
+    ASSERT_TRUE(CloseSummary());
     EXPECT_TRUE(PaneBecomes(window, 0, Text(120)));
     EXPECT_FALSE(TheBrowserState().auto_download_active);
     EXPECT_TRUE(IsWindow(*notice));

@@ -378,7 +378,7 @@ TEST_F(BrowserScreenTest, ReturnAtTheTransferQuestionKeepsThePages) {
   TestBrowser browser(0);
   TheBrowserState().transfer_answer = 0;
   RunOnScreen(browser, [&](HWND dialog) {
-    TestBrowser::Run(dialog, [&](TestBrowser& b) { ShowPages(b, &view, 3); });
+    ASSERT_TRUE(RunStep(dialog, [&](TestBrowser& b) { return ShowPages(b, &view, 3); }));
     ASSERT_OK(automation::Click(dialog, kIdTransferButton));
     auto question = automation::WaitForMessageBox(mfd::test::kOnScreenWait);
     ASSERT_OK(question);
@@ -493,10 +493,11 @@ TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
   SheetNotingBrowser browser;
   RunOnScreen(browser, [&](HWND dialog) {
     HWND list = nullptr;
-    TestBrowser::Run(dialog, [&](TestBrowser& b) {
-      ShowPages(b, &view, 3);
+    ASSERT_TRUE(RunStep(dialog, [&](TestBrowser& b) {
+      if (testing::AssertionResult shown = ShowPages(b, &view, 3); !shown) return shown;
       list = b.content_list().m_hWnd;
-    });
+      return testing::AssertionSuccess();
+    }));
     const POINT row = ScreenPointOfRow(list, 1);
     ASSERT_GE(row.x, 0);
     // A loaded machine may miss a click on a list still settling: a

@@ -140,7 +140,8 @@ TEST_F(BoxlibBrowserListSelection, InsertedRowsAreCounted) {
 TEST_F(BoxlibBrowserListSelection, PagesViewSelection) {
   PagesView view;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [&](TestBrowser& browser) { ShowPages(browser, &view, 3); });
+    ASSERT_TRUE(RunStep(
+        window, [&](TestBrowser& browser) { return ShowPages(browser, &view, 3); }));
     ASSERT_OK(automation::Select(window, kIdContentList, 0));
     TestBrowser::Run(window, [](TestBrowser& browser) {
       EXPECT_EQ(Offered(browser), (Commands{true, true, true, true, false}));
@@ -174,7 +175,8 @@ TEST_F(BoxlibBrowserListSelection, PagesViewSelection) {
 TEST_F(BoxlibBrowserListSelection, SelectAllOnOnePage) {
   PagesView view;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [&](TestBrowser& browser) { ShowPages(browser, &view, 1); });
+    ASSERT_TRUE(RunStep(
+        window, [&](TestBrowser& browser) { return ShowPages(browser, &view, 1); }));
     ::SendMessage(window, WM_COMMAND, kCmdSelectAllPages, 0);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       EXPECT_EQ(browser.content_list().GetSelectedCount(), 1u);
@@ -193,13 +195,14 @@ TEST_F(BoxlibBrowserListSelection, EnterOpensOnePagesPropertiesUnlessTheDocument
   PagesView view;
   SheetNotingBrowser browser;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [&](TestBrowser& b) {
-      ShowPages(b, &view, 3);
+    ASSERT_TRUE(RunStep(window, [&](TestBrowser& b) {
+      if (testing::AssertionResult shown = ShowPages(b, &view, 3); !shown) return shown;
       b.content_list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
       b.content_list().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
       b.content_list().SetFocus();
       TheBackEnd().selection().document = 99;
-    });
+      return testing::AssertionSuccess();
+    }));
     ASSERT_OK(automation::PressKey(window, 0, VK_RETURN));
     TestBrowser::Run(window, [&](TestBrowser& b) {
       EXPECT_TRUE(browser.sheets().empty());

@@ -305,21 +305,28 @@ UINT CheckedSortCommand(HWND window) {
 
 // On the browser's thread: folder 10 of box 1 selected in the tree and
 // loaded (again when `again`).
-void LoadFolder(HWND window, SHLIB_TREE_ITEM* folder) {
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
+testing::AssertionResult LoadFolder(HWND window, SHLIB_TREE_ITEM* folder) {
+  return RunStep(window, [&](TestBrowser& browser) {
     CTreeCtrl& tree = browser.tree();
     if (tree.GetCount() == 0) {
-      ASSERT_NE(browser.CreateTreeImageList(), nullptr);
+      if (browser.CreateTreeImageList() == nullptr) {
+        return testing::AssertionFailure() << "no tree root";
+      }
       CSHLIBException error;
-      ASSERT_TRUE(browser.LoadCollection(kBox, 0, &error));
-      ASSERT_TRUE(browser.LoadCollection(kBox, kFolder, &error));
+      if (!browser.LoadCollection(kBox, 0, &error) ||
+          !browser.LoadCollection(kBox, kFolder, &error)) {
+        return testing::AssertionFailure() << "the folder is not loaded: " << error.GetCode();
+      }
       folder->record =
           CSHLIBBackEndData::GetCollectionItem(browser.FindCollection(kBox, 0), 1, 0);
       HTREEITEM item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
       tree.SetItemData(item, RecordItemData(folder));
       tree.SelectItem(item);
     }
-    ASSERT_EQ(browser.LoadFolderContents(folder, true), 1);
+    if (browser.LoadFolderContents(folder, true) != 1) {
+      return testing::AssertionFailure() << "the folder's contents are not loading";
+    }
+    return testing::AssertionSuccess();
   });
 }
 
@@ -331,7 +338,7 @@ TEST_F(BoxlibListSorting, HeaderClicksOnAFolder) {
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [&](HWND window) {
     SHLIB_TREE_ITEM folder{kBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
-    LoadFolder(window, &folder);
+    ASSERT_TRUE(LoadFolder(window, &folder));
     ASSERT_TRUE(LoadEnds(window));
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Bravo", "alpha", "Charlie"}));
     EXPECT_TRUE(Arrows(window).empty());
@@ -352,7 +359,7 @@ TEST_F(BoxlibListSorting, HeaderClicksOnAFolder) {
     EXPECT_EQ(CheckedSortCommand(window), kCmdSortByName);
 
     // The columns of the reload are set afresh: the arrow comes back.
-    LoadFolder(window, &folder);
+    ASSERT_TRUE(LoadFolder(window, &folder));
     ASSERT_TRUE(LoadEnds(window));
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"alpha", "Bravo", "Charlie"}));
     EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{0, 0}}));
@@ -362,7 +369,7 @@ TEST_F(BoxlibListSorting, HeaderClicksOnAFolder) {
     ASSERT_OK(automation::ClickColumn(window, kIdContentList, 5));
     ASSERT_OK(automation::ClickColumn(window, kIdContentList, 5));
     EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{5, 1}}));
-    LoadFolder(window, &folder);
+    ASSERT_TRUE(LoadFolder(window, &folder));
     ASSERT_TRUE(LoadEnds(window));
     EXPECT_EQ(Arrows(window), (std::vector<Arrow>{{5, 1}}));
     EXPECT_EQ(CheckedSortCommand(window), kCmdSortByName);
@@ -398,7 +405,7 @@ TEST_F(BoxlibListSorting, SortCommandsByLevel) {
     TestBrowser::Run(window, [](TestBrowser& browser) { browser.tree().DeleteAllItems(); });
 
     SHLIB_TREE_ITEM folder{kBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
-    LoadFolder(window, &folder);
+    ASSERT_TRUE(LoadFolder(window, &folder));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_OK(automation::ClickColumn(window, kIdContentList, 4));
     ASSERT_OK(automation::ClickColumn(window, kIdContentList, 4));

@@ -21,9 +21,11 @@ struct PagesView {
 
 // On the browser's thread: the document's item under the device root,
 // selected, and `count` page rows ("Page 1", ...) in the details style.
-inline void ShowPages(TestBrowser& browser, PagesView* view, int count) {
+inline testing::AssertionResult ShowPages(TestBrowser& browser, PagesView* view, int count) {
   CSHLIBException error;
-  ASSERT_TRUE(browser.LoadCollection(1, 0, &error)) << error.GetCode();
+  if (!browser.LoadCollection(1, 0, &error)) {
+    return testing::AssertionFailure() << "box 1 is not loaded: " << error.GetCode();
+  }
   BOX_COLLECTION_ENTRY* entry = nullptr;
   const int entries = browser.GetCollectionCount(1, 0);
   for (int i = 0; i < entries && entry == nullptr; ++i) {
@@ -31,10 +33,10 @@ inline void ShowPages(TestBrowser& browser, PagesView* view, int count) {
         browser.FindCollection(1, 0), static_cast<DWORD>(entries), static_cast<DWORD>(i));
     if (item != nullptr && item->kind == 1 && item->number == kMixedDocument) entry = item;
   }
-  ASSERT_NE(entry, nullptr);
+  if (entry == nullptr) return testing::AssertionFailure() << "no document " << kMixedDocument;
   CTreeCtrl& tree = browser.tree();
   HTREEITEM root = browser.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
+  if (root == nullptr) return testing::AssertionFailure() << "no tree root";
   HTREEITEM document = tree.InsertItem("Mixed", 6, 6, root);
   tree.SetItemData(document, RecordItemData(browser.NewTreeRecord(SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry})));
   tree.SelectItem(document);
@@ -49,6 +51,7 @@ inline void ShowPages(TestBrowser& browser, PagesView* view, int count) {
     const int row = list.InsertItem(i, "Page " + std::to_string(i + 1), 0);
     list.SetItemData(row, PageItemData(&view->pages[static_cast<std::size_t>(i)]));
   }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace browser_fixture

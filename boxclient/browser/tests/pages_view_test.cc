@@ -95,7 +95,8 @@ TEST_F(BoxlibBrowserContextMenus, PageMenusFollowTheSelection) {
     ASSERT_OK(automation::RightClickAt(window, kIdContentList, POINT{20, 20}));
     EXPECT_TRUE(NoContextMenu());
 
-    TestBrowser::Run(window, [&](TestBrowser& browser) { ShowPages(browser, &view, 3); });
+    ASSERT_TRUE(RunStep(
+        window, [&](TestBrowser& browser) { return ShowPages(browser, &view, 3); }));
     const std::string select_all = Text(114), remove = Text(19), properties = Text(20);
     ASSERT_OK(automation::RightClickItem(window, kIdContentList, 0));
     EXPECT_EQ(TakeContextMenu(), (std::vector<MenuItem>{{select_all, kCmdSelectAllPages, true},
@@ -218,7 +219,7 @@ TEST_F(BoxlibBrowserContextMenus, DoubleClickOpensOnePagesProperties) {
   PagesView view;
   SheetNotingBrowser browser;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [&](TestBrowser& b) { ShowPages(b, &view, 3); });
+    ASSERT_TRUE(RunStep(window, [&](TestBrowser& b) { return ShowPages(b, &view, 3); }));
     ASSERT_OK(automation::DoubleClickItem(window, kIdContentList, 1));
     TestBrowser::Run(window, [&](TestBrowser& b) {
       EXPECT_EQ(browser.sheets(), (std::vector<BrowserSheet>{BrowserSheet::kPage}));
@@ -234,10 +235,11 @@ TEST_F(BoxlibBrowserContextMenus, DoubleClickOpensOnePagesProperties) {
 TEST_F(BoxlibBrowserContextMenus, RefusedPagesLoadGreysThePageCommands) {
   PagesView view;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [&](TestBrowser& b) {
-      ShowPages(b, &view, 3);
+    ASSERT_TRUE(RunStep(window, [&](TestBrowser& b) {
+      if (testing::AssertionResult shown = ShowPages(b, &view, 3); !shown) return shown;
       b.UpdateMenus(true, 0xF, true);
-    });
+      return testing::AssertionSuccess();
+    }));
     auto answer = std::async(std::launch::async, [] { return automation::AnswerMessageBox(IDOK); });
     TestBrowser::Run(window, [](TestBrowser& b) {
       SHLIB_TREE_ITEM* document = RecordOf(b.SelectedTreeData());

@@ -73,23 +73,36 @@ class RunNotingBrowser : public TestBrowser {
 
 // The device's boxes under the root, box 1's top level under its item and
 // the documents of its folder "Letters" under the folder's item.
-void ShowTree(TestBrowser& b) {
+testing::AssertionResult ShowTree(TestBrowser& b) {
   CSHLIBException error;
-  ASSERT_EQ(b.LoadBoxList(&error), 1) << error.GetCode();
+  if (b.LoadBoxList(&error) != 1) {
+    return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
+  }
   HTREEITEM root = b.CreateTreeImageList();
-  ASSERT_NE(root, nullptr);
-  ASSERT_EQ(b.LoadBoxesIntoTree(root, error), 1);
+  if (root == nullptr) return testing::AssertionFailure() << "no tree root";
+  if (b.LoadBoxesIntoTree(root, error) != 1) {
+    return testing::AssertionFailure() << "the boxes are not in the tree";
+  }
   HTREEITEM box = b.tree().GetChildItem(root);
   TheBackEnd().selection().box = 1;
-  ASSERT_TRUE(b.LoadCollection(1, 0, &error)) << error.GetCode();
-  ASSERT_EQ(b.AddCollectionToTree(box), 1);
+  if (!b.LoadCollection(1, 0, &error)) {
+    return testing::AssertionFailure() << "box 1 is not loaded: " << error.GetCode();
+  }
+  if (b.AddCollectionToTree(box) != 1) {
+    return testing::AssertionFailure() << "box 1's top level is not in the tree";
+  }
   for (HTREEITEM item = b.tree().GetChildItem(box); item != nullptr;
        item = b.tree().GetNextSiblingItem(item)) {
     SHLIB_TREE_ITEM* record = RecordOf(b.tree().GetItemData(item));
     if (record == nullptr || record->folder != 10) continue;
-    ASSERT_TRUE(b.LoadCollection(1, 10, &error)) << error.GetCode();
-    ASSERT_TRUE(b.AddDocumentsToTree(record, item));
+    if (!b.LoadCollection(1, 10, &error)) {
+      return testing::AssertionFailure() << "folder 10 is not loaded: " << error.GetCode();
+    }
+    if (!b.AddDocumentsToTree(record, item)) {
+      return testing::AssertionFailure() << "folder 10's documents are not in the tree";
+    }
   }
+  return testing::AssertionSuccess();
 }
 
 // The item at `path` of item texts below the root; null when missing.
@@ -161,8 +174,10 @@ TEST_F(PropertiesCommandTest, TheSelectionChoosesTheSheet) {
     ASSERT_TRUE(Connect(peer_)) << "closing the browser before closed it";
     RunNotingBrowser browser;
     RunBrowser(0, [&](HWND window) {
+      testing::AssertionResult shown = testing::AssertionSuccess();
       TestBrowser::Run(window, [&](TestBrowser& b) {
-        ShowTree(b);
+        shown = ShowTree(b);
+        if (!shown) return;
         HTREEITEM item = Find(b, c.tree_item);
         ASSERT_NE(item, nullptr);
         b.tree().SelectItem(item);
@@ -178,6 +193,7 @@ TEST_F(PropertiesCommandTest, TheSelectionChoosesTheSheet) {
           TheBrowserState().list_selection_active = true;
         }
       });
+      ASSERT_TRUE(shown);
       RunProperties(window);
       EXPECT_EQ(browser.runs(), c.runs);
       ASSERT_OK(automation::Click(window, kIdCloseButton));
@@ -190,11 +206,12 @@ TEST_F(PropertiesCommandTest, AFailedDocumentSheetShowsTheErrorIcon) {
   RunNotingBrowser browser;
   browser.answer = 0;
   RunBrowser(0, [&](HWND window) {
-    TestBrowser::Run(window, [](TestBrowser& b) {
-      ShowTree(b);
+    ASSERT_TRUE(RunStep(window, [](TestBrowser& b) {
+      if (testing::AssertionResult shown = ShowTree(b); !shown) return shown;
       b.SetStatusMessage(kStatusConnectedBitmap);
       b.tree().SelectItem(Find(b, {"001 Open box", "Mixed"}));
-    });
+      return testing::AssertionSuccess();
+    }));
     RunProperties(window);
     ASSERT_EQ(browser.runs().size(), 1u);
     TestBrowser::Run(window, [](TestBrowser& b) {

@@ -83,11 +83,13 @@ SheetBrowser::Open SheetOf() {
 
 // Connected, the box list read, box `box_index` current and selected with
 // `folder` and `document`.
-void Select(HWND window, int box_index, DWORD folder, DWORD document) {
-  TestBrowser::Run(window, [&](TestBrowser& browser) {
+testing::AssertionResult Select(HWND window, int box_index, DWORD folder, DWORD document) {
+  return RunStep(window, [&](TestBrowser& browser) {
     if (browser.box_count() == 0) {
       CSHLIBException error;
-      ASSERT_EQ(browser.LoadBoxList(&error), 1) << error.GetCode();
+      if (browser.LoadBoxList(&error) != 1) {
+        return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
+      }
     }
     SHLIBBrowserState& state = TheBrowserState();
     state.current_box_index = box_index;
@@ -97,6 +99,7 @@ void Select(HWND window, int box_index, DWORD folder, DWORD document) {
     selection.password.clear();
     selection.folder = folder;
     selection.document = document;
+    return testing::AssertionSuccess();
   });
 }
 
@@ -181,7 +184,7 @@ TEST_F(BoxlibPropertySheet, DocumentAndPagePages) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      Select(window, kScanIndex, c.folder, c.document);
+      ASSERT_TRUE(Select(window, kScanIndex, c.folder, c.document));
       TheBrowserState().property_folder_name = "Sub";
       BOX_COLLECTION_ENTRY entry{};
       TestBrowser::Run(window, [&](TestBrowser&) {
@@ -252,7 +255,7 @@ TEST_F(BoxlibPropertySheet, BoxPage) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      Select(window, c.index, 0, 0);
+      ASSERT_TRUE(Select(window, c.index, 0, 0));
       browser.OpenSheet(window, SheetOf<CBoxProperty>());
       auto sheet = automation::WaitForTitle(kCaption);
       ASSERT_OK(sheet);
@@ -310,7 +313,7 @@ TEST_F(BoxlibPropertySheet, BoxPicture) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      Select(window, c.index, 0, 0);
+      ASSERT_TRUE(Select(window, c.index, 0, 0));
       // The protected box opens with its password already in the selection.
       if (c.password) TheBackEnd().selection().password = "secret";
       std::vector<COLORREF> colours;
@@ -340,7 +343,7 @@ TEST_F(BoxlibPropertySheet, BoxPicture) {
 // A folder at the box's top level: the location has no folder part.
 TEST_F(BoxlibPropertySheet, FolderPage) {
   ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
-    Select(window, kScanIndex, 10, 0);
+    ASSERT_TRUE(Select(window, kScanIndex, 10, 0));
     browser.OpenSheet(window, SheetOf<CSHLIBFolderProperty>());
     auto sheet = automation::WaitForTitle(kCaption);
     ASSERT_OK(sheet);
@@ -383,7 +386,7 @@ TEST_F(BoxlibPropertySheet, FailedFetchEndsTheSheetWithZero) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      Select(window, c.box_index, c.folder, c.document);
+      ASSERT_TRUE(Select(window, c.box_index, c.folder, c.document));
       TheBrowserState().list_selection_active = c.password_asked;
       browser.OpenSheet(window, c.open);
       if (c.password_asked) {
@@ -424,7 +427,7 @@ TEST_F(BoxlibPropertySheet, HelpIsTheSheetsAlone) {
   mfd::test::RecordingOpener opener;
   ClearRecordedHelpCalls();
   ASSERT_TRUE(RunSheetBrowser([&](SheetBrowser& browser, HWND window) {
-    Select(window, kScanIndex, 10, 0);
+    ASSERT_TRUE(Select(window, kScanIndex, 10, 0));
     browser.OpenSheet(window, SheetOf<CSHLIBFolderProperty>());
     auto sheet = automation::WaitForTitle(kCaption);
     ASSERT_OK(sheet);

@@ -89,9 +89,10 @@ Outcome RunSave(const PageChoice& choice, const std::function<void(HWND)>& drive
   return outcome;
 }
 
-void Save(HWND window, const std::string& name) {
-  ASSERT_OK(automation::SetText(window, kFileNameEditId, name));
-  ASSERT_OK(automation::Click(window, IDOK));
+testing::AssertionResult Save(HWND window, const std::string& name) {
+  RETURN_FAILURE_IF_NOT_OK(automation::SetText(window, kFileNameEditId, name));
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(window, IDOK));
+  return testing::AssertionSuccess();
 }
 
 class BoxlibSaveFileDialog : public testing::Test {
@@ -145,7 +146,7 @@ TEST_F(BoxlibSaveFileDialog, OpensOnItsTypeWithTheOptionsThePagesAllow) {
       EXPECT_EQ(*automation::IsEnabled(window, kIdCompressionCombo), c.compression);
       EXPECT_EQ(*automation::IsEnabled(window, kIdShrinkCheck), c.shrink);
       EXPECT_EQ(*automation::GetCheck(window, kIdShrinkCheck), c.checked ? BST_CHECKED : BST_UNCHECKED);
-      Save(window, "scan");
+      ASSERT_TRUE(Save(window, "scan"));
     });
     EXPECT_EQ(outcome.result, IDOK);
     EXPECT_EQ(outcome.index, c.index);
@@ -193,7 +194,7 @@ TEST_F(BoxlibSaveFileDialog, RefusedNamesKeepTheDialogOpen) {
   const Outcome outcome = RunSave(ChoiceOf({{0, 0}}), [&](HWND window) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name.substr(0, 20));
-      Save(window, name);
+      ASSERT_TRUE(Save(window, name));
       auto refused = automation::AnswerMessageBox(IDOK);
       ASSERT_OK(refused);
       EXPECT_EQ(refused->text, Text(452));
@@ -201,7 +202,7 @@ TEST_F(BoxlibSaveFileDialog, RefusedNamesKeepTheDialogOpen) {
       EXPECT_EQ(refused->type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
       ASSERT_OK(automation::IsVisible(window, kFileNameEditId));
     }
-    Save(window, "scan");
+    ASSERT_TRUE(Save(window, "scan"));
   }, deep);
   EXPECT_EQ(outcome.result, IDOK);
   EXPECT_EQ(outcome.path, (deep / "scan").string());
@@ -214,7 +215,7 @@ TEST_F(BoxlibSaveFileDialog, RefusedNamesKeepTheDialogOpen) {
 TEST_F(BoxlibSaveFileDialog, AnExistingFileIsReplacedOnlyOnYes) {
   std::ofstream(Folder() / "doc.pdf") << "old";
   const Outcome outcome = RunSave(ChoiceOf({{0, 0}}), [](HWND window) {
-    Save(window, "doc.PDF");
+    ASSERT_TRUE(Save(window, "doc.PDF"));
     auto question = automation::AnswerMessageBox(IDNO);
     ASSERT_OK(question);
     EXPECT_EQ(question->text, Text(353));
@@ -222,7 +223,7 @@ TEST_F(BoxlibSaveFileDialog, AnExistingFileIsReplacedOnlyOnYes) {
     EXPECT_EQ(question->type & (MB_TYPEMASK | MB_ICONMASK),
               static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     ASSERT_OK(automation::IsVisible(window, kFileNameEditId));
-    Save(window, "doc");
+    ASSERT_TRUE(Save(window, "doc"));
     ASSERT_OK(automation::AnswerMessageBox(IDYES));
   });
   EXPECT_EQ(outcome.result, IDOK);
@@ -251,7 +252,7 @@ TEST_F(BoxlibSaveFileDialog, ATypedExtensionOfTheChosenTypeIsNotDoubled) {
     SCOPED_TRACE(c.typed);
     const Outcome outcome = RunSave(ChoiceOf({{0, 0}}), [&](HWND window) {
       ASSERT_OK(automation::Select(window, kFileTypeComboId, c.index - 1));
-      Save(window, c.typed);
+      ASSERT_TRUE(Save(window, c.typed));
     });
     EXPECT_EQ(outcome.result, IDOK);
     EXPECT_EQ(outcome.path, (Folder() / c.path).string());
@@ -279,10 +280,10 @@ TEST_F(BoxlibSaveFileDialog, TheCompressionIsTheRowShownAtSave) {
   auto quality = [] { return CSHLIBBackEndData::QualityOf(TheBrowserState().compression_choice); };
   RunSave(ChoiceOf({{0, 0}}), [](HWND window) {
     ASSERT_OK(automation::Select(window, kIdCompressionCombo, 1));
-    Save(window, "first");
+    ASSERT_TRUE(Save(window, "first"));
   });
   EXPECT_EQ(quality(), 100u);
-  RunSave(ChoiceOf({{0, 0}}), [](HWND window) { Save(window, "second"); });
+  RunSave(ChoiceOf({{0, 0}}), [](HWND window) { ASSERT_TRUE(Save(window, "second")); });
   EXPECT_EQ(quality(), 50u);
   RunSave(ChoiceOf({{0, 0}}), [](HWND window) {
     ASSERT_OK(automation::Select(window, kIdCompressionCombo, 2));

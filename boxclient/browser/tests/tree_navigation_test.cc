@@ -130,15 +130,16 @@ class BoxlibTreeNavigationBrowser : public TreeBrowserTest {
   }
 
   // The password dialog is answered: the password typed and OK, or Cancel.
-  static void AnswerPassword(const char* password) {
+  static testing::AssertionResult AnswerPassword(const char* password) {
     auto dialog = automation::WaitForDialog(kPasswordDialog);
-    ASSERT_OK(dialog);
+    RETURN_FAILURE_IF_NOT_OK(dialog);
     if (password == nullptr) {
-      ASSERT_OK(automation::Click(*dialog, IDCANCEL));
-      return;
+      RETURN_FAILURE_IF_NOT_OK(automation::Click(*dialog, IDCANCEL));
+      return testing::AssertionSuccess();
     }
-    ASSERT_OK(automation::SetText(*dialog, kIdPasswordEdit, password));
-    ASSERT_OK(automation::Click(*dialog, IDOK));
+    RETURN_FAILURE_IF_NOT_OK(automation::SetText(*dialog, kIdPasswordEdit, password));
+    RETURN_FAILURE_IF_NOT_OK(automation::Click(*dialog, IDOK));
+    return testing::AssertionSuccess();
   }
 
   static bool PasswordAsked() {
@@ -202,7 +203,7 @@ TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
   RunBrowser(0, [&](HWND window) {
     ASSERT_TRUE(ShowBoxTree(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan"}));
-    AnswerPassword("secret");
+    ASSERT_TRUE(AnswerPassword("secret"));
     ASSERT_TRUE(Appears(window, {kDevice, "005 Scan", "Memo"}));
     ASSERT_TRUE(LoadEnds(window));
     TestBrowser::Run(window, [](TestBrowser&) {
@@ -230,7 +231,7 @@ TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax", "Memo"}));
     ASSERT_TRUE(LoadEnds(window));
     ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan"}));
-    AnswerPassword(nullptr);
+    ASSERT_TRUE(AnswerPassword(nullptr));
     std::string selected;
     EXPECT_TRUE(mfd::test::WaitUntil(
         [&] {
