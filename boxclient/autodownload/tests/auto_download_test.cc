@@ -186,11 +186,12 @@ class AutoDownloadTest : public testing::Test {
     ReleaseFolderSelection(settings_);
   }
 
-  void StartDevice(const std::vector<std::string>& items) {
+  testing::AssertionResult StartDevice(const std::vector<std::string>& items) {
     peer_ = std::make_unique<mfd::test::BoxDevicePeer>(
         std::vector<mfd::test::BoxDevicePeer::Device>{{kAddress, WriteDevice(items).string()}});
-    ASSERT_TRUE(peer_->running());
+    if (!peer_->running()) return testing::AssertionFailure() << "the box service did not start";
     setenv("BOX_SERVICE_PORT", std::to_string(peer_->port()).c_str(), 1);
+    return testing::AssertionSuccess();
   }
 
   // The receiver shown on a thread of its own while `driver` runs here.
@@ -286,7 +287,7 @@ class AutoDownloadTest : public testing::Test {
 };
 
 TEST_F(AutoDownloadTest, AnEmptyBoxEndsWellWithoutARunEndLine) {
-  StartDevice({});
+  ASSERT_TRUE(StartDevice({}));
   EXPECT_EQ(RunOnce(), (std::vector<WPARAM>{kADRunStarted, kADThreadStarted, kADWalkStarted,
                                             kADRunSucceeded}));
   EXPECT_EQ(state_at_end_, 2);
@@ -327,7 +328,7 @@ TEST_F(AutoDownloadTest, EachFormatWritesItsFilesUnderSafeUniqueNames) {
     SCOPED_TRACE(row.reason);
     fs::remove_all(target_);
     fs::create_directories(target_);
-    StartDevice(row.documents);
+    ASSERT_TRUE(StartDevice(row.documents));
     settings_.fileFormat = row.format;
     ADValues().ListAllOnNextRun = 1;  // a new device: everything is new
     const std::vector<WPARAM> codes = RunOnce();
@@ -346,7 +347,7 @@ TEST_F(AutoDownloadTest, EachFormatWritesItsFilesUnderSafeUniqueNames) {
 constexpr char kSlowImage[] = R"({"operation": "image", "delay_ms": 300, "steps": 100})";
 
 TEST_F(AutoDownloadTest, AStopDuringTheThirdPageKeepsAValidTwoPagePdf) {
-  StartDevice({Document(1, "Long", {{}, {}, {}, {}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Long", {{}, {}, {}, {}})}));
   const Receiver::Job stop = [&] { engine_.Stop(); };
   std::chrono::steady_clock::duration stop_took{};
   WithReceiver([&](HWND window) {
@@ -372,7 +373,7 @@ TEST_F(AutoDownloadTest, AStopDuringTheThirdPageKeepsAValidTwoPagePdf) {
 }
 
 TEST_F(AutoDownloadTest, FiveFailingPollsAreRetriedFourTimesThenFail) {
-  StartDevice({Document(1, "Doc", {{}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}})}));
   ASSERT_TRUE(peer_->Control(kAddress, "fault", R"({"operation": "boxes", "code": 59, "count": 5})"));
   WithReceiver([&](HWND window) {
     // The browser counts the retries in a row and hands the count over.
@@ -389,7 +390,7 @@ TEST_F(AutoDownloadTest, FiveFailingPollsAreRetriedFourTimesThenFail) {
 }
 
 TEST_F(AutoDownloadTest, ACancelDuringAPageGivesItUpAndEndsWithoutAFailure) {
-  StartDevice({Document(1, "Doc", {{}, {}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}, {}})}));
   std::chrono::steady_clock::time_point cancelled;
   WithReceiver([&](HWND window) {
     receiver_->on_notify = [&](const Note& note) {
@@ -411,10 +412,10 @@ TEST_F(AutoDownloadTest, ACancelDuringAPageGivesItUpAndEndsWithoutAFailure) {
 }
 
 TEST_F(AutoDownloadTest, TheFolderSelectionWalksOnlyChosenFolders) {
-  StartDevice({Document(1, "Top", {{}}),
-               Folder(10, "Chosen", {Document(2, "In", {{}}),
-                                     Folder(12, "Below", {Document(3, "Deep", {{}})})}),
-               Folder(11, "Other", {Document(4, "Skipped", {{}})})});
+  ASSERT_TRUE(StartDevice({Document(1, "Top", {{}}),
+                           Folder(10, "Chosen", {Document(2, "In", {{}}),
+                                                 Folder(12, "Below", {Document(3, "Deep", {{}})})}),
+                           Folder(11, "Other", {Document(4, "Skipped", {{}})})}));
   const struct Row {
     std::vector<int> folders;
     std::vector<std::string> files;
@@ -442,7 +443,7 @@ TEST_F(AutoDownloadTest, TheFolderSelectionWalksOnlyChosenFolders) {
 }
 
 TEST_F(AutoDownloadTest, ASecondRunListsOnlyDocumentsStoredSinceTheFirst) {
-  StartDevice({Document(1, "Old", {{}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Old", {{}})}));
   WithReceiver([&](HWND window) {
     ASSERT_EQ(Start(window), 1);
     ASSERT_TRUE(WaitForEnd());
@@ -461,7 +462,7 @@ TEST_F(AutoDownloadTest, ASecondRunListsOnlyDocumentsStoredSinceTheFirst) {
 }
 
 TEST_F(AutoDownloadTest, DeleteAfterDownloadRemovesCopiesAndLogsARefusal) {
-  StartDevice({Document(1, "Kept", {{}}), Document(2, "Gone", {{}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Kept", {{}}), Document(2, "Gone", {{}})}));
   ASSERT_TRUE(peer_->Control(kAddress, "fault", R"({"operation": "delete", "code": 5, "count": 1})"));
   settings_.deleteAfterDownload = 1;
   EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
@@ -478,12 +479,12 @@ TEST_F(AutoDownloadTest, DeleteAfterDownloadRemovesCopiesAndLogsARefusal) {
 
 TEST_F(AutoDownloadTest, HostileNamesAndPlantedLinksLeaveEverythingOutsideUntouched) {
   const mfd::test::PlantedLink planted(target_ / "Doc.pdf");
-  StartDevice({Document(1, "Doc", {{}}), Document(2, "../escape", {{}}),
-               Document(3, "..", {{}}), Document(4, R"(c\u0001d\u001f)", {{}}),
-               Folder(10, "..", {Document(5, "x", {{}})}),
-               Folder(11, ".", {Document(6, "y", {{}})}),
-               Folder(12, "a/b", {Document(7, ".", {{}})}),
-               Folder(13, "...", {Document(8, "...", {{}})})});
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}}), Document(2, "../escape", {{}}),
+                           Document(3, "..", {{}}), Document(4, R"(c\u0001d\u001f)", {{}}),
+                           Folder(10, "..", {Document(5, "x", {{}})}),
+                           Folder(11, ".", {Document(6, "y", {{}})}),
+                           Folder(12, "a/b", {Document(7, ".", {{}})}),
+                           Folder(13, "...", {Document(8, "...", {{}})})}));
   EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
   // The planted link keeps its name: the document takes the next one.
   EXPECT_EQ(TargetFiles(),
@@ -500,7 +501,7 @@ TEST_F(AutoDownloadTest, HostileNamesAndPlantedLinksLeaveEverythingOutsideUntouc
   fs::remove_all(target_);
   fs::create_directories(target_);
   fs::create_directory_symlink(outside_, target_ / "Linked");
-  StartDevice({Folder(14, "Linked", {Document(9, "z", {{}})})});
+  ASSERT_TRUE(StartDevice({Folder(14, "Linked", {Document(9, "z", {{}})})}));
   ADValues().ListAllOnNextRun = 1;
   EXPECT_EQ(RunOnce().back(), kADRunFailed);
   EXPECT_TRUE(OutsideUntouched());
@@ -528,7 +529,8 @@ TEST_F(AutoDownloadTest, AFailedWriteRemovesOnlyItsOwnFile) {
     SCOPED_TRACE(row.line);
     fs::remove_all(target_);
     fs::create_directories(target_);
-    StartDevice({Folder(10, "Scans", {Document(1, "Bad", {refused})}), Document(2, "Good", {{}})});
+    ASSERT_TRUE(StartDevice(
+        {Folder(10, "Scans", {Document(1, "Bad", {refused})}), Document(2, "Good", {{}})}));
     settings_.fileFormat = row.format;
     ADValues().ListAllOnNextRun = 1;
     // A failed document leaves the run to be retried; the others are copied.
@@ -542,7 +544,7 @@ TEST_F(AutoDownloadTest, AFailedWriteRemovesOnlyItsOwnFile) {
 }
 
 TEST_F(AutoDownloadTest, ARunClosesItsConnectionOnceAndLeavesALaterOneOpen) {
-  StartDevice({Document(1, "Doc", {{}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}})}));
   EXPECT_EQ(RunOnce().back(), kADRunSucceeded);
   EXPECT_EQ(TheBackEnd().context().open_marker, 0u) << "the run's end closed its connection";
   // The browser connects again; stopping the ended run must not close that.
@@ -554,7 +556,7 @@ TEST_F(AutoDownloadTest, ARunClosesItsConnectionOnceAndLeavesALaterOneOpen) {
 }
 
 TEST_F(AutoDownloadTest, AStopWhileTheRunSendsNotificationsReturnsPromptly) {
-  StartDevice({Document(1, "Doc", {{}, {}})});
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}, {}})}));
   engine_.set_start_pause(2000ms);
   std::chrono::steady_clock::duration took{};
   WithReceiver([&](HWND window) {

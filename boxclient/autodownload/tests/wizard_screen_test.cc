@@ -49,16 +49,18 @@ class WizardScreenTest : public OnScreenTest, protected wizard_device::WizardDev
     Disconnect();
   }
   // Remembers the row of box `number` as the last chosen one.
-  void RememberBox(DWORD number) {
+  testing::AssertionResult RememberBox(DWORD number) {
     DWORD row = 0;
     while (row < context_.boxes.size() && context_.boxes[row].number != number) ++row;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kAutoDownloadKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kAutoDownloadKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return testing::AssertionFailure() << "the settings key is not made";
+    }
     RegSetValueEx(key, kLastSelectedBoxIdValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&row),
                   sizeof row);
     RegCloseKey(key);
+    return testing::AssertionSuccess();
   }
   static std::string Stored(const char* name) {
     RegValueEntry entry;
@@ -108,7 +110,7 @@ class WizardScreenTest : public OnScreenTest, protected wizard_device::WizardDev
 };
 
 TEST_F(WizardScreenTest, APersonWalksTheWizardToFinish) {
-  RememberBox(2);  // the protected box
+  ASSERT_TRUE(RememberBox(2));  // the protected box
   const std::string target = (mfd::test::SandboxDir() / "Box scans" / "in").string();
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
       [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
@@ -171,7 +173,7 @@ TEST_F(WizardScreenTest, EscapeOnTheFirstPageEndsTheWizard) {
 // Each page a person reaches on the way to the summary shows its controls
 // inside the page and apart.
 TEST_F(WizardScreenTest, EveryPageShowsItsControlsInsideAndApart) {
-  RememberBox(1);  // an open box
+  ASSERT_TRUE(RememberBox(1));  // an open box
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
       [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
       [&] {

@@ -51,9 +51,12 @@ void PresetDeviceList() {
 const DeviceList kPresetDevices = {{"First", "10.0.0.1", "", ""}, {"Second", "10.0.0.2", "", ""}};
 
 // The server marks its dialog with 1, then 0, under an existing key only.
-void MarkDiscoveryKey(DWORD value) {
-  ASSERT_EQ(Key::Create(HKEY_CURRENT_USER, kDiscoveryKey).SetDword("LocalDiscovery", value),
-            ERROR_SUCCESS);
+testing::AssertionResult MarkDiscoveryKey(DWORD value) {
+  if (Key::Create(HKEY_CURRENT_USER, kDiscoveryKey).SetDword("LocalDiscovery", value) !=
+      ERROR_SUCCESS) {
+    return testing::AssertionFailure() << "the discovery key is not marked";
+  }
+  return testing::AssertionSuccess();
 }
 std::optional<DWORD> DiscoveryMark() {
   return Key::Open(HKEY_CURRENT_USER, kDiscoveryKey).GetDword("LocalDiscovery");
@@ -116,7 +119,7 @@ class DeviceDiscoveryTest : public testing::Test {
 
 TEST_F(DeviceDiscoveryTest, TheServersDialogRewritesTheListOnOkOnly) {
   server::RegisterServers();
-  MarkDiscoveryKey(7);
+  ASSERT_TRUE(MarkDiscoveryKey(7));
   struct Case {
     const char* reason;
     int button;
@@ -147,7 +150,7 @@ TEST_F(DeviceDiscoveryTest, AnOpenDiscoveryDialogElsewhereStopsBeforeTheServer) 
                              mfd::test::SandboxDir() / "titled_window.log"));
     ASSERT_TRUE(
         window.WaitUntilReady([&] { return FindWindow(nullptr, text.c_str()) != nullptr; }));
-    MarkDiscoveryKey(7);
+    ASSERT_TRUE(MarkDiscoveryKey(7));
     const std::optional<automation::MessageBoxInfo> box = RunAnsweringBox(language_);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, Text(361));
