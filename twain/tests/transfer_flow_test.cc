@@ -316,26 +316,29 @@ class BrowserTransfer : public ::testing::Test {
   // The box chosen in the tree; in its list each of `rows` but the last
   // opened with a double click, the last selected; then Transfer answered
   // `answer`.
-  static void Choose(HWND browser, const std::vector<Row>& rows, int answer) {
-    ASSERT_TRUE(mfd::test::WaitUntil(
-        [&] {
-          return automation::SelectTreeItem(browser, mfd::boxlib::kIdTree,
-                                            {kDeviceItem, kBoxItem})
-              .ok();
-        },
-        std::chrono::seconds(30), std::chrono::milliseconds(20)))
-        << "no box in the tree";
+  static testing::AssertionResult Choose(HWND browser, const std::vector<Row>& rows, int answer) {
+    if (!mfd::test::WaitUntil(
+            [&] {
+              return automation::SelectTreeItem(browser, mfd::boxlib::kIdTree,
+                                                {kDeviceItem, kBoxItem})
+                  .ok();
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(20))) {
+      return testing::AssertionFailure() << "no box in the tree";
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int index = RowOf(browser, rows[i]);
-      ASSERT_GE(index, 0) << "no row " << rows[i].name;
+      if (index < 0) return testing::AssertionFailure() << "no row " << rows[i].name;
       if (i + 1 < rows.size()) {
-        ASSERT_OK(automation::DoubleClickItem(browser, mfd::boxlib::kIdContentList, index));
+        RETURN_FAILURE_IF_NOT_OK(
+            automation::DoubleClickItem(browser, mfd::boxlib::kIdContentList, index));
       } else {
-        ASSERT_OK(automation::Select(browser, mfd::boxlib::kIdContentList, index));
+        RETURN_FAILURE_IF_NOT_OK(automation::Select(browser, mfd::boxlib::kIdContentList, index));
       }
     }
-    ASSERT_OK(automation::Click(browser, mfd::boxlib::kIdTransferButton));
-    ASSERT_OK(automation::AnswerMessageBox(answer, std::chrono::seconds(30)));
+    RETURN_FAILURE_IF_NOT_OK(automation::Click(browser, mfd::boxlib::kIdTransferButton));
+    RETURN_FAILURE_IF_NOT_OK(automation::AnswerMessageBox(answer, std::chrono::seconds(30)));
+    return testing::AssertionSuccess();
   }
 
   std::vector<std::string> DeviceRequests() { return AfterLock(Requests(peer_.Log(kOffice))); }
@@ -349,7 +352,7 @@ class BrowserTransfer : public ::testing::Test {
 // the device holds it, then the document is unlocked and deleted once.
 TEST_F(BrowserTransfer, WholeDocumentWithYesArrivesThenIsUnlockedAndDeleted) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {{"Letter", kBoxRows}}, IDYES);
+    ASSERT_TRUE(Choose(browser, {{"Letter", kBoxRows}}, IDYES));
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   ASSERT_EQ(run.pages.size(), 1u);
@@ -366,7 +369,7 @@ TEST_F(BrowserTransfer, WholeDocumentWithYesArrivesThenIsUnlockedAndDeleted) {
 // The same with No: the page arrives and the document stays, unlocked.
 TEST_F(BrowserTransfer, WholeDocumentWithNoIsOnlyUnlocked) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {{"Letter", kBoxRows}}, IDNO);
+    ASSERT_TRUE(Choose(browser, {{"Letter", kBoxRows}}, IDNO));
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   EXPECT_EQ(run.pages.size(), 1u);
@@ -380,7 +383,7 @@ TEST_F(BrowserTransfer, WholeDocumentWithNoIsOnlyUnlocked) {
 // document unlocked as changed.
 TEST_F(BrowserTransfer, ChosenPageWithYesIsDeletedAndUnlockedChanged) {
   const mfd::test::TransferRun run = Run([](HWND browser) {
-    Choose(browser, {{"Mixed", kBoxRows}, {kThirdPageRow, kMixedPages}}, IDYES);
+    ASSERT_TRUE(Choose(browser, {{"Mixed", kBoxRows}, {kThirdPageRow, kMixedPages}}, IDYES));
   });
   EXPECT_TRUE(run.error.empty()) << run.error;
   ASSERT_EQ(run.pages.size(), 1u);

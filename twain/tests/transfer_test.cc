@@ -290,9 +290,10 @@ class ProgressWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     twain_fixture::RegisterBoxscanTables();
   }
-  void Make(int pages) {
+  testing::AssertionResult Make(int pages) {
     window_ = std::make_unique<CTransferProgressDlg>(nullptr, pages);
-    ASSERT_TRUE(window_->Create());
+    if (!window_->Create()) return testing::AssertionFailure() << "the progress window is not made";
+    return testing::AssertionSuccess();
   }
   std::string Item(int id) const { return window_->GetDlgItem(id)->GetWindowText(); }
   CProgressCtrl& Bar() const {
@@ -305,7 +306,7 @@ class ProgressWindow : public ::testing::Test {
 };
 
 TEST_F(ProgressWindow, HundredStepsForEveryPage) {
-  Make(1000);
+  ASSERT_TRUE(Make(1000));
   int lower = -1;
   int upper = -1;
   Bar().GetRange(lower, upper);
@@ -335,7 +336,7 @@ TEST_F(ProgressWindow, HundredStepsForEveryPage) {
 }
 
 TEST_F(ProgressWindow, PageTextAndShortenedDocument) {
-  Make(12);
+  ASSERT_TRUE(Make(12));
   window_->SetPageText(0);
   EXPECT_EQ(Item(mfd::boxscan::kIdPageText), twain_fixture::Text(1));
   window_->SetPageText(3);
@@ -360,7 +361,7 @@ TEST_F(ProgressWindow, PageTextAndShortenedDocument) {
 TEST_F(ProgressWindow, CancelAndEscape) {
   for (const char* how : {"click", "escape"}) {
     SCOPED_TRACE(how);
-    Make(2);
+    ASSERT_TRUE(Make(2));
     const HWND cancel = window_->GetDlgItem(IDCANCEL)->m_hWnd;
     if (std::string(how) == "click") {
       window_->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
