@@ -140,7 +140,7 @@ class AddressBookSheetTest : public document_sheet::DocumentSheetTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
     // A printer on a local port: the device is not asked what it allows.
-    ASSERT_NO_FATAL_FAILURE(UsePrinter(u"Fax Lpt"));
+    ASSERT_TRUE(UsePrinter(u"Fax Lpt"));
   }
 };
 
@@ -161,7 +161,7 @@ constexpr auto kViewerAnswers = std::chrono::seconds(30);
 
 // Ann Lee's fax in the private book, so the viewer opens on a book with a
 // contact (and shows no notice of empty books).
-void StoreAnn() {
+testing::AssertionResult StoreAnn() {
   mfd::test::Books books;
   ContactEntry ann{};
   Put(ann.first_name, "Ann");
@@ -169,13 +169,16 @@ void StoreAnn() {
   Put(ann.display_name, "Ann Lee");
   Put(ann.fax_number, "0301234");
   Put(ann.sub_address, "12");
-  ASSERT_GT(books.Store(mfd::win32::ToAnsi(Text(148)), ann), 0);
+  if (books.Store(mfd::win32::ToAnsi(Text(148)), ann) <= 0) {
+    return testing::AssertionFailure() << "Ann Lee is not stored";
+  }
+  return testing::AssertionSuccess();
 }
 
 // Picked from the book's own node as from its contacts folder: the row
 // shows its pick, and the pick becomes the Send page's line.
 TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
-  ASSERT_NO_FATAL_FAILURE(StoreAnn());
+  ASSERT_TRUE(StoreAnn());
   const struct {
     const char* why;
     std::vector<std::string> node;
@@ -224,7 +227,7 @@ TEST_F(AddressBookSheetTest, ViewerChoiceBecomesARecipient) {
 // A FaxData left behind by an earlier viewer that never came back (a
 // crash) is no answer of this one: the viewer left with Exit adds nobody.
 TEST_F(AddressBookSheetTest, LeftoverFaxDataIsNotReadAfterTheViewerIsLeft) {
-  ASSERT_NO_FATAL_FAILURE(StoreAnn());
+  ASSERT_TRUE(StoreAnn());
   ASSERT_TRUE(CreateFolderPath(FaxFolder().string()));
   DestinationList stale;
   stale.fax = {FaxTo("0309")};

@@ -31,7 +31,10 @@ constexpr int kCoverPage = 1;
 constexpr int kCoverControls[] = {17057, 17059, 17067, 17060, 17061, 17062, 17063,
                                   17064, 17065, 17066, 17099, 17097, 17056, 17058};
 
-void Press(HWND sheet, int button) { ASSERT_OK(automation::Click(sheet, button)); }
+testing::AssertionResult Press(HWND sheet, int button) {
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(sheet, button));
+  return testing::AssertionSuccess();
+}
 
 std::vector<int> EnabledOf(HWND sheet, const std::vector<int>& ids) {
   std::vector<int> enabled;
@@ -85,7 +88,7 @@ TEST_F(CoverPageTest, NoCoverSheetGreysEveryCoverControl) {
         EXPECT_EQ(EnabledOf(sheet, all), all);
         ASSERT_OK(automation::Select(sheet, res::kCoverTypeCombo, 0));
         EXPECT_EQ(EnabledOf(sheet, all), std::vector<int>{});
-        Press(sheet, IDCANCEL);
+        ASSERT_TRUE(Press(sheet, IDCANCEL));
       });
   EXPECT_EQ(result, IDCANCEL);
 }
@@ -107,7 +110,7 @@ TEST_F(CoverPageTest, OptionsLandInCoverFlagsOrder) {
             if (other != 17061) ASSERT_OK(automation::SetCheck(sheet, other, other == box ? 1 : 0));
           }
           if (box != 17061) ASSERT_OK(automation::SetCheck(sheet, 17061, 0));
-          Press(sheet, IDOK);
+          ASSERT_TRUE(Press(sheet, IDOK));
         });
     EXPECT_EQ(result, IDOK);
     std::array<DWORD, 7> expected{};
@@ -134,7 +137,7 @@ TEST_F(CoverPageTest, TypeTextsAndFontReachTheDevmode) {
                   ASSERT_GE(faces->size(), 2u);
                   second_face = (*faces)[1];
                   ASSERT_OK(automation::Select(sheet, res::kCoverFontCombo, 1));
-                  Press(sheet, IDOK);
+                  ASSERT_TRUE(Press(sheet, IDOK));
                 });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.CoverType, 3);
@@ -170,7 +173,7 @@ TEST_F(CoverPageTest, FontFallsBackAndOnlyTrueTypeFacesAreListed) {
           ASSERT_OK(index);
           ASSERT_GE(*index, 0);
           selected = faces[static_cast<std::size_t>(*index)];
-          Press(sheet, IDCANCEL);
+          ASSERT_TRUE(Press(sheet, IDCANCEL));
         });
     return selected;
   };

@@ -389,14 +389,17 @@ class SheetPagesTest : public fax_printer::FaxPrinterTest {
   }
   fs::path StickyFile() const { return fs::path(*GetFaxDataFolder()) / kDocStickyFile; }
   // "docsticky.bin" with `sender` as its first text.
-  void WriteSticky(const std::u16string& sender) const {
+  testing::AssertionResult WriteSticky(const std::u16string& sender) const {
     std::vector<std::uint8_t> bytes(2 * 2 * kCoverTextCharacters);
     for (std::size_t i = 0; i < sender.size(); ++i) {
       bytes[2 * i] = static_cast<std::uint8_t>(sender[i] & 0xFF);
       bytes[2 * i + 1] = static_cast<std::uint8_t>(sender[i] >> 8);
     }
-    ASSERT_TRUE(CreateFolderPath(*GetFaxDataFolder()));
+    if (!CreateFolderPath(*GetFaxDataFolder())) {
+      return testing::AssertionFailure() << "the fax data folder is not made";
+    }
     fax_printer::WriteFile(StickyFile(), bytes);
+    return testing::AssertionSuccess();
   }
   std::u16string StickySender() const {
     const std::vector<std::uint8_t> bytes = fax_printer::ReadFile(StickyFile());
@@ -426,7 +429,7 @@ TEST_F(SheetPagesTest, SenderTextFollowsTheCoverSheetChoice) {
   const Case cases[] = {{1, 1, true}, {0, 1, false}, {2, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cover_type) + "/" + std::to_string(c.option));
-    WriteSticky(u"Sent by the test");
+    ASSERT_TRUE(WriteSticky(u"Sent by the test"));
     PropertySheetHost host("Fax Document Properties");
     OpenDocumentSheet(&host, c.cover_type, c.option, [&](HWND sheet) {
       ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));
@@ -483,7 +486,7 @@ TEST_F(SheetPagesTest, SenderTextAppliesIntoTheStickyFile) {
   const Case cases[] = {{"From the test desk", IDOK}, {long_text, IDOK}, {"Dropped", IDCANCEL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.substr(0, 20));
-    WriteSticky(u"Before");
+    ASSERT_TRUE(WriteSticky(u"Before"));
     PropertySheetHost host("Fax Document Properties");
     const LONG result = OpenDocumentSheet(&host, 1, 1, [&](HWND sheet) {
       ASSERT_OK(automation::Select(sheet, kSheetTabId, kSenderPage));

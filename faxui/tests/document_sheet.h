@@ -42,11 +42,14 @@ class DocumentSheetTest : public fax_printer::FaxPrinterTest {
         });
   }
   // The sheet opens on printer `name` from now on instead of the fax printer.
-  void UsePrinter(const std::u16string& name) {
+  testing::AssertionResult UsePrinter(const std::u16string& name) {
     ClosePrinter(printer_);
     printer_ = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.c_str(), &printer_, nullptr));
+    if (!OpenPrinterW(name.c_str(), &printer_, nullptr)) {
+      return testing::AssertionFailure() << "the printer does not open";
+    }
     printer_name_ = name;
+    return testing::AssertionSuccess();
   }
   std::filesystem::path FaxFolder() const { return *mfd::faxui::GetFaxDataFolder(); }
   // The printer's own DEVMODE, as an application starts from it.

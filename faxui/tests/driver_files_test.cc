@@ -22,7 +22,7 @@ using mfd::faxui::FindDriverFile;
 class DriverFilesTest : public fax_printer::FaxPrinterTest {};
 
 TEST_F(DriverFilesTest, FindsFilesInSearchOrderWhateverTheirCase) {
-  SetDependentFiles({"/opt/kit/Old.Pdf.d/readme.txt", "KVQFfxrc.dll", "fx.xpi"});
+  ASSERT_TRUE(SetDependentFiles({"/opt/kit/Old.Pdf.d/readme.txt", "KVQFfxrc.dll", "fx.xpi"}));
   const std::string folder = drivers_.string() + "/";
   struct Case {
     const char* why;

@@ -31,10 +31,12 @@ class EntryPointsTest : public fax_printer::FaxPrinterTest {
   DWORD Capability(WORD capability, void* output) {
     return DeviceCapabilitiesW(kPrinterW, nullptr, capability, output, nullptr);
   }
-  void SetMemory(DWORD type, std::vector<BYTE> data) {
-    ASSERT_EQ(SetPrinterDataW(printer_, u"Memory", type, data.data(),
-                              static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+  testing::AssertionResult SetMemory(DWORD type, std::vector<BYTE> data) {
+    if (SetPrinterDataW(printer_, u"Memory", type, data.data(), static_cast<DWORD>(data.size())) !=
+        ERROR_SUCCESS) {
+      return testing::AssertionFailure() << "the printer's Memory value is not set";
+    }
+    return testing::AssertionSuccess();
   }
   mfd::win32::Library Faxui() const { return mfd::win32::Library((drivers_ / "faxui.so").string()); }
 };
@@ -258,7 +260,7 @@ TEST_F(EntryPointsTest, PrinterMemoryInKilobytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SetMemory(c.type, c.data);
+    ASSERT_TRUE(SetMemory(c.type, c.data));
     EXPECT_EQ(Capability(DC_PRINTERMEM, nullptr), c.kilobytes);
   }
 }
@@ -266,7 +268,7 @@ TEST_F(EntryPointsTest, PrinterMemoryInKilobytes) {
 // The printer installed through the host's event: the memory it stores is
 // what DC_PRINTERMEM then answers.
 TEST_F(EntryPointsTest, InstallationEventThroughTheHost) {
-  SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"});
+  ASSERT_TRUE(SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"}));
   fax_printer::WriteFile(drivers_ / "FX.XPI", description_builder::Build({.n = 2, .fonts = {}}));
   fax_printer::WriteFile(drivers_ / "FX.PDF", std::vector<std::uint8_t>(500, 0x11));
   ASSERT_TRUE(SendPrinterEvent(kPrinterW, 3, 0));  // PRINTER_EVENT_INITIALIZE

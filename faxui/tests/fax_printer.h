@@ -48,7 +48,7 @@ class FaxPrinterTest : public testing::Test {
               ERROR_SUCCESS)
         << error;
     drivers_ = mfd::test::BuildFolderLinks("system/spool/drivers/w32x86/3");
-    SetDependentFiles({"KVQFfxrc.dll", "FX.XPI"});
+    ASSERT_TRUE(SetDependentFiles({"KVQFfxrc.dll", "FX.XPI"}));
     ASSERT_TRUE(OpenPrinter(kPrinter, &printer_, nullptr));
   }
   void TearDown() override {
@@ -56,11 +56,14 @@ class FaxPrinterTest : public testing::Test {
     unsetenv("SYSTEM_FOLDER");
   }
 
-  static void SetDependentFiles(const std::vector<std::string>& files) {
+  static testing::AssertionResult SetDependentFiles(const std::vector<std::string>& files) {
     const auto key = mfd::registry::Key::Open(
         HKEY_LOCAL_MACHINE, std::string(mfd::spooler::kDriversKey) + "\\Version-3\\Vandrix Fax",
         KEY_ALL_ACCESS);
-    ASSERT_EQ(key.SetMultiString("Dependent Files", files), ERROR_SUCCESS);
+    if (key.SetMultiString("Dependent Files", files) != ERROR_SUCCESS) {
+      return testing::AssertionFailure() << "the driver's dependent files are not written";
+    }
+    return testing::AssertionSuccess();
   }
 
   fs::path system_;

@@ -36,7 +36,7 @@ class PrinterSetupTest : public fax_printer::FaxPrinterTest {
  protected:
   void SetUp() override {
     FaxPrinterTest::SetUp();
-    SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"});
+    ASSERT_TRUE(SetDependentFiles({"KVQFfxrc.dll", "FX.XPI", "FXUM.DLL"}));
     description_ = db::Build({.n = 2, .fonts = {{u"Arial", 50}, {u"Tahoma", 70}}});
     WriteFile(drivers_ / "FX.XPI", description_);
     WriteFile(drivers_ / "FX.PDF", shipped_);

@@ -30,7 +30,7 @@ class SendPageDeviceTest : public document_sheet::DocumentSheetTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DocumentSheetTest::SetUp());
-    ASSERT_NO_FATAL_FAILURE(UsePrinter(u"Fax Kind A"));
+    ASSERT_TRUE(UsePrinter(u"Fax Kind A"));
   }
 };
 

@@ -41,16 +41,20 @@ using mfd::win32::Utf16ToUtf8;
 // The sheet's device taken as answered, allowing fax and e-mail: the
 // direct-dial dialog then asks no device (these sheets' printers have none
 // that answers, and the query would wait out its time-outs).
-void SettleFaxAndMail(HWND sheet) {
-  EXPECT_OK(automation::OnWindowThread(sheet, [](CWnd& top) {
+testing::AssertionResult SettleFaxAndMail(HWND sheet) {
+  testing::AssertionResult settled = testing::AssertionSuccess();
+  RETURN_FAILURE_IF_NOT_OK(automation::OnWindowThread(sheet, [&](CWnd& top) {
     CWnd* send = dynamic_cast<CPropertySheet&>(top).GetActivePage();
-    ASSERT_NE(send, nullptr);
-    FAXUICONTEXT* context = GetPageContext(send->m_hWnd);
-    ASSERT_NE(context, nullptr);
+    FAXUICONTEXT* context = send == nullptr ? nullptr : GetPageContext(send->m_hWnd);
+    if (context == nullptr) {
+      settled = testing::AssertionFailure() << "no active page with its context";
+      return;
+    }
     context->capabilityQueryPending = 0;
     context->faxAllowed = 1;
     context->mailAllowed = 1;
   }));
+  return settled;
 }
 
 constexpr auto kWait = std::chrono::seconds(10);
@@ -68,7 +72,10 @@ Recipient Mail(std::u16string address, std::u16string display = u"") {
   return recipient;
 }
 
-void Press(HWND sheet, int button) { ASSERT_OK(automation::Click(sheet, button)); }
+testing::AssertionResult Press(HWND sheet, int button) {
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(sheet, button));
+  return testing::AssertionSuccess();
+}
 
 bool Enabled(HWND sheet, int id) {
   const auto enabled = automation::IsEnabled(sheet, id);
@@ -112,7 +119,7 @@ TEST_F(SendPageTest, DepartmentCodeIsEmptyOrFiveDigitsOtherThanZeros) {
     SCOPED_TRACE(c.code);
     const LONG result = Open([&](HWND sheet) {
       ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, c.code));
-      Press(sheet, IDOK);
+      ASSERT_TRUE(Press(sheet, IDOK));
       if (c.accepted) return;
       const auto box = automation::AnswerMessageBox(IDOK);
       ASSERT_OK(box);
@@ -123,7 +130,7 @@ TEST_F(SendPageTest, DepartmentCodeIsEmptyOrFiveDigitsOtherThanZeros) {
       EXPECT_TRUE(
           mfd::test::WaitUntil([&] { return FocusedId(sheet) == res::kDeptCodeEdit; }, kWait));
       EXPECT_EQ(Text(sheet, res::kDeptCodeEdit), c.code);
-      Press(sheet, IDCANCEL);
+      ASSERT_TRUE(Press(sheet, IDCANCEL));
     });
     EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
     if (c.accepted) {
@@ -136,10 +143,10 @@ TEST_F(SendPageTest, DepartmentCodeIsEmptyOrFiveDigitsOtherThanZeros) {
 TEST_F(SendPageTest, RefusedDepartmentCodeMendedThenAccepted) {
   const LONG result = Open([&](HWND sheet) {
     ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "123"));
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
     ASSERT_OK(automation::AnswerMessageBox(IDOK));
     ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "54321"));
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Utf16ToUtf8(output_.priv.DeptCode), "54321");
@@ -172,12 +179,12 @@ TEST_F(SendPageTest, ListLinesAndTheFourHundredLimit) {
     }
     ASSERT_OK(automation::Select(sheet, res::kRecipientList, 1));
     EXPECT_TRUE(Enabled(sheet, res::kRemoveButton));
-    Press(sheet, res::kRemoveButton);
+    ASSERT_TRUE(Press(sheet, res::kRemoveButton));
     EXPECT_EQ(automation::GetItems(sheet, res::kRecipientList)->size(), 399u);
     EXPECT_TRUE(Enabled(sheet, res::kAddressBookButton));
     EXPECT_TRUE(Enabled(sheet, res::kDirectDialButton));
     EXPECT_FALSE(Enabled(sheet, res::kRemoveButton));
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   // A sheet of an application writes SenderInfo_appl and leaves SenderInfo.
@@ -221,23 +228,23 @@ TEST_F(SendPageTest, ApplicationSheetReopensWithTheListItApplied) {
                 EXPECT_EQ(Lines(sheet), shown);
                 for (int i = 0; i < row.remove; ++i) {
                   ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
-                  Press(sheet, res::kRemoveButton);
+                  ASSERT_TRUE(Press(sheet, res::kRemoveButton));
                 }
-                Press(sheet, IDOK);
+                ASSERT_TRUE(Press(sheet, IDOK));
               }),
               IDOK);
     shown = row.reopened;
   }
   ASSERT_EQ(Open([&](HWND sheet) {
               EXPECT_EQ(Lines(sheet), shown) << "the emptied list";
-              Press(sheet, IDCANCEL);
+              ASSERT_TRUE(Press(sheet, IDCANCEL));
             }),
             IDCANCEL);
   RecipientList consumed;
   ASSERT_EQ(ReadSenderInfoAppl(&consumed), kListEmpty) << "the job takes the emptied list";
   ASSERT_EQ(Open([&](HWND sheet) {
               EXPECT_EQ(Lines(sheet), kept) << "SenderInfo once the job took its list";
-              Press(sheet, IDCANCEL);
+              ASSERT_TRUE(Press(sheet, IDCANCEL));
             }),
             IDCANCEL);
 }
@@ -270,7 +277,7 @@ TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
     const Widths opened = widths_of(sheet);
     EXPECT_GT(opened.mail_line, opened.short_line);
     EXPECT_EQ(opened.extent, opened.mail_line);
-    SettleFaxAndMail(sheet);
+    ASSERT_TRUE(SettleFaxAndMail(sheet));
     ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
     const auto dialog = automation::WaitForDialog(res::kDirectDialDialog);
     ASSERT_OK(dialog);
@@ -281,7 +288,7 @@ TEST_F(SendPageTest, RecipientListScrollsToItsWidestLine) {
     EXPECT_GT(dialled.last_line, opened.mail_line);
     EXPECT_EQ(dialled.extent, dialled.last_line);
     EXPECT_EQ(dialled.extent, dialled.widest);
-    Press(sheet, IDCANCEL);
+    ASSERT_TRUE(Press(sheet, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);
 }
@@ -331,14 +338,14 @@ TEST_F(FaxFolderTest, ClosedToOthersWhicheverPageMakesItAndTheRecipientsSave) {
     LONG result = 0;
     if (c.saved) {
       result = Open([&](HWND sheet) {
-        SettleFaxAndMail(sheet);
+        ASSERT_TRUE(SettleFaxAndMail(sheet));
         ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
         const auto dial = automation::WaitForDialog(res::kDirectDialDialog);
         ASSERT_OK(dial);
         ASSERT_OK(automation::SetText(*dial, res::kFaxNumberEdit, "0301"));
         ASSERT_OK(automation::Click(*dial, IDOK));
         ASSERT_OK(automation::WaitForWindowGone(*dial));
-        Press(sheet, IDOK);
+        ASSERT_TRUE(Press(sheet, IDOK));
       });
     } else {
       // The sheet does not open on it; the writers refuse it all the same.
@@ -389,8 +396,8 @@ TEST_F(SendPageTest, PrinterFolderSheetWritesSenderInfo) {
   fax_printer::WriteFile(FaxFolder() / "docsticky.bin", std::vector<std::uint8_t>(2004, 0));
   const LONG result = Open([&](HWND sheet) {
     ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
-    Press(sheet, res::kRemoveButton);
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, res::kRemoveButton));
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   RecipientList written;
@@ -408,7 +415,7 @@ TEST_F(SendPageTest, PaperOrientationAndResolutionReachTheDevmode) {
     ASSERT_OK(automation::Select(sheet, res::kPaperCombo, 5));        // A4 (9)
     ASSERT_OK(automation::Select(sheet, res::kOrientationCombo, 1));  // landscape
     ASSERT_OK(automation::Select(sheet, res::kResolutionCombo, 2));
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.dm.dmPaperSize, 9);
@@ -426,7 +433,7 @@ TEST_F(SendPageTest, UncheckedFaxFileGreysItsFormatWhichIsStillStored) {
     ASSERT_OK(automation::SetCheck(sheet, res::kFaxFileCheck, 0));
     EXPECT_FALSE(Enabled(sheet, res::kFileFormatCombo));
     EXPECT_FALSE(Enabled(sheet, res::kFileFormatLabel));
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.FaxFile, 0u);
@@ -475,7 +482,7 @@ TEST_F(SendTimeTest, NowShowsTheClockAndAScheduleComesFromThePicker) {
     ASSERT_OK(automation::Select(sheet, res::kSendTimeCombo, 1));
     EXPECT_TRUE(Enabled(sheet, res::kScheduleButton));
     EXPECT_EQ(Text(sheet, res::kScheduleEdit), NowText()) << "left as it was";
-    Press(sheet, res::kScheduleButton);
+    ASSERT_TRUE(Press(sheet, res::kScheduleButton));
     const auto picker = automation::WaitForDialog(mfd::whenbox::kDateTimeDialog);
     ASSERT_OK(picker);
     ASSERT_OK(automation::SetText(*picker, mfd::whenbox::kIdTimePicker, "15:30:00"));
@@ -484,7 +491,7 @@ TEST_F(SendTimeTest, NowShowsTheClockAndAScheduleComesFromThePicker) {
     const std::string picked = Text(sheet, res::kScheduleEdit);
     EXPECT_NE(picked, NowText());
     EXPECT_NE(picked.find("3:30"), std::string::npos) << picked;
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.ScheduleOn, 1);
@@ -494,7 +501,7 @@ TEST_F(SendTimeTest, NowShowsTheClockAndAScheduleComesFromThePicker) {
 TEST_F(SendTimeTest, BackToNowTakesTheClockAgain) {
   const LONG result = Open([&](HWND sheet) {
     ASSERT_OK(automation::Select(sheet, res::kSendTimeCombo, 1));
-    Press(sheet, res::kScheduleButton);
+    ASSERT_TRUE(Press(sheet, res::kScheduleButton));
     const auto picker = automation::WaitForDialog(mfd::whenbox::kDateTimeDialog);
     ASSERT_OK(picker);
     ASSERT_OK(automation::SetText(*picker, mfd::whenbox::kIdTimePicker, "15:30:00"));
@@ -503,7 +510,7 @@ TEST_F(SendTimeTest, BackToNowTakesTheClockAgain) {
     ASSERT_OK(automation::Select(sheet, res::kSendTimeCombo, 0));
     EXPECT_FALSE(Enabled(sheet, res::kScheduleButton));
     EXPECT_EQ(Text(sheet, res::kScheduleEdit), NowText());
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.ScheduleOn, 0);
@@ -542,7 +549,7 @@ TEST_F(SendTimeTest, KeptScheduleShowsWhenTheSheetOpensAgain) {
             EXPECT_EQ(shown, NowText());
           }
           EXPECT_EQ(Enabled(sheet, res::kScheduleButton), row.schedule_on == 1);
-          Press(sheet, IDOK);
+          ASSERT_TRUE(Press(sheet, IDOK));
         },
         &input);
     EXPECT_EQ(result, IDOK);
@@ -558,9 +565,9 @@ TEST_F(SendTimeTest, MissingWhenboxChangesNothing) {
   const LONG result = Open([&](HWND sheet) {
     EXPECT_EQ(Text(sheet, res::kScheduleEdit), "");
     ASSERT_OK(automation::Select(sheet, res::kSendTimeCombo, 1));
-    Press(sheet, res::kScheduleButton);
+    ASSERT_TRUE(Press(sheet, res::kScheduleButton));
     EXPECT_EQ(Text(sheet, res::kScheduleEdit), "");
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(+output_.priv.ScheduleOn, 1);
@@ -598,7 +605,7 @@ namespace send_page_test {
 // line and a recipient of the written file.
 TEST_F(SendPageTest, DirectDialAddsALine) {
   const LONG result = Open([&](HWND sheet) {
-    SettleFaxAndMail(sheet);
+    ASSERT_TRUE(SettleFaxAndMail(sheet));
     ASSERT_OK(automation::Click(sheet, res::kDirectDialButton));
     const auto dialog = automation::WaitForDialog(res::kDirectDialDialog);
     ASSERT_OK(dialog);
@@ -608,7 +615,7 @@ TEST_F(SendPageTest, DirectDialAddsALine) {
     const auto lines = automation::GetItems(sheet, res::kRecipientList);
     ASSERT_OK(lines);
     EXPECT_EQ(*lines, std::vector<std::string>{"(0301234) "});
-    Press(sheet, IDOK);
+    ASSERT_TRUE(Press(sheet, IDOK));
   });
   EXPECT_EQ(result, IDOK);
   RecipientList written;

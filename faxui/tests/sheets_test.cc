@@ -56,14 +56,17 @@ class SheetsTest : public fax_printer::FaxPrinterTest {
   FaxDevMode output_{};
 };
 
-void Press(HWND sheet, int button) { ASSERT_OK(automation::Click(sheet, button)); }
+testing::AssertionResult Press(HWND sheet, int button) {
+  RETURN_FAILURE_IF_NOT_OK(automation::Click(sheet, button));
+  return testing::AssertionSuccess();
+}
 
 TEST_F(SheetsTest, DocumentSheetShowsItsFourPagesInOrder) {
   PropertySheetHost host(kCaption);
   const LONG result = OpenDocumentSheet(&host, [](HWND sheet) {
     EXPECT_EQ(*automation::GetItems(sheet, kSheetTabId),
               (std::vector<std::string>{"Send", "Cover Sheet", "Sender Information", "About"}));
-    Press(sheet, IDCANCEL);
+    ASSERT_TRUE(Press(sheet, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(host.init_result(), 1u);
@@ -103,7 +106,7 @@ TEST_F(SheetsTest, PlaceholderOrEmptyGuiNameBecomesTheDriverName) {
     std::u16string gui(c.gui);
     std::copy(gui.begin(), gui.end(), input.priv.GuiName);
     PropertySheetHost host(kCaption);
-    OpenDocumentSheet(&host, [](HWND sheet) { Press(sheet, IDCANCEL); }, &input);
+    OpenDocumentSheet(&host, [](HWND sheet) { ASSERT_TRUE(Press(sheet, IDCANCEL)); }, &input);
     EXPECT_EQ(std::u16string(output_.priv.GuiName), c.expected);
   }
 }
@@ -161,7 +164,7 @@ TEST_F(SheetsTest, SettingsCommitOnceWhenTheLastPendingPageApplies) {
       if (c.visit_all) {
         for (int page : {1, 2, 3, 0}) ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
       }
-      Press(sheet, c.button);
+      ASSERT_TRUE(Press(sheet, c.button));
     });
     EXPECT_EQ(result, c.button);
     std::vector<LPARAM> expected;
@@ -190,7 +193,7 @@ TEST_F(SheetsTest, PagesAskForTheirHelpContexts) {
       NMHDR help{wnd.m_hWnd, 0, PSN_FIRST - 5};  // PSN_HELP
       properties.GetActivePage()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
     }));
-    Press(sheet, IDCANCEL);
+    ASSERT_TRUE(Press(sheet, IDCANCEL));
   });
   const std::string help = (drivers_ / "KVfx.chm").string();
   std::vector<std::pair<UINT, DWORD_PTR>> calls;
@@ -250,7 +253,7 @@ TEST_F(SheetsTest, EveryPageLiesInsideTheSheet) {
       ASSERT_OK(automation::Select(sheet, kSheetTabId, page));
       EXPECT_TRUE(PageInsideTheTabs(sheet));
     }
-    Press(sheet, IDCANCEL);
+    ASSERT_TRUE(Press(sheet, IDCANCEL));
   });
   PropertySheetHost device("Fax Properties");
   mfd::ui::test::RunUi<LONG>(

@@ -71,10 +71,12 @@ int ShownPage(HWND sheet) {
 }
 
 // Control+Tab turns to the next page, round the end.
-void TurnTo(HWND sheet, int page) {
-  ASSERT_TRUE(PressKeys({"ctrl+Tab"}));
-  EXPECT_TRUE(mfd::test::WaitUntil([&] { return ShownPage(sheet) == page; }, kLimit))
-      << "the sheet shows page " << ShownPage(sheet);
+testing::AssertionResult TurnTo(HWND sheet, int page) {
+  if (!PressKeys({"ctrl+Tab"})) return testing::AssertionFailure() << "Control+Tab not pressed";
+  if (!mfd::test::WaitUntil([&] { return ShownPage(sheet) == page; }, kLimit)) {
+    return testing::AssertionFailure() << "the sheet shows page " << ShownPage(sheet);
+  }
+  return testing::AssertionSuccess();
 }
 
 // Each page turned to with Control+Tab after the Send page was changed
@@ -111,7 +113,9 @@ TEST_F(SheetsWindowTest, ReturnCommitsOnceAndEscapeLeavesEverything) {
       ASSERT_OK(automation::SetText(sheet, res::kDeptCodeEdit, "13579"));
       ASSERT_OK(automation::Select(sheet, res::kRecipientList, 0));
       ASSERT_OK(automation::Click(sheet, res::kRemoveButton));
-      for (int page : {1, 2, 3, 0}) TurnTo(sheet, page);
+      for (int page : {1, 2, 3, 0}) {
+        ASSERT_TRUE(TurnTo(sheet, page));
+      }
       ASSERT_TRUE(PressKeys({row.key}));
     });
     EXPECT_EQ(result, row.result);
