@@ -180,6 +180,7 @@ void ReadListBoxRows(const wxListBox& list, WidgetView* v) {
 // An icon view's items: labels, the top left of each cell in the widget's
 // area, the selection; the cells' height as the rows'.
 void ReadIconGrid(const IconGrid& grid, const wxRect& screen, WidgetView* v) {
+  v->icon_grid = true;
   v->value = grid.count();
   v->selected = grid.Selection();
   v->selection = v->selected.empty() ? -1 : v->selected.front();

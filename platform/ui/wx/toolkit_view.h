@@ -54,6 +54,7 @@ struct WidgetView {
   std::string tool_tip;
   std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
+  bool icon_grid = false;  // a list view's icons in rows across (item_x, item_y: each cell)
   int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
   int scroll_width = 0;  // list boxes: how wide their rows scroll, in pixels
   int least_height = 0;  // the least height the toolkit draws the widget's content in

@@ -78,7 +78,7 @@ POINT RowOnScreen(HWND list, int row) {
                          mfd::test::kOnScreenWait);
   if (!v) return POINT{-1, -1};
   if (v->item_x.empty()) return POINT{v->x + 20, v->y + v->item_y[at]};  // a list box
-  if (v->first_row_y > v->item_y.front()) return ScreenPointOfRow(list, row);  // below a header
+  if (v->icon_grid || v->first_row_y > v->item_y.front()) return ScreenPointOfRow(list, row);
   return POINT{v->x + v->item_x[at] + 12, v->y + v->item_y[at] + v->row_height / 2};
 }
 

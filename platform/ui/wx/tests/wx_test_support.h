@@ -103,11 +103,17 @@ inline std::uint32_t ScreenPixel(int x, int y) {
 }
 
 // Where a person presses on a list view's row (30 pixels in from its left
-// edge) or on a tree view's node (the middle of its label; `node` in walk
+// edge; in an icon grid, 20 pixels into its cell) or on a tree view's node (the middle of its label; `node` in walk
 // order, as WidgetView::items), on the screen; (-1, -1) when not shown.
 inline POINT ScreenPointOfRow(HWND view, int row) {
-  auto rows = WaitForWidget(view, [](const WidgetView& w) { return w.row_height > 0; }, mfd::test::kOnScreenWait);
+  const auto at = static_cast<std::size_t>(row);
+  auto rows = WaitForWidget(
+      view, [at](const WidgetView& w) { return w.row_height > 0 && (!w.icon_grid || at < w.item_x.size()); },
+      mfd::test::kOnScreenWait);
   if (!rows) return POINT{-1, -1};
+  if (rows->icon_grid) {  // cells across: 20 pixels into the cell, halfway down
+    return POINT{rows->x + rows->item_x[at] + 20, rows->y + rows->item_y[at] + rows->row_height / 2};
+  }
   return POINT{rows->x + 30, rows->y + rows->first_row_y + rows->row_height * row + rows->row_height / 2};
 }
 
