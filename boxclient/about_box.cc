@@ -5,6 +5,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "common/qxlang/language_library.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_output.h"
@@ -61,11 +62,8 @@ CSHLIBAboutBox::~CSHLIBAboutBox() { ReleaseLanguage(); }
 
 BOOL CSHLIBAboutBox::OnInitDialog() {
   CDialog::OnInitDialog();
-  language_module_ = mfd::win32::Library(kLangLibraryName);
-  if (!language_module_) {
-    MessageBox(m_hWnd, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
-    return FALSE;
-  }
+  language_module_ = mfd::qxlang::LoadOrSay(m_hWnd, mfd::qxlang::kErrorNotice);
+  if (!language_module_) return FALSE;
   const HMODULE texts = language_module_.get();
   SetWindowText(Capped(Text(texts, mode_ == 1 ? 35 : 6)));
   SetDlgItemText(kIdAboutProduct, Capped(Text(texts, 124)));

@@ -13,5 +13,5 @@ std::string LoadLangText(UINT id, HMODULE module) {
 }
 
 void ReportMissingLangLibrary() {
-  MessageBox(nullptr, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
+  mfd::qxlang::ShowMissing(nullptr, mfd::qxlang::kErrorNotice);
 }

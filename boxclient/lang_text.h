@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "common/qxlang/language_library.h"
 #include "platform/win32/types.h"
 
-inline constexpr char kLangLibraryName[] = "QXLang.dll";
+inline constexpr auto& kLangLibraryName = mfd::qxlang::kLanguageLibrary;
 
 // Text `id` of `module` (at most 255 characters). A missing text shows
 // "Error In Loading String" (caption "Error", error icon) and gives "".

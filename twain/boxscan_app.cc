@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/qxlang/language_library.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr const char* kInstanceMutexName = "TWMutex";
-constexpr const char* kLanguageLibrary = "QXLang.dll";
 // Texts of the language library behind the identity.
 constexpr UINT kVersionInfoText = 83;
 constexpr UINT kManufacturerText = 84;
@@ -37,7 +37,7 @@ bool CboxscanApp::InitInstance() {
     instance_mutex_ = nullptr;
     return false;
   }
-  language_ = mfd::win32::Library(kLanguageLibrary);
+  language_ = mfd::qxlang::Load();
   state_ = std::make_unique<DataSourceState>();
   BuildIdentity();
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/fittedline/fitted_line.h"
+#include "common/qxlang/language_library.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_box.h"
@@ -14,7 +15,6 @@
 
 namespace progress_dialog {
 
-constexpr const char* kTextLibrary = "QXLang.dll";
 constexpr UINT kTitleText = 1;
 constexpr UINT kCancelText = 3;
 constexpr UINT kWaitText = 273;
@@ -30,7 +30,10 @@ constexpr std::size_t kTextLimit = 100;
 using namespace progress_dialog;  // NOLINT: this file's own names
 
 CTransferProgressDlg::CTransferProgressDlg(CDataSourceTransfer* transfer, int page_total)
-    : CDialog(mfd::boxscan::kProgressTemplate), transfer_(transfer), page_total_(page_total) {}
+    : CDialog(mfd::boxscan::kProgressTemplate),
+      transfer_(transfer),
+      page_total_(page_total),
+      language_(mfd::qxlang::Load()) {}
 
 BOOL CTransferProgressDlg::Create() {
   const mfd::boxscan::BoxscanResourceScope resources;
@@ -58,12 +61,11 @@ BOOL CTransferProgressDlg::OnInitDialog() {
 }
 
 std::string CTransferProgressDlg::Text(UINT id) {
-  mfd::win32::Library language(kTextLibrary);
-  if (!language) {
-    MessageBox(m_hWnd, "Loading QXLang.dll is failed", "", MB_OK);
+  if (!language_) {
+    mfd::qxlang::ShowMissing(m_hWnd, {"", MB_OK});
     return "";
   }
-  const std::optional<std::string> text = mfd::win32::LoadStringText(language.get(), id);
+  const std::optional<std::string> text = mfd::win32::LoadStringText(language_.get(), id);
   if (!text) {
     MessageBox(m_hWnd, "Error In Loading String", "", MB_OK);
     return "";

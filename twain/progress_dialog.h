@@ -5,9 +5,9 @@
 // transfer object creates it with the first page, feeds it while it waits
 // for each page, and destroys it when the transfers end.
 //
-// Texts come from QXLang.dll, loaded for each text and freed again: a
-// missing text shows "Error In Loading String", a missing library
-// "Loading QXLang.dll is failed", and the text stays empty.
+// Texts come from QXLang.dll, loaded once with the window: a missing text
+// shows "Error In Loading String", a missing library "Loading QXLang.dll is
+// failed" for each text, and the text stays empty.
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/win32/module.h"
 
 class CDataSourceTransfer;
 
@@ -71,4 +72,5 @@ class CTransferProgressDlg : public CDialog {
   CAnimateCtrl animation_;
   CButton cancel_;
   CProgressCtrl bar_;
+  mfd::win32::Library language_;
 };

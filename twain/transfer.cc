@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "common/qxlang/language_library.h"
 #include "platform/base/shared_counter.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -28,7 +29,6 @@
 
 namespace transfer {
 
-constexpr const char* kMessageLibrary = "QXLang.dll";
 constexpr UINT kPageFailedText = 334;
 constexpr UINT kPageFailedCaption = 355;
 // How long the fetch waits for its thread between two rounds of messages.
@@ -122,11 +122,8 @@ bool CDataSourceTransfer::BeginTransfer() {
 
 void CDataSourceTransfer::ShowFailure() {
   const HWND owner = window_ != nullptr ? window_->m_hWnd : nullptr;
-  mfd::win32::Library language(kMessageLibrary);
-  if (!language) {
-    MessageBox(owner, "Loading QXLang.dll is failed", "Error", MB_OK);
-    return;
-  }
+  const mfd::win32::Library language = mfd::qxlang::LoadOrSay(owner, {"Error", MB_OK});
+  if (!language) return;
   const std::string text = LanguageText(language.get(), kPageFailedText, owner);
   const std::string caption = LanguageText(language.get(), kPageFailedCaption, owner);
   MessageBox(owner, text.c_str(), caption.c_str(), MB_ICONERROR);

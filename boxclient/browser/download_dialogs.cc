@@ -8,6 +8,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "common/qxlang/language_library.h"
 #include "common/fittedline/fitted_line.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/data_exchange.h"
@@ -58,14 +59,6 @@ enum EngineRequest : WPARAM {
   kAskOverwrite,    // answers the question's result
 };
 
-mfd::win32::Library LoadLanguageOrSay(HWND owner) {
-  mfd::win32::Library module(kLangLibraryName);
-  if (!module) {
-    MessageBox(owner, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
-  }
-  return module;
-}
-
 }  // namespace download_dialogs
 
 using namespace download_dialogs;  // NOLINT: this file's own helpers
@@ -73,14 +66,14 @@ using namespace download_dialogs;  // NOLINT: this file's own helpers
 // --- The overwrite question.
 
 CSHLIBOverWrite::CSHLIBOverWrite(CWnd* parent)
-    : CDialog(kOverwriteTemplate, parent), language_module_(kLangLibraryName) {}
+    : CDialog(kOverwriteTemplate, parent), language_module_(mfd::qxlang::Load()) {}
 
 CSHLIBOverWrite::~CSHLIBOverWrite() = default;
 
 BOOL CSHLIBOverWrite::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!language_module_) {
-    MessageBox(m_hWnd, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
+    mfd::qxlang::ShowMissing(m_hWnd, mfd::qxlang::kErrorNotice);
     return TRUE;
   }
   const auto text = [this](UINT id) { return LoadLangText(id, language_module_.get()); };
@@ -146,7 +139,7 @@ void CSHLIBDownLoadInProgress::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSHLIBDownLoadInProgress::OnInitDialog() {
   CDialog::OnInitDialog();
-  language_module_ = LoadLanguageOrSay(m_hWnd);
+  language_module_ = mfd::qxlang::LoadOrSay(m_hWnd, mfd::qxlang::kErrorNotice);
   if (language_module_) {
     SetWindowText(Text(kTitleText));
     SetDlgItemText(IDCANCEL, Text(kCancelText));

@@ -11,6 +11,7 @@
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/page_choice.h"
 #include "boxclient/lang_text.h"
+#include "common/qxlang/language_library.h"
 #include "boxclient/selection.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -96,8 +97,7 @@ CSHLIBDownLoad::CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob j
 
 int CSHLIBDownLoad::Run() {
   Download();
-  if (language_module_ != nullptr) FreeLibrary(language_module_);
-  language_module_ = nullptr;
+  language_module_.reset();
   TheBackEnd().set_shrink_override(-1);
   return CWinThread::Run();
 }
@@ -115,14 +115,11 @@ void CSHLIBDownLoad::Stop() {
   TheBrowserState().download_cancelled = true;
 }
 
-std::string CSHLIBDownLoad::Text(UINT id) const { return LoadLangText(id, language_module_); }
+std::string CSHLIBDownLoad::Text(UINT id) const { return LoadLangText(id, language_module_.get()); }
 
 bool CSHLIBDownLoad::LoadTexts() {
-  language_module_ = LoadLibrary(kLangLibraryName);
-  if (language_module_ == nullptr) {
-    MessageBox(nullptr, "Loading QXLang.dll is failed", "Error", MB_ICONERROR);
-    return false;
-  }
+  language_module_ = mfd::qxlang::LoadOrSay(nullptr, mfd::qxlang::kErrorNotice);
+  if (!language_module_) return false;
   pdf_extension_ = Text(kPdfExtensionText);
   tiff_extension_ = Text(kTiffExtensionText);
   jpeg_extension_ = Text(kJpegExtensionText);
@@ -456,14 +453,14 @@ void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* e
 // The lock goes to the browser's delete only when every chosen page was
 // written; any stop or skipped page unlocks the document.
 void CSHLIBDownLoad::FinishRun() {
-  const bool complete = run_ && !page_skipped_ && language_module_ != nullptr;
+  const bool complete = run_ && !page_skipped_ && language_module_;
   if (job_.transfer_answer == kAnswerYes && complete && job_.browser_window != nullptr) {
     ::PostMessage(job_.browser_window, mfd::boxlib::kMsgDeleteAfterDownload, 0, 0);
   } else {
     CSHLIBException error;
     TheBackEnd().UnlockDocument(job_.document, job_.folder, 0, &error);
   }
-  TheBrowserState().download_state = run_ && language_module_ != nullptr ? kCompleted : kStopped;
+  TheBrowserState().download_state = run_ && language_module_ ? kCompleted : kStopped;
   progress_->EndProgress();
   progress_->QuitDownloadThread();
 }

@@ -23,6 +23,7 @@
 #include "boxclient/shlib_exception.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/win_thread.h"
+#include "platform/win32/module.h"
 
 class CSHLIBDownLoadInProgress;
 
@@ -107,7 +108,7 @@ class CSHLIBDownLoad : public CWinThread {
   std::atomic<bool> fetches_unwanted_{false};
   std::unique_ptr<PageFetch> next_fetch_;  // started while a page is written
   bool failed_ = false;          // m_bFailed
-  HMODULE language_module_ = nullptr;
+  mfd::win32::Library language_module_;
   Branch branch_ = Branch::kTiff;
   bool per_page_files_ = false;
   std::string base_name_;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/qxlang/language_library.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -67,7 +68,7 @@ void BringRunningBrowserForward() {
 // language library nothing can be checked and the launcher ends too.
 void BringTwainBrowserForward(HMODULE language) {
   if (language == nullptr) {
-    ShowError("Loading QXLang.dll is failed");
+    ShowError(mfd::qxlang::kMissingText);
     EndProcess(1);
   }
   char title[kTextCapacity] = {};
