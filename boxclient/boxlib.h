@@ -59,6 +59,10 @@ int fnIsDoc();
 
 }  // extern "C"
 
+// The launcher's probe of a running browser, sent to each top-level window:
+// the browser answers it with this same number.
+inline constexpr UINT WM_SHLIB_INSTANCE_PROBE = 9998;
+
 // boxscan reads the nodes: the order of the fields is fixed.
 static_assert(offsetof(SHLIB_PAGE_NODE, folder) == 0);
 static_assert(offsetof(SHLIB_PAGE_NODE, document) == 4);

@@ -62,9 +62,13 @@ PLATFORM_RANKS = {
 MIDDLE_LAYER_USERS = {"mgmthost", "mgmthost3", "printassist", "addressbook/viewer"}
 
 # A component's exported interface that another component links at load
-# time, as the overview says (boxscan links boxlib's exports): the user, and
-# the header and the library target it may use.
-EXPORTED_INTERFACES = {"twain": {"boxclient/boxlib.h", "boxlib"}}
+# time, as the overview says (boxscan links boxlib's exports), or binds by
+# name at run time (boxlaunch): the user, and the header and the library
+# target it may use.
+EXPORTED_INTERFACES = {
+    "twain": {"boxclient/boxlib.h", "boxlib"},
+    "launchers": {"boxclient/boxlib.h"},
+}
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".cc", ".cpp", ".inc")

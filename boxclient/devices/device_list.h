@@ -16,14 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "boxclient/boxlib.h"
 #include "platform/win32/types.h"
 
 inline constexpr char kDeviceListKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\Twain";
 inline constexpr char kRememberedSettingsKey[] =
     "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\LastSelected";
-
-// The launcher's probe of a running browser, and the browser's answer.
-inline constexpr UINT WM_SHLIB_INSTANCE_PROBE = 9998;
 
 // The browser's fixed texts hold 255 characters and a terminator; the
 // management server writes values of up to 259.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "boxclient/boxlib.h"
 #include "common/qxlang/language_library.h"
 #include "platform/ui/cross_process.h"
 #include "platform/ui/message_box.h"
@@ -16,8 +17,6 @@
 namespace mfd::boxlaunch {
 namespace {
 
-// The browser dialog of boxlib answers this message with its own number.
-constexpr UINT WM_SHLIB_INSTANCE_PROBE = 9998;
 // A window that does not take the probe within this time counts as no
 // browser: a hung window must not hold up the start.
 constexpr UINT kProbeTimeoutMs = 200;
