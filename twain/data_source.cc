@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "boxclient/boxlib.h"
 #include "platform/win32/module.h"
@@ -149,9 +148,7 @@ TW_UINT16 CDataSourceOpenState::CapReset(TW_MEMREF data) {
 }
 
 TW_UINT16 CDataSourceBase::IdentityGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  *static_cast<pTW_IDENTITY>(data) = state_.source;
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_IDENTITY>(data, [this](TW_IDENTITY& identity) { identity = state_.source; });
 }
 
 TW_UINT16 CDataSourceBase::OpenDS(TW_MEMREF data) {
@@ -188,24 +185,21 @@ TW_UINT16 CDataSourceBase::ProcessEvent(TW_MEMREF data) {
 }
 
 TW_UINT16 CDataSourceBase::PendingXfersGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  auto* pending = static_cast<TW_PENDINGXFERS*>(data);
-  pending->Count = static_cast<TW_UINT16>(state_.capabilities.TransferCount());
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_PENDINGXFERS>(data, [this](TW_PENDINGXFERS& pending) {
+    pending.Count = static_cast<TW_UINT16>(state_.capabilities.TransferCount());
+  });
 }
 
 TW_UINT16 CDataSourceBase::SetupMemXferGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  *static_cast<TW_SETUPMEMXFER*>(data) = state_.memory_setup;
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_SETUPMEMXFER>(data,
+                                    [this](TW_SETUPMEMXFER& setup) { setup = state_.memory_setup; });
 }
 
 TW_UINT16 CDataSourceBase::StatusGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  auto* status = static_cast<TW_STATUS*>(data);
-  status->ConditionCode = state_.condition;
-  status->Reserved = 0;
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_STATUS>(data, [this](TW_STATUS& status) {
+    status.ConditionCode = state_.condition;
+    status.Reserved = 0;
+  });
 }
 
 TW_UINT16 CDataSourceBase::EnableDS(TW_MEMREF data) {
@@ -236,22 +230,17 @@ TW_UINT16 CDataSourceBase::DisableDS(TW_MEMREF) {
 }
 
 TW_UINT16 CDataSourceBase::XferGroupGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  const TW_UINT32 group = DG_IMAGE;
-  std::memcpy(data, &group, sizeof(group));
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_UINT32>(data, [](TW_UINT32& group) { group = DG_IMAGE; });
 }
 
 TW_UINT16 CDataSourceBase::ImageLayoutGet(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  *static_cast<TW_IMAGELAYOUT*>(data) = state_.current_layout;
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_IMAGELAYOUT>(data,
+                                   [this](TW_IMAGELAYOUT& layout) { layout = state_.current_layout; });
 }
 
 TW_UINT16 CDataSourceBase::ImageLayoutGetDefault(TW_MEMREF data) {
-  if (data == nullptr) return Fail(TWCC_BADVALUE);
-  *static_cast<TW_IMAGELAYOUT*>(data) = state_.default_layout;
-  return TWRC_SUCCESS;
+  return AnswerGet<TW_IMAGELAYOUT>(data,
+                                   [this](TW_IMAGELAYOUT& layout) { layout = state_.default_layout; });
 }
 
 TW_UINT16 CDataSourceBase::ImageLayoutSet(TW_MEMREF data) {

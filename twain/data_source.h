@@ -91,6 +91,14 @@ class CDataSourceBase {
 
  protected:
   TW_UINT16 Fail(TW_UINT16 condition);
+  // The one form of a get: `fill` writes the answer into the caller's
+  // `Record`; without one the call fails with TWCC_BADVALUE.
+  template <typename Record, typename Fill>
+  TW_UINT16 AnswerGet(TW_MEMREF data, Fill fill) {
+    if (data == nullptr) return Fail(TWCC_BADVALUE);
+    fill(*static_cast<Record*>(data));
+    return TWRC_SUCCESS;
+  }
   TW_UINT16 AnswerCapability(CapMessage message, TW_MEMREF data);
   DataSourceState& state_;
 
