@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "addressbook/viewer/viewer_ids.h"
+#include "platform/win32/text.h"
 
 namespace mfd::bookview {
 namespace {
@@ -57,10 +58,7 @@ int MenuHelpTextFor(UINT command, bool vcard_available) {
 
 std::string CutToFit(const std::string& text, std::size_t size) {
   if (size == 0) return {};
-  if (text.size() < size) return text;
-  std::size_t end = size - 1;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  return std::string(win32::CutUtf8(text, size - 1));
 }
 
 }  // namespace mfd::bookview

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/spooler/spooler.h"
+#include "platform/win32/text.h"
 
 namespace mfd::mgmt {
 
@@ -35,12 +36,7 @@ struct PrinterEntry {
 // bytes): at most 259 bytes, never ending inside a UTF-8 sequence, always
 // terminated.
 inline void CopyEntryText(char (&dest)[kPrinterTextSize], std::string_view text) {
-  std::size_t length = text.size() < kPrinterTextSize ? text.size() : kPrinterTextSize - 1;
-  if (length < text.size()) {
-    // Back off continuation bytes so that a cut sequence is dropped whole.
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(dest, text.data(), length);
+  const std::size_t length = win32::CutUtf8(text, kPrinterTextSize - 1).copy(dest, kPrinterTextSize - 1);
   dest[length] = '\0';
 }
 
