@@ -238,8 +238,11 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::FetchAndWrite(PageFetch& fetch,
         ShowFetchProgress(request, &shown);
         write();
       } else if (!handled) {
+        // A fatal code ends the run keeping what was written, as when it
+        // comes while the fetch is watched below; a page fetched while the
+        // last one was written has often ended before this first look.
         run_ = false;
-        failed_ = true;
+        if (!request->failed_fatally()) failed_ = true;
       }
       break;
     }
