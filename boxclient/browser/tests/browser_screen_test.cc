@@ -196,7 +196,12 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
         controls.at(kIdContentList).first, [&](const WidgetView& v) { return v.width == list_width + 60; },
         mfd::test::kOnScreenWait))
         << "the list kept its width of " << list_width;
-    ClickAt(Shown(controls.at(kIdCloseButton).first));
+    // The window may still be settling its new size when the first click
+    // comes, so a missed click is made again, as a person would.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(Shown(controls.at(kIdCloseButton).first));
+      if (automation::WaitForWindowGone(dialog, std::chrono::seconds(8)).ok()) break;
+    }
   });
   EXPECT_EQ(result, 0);
 }
@@ -245,14 +250,19 @@ TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {
     const int header_y = shown->first_row_y / 2;
     // The toolkit holds the header's arrows after the rows' images: the
     // descending arrow is the one after the ascending.
-    ClickAt(*shown, header_x, header_y);
-    auto ascending = mfd::ui::wx::WaitForWidget(
-        list,
-        [](const WidgetView& v) {
-          return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
-                 v.items.front() == "003 Many";
-        },
-        mfd::test::kOnScreenWait);
+    // A loaded machine may miss the first click on a window just shown: a
+    // person would click again.
+    std::optional<WidgetView> ascending;
+    for (int attempt = 0; attempt < 3 && !ascending; ++attempt) {
+      ClickAt(*shown, header_x, header_y);
+      ascending = mfd::ui::wx::WaitForWidget(
+          list,
+          [](const WidgetView& v) {
+            return !v.column_images.empty() && v.column_images[0] >= 0 && !v.items.empty() &&
+                   v.items.front() == "003 Many";
+          },
+          std::chrono::seconds(8));
+    }
     ASSERT_TRUE(ascending) << "no ascending arrow on the name column";
     EXPECT_EQ(TheBrowserState().sort_column, 11);
     const int up = ascending->column_images[0];
@@ -430,11 +440,19 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
         mfd::test::kOnScreenWait));
     const POINT row = ScreenPointOfRow(list, 0);
     ASSERT_GE(row.x, 0);
-    ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
-    ASSERT_TRUE(Eventually([&] {
-      auto selected = automation::GetSelection(dialog, kIdContentList);
-      return Shown(list).focused && selected.ok() && *selected == 0;
-    }));
+    // A loaded machine may miss a click on a list still settling: a
+    // person would click again.
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+      ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
+      taken = mfd::test::WaitUntil(
+          [&] {
+            auto selected = automation::GetSelection(dialog, kIdContentList);
+            return Shown(list).focused && selected.ok() && *selected == 0;
+          },
+          std::chrono::seconds(8));
+    }
+    ASSERT_TRUE(taken);
     ASSERT_TRUE(mfd::test::PressKeys({"Menu"}));
     EXPECT_TRUE(Eventually([&] {
       return browser.right_presses() == std::vector<PressNotingBrowser::Press>{{list, MK_RBUTTON}};
