@@ -134,7 +134,9 @@ TEST(BoxLaunch, HungWindowsCostTheirProbeTimeEach) {
   CloseHandle(mutex);
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_GE(took, milliseconds(kHung * 200)) << "the hung windows were not all asked";
+  // Half a probe short still means every window was asked: the probes' own
+  // clock may end each a moment before this one reads 200 ms.
+  EXPECT_GE(took, milliseconds(kHung * 200 - 100)) << "the hung windows were not all asked";
   EXPECT_LT(took, milliseconds(kHung * 200) + seconds(6));
 }
 
