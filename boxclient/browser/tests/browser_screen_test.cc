@@ -207,25 +207,40 @@ TEST_F(BrowserScreenTest, BoxesAndRedSettingsShow) {
 }
 
 // The browser that sets itself up from the device list (a first run) shows
-// the device's boxes; a person clicks its close button and the caller reads
-// back 0.
+// the device's boxes and, from the start, both rows of its settings list,
+// without the toolkit complaining of the sizes it was given; a person
+// clicks its close button and the caller reads back 0.
 TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
   OfficePeer peer;
   ASSERT_TRUE(UsePort(peer));
   ListDevices({{"Office", kAddress}});
   TestBrowser browser(0);
   browser.full_set_up = true;
+  testing::internal::CaptureStderr();
   const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
-    const auto controls = Controls(dialog, {kIdContentList, kIdCloseButton});
+    const auto controls = Controls(dialog, {kIdContentList, kIdSettingsList, kIdCloseButton});
     auto boxes = mfd::ui::wx::WaitForWidget(
         controls.at(kIdContentList).first,
         [](const WidgetView& v) { return v.shown && v.items.size() >= 4; },
         mfd::test::kOnScreenWait);
     ASSERT_TRUE(boxes);
     EXPECT_EQ(boxes->items.front(), "001 Open box");
+    auto settings = mfd::ui::wx::WaitForWidget(
+        controls.at(kIdSettingsList).first,
+        [](const WidgetView& v) { return v.shown && v.items.size() == 2 && v.row_height > 0; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(settings);
+    // Automatic Download, off in black, below Shrink To Half.
+    const int below_first = settings->first_row_y + settings->row_height;
+    EXPECT_TRUE(Eventually([&] {
+      return TextOnWhiteOnScreen(settings->x, settings->y + below_first, settings->width,
+                                 settings->height - below_first);
+    })) << "the settings list's second row is hidden";
     ClickAt(Shown(controls.at(kIdCloseButton).first));
   });
+  const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
+  EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;
   TheBrowserState().device = DeviceListTexts{};
 }
 

@@ -95,6 +95,10 @@ class ListView final : public Mirror {
     report_ = view_ == LVS_REPORT;
     sort_header_ = (info.shown.style & LVS_NOSORTHEADER) == 0;
     list_ = new RowSource(parent, ListStyle(info.shown.style));
+    // A list made without scroll bars shows none: a small one (two rows at
+    // a window's foot) would otherwise lend them less room than the toolkit
+    // draws them in, and they would take half its rows.
+    if ((info.shown.style & LVS_NOSCROLL) != 0) list_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
     // The toolkit's list keeps the person's clicks and keys (Ctrl+click,
     // Shift+click, Ctrl+A, Space); the selection they leave goes to the
     // model whole once the toolkit has settled it.

@@ -1,7 +1,8 @@
 // Controls keep their template's rectangles on the screen, whatever sizes
 // the toolkit's theme would give them: closed combo boxes are as tall as an
 // edit box and cover nothing below them, a drop-down list opens below its
-// box, and a property sheet's pages lie below its row of tabs.
+// box, a property sheet's pages lie below its row of tabs, and a small list
+// made without scroll bars shows its rows in the whole of its area.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/controls/tab_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -148,6 +150,60 @@ TEST_F(WxLayoutTest, LongDropDownListOpensBelowItsBox) {
     EXPECT_EQ(*automation::GetSelection(*dialog, kLongList), 0) << "the list's first row lies just below the box";
     ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
+}
+
+constexpr UINT kSettingsListTemplate = 4680;
+constexpr int kSettingsList = 4681;
+
+// A window's foot as the box browser lays it out: a two-row settings list
+// of 190 x 35 pixels made without scroll bars, its two columns together
+// wider than it.
+class SettingsListDialog : public CDialog {
+ public:
+  using CDialog::CDialog;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* settings = static_cast<CListCtrl*>(GetDlgItem(kSettingsList));
+    settings->MoveWindow(10, 10, 190, 35);
+    RECT client{};
+    settings->GetClientRect(&client);
+    const int width = static_cast<int>(client.right - client.left);
+    settings->InsertColumn(0, "", LVCFMT_LEFT, 3 * width / 4 - 15);
+    settings->InsertColumn(1, "", LVCFMT_LEFT, width / 3 + 5);
+    settings->InsertItem(0, "Shrink to Half");
+    settings->SetItemText(0, 1, ": On");
+    settings->InsertItem(1, "Automatic Download");
+    settings->SetItemText(1, 1, ": Off");
+    return TRUE;
+  }
+};
+
+// Scroll bars in so small a list got less room than the toolkit draws them
+// in (it said so on standard error) and left room for one row.
+TEST_F(WxLayoutTest, AListWithoutScrollBarsShowsItsRowsInItsWholeArea) {
+  DialogTemplateBuilder b(kSettingsListTemplate, "Settings List", 250, 100);
+  b.Add(kSettingsList, "SysListView32", "", 7, 7, 127, 21,
+        WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSCROLL | LVS_NOCOLUMNHEADER)
+      .Add(IDCANCEL, "Button", "Cancel", 193, 79, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  testing::internal::CaptureStderr();
+  DriveShownDialog<SettingsListDialog>(kSettingsListTemplate, [](HWND dialog, SettingsListDialog&) {
+    const HWND list = Controls(dialog, {kSettingsList}).at(kSettingsList).first;
+    const auto settings = WaitForWidget(
+        list, [](const WidgetView& v) { return v.shown && v.items.size() == 2 && v.row_height > 0; },
+        mfd::test::kOnScreenWait);
+    ASSERT_TRUE(settings);
+    // The second row's text shows below the first, without a resize.
+    const int below_first = settings->first_row_y + settings->row_height;
+    EXPECT_TRUE(Eventually([&] {
+      return TextOnWhiteOnScreen(settings->x, settings->y + below_first, settings->width,
+                                 settings->height - below_first);
+    })) << "the second row is hidden";
+  }, res);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;
 }
 
 constexpr UINT kFirstPage = 4650;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -95,6 +96,18 @@ inline void ClickAt(const WidgetView& v, int dx = -1, int dy = -1) {
 // the top; empty when the screen could not be read.
 inline std::vector<std::uint32_t> ScreenPixels(int x, int y, int width, int height) {
   return mfd::test::ReadScreen(x, y, width, height);
+}
+
+// Whether a rectangle of the screen shows dark text on a list's white
+// ground: most of its pixels white, some dark (each of red, green and blue
+// below half). The desktop behind a window not drawn yet is all dark.
+inline bool TextOnWhiteOnScreen(int x, int y, int width, int height) {
+  const std::vector<std::uint32_t> pixels = ScreenPixels(x, y, width, height);
+  const auto white = std::count(pixels.begin(), pixels.end(), 0xFFFFFFu);
+  const auto dark = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) {
+    return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+  });
+  return dark > 0 && 2 * white > static_cast<std::ptrdiff_t>(pixels.size());
 }
 
 inline std::uint32_t ScreenPixel(int x, int y) {
