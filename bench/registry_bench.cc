@@ -157,37 +157,9 @@ void BM_SqliteRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteRead)->Name("read/sqlite");
 
-void BM_SqliteWrite(benchmark::State& state) {
-  BareHive hive;
-  sqlite3_stmt* begin = hive.Prepare("BEGIN IMMEDIATE");
-  sqlite3_stmt* commit = hive.Prepare("COMMIT");
-  sqlite3_stmt* set = hive.Prepare(
-      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-  DWORD value = 0;
-  for (auto _ : state) {
-    ++value;
-    sqlite3_step(begin);
-    sqlite3_reset(begin);
-    sqlite3_bind_int64(set, 1, hive.key());
-    sqlite3_bind_text(set, 2, "Counter", 7, SQLITE_STATIC);
-    sqlite3_bind_text(set, 3, "counter", 7, SQLITE_STATIC);
-    sqlite3_bind_int64(set, 4, REG_DWORD);
-    sqlite3_bind_blob(set, 5, &value, sizeof value, SQLITE_STATIC);
-    const int rc = sqlite3_step(set);
-    sqlite3_reset(set);
-    if (rc != SQLITE_DONE || sqlite3_step(commit) != SQLITE_DONE) {
-      state.SkipWithError("upsert failed");
-      break;
-    }
-    sqlite3_reset(commit);
-  }
-  for (sqlite3_stmt* stmt : {begin, commit, set}) sqlite3_finalize(stmt);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
-
-void BM_SqliteStampedWrite(benchmark::State& state) {
+// Sets the Counter value, each in its own BEGIN IMMEDIATE ... COMMIT; with
+// `stamped`, also writes the key's and the hive's rows of the stamps table.
+void SqliteWrites(benchmark::State& state, bool stamped) {
   BareHive hive;
   sqlite3_stmt* begin = hive.Prepare("BEGIN IMMEDIATE");
   sqlite3_stmt* commit = hive.Prepare("COMMIT");
@@ -210,7 +182,7 @@ void BM_SqliteStampedWrite(benchmark::State& state) {
     int rc = sqlite3_step(set);
     sqlite3_reset(set);
     for (const sqlite3_int64 key : {hive.key(), sqlite3_int64{0}}) {
-      if (rc != SQLITE_DONE) break;
+      if (!stamped || rc != SQLITE_DONE) break;
       sqlite3_bind_int64(stamp, 1, key);
       sqlite3_bind_int64(stamp, 2, value);
       rc = sqlite3_step(stamp);
@@ -225,6 +197,11 @@ void BM_SqliteStampedWrite(benchmark::State& state) {
   for (sqlite3_stmt* stmt : {begin, commit, set, stamp}) sqlite3_finalize(stmt);
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SqliteWrite(benchmark::State& state) { SqliteWrites(state, false); }
+BENCHMARK(BM_SqliteWrite)->Name("write/sqlite");
+
+void BM_SqliteStampedWrite(benchmark::State& state) { SqliteWrites(state, true); }
 BENCHMARK(BM_SqliteStampedWrite)->Name("write/sqlite_stamped");
 
 // A key with `count` subkeys, made once.
