@@ -493,24 +493,29 @@ class SqliteHive final : public Hive {
   }
 
   LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) override {
+    // Built only when needed: a cursor is large, and most steps come with one.
+    if (cursor == nullptr) {
+      EnumCursor single_use;
+      return EnumKey(key, index, name, &single_use);
+    }
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    EnumCursor single_use;
     const EnumCursor::Row* row = nullptr;
-    const LONG status =
-        EnumLocked(key, index, cursor ? cursor : &single_use, kEnumKey, kEnumKeyAfter, &row);
+    const LONG status = EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, &row);
     if (status == ERROR_SUCCESS) *name = row->name;
     return status;
   }
 
   LONG EnumValue(KeyId key, DWORD index, std::string* name, ValueData* value,
                  EnumCursor* cursor) override {
+    if (cursor == nullptr) {
+      EnumCursor single_use;
+      return EnumValue(key, index, name, value, &single_use);
+    }
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
-    EnumCursor single_use;
     const EnumCursor::Row* row = nullptr;
-    const LONG status =
-        EnumLocked(key, index, cursor ? cursor : &single_use, kEnumValue, kEnumValueAfter, &row);
+    const LONG status = EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, &row);
     if (status == ERROR_SUCCESS) {
       *name = row->name;
       value->type = row->type;

@@ -365,6 +365,42 @@ TEST(RegistryClassesRootTest, IsLocalMachineSoftwareClasses) {
   EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ""), ERROR_ACCESS_DENIED);
 }
 
+// The predefined keys are enumerated without a handle of their own, each
+// step on its own.
+TEST(RegistryPredefinedKeyTest, EnumeratesSubkeysAndValues) {
+  ASSERT_TRUE(Key::Create(HKEY_CLASSES_ROOT, "Kind.B"));
+  ASSERT_TRUE(Key::Create(HKEY_CLASSES_ROOT, "kind.a"));
+  const BYTE one[] = {1, 0, 0, 0};
+  ASSERT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "Root Value", 0, REG_DWORD, one, sizeof one),
+            ERROR_SUCCESS);
+  std::vector<std::string> sub_keys;
+  char name[32];
+  DWORD size = sizeof name;
+  for (DWORD i = 0; RegEnumKeyEx(HKEY_CLASSES_ROOT, i, name, &size, nullptr, nullptr, nullptr,
+                                 nullptr) == ERROR_SUCCESS;
+       ++i, size = sizeof name) {
+    sub_keys.push_back(name);
+  }
+  EXPECT_EQ(sub_keys, (std::vector<std::string>{"kind.a", "Kind.B"}));
+  std::vector<std::string> values;
+  DWORD type = 0;
+  BYTE data[8];
+  DWORD data_size = sizeof data;
+  size = sizeof name;
+  for (DWORD i = 0; RegEnumValue(HKEY_CURRENT_USER, i, name, &size, nullptr, &type, data,
+                                 &data_size) == ERROR_SUCCESS;
+       ++i, size = sizeof name, data_size = sizeof data) {
+    values.push_back(name);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), data_size),
+              std::string(reinterpret_cast<const char*>(one), sizeof one));
+  }
+  EXPECT_EQ(values, std::vector<std::string>{"Root Value"});
+  EXPECT_EQ(RegDeleteValue(HKEY_CURRENT_USER, "Root Value"), ERROR_SUCCESS);
+  RegDeleteTree(HKEY_CLASSES_ROOT, "Kind.B");
+  RegDeleteTree(HKEY_CLASSES_ROOT, "kind.a");
+}
+
 // Two processes each write 1,000 values into one key at the same time.
 TEST(RegistryProcessTest, TwoWritersLoseNothing) {
   Key key = Key::Create(HKEY_CURRENT_USER, "Software\\Shared");
