@@ -1,6 +1,6 @@
 // Files of pages read back by their own validators, the way a user's
 // viewer would open them: TIFF by tiffinfo, PDF by qpdf and pdfinfo, JPEG
-// by djpeg.
+// by djpeg, other images by ImageMagick's identify.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,14 @@ inline int PdfPages(const std::filesystem::path& file) {
 inline bool IsJpeg(const std::filesystem::path& file) {
   const auto run = RunProgram("/usr/bin/djpeg", {"-outfile", "/dev/null", file.string()});
   return run.ended && run.exit_code == 0 && run.errors.empty();
+}
+
+// The format identify reads an image file in ("PBM", "PPM", "BMP3"...),
+// warnings taken as failures; "" when it is no sound image.
+inline std::string ImageFormat(const std::filesystem::path& file) {
+  const auto run = RunProgram("/usr/bin/identify", {"-regard-warnings", "-format", "%m", file.string()});
+  if (!run.ended || run.exit_code != 0 || !run.errors.empty()) return {};
+  return run.output;
 }
 
 // Each file by its own reader: pages for TIFF and PDF, 1 for a JPEG; -1

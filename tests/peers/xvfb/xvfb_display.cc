@@ -14,6 +14,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "tests/peers/xvfb/screen_failure_dump.h"
@@ -111,10 +112,25 @@ ToolRun RunTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
   return run;
 }
 
+namespace {
+
+// xdotool matches names as extended regular expressions: a title such as
+// "Browser (TWAIN)" is looked for as it stands.
+std::string ExactNamePattern(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string_view(".[]{}()\\*+?|^$").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+}  // namespace
+
 unsigned long FindXWindow(const std::string& title, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   do {
-    ToolRun found = RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, limit);
+    ToolRun found = RunTool({"xdotool", "search", "--onlyvisible", "--name", ExactNamePattern(title)}, limit);
     std::istringstream ids(found.output);
     unsigned long id = 0;
     if (found.exit_code == 0 && ids >> id) return id;
