@@ -51,7 +51,7 @@ struct EnumCursor {
     std::uint64_t writes = 0;      // this connection's writes
     // Every connection's commits: the WAL-index header as the hive's -shm
     // mapping holds it, or where that is not mapped, PRAGMA data_version.
-    std::array<std::uint32_t, 12> wal_index{};
+    std::array<std::uint64_t, 6> wal_index{};
     std::int64_t data_version = 0;
     bool operator==(const State&) const = default;
   };

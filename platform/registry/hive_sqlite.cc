@@ -324,8 +324,9 @@ const char* const kStatementText[kStatementCount] = {
 
 // The WAL-index header: two copies of 48 bytes. A writer writes the second
 // copy, then the first; read in the other order, equal copies are one whole
-// header, unequal ones a commit under way.
-constexpr std::size_t kWalIndexHeaderWords = 12;
+// header, unequal ones a commit under way. Read in 64-bit words (the mapping
+// is page-aligned): half the loads of an enumeration step's look.
+constexpr std::size_t kWalIndexHeaderWords = 6;
 constexpr int kWalIndexRegionSize = 32768;  // what SQLite maps the -shm file in
 
 // Rows an enumeration reads at once: few for its first look-up, doubling
@@ -632,8 +633,8 @@ class SqliteHive final : public Hive {
   }
 
   // Copies the WAL-index header; false while a commit is writing it.
-  bool ReadWalIndexHeader(std::array<std::uint32_t, kWalIndexHeaderWords>* header) const {
-    std::array<std::uint32_t, kWalIndexHeaderWords> second;
+  bool ReadWalIndexHeader(std::array<std::uint64_t, kWalIndexHeaderWords>* header) const {
+    std::array<std::uint64_t, kWalIndexHeaderWords> second;
     for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
       (*header)[i] = std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire);
     }
@@ -666,7 +667,7 @@ class SqliteHive final : public Hive {
     }
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, kWalIndexRegionSize, 0, &region) != SQLITE_OK) return;
-    wal_index_ = static_cast<std::uint32_t*>(const_cast<void*>(region));
+    wal_index_ = static_cast<std::uint64_t*>(const_cast<void*>(region));
   }
 
   // One step of an enumeration by index. It is answered from the cursor's
@@ -979,7 +980,7 @@ class SqliteHive final : public Hive {
   std::uint64_t writes_ = 0;      // writes through it
   // SQLite's mapping of the -shm file's first region, null when not in WAL
   // mode; valid while db_ is open.
-  std::uint32_t* wal_index_ = nullptr;
+  std::uint64_t* wal_index_ = nullptr;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

@@ -301,13 +301,14 @@ LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
 
 namespace {
 
-// A stored name or value data as the `Char` form returns it.
+// A stored name or value data as the `Char` form returns it; the narrow
+// form's name is the stored one itself, not a copy.
 template <typename Char>
-std::basic_string<Char> NameAs(std::string name) {
+decltype(auto) NameAs(const std::string& name) {
   if constexpr (std::is_same_v<Char, char16_t>) {
     return mfd::win32::Utf8ToUtf16(name);
   } else {
-    return name;
+    return (name);
   }
 }
 template <typename Char>
@@ -327,7 +328,7 @@ LONG EnumKeyAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, Char* class
   if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
   std::string found;
   if (LONG s = EnumKeyName(key, index, &found)) return s;
-  if (LONG s = CopyName(NameAs<Char>(std::move(found)), name, name_size)) return s;
+  if (LONG s = CopyName(NameAs<Char>(found), name, name_size)) return s;
   ClearClass(class_name, class_size);
   if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
   return ERROR_SUCCESS;
@@ -345,7 +346,7 @@ LONG EnumValueAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, LPDWORD t
   std::string found;
   ValueData value;
   if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
-  if (LONG s = CopyName(NameAs<Char>(std::move(found)), name, name_size)) return s;
+  if (LONG s = CopyName(NameAs<Char>(found), name, name_size)) return s;
   if (type != nullptr) *type = value.type;
   return CopyData(DataAs<Char>(value), data, data_size);
 }
