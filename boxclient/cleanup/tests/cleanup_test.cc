@@ -175,7 +175,10 @@ TEST(TemporaryFolderTest, OneOthersCouldRenameInGivesWayToTheRuntimeFolder) {
   };
   const auto other = mfd::test::MakeOtherUser();
   ::setenv("TRACE", "1", 1);
-  bool traced = false;
+  // The refusal is traced once per process, so only this process's first
+  // fallback shows it: a repeated run of this test (--gtest_repeat) finds it
+  // traced already.
+  static bool traced = false;
   int row = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +218,7 @@ TEST(TemporaryFolderTest, OneOthersCouldRenameInGivesWayToTheRuntimeFolder) {
     EXPECT_EQ(written, "bitmap");
     EXPECT_EQ(removed, 1);
     EXPECT_FALSE(fs::exists(path));
-    // Traced once per process: by the first row that falls back.
+    // By the first row that falls back.
     if (c.traced != nullptr && !traced) {
       EXPECT_NE(trace.find(temp.string()), std::string::npos) << trace;
       EXPECT_NE(trace.find(c.traced), std::string::npos) << trace;
