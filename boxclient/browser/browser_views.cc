@@ -326,6 +326,7 @@ int CSHLIBSharedLibrary::FillPageDetails(const SHLIB_TREE_ITEM* document) {
 }
 
 bool CSHLIBSharedLibrary::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) {
+  PageChoice& page_choice_ = downloads_.page_choice();
   const int format_class = page_choice_.format_class;
   page_choice_ = PageChoice{};
   if (first == 0) {

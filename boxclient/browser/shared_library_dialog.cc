@@ -20,6 +20,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/selection.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/cursor.h"
@@ -61,13 +62,15 @@ int Width(const RECT& r) { return static_cast<int>(r.right - r.left); }
 int CSHLIBSharedLibrary::s_mode = 0;
 
 CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
-    : CDialog(kBrowserTemplate, parent) {
+    : CDialog(kBrowserTemplate, parent),
+      downloads_(*this, m_wndTree, m_hLangModule, mode, *this, TheBackEnd(), TheBrowserState(),
+                 TheSelection()) {
   s_mode = mode;
 }
 
 CSHLIBSharedLibrary::~CSHLIBSharedLibrary() {
   // A download still running ends before the state it reads goes.
-  download_progress_.reset();
+  downloads_.EndProgress();
   StopLoader();
   if (m_pCleanup != nullptr) {
     m_pCleanup->StopSweep();

@@ -25,6 +25,7 @@
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/device_connection.h"
+#include "boxclient/browser/download_session.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
@@ -56,7 +57,7 @@ inline constexpr int kViewList = 2;
 inline constexpr UINT_PTR kPollTimer = 4003;
 inline constexpr UINT_PTR kMinuteTimer = 4008;
 
-class CSHLIBSharedLibrary : public CDialog {
+class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
  public:
   // `mode`: 0 stand-alone, 1 TWAIN.
   CSHLIBSharedLibrary(int mode, CWnd* parent);
@@ -78,7 +79,7 @@ class CSHLIBSharedLibrary : public CDialog {
   // automatic download, each with "On" or "Off".
   void ShowAutoDownloadSettings();
   // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
-  void SetStatusMessage(UINT bitmap_id);
+  void SetStatusMessage(UINT bitmap_id) override;
   // Writes pane 1 for the selection: kind 0 the box's top-level item
   // count, kind 1 a folder's document count and kind 2 a document's page
   // count (the list's row `index` when the list has the selection, else
@@ -88,7 +89,7 @@ class CSHLIBSharedLibrary : public CDialog {
   // error's text, with text 356 appended for a fatal error other than
   // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
   // error and 276 for a non-fatal one.
-  void ReportError(UINT operation_text, CSHLIBException* error);
+  void ReportError(UINT operation_text, CSHLIBException* error) override;
   // The message ReportError shows for `error` (its status icon set).
   std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
 
@@ -131,7 +132,7 @@ class CSHLIBSharedLibrary : public CDialog {
   bool ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error);
   // A message box of the browser, during which the focus its close gives
   // back to the tree is no click on it.
-  int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type);
+  int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) override;
   // The selection's box's cached top level under `box_item`: 1, or 0 when
   // an item's record could not be made.
   int AddCollectionToTree(HTREEITEM box_item);
@@ -169,8 +170,8 @@ class CSHLIBSharedLibrary : public CDialog {
   // the format class and flags follow the pages. False when the tree's
   // selected item is missing or has no collection entry, or memory ran out
   // (the nodes made so far stay in the selection's list).
-  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail);
-  const PageChoice& page_choice() const { return page_choice_; }
+  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) override;
+  const PageChoice& page_choice() const { return downloads_.page_choice(); }
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
   std::string GetAttributeText(int code) const;
   // The date, a space and the time in the system locale; empty when the
@@ -246,9 +247,9 @@ class CSHLIBSharedLibrary : public CDialog {
   // Rewrites the menu item, tool-bar button and dialog button of each bit
   // of `mask` (menu_state.h), enabled or greyed: 1, or 0 at the first bit
   // whose menu bar or pop-up is missing (the bits before it stay applied).
-  int UpdateMenus(bool enable, unsigned mask, bool date_caption);
+  int UpdateMenus(bool enable, unsigned mask, bool date_caption) override;
   // Puts `text` into pane `pane` of the status bar, unless minimized.
-  void SetStatusPaneText(const std::string& text, int pane);
+  void SetStatusPaneText(const std::string& text, int pane) override;
   // --- List selection (list_selection.cc).
   // The commands for a selected row of a box's top level or of a folder;
   // a folder row greys transfer and delete.
@@ -268,19 +269,11 @@ class CSHLIBSharedLibrary : public CDialog {
   // documents, or the tree's document; asked first unless
   // `after_transfer`, which uses the lock the transfer holds.
   void DeleteSelection(bool after_transfer);
-  // --- Transfer command (transfer_command.cc).
-  // Every page of `item`'s document as a node with a copy of its record,
-  // appended after `tail` or made the selection's page list when `tail` is
-  // NULL; the flags follow the pages, the format class the document. False
-  // when the item is no document or its pages could not be read (told).
-  bool BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NODE* tail);
-  // The stand-alone save of the chosen pages of `item` (NULL: the tree's
-  // selected item): the save-as dialog, the lock and the download started.
-  // 1 when it started, or when a document changed on the device had the
-  // shown level read again; else 0.
-  int SaveSelection(SHLIB_TREE_ITEM* item);
+  // --- Transfer command (transfer_command.cc), carried out by the
+  // download session.
+  DownloadSession& downloads() { return downloads_; }
   // The progress window of the last download; NULL when none.
-  CSHLIBDownLoadInProgress* download_progress() const { return download_progress_.get(); }
+  CSHLIBDownLoadInProgress* download_progress() const { return downloads_.progress(); }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -300,8 +293,8 @@ class CSHLIBSharedLibrary : public CDialog {
 
   // Shows "Loading QXLang.dll is failed" and answers false when the
   // language library is missing.
-  bool HasLanguage() const;
-  std::string Text(UINT id) const;
+  bool HasLanguage() const override;
+  std::string Text(UINT id) const override;
 
   // The automatic download (auto_download_handling.cc): the engine's
   // notifications (1030), the poll and minute timers, and the commands.
@@ -399,12 +392,7 @@ class CSHLIBSharedLibrary : public CDialog {
   void ShowDeleteFailure(UINT operation_text, CSHLIBException* error);
   // Transfer command (transfer_command.cc).
   void OnTransfer();
-  bool DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count);
-  void HandOverToTwain(SHLIB_TREE_ITEM* item);
-  bool LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBException* error);
-  int ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error);
-  int ReloadShownLevel();
-  bool StartDownload(const SHLIB_TREE_ITEM* item);
+  int ReloadShownLevel() override;
   // Tree navigation (tree_navigation.cc).
   bool AddTreeImages(UINT bitmap_id, int first_image);
   ItemData BoxOfTreeItem(HTREEITEM item) const;
@@ -513,7 +501,6 @@ class CSHLIBSharedLibrary : public CDialog {
   bool m_bTreeRebuilding = false;
   SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
   bool document_ready_ = false;  // the shown document is ready on the device
-  PageChoice page_choice_;  // the flags and m_nFormatClass of the last build
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;
@@ -532,11 +519,15 @@ class CSHLIBSharedLibrary : public CDialog {
   int m_nSortArrowColumn = -1;
   tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
-  std::unique_ptr<CSHLIBDownLoadInProgress> download_progress_;  // DownloadProgressDialog
   // The automatic download: the run's progress window, the retries in a
   // row, and the retry notice up (null: none).
   std::unique_ptr<CSHLIBDownLoadInProgress> run_progress_;
   bool closing_run_progress_ = false;
   int m_nAutoDownloadRetries = 0;
   std::shared_ptr<RetryNoticeLink> retry_notice_;
+
+  // The window's parts, each with its own state; declared after the
+  // controls and state they point at, they go first.
+  // The transfer and the stand-alone download's progress window.
+  DownloadSession downloads_;
 };

@@ -1,0 +1,229 @@
+// The transfer: the page list, the lock, then the hand-over to the TWAIN
+// data source or the save-as dialog and the download under the lock.
+
+#include "boxclient/browser/download_session.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "boxclient/autodownload/file_names.h"
+#include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/download_dialogs.h"
+#include "boxclient/browser/menu_state.h"
+#include "boxclient/browser/save_file_dialog.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "platform/ui/cursor.h"
+
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
+
+namespace {
+
+constexpr UINT kTransferQuestion = 31;
+constexpr UINT kTwainTransferCaption = 35;
+constexpr UINT kSaveCaption = 6;
+constexpr UINT kTransferFailedText = 425;
+constexpr UINT kPreparingDownloadText = 349;
+// The device's code for a document changed since it was listed.
+constexpr DWORD kDocumentChanged = 20;
+// Greyed when the document's pages cannot be read.
+constexpr unsigned kDocumentCommands = menu_bits::kTransfer | menu_bits::kDelete |
+                                       menu_bits::kProperties | menu_bits::kSelectAll;
+
+// The save-as dialog's kind of document: 1 for attribute 2 (7 when it is
+// also black and white or of colour mode 10), 2 for colour mode 2, else 0.
+int DocumentFormatClass(const BOX_COLLECTION_ENTRY& document) {
+  if (document.attribute == 2) {
+    const DWORD mode = document.colour_mode;
+    return mode == 0 || mode == 1 || mode == 10 ? 7 : 1;
+  }
+  return document.colour_mode == 2 ? 2 : 0;
+}
+
+bool IsDocument(const SHLIB_TREE_ITEM* item) {
+  return item != nullptr && item->record != nullptr && !CSHLIBBackEndData::IsFolder(item->record);
+}
+
+}  // namespace
+
+DownloadSession::DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language,
+                                 int mode, DownloadHost& host, CSHLIBBackEndData& back_end,
+                                 SHLIBBrowserState& state, SHLIBSelectionState& selection)
+    : window_(window),
+      tree_(tree),
+      language_(language),
+      mode_(mode),
+      host_(host),
+      back_end_(back_end),
+      state_(state),
+      selection_(selection) {}
+
+DownloadSession::~DownloadSession() { EndProgress(); }
+
+void DownloadSession::EndProgress() { progress_.reset(); }
+
+ItemData DownloadSession::SelectedTreeData() const {
+  HTREEITEM item = tree_.GetSelectedItem();
+  return item != nullptr ? tree_.GetItemData(item) : 0;
+}
+
+void DownloadSession::Transfer(SHLIB_TREE_ITEM* item, int first_row,
+                               const ListSelectionMarks& marks) {
+  // Yes also deletes the pages: Return keeps them.
+  const int answer = host_.BrowserMessageBox(host_.Text(kTransferQuestion),
+                                             mode_ == 1 ? kTwainTransferCaption : kSaveCaption,
+                                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer != IDYES && answer != IDNO) return;
+  state_.transfer_answer = answer;
+  CWaitCursor wait;
+  selection_.whole_document = marks.page_selection ? 0 : 1;
+  const bool listed = marks.page_selection ? host_.BuildSelectedPageList(first_row, nullptr)
+                                     : BuildDocumentPageList(item, nullptr);
+  if (!listed) return;
+  if (mode_ == 1) {
+    HandOverToTwain(marks.page_selection ? RecordOf(SelectedTreeData()) : item);
+  } else if (SaveSelection(item) == 1) {
+    host_.SetStatusMessage(kStatusConnectedBitmap);
+  }
+}
+
+bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NODE* tail) {
+  page_choice_ = PageChoice{};
+  if (!host_.HasLanguage() || !IsDocument(item)) return false;
+  const int format_class = DocumentFormatClass(*item->record);
+  page_choice_.format_class = format_class;
+  int count = 0;
+  if (!DocumentPagesForTransfer(item, &count)) return false;
+  const auto* records = static_cast<const BOX_PAGE_RECORD*>(item->contents);
+  BoxSelection& selection = back_end_.selection();
+  selection.folder = static_cast<DWORD>(item->folder);
+  selection.document = static_cast<DWORD>(item->document);
+  SHLIB_PAGE_NODE* head = nullptr;
+  SHLIB_PAGE_NODE** next = &head;
+  for (int i = 0; i < count; ++i) {
+    SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, records[i]);
+    if (node == nullptr) {
+      FreePageList(head);
+      page_choice_ = PageChoice{};
+      host_.BrowserMessageBox(host_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+      return false;
+    }
+    FoldPageIntoChoice(records[i].colour_mode, records[i].attribute, &page_choice_);
+    ++page_choice_.chosen_pages;
+    *next = node;
+    next = &node->next;
+  }
+  // The pages' flags, but the class of the document as a whole.
+  page_choice_.format_class = format_class;
+  if (tail == nullptr) {
+    ReplaceSelectedPages(head);
+  } else {
+    tail->next = head;
+  }
+  return true;
+}
+
+// The document's page records in `item->contents` and their count: the
+// list on show when the pages view shows this document (its rows point
+// into it), else fetched afresh. False after the failure was reported.
+bool DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count) {
+  const bool shown = state_.browser_level == kLevelPages &&
+                     RecordOf(SelectedTreeData()) == item && item->contents != nullptr;
+  if (shown) {
+    *count = back_end_.page_count();
+    return true;
+  }
+  CSHLIBException error;
+  BoxBlock<BOX_PAGE_RECORD> pages;
+  *count = back_end_.GetPagePropertyList(static_cast<DWORD>(item->document),
+                                         static_cast<DWORD>(item->folder),
+                                         static_cast<DWORD>(item->box), &error, &pages);
+  if (error.GetCode() != 0) {
+    host_.ReportError(kTransferFailedText, &error);
+    host_.UpdateMenus(false, kDocumentCommands, true);
+    return false;
+  }
+  HGLOBAL old_pages = item->contents;
+  CSHLIBBackEndData::FreeGlobalBlock(&old_pages);
+  item->contents = pages.release();
+  // An empty document has nothing to list, and is still locked.
+  return *count == 0 || item->contents != nullptr;
+}
+
+// TWAIN mode: the document locked for the data source, which reads the
+// chosen pages once the browser has ended with the answer.
+void DownloadSession::HandOverToTwain(SHLIB_TREE_ITEM* item) {
+  selection_.page_total = page_choice_.chosen_pages;
+  CSHLIBException error;
+  if (LockForTransfer(item, &error)) {
+    window_.EndDialog(state_.transfer_answer);
+    return;
+  }
+  ShowLockFailure(item, &error);
+}
+
+bool DownloadSession::LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBException* error) {
+  if (!IsDocument(item)) return false;
+  return back_end_.LockDocumentChecked(static_cast<DWORD>(item->folder), error, item->record) ==
+             1 &&
+         error->GetCode() == 0;
+}
+
+// The lock's failure told; a document changed on the device (20) has the
+// shown level read again. 1 when that reload succeeded.
+int DownloadSession::ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error) {
+  if (item == nullptr) return 0;
+  host_.ReportError(kTransferFailedText, error);
+  if (!error->IsCode(kDocumentChanged)) return 0;
+  host_.SetStatusMessage(kStatusConnectedBitmap);
+  return host_.ReloadShownLevel();
+}
+
+int DownloadSession::SaveSelection(SHLIB_TREE_ITEM* item) {
+  if (tree_.GetSelectedItem() == nullptr) return 0;
+  if (item == nullptr) item = RecordOf(SelectedTreeData());
+  if (!IsDocument(item)) return 0;
+  const std::string filter = BuildSaveFilter(language_, page_choice_.all_attribute_2);
+  // The device names the document: proposed only as one name inside the
+  // folder the user picks, as the automatic download names its files.
+  const std::string name = DeviceFileName(item->record->name);
+  CSaveFileDialog dialog(FALSE, nullptr, name.c_str(), OFN_HIDEREADONLY | OFN_CREATEPROMPT,
+                         filter.c_str(), &window_, language_, page_choice_);
+  const INT_PTR result = dialog.DoModal();
+  page_choice_.format_class = 0;
+  if (result != IDOK) return 0;
+  state_.download_format_index = dialog.filter_index();
+  state_.download_target_extension = dialog.GetTargetName();
+  state_.download_target_path = dialog.GetPathName();
+  host_.SetStatusPaneText(host_.Text(kPreparingDownloadText), 0);
+  CSHLIBException error;
+  // The save's shrink override is the download's to set back; without one
+  // it would bend every later page fetch.
+  if (!LockForTransfer(item, &error)) {
+    back_end_.set_shrink_override(-1);
+    return ShowLockFailure(item, &error);
+  }
+  if (StartDownload(item)) return 1;
+  back_end_.set_shrink_override(-1);
+  return 0;
+}
+
+// The download runs in the modeless progress window with the browser
+// disabled; the window's end enables it again. A window that cannot be
+// made gives the lock back.
+bool DownloadSession::StartDownload(const SHLIB_TREE_ITEM* item) {
+  window_.EnableWindow(FALSE);
+  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_);
+  progress->SetTargetPath(selection_.folder_name);
+  if (!progress->Create()) {
+    window_.EnableWindow(TRUE);
+    back_end_.UnlockDocument(static_cast<DWORD>(item->document), static_cast<DWORD>(item->folder),
+                             0, nullptr);
+    host_.BrowserMessageBox(host_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+    return false;
+  }
+  progress->ShowWindow(SW_SHOW);
+  progress_ = std::move(progress);
+  return true;
+}
