@@ -1,22 +1,19 @@
 // The browser during an automatic download: the Start command with its
 // wizard, the engine's notifications (message 1030), the poll and minute
 // timers, the retry notice and the Stop and Summary commands.
-#include <cstddef>
 #include <string>
 #include <utility>
 
+#include "boxclient/browser/auto_download_handling.h"
+
 #include "boxclient/autodownload/ad_log.h"
-#include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/auto_download.h"
 #include "boxclient/autodownload/summary_dialog.h"
 #include "boxclient/autodownload/wizard_pages.h"
-#include "boxclient/backend_data.h"
-#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/menu_state.h"
 #include "boxclient/browser/retry_notice.h"
-#include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/cursor.h"
@@ -62,21 +59,36 @@ std::string FillFormat(std::string format, int number, const std::string& text) 
 
 }  // namespace
 
-LRESULT CSHLIBSharedLibrary::OnAutoDownloadNotify(WPARAM code, LPARAM value) {
-  SHLIBBrowserState& state = TheBrowserState();
+AutoDownloadHandling::AutoDownloadHandling(CWnd& window, const HMODULE& language, int mode,
+                                           BrowserFeedback& feedback, AutoDownloadHost& host,
+                                           CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
+                                           ADSettingsRecord& settings, CAutoDownload* (*engine)())
+    : window_(window),
+      language_(language),
+      mode_(mode),
+      feedback_(feedback),
+      host_(host),
+      back_end_(back_end),
+      state_(state),
+      settings_(settings),
+      engine_(engine) {}
+
+AutoDownloadHandling::~AutoDownloadHandling() = default;
+
+LRESULT AutoDownloadHandling::OnNotify(WPARAM code, LPARAM value) {
   switch (code) {
     case kADRunStarted:
-      tree_nav_.last_box_item = nullptr;
-      SetWindowText(FillFormat(Text(kRunTitleText), 0, ADSettings().boxLabel));
+      host_.ForgetLastBoxItem();
+      window_.SetWindowText(FillFormat(Text(kRunTitleText), 0, settings_.boxLabel));
       break;
     case kADThreadStarted:
-      SetStatusPaneText(Text(kRunStartedText), 1);
+      feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
       break;
     case kADWalkStarted:
       OpenRunProgress();
       break;
     case kADDocumentPages:
-      state.auto_download_page_count = static_cast<int>(value);
+      state_.auto_download_page_count = static_cast<int>(value);
       break;
     case kADDocumentPath:
       ShowRunDocument(reinterpret_cast<const char*>(value));
@@ -88,7 +100,7 @@ LRESULT CSHLIBSharedLibrary::OnAutoDownloadNotify(WPARAM code, LPARAM value) {
     case kADPageStarted:
       if (run_progress_ != nullptr) {
         run_progress_->CompletePageProgress();
-        run_progress_->SetPageCountText(static_cast<int>(value), state.auto_download_page_count);
+        run_progress_->SetPageCountText(static_cast<int>(value), state_.auto_download_page_count);
       }
       break;
     case kADRunSucceeded:
@@ -103,7 +115,7 @@ LRESULT CSHLIBSharedLibrary::OnAutoDownloadNotify(WPARAM code, LPARAM value) {
       }
       [[fallthrough]];
     case kADStopWaiting:
-      UpdateWindow();
+      window_.UpdateWindow();
       if (run_progress_ != nullptr) run_progress_->UpdateWindow();
       break;
     default:
@@ -112,34 +124,34 @@ LRESULT CSHLIBSharedLibrary::OnAutoDownloadNotify(WPARAM code, LPARAM value) {
   return 0;
 }
 
-void CSHLIBSharedLibrary::OpenRunProgress() {
-  EnableWindow(TRUE);
+void AutoDownloadHandling::OpenRunProgress() {
+  window_.EnableWindow(TRUE);
   CloseRunProgress();
-  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(this);
+  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_);
   if (progress->Create()) {
     run_progress_ = std::move(progress);
     run_progress_->ShowWindow(SW_SHOW);
     run_progress_->UpdateWindow();
   }
-  EnableWindow(FALSE);
-  SetStatusPaneText(Text(kRunInProgressText), 1);
+  window_.EnableWindow(FALSE);
+  feedback_.SetStatusPaneText(Text(kRunInProgressText), 1);
 }
 
 // The run's own end of its progress window is no stop request: the
 // window's destruction would otherwise send the Stop command.
-void CSHLIBSharedLibrary::CloseRunProgress() {
+void AutoDownloadHandling::CloseRunProgress() {
   if (run_progress_ == nullptr) return;
   closing_run_progress_ = true;
   run_progress_->EndProgress();
   run_progress_.reset();
   closing_run_progress_ = false;
-  EnableWindow(TRUE);
+  window_.EnableWindow(TRUE);
 }
 
 // `path`: "folder/name", or a name alone at the box's top level.
-void CSHLIBSharedLibrary::ShowRunDocument(const char* path) {
+void AutoDownloadHandling::ShowRunDocument(const char* path) {
   if (run_progress_ == nullptr || path == nullptr) return;
-  const int pages = TheBrowserState().auto_download_page_count;
+  const int pages = state_.auto_download_page_count;
   run_progress_->StartDocumentBar(pages);
   const std::string text = path;
   const auto slash = text.rfind('/');
@@ -148,20 +160,20 @@ void CSHLIBSharedLibrary::ShowRunDocument(const char* path) {
   run_progress_->SetPageCountText(0, pages);
 }
 
-void CSHLIBSharedLibrary::EndRun(WPARAM code) {
+void AutoDownloadHandling::EndRun(WPARAM code) {
   if (run_progress_ != nullptr) {
-    if (mode() == 0 && m_pAutoDownload != nullptr) {
-      UpdateMenus(code != kADRunFailed, kStopAndSummary, true);
-      UpdateMenus(code == kADRunFailed, kAutoDownloadStart, true);
+    if (mode_ == 0 && m_pAutoDownload != nullptr) {
+      feedback_.UpdateMenus(code != kADRunFailed, kStopAndSummary, true);
+      feedback_.UpdateMenus(code == kADRunFailed, kAutoDownloadStart, true);
     }
     CloseRunProgress();
   }
   if (code == kADRunFailed) EndAutoDownload();
-  if (code == kADRunSucceeded) SetStatusPaneText(Text(kRunSucceededText), 1);
+  if (code == kADRunSucceeded) feedback_.SetStatusPaneText(Text(kRunSucceededText), 1);
   if (m_pAutoDownload != nullptr && m_pAutoDownload->m_nState.load() > 0) StartPollTimers();
   if (code == kADRunRetried) {
     ++m_nAutoDownloadRetries;
-    retry_notice_ = StartRetryNotice(this, language());
+    retry_notice_ = StartRetryNotice(&window_, language_);
   } else {
     m_nAutoDownloadRetries = 0;
   }
@@ -169,198 +181,185 @@ void CSHLIBSharedLibrary::EndRun(WPARAM code) {
 
 // The automatic download failed for good: said once when no retry was
 // made (after retries the log stays open for the next Start to append).
-void CSHLIBSharedLibrary::EndAutoDownload() {
+void AutoDownloadHandling::EndAutoDownload() {
   if (m_nAutoDownloadRetries < 1) {
-    MessageBox(m_hWnd, Text(kCouldNotRunText) + Text(kStoppedText), Text(kErrorCaption).c_str(),
+    MessageBox(window_.m_hWnd, Text(kCouldNotRunText) + Text(kStoppedText), Text(kErrorCaption).c_str(),
                MB_ICONERROR);
     ADLogClose();
   }
   UnlockBrowser();
-  SetWindowText(Text(kBrowserTitleText));
-  SetStatusPaneText(Text(kRunEndedText), 1);
-  SetStatusPaneText(Text(kReadyText), 0);
-  m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+  window_.SetWindowText(Text(kBrowserTitleText));
+  feedback_.SetStatusPaneText(Text(kRunEndedText), 1);
+  feedback_.SetStatusPaneText(Text(kReadyText), 0);
+  host_.RefreshStatusPanes();
   ShowRunSummary(m_pAutoDownload != nullptr ? m_pAutoDownload->m_nState.load() : 0, false);
-  OnRefresh();
+  host_.OnRefresh();
 }
 
 // Stand-alone mode with a device shown: the engine and its pop-up, also
 // when the device comes only after a failed first connection.
-void CSHLIBSharedLibrary::OfferAutoDownload() {
-  if (mode() == 0) m_pAutoDownload = GetAutoDownload();
-  if (m_pAutoDownload != nullptr) UpdateMenus(true, kAutoDownload, true);
+void AutoDownloadHandling::OfferAutoDownload() {
+  if (mode_ == 0) m_pAutoDownload = engine_();
+  if (m_pAutoDownload != nullptr) feedback_.UpdateMenus(true, kAutoDownload, true);
 }
 
-void CSHLIBSharedLibrary::OnAutoDownloadStart() {
+void AutoDownloadHandling::OnStart() {
   if (m_pAutoDownload == nullptr) return;
-  SHLIBBrowserState& state = TheBrowserState();
-  if (m_pAutoDownload->m_nState.load() < 1 && !state.auto_download_active) {
+  if (m_pAutoDownload->m_nState.load() < 1 && !state_.auto_download_active) {
     WizardContext context;
-    context.boxes = {box_array_, box_array_ != nullptr ? static_cast<std::size_t>(m_nBoxCount) : 0};
-    context.device = &state.device;
-    context.current_box_index = &state.current_box_index;
-    context.help_folder = LibraryFolder().string();
-    context.browser = m_hWnd;
-    if (RunAutoDownloadWizard(language(), &context) == kWizardFinish) StartAutoDownload();
+    context.boxes = host_.BoxList();
+    context.device = &state_.device;
+    context.current_box_index = &state_.current_box_index;
+    context.help_folder = host_.HelpFolder();
+    context.browser = window_.m_hWnd;
+    if (RunAutoDownloadWizard(language_, &context) == kWizardFinish) StartAutoDownload();
   }
-  if (mode() == 0 && state.auto_download_active) {
-    UpdateMenus(true, kStopAndSummary, true);
-    UpdateMenus(false, kAutoDownloadStart, true);
+  if (mode_ == 0 && state_.auto_download_active) {
+    feedback_.UpdateMenus(true, kStopAndSummary, true);
+    feedback_.UpdateMenus(false, kAutoDownloadStart, true);
     EnableMenuBar(true);
   }
-  ShowAutoDownloadSettings();
+  host_.ShowAutoDownloadSettings();
 }
 
-void CSHLIBSharedLibrary::StartAutoDownload() {
-  SHLIBBrowserState& state = TheBrowserState();
-  const ADSettingsRecord& settings = ADSettings();
+void AutoDownloadHandling::StartAutoDownload() {
   LockBrowser();
   // The loader goes before the connection: a fetch cut off by the closed
   // connection would report an error the user never caused. The engine
   // opens connections of its own.
-  ForgetShownDevice();
-  m_wndTree.Invalidate();
-  m_wndList.Invalidate();
+  host_.ForgetShownDevice();
+  host_.RedrawViews();
   CSHLIBException ignored;
-  TheBackEnd().CloseConnection(&ignored);
-  ADLogOpen(state.temp_folder_path + "/", language());
-  ADLogWriteHeader(state.device.device_name, state.device.device_address, settings.boxLabel,
-                   settings.targetFolder, settings.fileFormat, state.device.shrink_to_half,
-                   settings.compression, settings.pollMinutes, settings.deleteAfterDownload);
-  if (StartRun() != 0) SetStatusPaneText(Text(kRunStartedText), 1);
+  back_end_.CloseConnection(&ignored);
+  ADLogOpen(state_.temp_folder_path + "/", language_);
+  ADLogWriteHeader(state_.device.device_name, state_.device.device_address, settings_.boxLabel,
+                   settings_.targetFolder, settings_.fileFormat, state_.device.shrink_to_half,
+                   settings_.compression, settings_.pollMinutes, settings_.deleteAfterDownload);
+  if (StartRun() != 0) feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
 }
 
-void CSHLIBSharedLibrary::LockBrowser() {
-  TheBrowserState().auto_download_active = true;
-  EnableWindow(FALSE);
-  m_wndTree.EnableWindow(FALSE);
-  m_wndList.EnableWindow(FALSE);
-  m_wndToolBar.EnableWindow(FALSE);
-  UpdateMenus(false, kLockedItems, true);
+void AutoDownloadHandling::LockBrowser() {
+  state_.auto_download_active = true;
+  window_.EnableWindow(FALSE);
+  host_.EnableBrowsing(false);
+  feedback_.UpdateMenus(false, kLockedItems, true);
   EnableMenuBar(false);
 }
 
-void CSHLIBSharedLibrary::UnlockBrowser() {
-  TheBrowserState().auto_download_active = false;
-  EnableWindow(TRUE);
-  m_wndTree.EnableWindow(TRUE);
-  m_wndList.EnableWindow(TRUE);
-  m_wndToolBar.EnableWindow(TRUE);
+void AutoDownloadHandling::UnlockBrowser() {
+  state_.auto_download_active = false;
+  window_.EnableWindow(TRUE);
+  host_.EnableBrowsing(true);
   EnableMenuBar(true);
-  UpdateMenus(true, kUnlockedItems, true);
-  ShowAutoDownloadSettings();
+  feedback_.UpdateMenus(true, kUnlockedItems, true);
+  host_.ShowAutoDownloadSettings();
 }
 
-void CSHLIBSharedLibrary::EnableMenuBar(bool enable) {
-  CMenu* menu = GetMenu();
+void AutoDownloadHandling::EnableMenuBar(bool enable) {
+  CMenu* menu = window_.GetMenu();
   if (menu == nullptr) return;
   for (int position = 0; position < kMenuBarPopups; ++position) {
     menu->EnableMenuItem(position, MF_BYPOSITION | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
   }
-  DrawMenuBar();
+  window_.DrawMenuBar();
 }
 
 // The status dialog of the last run: modal without owner at the end, or
 // modeless in front of the browser for the Summary command.
-void CSHLIBSharedLibrary::ShowRunSummary(int run_state, bool modeless) {
+void AutoDownloadHandling::ShowRunSummary(int run_state, bool modeless) {
   if (m_pAutoDownload == nullptr) return;
   const CAutoDownload& engine = *m_pAutoDownload;
-  auto* summary = new CADSumry(language(), engine.m_strStartTime, engine.m_strStopTime,
+  auto* summary = new CADSumry(language_, engine.m_strStartTime, engine.m_strStopTime,
                                engine.FormatCountText(),
-                               TheBrowserState().temp_folder_shown + "/LogFile.txt",
-                               engine.FormatSize(-1), run_state, &TheBrowserState().device);
+                               state_.temp_folder_shown + "/LogFile.txt",
+                               engine.FormatSize(-1), run_state, &state_.device);
   // Either way the dialog deletes itself.
   if (modeless) {
-    summary->CreateModeless(this);
+    summary->CreateModeless(&window_);
   } else {
     summary->DoModal();
   }
 }
 
-void CSHLIBSharedLibrary::StartPollTimers() {
-  const ADSettingsRecord& settings = ADSettings();
-  SetTimer(kPollTimer, static_cast<UINT>(settings.pollMinutes) * kMinuteMs);
-  SetTimer(kMinuteTimer, kMinuteMs);
-  TheBrowserState().minutes_since_poll = 1;
-  SetStatusPaneText(FillFormat(Text(kCountdownText), settings.pollMinutes, settings.boxLabel), 1);
-  SetStatusMessage(kStatusErrorBitmap);
+void AutoDownloadHandling::StartPollTimers() {
+  window_.SetTimer(kPollTimer, static_cast<UINT>(settings_.pollMinutes) * kMinuteMs);
+  window_.SetTimer(kMinuteTimer, kMinuteMs);
+  state_.minutes_since_poll = 1;
+  feedback_.SetStatusPaneText(FillFormat(Text(kCountdownText), settings_.pollMinutes, settings_.boxLabel), 1);
+  feedback_.SetStatusMessage(kStatusErrorBitmap);
 }
 
-LRESULT CSHLIBSharedLibrary::OnTimer(WPARAM id, LPARAM) {
-  SHLIBBrowserState& state = TheBrowserState();
-  const ADSettingsRecord& settings = ADSettings();
-  if (id == kMinuteTimer && state.minutes_since_poll != 0) {
-    const int left = settings.pollMinutes - static_cast<int>(state.minutes_since_poll);
-    SetStatusPaneText(FillFormat(Text(kCountdownText), left, settings.boxLabel), 1);
-    m_wndStatusBar.RefreshPanes(TRUE, TRUE);
-    ++state.minutes_since_poll;
+LRESULT AutoDownloadHandling::OnTimer(WPARAM id) {
+  if (id == kMinuteTimer && state_.minutes_since_poll != 0) {
+    const int left = settings_.pollMinutes - static_cast<int>(state_.minutes_since_poll);
+    feedback_.SetStatusPaneText(FillFormat(Text(kCountdownText), left, settings_.boxLabel), 1);
+    host_.RefreshStatusPanes();
+    ++state_.minutes_since_poll;
   } else if (id == kPollTimer) {
     CloseRetryNotice(std::exchange(retry_notice_, nullptr));
     if (m_pAutoDownload == nullptr || m_pAutoDownload->m_nState.load() != kWaitingForPoll ||
-        !state.auto_download_active) {
+        !state_.auto_download_active) {
       return 0;
     }
-    state.minutes_since_poll = 1;
-    KillTimer(kPollTimer);
-    KillTimer(kMinuteTimer);
+    state_.minutes_since_poll = 1;
+    window_.KillTimer(kPollTimer);
+    window_.KillTimer(kMinuteTimer);
     if (StartRun() != 0) {
-      SetStatusPaneText(Text(kRunStartedText), 1);
-      SetStatusMessage(kStatusConnectedBitmap);
+      feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
+      feedback_.SetStatusMessage(kStatusConnectedBitmap);
     }
   }
   return 0;
 }
 
-int CSHLIBSharedLibrary::StartRun() {
-  SHLIBBrowserState& state = TheBrowserState();
+int AutoDownloadHandling::StartRun() {
   ADRunTarget target;
-  target.browser = m_hWnd;
-  target.device_address = state.device.device_address;
-  target.current_box_index = &state.current_box_index;
+  target.browser = window_.m_hWnd;
+  target.device_address = state_.device.device_address;
+  target.current_box_index = &state_.current_box_index;
   target.retry_count = m_nAutoDownloadRetries;
-  return m_pAutoDownload->StartRun(ADSettings(), target);
+  return m_pAutoDownload->StartRun(settings_, target);
 }
 
-void CSHLIBSharedLibrary::OnAutoDownloadStop() {
+void AutoDownloadHandling::OnStop() {
   if (m_pAutoDownload == nullptr || closing_run_progress_) return;
   CWaitCursor wait;
-  SHLIBBrowserState& state = TheBrowserState();
   CAutoDownload& engine = *m_pAutoDownload;
-  if (engine.m_nState.load() > 0 && state.auto_download_active) {
+  if (engine.m_nState.load() > 0 && state_.auto_download_active) {
     const int run_state = engine.m_nState.load();
-    SetStatusPaneText(Text(kRunEndedText), 1);
-    SetStatusPaneText(Text(kReadyText), 0);
-    m_wndStatusBar.RefreshPanes(TRUE, TRUE);
+    feedback_.SetStatusPaneText(Text(kRunEndedText), 1);
+    feedback_.SetStatusPaneText(Text(kReadyText), 0);
+    host_.RefreshStatusPanes();
     engine.Stop();
     engine.m_bCancelRequested = 0;
     CloseRunProgress();
     ADLogWriteFooter(Text(kCompletedText), engine.m_strStopTime, engine.FormatCountText(),
                      engine.FormatSize(-1));
-    KillTimer(kPollTimer);
-    KillTimer(kMinuteTimer);
-    tree_nav_.last_box_item = nullptr;
+    window_.KillTimer(kPollTimer);
+    window_.KillTimer(kMinuteTimer);
+    host_.ForgetLastBoxItem();
     m_nAutoDownloadRetries = 0;
     UnlockBrowser();
-    SetWindowText(Text(kBrowserTitleText));
+    window_.SetWindowText(Text(kBrowserTitleText));
     ShowRunSummary(run_state, false);
-    OnRefresh();
+    host_.OnRefresh();
   }
-  if (mode() == 0) {
-    UpdateMenus(false, kStopAndSummary, true);
-    UpdateMenus(true, kAutoDownloadStart, true);
+  if (mode_ == 0) {
+    feedback_.UpdateMenus(false, kStopAndSummary, true);
+    feedback_.UpdateMenus(true, kAutoDownloadStart, true);
   }
-  ShowAutoDownloadSettings();
+  host_.ShowAutoDownloadSettings();
 }
 
-void CSHLIBSharedLibrary::OnAutoDownloadSummary() {
+void AutoDownloadHandling::OnSummary() {
   if (m_pAutoDownload == nullptr || m_pAutoDownload->m_nState.load() == 1) return;
   ShowRunSummary(m_pAutoDownload->m_nState.load(), true);
 }
 
 // Closing while a run goes on or waits asks first; OK closes the log.
-bool CSHLIBSharedLibrary::ConfirmCloseDuringRun() {
+bool AutoDownloadHandling::ConfirmCloseDuringRun() {
   if (m_pAutoDownload == nullptr || m_pAutoDownload->m_nState.load() <= 0) return true;
-  if (MessageBox(m_hWnd, Text(kCloseDuringRunText), Text(kAutoDownloadCaption).c_str(),
+  if (MessageBox(window_.m_hWnd, Text(kCloseDuringRunText), Text(kAutoDownloadCaption).c_str(),
                  MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
     return false;
   }

@@ -161,7 +161,7 @@ BOOL CSHLIBSharedLibrary::ConnectFirst() {
   if (!ShowDeviceBoxes(root, error)) return LeaveUnconnected(error);
   SetStatusPaneText(Text(kReadyText), 0);
   SetStatusPaneText(address, 1);
-  OfferAutoDownload();
+  auto_download_.OfferAutoDownload();
   return TRUE;
 }
 

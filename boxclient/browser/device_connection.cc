@@ -169,7 +169,7 @@ bool CSHLIBSharedLibrary::ShowDeviceFromRoot() {
   FillBoxList();
   SortAgain(false);
   SetStatusPaneText(TheBrowserState().device.device_address, 1);
-  OfferAutoDownload();
+  auto_download_.OfferAutoDownload();
   return true;
 }
 

@@ -48,12 +48,13 @@ bool IsDocument(const SHLIB_TREE_ITEM* item) {
 }  // namespace
 
 DownloadSession::DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language,
-                                 int mode, DownloadHost& host, CSHLIBBackEndData& back_end,
+                                 int mode, BrowserFeedback& feedback, DownloadHost& host, CSHLIBBackEndData& back_end,
                                  SHLIBBrowserState& state, SHLIBSelectionState& selection)
     : window_(window),
       tree_(tree),
       language_(language),
       mode_(mode),
+      feedback_(feedback),
       host_(host),
       back_end_(back_end),
       state_(state),
@@ -71,7 +72,7 @@ ItemData DownloadSession::SelectedTreeData() const {
 void DownloadSession::Transfer(SHLIB_TREE_ITEM* item, int first_row,
                                const ListSelectionMarks& marks) {
   // Yes also deletes the pages: Return keeps them.
-  const int answer = host_.BrowserMessageBox(host_.Text(kTransferQuestion),
+  const int answer = feedback_.BrowserMessageBox(feedback_.Text(kTransferQuestion),
                                              mode_ == 1 ? kTwainTransferCaption : kSaveCaption,
                                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES && answer != IDNO) return;
@@ -84,13 +85,13 @@ void DownloadSession::Transfer(SHLIB_TREE_ITEM* item, int first_row,
   if (mode_ == 1) {
     HandOverToTwain(marks.page_selection ? RecordOf(SelectedTreeData()) : item);
   } else if (SaveSelection(item) == 1) {
-    host_.SetStatusMessage(kStatusConnectedBitmap);
+    feedback_.SetStatusMessage(kStatusConnectedBitmap);
   }
 }
 
 bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NODE* tail) {
   page_choice_ = PageChoice{};
-  if (!host_.HasLanguage() || !IsDocument(item)) return false;
+  if (!feedback_.HasLanguage() || !IsDocument(item)) return false;
   const int format_class = DocumentFormatClass(*item->record);
   page_choice_.format_class = format_class;
   int count = 0;
@@ -106,7 +107,7 @@ bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NO
     if (node == nullptr) {
       FreePageList(head);
       page_choice_ = PageChoice{};
-      host_.BrowserMessageBox(host_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+      feedback_.BrowserMessageBox(feedback_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       return false;
     }
     FoldPageIntoChoice(records[i].colour_mode, records[i].attribute, &page_choice_);
@@ -140,8 +141,8 @@ bool DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count
                                          static_cast<DWORD>(item->folder),
                                          static_cast<DWORD>(item->box), &error, &pages);
   if (error.GetCode() != 0) {
-    host_.ReportError(kTransferFailedText, &error);
-    host_.UpdateMenus(false, kDocumentCommands, true);
+    feedback_.ReportError(kTransferFailedText, &error);
+    feedback_.UpdateMenus(false, kDocumentCommands, true);
     return false;
   }
   HGLOBAL old_pages = item->contents;
@@ -174,9 +175,9 @@ bool DownloadSession::LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBExcepti
 // shown level read again. 1 when that reload succeeded.
 int DownloadSession::ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error) {
   if (item == nullptr) return 0;
-  host_.ReportError(kTransferFailedText, error);
+  feedback_.ReportError(kTransferFailedText, error);
   if (!error->IsCode(kDocumentChanged)) return 0;
-  host_.SetStatusMessage(kStatusConnectedBitmap);
+  feedback_.SetStatusMessage(kStatusConnectedBitmap);
   return host_.ReloadShownLevel();
 }
 
@@ -196,7 +197,7 @@ int DownloadSession::SaveSelection(SHLIB_TREE_ITEM* item) {
   state_.download_format_index = dialog.filter_index();
   state_.download_target_extension = dialog.GetTargetName();
   state_.download_target_path = dialog.GetPathName();
-  host_.SetStatusPaneText(host_.Text(kPreparingDownloadText), 0);
+  feedback_.SetStatusPaneText(feedback_.Text(kPreparingDownloadText), 0);
   CSHLIBException error;
   // The save's shrink override is the download's to set back; without one
   // it would bend every later page fetch.
@@ -220,7 +221,7 @@ bool DownloadSession::StartDownload(const SHLIB_TREE_ITEM* item) {
     window_.EnableWindow(TRUE);
     back_end_.UnlockDocument(static_cast<DWORD>(item->document), static_cast<DWORD>(item->folder),
                              0, nullptr);
-    host_.BrowserMessageBox(host_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+    feedback_.BrowserMessageBox(feedback_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
     return false;
   }
   progress->ShowWindow(SW_SHOW);

@@ -14,6 +14,7 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_feedback.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
@@ -25,17 +26,9 @@
 
 class CSHLIBDownLoadInProgress;
 
-// What the session asks of the browser around it.
+// What the session asks of the browser's lists.
 class DownloadHost {
  public:
-  // Whether the language library is there (its absence told).
-  virtual bool HasLanguage() const = 0;
-  virtual std::string Text(UINT id) const = 0;
-  virtual int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) = 0;
-  virtual void ReportError(UINT operation_text, CSHLIBException* error) = 0;
-  virtual void SetStatusMessage(UINT bitmap_id) = 0;
-  virtual void SetStatusPaneText(const std::string& text, int pane) = 0;
-  virtual int UpdateMenus(bool enable, unsigned mask, bool date_caption) = 0;
   // The pages level's selected rows from row `first` - 1 on into the
   // selection's page list (see CSHLIBSharedLibrary::BuildSelectedPageList).
   virtual bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) = 0;
@@ -54,7 +47,7 @@ class DownloadSession {
   // `language`: the browser's language module, set during its set-up.
   // `tree`: the browser's tree, whose selected item is the shown level.
   DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language, int mode,
-                  DownloadHost& host,
+                  BrowserFeedback& feedback, DownloadHost& host,
                   CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
                   SHLIBSelectionState& selection);
   // A download still running ends before the state it reads goes.
@@ -99,6 +92,7 @@ class DownloadSession {
   CTreeCtrl& tree_;
   const HMODULE& language_;
   int mode_;
+  BrowserFeedback& feedback_;
   DownloadHost& host_;
   CSHLIBBackEndData& back_end_;
   SHLIBBrowserState& state_;

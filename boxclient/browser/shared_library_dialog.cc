@@ -3,16 +3,19 @@
 
 #include "boxclient/browser/shared_library_dialog.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "boxclient/about_box.h"
+#include "boxclient/autodownload/ad_settings.h"
+#include "boxclient/autodownload/auto_download.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/item_data.h"
-#include "boxclient/browser/retry_notice.h"
 #include "boxclient/cleanup/shlib_cleanup.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/devices/password_dialog.h"
@@ -63,8 +66,10 @@ int CSHLIBSharedLibrary::s_mode = 0;
 
 CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
     : CDialog(kBrowserTemplate, parent),
-      downloads_(*this, m_wndTree, m_hLangModule, mode, *this, TheBackEnd(), TheBrowserState(),
-                 TheSelection()) {
+      downloads_(*this, m_wndTree, m_hLangModule, mode, *this, *this, TheBackEnd(),
+                 TheBrowserState(), TheSelection()),
+      auto_download_(*this, m_hLangModule, mode, *this, *this, TheBackEnd(), TheBrowserState(),
+                     ADSettings(), &GetAutoDownload) {
   s_mode = mode;
 }
 
@@ -308,7 +313,7 @@ void CSHLIBSharedLibrary::ReportError(UINT operation_text, CSHLIBException* erro
 
 void CSHLIBSharedLibrary::CloseBrowser() {
   CWaitCursor wait;
-  if (!ConfirmCloseDuringRun()) return;
+  if (!auto_download_.ConfirmCloseDuringRun()) return;
   // A thumbnail fetch cut off by the closed connection would report an
   // error the user never caused: the loader ends first.
   StopLoader();
@@ -318,6 +323,21 @@ void CSHLIBSharedLibrary::CloseBrowser() {
 }
 
 void CSHLIBSharedLibrary::OnClose() { CloseBrowser(); }
+
+void CSHLIBSharedLibrary::EnableBrowsing(bool enable) {
+  m_wndTree.EnableWindow(enable ? TRUE : FALSE);
+  m_wndList.EnableWindow(enable ? TRUE : FALSE);
+  m_wndToolBar.EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CSHLIBSharedLibrary::RedrawViews() {
+  m_wndTree.Invalidate();
+  m_wndList.Invalidate();
+}
+
+std::span<const BOX_RECORD> CSHLIBSharedLibrary::BoxList() const {
+  return {box_array_, box_array_ != nullptr ? static_cast<std::size_t>(m_nBoxCount) : 0};
+}
 void CSHLIBSharedLibrary::OnFileClose() { CloseBrowser(); }
 void CSHLIBSharedLibrary::OnCloseButton() { CloseBrowser(); }
 

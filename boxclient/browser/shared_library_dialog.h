@@ -17,12 +17,14 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/auto_download_handling.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/download_session.h"
@@ -44,20 +46,17 @@
 #include "platform/win32/sync.h"
 
 class CSHLIBCleanup;
-class CAutoDownload;
 class CSHLIBDownLoadInProgress;
-struct RetryNoticeLink;
 
 // View styles of list 4005.
 inline constexpr int kViewThumbnails = 0;
 inline constexpr int kViewDetails = 1;
 inline constexpr int kViewList = 2;
 
-// The automatic download's timers: the next poll, and the minute countdown.
-inline constexpr UINT_PTR kPollTimer = 4003;
-inline constexpr UINT_PTR kMinuteTimer = 4008;
-
-class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
+class CSHLIBSharedLibrary : public CDialog,
+                            private BrowserFeedback,
+                            private DownloadHost,
+                            private AutoDownloadHost {
  public:
   // `mode`: 0 stand-alone, 1 TWAIN.
   CSHLIBSharedLibrary(int mode, CWnd* parent);
@@ -77,7 +76,7 @@ class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
 
   // Refills list 4046: "Shrink To Half" and, in stand-alone mode, the
   // automatic download, each with "On" or "Off".
-  void ShowAutoDownloadSettings();
+  void ShowAutoDownloadSettings() override;
   // Shows status icon `bitmap_id` (276 connected, 277 error) in pane 0.
   void SetStatusMessage(UINT bitmap_id) override;
   // Writes pane 1 for the selection: kind 0 the box's top-level item
@@ -296,15 +295,15 @@ class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
   bool HasLanguage() const override;
   std::string Text(UINT id) const override;
 
-  // The automatic download (auto_download_handling.cc): the engine's
-  // notifications (1030), the poll and minute timers, and the commands.
-  LRESULT OnAutoDownloadNotify(WPARAM code, LPARAM value);
-  LRESULT OnTimer(WPARAM id, LPARAM);
-  void OnAutoDownloadStart();
-  void OnAutoDownloadStop();
-  void OnAutoDownloadSummary();
-  // False when the user kept the browser open during a run.
-  bool ConfirmCloseDuringRun();
+  // The automatic download: the engine's notifications (1030), the poll
+  // and minute timers, and the commands.
+  LRESULT OnAutoDownloadNotify(WPARAM code, LPARAM value) {
+    return auto_download_.OnNotify(code, value);
+  }
+  LRESULT OnTimer(WPARAM id, LPARAM) { return auto_download_.OnTimer(id); }
+  void OnAutoDownloadStart() { auto_download_.OnStart(); }
+  void OnAutoDownloadStop() { auto_download_.OnStop(); }
+  void OnAutoDownloadSummary() { auto_download_.OnSummary(); }
 
   // The loader's messages (1031 sent, 1032 posted).
   LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
@@ -436,10 +435,10 @@ class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
   void OnDiscoverDevices();
   void RunDiscoveryAndFollow();
   void OnSelectDevice();
-  void OnRefresh();
+  void OnRefresh() override;
   bool OpenDeviceConnection(CSHLIBException* error);
   void ShowConnectionFailure(CSHLIBException* error, bool refresh);
-  void ForgetShownDevice();
+  void ForgetShownDevice() override;
   bool ShowDeviceFromRoot();
   ConnectResult ConnectToCurrentDevice();
   void RememberCurrentDevice();
@@ -455,26 +454,16 @@ class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
   void ShowRowProperties(int row);
   void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
-  // The automatic download (auto_download_handling.cc).
-  void OfferAutoDownload();
-  void OpenRunProgress();
-  void CloseRunProgress();
-  void ShowRunDocument(const char* path);
-  void EndRun(WPARAM code);
-  void EndAutoDownload();
-  // Finish of the wizard: the browser becomes a disabled status window
-  // and the first run starts.
-  void StartAutoDownload();
-  void LockBrowser();
-  void UnlockBrowser();
-  void EnableMenuBar(bool enable);
-  void ShowRunSummary(int run_state, bool modeless);
-  void StartPollTimers();
-  int StartRun();
+  // The automatic download's view of the browser.
+  void ForgetLastBoxItem() override { tree_nav_.last_box_item = nullptr; }
+  void EnableBrowsing(bool enable) override;
+  void RedrawViews() override;
+  void RefreshStatusPanes() override { m_wndStatusBar.RefreshPanes(TRUE, TRUE); }
+  std::span<const BOX_RECORD> BoxList() const override;
+  std::string HelpFolder() const override { return LibraryFolder().string(); }
 
   static int s_mode;
 
-  CAutoDownload* m_pAutoDownload = nullptr;  // stand-alone mode: the library's engine
   int m_nViewStyle = kViewThumbnails;
   int m_nThumbnailSize = 1;
   int m_nSavedThumbnailSize = 1;
@@ -519,15 +508,11 @@ class CSHLIBSharedLibrary : public CDialog, private DownloadHost {
   int m_nSortArrowColumn = -1;
   tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
-  // The automatic download: the run's progress window, the retries in a
-  // row, and the retry notice up (null: none).
-  std::unique_ptr<CSHLIBDownLoadInProgress> run_progress_;
-  bool closing_run_progress_ = false;
-  int m_nAutoDownloadRetries = 0;
-  std::shared_ptr<RetryNoticeLink> retry_notice_;
 
   // The window's parts, each with its own state; declared after the
   // controls and state they point at, they go first.
   // The transfer and the stand-alone download's progress window.
   DownloadSession downloads_;
+  // The automatic download's commands, notifications, timers and run.
+  AutoDownloadHandling auto_download_;
 };
