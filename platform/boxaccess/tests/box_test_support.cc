@@ -110,8 +110,8 @@ std::string WriteTempFile(const std::string& name, const std::string& bytes) {
   return path.string();
 }
 
-int RunTool(const std::string& command, std::string* output) {
-  FILE* pipe = popen(("timeout 30 " + command + " 2>&1").c_str(), "r");
+int RunTool(const std::string& command, std::string* output, std::chrono::seconds limit) {
+  FILE* pipe = popen(("timeout " + std::to_string(limit.count()) + " " + command + " 2>&1").c_str(), "r");
   if (!pipe) return -1;
   std::string text;
   char buffer[4096];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -80,8 +81,9 @@ std::string ProgressiveJpeg(int side, ScanScript script, int repeats = 0);
 // Writes `bytes` to a new file of the test's temporary folder; its path.
 std::string WriteTempFile(const std::string& name, const std::string& bytes);
 
-// Runs a shell command line (30 s at most); its exit status, its output in
+// Runs a shell command line (`limit` at most); its exit status, its output in
 // `*output` when given.
-int RunTool(const std::string& command, std::string* output = nullptr);
+int RunTool(const std::string& command, std::string* output = nullptr,
+            std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace mfd::test

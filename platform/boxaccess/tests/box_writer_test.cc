@@ -78,10 +78,10 @@ int TiffDirectories(const std::string& path) {
   return count;
 }
 
-int PdfPages(const std::string& path) {
+int PdfPages(const std::string& path, std::chrono::seconds limit = std::chrono::seconds(30)) {
   std::string output;
-  if (RunTool("qpdf --check " + path, &output) != 0) return -1;
-  if (RunTool("pdfinfo " + path, &output) != 0) return -1;
+  if (RunTool("qpdf --check " + path, &output, limit) != 0) return -1;
+  if (RunTool("pdfinfo " + path, &output, limit) != 0) return -1;
   auto at = output.find("Pages:");
   return at == std::string::npos ? -1 : std::stoi(output.substr(at + 6));
 }
@@ -305,6 +305,10 @@ TEST_F(BoxWriterTest, AThirtyPageColourPdfTakesTheMemoryOfAFewPages) {
                             R"({"box": 1, "document": {"number": 60, "name": "Long", "pages": [)" +
                                 pages + "]}}"));
   const std::string path = PathOf("long.pdf");
+  // Fetching, coding and checking 180 MB of pages: on a loaded two-core
+  // machine each step takes a minute or more (qpdf's check of the file
+  // alone took 66 s), so the limits only catch a hang.
+  constexpr std::chrono::seconds kLongWork{300};
   const auto outcome = RunInChild<DWORD>(
       [&]() -> DWORD {
         BOX_WRITER_STATE state{};
@@ -321,10 +325,10 @@ TEST_F(BoxWriterTest, AThirtyPageColourPdfTakesTheMemoryOfAFewPages) {
         }
         return 0;
       },
-      std::chrono::seconds(50));
+      kLongWork);
   ASSERT_TRUE(outcome.report) << outcome.failure;
   ASSERT_EQ(*outcome.report, 0u);
-  EXPECT_EQ(PdfPages(path), kPages);
+  EXPECT_EQ(PdfPages(path, kLongWork), kPages);
   EXPECT_GT(std::filesystem::file_size(path), std::uintmax_t{kPages} << 20);
 #if !MFD_ADDRESS_SANITIZER && !MFD_THREAD_SANITIZER
   // A page as it arrives, as a bitmap, as pixels and as JPEG: under 20 MB.
