@@ -1,20 +1,27 @@
 // The fax sheets' pages as the toolkit draws them on a virtual display:
 // every control of each page inside the page and the sheet's tab control,
-// none over another nor over OK, Cancel and Apply, and those buttons taken
-// by the mouse and reached with Tab from every page.
+// none over another nor over OK, Cancel and Apply, those buttons taken by
+// the mouse and reached with Tab from every page, and the About page's
+// pictures on the screen.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "faxui/devmode.h"
+#include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/tests/fax_printer.h"
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/resources.h"
+#include "platform/win32/module.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
@@ -114,6 +121,35 @@ testing::AssertionResult PageFitsTheSheet(HWND sheet) {
   }
   if (faults.empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << faults;
+}
+
+// The active page of the sheet.
+HWND ActivePage(HWND sheet) {
+  HWND page = nullptr;
+  EXPECT_TRUE(automation::OnWindowThread(sheet, [&](CWnd& w) {
+    if (CPropertyPage* active = dynamic_cast<CPropertySheet&>(w).GetActivePage()) page = active->m_hWnd;
+  }).ok());
+  return page;
+}
+
+// Whether the screen shows `picture` with its top left at (x, y), pixel
+// for pixel but for its transparent red, which leaves what lies under it.
+testing::AssertionResult ScreenShows(const Bitmap& picture, int x, int y) {
+  constexpr std::uint32_t kTransparent = 0xFF0000;
+  const std::vector<std::uint32_t> screen = test_support::ScreenPixels(x, y, picture.width, picture.height);
+  if (screen.size() != picture.pixels.size()) return testing::AssertionFailure() << "the screen was not read";
+  int drawn = 0;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (picture.pixels[i] == kTransparent) continue;
+    ++drawn;
+    if (screen[i] != picture.pixels[i]) {
+      char seen[48];
+      std::snprintf(seen, sizeof seen, "shows 0x%06X, not 0x%06X", screen[i], picture.pixels[i]);
+      return testing::AssertionFailure() << "pixel " << i % picture.width << "," << i / picture.width << " " << seen;
+    }
+  }
+  if (drawn == 0) return testing::AssertionFailure() << "the picture has no pixel of its own";
+  return testing::AssertionSuccess();
 }
 
 int ShownPage(HWND sheet) {
@@ -231,6 +267,38 @@ TEST_F(SheetLayoutWindowTest, ButtonsTakeTheMouseAndTheKeys) {
     ClickToClose(sheet, IDOK);
   });
   EXPECT_EQ(result, IDOK);
+}
+
+// The device sheet's About page shows its two pictures where it draws
+// them: the banner in the group box (centred, 40 pixels down) and the
+// corner picture 10 pixels into the frame, each as the resource library
+// holds it, its red left transparent.
+TEST_F(SheetLayoutWindowTest, AboutPageShowsItsPictures) {
+  namespace res = mfd::faxui::res;
+  const mfd::win32::Library library("KVQFfxrc.dll");
+  ASSERT_TRUE(library) << "KVQFfxrc.dll beside the tests";
+  const std::optional<Bitmap> banner = LoadBitmapResource(res::kAboutBannerBitmap, library.get());
+  const std::optional<Bitmap> corner = LoadBitmapResource(res::kAboutCornerBitmap, library.get());
+  ASSERT_TRUE(banner && corner);
+  PropertySheetHost host(kDeviceCaption);
+  const LONG result = Open(&host, true, [&](HWND sheet) {
+    const HWND page = ActivePage(sheet);
+    ASSERT_NE(page, nullptr);
+    auto controls = test_support::Controls(page, {res::kAboutGroup, res::kAboutFrame});
+    ASSERT_EQ(controls.size(), 2u);
+    const RECT group = controls[res::kAboutGroup].second;  // in the page's client area
+    const RECT frame = controls[res::kAboutFrame].second;
+    const WidgetView shown = test_support::Shown(page);
+    const int banner_x = shown.x + group.left + (group.right - group.left) / 2 - banner->width / 2;
+    const int banner_y = shown.y + group.top + 40;
+    EXPECT_TRUE(test_support::Eventually([&] { return ScreenShows(*banner, banner_x, banner_y); }))
+        << ScreenShows(*banner, banner_x, banner_y).message();
+    const int corner_x = shown.x + frame.left + 10, corner_y = shown.y + frame.top + 10;
+    EXPECT_TRUE(test_support::Eventually([&] { return ScreenShows(*corner, corner_x, corner_y); }))
+        << ScreenShows(*corner, corner_x, corner_y).message();
+    ClickToClose(sheet, IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 }  // namespace sheet_layout_window_test

@@ -1,14 +1,19 @@
 // The progress window on the screen during a transfer, as a person uses it
 // (the rendering backend on a virtual display, keys and clicks by
-// xdotool): Cancel clicked, or Escape pressed, while a page waits for the
-// application. The application's loop hands each message to the source
-// (MSG_PROCESSEVENT), the source asks to be closed, and the page's transfer
-// answers TWRC_CANCEL.
+// xdotool): its animation plays the clip's frames, and Cancel clicked, or
+// Escape pressed, while a page waits for the application cancels. The
+// application's loop hands each message to the source (MSG_PROCESSEVENT),
+// the source asks to be closed, and the page's transfer answers
+// TWRC_CANCEL.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
@@ -16,6 +21,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/ui_test_support.h"
 #include "twain/data_source.h"
+#include "twain/resources/boxscan_resources.h"
 #include "twain/tests/box_choice.h"
 #include "twain/tests/twain_fixture.h"
 
@@ -112,6 +118,55 @@ TEST_F(TransferScreenTest, CancelClickedOrEscapePressedCancelsTheTransfer) {
     EXPECT_TRUE(outcome.close_requested);
     EXPECT_EQ(outcome.transfer, TWRC_CANCEL);
   }
+}
+
+// Which frame of the clip the screen shows at (x, y), pixel for pixel;
+// -1 when none.
+int FrameShown(const AnimationResource& clip, int x, int y) {
+  const std::vector<std::uint32_t> screen = ScreenPixels(x, y, clip.width, clip.height);
+  const auto size = static_cast<std::size_t>(clip.width) * static_cast<std::size_t>(clip.height);
+  if (screen.size() != size) return -1;
+  for (int frame = 0; frame < clip.frame_count; ++frame) {
+    const std::uint32_t* first = clip.pixels + size * static_cast<std::size_t>(frame);
+    if (std::equal(screen.begin(), screen.end(), first)) return frame;
+  }
+  return -1;
+}
+
+// The animation shows the frames the window plays (the clip's first
+// frame alone, as it asks) in the middle of its control, pixel for pixel,
+// while the transfer waits.
+TEST_F(TransferScreenTest, AnimationShowsTheFramesPlayed) {
+  const AnimationResource* clip = nullptr;
+  for (const AnimationResource& one : mfd::boxscan::AnimationTable()) {
+    if (one.id == mfd::boxscan::kTransferClip) clip = &one;
+  }
+  ASSERT_NE(clip, nullptr);
+  mfd::ui::test::RunUi<Outcome>(
+      TransferUntilClosed,
+      [&] {
+        auto dialog = automation::WaitForDialog(mfd::boxscan::kProgressTemplate, mfd::test::kOnScreenWait);
+        ASSERT_OK(dialog);
+        Shown(*dialog);
+        auto played = automation::GetAnimation(*dialog, mfd::boxscan::kIdAnimation);
+        ASSERT_OK(played);
+        ASSERT_TRUE(played->playing);
+        EXPECT_EQ(played->clip, mfd::boxscan::kTransferClip);
+        const int first = static_cast<int>(played->first_frame), last = static_cast<int>(played->last_frame);
+        const HWND control = Controls(*dialog, {mfd::boxscan::kIdAnimation})[mfd::boxscan::kIdAnimation].first;
+        std::set<int> frames;
+        int outside = -1;
+        EXPECT_TRUE(Eventually([&] {
+          const WidgetView v = Shown(control);
+          const int frame = FrameShown(*clip, v.x + (v.width - clip->width) / 2, v.y + (v.height - clip->height) / 2);
+          if (frame >= 0 && (frame < first || frame > last)) outside = frame;
+          if (frame >= first && frame <= last) frames.insert(frame);
+          return static_cast<int>(frames.size()) >= std::min(last - first + 1, 3);
+        })) << "frames " << first << " to " << last << " played, " << frames.size() << " seen";
+        EXPECT_EQ(outside, -1) << "a frame not played shows";
+        ASSERT_OK(automation::Click(*dialog, IDCANCEL));
+      },
+      std::chrono::seconds(60));
 }
 
 }  // namespace transfer_screen_test

@@ -8,10 +8,17 @@
 namespace mfd::ui::internal {
 namespace {
 
+AnimationClip CopyFrames(const AnimationResource& res) {
+  const std::size_t size = static_cast<std::size_t>(res.width) * static_cast<std::size_t>(res.height) *
+                           static_cast<std::size_t>(res.frame_count);
+  return AnimationClip{res.width, res.height, res.frame_count, res.frame_ms,
+                       std::vector<std::uint32_t>(res.pixels, res.pixels + size)};
+}
+
 class AnimateState final : public ControlState {
  public:
   UINT clip = 0;
-  int frames = 0;
+  AnimationClip frames;
   bool playing = false;
   UINT from = 0;
   UINT to = 0;
@@ -43,7 +50,7 @@ class AnimateState final : public ControlState {
     Stop(self);
     const AnimationResource* res = id == 0 ? nullptr : FindAnimationResource(id, module);
     const UINT opened = res == nullptr ? 0 : id;
-    frames = res == nullptr ? 0 : res->frame_count;
+    frames = res == nullptr ? AnimationClip{} : CopyFrames(*res);
     if (opened != clip) {
       clip = opened;
       from = to = 0;
@@ -58,8 +65,8 @@ class AnimateState final : public ControlState {
 
   BOOL Play(CWnd& self, UINT first, UINT last, int times) {
     if (clip == 0) return FALSE;
-    if (last == 0xFFFF) last = static_cast<UINT>(frames - 1);
-    if (first > last || last >= static_cast<UINT>(frames) || times == 0) return FALSE;
+    if (last == 0xFFFF) last = static_cast<UINT>(frames.frame_count - 1);
+    if (first > last || last >= static_cast<UINT>(frames.frame_count) || times == 0) return FALSE;
     const bool started = !playing;
     playing = true;
     from = first;
@@ -122,4 +129,9 @@ UINT CAnimateCtrl::last_frame() const {
 int CAnimateCtrl::repeat() const {
   auto* s = StateAs<AnimateState>();
   return s == nullptr ? 0 : s->repeat;
+}
+
+const AnimationClip* CAnimateCtrl::open_clip() const {
+  auto* s = StateAs<AnimateState>();
+  return s == nullptr || s->clip == 0 ? nullptr : &s->frames;
 }

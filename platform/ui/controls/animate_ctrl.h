@@ -4,15 +4,18 @@
 // times or for ever, and stopped.
 //
 // The model keeps what is open and whether it plays (readable by automation,
-// automation::GetAnimation); the frames themselves run in the rendering
-// backend. Differences from Windows: a clip played a finite number of times
+// automation::GetAnimation) and the open clip's frames, copied when it
+// opens so that a backend reads them after the resource scope the clip was
+// opened in has ended; the frames themselves run in the rendering backend. Differences from Windows: a clip played a finite number of times
 // counts as playing until it is stopped, closed or another clip opens;
 // clips come only from resource tables (no files); ACS_TIMER and
 // ACS_TRANSPARENT change nothing. Notifications: ACN_START and ACN_STOP
 // (WM_COMMAND) to the parent when playing starts and stops.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/wnd.h"
 
@@ -38,6 +41,15 @@ inline constexpr UINT ACM_ISPLAYING = WM_USER + 104;
 inline constexpr WORD ACN_START = 1;
 inline constexpr WORD ACN_STOP = 2;
 
+// The frames of an open clip, one under the other.
+struct AnimationClip {
+  int width = 0;
+  int height = 0;
+  int frame_count = 0;
+  int frame_ms = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 class CAnimateCtrl : public CWnd {
  public:
   // Opens clip `id`; FALSE (and nothing open) when there is none. With
@@ -53,6 +65,8 @@ class CAnimateCtrl : public CWnd {
   UINT first_frame() const;
   UINT last_frame() const;
   int repeat() const;
+  // The open clip's frames; null when none is open. On the window's thread.
+  const AnimationClip* open_clip() const;
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/automation.h"
@@ -235,9 +237,17 @@ TEST(AnimationControl, PlaysStopsAndReportsItsState) {
       ASSERT_TRUE(dlg.animation.Open(kClip));
       EXPECT_TRUE(dlg.animation.IsPlaying());
       EXPECT_EQ(dlg.animation.last_frame(), 3u);
+      // The control keeps the clip's frames for a backend, whatever
+      // resource scope it was opened in.
+      const AnimationClip* frames = dlg.animation.open_clip();
+      ASSERT_NE(frames, nullptr);
+      EXPECT_EQ(std::tie(frames->width, frames->height, frames->frame_count, frames->frame_ms),
+                std::make_tuple(2, 2, 4, 50));
+      EXPECT_TRUE(std::equal(frames->pixels.begin(), frames->pixels.end(), std::begin(kFrames), std::end(kFrames)));
       EXPECT_TRUE(dlg.animation.Close());
       EXPECT_FALSE(dlg.animation.IsPlaying());
       EXPECT_EQ(dlg.animation.clip(), 0u);
+      EXPECT_EQ(dlg.animation.open_clip(), nullptr);
     }));
   });
 }

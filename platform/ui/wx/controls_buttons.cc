@@ -13,6 +13,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/images.h"
+#include "platform/ui/wx/pixel_panel.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -148,15 +149,51 @@ class RadioButton final : public Mirror {
   wxRadioButton* radio_;
 };
 
+// A group box, and over it what the program drew into the box's own DC
+// (a picture it frames), cut to the part drawn so the frame and label stay
+// in sight.
 class GroupBox final : public Mirror {
  public:
   GroupBox(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
     box_ = new wxStaticBox(parent, wxID_ANY, ToWx(info.shown.text));
+    drawn_ = new PixelPanel(parent, wxBORDER_NONE);
+    drawn_->Hide();
   }
   wxWindow* widget() const override { return box_; }
+  void DestroyWidget() override {
+    drawn_->Destroy();
+    Mirror::DestroyWidget();
+  }
+
+ protected:
+  void ShowState(const ShownState&, const ShownState&, bool) override {
+    if (!PixelsChanged()) return;
+    part_ = CropToDrawn(details().pixels);
+    drawn_->ShowPixels(part_.pixels);
+    PlaceDrawn();
+  }
+  void Place(const RECT& rect) override {
+    Mirror::Place(rect);
+    at_ = wxPoint(rect.left, rect.top);
+    PlaceDrawn();
+  }
+  void ShowVisible(bool visible) override {
+    Mirror::ShowVisible(visible);
+    visible_ = visible;
+    PlaceDrawn();
+  }
 
  private:
+  void PlaceDrawn() {
+    if (!part_.area.IsEmpty()) drawn_->SetSize(wxRect(at_ + part_.area.GetTopLeft(), part_.area.GetSize()));
+    drawn_->Show(visible_ && !part_.area.IsEmpty());
+  }
+
   wxStaticBox* box_;
+  PixelPanel* drawn_;
+  DrawnPart part_;
+  wxPoint at_;
+  bool visible_ = false;
 };
 
 }  // namespace

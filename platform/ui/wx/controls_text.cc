@@ -3,6 +3,7 @@
 // toolkit reports); the model's rules (limits, digits only, case) then
 // decide what the box shows.
 
+#include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -20,6 +21,9 @@ namespace mfd::ui::wx {
 namespace {
 
 namespace automation = mfd::ui::automation;
+
+// SS_BLACKFRAME, SS_GRAYFRAME, SS_WHITEFRAME and SS_ETCHEDFRAME.
+bool IsFrame(DWORD type) { return (type >= SS_BLACKFRAME && type <= 0x9) || type == SS_ETCHEDFRAME; }
 
 class StaticText final : public Mirror {
  public:
@@ -42,13 +46,17 @@ class StaticText final : public Mirror {
   wxStaticText* text_;
 };
 
-// Frames, etched lines, icons and bitmaps (the model's pixels).
+// Frames, etched lines, icons and bitmaps (the model's pixels). A frame is
+// the toolkit's frame without a label, which draws on its parent's window:
+// what the parent drew inside the frame (a picture it frames) stays seen.
 class StaticShape final : public Mirror {
  public:
   StaticShape(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
     const DWORD type = info.shown.style & SS_TYPEMASK;
     if (type == SS_ETCHEDHORZ) {
       shape_ = new wxStaticLine(parent, wxID_ANY);
+    } else if (IsFrame(type)) {
+      shape_ = new wxStaticBox(parent, wxID_ANY, wxString());
     } else {
       picture_ = new PixelPanel(parent, type == SS_ICON || type == SS_BITMAP ? wxBORDER_NONE : wxBORDER_THEME);
       shape_ = picture_;

@@ -14,6 +14,17 @@
 
 namespace mfd::ui::wx {
 
+// The part of a window's pixels that was drawn over its ground (the
+// strip's mask colour): the smallest rectangle that holds every other
+// pixel, in the window's client area, and its pixels 1:1 (no mask, so the
+// ground inside the rectangle shows as the model holds it). An empty area
+// when nothing was drawn.
+struct DrawnPart {
+  wxRect area;
+  ImageStrip pixels;
+};
+DrawnPart CropToDrawn(const ImageStrip& pixels);
+
 class PixelPanel final : public wxPanel {
  public:
   PixelPanel(wxWindow* parent, long style);

@@ -19,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/gdi_table.h"
+#include "platform/ui/internal/window_background.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/internal/window_placement.h"
 #include "platform/ui/menu.h"
@@ -105,17 +106,17 @@ void ReadToolBar(CToolBarCtrl& bar, WindowDetails* d) {
 }
 
 // The frames of the open clip, one image each.
-void ReadAnimation(const CAnimateCtrl& clip, WindowDetails* d) {
-  const AnimationResource* res = clip.clip() == 0 ? nullptr : FindAnimationResource(clip.clip());
-  if (res == nullptr) return;
-  const auto frame = static_cast<std::size_t>(res->width) * static_cast<std::size_t>(res->height);
-  d->image_list.width = res->width;
-  d->image_list.height = res->height;
-  for (int i = 0; i < res->frame_count; ++i) {
-    d->image_list.images.emplace_back(std::vector<std::uint32_t>(res->pixels + frame * static_cast<std::size_t>(i),
-                                                                 res->pixels + frame * static_cast<std::size_t>(i + 1)));
+void ReadAnimation(const CAnimateCtrl& control, WindowDetails* d) {
+  const AnimationClip* clip = control.open_clip();
+  if (clip == nullptr) return;
+  const auto frame = static_cast<std::ptrdiff_t>(clip->width) * clip->height;
+  d->image_list.width = clip->width;
+  d->image_list.height = clip->height;
+  for (int i = 0; i < clip->frame_count; ++i) {
+    const auto first = clip->pixels.begin() + frame * i;
+    d->image_list.images.emplace_back(std::vector<std::uint32_t>(first, first + frame));
   }
-  d->frame_ms = res->frame_ms;
+  d->frame_ms = clip->frame_ms;
 }
 
 void ReadStatusBar(CStatusBarCtrl& bar, WindowDetails* d) {
@@ -206,7 +207,15 @@ ImageStrip ReadPixels(CWnd& window) {
     auto up = button->bitmap_id(0) != 0 ? LoadBitmapResource(button->bitmap_id(0)) : std::nullopt;
     if (up) return OneImage(*up);
   }
-  if (auto* button = dynamic_cast<CButton*>(&window)) return BitmapImage(button->GetBitmap());
+  if (auto* button = dynamic_cast<CButton*>(&window)) {
+    // What a program drew into a group box's own DC lies over its ground,
+    // which stands for the parts left undrawn.
+    if ((window.GetStyle() & BS_TYPEMASK) == BS_GROUPBOX) {
+      auto drawn = ReadWindowPixels(window.m_hWnd);
+      return drawn ? OneImage(*drawn, internal::WindowBackground(window)) : ImageStrip{};
+    }
+    return BitmapImage(button->GetBitmap());
+  }
   if (auto* picture = dynamic_cast<CStatic*>(&window)) {
     switch (window.GetStyle() & SS_TYPEMASK) {
       case SS_ICON: return IconImage(reinterpret_cast<HICON>(picture->SendMessage(STM_GETIMAGE)));

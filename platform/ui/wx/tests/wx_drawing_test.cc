@@ -221,6 +221,91 @@ TEST_F(WxDrawingTest, RepaintedWindowShowsItsNewPixels) {
   });
 }
 
+constexpr UINT kFramedTemplate = 4402;
+constexpr int kGroup = 410, kGroupedBitmap = 411, kFrame = 412;
+
+// Pictures where a dialog frames them: it paints a blue block into its
+// group box's own DC and a yellow one into its own DC inside an etched
+// frame; a red bitmap static sits in the group box.
+class FramedPicturesDialog : public CDialog {
+ public:
+  explicit FramedPicturesDialog(const DialogResource* res) : CDialog(res) {}
+  ~FramedPicturesDialog() override { DeleteObject(red_); }
+  static constexpr RECT kInGroup{20, 24, 36, 36};  // the group box's own coordinates
+  static constexpr int kInFrame = 6;                // from the frame's top left, 10 x 10
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    GetDlgItem(kGroupedBitmap)->SendMessage(STM_SETIMAGE, 0, reinterpret_cast<LPARAM>(red_));
+    return TRUE;
+  }
+  LRESULT OnPaint(WPARAM, LPARAM) {
+    PAINTSTRUCT paint;
+    if (BeginPaint(m_hWnd, &paint) != nullptr) EndPaint(m_hWnd, &paint);
+    Fill(GetDlgItem(kGroup)->m_hWnd, kInGroup, kBlue);
+    RECT frame;
+    GetDlgItem(kFrame)->GetWindowRect(&frame);
+    Fill(m_hWnd, RECT{frame.left + kInFrame, frame.top + kInFrame, frame.left + kInFrame + 10, frame.top + kInFrame + 10},
+         kYellow);
+    return 0;
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<FramedPicturesDialog>(CDialog::GetMessageMap()).OnMessage(WM_PAINT, &FramedPicturesDialog::OnPaint);
+    return &map;
+  }
+
+ private:
+  static void Fill(HWND window, const RECT& area, std::uint32_t rgb) {
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(ToColorref(rgb));
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+  }
+  HBITMAP red_ = Filled(12, 8, kRed);
+};
+
+// What a program draws into a group box's DC, or into its own DC inside a
+// frame, shows on the screen, as does a bitmap static inside a group box;
+// the group box's frame around the drawing stays in sight.
+TEST_F(WxDrawingTest, PicturesInGroupBoxesAndFramesShow) {
+  DialogTemplateBuilder b(kFramedTemplate, "Framed", 200, 100);
+  b.Add(kGroup, "Button", "Pictures", 7, 7, 120, 50, WS_VISIBLE | BS_GROUPBOX)
+      .Add(kGroupedBitmap, "Static", "", 60, 20, 20, 20, WS_VISIBLE | SS_BITMAP)
+      .Add(kFrame, "Static", "", 140, 7, 30, 30, WS_VISIBLE | SS_ETCHEDFRAME)
+      .Add(IDCANCEL, "Button", "Cancel", 143, 79, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  DriveShownDialog<FramedPicturesDialog>(kFramedTemplate, [](HWND dialog, FramedPicturesDialog&) {
+    auto controls = Controls(dialog, {kGroup, kGroupedBitmap, kFrame});
+    const WidgetView top = Shown(dialog);
+    const RECT group = controls[kGroup].second, frame = controls[kFrame].second;
+    const RECT& drawn = FramedPicturesDialog::kInGroup;
+    const struct {
+      int x, y;
+      std::uint32_t color;
+      const char* why;
+    } spots[] = {
+        {group.left + drawn.left, group.top + drawn.top, kBlue, "the drawing's top left in the group box"},
+        {group.left + drawn.right - 1, group.top + drawn.bottom - 1, kBlue, "its bottom right"},
+        {frame.left + FramedPicturesDialog::kInFrame + 5, frame.top + FramedPicturesDialog::kInFrame + 5, kYellow,
+         "the dialog's drawing inside the frame"},
+    };
+    for (const auto& spot : spots) {
+      SCOPED_TRACE(spot.why);
+      std::uint32_t seen = 0;
+      EXPECT_TRUE(Eventually([&] { return (seen = ScreenPixel(top.client_x + spot.x, top.client_y + spot.y)) == spot.color; }))
+          << std::hex << "seen 0x" << seen;
+    }
+    const WidgetView bitmap = Shown(controls[kGroupedBitmap].first);
+    EXPECT_TRUE(Eventually([&] { return ScreenPixel(bitmap.x + 2, bitmap.y + 2) == kRed; }))
+        << "the bitmap static in the group box";
+    // Just outside the drawing, the group box's own ground.
+    EXPECT_NE(ScreenPixel(top.client_x + group.left + drawn.left - 2, top.client_y + group.top + drawn.top), kBlue);
+  }, res);
+}
+
 // A press on a self-drawn window reaches it; the caret it then shows is
 // drawn, and the capture it takes keeps a drag beyond its edge reaching it
 // until the release.
