@@ -1,11 +1,11 @@
-// The images of tree 4004: the device (0), the boxes' strip (1-5) and the
-// folders' and documents' strip (6-12).
+// The images of tree 4004: the device (0), the boxes' strip (1-4) and the
+// folders' and documents' strip (5-12, its first image a page of no mode).
 #pragma once
 
 namespace tree_images {
 
 inline constexpr int kFirstBoxImage = 1;
-inline constexpr int kFirstItemImage = 6;
+inline constexpr int kFirstItemImage = 5;
 inline constexpr int kProtectedBoxImage = 1;
 inline constexpr int kProtectedBoxOpenImage = 2;
 inline constexpr int kOpenBoxImage = 3;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/resources/view_pictures.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -271,30 +272,6 @@ std::vector<std::uint32_t> ToolBarImages() {
   return std::move(images).Take();
 }
 
-// A status icon: a disc of `colour` on the transparent magenta.
-std::vector<std::uint32_t> StatusIcon(std::uint32_t colour) {
-  ui::PictureStrip icon(1, kButtonSide, kButtonSide, kMagenta);
-  for (int y = 0; y < kButtonSide; ++y) {
-    for (int x = 0; x < kButtonSide; ++x) {
-      const int dx = 2 * x - 15;
-      const int dy = 2 * y - 15;
-      if (dx * dx + dy * dy <= 13 * 13) icon.Set(0, x, y, colour);
-    }
-  }
-  return std::move(icon).Take();
-}
-
-// `count` images of side x side side by side, each a filled square of its
-// own grey on the transparent magenta.
-std::vector<std::uint32_t> Icons(int side, int count) {
-  ui::PictureStrip icons(count, side, side, kMagenta);
-  for (int image = 0; image < count; ++image) {
-    const auto grey = static_cast<std::uint32_t>(0x30 + 0x20 * image);
-    icons.Fill(image, side / 8, side / 8, side - side / 8, side - side / 8, grey * 0x010101);
-  }
-  return std::move(icons).Take();
-}
-
 // The two 12 x 12 sort arrows on the transparent magenta: a grey triangle
 // pointing up (ascending), then one pointing down.
 constexpr int kSortArrowSide = 12;
@@ -324,13 +301,13 @@ struct Pictures {
   std::vector<std::uint32_t> twain = Device(kPictureWidth, kPictureHeight, 0x0060A060);
   std::vector<std::uint32_t> clip = DownloadClip();
   std::vector<std::uint32_t> tool_bar = ToolBarImages();
-  std::vector<std::uint32_t> connected = StatusIcon(0x0000A000);
-  std::vector<std::uint32_t> failed = StatusIcon(0x00C00000);
-  std::vector<std::uint32_t> box_icons = Icons(kBoxIconSide, 2);
-  std::vector<std::uint32_t> box_small = Icons(kButtonSide, 2);
-  std::vector<std::uint32_t> device_tree = Icons(kButtonSide, 1);
-  std::vector<std::uint32_t> box_tree = Icons(kButtonSide, 5);
-  std::vector<std::uint32_t> item_small = Icons(kButtonSide, 7);
+  std::vector<std::uint32_t> connected = StatusPicture(true);
+  std::vector<std::uint32_t> failed = StatusPicture(false);
+  std::vector<std::uint32_t> box_icons = BoxPictures(kBoxIconSide);
+  std::vector<std::uint32_t> box_small = BoxPictures(kButtonSide);
+  std::vector<std::uint32_t> device_tree = DevicePicture(kButtonSide);
+  std::vector<std::uint32_t> box_tree = BoxTreePictures();
+  std::vector<std::uint32_t> item_small = ItemPictures();
   std::vector<std::uint32_t> sort_arrows = SortArrows();
   std::vector<std::uint32_t> browser_icon = Device(kIconSide, kIconSide, 0x00E0E0E0);
 };
@@ -351,8 +328,8 @@ const std::array<BitmapResource, 12>& Bitmaps() {
       {kBoxIconsBitmap, 2 * kBoxIconSide, kBoxIconSide, ThePictures().box_icons.data()},
       {kBoxSmallBitmap, 2 * kButtonSide, kButtonSide, ThePictures().box_small.data()},
       {kDeviceTreeBitmap, kButtonSide, kButtonSide, ThePictures().device_tree.data()},
-      {kBoxTreeBitmap, 5 * kButtonSide, kButtonSide, ThePictures().box_tree.data()},
-      {kItemSmallBitmap, 7 * kButtonSide, kButtonSide, ThePictures().item_small.data()},
+      {kBoxTreeBitmap, 4 * kButtonSide, kButtonSide, ThePictures().box_tree.data()},
+      {kItemSmallBitmap, kItemPictureCount * kButtonSide, kButtonSide, ThePictures().item_small.data()},
       {kSortArrowBitmap, 2 * kSortArrowSide, kSortArrowSide, ThePictures().sort_arrows.data()},
   }};
   return bitmaps;

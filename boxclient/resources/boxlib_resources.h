@@ -47,8 +47,10 @@ inline constexpr COLORREF kImageMask = RGB(255, 0, 255);
 inline constexpr UINT kBoxIconsBitmap = 4250;
 inline constexpr UINT kBoxSmallBitmap = 4255;
 inline constexpr UINT kDeviceTreeBitmap = 4261;
-// The tree's box images: protected, protected selected, open, open selected
-// and a spare, so that the folders' and documents' strip starts at 6.
+// The tree's box images: protected, protected selected, open, open
+// selected; the folders' and documents' strip follows at 5, so that its
+// documents and folders take the tree's indices 6 to 12 and the list's 1
+// to 6 (view_pictures.h).
 inline constexpr UINT kBoxTreeBitmap = 4264;
 inline constexpr UINT kItemSmallBitmap = 4291;
 inline constexpr int kBoxIconSide = 128;

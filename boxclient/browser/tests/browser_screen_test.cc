@@ -244,6 +244,56 @@ TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
   TheBrowserState().device = DeviceListTexts{};
 }
 
+// Where the screen shows `icon` whole, pixel for pixel, inside the area;
+// false when nowhere.
+bool ScreenShowsIcon(const WidgetView& area, const BitmapResource& icon) {
+  const std::vector<std::uint32_t> screen = ScreenPixels(area.x, area.y, area.width, area.height);
+  if (screen.size() != static_cast<std::size_t>(area.width) * area.height) return false;
+  for (int top = 0; top + icon.height <= area.height; ++top) {
+    for (int left = 0; left + icon.width <= area.width; ++left) {
+      bool same = true;
+      for (int y = 0; same && y < icon.height; ++y) {
+        for (int x = 0; same && x < icon.width; ++x) {
+          same = screen[static_cast<std::size_t>(top + y) * area.width + left + x] ==
+                 (icon.pixels[static_cast<std::size_t>(y) * icon.width + x] & 0xFFFFFF);
+        }
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// Once connected, the status bar shows the connected icon; after a failure
+// the failed one.
+TEST_F(BrowserScreenTest, StatusIconShows) {
+  OfficePeer peer;
+  ASSERT_TRUE(UsePort(peer));
+  ListDevices({{"Office", kAddress}});
+  TestBrowser browser(0);
+  browser.full_set_up = true;
+  const INT_PTR result = RunOnScreen(browser, [&](HWND dialog) {
+    HWND bar = nullptr;
+    UINT shown = 0;
+    TestBrowser::Run(dialog, [&](TestBrowser& b) {
+      bar = b.status_bar().m_hWnd;
+      shown = b.status_bitmap_id();
+
+    });
+    ASSERT_EQ(shown, kStatusConnectedBitmap);
+    for (UINT id : {kStatusConnectedBitmap, kStatusErrorBitmap}) {
+      SCOPED_TRACE(id);
+      if (id == kStatusErrorBitmap) TestBrowser::Run(dialog, [&](TestBrowser& b) { b.SetStatusMessage(id); });
+      const BitmapResource* icon = FindBitmapResource(id);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_TRUE(Eventually([&] { return ScreenShowsIcon(Shown(bar), *icon); }));
+    }
+    ASSERT_OK(automation::Click(dialog, kIdCloseButton));
+  });
+  EXPECT_EQ(result, 0);
+  TheBrowserState().device = DeviceListTexts{};
+}
+
 // A person clicks the name column's header twice: the boxes sort by name
 // ascending with the up arrow, then descending with the down arrow.
 TEST_F(BrowserScreenTest, HeaderClickedTwiceSortsBothWays) {

@@ -4,15 +4,38 @@
 
 #include "platform/ui/internal/gdi_table.h"
 
+CBitmap::~CBitmap() { ForgetHandle(); }
+
+CBitmap& CBitmap::operator=(const CBitmap& other) {
+  if (this != &other) {
+    ForgetHandle();
+    bitmap_ = other.bitmap_;
+  }
+  return *this;
+}
+
+CBitmap::operator HBITMAP() const {
+  if (!loaded()) return nullptr;
+  if (handle_ == nullptr) handle_ = mfd::ui::CreateBitmapFromPixels(bitmap_);
+  return handle_;
+}
+
+void CBitmap::ForgetHandle() {
+  if (handle_ != nullptr) ::DeleteObject(handle_);
+  handle_ = nullptr;
+}
+
 BOOL CBitmap::LoadBitmap(UINT id, HMODULE module) {
   auto loaded_bitmap = LoadBitmapResource(id, module);
   if (!loaded_bitmap) return FALSE;
+  ForgetHandle();
   bitmap_ = std::move(*loaded_bitmap);
   return TRUE;
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height) {
   if (width <= 0 || height <= 0) return FALSE;
+  ForgetHandle();
   bitmap_.width = width;
   bitmap_.height = height;
   bitmap_.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -20,6 +43,7 @@ BOOL CBitmap::CreateBitmap(int width, int height) {
 }
 
 BOOL CBitmap::DeleteObject() {
+  ForgetHandle();
   bitmap_ = Bitmap{};
   return TRUE;
 }

@@ -29,8 +29,18 @@ inline constexpr UINT ILD_TRANSPARENT = 0x0001;
 
 class CWnd;
 
+// A bitmap's pixels, and as a GDI bitmap (gdi.h) whose handle goes
+// wherever an HBITMAP is taken (a static's or a status pane's picture,
+// SelectObject): made of the pixels on first use, it lives until the object
+// loads or makes other pixels, is deleted, or goes. A copy has the pixels
+// and a handle of its own.
 class CBitmap {
  public:
+  CBitmap() = default;
+  ~CBitmap();
+  CBitmap(const CBitmap& other) : bitmap_(other.bitmap_) {}
+  CBitmap& operator=(const CBitmap& other);
+
   // FALSE when there is no such bitmap resource.
   BOOL LoadBitmap(UINT id, HMODULE module = nullptr);
   BOOL CreateBitmap(int width, int height);
@@ -39,10 +49,14 @@ class CBitmap {
   int height() const { return bitmap_.height; }
   const Bitmap& bitmap() const { return bitmap_; }
   bool loaded() const { return bitmap_.width > 0; }
-  operator HBITMAP() const { return loaded() ? const_cast<CBitmap*>(this) : nullptr; }  // NOLINT
+  // Null while nothing is loaded.
+  operator HBITMAP() const;  // NOLINT: as the framework's CBitmap converts
 
  private:
+  void ForgetHandle();
+
   Bitmap bitmap_;
+  mutable HBITMAP handle_ = nullptr;
 };
 
 class CImageList {

@@ -181,11 +181,16 @@ class ToolBar final : public Mirror {
 };
 
 // values: {width, style, has a bitmap} per pane; a pane's bitmap shows at
-// its left edge.
+// its left edge, centred down, placed again whenever the bar's fields move
+// (the first update comes before the bar has a size).
 class StatusBar final : public Mirror {
  public:
   StatusBar(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
     bar_ = new wxStatusBar(parent, wxID_ANY, 0);
+    bar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      e.Skip();
+      bar_->CallAfter([this] { PlaceBitmaps(); });
+    });
   }
   wxWindow* widget() const override { return bar_; }
 
@@ -203,29 +208,55 @@ class StatusBar final : public Mirror {
       bar_->SetStatusWidths(panes, widths.data());
     }
     for (int i = 0; i < panes; ++i) {
-      bar_->SetStatusText(i < static_cast<int>(now.items.size()) ? ToWx(now.items[static_cast<std::size_t>(i)])
-                                                               : wxString(),
-                          i);
+      const wxString text =
+          i < static_cast<int>(now.items.size()) ? ToWx(now.items[static_cast<std::size_t>(i)]) : wxString();
+      bar_->SetStatusText(BesideBitmap(i) + text, i);
     }
-    ShowBitmaps();
+    if (bitmaps_changed || resync) ShowBitmaps();
+    PlaceBitmaps();
   }
 
  private:
+  struct PanePicture {
+    int pane;
+    wxStaticBitmap* shown;
+  };
+
+  // Spaces that move a pane's text past its bitmap, as the pane draws its
+  // text after it.
+  wxString BesideBitmap(int pane) const {
+    const auto& panes = details().pane_bitmaps;
+    if (pane >= static_cast<int>(panes.size()) || panes[static_cast<std::size_t>(pane)].images.empty()) return {};
+    const int space = std::max(1, bar_->GetTextExtent(" ").x);
+    const int width = panes[static_cast<std::size_t>(pane)].width + 2;
+    return wxString(' ', static_cast<std::size_t>((width + space - 1) / space));
+  }
+
   void ShowBitmaps() {
-    for (wxStaticBitmap* shown : bitmaps_) shown->Destroy();
+    for (const PanePicture& picture : bitmaps_) picture.shown->Destroy();
     bitmaps_.clear();
     const auto& panes = details().pane_bitmaps;
-    for (std::size_t i = 0; i < panes.size() && static_cast<int>(i) < bar_->GetFieldsCount(); ++i) {
+    for (std::size_t i = 0; i < panes.size(); ++i) {
       if (panes[i].images.empty()) continue;
-      wxRect field;
-      if (!bar_->GetFieldRect(static_cast<int>(i), field)) continue;
       const wxBitmap picture = ToWxBitmap(panes[i].width, panes[i].height, *panes[i].images.front());
-      bitmaps_.push_back(new wxStaticBitmap(bar_, wxID_ANY, picture, field.GetTopLeft()));
+      bitmaps_.push_back({static_cast<int>(i), new wxStaticBitmap(bar_, wxID_ANY, picture)});
+    }
+  }
+
+  void PlaceBitmaps() {
+    for (const PanePicture& picture : bitmaps_) {
+      wxRect field;
+      const bool placed = picture.pane < bar_->GetFieldsCount() && bar_->GetFieldRect(picture.pane, field);
+      if (placed) {
+        const wxSize size = picture.shown->GetBestSize();
+        picture.shown->SetSize(field.x, field.y + std::max(0, (field.height - size.y) / 2), size.x, size.y);
+      }
+      picture.shown->Show(placed);
     }
   }
 
   wxStatusBar* bar_;
-  std::vector<wxStaticBitmap*> bitmaps_;
+  std::vector<PanePicture> bitmaps_;
 };
 
 }  // namespace
