@@ -183,8 +183,8 @@ void AutoDownloadHandling::EndRun(WPARAM code) {
 // made (after retries the log stays open for the next Start to append).
 void AutoDownloadHandling::EndAutoDownload() {
   if (m_nAutoDownloadRetries < 1) {
-    MessageBox(window_.m_hWnd, Text(kCouldNotRunText) + Text(kStoppedText), Text(kErrorCaption).c_str(),
-               MB_ICONERROR);
+    MessageBox(window_.m_hWnd, Text(kCouldNotRunText) + Text(kStoppedText),
+               Text(kErrorCaption).c_str(), MB_ICONERROR);
     ADLogClose();
   }
   UnlockBrowser();
@@ -285,7 +285,8 @@ void AutoDownloadHandling::StartPollTimers() {
   window_.SetTimer(kPollTimer, static_cast<UINT>(settings_.pollMinutes) * kMinuteMs);
   window_.SetTimer(kMinuteTimer, kMinuteMs);
   state_.minutes_since_poll = 1;
-  feedback_.SetStatusPaneText(FillFormat(Text(kCountdownText), settings_.pollMinutes, settings_.boxLabel), 1);
+  feedback_.SetStatusPaneText(
+      FillFormat(Text(kCountdownText), settings_.pollMinutes, settings_.boxLabel), 1);
   feedback_.SetStatusMessage(kStatusErrorBitmap);
 }
 

@@ -23,7 +23,7 @@ bool IsKeyDown(const MSG& msg, UINT key) { return msg.message == WM_KEYDOWN && m
 // otherwise the accelerators act and the message goes on, the menu key as
 // a right-button press; Escape never closes the stand-alone browser.
 BOOL CSHLIBSharedLibrary::PreTranslateMessage(MSG* msg) {
-  if (m_bLoading.load()) {
+  if (loader_.loading()) {
     if (IsKeyDown(*msg, VK_ESCAPE)) CancelLoad();
     return TRUE;
   }

@@ -496,18 +496,7 @@ int CSHLIBSharedLibrary::SmallImageOf(ItemData data) const {
 }
 
 int CSHLIBSharedLibrary::GetListImageIndex(const BOX_COLLECTION_ENTRY* entry) {
-  switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
-    case 1:
-      return 4;
-    case 2:
-      return 5;
-    case 3:
-      return 3;
-    case 10:
-      return 2;
-    default:
-      return 1;
-  }
+  return ListImageIndex(entry);
 }
 
 // The table of the window's layout; the progress bar hides.

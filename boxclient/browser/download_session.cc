@@ -48,8 +48,9 @@ bool IsDocument(const SHLIB_TREE_ITEM* item) {
 }  // namespace
 
 DownloadSession::DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language,
-                                 int mode, BrowserFeedback& feedback, DownloadHost& host, CSHLIBBackEndData& back_end,
-                                 SHLIBBrowserState& state, SHLIBSelectionState& selection)
+                                 int mode, BrowserFeedback& feedback, DownloadHost& host,
+                                 CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
+                                 SHLIBSelectionState& selection)
     : window_(window),
       tree_(tree),
       language_(language),

@@ -66,6 +66,7 @@ int CSHLIBSharedLibrary::s_mode = 0;
 
 CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
     : CDialog(kBrowserTemplate, parent),
+      loader_(TheBackEnd(), TheBrowserState(), m_hLangModule),
       downloads_(*this, m_wndTree, m_hLangModule, mode, *this, *this, TheBackEnd(),
                  TheBrowserState(), TheSelection()),
       auto_download_(*this, m_hLangModule, mode, *this, *this, TheBackEnd(), TheBrowserState(),
@@ -380,7 +381,7 @@ void CSHLIBSharedLibrary::OnDestroy() {
   if (HTREEITEM root = m_wndTree.GetRootItem()) DeleteTreeChildren(root);
   DeleteDummyBitmaps(false);
   FreeImageLists();
-  rows_.clear();
+  loader_.ClearRows();
   m_pCollection = nullptr;
   cache_.Clear();
   m_hBoxList.reset();

@@ -30,6 +30,7 @@
 #include "boxclient/browser/download_session.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
+#include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/page_choice.h"
 #include "boxclient/browser/tree_navigation.h"
 #include "boxclient/browser/tree_records.h"
@@ -210,11 +211,11 @@ class CSHLIBSharedLibrary : public CDialog,
   bool document_ready() const { return document_ready_; }
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
-  void CancelLoad() { loader_cancel_.store(true); }
+  void CancelLoad() { loader_.Cancel(); }
   // A record for a tree item's data, kept until the item is deleted (NULL
   // when memory ran out).
   SHLIB_TREE_ITEM* NewTreeRecord(const SHLIB_TREE_ITEM& value) { return tree_records_.Add(value); }
-  bool loading() const { return m_bLoading.load(); }
+  bool loading() const { return loader_.loading(); }
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
   void DeleteDummyBitmaps(bool keep_lists);
@@ -402,25 +403,16 @@ class CSHLIBSharedLibrary : public CDialog,
   void ShowDeviceRoot(HTREEITEM root);
   void ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder);
   bool ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document);
-  // The loader (thumbnail_loader.cc).
-  struct LoaderJob;
-  struct LoadedRow;
+  // The levels handed to the loader and its messages (thumbnail_loader.cc).
   int LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse);
   void ApplyItemLimit(int count);
-  bool StartThumbnailLoader(const LoaderJob& job);
-  void ThumbnailLoaderThread(LoaderJob job);
-  int LoadItem(const LoaderJob& job, int index);
-  int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
-  int InsertPageItem(const LoaderJob& job, int index);
-  bool FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
-  int InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row);
   bool FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
                           CSHLIBException* error);
   void CheckThumbnailSizeItem();
   void StartPageProgress(int pages);
   LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
   // Stops the loader and waits for it, answering what it sends meanwhile.
-  void StopLoader();
+  void StopLoader() { loader_.Stop(); }
   int SmallImageOf(ItemData data) const;
   static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
   // Sorting (list_sorting.cc).
@@ -496,13 +488,6 @@ class CSHLIBSharedLibrary : public CDialog,
   CollectionCache cache_;
   ListSelectionMarks selection_marks_;
   BOX_COLLECTION_ENTRY* m_pCollection = nullptr;  // borrowed from the cache
-  std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
-  std::thread loader_;
-  std::atomic<bool> loader_cancel_{false};  // LoaderCancelEvent
-  // Set by StopLoader: ends the loader's thumbnail fetch in flight.
-  mfd::win32::ScopedHandle loader_stop_fetch_;
-  std::atomic<bool> loader_running_{false};
-  std::atomic<bool> m_bLoading{false};
   CHeaderCtrl* m_pHeader = nullptr;  // of list 4005
   std::unique_ptr<CImageList> sort_images_;
   int m_nSortArrowColumn = -1;
@@ -511,6 +496,8 @@ class CSHLIBSharedLibrary : public CDialog,
 
   // The window's parts, each with its own state; declared after the
   // controls and state they point at, they go first.
+  // The thumbnail loader with the list's row array.
+  LoaderSession loader_;
   // The transfer and the stand-alone download's progress window.
   DownloadSession downloads_;
   // The automatic download's commands, notifications, timers and run.

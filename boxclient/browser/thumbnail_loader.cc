@@ -1,12 +1,9 @@
 // The collection cache's use by the browser, the levels of a box's top, of
-// a folder and of a document's pages, and the thumbnail loader: a thread
-// that fetches each item's thumbnail into a placeholder file and has the
-// browser's thread insert the row. Only the browser's thread touches
-// windows; the loader reaches it by sent messages (1031 and its row
-// insertion) and posted ones (1032).
+// a folder and of a document's pages handed to the loader session, and the
+// loader's messages on the browser's thread: its rows inserted, its
+// progress and its end.
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -37,45 +34,11 @@ constexpr UINT kOpenFailedText = 334;
 // The page progress: ten steps a page, a range of 100 for no pages.
 constexpr int kStepsPerPage = 10;
 constexpr int kEmptyProgressRange = 100;
-constexpr WORD kUnfilled = 0xFFFF;
-// 1031's notices.
-constexpr WPARAM kNoticeItemDone = 0;
-constexpr WPARAM kNoticePageDone = 1;
-constexpr WPARAM kNoticeLoadEnded = 2;
-constexpr WPARAM kNoticeThumbnailFailed = 3;
 
 }  // namespace
 
-// What a load hands its loader: everything is taken on the browser's thread
-// at the start, so the loader reads no window.
-struct CSHLIBSharedLibrary::LoaderJob {
-  HWND browser = nullptr;
-  int kind = 0;  // 1 a box's top level, 2 a folder, 3 a document's pages
-  int box = 0;
-  int parent = 0;
-  int count = 0;
-  BOX_COLLECTION_ENTRY* collection = nullptr;
-  BOX_PAGE_RECORD* pages = nullptr;  // kind 3: the document's page list
-  std::string password;
-  bool thumbnails = false;  // thumbnails style without the fallback
-  int thumbnail_size = 1;
-  std::string folder_picture;
-  HANDLE stop_fetch = nullptr;  // set when the loader is stopped
-};
-
-// A row the loader prepared, inserted by the browser's thread.
-struct CSHLIBSharedLibrary::LoadedRow {
-  std::string text;
-  int image = 0;
-  SHLIB_TREE_ITEM* record = nullptr;
-  BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
-  std::string picture;  // the placeholder file; empty: no thumbnail
-  bool no_frame = false;
-  std::string error_text;  // a failed thumbnail's message
-};
-
 std::string CSHLIBSharedLibrary::DummyBitmapPath(int n) {
-  return TheBrowserState().temp_folder_path + "/Dummy" + std::to_string(n) + ".bmp";
+  return PlaceholderPath(TheBrowserState().temp_folder_path, n);
 }
 
 bool CSHLIBSharedLibrary::LoadCollection(int box, int parent, CSHLIBException* error) {
@@ -161,10 +124,7 @@ int CSHLIBSharedLibrary::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITE
   if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
   const bool fallback = TheBrowserState().large_list_fallback;
   CheckThumbnailSizeItem();
-  if (!reuse || rows_.size() != static_cast<std::size_t>(count)) {
-    rows_.assign(static_cast<std::size_t>(count), SHLIB_TREE_ITEM{});
-    for (int i = 0; i < count; ++i) rows_[static_cast<std::size_t>(i)].row = i;
-  }
+  loader_.PrepareRows(count, reuse);
   TheBrowserState().browser_level = kind;
   LoaderJob job;
   job.browser = m_hWnd;
@@ -178,7 +138,7 @@ int CSHLIBSharedLibrary::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITE
   job.thumbnails = m_nViewStyle == kViewThumbnails && !fallback;
   job.thumbnail_size = m_nThumbnailSize;
   job.folder_picture = m_strFolderBitmapPath;
-  if (!StartThumbnailLoader(job)) return fail();
+  if (!loader_.Start(job)) return fail();
   return 1;
 }
 
@@ -240,7 +200,7 @@ int CSHLIBSharedLibrary::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse
   job.pages = static_cast<BOX_PAGE_RECORD*>(document->contents);
   job.thumbnails = m_nViewStyle == kViewThumbnails && !TheBrowserState().large_list_fallback;
   job.thumbnail_size = m_nThumbnailSize;
-  if (!StartThumbnailLoader(job)) return fail();
+  if (!loader_.Start(job)) return fail();
   return 1;
 }
 
@@ -286,147 +246,6 @@ void CSHLIBSharedLibrary::StartPageProgress(int pages) {
   if (progress == nullptr) return;
   progress->SetRange32(0, pages > 0 ? pages * kStepsPerPage : kEmptyProgressRange);
   progress->SetStep(1);
-}
-
-bool CSHLIBSharedLibrary::StartThumbnailLoader(const LoaderJob& given) {
-  StopLoader();
-  if (!loader_stop_fetch_) loader_stop_fetch_.reset(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-  ResetEvent(loader_stop_fetch_.get());
-  LoaderJob job = given;
-  job.stop_fetch = loader_stop_fetch_.get();
-  loader_cancel_.store(false);
-  m_bLoading.store(true);
-  loader_running_.store(true);
-  try {
-    loader_ = std::thread(&CSHLIBSharedLibrary::ThumbnailLoaderThread, this, job);
-  } catch (const std::system_error&) {
-    m_bLoading.store(false);
-    loader_running_.store(false);
-    return false;
-  }
-  return true;
-}
-
-void CSHLIBSharedLibrary::ThumbnailLoaderThread(LoaderJob job) {
-  const LPARAM status_kind = job.kind - 1;
-  for (int i = 0; i < job.count && !loader_cancel_.load(); ++i) {
-    if (job.kind == kLevelPages) {
-      if (InsertPageItem(job, i) == 0) break;
-      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticePageDone, 0);
-      continue;
-    }
-    if (LoadItem(job, i) == 0) break;
-    ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
-  }
-  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeLoadEnded, job.kind);
-  ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
-  ZeroText(&job.password);
-  loader_running_.store(false);
-}
-
-// One item of a box's top level or of a folder, on the loader's thread.
-int CSHLIBSharedLibrary::LoadItem(const LoaderJob& job, int index) {
-  SHLIB_TREE_ITEM& record = rows_[static_cast<std::size_t>(index)];
-  if (record.filled == kUnfilled) {
-    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
-        job.collection, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
-    if (entry == nullptr) return 0;
-    record = SHLIB_TREE_ITEM{job.box, job.parent, 0, 0, entry, nullptr, index, 1};
-  }
-  if (!CSHLIBBackEndData::IsFolder(record.record)) {
-    record.document = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
-    return InsertThumbnailItem(job, &record, index);
-  }
-  // A folder at the box's top level: the folder picture.
-  record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
-  LoadedRow row;
-  row.text = ShownName(record.record->name);
-  row.record = &record;
-  row.image = kFolderSmallImage;
-  if (job.thumbnails) {
-    row.picture = DummyBitmapPath(index + 1);
-    CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str());
-    row.no_frame = true;
-    row.image = index;
-  }
-  return InsertLoadedRow(job, index, &row);
-}
-
-int CSHLIBSharedLibrary::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
-                                             int index) {
-  LoadedRow row;
-  row.text = ShownName(record->record->name);
-  row.record = record;
-  row.image = job.thumbnails ? index : GetListImageIndex(record->record);
-  if (job.thumbnails && record->record->pages == 0) {
-    // No first page to ask for: the empty framed square, no error box.
-    row.picture = DummyBitmapPath(index + 1);
-    std::error_code ignored;
-    std::filesystem::remove(row.picture, ignored);
-  } else if (job.thumbnails) {
-    // The document's thumbnail: its first page's, where the library finds
-    // it by box, folder and document.
-    BOX_PAGE_RECORD source{};
-    source.number = 1;
-    source.box = static_cast<DWORD>(record->box);
-    source.folder = static_cast<DWORD>(record->folder);
-    source.document = static_cast<DWORD>(record->document);
-    job.password.copy(source.password, sizeof source.password - 1);
-    row.picture = DummyBitmapPath(index + 1);
-    const bool fetched = FetchThumbnail(job, source, &row);
-    std::fill(std::begin(source.password), std::end(source.password), '\0');
-    if (!fetched) return 0;
-  }
-  return InsertLoadedRow(job, index, &row);
-}
-
-// Page `index` of the shown document, its placeholder numbered by the page.
-int CSHLIBSharedLibrary::InsertPageItem(const LoaderJob& job, int index) {
-  BOX_PAGE_RECORD* page = CSHLIBBackEndData::GetPageRecord(
-      job.pages, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
-  if (page == nullptr) return 0;
-  LoadedRow row;
-  row.text = TheBackEnd().GetPageCaption(static_cast<int>(page->number));
-  row.page = page;
-  row.image = job.thumbnails ? index : 0;
-  if (job.thumbnails) {
-    row.picture = DummyBitmapPath(static_cast<int>(page->number));
-    if (!FetchThumbnail(job, *page, &row)) return 0;
-  }
-  return InsertLoadedRow(job, index, &row);
-}
-
-// The thumbnail of `source` into the row's placeholder file; a refusal
-// leaves the file out and the message for the row. False when the loader
-// was stopped during the fetch: no row, no message.
-bool CSHLIBSharedLibrary::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
-                                         LoadedRow* row) {
-  CSHLIBException error;
-  HGLOBAL dib = TheBackEnd().GetThumbnailBmp(&source, &error, job.stop_fetch);
-  if (dib != nullptr && error.GetCode() == 0) {
-    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
-    CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
-    return true;
-  }
-  CSHLIBBackEndData::FreeGlobalBlock(&dib);
-  if (WaitForSingleObject(job.stop_fetch, 0) == WAIT_OBJECT_0) return false;
-  const std::string error_text = error.GetErrorText();
-  row->error_text = LoadLangText(kThumbnailFailedText, m_hLangModule) + "\n" + error_text + "\n";
-  if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
-    row->error_text += LoadLangText(kCheckDeviceText, m_hLangModule);
-    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
-  }
-  return true;
-}
-
-// Has the browser's thread insert the row, then reports the item done.
-int CSHLIBSharedLibrary::InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row) {
-  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
-                    reinterpret_cast<LPARAM>(row)) == 0) {
-    return 0;
-  }
-  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
-  return 1;
 }
 
 // On the browser's thread: the row's thumbnail from its placeholder file
@@ -486,7 +305,7 @@ void CSHLIBSharedLibrary::EndLoad(int kind) {
   if (kind >= 1 && kind <= 3) SortAgain(kind == 3);
   m_wndStatusBar.SetText(Text(kReadyText), 0);
   m_wndStatusBar.RefreshPanes(TRUE, TRUE);
-  m_bLoading.store(false);
+  loader_.Ended();
 }
 
 void CSHLIBSharedLibrary::StopPageProgress() {
@@ -498,22 +317,6 @@ LRESULT CSHLIBSharedLibrary::OnStatusNotify(WPARAM count, LPARAM kind) {
   UpdateSelectionStatus(static_cast<int>(count), static_cast<int>(kind));
   m_wndStatusBar.RefreshPanes(TRUE, TRUE);
   return 0;
-}
-
-// The loader may be sending to this thread: its sends are answered while
-// it finishes. Its thumbnail fetch in flight is cancelled (within 100 ms),
-// so this never waits for the device.
-void CSHLIBSharedLibrary::StopLoader() {
-  if (!loader_.joinable()) return;
-  loader_cancel_.store(true);
-  SetEvent(loader_stop_fetch_.get());
-  while (loader_running_.load()) {
-    MSG message;
-    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  loader_.join();
-  m_bLoading.store(false);
 }
 
 void CSHLIBSharedLibrary::DeleteDummyBitmaps(bool keep_lists) {

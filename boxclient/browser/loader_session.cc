@@ -1,0 +1,212 @@
+// The thumbnail loader's thread and its start and stop.
+
+#include "boxclient/browser/loader_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "boxclient/browser/browser_texts.h"
+#include "boxclient/browser/collection_cache.h"
+#include "boxclient/lang_text.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/resources/browser_ids.h"
+#include "platform/ui/message_loop.h"
+
+using namespace mfd::boxlib;     // NOLINT: the browser's ids
+using namespace browser_texts;  // NOLINT: the browser's texts
+
+namespace {
+
+constexpr WORD kUnfilled = 0xFFFF;
+
+}  // namespace
+
+std::string PlaceholderPath(const std::string& folder, int n) {
+  return folder + "/Dummy" + std::to_string(n) + ".bmp";
+}
+
+int ListImageIndex(const BOX_COLLECTION_ENTRY* entry) {
+  switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
+    case 1:
+      return 4;
+    case 2:
+      return 5;
+    case 3:
+      return 3;
+    case 10:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+LoaderSession::LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserState& state,
+                             const HMODULE& language)
+    : back_end_(back_end), state_(state), language_(language) {}
+
+LoaderSession::~LoaderSession() { Stop(); }
+
+void LoaderSession::PrepareRows(int count, bool reuse) {
+  if (reuse && rows_.size() == static_cast<std::size_t>(count)) return;
+  rows_.assign(static_cast<std::size_t>(count), SHLIB_TREE_ITEM{});
+  for (int i = 0; i < count; ++i) rows_[static_cast<std::size_t>(i)].row = i;
+}
+
+bool LoaderSession::Start(const LoaderJob& given) {
+  Stop();
+  if (!stop_fetch_) stop_fetch_.reset(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+  ResetEvent(stop_fetch_.get());
+  LoaderJob job = given;
+  job.stop_fetch = stop_fetch_.get();
+  cancel_.store(false);
+  loading_.store(true);
+  running_.store(true);
+  try {
+    thread_ = std::thread(&LoaderSession::Run, this, job);
+  } catch (const std::system_error&) {
+    loading_.store(false);
+    running_.store(false);
+    return false;
+  }
+  return true;
+}
+
+void LoaderSession::Run(LoaderJob job) {
+  const LPARAM status_kind = job.kind - 1;
+  for (int i = 0; i < job.count && !cancel_.load(); ++i) {
+    if (job.kind == kLevelPages) {
+      if (InsertPageItem(job, i) == 0) break;
+      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticePageDone, 0);
+      continue;
+    }
+    if (LoadItem(job, i) == 0) break;
+    ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
+  }
+  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeLoadEnded, job.kind);
+  ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
+  ZeroText(&job.password);
+  running_.store(false);
+}
+
+// One item of a box's top level or of a folder, on the loader's thread.
+int LoaderSession::LoadItem(const LoaderJob& job, int index) {
+  SHLIB_TREE_ITEM& record = rows_[static_cast<std::size_t>(index)];
+  if (record.filled == kUnfilled) {
+    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
+        job.collection, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
+    if (entry == nullptr) return 0;
+    record = SHLIB_TREE_ITEM{job.box, job.parent, 0, 0, entry, nullptr, index, 1};
+  }
+  if (!CSHLIBBackEndData::IsFolder(record.record)) {
+    record.document = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
+    return InsertThumbnailItem(job, &record, index);
+  }
+  // A folder at the box's top level: the folder picture.
+  record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
+  LoadedRow row;
+  row.text = ShownName(record.record->name);
+  row.record = &record;
+  row.image = kFolderSmallImage;
+  if (job.thumbnails) {
+    row.picture = Placeholder(index + 1);
+    CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str());
+    row.no_frame = true;
+    row.image = index;
+  }
+  return InsertLoadedRow(job, index, &row);
+}
+
+int LoaderSession::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index) {
+  LoadedRow row;
+  row.text = ShownName(record->record->name);
+  row.record = record;
+  row.image = job.thumbnails ? index : ListImageIndex(record->record);
+  if (job.thumbnails && record->record->pages == 0) {
+    // No first page to ask for: the empty framed square, no error box.
+    row.picture = Placeholder(index + 1);
+    std::error_code ignored;
+    std::filesystem::remove(row.picture, ignored);
+  } else if (job.thumbnails) {
+    // The document's thumbnail: its first page's, where the library finds
+    // it by box, folder and document.
+    BOX_PAGE_RECORD source{};
+    source.number = 1;
+    source.box = static_cast<DWORD>(record->box);
+    source.folder = static_cast<DWORD>(record->folder);
+    source.document = static_cast<DWORD>(record->document);
+    job.password.copy(source.password, sizeof source.password - 1);
+    row.picture = Placeholder(index + 1);
+    const bool fetched = FetchThumbnail(job, source, &row);
+    std::fill(std::begin(source.password), std::end(source.password), '\0');
+    if (!fetched) return 0;
+  }
+  return InsertLoadedRow(job, index, &row);
+}
+
+// Page `index` of the shown document, its placeholder numbered by the page.
+int LoaderSession::InsertPageItem(const LoaderJob& job, int index) {
+  BOX_PAGE_RECORD* page = CSHLIBBackEndData::GetPageRecord(
+      job.pages, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
+  if (page == nullptr) return 0;
+  LoadedRow row;
+  row.text = back_end_.GetPageCaption(static_cast<int>(page->number));
+  row.page = page;
+  row.image = job.thumbnails ? index : 0;
+  if (job.thumbnails) {
+    row.picture = Placeholder(static_cast<int>(page->number));
+    if (!FetchThumbnail(job, *page, &row)) return 0;
+  }
+  return InsertLoadedRow(job, index, &row);
+}
+
+// The thumbnail of `source` into the row's placeholder file; a refusal
+// leaves the file out and the message for the row. False when the loader
+// was stopped during the fetch: no row, no message.
+bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
+                                   LoadedRow* row) {
+  CSHLIBException error;
+  HGLOBAL dib = back_end_.GetThumbnailBmp(&source, &error, job.stop_fetch);
+  if (dib != nullptr && error.GetCode() == 0) {
+    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+    CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
+    return true;
+  }
+  CSHLIBBackEndData::FreeGlobalBlock(&dib);
+  if (WaitForSingleObject(job.stop_fetch, 0) == WAIT_OBJECT_0) return false;
+  const std::string error_text = error.GetErrorText();
+  row->error_text = LoadLangText(kThumbnailFailedText, language_) + "\n" + error_text + "\n";
+  if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
+    row->error_text += LoadLangText(kCheckDeviceText, language_);
+    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
+  }
+  return true;
+}
+
+// Has the browser's thread insert the row, then reports the item done.
+int LoaderSession::InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row) {
+  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(row)) == 0) {
+    return 0;
+  }
+  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+  return 1;
+}
+
+// The loader may be sending to this thread: its sends are answered while
+// it finishes.
+void LoaderSession::Stop() {
+  if (!thread_.joinable()) return;
+  cancel_.store(true);
+  SetEvent(stop_fetch_.get());
+  while (running_.load()) {
+    MSG message;
+    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  thread_.join();
+  loading_.store(false);
+}
+

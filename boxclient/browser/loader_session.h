@@ -1,0 +1,110 @@
+// LoaderSession: the browser's one thumbnail loader, a thread that fetches
+// each item of a level (a box's top level, a folder, a document's pages)
+// with its thumbnail into a placeholder file and has the browser's thread
+// insert the row; with its cancel (Escape) and its stop. It owns the list's
+// row array, whose records the loader fills.
+//
+// Threads: the loader touches no window; it reaches the browser by sent
+// messages (1031 and the row insertion) and posted ones (1032). Start,
+// Stop and the row array's set-up run on the browser's thread; the cancel
+// and the flags are atomics.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boxclient/backend_data.h"
+#include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_state.h"
+#include "platform/win32/sync.h"
+
+// What a load hands its loader: everything is taken on the browser's thread
+// at the start, so the loader reads no window.
+struct LoaderJob {
+  HWND browser = nullptr;
+  int kind = 0;  // 1 a box's top level, 2 a folder, 3 a document's pages
+  int box = 0;
+  int parent = 0;
+  int count = 0;
+  BOX_COLLECTION_ENTRY* collection = nullptr;
+  BOX_PAGE_RECORD* pages = nullptr;  // kind 3: the document's page list
+  std::string password;
+  bool thumbnails = false;  // thumbnails style without the fallback
+  int thumbnail_size = 1;
+  std::string folder_picture;
+  HANDLE stop_fetch = nullptr;  // set when the loader is stopped
+};
+
+// A row the loader prepared, inserted by the browser's thread.
+struct LoadedRow {
+  std::string text;
+  int image = 0;
+  SHLIB_TREE_ITEM* record = nullptr;
+  BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
+  std::string picture;  // the placeholder file; empty: no thumbnail
+  bool no_frame = false;
+  std::string error_text;  // a failed thumbnail's message
+};
+
+// 1031's notices.
+inline constexpr WPARAM kNoticeItemDone = 0;
+inline constexpr WPARAM kNoticePageDone = 1;
+inline constexpr WPARAM kNoticeLoadEnded = 2;
+inline constexpr WPARAM kNoticeThumbnailFailed = 3;
+
+// The placeholder file of number `n` in the temporary folder `folder`.
+std::string PlaceholderPath(const std::string& folder, int n);
+// A document's image in the lists' small images by its colour mode.
+int ListImageIndex(const BOX_COLLECTION_ENTRY* entry);
+
+class LoaderSession {
+ public:
+  // `language`: the browser's language module, for a failed thumbnail's
+  // message; `state`: where the temporary folder is.
+  LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserState& state,
+                const HMODULE& language);
+  // Stops a loader still running.
+  ~LoaderSession();
+  LoaderSession(const LoaderSession&) = delete;
+  LoaderSession& operator=(const LoaderSession&) = delete;
+
+  // The row array for a level of `count` items, each record unfilled;
+  // `reuse` keeps the array of that size filled before.
+  void PrepareRows(int count, bool reuse);
+  void ClearRows() { rows_.clear(); }
+  // Stops the loader before, then starts one on `job`: false when no
+  // thread could be started.
+  bool Start(const LoaderJob& job);
+  // Stops the loader and waits for it, answering what it sends meanwhile.
+  // Its thumbnail fetch in flight is cancelled (within 100 ms), so this
+  // never waits for the device.
+  void Stop();
+  // What Escape does during a load: the loader stops before its next item
+  // and still sends its end message.
+  void Cancel() { cancel_.store(true); }
+  // From the start until the browser handled the end message (Ended).
+  bool loading() const { return loading_.load(); }
+  void Ended() { loading_.store(false); }
+
+ private:
+  void Run(LoaderJob job);
+  int LoadItem(const LoaderJob& job, int index);
+  int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
+  int InsertPageItem(const LoaderJob& job, int index);
+  bool FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
+  int InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row);
+  std::string Placeholder(int n) const { return PlaceholderPath(state_.temp_folder_path, n); }
+
+  CSHLIBBackEndData& back_end_;
+  const SHLIBBrowserState& state_;
+  const HMODULE& language_;
+  std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
+  std::thread thread_;
+  std::atomic<bool> cancel_{false};  // LoaderCancelEvent
+  // Set by Stop: ends the loader's thumbnail fetch in flight.
+  mfd::win32::ScopedHandle stop_fetch_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> loading_{false};
+};
