@@ -109,9 +109,9 @@ INT_PTR CDialog::DoModal() {
   const DialogResource* res = ResolveTemplate();
   if (res == nullptr || m_hWnd != nullptr) return -1;
   CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetTopLevelParent() : nullptr;
-  // Where the owner's focus was, to go back to when this window ends.
-  CWnd* focus = CWnd::GetFocus();
-  const HWND owner_focus = focus != nullptr && owner != nullptr && owner->IsChild(focus) ? focus->m_hWnd : nullptr;
+  // Where the focus was, to go back to when this window ends.
+  const CWnd* focus = CWnd::GetFocus();
+  const HWND focus_before = focus != nullptr ? focus->m_hWnd : nullptr;
   bool owner_disabled = false;
   if (owner != nullptr && owner->IsWindowEnabled()) {
     owner->EnableWindow(FALSE);
@@ -135,10 +135,7 @@ INT_PTR CDialog::DoModal() {
   if (m_hWnd != nullptr) ShowWindow(SW_HIDE);
   // The owner is active again with its focus back as this window hides, as
   // on Windows, before this window goes.
-  if (owner != nullptr && owner->m_hWnd != nullptr) {
-    owner->SetForegroundWindow();
-    if (owner->IsWindowEnabled()) mfd::ui::internal::RestoreFocus(*owner, owner_focus);
-  }
+  mfd::ui::internal::FocusBackAfterModal(owner, focus_before);
   if (m_hWnd != nullptr) DestroyWindow();
   return result_;
 }

@@ -204,6 +204,11 @@ bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area) {
     before->SetFocus();
     return true;
   }
+  // A window without controls that held the focus itself.
+  if (saved != nullptr && saved == dialog.m_hWnd && dialog.IsWindowEnabled()) {
+    if (CWnd::GetFocus() == nullptr) dialog.SetFocus();
+    return CWnd::GetFocus() == &dialog;
+  }
   for (CWnd* where : {area, &dialog}) {
     if (where == nullptr) continue;
     for (CWnd* stop : TabStops(*where)) {
@@ -213,6 +218,26 @@ bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area) {
     }
   }
   return false;
+}
+
+void FocusBackAfterModal(CWnd* owner, HWND before) {
+  if (owner != nullptr && owner->m_hWnd == nullptr) owner = nullptr;
+  if (owner != nullptr && owner->IsWindowEnabled()) {
+    owner->SetForegroundWindow();
+    RestoreFocus(*owner, before);
+    return;
+  }
+  // No owner, or one still disabled (a box owned by the main window while
+  // a modal dialog of it runs): the window the focus was in, as Windows
+  // activates the window that was active before.
+  CWnd* was = CWnd::FromHandle(before);
+  CWnd* top = was != nullptr ? was->GetTopLevelParent() : nullptr;
+  if (top != nullptr && top->IsWindowEnabled() && top->IsWindowVisible()) {
+    top->SetForegroundWindow();
+    RestoreFocus(*top, before);
+  } else if (owner != nullptr) {
+    owner->SetForegroundWindow();
+  }
 }
 
 namespace {
@@ -228,6 +253,35 @@ CWnd* TabStart(const std::vector<CWnd*>& stops, CWnd* focus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The top-level dialog `control` lies in (a page's sheet), else null.
+CWnd* DialogOf(const CWnd& control) {
+  if ((control.GetStyle() & WS_CHILD) == 0) return nullptr;
+  CWnd* top = control.GetTopLevelParent();
+  return top != nullptr && top != &control && top->GetClassName() == "#32770" ? top : nullptr;
+}
+
+}  // namespace
+
+bool FocusPastDisabled(CWnd& control) {
+  CWnd* dialog = DialogOf(control);
+  if (dialog == nullptr) return false;
+  const std::vector<CWnd*> controls = Controls(*dialog);
+  const auto at = std::find(controls.begin(), controls.end(), &control);
+  if (at == controls.end()) return false;
+  // The tab stops after it, then round from the start.
+  std::vector<CWnd*> order(at + 1, controls.end());
+  order.insert(order.end(), controls.begin(), at);
+  for (CWnd* c : order) {
+    if ((c->GetStyle() & WS_TABSTOP) != 0 && Reachable(*dialog, c)) {
+      GiveFocus(*c);
+      return true;
+    }
+  }
+  return false;
+}
 
 void MoveTabFocus(CWnd& dialog, bool backwards) {
   const std::vector<CWnd*> stops = TabStops(dialog);

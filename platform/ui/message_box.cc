@@ -11,6 +11,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/controls/static_ctrl.h"
@@ -216,10 +217,16 @@ int MessageBox(HWND owner, std::string_view text, const char* caption, UINT type
       }
     }
   }
+  const CWnd* focus = CWnd::GetFocus();
+  const HWND focus_before = focus != nullptr ? focus->m_hWnd : nullptr;
   CMessageBoxDialog box(builder, type, owner_wnd);
   auto result = static_cast<int>(box.DoModal());
   for (CWnd* wnd : disabled) {
     if (wnd->m_hWnd != nullptr) wnd->EnableWindow(TRUE);
+  }
+  // The window the focus was in was still disabled as the box ended.
+  if (!disabled.empty() && CWnd::GetFocus() == nullptr) {
+    mfd::ui::internal::FocusBackAfterModal(owner_wnd, focus_before);
   }
   return result < 0 ? 0 : result;
 }

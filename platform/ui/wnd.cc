@@ -9,6 +9,7 @@
 
 #include "platform/ui/internal/control_factory.h"
 #include "platform/ui/internal/cross_process.h"
+#include "platform/ui/internal/dialog_keys.h"
 #include "platform/ui/internal/window_background.h"
 #include "platform/ui/internal/window_core.h"
 #include "platform/ui/internal/window_placement.h"
@@ -473,6 +474,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     core_->style &= ~WS_DISABLED;
   } else {
     core_->style |= WS_DISABLED;
+    // A disabled window cannot hold the focus: in a dialog it goes on to
+    // the next tab stop, so Tab and typing still have a place to start.
+    if (t_focus == m_hWnd) mfd::ui::internal::FocusPastDisabled(*this);
     if (t_focus == m_hWnd) {
       t_focus = nullptr;
       NoteFocusMoved(m_hWnd, nullptr);

@@ -17,6 +17,8 @@
 //     whose text marks it with "&": a button is clicked (a radio button
 //     focused and clicked), a label passes focus to the next tab stop.
 // A disabled target takes nothing (the key is still used up).
+// A focused control that is disabled passes the focus to the next tab stop
+// (FocusPastDisabled).
 // Whenever these rules (or WM_NEXTDLGCTL) move the focus to a control that
 // answers WM_GETDLGCODE with DLGC_HASSETSEL (an edit box), its whole text is
 // selected first, so typing replaces it; a click, a program's SetFocus and
@@ -45,11 +47,25 @@ bool HandleDialogChar(CWnd& dialog, const MSG& msg);
 // Focus to the next (or previous) tab stop after the focused control.
 void MoveTabFocus(CWnd& dialog, bool backwards);
 
+// `control`, which holds the focus and has just been disabled, passes it to
+// the next tab stop of its dialog (round the end), so the keyboard goes on
+// from where the person was (a focused Apply that disables itself). False
+// when `control` lies in no dialog or the dialog has no other tab stop.
+bool FocusPastDisabled(CWnd& control);
+
 // When the focus no longer lies on a shown, enabled control of `dialog`
 // (a modal window it owned has ended, the page it was on was hidden), it
 // goes back to `saved` if that still lies on one, else to the first tab
 // stop of `area` (a page of `dialog`), else of `dialog`. True when
 // a control of `dialog` has the focus afterwards.
 bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area = nullptr);
+
+// As a modal window (a dialog, a message box) ends: its owner, enabled
+// again, is the active window with the focus back on `before` (the window
+// that held it as the modal one began) when that lies in it, else where
+// RestoreFocus puts it. Without an owner, or with one still disabled, the
+// top-level window `before` lies in takes it back instead, once enabled
+// and shown.
+void FocusBackAfterModal(CWnd* owner, HWND before);
 
 }  // namespace mfd::ui::internal

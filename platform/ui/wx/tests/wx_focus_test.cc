@@ -2,7 +2,8 @@
 // message box, a child dialog, work that disabled the focused control and a
 // wizard's page change, and in a dialog just opened, Return and Escape work
 // at once (no Tab, no click first) and the control the model has focused
-// holds the toolkit's focus.
+// holds the toolkit's focus; text typed at once after a dialog opens or a
+// box closes, and Tab after a sheet's Apply, go where the focus is.
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,160 @@ TEST(WxRadioFocusTest, TabGoesOnFromAClickedRadioButton) {
     ExpectFocusShown(*dialog, kName);
     ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
   });
+}
+
+// A person types the moment a dialog shows: the text reaches its first
+// field (a disabled one passed over), every time it opens.
+TEST(WxOpenFocusTest, TypingRightAfterOpenGoesToTheFirstField) {
+  UseVirtualDisplay();
+  constexpr UINT kOpenTemplate = 4640;
+  constexpr int kName = 641, kPlace = 642;
+  for (const bool first_disabled : {false, true}) {
+    const std::string title = first_disabled ? "Open Typing Disabled" : "Open Typing";
+    DialogTemplateBuilder b(kOpenTemplate, title, 200, 70);
+    b.Add(-1, "Static", "&Name:", 7, 9, 30, 8, WS_VISIBLE)
+        .Add(kName, "Edit", "", 40, 7, 100, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER | (first_disabled ? WS_DISABLED : 0))
+        .Add(kPlace, "Edit", "", 40, 25, 100, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+        .Add(IDOK, "Button", "OK", 90, 49, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", 143, 49, 50, 14, WS_VISIBLE | WS_TABSTOP);
+    const int field = first_disabled ? kPlace : kName;
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(testing::Message() << title << ", opened " << run + 1 << " times");
+      const INT_PTR result = test::RunUi<INT_PTR>(
+          [&] {
+            CDialog d(b.get());
+            return d.DoModal();
+          },
+          [&] {
+            auto dialog = automation::WaitForDialog(kOpenTemplate, mfd::test::kOnScreenWait);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(WaitUntilActive(title, mfd::test::kOnScreenWait));
+            ASSERT_TRUE(mfd::test::TypeText("abc"));
+            EXPECT_TRUE(Eventually([&] {
+              auto text = automation::GetText(*dialog, field);
+              return text.ok() && *text == "abc";
+            })) << "the typed text is elsewhere";
+            ExpectFocusShown(*dialog, field);
+            ASSERT_TRUE(PressKeys({"Escape"}));
+          },
+          std::chrono::seconds(20));
+      EXPECT_EQ(result, IDCANCEL);
+    }
+  }
+}
+
+// A sheet's page whose field's changes enable Apply.
+class ChangingPage : public CPropertyPage {
+ public:
+  explicit ChangingPage(UINT id) : CPropertyPage(id) {}
+  std::atomic<int> applied{0};
+
+ protected:
+  BOOL OnApply() override {
+    ++applied;
+    return CPropertyPage::OnApply();
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<ChangingPage>(CPropertyPage::GetMessageMap())
+                                      .OnControl(EN_CHANGE, kPageEdit, &ChangingPage::OnChange);
+    return &map;
+  }
+
+ private:
+  void OnChange() { SetModified(TRUE); }
+};
+
+// Apply pressed with Space disables itself: the focus is on OK then, and
+// Tab goes on from there to Cancel, which Return presses.
+TEST(WxApplyFocusTest, TabAfterApplyGoesOnFromOk) {
+  UseVirtualDisplay();
+  ChangingPage page(kFirstPage);
+  CPropertySheet sheet("Apply Focus Sheet");
+  sheet.AddPage(&page);
+  const INT_PTR result = test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    auto hwnd = automation::WaitForTitle("Apply Focus Sheet", mfd::test::kOnScreenWait);
+    ASSERT_TRUE(hwnd);
+    ASSERT_TRUE(WaitUntilActive("Apply Focus Sheet", mfd::test::kOnScreenWait));
+    HWND field = nullptr;
+    ASSERT_TRUE(automation::OnWindowThread(*hwnd, [&](CWnd&) { field = page.GetDlgItem(kPageEdit)->m_hWnd; }).ok());
+    ExpectFocusShown(*hwnd, field);
+    ASSERT_TRUE(mfd::test::TypeText("a"));
+    ASSERT_TRUE(Eventually([&] { return *automation::IsEnabled(*hwnd, ID_APPLY_NOW); }));
+    ASSERT_TRUE(PressKeys({"shift+Tab"}));
+    ExpectFocusShown(*hwnd, ID_APPLY_NOW);
+    ASSERT_TRUE(PressKeys({"space"}));
+    ASSERT_TRUE(Eventually([&] { return page.applied == 1; }));
+    EXPECT_FALSE(*automation::IsEnabled(*hwnd, ID_APPLY_NOW));
+    ExpectFocusShown(*hwnd, IDOK);
+    ASSERT_TRUE(PressKeys({"Tab"}));
+    ExpectFocusShown(*hwnd, IDCANCEL);
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// OK only warns with a box, owned by the dialog or by nothing, and leaves
+// the focus where it is: typed at once once the box is gone, the text
+// goes to the field the person was in.
+class WarningDialog : public CDialog {
+ public:
+  WarningDialog(const DialogResource* res, bool owned) : CDialog(res), owned_(owned) {}
+  std::atomic<int> warnings{0};
+  static constexpr int kFrom = 651, kTo = 652;
+
+ protected:
+  void OnOK() override {
+    MessageBox(owned_ ? m_hWnd : nullptr, "Not yet.", "Typing Warning", MB_ICONWARNING);
+    ++warnings;
+  }
+
+ private:
+  bool owned_;
+};
+
+TEST(WxBoxFocusTest, TypingAfterAMessageBoxClosesGoesToTheFieldBefore) {
+  UseVirtualDisplay();
+  constexpr UINT kWarningTemplate = 4650;
+  using D = WarningDialog;
+  for (const bool owned : {true, false}) {
+    const std::string title = owned ? "Typing Owner" : "Typing Owner Unowned";
+    SCOPED_TRACE(title);
+    DialogTemplateBuilder b(kWarningTemplate, title, 200, 60);
+    b.Add(D::kFrom, "Edit", "", 7, 7, 80, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+        .Add(D::kTo, "Edit", "", 100, 7, 80, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER)
+        .Add(IDOK, "Button", "OK", 90, 40, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+        .Add(IDCANCEL, "Button", "Cancel", 143, 40, 50, 14, WS_VISIBLE | WS_TABSTOP);
+    std::atomic<D*> shown{nullptr};
+    const INT_PTR result = test::RunUi<INT_PTR>(
+        [&] {
+          D d(b.get(), owned);
+          shown = &d;
+          return d.DoModal();
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(kWarningTemplate, mfd::test::kOnScreenWait);
+          ASSERT_TRUE(dialog);
+          ASSERT_TRUE(WaitUntilActive(title, mfd::test::kOnScreenWait));
+          ExpectFocusShown(*dialog, D::kFrom);
+          ASSERT_TRUE(PressKeys({"Tab"}));
+          ExpectFocusShown(*dialog, D::kTo);
+          ASSERT_TRUE(PressKeys({"Return"}));
+          ASSERT_TRUE(WaitUntilActive("Typing Warning", mfd::test::kOnScreenWait));
+          ASSERT_TRUE(PressKeys({"Return"}));
+          ASSERT_TRUE(WaitUntilActive(title, mfd::test::kOnScreenWait));
+          ASSERT_TRUE(mfd::test::TypeText("x"));
+          EXPECT_TRUE(Eventually([&] {
+            auto text = automation::GetText(*dialog, D::kTo);
+            return text.ok() && *text == "x";
+          })) << "the typed text is elsewhere";
+          EXPECT_EQ(*automation::GetText(*dialog, D::kFrom), "");
+          EXPECT_EQ(shown.load()->warnings, 1);
+          ExpectFocusShown(*dialog, D::kTo);
+          ASSERT_TRUE(PressKeys({"Escape"}));
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(result, IDCANCEL);
+  }
 }
 
 }  // namespace wx_focus_test
