@@ -252,10 +252,6 @@ CWnd* TabStart(const std::vector<CWnd*>& stops, CWnd* focus) {
   return focus;
 }
 
-}  // namespace
-
-namespace {
-
 // The top-level dialog `control` lies in (a page's sheet), else null.
 CWnd* DialogOf(const CWnd& control) {
   if ((control.GetStyle() & WS_CHILD) == 0) return nullptr;

@@ -283,8 +283,8 @@ bool CPropertySheet::ApplyAll() {
     if (answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
   }
   if (CWnd* apply = GetDlgItem(ID_APPLY_NOW)) {
-    // Apply pressed from the keyboard leaves the focus on OK, as Windows's
-    // sheets do, not on the page the next tab stop would be.
+    // Apply pressed from the keyboard leaves the focus on OK, the sheet's
+    // default button, rather than on the page the next tab stop is.
     CWnd* ok = GetDlgItem(IDOK);
     if (CWnd::GetFocus() == apply && ok != nullptr && ok->IsWindowVisible() && ok->IsWindowEnabled()) {
       GotoDlgCtrl(ok);
