@@ -266,7 +266,7 @@ void CSHLIBSharedLibrary::FillDocumentDetails() { FillLevelDetails(false); }
 
 void CSHLIBSharedLibrary::FillLevelDetails(bool box_top) {
   CWaitCursor wait;
-  if (!HasLanguage() || (box_top && m_pCollection == nullptr)) return;
+  if (!HasLanguage() || (box_top && loader_.collection() == nullptr)) return;
   HDC dc = GetDC(m_wndList.m_hWnd);
   if (dc == nullptr) return;
   for (int row = 0; row < m_wndList.GetItemCount(); ++row) {

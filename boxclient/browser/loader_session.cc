@@ -13,6 +13,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/message_loop.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -48,6 +49,24 @@ LoaderSession::LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserStat
     : back_end_(back_end), state_(state), language_(language) {}
 
 LoaderSession::~LoaderSession() { Stop(); }
+
+bool LoaderSession::LoadCollection(int box, int parent, CSHLIBException* error) {
+  CWaitCursor wait;
+  std::string& password = back_end_.selection().password;
+  cache_.RestorePassword(box, parent, &password);
+  if (!cache_.Load(box, parent, password, error)) return false;
+  collection_ = cache_.Find(box, parent);
+  return true;
+}
+
+bool LoaderSession::RestoreBoxPassword(int box, int parent) {
+  return cache_.RestorePassword(box, parent, &back_end_.selection().password);
+}
+
+void LoaderSession::ClearCollections() {
+  collection_ = nullptr;
+  cache_.Clear();
+}
 
 void LoaderSession::PrepareRows(int count, bool reuse) {
   if (reuse && rows_.size() == static_cast<std::size_t>(count)) return;

@@ -1,8 +1,9 @@
 // LoaderSession: the browser's one thumbnail loader, a thread that fetches
 // each item of a level (a box's top level, a folder, a document's pages)
 // with its thumbnail into a placeholder file and has the browser's thread
-// insert the row; with its cancel (Escape) and its stop. It owns the list's
-// row array, whose records the loader fills.
+// insert the row; with its cancel (Escape) and its stop. It owns the
+// collection cache the levels are read from and the list's row array,
+// whose records the loader fills.
 //
 // Threads: the loader touches no window; it reaches the browser by sent
 // messages (1031 and the row insertion) and posted ones (1032). Start,
@@ -18,6 +19,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/collection_cache.h"
 #include "platform/win32/sync.h"
 
 // What a load hands its loader: everything is taken on the browser's thread
@@ -70,6 +72,22 @@ class LoaderSession {
   LoaderSession(const LoaderSession&) = delete;
   LoaderSession& operator=(const LoaderSession&) = delete;
 
+  // Fetches (box, parent) with the selection's password, or the password
+  // cached for the key, and caches it; the fetched collection becomes the
+  // browser's. False with `error` filled when the fetch failed.
+  bool LoadCollection(int box, int parent, CSHLIBException* error);
+  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const {
+    return cache_.Find(box, parent);
+  }
+  int CollectionCount(int box, int parent) const { return cache_.Count(box, parent); }
+  // Makes the cached password of the key the selection's: false when the
+  // key is not cached.
+  bool RestoreBoxPassword(int box, int parent);
+  const CollectionCache& cache() const { return cache_; }
+  // The collection fetched last (NULL: none), borrowed from the cache.
+  const BOX_COLLECTION_ENTRY* collection() const { return collection_; }
+  void ClearCollections();
+
   // The row array for a level of `count` items, each record unfilled;
   // `reuse` keeps the array of that size filled before.
   void PrepareRows(int count, bool reuse);
@@ -100,6 +118,8 @@ class LoaderSession {
   CSHLIBBackEndData& back_end_;
   const SHLIBBrowserState& state_;
   const HMODULE& language_;
+  CollectionCache cache_;
+  BOX_COLLECTION_ENTRY* collection_ = nullptr;  // m_pCollection, borrowed from the cache
   std::vector<SHLIB_TREE_ITEM> rows_;  // the list-row array
   std::thread thread_;
   std::atomic<bool> cancel_{false};  // LoaderCancelEvent

@@ -382,8 +382,7 @@ void CSHLIBSharedLibrary::OnDestroy() {
   DeleteDummyBitmaps(false);
   FreeImageLists();
   loader_.ClearRows();
-  m_pCollection = nullptr;
-  cache_.Clear();
+  loader_.ClearCollections();
   m_hBoxList.reset();
   box_array_ = nullptr;
   m_nBoxCount = 0;

@@ -191,13 +191,19 @@ class CSHLIBSharedLibrary : public CDialog,
   // Fetches (box, parent) with the selection's password, or the password
   // cached for the key, and caches it; the fetched collection becomes the
   // browser's. False with `error` filled when the fetch failed.
-  bool LoadCollection(int box, int parent, CSHLIBException* error);
-  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const;
-  int GetCollectionCount(int box, int parent) const;
+  bool LoadCollection(int box, int parent, CSHLIBException* error) {
+    return loader_.LoadCollection(box, parent, error);
+  }
+  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const {
+    return loader_.FindCollection(box, parent);
+  }
+  int GetCollectionCount(int box, int parent) const { return loader_.CollectionCount(box, parent); }
   // Makes the cached password of the key the selection's: non-zero when
   // the key is cached.
-  int RestoreBoxPassword(int box, int parent);
-  const CollectionCache& cache() const { return cache_; }
+  int RestoreBoxPassword(int box, int parent) {
+    return loader_.RestoreBoxPassword(box, parent) ? 1 : 0;
+  }
+  const CollectionCache& cache() const { return loader_.cache(); }
   // Shows the top level of the selection's box (level 1) or a folder
   // (level 2) and starts the loader: 1, or 0 with an empty list.
   int LoadBoxContents(bool reuse);
@@ -485,9 +491,7 @@ class CSHLIBSharedLibrary : public CDialog,
   std::unique_ptr<CImageList> tree_images_;
   std::unique_ptr<CImageList> list_images_;
   std::unique_ptr<CImageList> small_images_;
-  CollectionCache cache_;
   ListSelectionMarks selection_marks_;
-  BOX_COLLECTION_ENTRY* m_pCollection = nullptr;  // borrowed from the cache
   CHeaderCtrl* m_pHeader = nullptr;  // of list 4005
   std::unique_ptr<CImageList> sort_images_;
   int m_nSortArrowColumn = -1;

@@ -41,27 +41,6 @@ std::string CSHLIBSharedLibrary::DummyBitmapPath(int n) {
   return PlaceholderPath(TheBrowserState().temp_folder_path, n);
 }
 
-bool CSHLIBSharedLibrary::LoadCollection(int box, int parent, CSHLIBException* error) {
-  CWaitCursor wait;
-  std::string& password = TheBackEnd().selection().password;
-  cache_.RestorePassword(box, parent, &password);
-  if (!cache_.Load(box, parent, password, error)) return false;
-  m_pCollection = cache_.Find(box, parent);
-  return true;
-}
-
-BOX_COLLECTION_ENTRY* CSHLIBSharedLibrary::FindCollection(int box, int parent) const {
-  return cache_.Find(box, parent);
-}
-
-int CSHLIBSharedLibrary::GetCollectionCount(int box, int parent) const {
-  return cache_.Count(box, parent);
-}
-
-int CSHLIBSharedLibrary::RestoreBoxPassword(int box, int parent) {
-  return cache_.RestorePassword(box, parent, &TheBackEnd().selection().password) ? 1 : 0;
-}
-
 int CSHLIBSharedLibrary::LoadBoxContents(bool reuse) {
   CWaitCursor wait;
   const int box = static_cast<int>(TheBackEnd().selection().box);
