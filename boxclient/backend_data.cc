@@ -122,6 +122,7 @@ int CSHLIBBackEndData::GetDocumentProperty(CSHLIBException* error, BOX_COLLECTIO
 
 BOX_COLLECTION_ENTRY* CSHLIBBackEndData::GetCollection(DWORD parent, DWORD* count,
                                                        CSHLIBException* error) {
+  browser_fields_.Check();
   return ReportedPointer<BOX_COLLECTION_ENTRY>(error, __LINE__, [&]() -> BOX_COLLECTION_ENTRY* {
     DWORD got = 0;
     BOX_COLLECTION_ENTRY* list = nullptr;
@@ -178,6 +179,7 @@ int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD b
 }
 
 BOX_PAGE_RECORD* CSHLIBBackEndData::GetPageProperty(DWORD page, CSHLIBException* error) {
+  browser_fields_.Check();
   return GetPageProperty(selection_, page, error, &page_property_);
 }
 
@@ -468,12 +470,11 @@ int CSHLIBBackEndData::IsFolder(const BOX_COLLECTION_ENTRY* entry) {
 }
 
 DWORD CSHLIBBackEndData::GetCurrentItemId(DWORD n) const {
-  return GetItemId(GetCollectionItem(current_collection_.get(), collection_count_, n));
+  return GetItemId(GetCollectionItem(current_collection(), collection_count(), n));
 }
 
 std::string CSHLIBBackEndData::GetCurrentItemName(DWORD n) const {
-  const BOX_COLLECTION_ENTRY* entry =
-      GetCollectionItem(current_collection_.get(), collection_count_, n);
+  const BOX_COLLECTION_ENTRY* entry = GetCollectionItem(current_collection(), collection_count(), n);
   return entry != nullptr ? FieldText(entry->name) : std::string();
 }
 

@@ -6,14 +6,19 @@
 // exception out; and the texts, bitmaps and registry values every window of
 // the client shares.
 //
-// Threads: the browser's thread owns the result fields (current
-// collection, its count, page count, page property) and the selection. The
-// wrappers that the thumbnail loader, the page workers and the automatic
-// download call (thumbnails, page bitmaps and raw pages, collections by
-// time, page properties into a record of the caller, the writers) take
-// every input as an argument and return their results in buffers of the
-// caller; each download keeps its own writer state. The library accepts
-// calls on one connection context from several threads.
+// Threads: the back end is reached from the browser's thread, the
+// thumbnail loader, the page workers, the automatic download's run thread
+// and a caller's page thread, on purpose and without a lock: the library
+// accepts calls on one connection context from several threads. The
+// wrappers those threads call (thumbnails, page bitmaps and raw pages,
+// collections by time, page properties into a record of the caller, the
+// writers) take every input as an argument and return their results in
+// buffers of the caller; each download keeps its own writer state. The
+// current collection, its count and the page property belong to the first
+// thread that fills or reads them (the browser's), and a check catches
+// another. The page count is the latest list's, whichever thread listed
+// it; the selection is written by the browser and, during an automatic
+// download, by its run thread (the folder of a document it deletes).
 #pragma once
 
 #include <atomic>
@@ -28,6 +33,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
+#include "platform/win32/thread_checker.h"
 
 class CWnd;
 
@@ -225,15 +231,25 @@ class CSHLIBBackEndData {
   // --- Fields the browser reads.
   BoxSelection& selection() { return selection_; }
   BOX_CONNECTION_CONTEXT& context() { return context_; }
-  BOX_COLLECTION_ENTRY* current_collection() const { return current_collection_.get(); }
-  DWORD collection_count() const { return collection_count_; }
+  BOX_COLLECTION_ENTRY* current_collection() const {
+    browser_fields_.Check();
+    return current_collection_.get();
+  }
+  DWORD collection_count() const {
+    browser_fields_.Check();
+    return collection_count_;
+  }
   // Frees the current collection and forgets its count.
   void ReleaseCurrentCollection() {
+    browser_fields_.Check();
     current_collection_.reset();
     collection_count_ = 0;
   }
   int page_count() const { return page_count_; }
-  BOX_PAGE_RECORD& page_property() { return page_property_; }
+  BOX_PAGE_RECORD& page_property() {
+    browser_fields_.Check();
+    return page_property_;
+  }
   const BOX_ENGINE_INFO& engine_info() const { return engine_info_; }
 
  private:
@@ -248,6 +264,8 @@ class CSHLIBBackEndData {
   std::atomic<int> shrink_override_{-1};
   std::atomic<bool> shrink_to_half_{false};
   BoxSelection selection_;
+  // The current collection, its count and the page property.
+  mfd::win32::ThreadChecker browser_fields_{"the back end's current collection"};
 };
 
 // The back end of the loaded library.

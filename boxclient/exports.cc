@@ -34,7 +34,7 @@ namespace {
 // reverse at unload: function-local statics end in reverse order of their
 // building.
 const bool kStateBuilt = [] {
-  TheSelection();
+  BuildLibraryState();
   TheDeviceList();
   return true;
 }();
@@ -128,8 +128,8 @@ MFD_EXPORT HMODULE fnSHLIBGetLoadLibrary() {
 
 MFD_EXPORT int fnSHLIBDeleteDoc() {
   return mfd::Guard("fnSHLIBDeleteDoc", 0, [] {
+    if (TheFetchOutcome().connection_lost) return 0;
     const SHLIBSelectionState& selection = TheSelection();
-    if (selection.connection_lost) return 0;
     if (selection.whole_document == 1) {
       CSHLIBException error;
       CSHLIBBackEndData& back_end = TheBackEnd();
@@ -142,12 +142,12 @@ MFD_EXPORT int fnSHLIBDeleteDoc() {
 MFD_EXPORT HGLOBAL fnSHLIBPageDownLoadingBmp(SHLIB_PAGE_NODE* node, HANDLE cancel,
                                              HANDLE progress_event, int* progress) {
   return mfd::Guard("fnSHLIBPageDownLoadingBmp", HGLOBAL{nullptr}, [&] {
-    SHLIBSelectionState& selection = TheSelection();
+    SHLIBFetchOutcome& outcome = TheFetchOutcome();
     CSHLIBException error;
     HGLOBAL bitmap = TheBackEnd().GetPageBmp(node != nullptr ? node->page_record : nullptr,
                                              cancel, progress_event, progress, &error);
-    if (IsConnectionLost(error.GetCode())) selection.connection_lost = true;
-    selection.last_page_bitmap = bitmap;
+    if (IsConnectionLost(error.GetCode())) outcome.connection_lost = true;
+    outcome.last_page_bitmap = bitmap;
     return bitmap;
   });
 }
@@ -172,7 +172,7 @@ MFD_EXPORT int fnSHLIBLockDocument() {
 
 MFD_EXPORT int fnSHLIBUnLockDocument(int changed) {
   return mfd::Guard("fnSHLIBUnLockDocument", 0, [&] {
-    if (TheSelection().connection_lost) return 1;
+    if (TheFetchOutcome().connection_lost) return 1;
     CSHLIBBackEndData& back_end = TheBackEnd();
     CSHLIBException error;
     return back_end.UnlockDocument(back_end.selection().document, back_end.selection().folder,
@@ -182,7 +182,7 @@ MFD_EXPORT int fnSHLIBUnLockDocument(int changed) {
 
 MFD_EXPORT int fnSHLIBCloseConnection() {
   return mfd::Guard("fnSHLIBCloseConnection", 0, [] {
-    if (TheSelection().connection_lost) return 1;
+    if (TheFetchOutcome().connection_lost) return 1;
     CSHLIBException error;
     return TheBackEnd().CloseConnection(&error) == 1 && error.GetCode() == 0 ? 1 : 0;
   });

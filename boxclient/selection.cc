@@ -6,6 +6,7 @@
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/backend_data.h"
+#include "platform/win32/thread_checker.h"
 
 namespace {
 
@@ -13,8 +14,17 @@ namespace {
 // each piece is torn down in reverse order when it unloads.
 class LibraryState {
  public:
-  SHLIBSelectionState& selection() { return selection_; }
-  ADSettingsRecord& ad_settings() { return ad_settings_; }
+  SHLIBSelectionState& selection() {
+    selection_thread_.Check();
+    return selection_;
+  }
+  ADSettingsRecord& ad_settings() {
+    ad_settings_thread_.Check();
+    return ad_settings_;
+  }
+  SHLIBFetchOutcome& fetch_outcome() { return fetch_outcome_; }
+  // For the library's unload only: no other thread uses the library then.
+  SHLIBSelectionState& unchecked_selection() { return selection_; }
 
  private:
   // 1. The back end (loads QXLang.dll).
@@ -24,6 +34,11 @@ class LibraryState {
   // 3. The wizard's text kept between its pages takes its place here.
   // 4. The selection: folder name, then document name.
   SHLIBSelectionState selection_;
+  SHLIBFetchOutcome fetch_outcome_;
+  // The wizard, its summary and the browser fill and read the settings on
+  // the browser's thread; a run copies them there before its thread starts.
+  mfd::win32::ThreadChecker ad_settings_thread_{"ADSettings()"};
+  mfd::win32::ThreadChecker selection_thread_{"TheSelection()"};
   // 5. The browser's device list (TheDeviceList) comes next: boxlib.so
   // builds it right after this state when it loads.
 };
@@ -38,6 +53,16 @@ LibraryState& TheLibraryState() {
 SHLIBSelectionState& TheSelection() { return TheLibraryState().selection(); }
 
 ADSettingsRecord& ADSettings() { return TheLibraryState().ad_settings(); }
+
+SHLIBFetchOutcome& TheFetchOutcome() { return TheLibraryState().fetch_outcome(); }
+
+void BuildLibraryState() { TheLibraryState(); }
+
+void ReleaseSelectedPagesAtUnload() {
+  SHLIBSelectionState& selection = TheLibraryState().unchecked_selection();
+  FreePageList(selection.pages);
+  selection.pages = nullptr;
+}
 
 SHLIB_PAGE_NODE* NewPageNode(DWORD folder, DWORD document, const BOX_PAGE_RECORD& record) {
   auto* copy = static_cast<BOX_PAGE_RECORD*>(std::malloc(sizeof record));

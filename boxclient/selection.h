@@ -3,9 +3,12 @@
 // connection-lost latch. The box, folder and document numbers and the box
 // password live in the back end's BoxSelection, whose calls read them.
 //
-// Threads: the browser writes the selection on its thread before the
-// exports read it; only the page fetch runs on the data source's page
-// thread, and it writes the latch and the last bitmap.
+// Threads: the selection belongs to one thread, the first that reads or
+// writes it: the browser's, which is the exports' caller's too (the browser
+// is modal on the caller's thread and closed before the exports read what
+// it chose); a check catches any other. Only the page fetch runs on the
+// data source's page thread: it reaches just the fetch outcome, whose
+// fields are atomic.
 #pragma once
 
 #include <atomic>
@@ -28,14 +31,27 @@ struct SHLIBSelectionState {
   BYTE whole_document = 0;
   SHLIB_PAGE_NODE* pages = nullptr;
   int page_total = -1;  // -1 until the first transfer
+};
+
+// What the page fetches left, for the exports that come after them.
+struct SHLIBFetchOutcome {
   // Set by a page fetch that lost the device; cleared only by unloading.
   std::atomic<bool> connection_lost{false};
   std::atomic<HGLOBAL> last_page_bitmap{nullptr};
 };
 
 // The selection of the loaded library (built after the back end, torn down
-// before it).
+// before it), on its one thread.
 SHLIBSelectionState& TheSelection();
+// The fetch outcome of the loaded library, on any thread.
+SHLIBFetchOutcome& TheFetchOutcome();
+
+// Builds the library's state in its order (the back end first) when the
+// library loads, tying it to no thread.
+void BuildLibraryState();
+// Frees the selection's page list when the library unloads, on the thread
+// that unloads it (no other uses the library then).
+void ReleaseSelectedPagesAtUnload();
 
 // A node for `record` with a malloc'ed copy of it, or NULL when memory ran
 // out. The caller links it into a list that FreePageList frees.

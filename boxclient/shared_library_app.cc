@@ -4,13 +4,11 @@
 
 // The selection is built after the back end, so both are ready before any
 // export runs and the back end outlives the selection.
-CSharedLibraryApp::CSharedLibraryApp() { TheSelection(); }
+CSharedLibraryApp::CSharedLibraryApp() { BuildLibraryState(); }
 
 CSharedLibraryApp::~CSharedLibraryApp() { ExitInstance(); }
 
 int CSharedLibraryApp::ExitInstance() {
-  SHLIBSelectionState& selection = TheSelection();
-  FreePageList(selection.pages);
-  selection.pages = nullptr;
+  ReleaseSelectedPagesAtUnload();
   return 0;
 }

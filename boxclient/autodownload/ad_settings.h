@@ -3,10 +3,11 @@
 // its start, the process-wide values read with it, and the registry key
 // where the wizard keeps its answers for its next pass.
 //
-// Threads: the record changes only while no automatic download is active
-// (the wizard cannot run then), so the run thread reads it without a lock.
-// The process-wide values are written on the browser's thread and read on
-// the run thread, hence atomics.
+// Threads: the record belongs to the browser's thread (the first that
+// reaches it), where the wizard fills it and a run copies it before its
+// thread starts; a check catches any other. The process-wide values are
+// written on the browser's thread and read on the run thread, hence
+// atomics.
 #pragma once
 
 #include <atomic>

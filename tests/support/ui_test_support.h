@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/message_loop.h"
+#include "platform/win32/thread_checker.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -26,13 +27,18 @@ namespace mfd::ui::test {
 // Runs `ui` on a new thread (its UI thread) and `driver` on the calling
 // thread; answers what `ui` answered. When `ui` has not finished `limit`
 // after the driver returned, the test fails and WM_QUIT ends its loops.
+// The UI thread runs in the calling thread's sequence: state of one thread
+// (win32::ThreadChecker) that the test sets up, the UI uses and the test
+// reads afterwards passes the checks.
 template <class T>
 T RunUi(std::function<T()> ui, std::function<void()> driver,
         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   std::atomic<DWORD> thread_id{0};
   std::atomic<bool> done{false};
   T result{};
+  const win32::SequenceToken test_sequence = win32::CurrentSequence();
   std::thread thread([&] {
+    const win32::ScopedSequence turns(test_sequence);
     thread_id = GetCurrentUiThreadId();
     result = ui();
     done = true;

@@ -1,0 +1,56 @@
+// The library's state that only one thread may use: a use from a second
+// thread ends the process naming what it touched (checks on: the sanitizer
+// builds).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "boxclient/autodownload/ad_settings.h"
+#include "boxclient/backend_data.h"
+#include "boxclient/selection.h"
+#include "platform/win32/thread_checker.h"
+
+namespace thread_rules_test {
+namespace {
+
+struct Case {
+  const char* name;
+  std::function<void()> touch;
+  const char* message;
+};
+
+TEST(ThreadRulesDeathTest, TheStateOfOneThreadIsCaughtOnAnother) {
+  if (!mfd::win32::kThreadChecksOn) GTEST_SKIP() << "checks are compiled out with NDEBUG";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Case cases[] = {
+      {"selection", [] { TheSelection().page_total = 1; }, "TheSelection\\(\\) belongs to sequence"},
+      {"settings", [] { ADSettings().pollMinutes = 5; }, "ADSettings\\(\\) belongs to sequence"},
+      {"current collection", [] { TheBackEnd().ReleaseCurrentCollection(); },
+       "the back end's current collection belongs to sequence"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_DEATH(
+        {
+          one.touch();
+          std::thread(one.touch).join();
+        },
+        one.message);
+  }
+}
+
+// What the page fetch leaves, and the back end itself, are for any thread.
+TEST(ThreadRules, TheFetchOutcomeAndTheBackEndServeEveryThread) {
+  TheFetchOutcome().connection_lost = false;
+  bool lost = true;
+  std::thread([&] {
+    lost = TheFetchOutcome().connection_lost;
+    TheBackEnd().shrink_override();
+  }).join();
+  EXPECT_FALSE(lost);
+}
+
+}  // namespace
+}  // namespace thread_rules_test
