@@ -10,8 +10,9 @@ Floors, from the bottom (DESIGN.md, "Shape of the system"):
   components         one unit each (UNITS below); a unit uses the floors
                      below it and its own files, never another unit's
 Test folders (tests/, */tests/), examples/ and bench/ may use anything.
-Above the platform, two subfolders of one unit never include each other
-both ways (the unit's top folder, which assembles the deliverables, aside).
+On every floor, two subfolders of one unit (a platform layer, a library, a
+component) never include each other both ways (the unit's top folder,
+which assembles it, aside).
 
 An #include "x/y.h" of a non-test source, and a link between two targets
 (read from the file the configure step writes, --links), pass when the
@@ -171,7 +172,7 @@ def subfolder_cycle_findings(root):
     """One finding for each two subfolders of a unit that include each other."""
     first = {}  # (unit, from, to) -> "path:line" of the first such include
     for path, number, included, user, used in includes(root):
-        if user != used or user[0] == PLATFORM:
+        if user != used:
             continue
         here, there = subfolder_of(path, user[1]), subfolder_of(included, user[1])
         if here and there and here != there:

@@ -14,7 +14,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/internal/control_factory.h"
-#include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/controls/list_view_state.h"
 #include "platform/ui/internal/text_decode.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/internal/window_table.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/controls/tab_ctrl.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
-#include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/controls/list_view_state.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::ui {

@@ -13,6 +13,8 @@ CLEAN_TREE = {
     "platform/win32/types.h": "#pragma once\n",
     "platform/com/com.h": '#pragma once\n#include "platform/win32/types.h"\n',
     "platform/ui/ui.h": '#pragma once\n#include "platform/com/com.h"\n',
+    "platform/ui/controls/list.h": '#pragma once\n#include "platform/ui/internal/state.h"\n',
+    "platform/ui/internal/state.h": "#pragma once\n",
     "common/text/text.h": '#pragma once\n#include "platform/win32/types.h"\n',
     "mgmtshared/rows/rows.h": '#include "common/text/text.h"\n',
     "mgmthost/app.cc": '#include "mgmtshared/rows/rows.h"\n#include "mgmthost/dialogs/d.h"\n',
@@ -61,6 +63,10 @@ PLANTED = [
     # Two subfolders of a component that include each other.
     ({"mgmthost/pages/p.cc": '#include "mgmthost/dialogs/d.h"\n'}, [],
      "mgmthost/dialogs/d.cc:2: includes mgmthost/pages/p.h: dialogs/ and pages/ of mgmthost"),
+    # The same inside a platform layer.
+    ({"platform/ui/internal/state.h": '#pragma once\n#include "platform/ui/controls/list.h"\n'},
+     [], "platform/ui/controls/list.h:2: includes platform/ui/internal/state.h: "
+     "controls/ and internal/ of platform/ui include each other"),
 ]
 
 

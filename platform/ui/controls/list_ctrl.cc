@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/controls/image_list.h"
-#include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/controls/list_view_state.h"
 #include "platform/ui/pointer_position.h"
 
 using mfd::ui::internal::ListItem;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/internal/list_view_state.h"
+#include "platform/ui/controls/list_view_state.h"
 
 namespace mfd::ui::internal {
 namespace {
