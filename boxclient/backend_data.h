@@ -28,6 +28,7 @@
 
 #include "boxclient/registry_values.h"
 #include "boxclient/shlib_exception.h"
+#include "common/qxlang/language_library.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/gdi.h"
 #include "platform/win32/memory.h"
@@ -64,7 +65,7 @@ class CSHLIBBackEndData {
  public:
   // Loads `language_library` (QXLang.dll); the module stays NULL when it
   // cannot be loaded.
-  explicit CSHLIBBackEndData(const char* language_library = "QXLang.dll");
+  explicit CSHLIBBackEndData(const char* language_library = mfd::qxlang::kLanguageLibrary);
   virtual ~CSHLIBBackEndData();
   CSHLIBBackEndData(const CSHLIBBackEndData&) = delete;
   CSHLIBBackEndData& operator=(const CSHLIBBackEndData&) = delete;
