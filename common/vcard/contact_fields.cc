@@ -81,7 +81,7 @@ ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page, bool
   std::array<const std::string*, 12> in = FieldList(fields);
   for (std::size_t i = 0; i < in.size(); ++i) {
     std::string text = win32::ToCodePage(code_page, *in[i], lossy).value_or(std::string());
-    *out[i] = std::string(ansitext::CutText(code_page, text, kFieldTextLimits[i]));
+    *out[i] = std::string(ansitext::CutText(code_page, text, contactdb::TextWidth(kBookFields[i])));
   }
   return converted;
 }

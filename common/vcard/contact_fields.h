@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/bookapi/contact_text_fields.h"
 #include "common/vcard/vcard.h"
 #include "platform/win32/types.h"
 
@@ -28,10 +29,15 @@ struct ContactFields {
   bool operator==(const ContactFields&) const = default;
 };
 
-// Longest text of each field in bytes, in the order above (the book's field
-// widths without their terminator).
-inline constexpr std::array<std::size_t, 12> kFieldTextLimits = {
-    32, 32, 64, 64, 128, 128, 192, 256, 5, 5, 100, 5};
+// The book's field each one fills, in the order above: its width (without
+// the terminator) is the longest text the field takes.
+inline constexpr std::array<contactdb::ContactText, 12> kBookFields = {
+    contactdb::ContactText::kFirstName,    contactdb::ContactText::kLastName,
+    contactdb::ContactText::kCompanyName,  contactdb::ContactText::kDepartmentName,
+    contactdb::ContactText::kFaxNumber,    contactdb::ContactText::kFaxNumber2,
+    contactdb::ContactText::kEmailAddress, contactdb::ContactText::kNotes,
+    contactdb::ContactText::kPrefix,       contactdb::ContactText::kSuffix,
+    contactdb::ContactText::kDisplayName,  contactdb::ContactText::kOneTouchId};
 
 // The fields in the order above, for loops over all twelve.
 std::array<std::string*, 12> FieldList(ContactFields& fields);
@@ -45,7 +51,7 @@ std::array<const std::string*, 12> FieldList(const ContactFields& fields);
 ContactFields FieldsFromCard(const Card& card);
 
 // `fields` (UTF-8) in `code_page`, each cut at a character boundary to its
-// limit above; characters the page lacks become "?" and set `*lossy`.
+// book field's width; characters the page lacks become "?" and set `*lossy`.
 ContactFields ToCodePageFields(const ContactFields& fields, UINT code_page, bool* lossy = nullptr);
 
 }  // namespace mfd::vcard
