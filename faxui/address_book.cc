@@ -22,11 +22,9 @@ constexpr UINT kNoFaxNoMail = 1614;
 constexpr std::size_t kPrinterNameBytes = 260;
 
 // A text of the file (ANSI code page) as the list keeps it: UTF-16, at
-// most `width` units.
+// most `width` units, cut between characters.
 std::u16string Field(const std::string& ansi, std::size_t width) {
-  std::u16string text = win32::Utf8ToUtf16(win32::FromAnsi(ansi));
-  if (text.size() > width) text.resize(width);
-  return text;
+  return std::u16string(win32::CutUtf16(win32::Utf8ToUtf16(win32::FromAnsi(ansi)), width));
 }
 
 template <typename Destination>

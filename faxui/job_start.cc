@@ -98,10 +98,12 @@ class PrinterHandle {
   HANDLE printer_;
 };
 
-std::u16string FieldText(const WCHAR* field, std::size_t width) {
+// The text of a field, at most `width` units of it, cut between characters.
+template <std::size_t N>
+std::u16string FieldText(const WCHAR (&field)[N], std::size_t width) {
   std::size_t length = 0;
-  while (length < width && field[length] != u'\0') ++length;
-  return std::u16string(field, length);
+  while (length < N && field[length] != u'\0') ++length;
+  return std::u16string(win32::CutUtf16(std::u16string_view(field, length), width));
 }
 
 std::string Oem(std::u16string_view text) {
@@ -142,7 +144,7 @@ std::string FaxNumber(std::u16string_view number) {
 }
 
 std::string Cut(std::u16string_view text, std::size_t limit) {
-  return Value(text.substr(0, limit), true);
+  return Value(win32::CutUtf16(text, limit), true);
 }
 
 std::string RecipientLine(const Recipient& recipient) {

@@ -167,6 +167,11 @@ TEST_F(JobStartTest, RecipientMixGivesModeAndCounts) {
        {"@PJL COMMENT QPLT IFAX ADR=<a@x>;;;OFF", "@PJL COMMENT QPLT IFAX ADR=<b@x>;;;OFF",
         "@PJL COMMENT QPLT PRINT PRINTMODE=IFAX", "@PJL COMMENT QPLT FAX NUM=0",
         "@PJL COMMENT QPLT IFAX NUM=2"}},
+      {"a character outside the BMP that the limit would split goes whole",
+       {Fax(u"1", {.sub_address = std::u16string(19, u'5') + u"\U0001F600",
+                   .sender_id = std::u16string(18, u'7') + u"\U0001F600"})},
+       {"@PJL COMMENT QPLT FAX PHONE=M1;" + std::string(19, '5') + ";" + std::string(18, '7') +
+        "?;OFF"}},
       {"control characters and semicolons stay out of the lines",
        {Fax(u"1\r\n@PJL ENTER LANGUAGE=PCL",
             {.sub_address = u"12\r\n@PJL EOJ", .sender_id = u"9;9\x1b"}),
@@ -228,6 +233,22 @@ TEST_F(JobStartTest, JobLinesFollowTheDevMode) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
     for (const std::string& key : row.absent) EXPECT_EQ(PjlValue(lines, key), std::nullopt) << key;
+  }
+}
+
+// The access code field holds five units of its six: a pair across the
+// fifth and sixth goes whole.
+TEST(JobLinesTest, AccessCodeIsCutBetweenCharacters) {
+  const struct {
+    std::u16string code;
+    std::string line;
+  } rows[] = {{u"12345", "12345"}, {u"1234\U0001F600", "1234"}, {u"123\U0001F600", "123?"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    faxui::PRIVATEDEVMODE priv{};
+    std::copy(row.code.begin(), row.code.end(), priv.DeptCode);
+    const std::vector<std::string> lines = PjlLines(faxui::ComposeQpltJobLines(priv, {}));
+    EXPECT_EQ(PjlValue(lines, "@PJL COMMENT QPLT FAX ACCESSCODE="), row.line);
   }
 }
 

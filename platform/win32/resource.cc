@@ -29,13 +29,6 @@ const char* FindText(HMODULE module, UINT id) {
   return nullptr;
 }
 
-std::size_t CutUtf16(std::u16string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text.size();
-  std::size_t cut = limit;
-  if (cut > 0 && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF) --cut;
-  return cut;
-}
-
 }  // namespace
 
 std::optional<std::string> LoadStringText(HMODULE module, UINT id) {
@@ -78,8 +71,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
     return 0;
   }
   std::u16string wide = mfd::win32::Utf8ToUtf16(text);
-  std::size_t length =
-      mfd::win32::CutUtf16(wide, static_cast<std::size_t>(capacity) - 1);
+  const std::size_t length =
+      mfd::win32::CutUtf16(wide, static_cast<std::size_t>(capacity) - 1).size();
   std::copy_n(wide.data(), length, buffer);
   buffer[length] = u'\0';
   return static_cast<int>(length);

@@ -92,4 +92,9 @@ std::string FromAnsi(std::string_view ansi);
 // (Text in an ANSI or OEM code page is cut by ansitext::CutText.)
 std::string_view CutUtf8(std::string_view utf8, std::size_t limit);
 
+// The longest prefix of `utf16` of at most `limit` units that does not end
+// between the two halves of a surrogate pair: a character outside the BMP
+// that the limit would split goes whole.
+std::u16string_view CutUtf16(std::u16string_view utf16, std::size_t limit);
+
 }  // namespace mfd::win32

@@ -184,6 +184,32 @@ TEST(CutUtf8Test, CutsAtTheLimitButNeverInsideACharacter) {
   }
 }
 
+TEST(CutUtf16Test, CutsAtTheLimitButNeverBetweenTheHalvesOfAPair) {
+  // U+1F600 is the pair D83D DE00; each case puts it at unit 2.
+  struct Case {
+    std::u16string text;
+    std::size_t limit;
+    std::u16string cut;
+  };
+  const Case cases[] = {
+      {u"abcdef", 4, u"abcd"},
+      {u"abc", 4, u"abc"},
+      {u"abc", 0, u""},
+      {u"ab\xE9z", 3, u"ab\xE9"},  // a BMP character is one unit
+      {u"ab\U0001F600z", 2, u"ab"},
+      {u"ab\U0001F600z", 3, u"ab"},  // the limit falls inside the pair
+      {u"ab\U0001F600z", 4, u"ab\U0001F600"},
+      {u"ab\U0001F600", 4, u"ab\U0001F600"},
+      {u"\U0001F600", 1, u""},
+      {u"ab\xD83Dz", 3, u"ab\xD83D"},  // lone halves are no pair to keep whole
+      {u"ab\xDE00z", 3, u"ab\xDE00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(mfd::win32::Utf16ToUtf8(c.text) + " at " + std::to_string(c.limit));
+    EXPECT_EQ(mfd::win32::CutUtf16(c.text, c.limit), c.cut);
+  }
+}
+
 TEST(AsciiTest, TrimBlanksCutsOnlySpacesTabsAndCarriageReturnsAtTheEnds) {
   struct Case {
     std::string_view text, trimmed;
