@@ -51,9 +51,8 @@ bool OnlyOf(std::u16string_view text, std::u16string_view signs) {
   });
 }
 
-std::u16string LimitedTo(std::u16string text, std::size_t limit) {
-  if (text.size() > limit) text.resize(limit);
-  return text;
+std::u16string LimitedTo(std::u16string_view text, std::size_t limit) {
+  return std::u16string(win32::CutUtf16(text, limit));
 }
 
 void EnableItem(CWnd* dialog, int id, bool enable) {

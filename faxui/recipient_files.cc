@@ -11,6 +11,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/checked_folder.h"
 #include "platform/win32/private_file.h"
+#include "platform/win32/text.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::faxui {
@@ -148,8 +149,9 @@ std::string EncodeRecipientList(const RecipientList& list, bool end_marker) {
     for (const Recipient& recipient : list) {
       PutUnit(out, recipient.kind == RecipientKind::kFax ? kFaxTag : kMailTag);
       for (const Field& field : FieldsOf(recipient.kind)) {
-        const std::u16string_view text =
-            field.field != nullptr ? std::u16string_view(recipient.*field.field) : u"";
+        const std::u16string_view text = win32::CutUtf16(
+            field.field != nullptr ? std::u16string_view(recipient.*field.field) : u"",
+            field.width);
         for (std::size_t i = 0; i < field.width; ++i) {
           PutUnit(out, i < text.size() ? text[i] : u'\0');
         }
