@@ -231,11 +231,7 @@ TEST_F(BrowserScreenTest, SetUpBrowserClosedByTheMouseAnswersZero) {
         mfd::test::kOnScreenWait);
     ASSERT_TRUE(settings);
     // Automatic Download, off in black, below Shrink To Half.
-    const int below_first = settings->first_row_y + settings->row_height;
-    EXPECT_TRUE(Eventually([&] {
-      return TextOnWhiteOnScreen(settings->x, settings->y + below_first, settings->width,
-                                 settings->height - below_first);
-    })) << "the settings list's second row is hidden";
+    EXPECT_TRUE(RowsBelowTheFirstShow(*settings)) << "the settings list's second row is hidden";
     ClickAt(Shown(controls.at(kIdCloseButton).first));
   });
   const std::string errors = testing::internal::GetCapturedStderr();

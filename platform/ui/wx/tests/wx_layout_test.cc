@@ -196,11 +196,7 @@ TEST_F(WxLayoutTest, AListWithoutScrollBarsShowsItsRowsInItsWholeArea) {
         mfd::test::kOnScreenWait);
     ASSERT_TRUE(settings);
     // The second row's text shows below the first, without a resize.
-    const int below_first = settings->first_row_y + settings->row_height;
-    EXPECT_TRUE(Eventually([&] {
-      return TextOnWhiteOnScreen(settings->x, settings->y + below_first, settings->width,
-                                 settings->height - below_first);
-    })) << "the second row is hidden";
+    EXPECT_TRUE(RowsBelowTheFirstShow(*settings)) << "the second row is hidden";
   }, res);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;

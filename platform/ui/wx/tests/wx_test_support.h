@@ -143,6 +143,16 @@ inline bool Eventually(const std::function<bool()>& holds) {
   return mfd::test::WaitUntil(holds, std::chrono::seconds(20));
 }
 
+// Text shows on screen below a list's first row: the later rows are drawn,
+// not hidden under scroll bars or clipped.
+inline bool RowsBelowTheFirstShow(const WidgetView& list) {
+  const int below_first = list.first_row_y + list.row_height;
+  return Eventually([&] {
+    return TextOnWhiteOnScreen(list.x, list.y + below_first, list.width,
+                               list.height - below_first);
+  });
+}
+
 // The id of the model's focused control of `dialog` (0: none).
 inline int FocusedId(HWND dialog) {
   int id = 0;
