@@ -85,8 +85,7 @@ bool CSHLIBSharedLibrary::ChooseCurrentDevice() {
   }
   // A size no command writes falls back to the smallest.
   if (texts.thumbnail_size < 1 || texts.thumbnail_size > 3) texts.thumbnail_size = 1;
-  m_nThumbnailSize = texts.thumbnail_size;
-  m_nSavedThumbnailSize = texts.thumbnail_size;
+  list_.SetThumbnailSize(texts.thumbnail_size);
   TheBackEnd().set_shrink_to_half(texts.shrink_to_half == 1);
   return true;
 }
@@ -120,24 +119,8 @@ bool CSHLIBSharedLibrary::SetMenuTexts() {
   return true;
 }
 
-// Thumbnails or details by the remembered view's text; any other text
-// gives the list.
 void CSHLIBSharedLibrary::ApplyRememberedView() {
-  const std::string& view = TheBrowserState().device.view_text;
-  UINT command = kCmdListView;
-  DWORD style = LVS_LIST;
-  m_nViewStyle = kViewList;
-  if (view == Text(kThumbnailsViewName)) {
-    m_nViewStyle = kViewThumbnails;
-    style = LVS_ICON;
-    command = kCmdThumbnailSize1 + static_cast<UINT>(m_nThumbnailSize - 1);
-  } else if (view == Text(kDetailsViewName)) {
-    m_nViewStyle = kViewDetails;
-    style = LVS_REPORT;
-    command = kCmdDetailsView;
-  }
-  m_wndList.ModifyStyle(LVS_TYPEMASK, style);
-  if (CMenu* menu = GetMenu()) menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+  list_.ApplyRememberedView(Text(kThumbnailsViewName), Text(kDetailsViewName));
 }
 
 // The connecting box stays up while the connection opens; the device's

@@ -1,5 +1,6 @@
-// Sorting list 4005: the comparison per level, the View menu's sort
-// commands, a click on a column header and the arrow that shows the order.
+// Sorting list 4005: the comparison per level, and the list controller's
+// View menu sort commands, clicks on a column header and the arrow that
+// shows the order.
 
 #include "boxclient/browser/list_sorting.h"
 
@@ -8,10 +9,11 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
-#include "boxclient/browser/shared_library_dialog.h"
+#include "boxclient/browser/list_controller.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/controls/header_ctrl.h"
+#include "platform/ui/menu.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/system_time.h"
 
@@ -209,29 +211,27 @@ int HeaderSortCode(int level, int column) {
   return accepted ? code : -1;
 }
 
-// --- The browser's side.
+// --- The list controller's side.
 
-void CSHLIBSharedLibrary::CreateSortImages() {
-  m_pHeader = m_wndList.GetHeaderCtrl();
+void ListController::CreateSortImages() {
+  header_ = list_.GetHeaderCtrl();
   auto images = std::make_unique<CImageList>();
   if (images->Create(kSortArrowBitmap, list_sorting::kSortArrowSide, 1, kImageMask)) {
     sort_images_ = std::move(images);
   }
 }
 
-void CSHLIBSharedLibrary::SortList(int code) {
+void ListController::SortList(int code) {
   BoxListSort sort;
-  sort.level = TheBrowserState().browser_level;
+  sort.level = state_.browser_level;
   sort.code = code;
-  sort.ascending = TheBrowserState().sort_ascending;
-  if (box_array_ != nullptr && m_nBoxCount > 0) {
-    sort.boxes = {box_array_, static_cast<std::size_t>(m_nBoxCount)};
-  }
-  m_wndList.SortItems(CompareBoxListItems, reinterpret_cast<DWORD_PTR>(&sort));
+  sort.ascending = state_.sort_ascending;
+  sort.boxes = host_.BoxList();
+  list_.SortItems(CompareBoxListItems, reinterpret_cast<DWORD_PTR>(&sort));
 }
 
-void CSHLIBSharedLibrary::SortAgain(bool in_collection_order) {
-  const int code = TheBrowserState().sort_column;
+void ListController::SortAgain(bool in_collection_order) {
+  const int code = state_.sort_column;
   if (code != -1) {
     SortList(code);
     ShowSortIndicator(code);
@@ -240,71 +240,69 @@ void CSHLIBSharedLibrary::SortAgain(bool in_collection_order) {
   }
 }
 
-void CSHLIBSharedLibrary::OnSortCommand(UINT command) {
+void ListController::OnSortCommand(UINT command) {
   const int code = static_cast<int>(command - kCmdSortByName);
   CheckSortCommand(command);
-  SHLIBBrowserState& state = TheBrowserState();
-  state.sort_column = code;
-  state.sort_ascending = true;
+  state_.sort_column = code;
+  state_.sort_ascending = true;
   SortList(code);
-  if (m_pHeader == nullptr) return;
-  if (sort_images_ != nullptr) m_pHeader->SetImageList(sort_images_.get());
+  if (header_ == nullptr) return;
+  if (sort_images_ != nullptr) header_->SetImageList(sort_images_.get());
   RemoveSortArrow();
-  m_nSortArrowColumn = list_sorting::CommandArrowColumn(code, state.browser_level);
-  PutSortArrow(m_nSortArrowColumn, list_sorting::ArrowImage(true));
+  sort_arrow_column_ = list_sorting::CommandArrowColumn(code, state_.browser_level);
+  PutSortArrow(sort_arrow_column_, list_sorting::ArrowImage(true));
 }
 
-void CSHLIBSharedLibrary::OnHeaderItemClick(NMHDR* header, LRESULT* result) {
+void ListController::OnHeaderItemClick(NMHDR* header, LRESULT* result) {
   *result = 0;
-  if (m_pHeader == nullptr) return;
+  if (header_ == nullptr) return;
   const int column = reinterpret_cast<NMHEADER*>(header)->iItem;
-  SHLIBBrowserState& state = TheBrowserState();
-  const int code = HeaderSortCode(state.browser_level, column);
+  const int code = HeaderSortCode(state_.browser_level, column);
   if (code == -1) return;
-  state.sort_ascending = column != m_nSortArrowColumn || !state.sort_ascending;
-  state.sort_column = code;
+  state_.sort_ascending = column != sort_arrow_column_ || !state_.sort_ascending;
+  state_.sort_column = code;
   SortList(code);
-  if (sort_images_ != nullptr) m_pHeader->SetImageList(sort_images_.get());
-  if (column != m_nSortArrowColumn) RemoveSortArrow();
-  m_nSortArrowColumn = column;
-  PutSortArrow(column, list_sorting::ArrowImage(state.sort_ascending));
+  if (sort_images_ != nullptr) header_->SetImageList(sort_images_.get());
+  if (column != sort_arrow_column_) RemoveSortArrow();
+  sort_arrow_column_ = column;
+  PutSortArrow(column, list_sorting::ArrowImage(state_.sort_ascending));
   const UINT command = list_sorting::HeaderCodeCommand(code);
   if (command != list_sorting::kSameChecks) CheckSortCommand(command);
 }
 
-void CSHLIBSharedLibrary::ShowSortIndicator(int code) {
-  if (m_pHeader == nullptr || sort_images_ == nullptr) return;
-  m_pHeader->SetImageList(sort_images_.get());
+void ListController::ShowSortIndicator(int code) {
+  if (header_ == nullptr || sort_images_ == nullptr) return;
+  header_->SetImageList(sort_images_.get());
   RemoveSortArrow();
   list_sorting::SortIndicator indicator{};
-  if (!list_sorting::IndicatorOf(TheBrowserState().browser_level, code, &indicator)) return;
+  if (!list_sorting::IndicatorOf(state_.browser_level, code, &indicator)) return;
   if (indicator.command != list_sorting::kSameChecks) CheckSortCommand(indicator.command);
-  if (indicator.column != list_sorting::kSameColumn) m_nSortArrowColumn = indicator.column;
-  PutSortArrow(m_nSortArrowColumn,
-               list_sorting::ArrowImage(TheBrowserState().sort_ascending));
+  if (indicator.column != list_sorting::kSameColumn) sort_arrow_column_ = indicator.column;
+  PutSortArrow(sort_arrow_column_, list_sorting::ArrowImage(state_.sort_ascending));
 }
 
-void CSHLIBSharedLibrary::RemoveSortArrow() {
+void ListController::RemoveSortArrow() {
   HDITEM item;
   item.mask = HDI_FORMAT;
-  if (!m_pHeader->GetItem(m_nSortArrowColumn, &item)) return;
+  if (!header_->GetItem(sort_arrow_column_, &item)) return;
   item.fmt &= ~HDF_IMAGE;
-  m_pHeader->SetItem(m_nSortArrowColumn, &item);
+  header_->SetItem(sort_arrow_column_, &item);
 }
 
-void CSHLIBSharedLibrary::PutSortArrow(int column, int image) {
+void ListController::PutSortArrow(int column, int image) {
   HDITEM item;
   item.mask = HDI_FORMAT;
-  if (!m_pHeader->GetItem(column, &item)) return;
+  if (!header_->GetItem(column, &item)) return;
   item.mask = HDI_FORMAT | HDI_IMAGE;
   item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
   item.iImage = image;
-  m_pHeader->SetItem(column, &item);
+  header_->SetItem(column, &item);
 }
 
-void CSHLIBSharedLibrary::CheckSortCommand(UINT command) {
-  if (menu_ == nullptr) return;
+void ListController::CheckSortCommand(UINT command) {
+  CMenu* menu = window_.GetMenu();
+  if (menu == nullptr) return;
   for (UINT item : list_sorting::kSortCommands) {
-    menu_->CheckMenuItem(item, MF_BYCOMMAND | (item == command ? MF_CHECKED : MF_UNCHECKED));
+    menu->CheckMenuItem(item, MF_BYCOMMAND | (item == command ? MF_CHECKED : MF_UNCHECKED));
   }
 }

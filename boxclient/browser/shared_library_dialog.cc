@@ -70,7 +70,9 @@ CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
       downloads_(*this, m_wndTree, m_hLangModule, mode, *this, *this, TheBackEnd(),
                  TheBrowserState(), TheSelection()),
       auto_download_(*this, m_hLangModule, mode, *this, *this, TheBackEnd(), TheBrowserState(),
-                     ADSettings(), &GetAutoDownload) {
+                     ADSettings(), &GetAutoDownload),
+      list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar}, *this,
+            *this, loader_, TheBackEnd(), TheBrowserState()) {
   s_mode = mode;
 }
 
@@ -187,9 +189,9 @@ BOOL CSHLIBSharedLibrary::OnInitDialog() {
     return TRUE;
   }
   SetFixedTexts();
-  CreateListColumns();
+  list_.CreateListColumns();
   ApplyRememberedView();
-  CreateSortImages();
+  list_.CreateSortImages();
   m_pCleanup = GetCleanup();
   if (m_pCleanup == nullptr) {
     EndDialog(IDCANCEL);
@@ -364,11 +366,8 @@ LRESULT CSHLIBSharedLibrary::OnInstanceProbe(WPARAM wparam, LPARAM lparam) {
 
 void CSHLIBSharedLibrary::FreeImageLists() {
   m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
-  m_wndList.SetImageList(nullptr, LVSIL_NORMAL);
-  m_wndList.SetImageList(nullptr, LVSIL_SMALL);
+  list_.FreeImageLists();
   tree_images_.reset();
-  list_images_.reset();
-  small_images_.reset();
   m_pStatusBitmap.reset();
   status_bitmap_id_ = 0;
 }

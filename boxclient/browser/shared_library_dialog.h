@@ -29,6 +29,7 @@
 #include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/download_session.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/list_controller.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/page_choice.h"
@@ -49,15 +50,11 @@
 class CSHLIBCleanup;
 class CSHLIBDownLoadInProgress;
 
-// View styles of list 4005.
-inline constexpr int kViewThumbnails = 0;
-inline constexpr int kViewDetails = 1;
-inline constexpr int kViewList = 2;
-
 class CSHLIBSharedLibrary : public CDialog,
                             private BrowserFeedback,
                             private DownloadHost,
-                            private AutoDownloadHost {
+                            private AutoDownloadHost,
+                            private ListHost {
  public:
   // `mode`: 0 stand-alone, 1 TWAIN.
   CSHLIBSharedLibrary(int mode, CWnd* parent);
@@ -84,7 +81,7 @@ class CSHLIBSharedLibrary : public CDialog,
   // count, kind 1 a folder's document count and kind 2 a document's page
   // count (the list's row `index` when the list has the selection, else
   // the tree's item), kind 3 `index` selected pages of the list's rows.
-  void UpdateSelectionStatus(int index, int kind);
+  void UpdateSelectionStatus(int index, int kind) override;
   // Reports a failed operation: "%s\n%s\n" of text `operation_text` and the
   // error's text, with text 356 appended for a fatal error other than
   // 1460, 4351, 12008 and 12012; the status icon becomes 277 for a fatal
@@ -93,7 +90,7 @@ class CSHLIBSharedLibrary : public CDialog,
   // The message ReportError shows for `error` (its status icon set).
   std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
 
-  // --- Views (browser_views.cc).
+  // --- Views (browser_views.cc; list 4005's are the list controller's).
   // Reads the device's box list from the back end: 1, or 0 with `error`
   // filled and no box list.
   int LoadBoxList(CSHLIBException* error);
@@ -106,22 +103,10 @@ class CSHLIBSharedLibrary : public CDialog,
   // The tree's image list and the device root (item data: the root),
   // selected; NULL when a step failed.
   HTREEITEM CreateTreeImageList();
-  // The set-up's seven columns of list 4005, as wide as their headers
-  // (the name 120 pixels): 0 without a device context, else 1.
-  int CreateListColumns();
-  // Sets the columns of list 4005 for the level of the tree's selected
-  // item: 0 without a selected item, a device context, or a record's
-  // collection entry; 1 otherwise.
-  int SetupListColumns();
-  // Shows the device's boxes (level 0): "%s%d %s" of a 00/0/no prefix, the
-  // number and the name (a box numbered 0 by its name alone), the
-  // protection, the kind and the box's time.
-  void FillBoxList();
-  // Once the loader has filled the rows, the detail columns of a box's
-  // top level (folders show "------") or of a folder: colour mode, pages,
-  // attribute, size and the two time stamps.
-  void FillBoxTopDetails();
-  void FillDocumentDetails();
+  // The columns of list 4005 for the tree's selected item's level, and
+  // the device's boxes as its rows (ListController).
+  int SetupListColumns() { return list_.SetupListColumns(); }
+  void FillBoxList() { list_.FillBoxList(); }
   // --- Tree navigation (tree_navigation.cc).
   // The device's boxes under `root`, each with its expand button before its
   // contents are read: 1, or 0 after reporting the failure.
@@ -170,22 +155,24 @@ class CSHLIBSharedLibrary : public CDialog,
   // the format class and flags follow the pages. False when the tree's
   // selected item is missing or has no collection entry, or memory ran out
   // (the nodes made so far stay in the selection's list).
-  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) override;
+  bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) override {
+    return list_.BuildSelectedPageList(first, tail, downloads_.page_choice());
+  }
   const PageChoice& page_choice() const { return downloads_.page_choice(); }
   // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
-  std::string GetAttributeText(int code) const;
+  std::string GetAttributeText(int code) const { return list_.GetAttributeText(code); }
   // The date, a space and the time in the system locale; empty when the
   // date cannot be formatted.
-  static std::string FormatSystemTime(const SYSTEMTIME& time);
-  // In the details style widens `column` to the text's extent in `dc`.
-  void FitColumnToText(const std::string& text, int column, HDC dc);
+  static std::string FormatSystemTime(const SYSTEMTIME& time) {
+    return ListController::FormatSystemTime(time);
+  }
   // Places the bars, views and buttons in a client area of `width` x
   // `height` pixels.
   void LayoutControls(int width, int height);
   // The item data of the tree's selected item (0 when none).
-  ItemData SelectedTreeData() const;
-  int view_style() const { return m_nViewStyle; }
-  int thumbnail_size() const { return m_nThumbnailSize; }
+  ItemData SelectedTreeData() const override;
+  int view_style() const { return list_.view_style(); }
+  int thumbnail_size() const { return list_.thumbnail_size(); }
 
   // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
   // Fetches (box, parent) with the selection's password, or the password
@@ -204,16 +191,15 @@ class CSHLIBSharedLibrary : public CDialog,
     return loader_.RestoreBoxPassword(box, parent) ? 1 : 0;
   }
   const CollectionCache& cache() const { return loader_.cache(); }
-  // Shows the top level of the selection's box (level 1) or a folder
-  // (level 2) and starts the loader: 1, or 0 with an empty list.
-  int LoadBoxContents(bool reuse);
-  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse);
-  // Shows a document's pages (level 3) and starts the loader: 1, or 0 with
-  // an empty list. `reuse` keeps the page list fetched before; `refresh`
-  // first fetches the document's record again.
-  int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh);
-  // The detail columns of the page rows once the loader has put them in.
-  int FillPageDetails(const SHLIB_TREE_ITEM* document);
+  // A box's top level, a folder or a document's pages shown and the
+  // loader started (ListController).
+  int LoadBoxContents(bool reuse) { return list_.LoadBoxContents(reuse); }
+  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse) {
+    return list_.LoadFolderContents(folder, reuse);
+  }
+  int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh) {
+    return list_.LoadDocumentPages(document, reuse, refresh);
+  }
   bool document_ready() const { return document_ready_; }
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
@@ -224,21 +210,16 @@ class CSHLIBSharedLibrary : public CDialog,
   bool loading() const { return loader_.loading(); }
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
-  void DeleteDummyBitmaps(bool keep_lists);
+  void DeleteDummyBitmaps(bool keep_lists) { list_.DeleteDummyBitmaps(keep_lists); }
   // Deletes every "*.bmp" file of `folder`: 0 for an empty folder text or a
   // failed listing, else 1.
   static int DeleteBitmapFiles(const std::string& folder);
   // The placeholder file of number `n` in the temporary folder.
   static std::string DummyBitmapPath(int n);
 
-  // --- Sorting (list_sorting.cc).
-  // Sorts list 4005 again after a load or a view change: by SortColumn,
-  // its arrow shown again, or, while unsorted and `in_collection_order`,
-  // in the collection's order without an arrow.
-  void SortAgain(bool in_collection_order);
-  // The header arrow and the View menu's check of sort code `code`.
-  void ShowSortIndicator(int code);
-  int sort_arrow_column() const { return m_nSortArrowColumn; }
+  // --- Sorting, by the list controller.
+  // Sorts list 4005 again after a load or a view change (ListController).
+  void SortAgain(bool in_collection_order) { list_.SortAgain(in_collection_order); }
 
   HMODULE language() const { return m_hLangModule; }
   CTreeCtrl& tree() { return m_wndTree; }
@@ -312,9 +293,11 @@ class CSHLIBSharedLibrary : public CDialog,
   void OnAutoDownloadStop() { auto_download_.OnStop(); }
   void OnAutoDownloadSummary() { auto_download_.OnSummary(); }
 
-  // The loader's messages (1031 sent, 1032 posted).
-  LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam);
-  LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam);
+  // The loader's messages (1031 sent, 1032 posted), to the list.
+  LRESULT OnViewNotify(WPARAM wparam, LPARAM lparam) { return list_.OnViewNotify(wparam, lparam); }
+  LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam) {
+    return list_.OnStatusNotify(wparam, lparam);
+  }
   // Tree 4004's notifications (tree_navigation.cc).
   void OnSelchangedTree(NMHDR* header, LRESULT* result);
   void OnItemexpandingTree(NMHDR* header, LRESULT* result);
@@ -340,31 +323,19 @@ class CSHLIBSharedLibrary : public CDialog,
   void OnDestroy();
   LRESULT OnInstanceProbe(WPARAM wparam, LPARAM lparam);
   void FreeImageLists();
-  CImageList* CreateListImageList(bool with_small);
-  int ListImageSide() const;
-  void InsertBoxRow(int index, HDC dc);
-  void FillLevelDetails(bool box_top);
-  void EndLoad(int kind);
-  void StopPageProgress();
   const SHLIB_TREE_ITEM* SelectionStatusItem(int index) const;
   void DeleteTreeItem(HTREEITEM item);
-  void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   LRESULT OnSize(WPARAM type, LPARAM size);
   // The window's first client size, and the least size it allows: 100
   // pixels narrower, as high.
   LRESULT OnCreate(WPARAM, LPARAM);
   LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
   void OnCustomdrawSettings(NMHDR* header, LRESULT* result);
-  void OnViewList();
-  void OnViewDetails();
-  void OnViewThumbnails();
-  bool CheckViewItem(UINT command);
-  void CheckMenuCommand(UINT command);
-  void ShowSmallImages();
-  // Thumbnail sizes 1, 2 and 3 (commands 32823-32825).
-  void OnThumbnailSize(UINT command);
-  void ApplyThumbnailSize();
-  bool RedrawRowThumbnail(int row, CImageList* images);
+  // The view and thumbnail-size commands, to the list.
+  void OnViewList() { list_.OnViewList(); }
+  void OnViewDetails() { list_.OnViewDetails(); }
+  void OnViewThumbnails() { list_.OnViewThumbnails(); }
+  void OnThumbnailSize(UINT command) { list_.OnThumbnailSize(command); }
   // Menus, status texts and keys (status_texts.cc, browser_keys.cc).
   LRESULT OnMenuSelect(WPARAM item, LPARAM menu);
   void OnToolTipText(NMHDR* header, LRESULT* result);
@@ -409,26 +380,17 @@ class CSHLIBSharedLibrary : public CDialog,
   void ShowDeviceRoot(HTREEITEM root);
   void ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder);
   bool ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document);
-  // The levels handed to the loader and its messages (thumbnail_loader.cc).
-  int LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse);
-  void ApplyItemLimit(int count);
-  bool FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
-                          CSHLIBException* error);
-  void CheckThumbnailSizeItem();
-  void StartPageProgress(int pages);
-  LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
+  // The loader's rows, to the list.
+  LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row) {
+    return list_.OnInsertLoadedRow(index, row);
+  }
   // Stops the loader and waits for it, answering what it sends meanwhile.
   void StopLoader() { loader_.Stop(); }
-  int SmallImageOf(ItemData data) const;
-  static int GetListImageIndex(const BOX_COLLECTION_ENTRY* entry);
-  // Sorting (list_sorting.cc).
-  void CreateSortImages();
-  void SortList(int code);
-  void OnSortCommand(UINT command);
-  void OnHeaderItemClick(NMHDR* header, LRESULT* result);
-  void RemoveSortArrow();
-  void PutSortArrow(int column, int image);
-  void CheckSortCommand(UINT command);
+  // Sorting, by the list controller.
+  void OnSortCommand(UINT command) { list_.OnSortCommand(command); }
+  void OnHeaderItemClick(NMHDR* header, LRESULT* result) {
+    list_.OnHeaderItemClick(header, result);
+  }
   // Device commands and the connect sequence (device_connection.cc).
   void OnDiscoverDevices();
   void RunDiscoveryAndFollow();
@@ -459,12 +421,12 @@ class CSHLIBSharedLibrary : public CDialog,
   void RefreshStatusPanes() override { m_wndStatusBar.RefreshPanes(TRUE, TRUE); }
   std::span<const BOX_RECORD> BoxList() const override;
   std::string HelpFolder() const override { return LibraryFolder().string(); }
+  // The list's view of the browser.
+  const std::string& FolderPicture() const override { return m_strFolderBitmapPath; }
+  void NoteDocumentReady(bool ready) override { document_ready_ = ready; }
 
   static int s_mode;
 
-  int m_nViewStyle = kViewThumbnails;
-  int m_nThumbnailSize = 1;
-  int m_nSavedThumbnailSize = 1;
   mfd::win32::Library language_library_;  // owns m_hLangModule
   HMODULE m_hLangModule = nullptr;
   std::string m_strFolderBitmapPath;  // boxlib's folder + "/folder.bmp"
@@ -489,12 +451,7 @@ class CSHLIBSharedLibrary : public CDialog,
   SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
   bool document_ready_ = false;  // the shown document is ready on the device
   std::unique_ptr<CImageList> tree_images_;
-  std::unique_ptr<CImageList> list_images_;
-  std::unique_ptr<CImageList> small_images_;
   ListSelectionMarks selection_marks_;
-  CHeaderCtrl* m_pHeader = nullptr;  // of list 4005
-  std::unique_ptr<CImageList> sort_images_;
-  int m_nSortArrowColumn = -1;
   tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
 
@@ -506,4 +463,6 @@ class CSHLIBSharedLibrary : public CDialog,
   DownloadSession downloads_;
   // The automatic download's commands, notifications, timers and run.
   AutoDownloadHandling auto_download_;
+  // List 4005's side: its views, levels and order.
+  ListController list_;
 };

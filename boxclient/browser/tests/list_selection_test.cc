@@ -244,6 +244,9 @@ TEST_F(BoxlibBrowserListSelection, OpeningABoxAsksItsPassword) {
     auto password = automation::WaitForDialog(kPasswordDialog);
     ASSERT_OK(password);
     ASSERT_OK(automation::Click(*password, IDCANCEL));
+    // The click returns while the password's loop still runs; the first
+    // Enter ends only after it, and a step sent sooner would run inside it.
+    ASSERT_OK(automation::WaitForWindowGone(*password));
     TestBrowser::Run(window, [&](TestBrowser& browser) {
       EXPECT_EQ(browser.tree().GetSelectedItem(), root);
       EXPECT_FALSE(browser.selection_marks().password_retry);
