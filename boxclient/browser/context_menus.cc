@@ -1,15 +1,16 @@
-// List 4005's double-click and context menus: the menu of what the
-// right-clicked row stands for (pages, documents, a box or a folder), its
-// texts from the language library and the items that do not apply greyed;
-// on empty space of the pages view the page menu offers Select All alone.
+// List 4005's double-click and context menus, by the list controller: the
+// menu of what the right-clicked row stands for (pages, documents, a box or
+// a folder), its texts from the language library and the items that do not
+// apply greyed; on empty space of the pages view the page menu offers
+// Select All alone.
 
 #include <initializer_list>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/list_controller.h"
 #include "boxclient/browser/menu_state.h"
-#include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
@@ -48,7 +49,8 @@ void TrackContextMenu(CWnd* owner, HMODULE language, UINT menu_id,
   if (popup == nullptr) return;
   for (const ContextItem& item : items) {
     popup->ModifyMenu(item.command, MF_BYCOMMAND | MF_STRING | (item.greyed ? MF_GRAYED : 0),
-                      item.greyed ? kGreyedCommand : item.command, LoadLangText(item.text, language));
+                      item.greyed ? kGreyedCommand : item.command,
+                      LoadLangText(item.text, language));
   }
   popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
 }
@@ -59,59 +61,58 @@ using namespace context_menus;  // NOLINT: the menus' texts
 
 // As Enter: a page's properties, or the row's box, folder or document
 // opened; the list keeps the focus.
-void CSHLIBSharedLibrary::OnDblclkList(NMHDR*, LRESULT* result) {
+void ListController::OnDblclkList(NMHDR*, LRESULT* result) {
   OnEnter();
   *result = 0;
 }
 
-void CSHLIBSharedLibrary::OnRclickList(NMHDR*, LRESULT* result) {
+void ListController::OnRclickList(NMHDR*, LRESULT* result) {
   *result = 0;
-  if (m_wndList.GetItemCount() == 0) return;
+  if (list_.GetItemCount() == 0) return;
   const DWORD position = GetMessagePos();
   const POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   POINT client = at;
-  m_wndList.ScreenToClient(&client);
-  const int row = m_wndList.HitTest(client);
-  selection_marks_.page_selection = false;
-  if (!HasLanguage()) return;
-  if (row >= 0 && m_wndList.GetSelectedCount() > 0) {
+  list_.ScreenToClient(&client);
+  const int row = list_.HitTest(client);
+  marks_.page_selection = false;
+  if (!feedback_.HasLanguage()) return;
+  if (row >= 0 && list_.GetSelectedCount() > 0) {
     ShowRowMenu(row, at);
     return;
   }
-  if (TheBrowserState().browser_level != kLevelPages) return;
-  TrackContextMenu(this, m_hLangModule, kPageContextMenu,
+  if (state_.browser_level != kLevelPages) return;
+  TrackContextMenu(&window_, language_, kPageContextMenu,
                    {{kCmdPageProperties, kMenuPropertiesText, true},
                     {kCmdDeletePages, kMenuDeleteText, true},
                     {kCmdSelectAllPages, kMenuSelectAllText}},
                    at);
-  UpdateSelectionStatus(static_cast<int>(m_wndList.GetSelectedCount()), 3);
+  host_.UpdateSelectionStatus(static_cast<int>(list_.GetSelectedCount()), 3);
 }
 
 // The menu of a right-clicked row `row`, by what the list shows; the
 // browser's own menus and buttons follow the row first.
-void CSHLIBSharedLibrary::ShowRowMenu(int row, POINT at) {
-  SHLIBBrowserState& state = TheBrowserState();
-  state.list_selection_active = true;
-  const ItemData data = m_wndList.GetItemData(row);
+void ListController::ShowRowMenu(int row, POINT at) {
+  state_.list_selection_active = true;
+  const ItemData data = list_.GetItemData(row);
   auto show_document_menu = [&] {
-    UpdateMenus(true, kTransfer | kDelete | kProperties | kRefresh, true);
-    UpdateMenus(false, kSelectAll, true);
-    TrackContextMenu(this, m_hLangModule, kDocumentContextMenu,
-                     {{kCmdTransferDocuments, s_mode == 1 ? kMenuTransferText : kMenuSaveText},
+    feedback_.UpdateMenus(true, kTransfer | kDelete | kProperties | kRefresh, true);
+    feedback_.UpdateMenus(false, kSelectAll, true);
+    TrackContextMenu(&window_, language_, kDocumentContextMenu,
+                     {{kCmdTransferDocuments, mode_ == 1 ? kMenuTransferText : kMenuSaveText},
                       {kCmdDeleteDocuments, kMenuDeleteText},
                       {kCmdDocumentProperties, kMenuPropertiesText}},
                      at);
   };
-  switch (state.browser_level) {
+  switch (state_.browser_level) {
     case kLevelPages: {
-      selection_marks_.page_selection = true;
-      if (m_wndTree.GetSelectedItem() == nullptr) return;
-      const bool several = m_wndList.GetSelectedCount() >= 2;
-      UpdateMenus(true, kTransfer | kDelete | kSelectAll, true);
-      UpdateMenus(!several, kProperties, true);
-      selection_marks_.multi_page_selection = several;
-      UpdateMenus(false, kRefresh, true);
-      TrackContextMenu(this, m_hLangModule, kPageContextMenu,
+      marks_.page_selection = true;
+      if (tree_.GetSelectedItem() == nullptr) return;
+      const bool several = list_.GetSelectedCount() >= 2;
+      feedback_.UpdateMenus(true, kTransfer | kDelete | kSelectAll, true);
+      feedback_.UpdateMenus(!several, kProperties, true);
+      marks_.multi_page_selection = several;
+      feedback_.UpdateMenus(false, kRefresh, true);
+      TrackContextMenu(&window_, language_, kPageContextMenu,
                        {{kCmdPageProperties, kMenuPropertiesText, several},
                         {kCmdDeletePages, kMenuDeleteText},
                         {kCmdSelectAllPages, kMenuSelectAllText}},
@@ -128,20 +129,21 @@ void CSHLIBSharedLibrary::ShowRowMenu(int row, POINT at) {
         show_document_menu();
         return;
       }
-      UpdateMenus(false, kTransfer | kDelete | kSelectAll, true);
-      UpdateMenus(true, kProperties | kRefresh, true);
-      TrackContextMenu(this, m_hLangModule, kFolderContextMenu,
+      feedback_.UpdateMenus(false, kTransfer | kDelete | kSelectAll, true);
+      feedback_.UpdateMenus(true, kProperties | kRefresh, true);
+      TrackContextMenu(&window_, language_, kFolderContextMenu,
                        {{kCmdFolderProperties, kMenuPropertiesText}}, at);
       return;
     }
     default: {
       const int box = BoxIndexOf(data);
-      if (box < 0 || box >= m_nBoxCount) return;
-      state.current_box_index = box;
-      TheBackEnd().selection().box = box_array_[box].number;
-      UpdateMenus(false, kTransfer | kDelete | kSelectAll, true);
-      UpdateMenus(true, kProperties | kRefresh, true);
-      TrackContextMenu(this, m_hLangModule, kBoxContextMenu,
+      const BOX_RECORD* record = BoxAt(box);
+      if (record == nullptr) return;
+      state_.current_box_index = box;
+      back_end_.selection().box = record->number;
+      feedback_.UpdateMenus(false, kTransfer | kDelete | kSelectAll, true);
+      feedback_.UpdateMenus(true, kProperties | kRefresh, true);
+      TrackContextMenu(&window_, language_, kBoxContextMenu,
                        {{kCmdBoxProperties, kMenuPropertiesText}}, at);
       return;
     }

@@ -77,19 +77,24 @@ int TextWidth(HDC dc, const std::string& text) {
 
 using namespace list_views;  // NOLINT: the views' columns and texts
 
-ListController::ListController(const ListControls& controls, BrowserFeedback& feedback,
-                               ListHost& host, LoaderSession& loader, CSHLIBBackEndData& back_end,
-                               SHLIBBrowserState& state)
+ListController::ListController(const ListControls& controls, const HMODULE& language, int mode,
+                               BrowserFeedback& feedback, ListHost& host, LoaderSession& loader,
+                               ListSelectionMarks& marks, CSHLIBBackEndData& back_end,
+                               SHLIBBrowserState& state, SHLIBSelectionState& selection)
     : window_(controls.window),
       list_(controls.list),
       tree_(controls.tree),
       status_bar_(controls.status_bar),
       progress_bar_(controls.progress_bar),
+      language_(language),
+      mode_(mode),
       feedback_(feedback),
       host_(host),
       loader_(loader),
+      marks_(marks),
       back_end_(back_end),
-      state_(state) {}
+      state_(state),
+      selection_(selection) {}
 
 void ListController::SetThumbnailSize(int size) {
   thumbnail_size_ = size;
@@ -354,21 +359,22 @@ void ListController::FitColumnToText(const std::string& text, int column, HDC dc
 }
 
 void ListController::OnViewList() {
-  if (view_style_ == kViewList) return;
-  const bool all_selected = CheckViewItem(kCmdListView);
-  list_.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
-  view_style_ = kViewList;
-  RememberView(Text(kListViewText));
-  ShowSmallImages();
-  if (all_selected) CheckMenuCommand(kCmdSelectAll);
+  ShowInRows(kViewList, kCmdListView, LVS_LIST, kListViewText);
 }
 
 void ListController::OnViewDetails() {
-  if (view_style_ == kViewDetails) return;
-  const bool all_selected = CheckViewItem(kCmdDetailsView);
-  list_.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-  view_style_ = kViewDetails;
-  RememberView(Text(kDetailsViewText));
+  ShowInRows(kViewDetails, kCmdDetailsView, LVS_REPORT, kDetailsViewText);
+}
+
+// The list or the details style (`style`, the list's `type`) chosen by
+// View menu item `command` and remembered by its text `text`: the rows
+// with their small images, Select All's check kept.
+void ListController::ShowInRows(int style, UINT command, DWORD type, UINT text) {
+  if (view_style_ == style) return;
+  const bool all_selected = CheckViewItem(command);
+  list_.ModifyStyle(LVS_TYPEMASK, type);
+  view_style_ = style;
+  RememberView(Text(text));
   ShowSmallImages();
   if (all_selected) CheckMenuCommand(kCmdSelectAll);
 }
@@ -446,12 +452,8 @@ void ListController::ShowSmallImages() {
 int ListController::SmallImageOf(ItemData data) const {
   switch (KindOf(data)) {
     case ItemKind::kBox: {
-      const int index = BoxIndexOf(data);
-      const std::span<const BOX_RECORD> boxes = host_.BoxList();
-      return index < static_cast<int>(boxes.size()) &&
-                     boxes[static_cast<std::size_t>(index)].protection == 1
-                 ? 0
-                 : 1;
+      const BOX_RECORD* box = BoxAt(BoxIndexOf(data));
+      return box != nullptr && box->protection == 1 ? 0 : 1;
     }
     case ItemKind::kRecord: {
       const BOX_COLLECTION_ENTRY* entry = RecordOf(data)->record;
@@ -464,9 +466,8 @@ int ListController::SmallImageOf(ItemData data) const {
 
 void ListController::OnThumbnailSize(UINT command) {
   const int size = static_cast<int>(command - kCmdThumbnailSize1) + 1;
-  SHLIBBrowserState& state = state_;
   if (thumbnail_size_ == size && view_style_ == kViewThumbnails &&
-      (size != 1 || !state.large_list_fallback)) {
+      (size != 1 || !state_.large_list_fallback)) {
     return;
   }
   if (CMenu* menu = window_.GetMenu()) {
@@ -476,7 +477,7 @@ void ListController::OnThumbnailSize(UINT command) {
     menu->CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
   }
   thumbnail_size_ = size;
-  state.device.thumbnail_size = size;
+  state_.device.thumbnail_size = size;
   RememberValue(RegValueEntry{kThumbnailSizeValue, static_cast<DWORD>(size), "",
                               RegValueEntry::kDword});
   ApplyThumbnailSize();

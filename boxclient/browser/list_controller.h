@@ -1,8 +1,11 @@
 // ListController: the browser's side of list 4005, what the tree's item
 // holds. It owns the list's views (the style, the thumbnail size, the
 // image lists, the columns and the rows' texts), the levels it hands the
-// loader session and the rows the loader sends back, and the list's order
-// (the sort arrow in the header and the View menu's sort checks).
+// loader session and the rows the loader sends back, the list's order (the
+// sort arrow in the header and the View menu's sort checks), and its
+// selection: the commands and status texts for the selected rows, Select
+// All, the row menus and opening a row (a box with its password, a folder
+// or document through the tree, a page's property sheet).
 //
 // All of it runs on the browser's thread.
 #pragma once
@@ -15,9 +18,11 @@
 #include "boxclient/browser/browser_feedback.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/page_choice.h"
 #include "boxclient/custom_status_bar.h"
+#include "boxclient/selection.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/image_list.h"
@@ -43,6 +48,17 @@ class ListHost {
   virtual void NoteDocumentReady(bool ready) = 0;
   // Pane 1 for the selection (CSHLIBSharedLibrary::UpdateSelectionStatus).
   virtual void UpdateSelectionStatus(int index, int kind) = 0;
+  // A property sheet run modally.
+  virtual INT_PTR RunPropertySheet(BrowserSheet sheet) = 0;
+  // The tree item under the selected one that `wanted` stands for (by
+  // document, and when `by_folder` also by folder) selected, the selected
+  // item opened first; `retry_password` marks the next box open to ask
+  // again. Nothing when no item matches.
+  virtual void ShowRowInTree(const SHLIB_TREE_ITEM& wanted, bool by_folder,
+                             bool retry_password) = 0;
+  // The item of box row data `box` under the device root selected, the
+  // root opened first when it was collapsed.
+  virtual void ShowBoxRowInTree(ItemData box) = 0;
 
  protected:
   ~ListHost() = default;
@@ -61,9 +77,14 @@ struct ListControls {
 
 class ListController {
  public:
-  // `loader`: the session that fills the levels' rows.
-  ListController(const ListControls& controls, BrowserFeedback& feedback, ListHost& host,
-                 LoaderSession& loader, CSHLIBBackEndData& back_end, SHLIBBrowserState& state);
+  // `language`: the browser's language module, set during its set-up;
+  // `mode`: stand-alone (0) or TWAIN (1); `loader`: the session that fills
+  // the levels' rows; `marks`: the marks the list's selection shares with
+  // the tree's navigation.
+  ListController(const ListControls& controls, const HMODULE& language, int mode,
+                 BrowserFeedback& feedback, ListHost& host, LoaderSession& loader,
+                 ListSelectionMarks& marks, CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
+                 SHLIBSelectionState& selection);
   ListController(const ListController&) = delete;
   ListController& operator=(const ListController&) = delete;
 
@@ -134,6 +155,35 @@ class ListController {
   void OnSortCommand(UINT command);
   void OnHeaderItemClick(NMHDR* header, LRESULT* result);
 
+  // --- Selection (list_selection.cc, context_menus.cc).
+  // The list's notifications: a row inserted, a row's state changed.
+  void OnInsertitemList(NMHDR* header, LRESULT* result);
+  void OnItemchangedList(NMHDR* header, LRESULT* result);
+  // No row selected: the commands and counts of the tree's item.
+  void ShowTreeSelection();
+  // The commands for a selected row of a box's top level or of a folder;
+  // a folder row greys transfer and delete.
+  void UpdateRowCommands(bool folder_row);
+  void OnSelectAll();
+  // Enter: the first selected row opened, the list keeping the focus.
+  void OnEnter();
+  // Opens the first selected row: a box (asking its password), a folder or
+  // document (its tree item), a single page (its property sheet).
+  void ShowPageProperties();
+  // Whether the page sheet may show row `row`'s page: not when the
+  // document changed on the device since it was listed (told).
+  bool PageSheetAllowed(int row);
+  // The tree item of row `row` under the selected one (by document, and
+  // when `match_folder` or for a folder also by folder) selected.
+  void OpenTreeChild(int row, bool match_folder);
+  // Box row `row`: its password, then its item under the device root.
+  void OpenBoxRow(int row);
+  // Makes row `row`'s box the selection's with its password: false when the
+  // user cancelled the password.
+  bool AskBoxPassword(int row);
+  void OnDblclkList(NMHDR* header, LRESULT* result);
+  void OnRclickList(NMHDR* header, LRESULT* result);
+
  private:
   std::string Text(UINT id) const { return feedback_.Text(id); }
   // Views.
@@ -144,6 +194,7 @@ class ListController {
   void FillRowDetails(int row, const BOX_COLLECTION_ENTRY& entry, HDC dc);
   int FillPageDetails(const SHLIB_TREE_ITEM* document);
   void FitColumnToText(const std::string& text, int column, HDC dc);
+  void ShowInRows(int style, UINT command, DWORD type, UINT text);
   bool CheckViewItem(UINT command);
   void CheckMenuCommand(UINT command);
   void ShowSmallImages();
@@ -161,6 +212,12 @@ class ListController {
   void StartPageProgress(int pages);
   void StopPageProgress();
   void EndLoad(int kind);
+  // Selection.
+  void CountInsertedRows();
+  void ShowRowSelection(const NMLISTVIEW& change);
+  void ShowRowMenu(int row, POINT at);
+  // The box list's record `index`; NULL outside the list.
+  const BOX_RECORD* BoxAt(int index) const;
   // Sorting.
   void SortList(int code);
   void RemoveSortArrow();
@@ -172,11 +229,15 @@ class ListController {
   CTreeCtrl& tree_;
   CCustomStatusBar& status_bar_;
   CCustomStatusBar& progress_bar_;
+  const HMODULE& language_;
+  int mode_;
   BrowserFeedback& feedback_;
   ListHost& host_;
   LoaderSession& loader_;
+  ListSelectionMarks& marks_;
   CSHLIBBackEndData& back_end_;
   SHLIBBrowserState& state_;
+  SHLIBSelectionState& selection_;
 
   int view_style_ = kViewThumbnails;
   int thumbnail_size_ = 1;

@@ -60,12 +60,11 @@ int ListController::LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse) {
 // list style in thumbnails, to size 1 otherwise) until a level of at most
 // 400 items brings the saved size back.
 void ListController::ApplyItemLimit(int count) {
-  SHLIBBrowserState& state = state_;
   CMenu* menu = window_.GetMenu();
   if (count > kItemLimit) {
     saved_thumbnail_size_ = thumbnail_size_;
     if (thumbnail_size_ != 3) return;
-    state.large_list_fallback = true;
+    state_.large_list_fallback = true;
     thumbnail_size_ = 1;
     if (view_style_ == kViewThumbnails) {
       list_.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
@@ -73,17 +72,16 @@ void ListController::ApplyItemLimit(int count) {
     }
     return;
   }
-  if (!state.large_list_fallback) return;
+  if (!state_.large_list_fallback) return;
   thumbnail_size_ = saved_thumbnail_size_;
-  state.large_list_fallback = false;
+  state_.large_list_fallback = false;
   if (view_style_ == kViewThumbnails) {
     if (menu != nullptr) menu->CheckMenuItem(kCmdListView, MF_BYCOMMAND | MF_UNCHECKED);
     list_.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
   }
 }
 
-int ListController::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder,
-                                   bool reuse) {
+int ListController::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse) {
   tree_.UpdateWindow();
   auto fail = [&] {
     list_.SetImageList(nullptr, LVSIL_NORMAL);
@@ -186,8 +184,8 @@ int ListController::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, boo
 // unless the one fetched before is kept (`reuse`). The list's rows, which
 // point into the old page list, are gone already. False with the error's
 // code in `error`.
-bool ListController::FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse,
-                                             bool refresh, CSHLIBException* error) {
+bool ListController::FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
+                                        CSHLIBException* error) {
   BoxSelection& selection = back_end_.selection();
   selection.box = static_cast<DWORD>(document->box);
   selection.folder = static_cast<DWORD>(document->folder);
@@ -201,8 +199,8 @@ bool ListController::FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse,
   if (reuse && document->contents != nullptr) return true;
   BoxBlock<BOX_PAGE_RECORD> pages;
   back_end_.GetPagePropertyList(static_cast<DWORD>(document->document),
-                                   static_cast<DWORD>(document->folder),
-                                   static_cast<DWORD>(document->box), error, &pages);
+                                static_cast<DWORD>(document->folder),
+                                static_cast<DWORD>(document->box), error, &pages);
   if (pages == nullptr && error->GetCode() != 0) return false;
   HGLOBAL old_pages = document->contents;
   CSHLIBBackEndData::FreeGlobalBlock(&old_pages);
@@ -218,7 +216,7 @@ void ListController::StartPageProgress(int pages) {
   window_.ScreenToClient(&bar);
   status_bar_.GetRect(1, &pane);
   progress_bar_.MoveWindow(bar.left + pane.left, bar.top + pane.top, pane.right - pane.left,
-                              pane.bottom - pane.top);
+                           pane.bottom - pane.top);
   progress_bar_.ShowWindow(SW_SHOW);
   CProgressCtrl* progress = progress_bar_.ShowPaneProgress(0, kIdProgressControl);
   if (progress == nullptr) return;
@@ -235,8 +233,8 @@ LRESULT ListController::OnInsertLoadedRow(WPARAM index, LPARAM data) {
     feedback_.BrowserMessageBox(row->error_text, kErrorCaption, MB_ICONERROR);
   }
   if (!row->picture.empty()) {
-    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(
-        thumbnail_size_, row->picture.c_str(), row->no_frame ? 1 : 0);
+    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(thumbnail_size_, row->picture.c_str(),
+                                                              row->no_frame ? 1 : 0);
     if (bitmap == nullptr) return 0;
     const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
     DeleteObject(bitmap);
@@ -312,8 +310,7 @@ void ListController::DeleteDummyBitmaps(bool keep_lists) {
   }
 }
 
-bool ListController::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail,
-                                           PageChoice& choice) {
+bool ListController::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail, PageChoice& choice) {
   const int format_class = choice.format_class;
   choice = PageChoice{};
   if (first == 0) {
@@ -348,4 +345,3 @@ bool ListController::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail,
   }
   return true;
 }
-

@@ -71,8 +71,9 @@ CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
                  TheBrowserState(), TheSelection()),
       auto_download_(*this, m_hLangModule, mode, *this, *this, TheBackEnd(), TheBrowserState(),
                      ADSettings(), &GetAutoDownload),
-      list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar}, *this,
-            *this, loader_, TheBackEnd(), TheBrowserState()) {
+      list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar},
+            m_hLangModule, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
+            TheBrowserState(), TheSelection()) {
   s_mode = mode;
 }
 

@@ -237,21 +237,16 @@ class CSHLIBSharedLibrary : public CDialog,
   int UpdateMenus(bool enable, unsigned mask, bool date_caption) override;
   // Puts `text` into pane `pane` of the status bar, unless minimized.
   void SetStatusPaneText(const std::string& text, int pane) override;
-  // --- List selection (list_selection.cc).
-  // The commands for a selected row of a box's top level or of a folder;
-  // a folder row greys transfer and delete.
-  void UpdateRowCommands(bool folder_row);
+  // --- List selection, by the list controller.
   // Opens the first selected row: a box (asking its password), a folder or
   // document (its tree item), a single page (its property sheet).
-  void ShowPageProperties();
-  // Makes row `row`'s box the selection's with its password: false when the
-  // user cancelled the password.
-  bool AskBoxPassword(int row);
+  void ShowPageProperties() { list_.ShowPageProperties(); }
+  // The marks the list's selection and the tree's navigation share.
   const ListSelectionMarks& selection_marks() const { return selection_marks_; }
   ListSelectionMarks& selection_marks() { return selection_marks_; }
   // The property sheets of a box, a folder, a page and a document, run
-  // modally.
-  virtual INT_PTR RunPropertySheet(BrowserSheet sheet);
+  // modally (list_host.cc).
+  INT_PTR RunPropertySheet(BrowserSheet sheet) override;
   // --- Delete command (delete_selection.cc): the selected pages or
   // documents, or the tree's document; asked first unless
   // `after_transfer`, which uses the lock the transfer holds.
@@ -274,7 +269,7 @@ class CSHLIBSharedLibrary : public CDialog,
   virtual BOOL ConnectFirst();
   // Enter reaches the hidden default button and opens the selected row;
   // Escape never closes the browser here.
-  void OnOK() override { OnEnter(); }
+  void OnOK() override { list_.OnEnter(); }
   void OnCancel() override {}
   const MessageMap* GetMessageMap() const override;
 
@@ -343,21 +338,19 @@ class CSHLIBSharedLibrary : public CDialog,
   LRESULT OnHelpInfo(WPARAM, LPARAM);
   void OnBoxProperties();
   void OnFolderProperties();
-  // List selection (list_selection.cc).
-  void OnInsertitemList(NMHDR* header, LRESULT* result);
-  void OnItemchangedList(NMHDR* header, LRESULT* result);
-  void CountInsertedRows();
-  void ShowTreeSelection();
-  void ShowRowSelection(const NMLISTVIEW& change);
-  void OnSelectAll();
-  void OnEnter();
-  bool PageSheetAllowed(int row);
-  void OpenTreeChild(int row, bool match_folder);
-  void OpenBoxRow(int row);
-  // Double-click and context menus of list 4005 (context_menus.cc).
-  void OnDblclkList(NMHDR* header, LRESULT* result);
-  void OnRclickList(NMHDR* header, LRESULT* result);
-  void ShowRowMenu(int row, POINT at);
+  // List 4005's notifications and commands, and the openings the tree's
+  // and the device's commands ask of it, to the list.
+  void OnInsertitemList(NMHDR* header, LRESULT* result) { list_.OnInsertitemList(header, result); }
+  void OnItemchangedList(NMHDR* header, LRESULT* result) {
+    list_.OnItemchangedList(header, result);
+  }
+  void ShowTreeSelection() { list_.ShowTreeSelection(); }
+  void OnSelectAll() { list_.OnSelectAll(); }
+  bool PageSheetAllowed(int row) { return list_.PageSheetAllowed(row); }
+  void OpenTreeChild(int row, bool match_folder) { list_.OpenTreeChild(row, match_folder); }
+  void OpenBoxRow(int row) { list_.OpenBoxRow(row); }
+  void OnDblclkList(NMHDR* header, LRESULT* result) { list_.OnDblclkList(header, result); }
+  void OnRclickList(NMHDR* header, LRESULT* result) { list_.OnRclickList(header, result); }
   // Delete command (delete_selection.cc).
   struct DeleteTarget;
   void OnDelete() { DeleteSelection(false); }
@@ -424,6 +417,8 @@ class CSHLIBSharedLibrary : public CDialog,
   // The list's view of the browser.
   const std::string& FolderPicture() const override { return m_strFolderBitmapPath; }
   void NoteDocumentReady(bool ready) override { document_ready_ = ready; }
+  void ShowRowInTree(const SHLIB_TREE_ITEM& wanted, bool by_folder, bool retry_password) override;
+  void ShowBoxRowInTree(ItemData box) override;
 
   static int s_mode;
 
@@ -463,6 +458,6 @@ class CSHLIBSharedLibrary : public CDialog,
   DownloadSession downloads_;
   // The automatic download's commands, notifications, timers and run.
   AutoDownloadHandling auto_download_;
-  // List 4005's side: its views, levels and order.
+  // List 4005's side: its views, levels, order and selection.
   ListController list_;
 };
