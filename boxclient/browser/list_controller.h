@@ -34,6 +34,8 @@
 inline constexpr int kViewThumbnails = 0;
 inline constexpr int kViewDetails = 1;
 inline constexpr int kViewList = 2;
+// The columns of list 4005.
+inline constexpr int kListColumnCount = 7;
 
 // What the list asks of the rest of the browser.
 class ListHost {
@@ -88,7 +90,7 @@ class ListController {
   ListController(const ListController&) = delete;
   ListController& operator=(const ListController&) = delete;
 
-  // --- Views (list_controller.cc).
+  // --- Views (list_controller.cc, list_view_commands.cc).
   int view_style() const { return view_style_; }
   int thumbnail_size() const { return thumbnail_size_; }
   // The remembered thumbnail size, before the set-up shows anything.
