@@ -1,6 +1,6 @@
-// The browser's views: the box list read from the device, the tree's device
-// root, the layout with the window's least size and the settings list's
-// colours. List 4005's views are the list controller's.
+// The browser's views: the tree's device root, the layout with the window's
+// least size and the settings list's colours. List 4005's views are the
+// list controller's; the box list is the box tree's.
 
 #include <algorithm>
 #include <string>
@@ -21,17 +21,6 @@ constexpr int kSmallSide = 16;
 constexpr int kNarrowerThanFirst = 100;
 
 }  // namespace
-
-int CSHLIBSharedLibrary::LoadBoxList(CSHLIBException* error) {
-  DWORD count = 0;
-  BoxBlock<BOX_RECORD> records;
-  BOX_RECORD* boxes = TheBackEnd().GetBoxList(&count, &records, error);
-  if (boxes == nullptr) return 0;
-  m_hBoxList = std::move(records);
-  box_array_ = boxes;
-  m_nBoxCount = static_cast<int>(count);
-  return 1;
-}
 
 ItemData CSHLIBSharedLibrary::SelectedTreeData() const {
   HTREEITEM item = m_wndTree.GetSelectedItem();

@@ -242,8 +242,5 @@ void CSHLIBSharedLibrary::DeleteTreeDocument(const DeleteTarget& target) {
   }
   DeleteBitmapFiles(TheBrowserState().temp_folder_path);
   m_wndList.DeleteAllItems();
-  m_bTreeRebuilding = true;
-  DeleteTreeItem(target.item);
-  m_wndTree.SelectItem(next != nullptr ? next : parent);
-  m_bTreeRebuilding = false;
+  box_tree_.DeleteItemAndSelect(target.item, next != nullptr ? next : parent);
 }

@@ -57,7 +57,6 @@ constexpr UINT kConnectionFailedText = 75;
 constexpr UINT kChosenAddressValue = 364;
 constexpr UINT kChosenNameValue = 365;
 constexpr UINT kDeviceListCloseFailedText = 151;
-constexpr UINT kReopenFailedText = 334;
 constexpr unsigned kSelectionCommands = kTransfer | kDelete | kProperties | kSelectAll;
 constexpr unsigned kRebuildGreyed = 0x228F;
 constexpr DWORD kAnyChange = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
@@ -142,19 +141,12 @@ void CSHLIBSharedLibrary::ShowConnectionFailure(CSHLIBException* error, bool ref
 // device can show.
 void CSHLIBSharedLibrary::ForgetShownDevice() {
   StopLoader();
-  m_bTreeRebuilding = true;
-  if (HTREEITEM root = m_wndTree.GetRootItem()) DeleteTreeChildren(root);
-  m_wndTree.DeleteAllItems();
-  m_bTreeRebuilding = false;
+  box_tree_.DeleteAllItems();
   DeleteDummyBitmaps(false);
   m_wndList.DeleteAllItems();
   TheBrowserState().list_selection_active = false;
   m_wndSettingsList.DeleteAllItems();
-  m_hBoxList.reset();
-  box_array_ = nullptr;
-  m_nBoxCount = 0;
-  tree_nav_.last_box_item = nullptr;
-  tree_nav_.last_tree_item = nullptr;
+  box_tree_.ForgetBoxes();
 }
 
 bool CSHLIBSharedLibrary::ShowDeviceFromRoot() {
@@ -162,12 +154,11 @@ bool CSHLIBSharedLibrary::ShowDeviceFromRoot() {
   if (root == nullptr) return false;
   ShowAutoDownloadSettings();
   CSHLIBException error;
-  if (LoadBoxesIntoTree(root, error) != 1) return false;
+  if (box_tree_.LoadBoxesIntoTree(root, error) != 1) return false;
   m_wndTree.SelectItem(root);
   m_wndTree.Expand(root, TVE_EXPAND);
   TheBrowserState().browser_level = kLevelBoxes;
-  FillBoxList();
-  SortAgain(false);
+  ShowBoxList();
   SetStatusPaneText(TheBrowserState().device.device_address, 1);
   auto_download_.OfferAutoDownload();
   return true;
@@ -309,7 +300,7 @@ bool CSHLIBSharedLibrary::ListSelectionInPlay() const {
 }
 
 void CSHLIBSharedLibrary::RefreshDeviceRoot() {
-  tree_nav_.last_box_item = nullptr;
+  box_tree_.ForgetLastBoxItem();
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
   if (!ListSelectionInPlay() || BoxIndexOf(m_wndList.GetItemData(row)) < 0) {
     RebuildFromRoot();
@@ -320,12 +311,13 @@ void CSHLIBSharedLibrary::RefreshDeviceRoot() {
 
 void CSHLIBSharedLibrary::RefreshBox(HTREEITEM box_item) {
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-  if (ListSelectionInPlay() && RecordOf(m_wndList.GetItemData(row)) != nullptr) {
-    if (BoxStillOpens(box_item, RecordOf(m_wndList.GetItemData(row)))) OpenTreeChild(row, true);
+  const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
+  if (ListSelectionInPlay() && record != nullptr) {
+    if (box_tree_.BoxStillOpens(box_item, record)) OpenTreeChild(row, true);
     return;
   }
   TheBackEnd().selection().folder = 0;
-  OpenBoxItem(box_item, 0);
+  box_tree_.OpenBoxItem(box_item, 0);
   m_wndTree.SelectItem(box_item);
   m_wndTree.Expand(box_item, TVE_EXPAND);
 }
@@ -333,15 +325,14 @@ void CSHLIBSharedLibrary::RefreshBox(HTREEITEM box_item) {
 void CSHLIBSharedLibrary::RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record) {
   if (record == nullptr || record->record == nullptr) return;
   if (!ListSelectionInPlay()) {
-    DeleteDummyBitmaps(false);
-    m_wndList.DeleteAllItems();
-    DeleteTreeChildren(item);
-    if (!BoxStillOpens(item, record)) return;
+    ClearListLevel();
+    box_tree_.DeleteTreeChildren(item);
+    if (!box_tree_.BoxStillOpens(item, record)) return;
     BoxSelection& selection = TheBackEnd().selection();
     selection.box = static_cast<DWORD>(record->box);
     selection.folder = static_cast<DWORD>(record->folder);
     selection.document = static_cast<DWORD>(record->document);
-    ShowTreeItemContents();
+    box_tree_.ShowTreeItemContents();
     m_wndTree.SelectItem(item);
     m_wndTree.Expand(item, TVE_EXPAND);
     return;
@@ -349,25 +340,5 @@ void CSHLIBSharedLibrary::RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record)
   selection_marks_.password_retry = true;
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
   const SHLIB_TREE_ITEM* first = RecordOf(m_wndTree.GetItemData(m_wndTree.GetChildItem(item)));
-  if (BoxStillOpens(item, first)) OpenTreeChild(row, false);
-}
-
-// A protected box's document is shown again only while the box still
-// takes the password the user gave: the device may have changed it
-// meanwhile. Reports the refusal.
-bool CSHLIBSharedLibrary::BoxStillOpens(HTREEITEM item, const SHLIB_TREE_ITEM* record) {
-  if (record == nullptr || record->record == nullptr ||
-      CSHLIBBackEndData::IsFolder(record->record)) {
-    return true;
-  }
-  const int box = BoxIndexOf(BoxOfTreeItem(item));
-  if (box < 0 || box >= m_nBoxCount || box_array_[box].protection != 1) return true;
-  CSHLIBException error;
-  const BoxSelection& selection = TheBackEnd().selection();
-  if (TheBackEnd().GetBoxProperty(box_array_[box].number, selection.password.c_str(), &error) ==
-      1) {
-    return true;
-  }
-  ReportError(kReopenFailedText, &error);
-  return false;
+  if (box_tree_.BoxStillOpens(item, first)) OpenTreeChild(row, false);
 }

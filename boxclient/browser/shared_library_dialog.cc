@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <span>
 #include <string>
 
 #include "boxclient/about_box.h"
@@ -73,7 +72,9 @@ CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
                      ADSettings(), &GetAutoDownload),
       list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar},
             m_hLangModule, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
-            TheBrowserState(), TheSelection()) {
+            TheBrowserState(), TheSelection()),
+      box_tree_(*this, m_wndTree, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
+                TheBrowserState(), TheSelection()) {
   s_mode = mode;
 }
 
@@ -315,6 +316,23 @@ void CSHLIBSharedLibrary::ReportError(UINT operation_text, CSHLIBException* erro
   BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
 }
 
+int CSHLIBSharedLibrary::BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) {
+  // A box shown while another is up keeps the outer one's mark.
+  const bool outer = m_bMessageBoxUp;
+  m_bMessageBoxUp = true;
+  const int answer = MessageBox(m_hWnd, text, Text(caption_text).c_str(), type);
+  m_bMessageBoxUp = outer;
+  return answer;
+}
+
+void CSHLIBSharedLibrary::SetListSingleSelection(bool single) {
+  if (single) {
+    m_wndList.ModifyStyle(0, LVS_SINGLESEL);
+  } else {
+    m_wndList.ModifyStyle(LVS_SINGLESEL, 0);
+  }
+}
+
 void CSHLIBSharedLibrary::CloseBrowser() {
   CWaitCursor wait;
   if (!auto_download_.ConfirmCloseDuringRun()) return;
@@ -339,9 +357,6 @@ void CSHLIBSharedLibrary::RedrawViews() {
   m_wndList.Invalidate();
 }
 
-std::span<const BOX_RECORD> CSHLIBSharedLibrary::BoxList() const {
-  return {box_array_, box_array_ != nullptr ? static_cast<std::size_t>(m_nBoxCount) : 0};
-}
 void CSHLIBSharedLibrary::OnFileClose() { CloseBrowser(); }
 void CSHLIBSharedLibrary::OnCloseButton() { CloseBrowser(); }
 
@@ -378,13 +393,11 @@ void CSHLIBSharedLibrary::FreeImageLists() {
 void CSHLIBSharedLibrary::OnDestroy() {
   CWaitCursor wait;
   StopLoader();
-  if (HTREEITEM root = m_wndTree.GetRootItem()) DeleteTreeChildren(root);
+  if (HTREEITEM root = m_wndTree.GetRootItem()) box_tree_.DeleteTreeChildren(root);
   DeleteDummyBitmaps(false);
   FreeImageLists();
   loader_.ClearRows();
   loader_.ClearCollections();
-  m_hBoxList.reset();
-  box_array_ = nullptr;
-  m_nBoxCount = 0;
+  box_tree_.ForgetBoxes();
   FreeDeviceList(&TheDeviceList());
 }

@@ -25,6 +25,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/auto_download_handling.h"
+#include "boxclient/browser/box_tree.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/download_session.h"
@@ -33,8 +34,6 @@
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/page_choice.h"
-#include "boxclient/browser/tree_navigation.h"
-#include "boxclient/browser/tree_records.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -54,7 +53,8 @@ class CSHLIBSharedLibrary : public CDialog,
                             private BrowserFeedback,
                             private DownloadHost,
                             private AutoDownloadHost,
-                            private ListHost {
+                            private ListHost,
+                            private BoxTreeHost {
  public:
   // `mode`: 0 stand-alone, 1 TWAIN.
   CSHLIBSharedLibrary(int mode, CWnd* parent);
@@ -90,16 +90,33 @@ class CSHLIBSharedLibrary : public CDialog,
   // The message ReportError shows for `error` (its status icon set).
   std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
 
-  // --- Views (browser_views.cc; list 4005's are the list controller's).
-  // Reads the device's box list from the back end: 1, or 0 with `error`
-  // filled and no box list.
-  int LoadBoxList(CSHLIBException* error);
-  int box_count() const { return m_nBoxCount; }
-  // The box list's record `index`; NULL outside the list.
-  const BOX_RECORD* box_record(int index) const {
-    return box_array_ != nullptr && index >= 0 && index < m_nBoxCount ? &box_array_[index]
-                                                                      : nullptr;
+  // --- The tree side, carried out by its part (box_tree.h).
+  int LoadBoxList(CSHLIBException* error) { return box_tree_.LoadBoxList(error); }
+  int box_count() const { return box_tree_.box_count(); }
+  const BOX_RECORD* box_record(int index) const { return box_tree_.box_record(index); }
+  int LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {
+    return box_tree_.LoadBoxesIntoTree(root, error);
   }
+  bool ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error) {
+    return box_tree_.ShowDeviceBoxes(root, error);
+  }
+  int AddCollectionToTree(HTREEITEM box_item) { return box_tree_.AddCollectionToTree(box_item); }
+  bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
+    return box_tree_.AddDocumentsToTree(folder, parent);
+  }
+  SHLIB_TREE_ITEM* NewTreeRecord(const SHLIB_TREE_ITEM& value) {
+    return box_tree_.NewTreeRecord(value);
+  }
+  void DeleteTreeChildren(HTREEITEM item) { box_tree_.DeleteTreeChildren(item); }
+  bool tree_rebuilding() const { return box_tree_.rebuilding(); }
+  void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
+    box_tree_.UpdateFolderImage(state, data, item);
+  }
+  static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
+    return BoxTree::GetTreeImageIndex(entry);
+  }
+
+  // --- Views (browser_views.cc; list 4005's are the list controller's).
   // The tree's image list and the device root (item data: the root),
   // selected; NULL when a step failed.
   HTREEITEM CreateTreeImageList();
@@ -107,48 +124,9 @@ class CSHLIBSharedLibrary : public CDialog,
   // the device's boxes as its rows (ListController).
   int SetupListColumns() { return list_.SetupListColumns(); }
   void FillBoxList() { list_.FillBoxList(); }
-  // --- Tree navigation (tree_navigation.cc).
-  // The device's boxes under `root`, each with its expand button before its
-  // contents are read: 1, or 0 after reporting the failure.
-  int LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error);
-  // After a connection: the device's boxes under `root` and in the list
-  // (sorted as the user last chose), the root open. False after the box
-  // list reported its failure.
-  bool ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error);
   // A message box of the browser, during which the focus its close gives
   // back to the tree is no click on it.
   int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) override;
-  // The selection's box's cached top level under `box_item`: 1, or 0 when
-  // an item's record could not be made.
-  int AddCollectionToTree(HTREEITEM box_item);
-  // Shows the folder or document of the tree's selected item.
-  void ShowTreeItemContents();
-  // --- Tree items (tree_items.cc).
-  // Adds the documents and folders of `folder`'s cached collection under
-  // `parent`, each with a record of its own; the folder borrows the
-  // collection. False when the collection is not cached.
-  bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent);
-  // The record of `entry` of `box`, listed in folder `parent_folder` (0:
-  // the box's top level): a folder stands for its own contents, a document
-  // for itself in that folder. NULL when memory ran out.
-  // The browser keeps it until its item goes.
-  SHLIB_TREE_ITEM* NewEntryRecord(int box, int parent_folder, BOX_COLLECTION_ENTRY* entry);
-  // Inserts `record` last under `parent` with its entry's name and images,
-  // a folder with an expand button when it holds anything; the record is
-  // freed when the tree refuses the item.
-  void InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent);
-  // Shows or removes `item`'s expand button before its children are read.
-  void AnnounceChildren(HTREEITEM item, bool some);
-  // Deletes every descendant of `item`, freeing their records and the
-  // documents' page lists; the tree's selection changes meanwhile are the
-  // rebuild's, not the user's.
-  void DeleteTreeChildren(HTREEITEM item);
-  bool tree_rebuilding() const { return m_bTreeRebuilding; }
-  // The selected image of a folder or box item as it is expanded (`state`
-  // 0x62) or collapsed after its first expansion (0x42).
-  void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item);
-  // A document's tree image by its colour mode.
-  static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry);
   // The pages level's selected rows from row `first` - 1 on (0: none) in
   // list order, each as a node with a copy of its page record appended
   // after `tail`, or heading the selection's page list when `tail` is NULL;
@@ -193,20 +171,17 @@ class CSHLIBSharedLibrary : public CDialog,
   const CollectionCache& cache() const { return loader_.cache(); }
   // A box's top level, a folder or a document's pages shown and the
   // loader started (ListController).
-  int LoadBoxContents(bool reuse) { return list_.LoadBoxContents(reuse); }
-  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse) {
+  int LoadBoxContents(bool reuse) override { return list_.LoadBoxContents(reuse); }
+  int LoadFolderContents(SHLIB_TREE_ITEM* folder, bool reuse) override {
     return list_.LoadFolderContents(folder, reuse);
   }
-  int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh) {
+  int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh) override {
     return list_.LoadDocumentPages(document, reuse, refresh);
   }
   bool document_ready() const { return document_ready_; }
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
   void CancelLoad() { loader_.Cancel(); }
-  // A record for a tree item's data, kept until the item is deleted (NULL
-  // when memory ran out).
-  SHLIB_TREE_ITEM* NewTreeRecord(const SHLIB_TREE_ITEM& value) { return tree_records_.Add(value); }
   bool loading() const { return loader_.loading(); }
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
@@ -293,12 +268,26 @@ class CSHLIBSharedLibrary : public CDialog,
   LRESULT OnStatusNotify(WPARAM wparam, LPARAM lparam) {
     return list_.OnStatusNotify(wparam, lparam);
   }
-  // Tree 4004's notifications (tree_navigation.cc).
-  void OnSelchangedTree(NMHDR* header, LRESULT* result);
-  void OnItemexpandingTree(NMHDR* header, LRESULT* result);
-  void OnItemexpandedTree(NMHDR* header, LRESULT* result);
-  void OnClickTree(NMHDR* header, LRESULT* result);
-  void OnSetfocusTree(NMHDR* header, LRESULT* result);
+  // Tree 4004's notifications, to the tree part.
+  void OnSelchangedTree(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    box_tree_.OnSelchanged(*reinterpret_cast<const NMTREEVIEW*>(header));
+  }
+  void OnItemexpandingTree(NMHDR* header, LRESULT* result) {
+    *result = box_tree_.OnItemexpanding(*reinterpret_cast<const NMTREEVIEW*>(header));
+  }
+  void OnItemexpandedTree(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    box_tree_.OnItemexpanded(*reinterpret_cast<const NMTREEVIEW*>(header));
+  }
+  void OnClickTree(NMHDR*, LRESULT* result) {
+    *result = 0;
+    box_tree_.OnClick();
+  }
+  void OnSetfocusTree(NMHDR*, LRESULT* result) {
+    *result = 0;
+    box_tree_.OnSetfocus();
+  }
 
  private:
   bool CreateBars();
@@ -319,7 +308,6 @@ class CSHLIBSharedLibrary : public CDialog,
   LRESULT OnInstanceProbe(WPARAM wparam, LPARAM lparam);
   void FreeImageLists();
   const SHLIB_TREE_ITEM* SelectionStatusItem(int index) const;
-  void DeleteTreeItem(HTREEITEM item);
   LRESULT OnSize(WPARAM type, LPARAM size);
   // The window's first client size, and the least size it allows: 100
   // pixels narrower, as high.
@@ -344,7 +332,7 @@ class CSHLIBSharedLibrary : public CDialog,
   void OnItemchangedList(NMHDR* header, LRESULT* result) {
     list_.OnItemchangedList(header, result);
   }
-  void ShowTreeSelection() { list_.ShowTreeSelection(); }
+  void ShowTreeSelection() override { list_.ShowTreeSelection(); }
   void OnSelectAll() { list_.OnSelectAll(); }
   bool PageSheetAllowed(int row) { return list_.PageSheetAllowed(row); }
   void OpenTreeChild(int row, bool match_folder) { list_.OpenTreeChild(row, match_folder); }
@@ -363,16 +351,6 @@ class CSHLIBSharedLibrary : public CDialog,
   // Transfer command (transfer_command.cc).
   void OnTransfer();
   int ReloadShownLevel() override;
-  // Tree navigation (tree_navigation.cc).
-  bool AddTreeImages(UINT bitmap_id, int first_image);
-  ItemData BoxOfTreeItem(HTREEITEM item) const;
-  void ShowNewTreeSelection(const NMTREEVIEW& change);
-  void SelectBoxItem(const NMTREEVIEW& change);
-  void UndoRefusedPassword(const NMTREEVIEW& change, ItemData last_item);
-  void OpenBoxItem(HTREEITEM item, UINT new_state);
-  void ShowDeviceRoot(HTREEITEM root);
-  void ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder);
-  bool ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document);
   // The loader's rows, to the list.
   LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row) {
     return list_.OnInsertLoadedRow(index, row);
@@ -400,7 +378,6 @@ class CSHLIBSharedLibrary : public CDialog,
   void RefreshDeviceRoot();
   void RefreshBox(HTREEITEM box_item);
   void RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record);
-  bool BoxStillOpens(HTREEITEM item, const SHLIB_TREE_ITEM* record);
   // The properties command (properties_command.cc).
   void OnProperties();
   void ShowTreeItemProperties(HTREEITEM item);
@@ -408,15 +385,28 @@ class CSHLIBSharedLibrary : public CDialog,
   void ShowRecordProperties(const SHLIB_TREE_ITEM& record, const std::string& folder_name);
 
   // The automatic download's view of the browser.
-  void ForgetLastBoxItem() override { tree_nav_.last_box_item = nullptr; }
+  void ForgetLastBoxItem() override { box_tree_.ForgetLastBoxItem(); }
   void EnableBrowsing(bool enable) override;
   void RedrawViews() override;
   void RefreshStatusPanes() override { m_wndStatusBar.RefreshPanes(TRUE, TRUE); }
-  std::span<const BOX_RECORD> BoxList() const override;
+  std::span<const BOX_RECORD> BoxList() const override { return box_tree_.BoxList(); }
   std::string HelpFolder() const override { return LibraryFolder().string(); }
   // The list's view of the browser.
   const std::string& FolderPicture() const override { return m_strFolderBitmapPath; }
   void NoteDocumentReady(bool ready) override { document_ready_ = ready; }
+  // The tree's view of the list and the window.
+  void ClearListLevel() override {
+    DeleteDummyBitmaps(false);
+    m_wndList.DeleteAllItems();
+  }
+  void ShowBoxList() override {
+    FillBoxList();
+    SortAgain(false);
+  }
+  void SetListSingleSelection(bool single) override;
+  void PaintList() override { m_wndList.UpdateWindow(); }
+  void DeselectListRows() override { m_wndList.SetItemState(-1, 0, LVIS_SELECTED); }
+  bool MessageBoxUp() const override { return m_bMessageBoxUp; }
   void ShowRowInTree(const SHLIB_TREE_ITEM& wanted, bool by_folder, bool retry_password) override;
   void ShowBoxRowInTree(ItemData box) override;
 
@@ -425,7 +415,6 @@ class CSHLIBSharedLibrary : public CDialog,
   mfd::win32::Library language_library_;  // owns m_hLangModule
   HMODULE m_hLangModule = nullptr;
   std::string m_strFolderBitmapPath;  // boxlib's folder + "/folder.bmp"
-  TreeRecords tree_records_;  // the tree items' records; outlives the tree
   CListCtrl m_wndList;
   CListCtrl m_wndSettingsList;
   CButton m_wndTransferButton;
@@ -439,15 +428,10 @@ class CSHLIBSharedLibrary : public CDialog,
   std::unique_ptr<CMenu> menu_;
   HACCEL m_hAccel = nullptr;
   std::shared_ptr<CSHLIBCleanup> m_pCleanup;
-  BoxBlock<BOX_RECORD> m_hBoxList;
-  BOX_RECORD* box_array_ = nullptr;
-  int m_nBoxCount = 0;
-  bool m_bTreeRebuilding = false;
   SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
   bool document_ready_ = false;  // the shown document is ready on the device
   std::unique_ptr<CImageList> tree_images_;
   ListSelectionMarks selection_marks_;
-  tree_navigation::TreeMarks tree_nav_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
 
   // The window's parts, each with its own state; declared after the
@@ -460,4 +444,6 @@ class CSHLIBSharedLibrary : public CDialog,
   AutoDownloadHandling auto_download_;
   // List 4005's side: its views, levels, order and selection.
   ListController list_;
+  // The box list and the tree's items, records and navigation.
+  BoxTree box_tree_;
 };

@@ -1,12 +1,13 @@
 // The tree's folder and document items: their records, their removal and
 // the pictures of expanded folders and boxes.
 
+#include "boxclient/browser/box_tree.h"
+
 #include <new>
 #include <string>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
-#include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/browser/tree_images.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
@@ -31,7 +32,7 @@ void SetSelectedImage(CTreeCtrl& tree, HTREEITEM item, int selected_image) {
 
 }  // namespace
 
-int CSHLIBSharedLibrary::GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
+int BoxTree::GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
   switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
     case 1:
       return 9;
@@ -48,10 +49,10 @@ int CSHLIBSharedLibrary::GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
 
 // A folder inside the folder becomes an item of its own, so that its own
 // contents are read when it is chosen, never its parent's.
-bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
+bool BoxTree::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
   CWaitCursor wait;
-  const int count = GetCollectionCount(folder->box, folder->folder);
-  BOX_COLLECTION_ENTRY* collection = FindCollection(folder->box, folder->folder);
+  const int count = loader_.CollectionCount(folder->box, folder->folder);
+  BOX_COLLECTION_ENTRY* collection = loader_.FindCollection(folder->box, folder->folder);
   if (collection == nullptr) return false;
   folder->contents = collection;
   for (int i = 0; i < count; ++i) {
@@ -60,7 +61,7 @@ bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM 
     if (entry == nullptr) return false;
     SHLIB_TREE_ITEM* record = NewEntryRecord(folder->box, folder->folder, entry);
     if (record == nullptr) {
-      MessageBox(m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
+      MessageBox(window_.m_hWnd, Text(kOutOfMemoryText), Text(kErrorCaption).c_str(), MB_ICONERROR);
       continue;
     }
     InsertEntryItem(record, parent);
@@ -68,71 +69,77 @@ bool CSHLIBSharedLibrary::AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM 
   return true;
 }
 
-SHLIB_TREE_ITEM* CSHLIBSharedLibrary::NewEntryRecord(int box, int parent_folder,
-                                                     BOX_COLLECTION_ENTRY* entry) {
+SHLIB_TREE_ITEM* BoxTree::NewEntryRecord(int box, int parent_folder, BOX_COLLECTION_ENTRY* entry) {
   const int number = static_cast<int>(CSHLIBBackEndData::GetItemId(entry));
   const bool folder = CSHLIBBackEndData::IsFolder(entry) != 0;
-  return tree_records_.Add(SHLIB_TREE_ITEM{
+  return records_.Add(SHLIB_TREE_ITEM{
       box, folder ? number : parent_folder, folder ? 0 : number, 0, entry, nullptr, 0, 0xFFFF});
 }
 
-void CSHLIBSharedLibrary::InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent) {
+void BoxTree::InsertEntryItem(SHLIB_TREE_ITEM* record, HTREEITEM parent) {
   const BOX_COLLECTION_ENTRY* entry = record->record;
   const bool folder = CSHLIBBackEndData::IsFolder(entry) != 0;
   const int image = folder ? kClosedFolderImage : GetTreeImageIndex(entry);
-  HTREEITEM item = m_wndTree.InsertItem(ShownName(entry->name), image,
-                                        folder ? kOpenFolderImage : image, parent, TVI_LAST);
+  HTREEITEM item = tree_.InsertItem(ShownName(entry->name), image,
+                                    folder ? kOpenFolderImage : image, parent, TVI_LAST);
   if (item == nullptr) {
-    tree_records_.Remove(record);
+    records_.Remove(record);
     return;
   }
-  m_wndTree.SetItemData(item, RecordItemData(record));
+  tree_.SetItemData(item, RecordItemData(record));
   if (folder && entry->documents > 0) AnnounceChildren(item, true);
 }
 
-void CSHLIBSharedLibrary::AnnounceChildren(HTREEITEM item, bool some) {
+void BoxTree::AnnounceChildren(HTREEITEM item, bool some) {
   TVITEM announce;
   announce.mask = TVIF_CHILDREN;
   announce.hItem = item;
   announce.cChildren = some ? 1 : 0;
-  m_wndTree.SetItem(&announce);
+  tree_.SetItem(&announce);
 }
 
-void CSHLIBSharedLibrary::DeleteTreeChildren(HTREEITEM item) {
-  const bool was_rebuilding = m_bTreeRebuilding;
-  m_bTreeRebuilding = true;
-  while (HTREEITEM child = m_wndTree.GetChildItem(item)) DeleteTreeItem(child);
-  m_bTreeRebuilding = was_rebuilding;
+void BoxTree::DeleteTreeChildren(HTREEITEM item) {
+  const bool was_rebuilding = rebuilding_;
+  rebuilding_ = true;
+  while (HTREEITEM child = tree_.GetChildItem(item)) DeleteTreeItem(child);
+  rebuilding_ = was_rebuilding;
 }
 
 // Children first, so that no record outlives its item.
-void CSHLIBSharedLibrary::DeleteTreeItem(HTREEITEM item) {
-  while (HTREEITEM child = m_wndTree.GetChildItem(item)) DeleteTreeItem(child);
-  if (SHLIB_TREE_ITEM* record = RecordOf(m_wndTree.GetItemData(item))) {
+void BoxTree::DeleteTreeItem(HTREEITEM item) {
+  while (HTREEITEM child = tree_.GetChildItem(item)) DeleteTreeItem(child);
+  if (SHLIB_TREE_ITEM* record = RecordOf(tree_.GetItemData(item))) {
     // A folder's collection belongs to the cache; a document's pages are
     // its own.
     if (record->contents != nullptr && !CSHLIBBackEndData::IsFolder(record->record)) {
       HGLOBAL pages = record->contents;
       CSHLIBBackEndData::FreeGlobalBlock(&pages);
     }
-    tree_records_.Remove(record);
+    records_.Remove(record);
   }
-  m_wndTree.SetItemData(item, 0);
-  m_wndTree.DeleteItem(item);
+  tree_.SetItemData(item, 0);
+  tree_.DeleteItem(item);
 }
 
-void CSHLIBSharedLibrary::UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
+void BoxTree::DeleteItemAndSelect(HTREEITEM item, HTREEITEM next) {
+  rebuilding_ = true;
+  DeleteTreeItem(item);
+  tree_.SelectItem(next);
+  rebuilding_ = false;
+}
+
+void BoxTree::UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
   if (state != kCollapsedSelected && state != kExpandedSelected) return;
   const bool expanded = state == kExpandedSelected;
   if (const SHLIB_TREE_ITEM* record = RecordOf(data)) {
     if (record->record == nullptr || !CSHLIBBackEndData::IsFolder(record->record)) return;
-    SetSelectedImage(m_wndTree, item, expanded ? kOpenFolderImage : kClosedFolderImage);
+    SetSelectedImage(tree_, item, expanded ? kOpenFolderImage : kClosedFolderImage);
     return;
   }
-  const int box = TheBrowserState().current_box_index;
-  if (KindOf(data) != ItemKind::kBox || box < 0 || box >= m_nBoxCount) return;
-  const bool locked = box_array_[box].protection == 1;
+  const BOX_RECORD* box = box_record(state_.current_box_index);
+  if (KindOf(data) != ItemKind::kBox || box == nullptr) return;
+  const bool locked = box->protection == 1;
   const int image = locked ? (expanded ? kProtectedBoxOpenImage : kProtectedBoxImage)
                            : (expanded ? kOpenBoxOpenImage : kOpenBoxImage);
-  SetSelectedImage(m_wndTree, item, image);
+  SetSelectedImage(tree_, item, image);
 }
