@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "bench/box_bench_session.h"
 #include "boxclient/backend_data.h"
@@ -107,10 +108,12 @@ double DownloadMs(Session& session, const char* extension, int format) {
   state.download_target_extension = extension;
   state.download_format_index = format;
   state.transfer_answer = 0;
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  DownloadJob job = DownloadJob::FromSelection(state, TheSelection(), back_end.selection());
   CSHLIBDownLoadInProgress* progress = nullptr;
   const auto begin = std::chrono::steady_clock::now();
   TestBrowser::Run(session.window, [&](TestBrowser& browser) {
-    progress = new CSHLIBDownLoadInProgress(&browser);
+    progress = new CSHLIBDownLoadInProgress(&browser, state, back_end, std::move(job));
     if (!progress->Create()) std::abort();
     progress->ShowWindow(SW_SHOW);
   });

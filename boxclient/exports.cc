@@ -35,7 +35,7 @@ namespace {
 // building.
 const bool kStateBuilt = [] {
   BuildLibraryState();
-  TheDeviceList();
+  BuildDeviceList();
   return true;
 }();
 

@@ -18,6 +18,7 @@
 #include "platform/win32/contained_files.h"
 #include "platform/win32/text.h"
 #include "platform/win32/thread.h"
+#include "platform/win32/thread_checker.h"
 
 namespace auto_download {
 
@@ -640,9 +641,17 @@ bool CAutoDownload::WritePage(const CTreeNode& document, HGLOBAL image,
 
 namespace auto_download {
 
+struct CheckedEngine {
+  std::unique_ptr<CAutoDownload> engine;
+  // Made, handed to the browser and deleted on the browser's thread; a
+  // run's thread works on the engine that started it and never asks here.
+  mfd::win32::ThreadChecker thread{"TheEngine()"};
+};
+
 std::unique_ptr<CAutoDownload>& TheEngine() {
-  static std::unique_ptr<CAutoDownload> engine;
-  return engine;
+  static CheckedEngine checked;
+  checked.thread.Check();
+  return checked.engine;
 }
 
 }  // namespace auto_download

@@ -186,6 +186,7 @@ class CAutoDownload {
 };
 
 // The engine of the loaded library, made on first use; DeleteAutoDownload
-// deletes it (stopping its run) and returns 1.
+// deletes it (stopping its run) and returns 1. Both on the browser's thread
+// (a check catches any other).
 CAutoDownload* GetAutoDownload();
 int DeleteAutoDownload();

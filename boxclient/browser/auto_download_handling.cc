@@ -127,7 +127,7 @@ LRESULT AutoDownloadHandling::OnNotify(WPARAM code, LPARAM value) {
 void AutoDownloadHandling::OpenRunProgress() {
   window_.EnableWindow(TRUE);
   CloseRunProgress();
-  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_);
+  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_, state_);
   if (progress->Create()) {
     run_progress_ = std::move(progress);
     run_progress_->ShowWindow(SW_SHOW);

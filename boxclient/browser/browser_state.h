@@ -52,7 +52,8 @@ struct SHLIBBrowserState {
   bool sheet_help_shown = false;  // SheetHelpShown: F1 in the property sheet
 };
 
-// The browser state of the loaded library.
+// The browser state of the loaded library, on the browser's thread (a
+// check catches any other).
 SHLIBBrowserState& TheBrowserState();
 
 // The record attached to every folder and document item of the tree and to

@@ -1,6 +1,8 @@
 #include "boxclient/browser/download_dialogs.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
@@ -118,8 +120,15 @@ const MessageMap* CSHLIBOverWrite::GetMessageMap() const {
 
 // --- The progress window.
 
-CSHLIBDownLoadInProgress::CSHLIBDownLoadInProgress(CWnd* browser)
-    : CDialog(kDownloadProgressTemplate, browser), browser_(browser) {}
+CSHLIBDownLoadInProgress::CSHLIBDownLoadInProgress(CWnd* browser, SHLIBBrowserState& state)
+    : CDialog(kDownloadProgressTemplate, browser), browser_(browser), state_(state) {}
+
+CSHLIBDownLoadInProgress::CSHLIBDownLoadInProgress(CWnd* browser, SHLIBBrowserState& state,
+                                                   CSHLIBBackEndData& back_end, DownloadJob job)
+    : CSHLIBDownLoadInProgress(browser, state) {
+  job.browser_window = browser != nullptr ? browser->m_hWnd : nullptr;
+  download_ = std::make_unique<CSHLIBDownLoad>(this, std::move(job), back_end, state);
+}
 
 CSHLIBDownLoadInProgress::~CSHLIBDownLoadInProgress() {
   WaitForDownloadThread();
@@ -148,20 +157,14 @@ BOOL CSHLIBDownLoadInProgress::OnInitDialog() {
   bar_.SetPos(0);
   if (animation_.Open(kDownloadClip)) animation_.Play(0, 0, static_cast<UINT>(-1));
   CenterWindow();
-  if (!TheBrowserState().auto_download_active) {
-    DownloadJob job = DownloadJob::FromSelection();
-    job.browser_window = browser_ != nullptr ? browser_->m_hWnd : nullptr;
-    bar_.SetRange32(0, job.page_count * kBarStepsPerPage);
-    download_ = std::make_unique<CSHLIBDownLoad>(this, std::move(job));
-  }
+  if (download_ != nullptr) bar_.SetRange32(0, download_->page_count() * kBarStepsPerPage);
   return TRUE;
 }
 
 // Hiding and showing again (a browser minimised and restored) keeps the
 // one download thread.
 LRESULT CSHLIBDownLoadInProgress::OnShowWindow(WPARAM shown, LPARAM) {
-  if (shown != 0 && download_ != nullptr && !download_started_ &&
-      !TheBrowserState().auto_download_active) {
+  if (shown != 0 && download_ != nullptr && !download_started_) {
     download_started_ = download_->CreateThread(0, 0) != FALSE;
   }
   return Default();
@@ -169,20 +172,19 @@ LRESULT CSHLIBDownLoadInProgress::OnShowWindow(WPARAM shown, LPARAM) {
 
 void CSHLIBDownLoadInProgress::OnCancel() {
   CWaitCursor wait;
-  if (TheBrowserState().auto_download_active) {
+  if (state_.auto_download_active) {
     if (browser_ != nullptr) browser_->SendMessage(WM_COMMAND, kCmdAutoDownloadStop, 0);
     EndDialog(IDCANCEL);
   } else if (download_ != nullptr) {
     // The engine ends the window once it has stopped.
     download_->Stop();
   }
-  TheBrowserState().download_state = 0;
+  state_.download_state = 0;
 }
 
 LRESULT CSHLIBDownLoadInProgress::OnDestroy(WPARAM, LPARAM) {
   const LRESULT result = Default();
-  if (TheBrowserState().auto_download_active && browser_ != nullptr &&
-      browser_->m_hWnd != nullptr) {
+  if (state_.auto_download_active && browser_ != nullptr && browser_->m_hWnd != nullptr) {
     browser_->SendMessage(WM_COMMAND, kCmdAutoDownloadStop, 0);
   }
   if (animation_.m_hWnd != nullptr) animation_.Stop();
@@ -238,7 +240,7 @@ int CSHLIBDownLoadInProgress::AskOverwrite() {
 }
 
 void CSHLIBDownLoadInProgress::QuitDownloadThread() {
-  if (TheBrowserState().auto_download_active || download_ == nullptr) return;
+  if (download_ == nullptr) return;
   download_->PostThreadMessage(WM_QUIT, 0, 0);
 }
 

@@ -14,12 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/download_engine.h"
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/progress_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/win32/module.h"
-
-class CSHLIBDownLoad;
 
 // The overwrite question's results besides IDCANCEL (2, Escape or the
 // title bar's close box).
@@ -50,16 +51,20 @@ class CSHLIBOverWrite : public CDialog {
 
 class CSHLIBDownLoadInProgress : public CDialog {
  public:
-  // `browser`: the parent; the window is made by Create.
-  explicit CSHLIBDownLoadInProgress(CWnd* browser);
+  // An automatic download's window, without an engine: `browser` is the
+  // parent, `state` tells whether the run is on. The window is made by
+  // Create.
+  CSHLIBDownLoadInProgress(CWnd* browser, SHLIBBrowserState& state);
+  // A stand-alone download's window: the engine of `job`, writing through
+  // `back_end`, starts at the window's first showing.
+  CSHLIBDownLoadInProgress(CWnd* browser, SHLIBBrowserState& state,
+                           CSHLIBBackEndData& back_end, DownloadJob job);
   // Stops a download still running and waits for its thread.
   ~CSHLIBDownLoadInProgress() override;
   CSHLIBDownLoadInProgress(const CSHLIBDownLoadInProgress&) = delete;
   CSHLIBDownLoadInProgress& operator=(const CSHLIBDownLoadInProgress&) = delete;
 
-  // Makes the hidden window from template 4082 with the browser as parent;
-  // in a stand-alone download its set-up builds the download engine from
-  // the browser's save request, and its first showing starts it.
+  // Makes the hidden window from template 4082 with the browser as parent.
   BOOL Create();
   // The folder shown in front of the document's name.
   void SetTargetPath(std::string folder) { folder_text_ = std::move(folder); }
@@ -117,6 +122,7 @@ class CSHLIBDownLoadInProgress : public CDialog {
 
   mfd::win32::Library language_module_;
   CWnd* browser_ = nullptr;
+  SHLIBBrowserState& state_;
   CAnimateCtrl animation_;
   CProgressCtrl bar_;
   std::unique_ptr<CSHLIBDownLoad> download_;

@@ -65,9 +65,9 @@ struct CSHLIBDownLoad::PageFetch {
   HANDLE worker = nullptr;
 };
 
-DownloadJob DownloadJob::FromSelection() {
-  const SHLIBBrowserState& state = TheBrowserState();
-  const SHLIBSelectionState& selection = TheSelection();
+DownloadJob DownloadJob::FromSelection(const SHLIBBrowserState& state,
+                                       const SHLIBSelectionState& selection,
+                                       const BoxSelection& document) {
   DownloadJob job;
   job.target_path = state.download_target_path;
   job.extension = state.download_target_extension;
@@ -76,8 +76,8 @@ DownloadJob DownloadJob::FromSelection() {
   job.transfer_answer = state.transfer_answer;
   job.pages = selection.pages;
   job.document_name = selection.document_name;
-  job.document = TheBackEnd().selection().document;
-  job.folder = TheBackEnd().selection().folder;
+  job.document = document.document;
+  job.folder = document.folder;
   PageChoice choice;
   for (const SHLIB_PAGE_NODE* node = selection.pages; node != nullptr; node = node->next) {
     FoldPageIntoChoice(node->page_record->colour_mode, node->page_record->attribute, &choice);
@@ -88,22 +88,27 @@ DownloadJob DownloadJob::FromSelection() {
   return job;
 }
 
-CSHLIBDownLoad::CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job)
-    : progress_(progress), job_(std::move(job)), remembered_answer_(kOverwriteNo) {
+CSHLIBDownLoad::CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job,
+                               CSHLIBBackEndData& back_end, SHLIBBrowserState& state)
+    : progress_(progress),
+      job_(std::move(job)),
+      back_end_(back_end),
+      state_(state),
+      remembered_answer_(kOverwriteNo) {
   // The progress window owns this object and frees it after the thread.
   m_bAutoDelete = FALSE;
-  TheBrowserState().download_cancelled = false;
+  state_.download_cancelled = false;
 }
 
 int CSHLIBDownLoad::Run() {
   Download();
   language_module_.reset();
-  TheBackEnd().set_shrink_override(-1);
+  back_end_.set_shrink_override(-1);
   return CWinThread::Run();
 }
 
 int CSHLIBDownLoad::ExitInstance() {
-  TheBrowserState().download_cancelled = false;
+  state_.download_cancelled = false;
   return CWinThread::ExitInstance();
 }
 
@@ -112,7 +117,7 @@ CSHLIBDownLoad::~CSHLIBDownLoad() = default;
 void CSHLIBDownLoad::Stop() {
   fetches_unwanted_ = true;
   run_ = false;
-  TheBrowserState().download_cancelled = true;
+  state_.download_cancelled = true;
 }
 
 std::string CSHLIBDownLoad::Text(UINT id) const { return LoadLangText(id, language_module_.get()); }
@@ -128,10 +133,10 @@ bool CSHLIBDownLoad::LoadTexts() {
 }
 
 void CSHLIBDownLoad::Download() {
-  TheBrowserState().download_state = 0;
+  state_.download_state = 0;
   base_name_ = job_.target_path;
   if (!LoadTexts()) {
-    TheBrowserState().download_state = kStopped;
+    state_.download_state = kStopped;
     FinishRun();
     return;
   }
@@ -186,7 +191,7 @@ bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
   std::unique_ptr<PageFetch> fetch = next_fetch_ ? std::move(next_fetch_) : StartFetch(node);
   if (!fetch) {
     run_ = false;
-    TheBrowserState().download_state = kStopped;
+    state_.download_state = kStopped;
   } else {
     end = FetchAndWrite(*fetch, node.next, number);
     if (!run_) {
@@ -283,11 +288,10 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePage(HGLOBAL image, const BOX_PAGE_
 
 CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PAGE_RECORD& page) {
   CSHLIBException error;
-  CSHLIBBackEndData& back_end = TheBackEnd();
   current_file_ = output_;
   if (!file_open_) {
     // The save-as dialog asked before a whole-document file is replaced.
-    if (back_end.CreatePDFFile(output_.c_str(), Exists(output_) ? 1 : 0, &error, &writer_) != 1) {
+    if (back_end_.CreatePDFFile(output_.c_str(), Exists(output_) ? 1 : 0, &error, &writer_) != 1) {
       Report(kPdfFailedText, kShortSeparator, &error);
       creation_failed_ = true;
       StopAfterPageFailure(true);
@@ -295,9 +299,9 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PA
     }
     file_open_ = true;
   }
-  if (back_end.AddPageToPDF(image, &page, job_.format_index, job_.compression,
-                            last_page_ ? 1 : 0, &error, &writer_) != 1) {
-    if (!TheBrowserState().download_cancelled) Report(kPdfFailedText, kSeparator, &error);
+  if (back_end_.AddPageToPDF(image, &page, job_.format_index, job_.compression,
+                             last_page_ ? 1 : 0, &error, &writer_) != 1) {
+    if (!state_.download_cancelled) Report(kPdfFailedText, kSeparator, &error);
     StopAfterPageFailure(false);
     return PageEnd::kNotAdded;
   }
@@ -312,9 +316,9 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiffPage(HGLOBAL image,
                                                       const BOX_PAGE_RECORD& page) {
   if (file_open_) {
     CSHLIBException error;
-    if (TheBackEnd().AddPageToTiff(image, &page, job_.format_index, job_.compression,
-                                   last_page_ ? 1 : 0, &error, &writer_) != 1) {
-      if (!TheBrowserState().download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+    if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression,
+                                last_page_ ? 1 : 0, &error, &writer_) != 1) {
+      if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
       StopAfterPageFailure(true);
       return PageEnd::kNotAdded;
     }
@@ -362,17 +366,16 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiff(const std::string& path, bool 
                                                   HGLOBAL image, const BOX_PAGE_RECORD& page,
                                                   bool last) {
   CSHLIBException error;
-  CSHLIBBackEndData& back_end = TheBackEnd();
   current_file_ = path;
-  if (back_end.CreateTiffFile(path.c_str(), exists ? 1 : 0, &error, &writer_) != 1) {
+  if (back_end_.CreateTiffFile(path.c_str(), exists ? 1 : 0, &error, &writer_) != 1) {
     Report(kTiffFailedText, kSeparator, &error);
     creation_failed_ = true;
     StopAfterPageFailure(true);
     return PageEnd::kNotAdded;
   }
-  if (back_end.AddPageToTiff(image, &page, job_.format_index, job_.compression, last ? 1 : 0,
-                             &error, &writer_) != 1) {
-    if (!TheBrowserState().download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+  if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression, last ? 1 : 0,
+                              &error, &writer_) != 1) {
+    if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
     // A page file of the JPEG type is finished and kept; a TIFF download's
     // file goes.
     StopAfterPageFailure(branch_ != Branch::kJpeg);
@@ -386,9 +389,9 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
                                                   HGLOBAL image, int format) {
   CSHLIBException error;
   current_file_ = path;
-  if (TheBackEnd().SaveBmpToJpeg(path.c_str(), image, format, job_.compression, exists ? 1 : 0,
-                                 &error) != 1) {
-    if (!TheBrowserState().download_cancelled) Report(kJpegFailedText, kSeparator, &error);
+  if (back_end_.SaveBmpToJpeg(path.c_str(), image, format, job_.compression, exists ? 1 : 0,
+                              &error) != 1) {
+    if (!state_.download_cancelled) Report(kJpegFailedText, kSeparator, &error);
     StopAfterPageFailure(true);
     return PageEnd::kNotAdded;
   }
@@ -407,7 +410,7 @@ bool CSHLIBDownLoad::MayReplace(const std::string&, PageEnd* end) {
       *end = PageEnd::kSkipped;
       return false;
     default:  // Cancel, Escape or the close box
-      TheBrowserState().download_cancelled = true;
+      state_.download_cancelled = true;
       run_ = false;
       *end = PageEnd::kNotAdded;
       return false;
@@ -417,7 +420,7 @@ bool CSHLIBDownLoad::MayReplace(const std::string&, PageEnd* end) {
 void CSHLIBDownLoad::StopAfterPageFailure(bool failed) {
   run_ = false;
   if (failed) failed_ = true;
-  TheBrowserState().download_state = kStopped;
+  state_.download_state = kStopped;
 }
 
 // Finishes a writer still open, and removes the current file when the
@@ -429,21 +432,21 @@ void CSHLIBDownLoad::EndPageNotAdded() {
     CSHLIBException error;
     const int finished =
         branch_ == Branch::kPdf
-            ? TheBackEnd().AddPageToPDF(nullptr, nullptr, job_.format_index, job_.compression, 1,
-                                        &error, &writer_)
-            : TheBackEnd().AddPageToTiff(nullptr, nullptr, job_.format_index, job_.compression,
-                                         1, &error, &writer_);
+            ? back_end_.AddPageToPDF(nullptr, nullptr, job_.format_index, job_.compression, 1,
+                                     &error, &writer_)
+            : back_end_.AddPageToTiff(nullptr, nullptr, job_.format_index, job_.compression,
+                                      1, &error, &writer_);
     if (finished == 1 && !current_file_.empty()) NoteWritten(current_file_);
   }
   file_open_ = false;
-  const bool remove = (TheBrowserState().download_cancelled && multi_page_open) || failed_;
+  const bool remove = (state_.download_cancelled && multi_page_open) || failed_;
   if (remove && written_.contains(current_file_)) {
     std::error_code error;
     std::filesystem::remove(current_file_, error);
   }
   failed_ = false;
   run_ = false;
-  TheBrowserState().download_state = kStopped;
+  state_.download_state = kStopped;
 }
 
 void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* error) const {
@@ -461,9 +464,9 @@ void CSHLIBDownLoad::FinishRun() {
     ::PostMessage(job_.browser_window, mfd::boxlib::kMsgDeleteAfterDownload, 0, 0);
   } else {
     CSHLIBException error;
-    TheBackEnd().UnlockDocument(job_.document, job_.folder, 0, &error);
+    back_end_.UnlockDocument(job_.document, job_.folder, 0, &error);
   }
-  TheBrowserState().download_state = run_ && language_module_ ? kCompleted : kStopped;
+  state_.download_state = run_ && language_module_ ? kCompleted : kStopped;
   progress_->EndProgress();
   progress_->QuitDownloadThread();
 }

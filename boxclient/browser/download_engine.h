@@ -10,6 +10,8 @@
 // Threads: the engine's thread alone writes the files and the outcome and
 // starts, stops and waits for the workers; the browser's thread only stops
 // it (Stop). The outcome (DownloadState) and the stop flags are atomics.
+// The engine is told the back end, which serves any thread, and the
+// browser state, of which its thread touches only those atomics.
 #pragma once
 
 #include <atomic>
@@ -17,9 +19,12 @@
 #include <set>
 #include <string>
 
+#include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/page_workers.h"
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/selection.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/win_thread.h"
@@ -44,12 +49,19 @@ struct DownloadJob {
   DWORD folder = 0;
   HWND browser_window = nullptr;
 
-  static DownloadJob FromSelection();
+  // The save request of `state`, the chosen pages of `selection` and the
+  // document of `document`.
+  static DownloadJob FromSelection(const SHLIBBrowserState& state,
+                                   const SHLIBSelectionState& selection,
+                                   const BoxSelection& document);
 };
 
 class CSHLIBDownLoad : public CWinThread {
  public:
-  CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job);
+  // Writes through `back_end`; tells `state` how the download ended and
+  // reads from it whether the user stopped it.
+  CSHLIBDownLoad(CSHLIBDownLoadInProgress* progress, DownloadJob job,
+                 CSHLIBBackEndData& back_end, SHLIBBrowserState& state);
   ~CSHLIBDownLoad() override;
   CSHLIBDownLoad(const CSHLIBDownLoad&) = delete;
   CSHLIBDownLoad& operator=(const CSHLIBDownLoad&) = delete;
@@ -63,6 +75,7 @@ class CSHLIBDownLoad : public CWinThread {
   // The user's Cancel (any thread): the engine stops at its next look.
   void Stop();
   bool running() const { return run_.load(); }
+  int page_count() const { return job_.page_count; }
 
  private:
   enum class Branch { kPdf, kTiff, kJpeg };
@@ -103,6 +116,8 @@ class CSHLIBDownLoad : public CWinThread {
 
   CSHLIBDownLoadInProgress* progress_;
   DownloadJob job_;
+  CSHLIBBackEndData& back_end_;
+  SHLIBBrowserState& state_;  // its thread: the atomics only
   std::atomic<bool> run_{true};  // m_bRun
   // Hushes the failure message of a fetch the run gave up (set by Stop too).
   std::atomic<bool> fetches_unwanted_{false};

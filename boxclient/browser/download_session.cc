@@ -216,7 +216,9 @@ int DownloadSession::SaveSelection(SHLIB_TREE_ITEM* item) {
 // made gives the lock back.
 bool DownloadSession::StartDownload(const SHLIB_TREE_ITEM* item) {
   window_.EnableWindow(FALSE);
-  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_);
+  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(
+      &window_, state_, back_end_,
+      DownloadJob::FromSelection(state_, selection_, back_end_.selection()));
   progress->SetTargetPath(selection_.folder_name);
   if (!progress->Create()) {
     window_.EnableWindow(TRUE);

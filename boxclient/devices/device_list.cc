@@ -6,6 +6,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/lang_text.h"
 #include "platform/win32/text.h"
+#include "platform/win32/thread_checker.h"
 
 namespace {
 
@@ -76,10 +77,28 @@ void ReadDevices(DeviceList* devices) {
 
 }  // namespace
 
-DeviceList& TheDeviceList() {
-  static DeviceList list;
-  return list;
+namespace {
+
+struct CheckedDeviceList {
+  DeviceList list;
+  // The browser fills, shows and empties it on its thread.
+  mfd::win32::ThreadChecker thread{"TheDeviceList()"};
+};
+
+CheckedDeviceList& TheCheckedDeviceList() {
+  static CheckedDeviceList checked;
+  return checked;
 }
+
+}  // namespace
+
+DeviceList& TheDeviceList() {
+  CheckedDeviceList& checked = TheCheckedDeviceList();
+  checked.thread.Check();
+  return checked.list;
+}
+
+void BuildDeviceList() { TheCheckedDeviceList(); }
 
 void FreeDeviceList(DeviceList* list) { list->clear(); }
 

@@ -39,8 +39,11 @@ struct DeviceRecord {
 
 using DeviceList = std::vector<DeviceRecord>;
 
-// The browser's device list: one per loaded library, empty at first.
+// The browser's device list: one per loaded library, empty at first, on
+// the browser's thread (a check catches any other).
 DeviceList& TheDeviceList();
+// Builds it when the library loads, tying it to no thread.
+void BuildDeviceList();
 
 // Empties `list` (records and their texts).
 void FreeDeviceList(DeviceList* list);

@@ -312,6 +312,9 @@ struct Pictures {
   std::vector<std::uint32_t> browser_icon = Device(kIconSide, kIconSide, 0x00E0E0E0);
 };
 
+// Not tied to a thread: drawn once when first asked for (the static's
+// building is thread-safe) and only read afterwards, by whichever thread
+// loads the library's resources.
 const Pictures& ThePictures() {
   static const Pictures pictures;
   return pictures;

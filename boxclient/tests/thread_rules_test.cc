@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "boxclient/autodownload/ad_settings.h"
+#include "boxclient/autodownload/auto_download.h"
 #include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
+#include "boxclient/devices/device_list.h"
+#include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
 #include "platform/win32/thread_checker.h"
 
@@ -29,6 +33,11 @@ TEST(ThreadRulesDeathTest, TheStateOfOneThreadIsCaughtOnAnother) {
       {"settings", [] { ADSettings().pollMinutes = 5; }, "ADSettings\\(\\) belongs to sequence"},
       {"current collection", [] { TheBackEnd().ReleaseCurrentCollection(); },
        "the back end's current collection belongs to sequence"},
+      {"browser state", [] { TheBrowserState().sort_column = 1; },
+       "TheBrowserState\\(\\) belongs to sequence"},
+      {"device list", [] { TheDeviceList().clear(); }, "TheDeviceList\\(\\) belongs to sequence"},
+      {"automatic-download engine", [] { GetAutoDownload(); },
+       "TheEngine\\(\\) belongs to sequence"},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
@@ -50,6 +59,14 @@ TEST(ThreadRules, TheFetchOutcomeAndTheBackEndServeEveryThread) {
     TheBackEnd().shrink_override();
   }).join();
   EXPECT_FALSE(lost);
+}
+
+// The pictures are drawn once and only read: any thread loads them.
+TEST(ThreadRules, ThePicturesServeEveryThread) {
+  const void* first = mfd::boxlib::BitmapTable().front().pixels;
+  const void* seen = nullptr;
+  std::thread([&] { seen = mfd::boxlib::BitmapTable().front().pixels; }).join();
+  EXPECT_EQ(seen, first);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boxclient/backend_data.h"
@@ -170,6 +171,7 @@ inline Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& re
   state.transfer_answer = request.transfer_answer;
   state.download_state = 0;
   const int unlocks_before = UnlockCount(peer, request.document);
+  DownloadJob job = DownloadJob::FromSelection(state, TheSelection(), back_end.selection());
 
   DownloadBrowser browser;
   RunBrowser(
@@ -177,7 +179,7 @@ inline Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& re
       [&](HWND window) {
         CSHLIBDownLoadInProgress* progress = nullptr;
         TestBrowser::Run(window, [&](TestBrowser& b) {
-          progress = new CSHLIBDownLoadInProgress(&b);
+          progress = new CSHLIBDownLoadInProgress(&b, state, back_end, std::move(job));
           ASSERT_TRUE(progress->Create());
           b.EnableWindow(FALSE);
           progress->ShowWindow(SW_SHOW);

@@ -51,7 +51,10 @@ int Download(const std::string& target) {
   state.download_target_extension = "pdf";
   state.download_format_index = 3;
   state.transfer_answer = 6;
-  CSHLIBDownLoadInProgress progress(nullptr);
+  CSHLIBBackEndData& back_end = TheBackEnd();
+  CSHLIBDownLoadInProgress progress(
+      nullptr, state, back_end,
+      DownloadJob::FromSelection(state, TheSelection(), back_end.selection()));
   if (!progress.Create() || progress.download() == nullptr) return -1;
   progress.ShowWindow(SW_SHOW);
   HANDLE thread = progress.download()->m_hThread;

@@ -307,7 +307,7 @@ TEST(BoxlibDownloadWindow, ShowsTheFileLineFittedAndThePageCounter) {
   TheBrowserState().auto_download_active = true;
   RunBrowser(0, [&](HWND window) {
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      CSHLIBDownLoadInProgress progress(&b);
+      CSHLIBDownLoadInProgress progress(&b, TheBrowserState());
       progress.SetTargetPath("Letters");
       ASSERT_TRUE(progress.Create());
       progress.ShowWindow(SW_SHOW);
