@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -51,14 +52,21 @@ TEST(ThreadRulesDeathTest, TheStateOfOneThreadIsCaughtOnAnother) {
 }
 
 // What the page fetch leaves, and the back end itself, are for any thread.
+// In a process of its own: the back end keeps the language library loaded,
+// which a test of the error record expects absent, whatever the order.
 TEST(ThreadRules, TheFetchOutcomeAndTheBackEndServeEveryThread) {
-  TheFetchOutcome().connection_lost = false;
-  bool lost = true;
-  std::thread([&] {
-    lost = TheFetchOutcome().connection_lost;
-    TheBackEnd().shrink_override();
-  }).join();
-  EXPECT_FALSE(lost);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TheFetchOutcome().connection_lost = false;
+        bool lost = true;
+        std::thread([&] {
+          lost = TheFetchOutcome().connection_lost;
+          TheBackEnd().shrink_override();
+        }).join();
+        std::exit(lost ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // The pictures are drawn once and only read: any thread loads them.
