@@ -1,16 +1,23 @@
-// The tree side's device box list: read from the back end, forgotten with
-// the device, and whether a protected box still takes its password.
+// The tree side's root with its pictures, the items a list row opens, and
+// the device's box list: read from the back end, forgotten with the
+// device, and whether a protected box still takes its password.
 
 #include "boxclient/browser/box_tree.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "boxclient/browser/item_data.h"
+#include "boxclient/resources/boxlib_resources.h"
+#include "platform/ui/gdi.h"
 
 namespace {
 
 constexpr UINT kReopenFailedText = 334;
+constexpr int kTreeImageSide = 16;
+constexpr UINT kAllTreeStates = 0xFF;
 
 }  // namespace
 
@@ -28,6 +35,74 @@ BoxTree::BoxTree(CWnd& window, CTreeCtrl& tree, int mode, BrowserFeedback& feedb
       back_end_(back_end),
       state_(state),
       selection_(selection) {}
+
+HTREEITEM BoxTree::CreateRoot() {
+  tree_.SetImageList(nullptr, TVSIL_NORMAL);
+  images_ = std::make_unique<CImageList>();
+  CBitmap device;
+  if (!images_->Create(kTreeImageSide, kTreeImageSide, ILC_COLOR32 | ILC_MASK, 1, 1) ||
+      !device.LoadBitmap(kDeviceTreeBitmap) || images_->Add(&device, kImageMask) < 0) {
+    images_.reset();
+    return nullptr;
+  }
+  tree_.SetImageList(images_.get(), TVSIL_NORMAL);
+  const DeviceListTexts& device_texts = state_.device;
+  const std::string& text =
+      device_texts.device_name.empty() ? device_texts.device_address : device_texts.device_name;
+  HTREEITEM root = tree_.InsertItem(text, 0, 0, TVI_ROOT);
+  if (root == nullptr) return nullptr;
+  tree_.SetItemData(root, RootItemData());
+  tree_.SelectItem(root);
+  return root;
+}
+
+void BoxTree::FreeImageList() {
+  tree_.SetImageList(nullptr, TVSIL_NORMAL);
+  images_.reset();
+}
+
+ItemData BoxTree::SelectedData() const {
+  HTREEITEM item = tree_.GetSelectedItem();
+  return item != nullptr ? tree_.GetItemData(item) : 0;
+}
+
+// The selected item is opened first; the mark is set after, since the
+// opening may change the selection and clear it.
+void BoxTree::SelectChildRecord(const SHLIB_TREE_ITEM& wanted, bool by_folder,
+                                bool retry_password) {
+  HTREEITEM parent = tree_.GetSelectedItem();
+  if (parent == nullptr) return;
+  HTREEITEM child = tree_.GetChildItem(parent);
+  for (; child != nullptr; child = tree_.GetNextSiblingItem(child)) {
+    const SHLIB_TREE_ITEM* item = RecordOf(tree_.GetItemData(child));
+    if (item != nullptr && item->document == wanted.document &&
+        (!by_folder || item->folder == wanted.folder)) {
+      break;
+    }
+  }
+  if (child == nullptr) return;
+  // An item already open and selected is not toggled shut.
+  if (tree_.GetItemState(parent, kAllTreeStates) != tree_navigation::kOpenSelected) {
+    tree_.Expand(parent, TVE_TOGGLE);
+  }
+  if (retry_password) selection_marks_.password_retry = true;
+  tree_.SelectItem(child);
+}
+
+void BoxTree::SelectBoxUnderRoot(ItemData box) {
+  HTREEITEM root = tree_.GetRootItem();
+  if (root == nullptr) return;
+  if (tree_.GetItemState(root, kAllTreeStates) == tree_navigation::kCollapsedSelected) {
+    tree_.Expand(root, TVE_EXPAND);
+  }
+  for (HTREEITEM child = tree_.GetChildItem(root); child != nullptr;
+       child = tree_.GetNextSiblingItem(child)) {
+    if (tree_.GetItemData(child) == box) {
+      tree_.SelectItem(child);
+      return;
+    }
+  }
+}
 
 int BoxTree::LoadBoxList(CSHLIBException* error) {
   DWORD count = 0;

@@ -1,13 +1,15 @@
-// BoxTree: the tree side of the browser. It owns the device's box list,
-// the records behind the tree's folder and document items, the marks of
-// where the navigation has been, and what the tree's notifications do:
-// a selected box asks its password and shows its top level, a folder or
-// document its contents; expanding and collapsing change the pictures.
-// The list side shows each level; the tree reaches it through its host.
+// BoxTree: the tree side of the browser. It owns the tree's pictures and
+// device root, the device's box list, the records behind the tree's folder
+// and document items, the marks of where the navigation has been, and what
+// the tree's notifications do: a selected box asks its password and shows
+// its top level, a folder or document its contents; expanding and
+// collapsing change the pictures. The list side shows each level; the tree
+// reaches it through its host.
 //
 // All of it runs on the browser's thread.
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "boxclient/backend_data.h"
@@ -21,6 +23,7 @@
 #include "boxclient/browser/tree_records.h"
 #include "boxclient/selection.h"
 #include "boxclient/shlib_exception.h"
+#include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/wnd.h"
 
@@ -69,6 +72,23 @@ class BoxTree {
           SHLIBBrowserState& state, SHLIBSelectionState& selection);
   BoxTree(const BoxTree&) = delete;
   BoxTree& operator=(const BoxTree&) = delete;
+
+  // --- The tree's root, pictures and selection (box_tree.cc).
+  // The tree's image list and the device root (item data: the root),
+  // selected; NULL when a step failed.
+  HTREEITEM CreateRoot();
+  // Lets go of the pictures; the tree shows none.
+  void FreeImageList();
+  // The item data of the tree's selected item (0 when none).
+  ItemData SelectedData() const;
+  // The child of the selected item standing for `wanted` (by its document,
+  // and when `by_folder` also by folder) selected, the selected item
+  // opened first; `retry_password` marks the next box open to ask again.
+  // Nothing when no item matches.
+  void SelectChildRecord(const SHLIB_TREE_ITEM& wanted, bool by_folder, bool retry_password);
+  // The item of box `box` (item data) under the device root selected, the
+  // root opened first when it was collapsed.
+  void SelectBoxUnderRoot(ItemData box);
 
   // --- The device's box list (box_tree.cc).
   // Reads it from the back end: 1, or 0 with `error` filled and no box
@@ -172,6 +192,7 @@ class BoxTree {
   SHLIBBrowserState& state_;
   SHLIBSelectionState& selection_;
 
+  std::unique_ptr<CImageList> images_;  // the device's, the boxes' and the items' pictures
   BoxBlock<BOX_RECORD> box_block_;  // owns boxes_
   BOX_RECORD* boxes_ = nullptr;
   int box_count_ = 0;

@@ -1,6 +1,6 @@
-// The browser's views: the tree's device root, the layout with the window's
-// least size and the settings list's colours. List 4005's views are the
-// list controller's; the box list is the box tree's.
+// The browser's views: the layout with the window's least size and the
+// settings list's colours. List 4005's views are the list controller's;
+// the tree's root and the box list are the box tree's.
 
 #include <algorithm>
 #include <string>
@@ -16,36 +16,10 @@ using namespace mfd::boxlib;  // NOLINT: the browser's ids
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr int kSmallSide = 16;
 // How much narrower than its first client area the window may be made.
 constexpr int kNarrowerThanFirst = 100;
 
 }  // namespace
-
-ItemData CSHLIBSharedLibrary::SelectedTreeData() const {
-  HTREEITEM item = m_wndTree.GetSelectedItem();
-  return item != nullptr ? m_wndTree.GetItemData(item) : 0;
-}
-
-HTREEITEM CSHLIBSharedLibrary::CreateTreeImageList() {
-  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
-  tree_images_ = std::make_unique<CImageList>();
-  CBitmap device;
-  if (!tree_images_->Create(kSmallSide, kSmallSide, ILC_COLOR32 | ILC_MASK, 1, 1) ||
-      !device.LoadBitmap(kDeviceTreeBitmap) || tree_images_->Add(&device, kImageMask) < 0) {
-    tree_images_.reset();
-    return nullptr;
-  }
-  m_wndTree.SetImageList(tree_images_.get(), TVSIL_NORMAL);
-  const DeviceListTexts& device_texts = TheBrowserState().device;
-  const std::string& text =
-      device_texts.device_name.empty() ? device_texts.device_address : device_texts.device_name;
-  HTREEITEM root = m_wndTree.InsertItem(text, 0, 0, TVI_ROOT);
-  if (root == nullptr) return nullptr;
-  m_wndTree.SetItemData(root, RootItemData());
-  m_wndTree.SelectItem(root);
-  return root;
-}
 
 // The table of the window's layout; the progress bar hides.
 void CSHLIBSharedLibrary::LayoutControls(int width, int height) {

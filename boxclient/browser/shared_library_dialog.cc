@@ -381,9 +381,8 @@ LRESULT CSHLIBSharedLibrary::OnInstanceProbe(WPARAM wparam, LPARAM lparam) {
 }
 
 void CSHLIBSharedLibrary::FreeImageLists() {
-  m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
+  box_tree_.FreeImageList();
   list_.FreeImageLists();
-  tree_images_.reset();
   m_pStatusBitmap.reset();
   status_bitmap_id_ = 0;
 }

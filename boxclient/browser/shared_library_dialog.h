@@ -115,11 +115,9 @@ class CSHLIBSharedLibrary : public CDialog,
   static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
     return BoxTree::GetTreeImageIndex(entry);
   }
+  HTREEITEM CreateTreeImageList() { return box_tree_.CreateRoot(); }
 
   // --- Views (browser_views.cc; list 4005's are the list controller's).
-  // The tree's image list and the device root (item data: the root),
-  // selected; NULL when a step failed.
-  HTREEITEM CreateTreeImageList();
   // The columns of list 4005 for the tree's selected item's level, and
   // the device's boxes as its rows (ListController).
   int SetupListColumns() { return list_.SetupListColumns(); }
@@ -148,7 +146,7 @@ class CSHLIBSharedLibrary : public CDialog,
   // `height` pixels.
   void LayoutControls(int width, int height);
   // The item data of the tree's selected item (0 when none).
-  ItemData SelectedTreeData() const override;
+  ItemData SelectedTreeData() const override { return box_tree_.SelectedData(); }
   int view_style() const { return list_.view_style(); }
   int thumbnail_size() const { return list_.thumbnail_size(); }
 
@@ -394,6 +392,10 @@ class CSHLIBSharedLibrary : public CDialog,
   // The list's view of the browser.
   const std::string& FolderPicture() const override { return m_strFolderBitmapPath; }
   void NoteDocumentReady(bool ready) override { document_ready_ = ready; }
+  void ShowRowInTree(const SHLIB_TREE_ITEM& wanted, bool by_folder, bool retry_password) override {
+    box_tree_.SelectChildRecord(wanted, by_folder, retry_password);
+  }
+  void ShowBoxRowInTree(ItemData box) override { box_tree_.SelectBoxUnderRoot(box); }
   // The tree's view of the list and the window.
   void ClearListLevel() override {
     DeleteDummyBitmaps(false);
@@ -407,8 +409,6 @@ class CSHLIBSharedLibrary : public CDialog,
   void PaintList() override { m_wndList.UpdateWindow(); }
   void DeselectListRows() override { m_wndList.SetItemState(-1, 0, LVIS_SELECTED); }
   bool MessageBoxUp() const override { return m_bMessageBoxUp; }
-  void ShowRowInTree(const SHLIB_TREE_ITEM& wanted, bool by_folder, bool retry_password) override;
-  void ShowBoxRowInTree(ItemData box) override;
 
   static int s_mode;
 
@@ -430,7 +430,6 @@ class CSHLIBSharedLibrary : public CDialog,
   std::shared_ptr<CSHLIBCleanup> m_pCleanup;
   SIZE m_sizeFirstClient{};  // the client size at WM_CREATE
   bool document_ready_ = false;  // the shown document is ready on the device
-  std::unique_ptr<CImageList> tree_images_;
   ListSelectionMarks selection_marks_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
 

@@ -63,14 +63,12 @@ constexpr unsigned kPageViewCommands = kTransfer | kDelete | kSelectAll;
 
 }  // namespace
 
-// The strips join the device's picture in the tree's image list.
 bool BoxTree::AddTreeImages(UINT bitmap_id, int first_image) {
-  CImageList* images = tree_.GetImageList(TVSIL_NORMAL);
-  if (images == nullptr) return false;
-  if (images->GetImageCount() > first_image) return true;
+  if (images_ == nullptr) return false;
+  if (images_->GetImageCount() > first_image) return true;
   CBitmap strip;
-  return images->GetImageCount() == first_image && strip.LoadBitmap(bitmap_id) &&
-         images->Add(&strip, kImageMask) >= 0;
+  return images_->GetImageCount() == first_image && strip.LoadBitmap(bitmap_id) &&
+         images_->Add(&strip, kImageMask) >= 0;
 }
 
 int BoxTree::LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {
