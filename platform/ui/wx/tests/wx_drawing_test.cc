@@ -55,6 +55,22 @@ POINT PointOf(LPARAM lparam) {
   return POINT{static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF)};
 }
 
+// Runs xdotool with `args`; its exit code.
+int Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return mfd::test::RunTool(args).exit_code;
+}
+
+// xdotool's arguments that move the pointer to a point of the screen, then
+// do `then` there. By the screen's corner: a synchronous move to where the
+// pointer already is (an earlier test left it there) would wait for ever.
+std::vector<std::string> PointerTo(int x, int y, std::vector<std::string> then) {
+  std::vector<std::string> args{"mousemove", "--sync", "0", "0", "mousemove", "--sync",
+                                std::to_string(x), std::to_string(y)};
+  args.insert(args.end(), then.begin(), then.end());
+  return args;
+}
+
 // A self-drawn window: fills itself with its colour on WM_PAINT. A press
 // takes the mouse capture and puts a caret there; the release lets go. It
 // keeps a log of its keys ("k" and the key in hex, "s" when Shift is held)
@@ -314,23 +330,16 @@ TEST_F(WxDrawingTest, SelfDrawnWindowFollowsCaretAndCapture) {
     const HWND swatch = Controls(dialog, {kSwatch})[kSwatch].first;
     const WidgetView v = Shown(swatch);
     ASSERT_TRUE(Eventually([&] { return ScreenPixel(v.x + 5, v.y + 5) == kRed; }));
-    const auto at = [](int x, int y) { return std::vector<std::string>{std::to_string(x), std::to_string(y)}; };
-    auto xdotool = [](std::vector<std::string> args) {
-      args.insert(args.begin(), "xdotool");
-      return mfd::test::RunTool(args).exit_code;
-    };
-    const auto press = at(v.x + 10, v.y + 8);
-    ASSERT_EQ(xdotool({"mousemove", "--sync", press[0], press[1], "mousedown", "1"}), 0);
+    ASSERT_EQ(Xdotool(PointerTo(v.x + 10, v.y + 8, {"mousedown", "1"})), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.presses == 1; }));
     EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return w.captured; }, mfd::test::kOnScreenWait))
         << "the widget holds the pointer while the model's window holds the capture";
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
         << "the caret, 2 by 12 pixels at the press";
     const int beyond = v.width + 30;
-    const auto outside = at(v.x + beyond, v.y + 8);
-    ASSERT_EQ(xdotool({"mousemove", "--sync", outside[0], outside[1]}), 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(v.x + beyond), std::to_string(v.y + 8)}), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.last_x == beyond; }));
-    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
     EXPECT_TRUE(Eventually([&] { return shown.swatch.releases == 1; }));
     EXPECT_TRUE(WaitForWidget(swatch, [](const WidgetView& w) { return !w.captured; }, mfd::test::kOnScreenWait));
   });
@@ -343,23 +352,18 @@ TEST_F(WxDrawingTest, SelfDrawnWindowTakesKeysAndDoubleClicks) {
   WithDialog([](HWND, PicturesDialog& shown) {
     Swatch& unnamed = shown.unnamed;
     const WidgetView v = Shown(unnamed.m_hWnd);
-    const std::string x = std::to_string(v.x + 10), y = std::to_string(v.y + 8);
-    auto xdotool = [](std::vector<std::string> args) {
-      args.insert(args.begin(), "xdotool");
-      return mfd::test::RunTool(args).exit_code;
-    };
-    ASSERT_EQ(xdotool({"mousemove", "--sync", x, y, "click", "1"}), 0);
+    ASSERT_EQ(Xdotool(PointerTo(v.x + 10, v.y + 8, {"click", "1"})), 0);
     ASSERT_TRUE(Eventually([&] { return unnamed.releases == 1; }));
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
         << "the caret shows";
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == kRed; }))
         << "and blinks";
 
-    ASSERT_EQ(xdotool({"key", "--delay", "50", "Left", "Delete", "BackSpace", "shift+Right", "F2"}), 0);
+    ASSERT_EQ(Xdotool({"key", "--delay", "50", "Left", "Delete", "BackSpace", "shift+Right", "F2"}), 0);
     EXPECT_TRUE(Eventually([&] { return unnamed.KeyLog() == "k25 k2E k08 c08 k27s k71"; }))
         << unnamed.KeyLog();
 
-    ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
     EXPECT_TRUE(Eventually([&] { return unnamed.releases == 3; }));
     EXPECT_EQ(unnamed.double_clicks, 1);
     EXPECT_EQ(unnamed.presses, 2) << "the double-click's first press only";
