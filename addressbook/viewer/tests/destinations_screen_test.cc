@@ -175,6 +175,15 @@ std::vector<std::uint32_t> RowPicture(const mfd::ui::wx::WidgetView& list, int r
   return ScreenPixels(list.x + 2, list.y + list.first_row_y + row * list.row_height, 40, list.row_height);
 }
 
+// The position of the tool bar's Select Fax button when the toolkit shows
+// it enabled and placed, else -1.
+int EnabledFaxButtonAt(const mfd::ui::wx::WidgetView& tools) {
+  const auto button = std::find(tools.items.begin(), tools.items.end(), std::to_string(kSelectFax));
+  const auto at = static_cast<std::size_t>(button - tools.items.begin());
+  const bool shown = button != tools.items.end() && at < tools.item_x.size() && tools.item_x[at] >= 0;
+  return shown && at < tools.tools_enabled.size() && tools.tools_enabled[at] == 1 ? static_cast<int>(at) : -1;
+}
+
 // A row picked for fax with the mouse (the row clicked, then the Select Fax
 // button) shows the picked picture, on the screen as in the model.
 TEST_F(DestinationsScreenTest, AFaxPickMadeWithTheMouseMarksItsRow) {
@@ -198,12 +207,13 @@ TEST_F(DestinationsScreenTest, AFaxPickMadeWithTheMouseMarksItsRow) {
   const int unpicked = ReadListRows(window_).at(0).picture;
   const std::vector<std::uint32_t> before = RowPicture(*rows, 0);
 
-  auto tools = WaitForWidget(bar, [](const mfd::ui::wx::WidgetView& w) { return !w.item_x.empty(); });
-  ASSERT_TRUE(tools);
-  const auto button = std::find(tools->items.begin(), tools->items.end(), std::to_string(kSelectFax));
-  ASSERT_NE(button, tools->items.end());
-  const int middle = tools->item_x.at(static_cast<std::size_t>(button - tools->items.begin()));
   ASSERT_TRUE(Eventually([&] { return ReadSelectButtons(window_).fax; })) << "Select Fax is enabled";
+  // The toolkit enables its button after the model, late on a loaded
+  // machine: a click before that is lost.
+  auto tools = WaitForWidget(bar, [](const mfd::ui::wx::WidgetView& w) { return EnabledFaxButtonAt(w) >= 0; },
+                             mfd::test::kOnScreenWait);
+  ASSERT_TRUE(tools) << "the screen shows Select Fax enabled";
+  const int middle = tools->item_x.at(static_cast<std::size_t>(EnabledFaxButtonAt(*tools)));
   ASSERT_TRUE(ClickPoint(POINT{tools->x + middle, tools->y + tools->height / 2}));
 
   EXPECT_TRUE(Eventually([&] { return ReadListRows(window_).at(0).picture != unpicked; })) << "the model marks the row";

@@ -219,6 +219,7 @@ void ReadKind(wxWindow* w, const wxRect& screen, WidgetView* v) {
       const wxToolBarToolBase* tool = tools->GetToolByPos(i);
       v->items.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetLabel()));
       v->tips.push_back(tool->IsSeparator() ? std::string() : FromWx(tool->GetShortHelp()));
+      v->tools_enabled.push_back(!tool->IsSeparator() && tool->IsEnabled() ? 1 : 0);
     }
     ReadToolPlaces(*tools, v);
   } else if (auto* clip = dynamic_cast<ClipPlayer*>(w)) {

@@ -53,6 +53,7 @@ struct WidgetView {
   std::vector<int> column_text_widths;  // of each header item's text in the list's font
   std::string tool_tip;
   std::vector<std::string> tips;  // tool bars: each button's tool tip ("" for a separator or none)
+  std::vector<int> tools_enabled;  // tool bars: each button enabled (1) or not (0; a separator: 0)
   int first_row_y = 0, row_height = 0;  // list views: row 0 from the widget's top
   bool icon_grid = false;  // a list view's icons in rows across (item_x, item_y: each cell)
   int pages_top = 0;  // tab controls: where their pages' area starts, from the widget's top
