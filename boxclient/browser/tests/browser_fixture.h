@@ -266,15 +266,16 @@ class TreeBrowserTest : public testing::Test {
   static constexpr std::chrono::seconds kLoadLimit{60};
 
   // The tree's device root and boxes, then the item at `path` under the
-  // root opened with its list loaded.
-  testing::AssertionResult OpenPath(HWND window, const std::vector<std::string>& path) const {
+  // root opened with its list loaded, each load within `limit`.
+  testing::AssertionResult OpenPath(HWND window, const std::vector<std::string>& path,
+                                    std::chrono::seconds limit = kLoadLimit) const {
     if (testing::AssertionResult shown = ShowBoxTree(window); !shown) return shown;
     std::vector<std::string> part{device_name_};
     for (const std::string& name : path) {
       part.push_back(name);
       RETURN_FAILURE_IF_NOT_OK(
           mfd::ui::automation::SelectTreeItem(window, mfd::boxlib::kIdTree, part));
-      if (testing::AssertionResult ended = LoadEnds(window, kLoadLimit); !ended) {
+      if (testing::AssertionResult ended = LoadEnds(window, limit); !ended) {
         return ended << " (opening " << name << ")";
       }
     }

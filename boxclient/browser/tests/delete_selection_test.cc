@@ -375,6 +375,12 @@ TEST_F(BoxlibDeleteSelection, AfterATransferDeletesWithoutAQuestion) {
   }, &browser_);
 }
 
+// Loading 1501 rows: the test backend reads every row shown so far each
+// time the browser's thread runs out of work, some 4,500 times, which
+// takes a minute under the sanitizer on a loaded machine; the limit only
+// catches a hang.
+constexpr std::chrono::seconds kThousandsOfRowsLimit{180};
+
 // 1500 of a document's 1501 pages: two delete calls (1010, then 490)
 // under one lock, the highest numbers first; the page left is the last.
 TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
@@ -387,7 +393,7 @@ TEST_F(BoxlibDeleteSelection, MoreThan1010PagesGoInSeveralCallsUnderOneLock) {
                             R"( "colour_mode": 0, "attribute": 0, "pages": )" + pages + "}}"));
   RunBrowser(0, [&](HWND window) {
     ASSERT_OK(automation::ClickMenuItem(window, kCmdDetailsView));
-    ASSERT_TRUE(OpenPath(window, {kBox, "Big"}));
+    ASSERT_TRUE(OpenPath(window, {kBox, "Big"}, kThousandsOfRowsLimit));
     ASSERT_EQ(RowTexts(window).size(), 1501u);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       for (int row = 0; row < 1500; ++row) {
