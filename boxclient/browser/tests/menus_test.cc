@@ -19,6 +19,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/help.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
+#include "tests/support/test_env.h"
 
 namespace menus_test {
 
@@ -413,6 +414,9 @@ TEST(BoxlibBrowserKeys, EscapeClosesOnlyATwainBrowserAfterItsQuestion) {
 
 // F1 anywhere in the browser asks for the browser's help.
 TEST(BoxlibBrowserKeys, F1ShowsTheBrowsersHelp) {
+  // Other tests put a help file beside the library for a moment; without
+  // it the help call ends in the missing file's message box.
+  const mfd::test::ProgramDirFileLock help_file_lock(Text(348));
   OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   ClearRecordedHelpCalls();
