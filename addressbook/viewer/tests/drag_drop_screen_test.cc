@@ -81,7 +81,7 @@ TEST_F(ViewerScreenDragTest, DeviceContactDroppedOnThePrivateContactsFolderIsCop
 
   const POINT from = ScreenPointOfRow(list, 1);
   ASSERT_GE(from.x, 0);
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+  ASSERT_EQ(Xdotool({"mousemove", "0", "0", "mousemove", "--sync", std::to_string(from.x),
                      std::to_string(from.y), "mousedown", "1"}),
             0);
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);

@@ -40,7 +40,7 @@ TEST_F(ViewerBarsScreenTest, PointerOnAButtonShowsItsTipAndItsHelp) {
   // From the screen's corner onto the first button, then a pixel on, as a
   // hand comes to rest.
   const std::string x = std::to_string(tools.x + 12), y = std::to_string(tools.y + tools.height / 2);
-  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", x, y,
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync", x, y,
                                 "mousemove", "--sync", std::to_string(tools.x + 13), y})
                 .exit_code,
             0);
@@ -83,7 +83,7 @@ TEST_F(ViewerBarsScreenTest, EachButtonShowsAPictureOfItsOwn) {
   constexpr int kButtons = 11, kWidth = 21, kHeight = 17;
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59)}, kViewerAnswers));
   // The pointer off the bar: no button is lit.
-  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0"}).exit_code, 0);
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "0", "0"}).exit_code, 0);
   const HWND bar = Controls(window_, {kIdToolBar})[kIdToolBar].first;
   Shown(bar);
   const auto all_placed = [](const WidgetView& w) {

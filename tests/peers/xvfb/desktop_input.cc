@@ -30,7 +30,7 @@ bool TypeText(std::string_view text) {
 bool ClickAt(int x, int y, int button) {
   // By the screen's corner: a synchronous move to where the pointer already
   // is would wait for ever.
-  return RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(x),
+  return RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync", std::to_string(x),
                   std::to_string(y), "click", std::to_string(button)})
              .exit_code == 0;
 }

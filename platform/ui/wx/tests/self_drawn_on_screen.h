@@ -58,7 +58,7 @@ inline void ExpectDrawnOnScreen(HWND dialog, int id) {
 // an address over it.
 inline void TypeAddressAt(HWND control, const std::string& address) {
   const WidgetView v = Shown(control);
-  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync",
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync",
                                 std::to_string(v.x + 8), std::to_string(v.y + v.height / 2), "click",
                                 "--repeat", "2", "--delay", "80", "1"})
                 .exit_code,

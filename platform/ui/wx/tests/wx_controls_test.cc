@@ -322,7 +322,7 @@ TEST_F(WxControlsTest, ToolButtonShowsItsTipWhileThePointerRests) {
     auto bar = WaitForWidget(tools, [](const WidgetView& v) { return !v.item_x.empty() && v.item_x[0] >= 0; },
                              mfd::test::kOnScreenWait);
     ASSERT_TRUE(bar);
-    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync",
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync",
                                   std::to_string(bar->x + bar->item_x[0]), std::to_string(bar->y + bar->height / 2)})
                   .exit_code,
               0);

@@ -308,7 +308,7 @@ TEST_F(WxDialogsTest, ContextMenuTheModelDismissesLeavesTheScreen) {
         const std::string y = std::to_string(list.y + rows->first_row_y + rows->row_height / 2);
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-          ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", x, y, "click", "3"})
+          ASSERT_EQ(RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync", x, y, "click", "3"})
                         .exit_code,
                     0);
           opened = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kPopupMenu}).ok();

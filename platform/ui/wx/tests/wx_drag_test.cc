@@ -209,7 +209,7 @@ TEST_F(WxDragTest, ItemDraggedOntoAnotherControlReachesTheCapturingDialog) {
       Shown(controls[c.control].first);
       const POINT from = c.where(controls[c.control].first);
       ASSERT_GE(from.x, 0) << "where the item lies";
-      ASSERT_EQ(Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+      ASSERT_EQ(Xdotool({"mousemove", "0", "0", "mousemove", "--sync", std::to_string(from.x),
                          std::to_string(from.y), "mousedown", "1"}),
                 0);
       ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);
@@ -259,7 +259,7 @@ TEST_F(WxDragTest, RowDroppedOnATreeNodeLandsOnThatNodeInTheModel) {
       const POINT from = ScreenPointOfRow(view, row), to = TreeNode(tree, node);
       ASSERT_GE(from.x, 0);
       ASSERT_GE(to.x, 0) << "the node is shown";
-      ASSERT_EQ(Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+      ASSERT_EQ(Xdotool({"mousemove", "0", "0", "mousemove", "--sync", std::to_string(from.x),
                          std::to_string(from.y), "mousedown", "1"}),
                 0);
       ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x + 12), std::to_string(from.y)}), 0);
@@ -298,7 +298,7 @@ TEST_F(WxDragTest, PressAndMoveMadeWhileTheToolkitIsBusyBeginTheDrag) {
     ASSERT_GE(from.x, 0);
     auto release = HoldGuiThread();
     ASSERT_NE(release, nullptr) << "the GUI thread did not take the task";
-    const int moved = Xdotool({"mousemove", "--sync", "0", "0", "mousemove", "--sync", std::to_string(from.x),
+    const int moved = Xdotool({"mousemove", "0", "0", "mousemove", "--sync", std::to_string(from.x),
                                std::to_string(from.y), "mousedown", "1", "mousemove", "--sync",
                                std::to_string(from.x + 12), std::to_string(from.y)});
     release->set_value();

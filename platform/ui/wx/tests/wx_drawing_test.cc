@@ -62,10 +62,11 @@ int Xdotool(std::vector<std::string> args) {
 }
 
 // xdotool's arguments that move the pointer to a point of the screen, then
-// do `then` there. By the screen's corner: a synchronous move to where the
-// pointer already is (an earlier test left it there) would wait for ever.
+// do `then` there. By the screen's corner, without waiting there: a
+// synchronous move to where the pointer already is (an earlier test left
+// it there) would wait for ever.
 std::vector<std::string> PointerTo(int x, int y, std::vector<std::string> then) {
-  std::vector<std::string> args{"mousemove", "--sync", "0", "0", "mousemove", "--sync",
+  std::vector<std::string> args{"mousemove", "0", "0", "mousemove", "--sync",
                                 std::to_string(x), std::to_string(y)};
   args.insert(args.end(), then.begin(), then.end());
   return args;

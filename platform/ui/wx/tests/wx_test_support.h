@@ -84,9 +84,10 @@ inline WidgetView Shown(HWND hwnd) {
 // Clicks a point of the widget (its middle by default) with the mouse.
 inline void ClickAt(const WidgetView& v, int dx = -1, int dy = -1) {
   const int x = v.x + (dx >= 0 ? dx : v.width / 2), y = v.y + (dy >= 0 ? dy : v.height / 2);
-  // By the screen's corner: a synchronous move to where the pointer already
-  // is would wait for ever.
-  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync",
+  // By the screen's corner, without waiting there (the pointer may rest
+  // there): a synchronous move to where the pointer already is would wait
+  // for ever.
+  ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync",
                                 std::to_string(x), std::to_string(y), "click", "1"})
                 .exit_code,
             0);
