@@ -250,9 +250,11 @@ MFD_EXPORT DWORD HvdBoxGetEngineInfo(BOX_CONNECTION_CONTEXT* context, DWORD numb
 // the target, which takes the target's name when the last page is added
 // (or a NULL image is passed with `last` 1), so a failed page never leaves
 // a damaged file and memory holds one page whatever the page count. A
-// document larger than BOX_DOCUMENT_MAX_BYTES (default 2 GiB) fails with
-// 29, as does every page after a page the writer failed. The pixel size
-// comes from the image itself.
+// document larger than BOX_DOCUMENT_MAX_BYTES (default 2 GiB, at most
+// 9999999999) fails with 223, and every page after a page the writer failed
+// fails with that page's code. Should the target, once named, not be the
+// file written (another user swapped the hidden file), the finish fails
+// with 5. The pixel size comes from the image itself.
 MFD_EXPORT DWORD HvdCreateTiffFile(const char* path, BOOLEAN exists, BOX_WRITER_STATE* state);
 MFD_EXPORT DWORD HvdAddPageToTiff(HGLOBAL image, DWORD colour_kind, DWORD x_dpi, DWORD y_dpi,
                                   DWORD width, DWORD height, DWORD quality,
@@ -263,5 +265,9 @@ MFD_EXPORT DWORD HvdAddPageToPDF(HGLOBAL image, DWORD colour_kind, DWORD x_dpi, 
                                  BOX_WRITER_STATE* state, BOOLEAN last);
 MFD_EXPORT DWORD HvdSaveBmpToJpeg(HGLOBAL bitmap, const char* path, DWORD quality,
                                   BOOLEAN exists);
+// Drops an open TIFF or PDF with the pages written so far: the target stays
+// as it was (a failed download must not replace the user's file with part
+// of a document). The state names no writer afterwards.
+MFD_EXPORT DWORD HvdDiscardFile(BOX_WRITER_STATE* state);
 
 }  // extern "C"

@@ -64,6 +64,7 @@ HGLOBAL HvdBoxGetThumbnailBmpEx(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_
   return PointerCall("HvdBoxGetThumbnailBmp", [&](DWORD* code) -> HGLOBAL {
     Reply reply;
     Transfer transfer{cancel};
+    transfer.body_limit = kMaxThumbnailBytes;
     if ((*code = FetchPage(context, page, "thumbnail", transfer, &reply))) return nullptr;
     auto dib = Bytes(reply.body);
     if (!CheckThumbnailDib(dib)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;

@@ -117,11 +117,11 @@ void WatchScans(j_common_ptr info) {
   if (decoder->input_scan_number > kMaxScans) JumpWith(info, "more scans than a page has");
 }
 
-// Reads the header and, when `out` is given, the pixels (grey or RGB).
-// `out` must hold width * height * components bytes: the caller sizes it
-// from a first call without `out`.
-bool RunDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* out,
-                const std::stop_token* stop, char* message) {
+// Reads the header and, when `out` is given, the pixels (grey or RGB),
+// growing `out` a row at a time as rows are decoded: a header may claim far
+// more rows than the stream holds.
+bool RunDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
+                std::vector<std::uint8_t>* out, const std::stop_token* stop, char* message) {
   jpeg_decompress_struct info;
   JumpingErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -151,7 +151,8 @@ bool RunDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, 
     jpeg_start_decompress(&info);
     std::size_t stride = static_cast<std::size_t>(info.output_width) * info.output_components;
     while (info.output_scanline < info.output_height) {
-      JSAMPROW row = out + stride * info.output_scanline;
+      out->resize(stride * (info.output_scanline + std::size_t{1}));
+      JSAMPROW row = out->data() + stride * info.output_scanline;
       jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -367,9 +368,8 @@ Result<Raster> DecodePageImage(std::span<const std::uint8_t> image, std::stop_to
   raster.kind = header->components == 3 ? Raster::Kind::kRgb : Raster::Kind::kGrey;
   raster.width = header->width;
   raster.height = header->height;
-  raster.rows.resize(raster.stride() * raster.height);
   char message[JMSG_LENGTH_MAX] = {};
-  if (!RunDecoder(image.data(), image.size(), &*header, raster.rows.data(), &stop, message)) {
+  if (!RunDecoder(image.data(), image.size(), &*header, &raster.rows, &stop, message)) {
     if (stop.stop_requested()) return Bad(ErrorKind::kCancelled, message);
     return Bad(ErrorKind::kMalformed, message);
   }

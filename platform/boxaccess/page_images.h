@@ -41,6 +41,10 @@ Result<void> CheckPageDib(std::span<const std::uint8_t> dib, int expect_width, i
 // CheckPageDib for a thumbnail, which is drawn at most 96 pixels a side:
 // kTooLarge when a side is over kMaxThumbnailSide.
 inline constexpr int kMaxThumbnailSide = 384;
+// The most bytes such a thumbnail takes (32 bits a pixel, the largest
+// header and table): a reply announcing or sending more is refused unread.
+inline constexpr std::size_t kMaxThumbnailBytes =
+    std::size_t{kMaxThumbnailSide} * kMaxThumbnailSide * 4 + 4096;
 Result<void> CheckThumbnailDib(std::span<const std::uint8_t> dib);
 
 // A packed DIB at half the width, height and resolution (rounded up, at

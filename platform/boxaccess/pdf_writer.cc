@@ -2,9 +2,12 @@
 // images, grey and colour pages as DCT images made with libjpeg at the
 // caller's quality. Object 1 is the catalogue and object 2 the page tree,
 // written last with the cross-reference table, once every page is known;
-// each page adds its image, its content stream and itself.
+// each page adds its image, its content stream and itself. Version 1.6 for
+// /UserUnit, which keeps the size of pages larger than a 1.x page box.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,11 +22,39 @@ namespace {
 constexpr int kCatalogue = 1;
 constexpr int kPageTree = 2;
 
+// A page box side of PDF 1.x lies between these, in user units.
+constexpr double kLeastSide = 3;
+constexpr double kMostSide = 14400;
+
 // Page sizes in points, written the same whatever the locale.
 std::string Points(double value) {
   char text[32];
   auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
   return std::string(text, end);
+}
+
+// The page box of a page in user units, and the unit when it is not the
+// point. A page past the largest box keeps its size through a larger unit
+// (/UserUnit); a side under the smallest box (a few pixels at a very high
+// resolution) is widened to it, the image stretched over it.
+struct PageBox {
+  std::string width;
+  std::string height;
+  std::string unit;  // "" for points
+};
+
+PageBox BoxOf(const Raster& page) {
+  const double width = page.width * 72.0 / page.x_dpi;
+  const double height = page.height * 72.0 / page.y_dpi;
+  double unit = 1;
+  if (std::max(width, height) > kMostSide) {
+    // Rounded up, so the box stays within the limit as written.
+    unit = std::ceil(std::max(width, height) / kMostSide * 100) / 100;
+  }
+  auto side = [&](double points) {
+    return Points(std::clamp(points / unit, kLeastSide, kMostSide));
+  };
+  return {side(width), side(height), unit == 1 ? std::string() : Points(unit)};
 }
 
 std::string ImageDictionary(const Raster& page, std::size_t length) {
@@ -53,9 +84,8 @@ class PdfWriter final : public DocumentWriter {
     if (!image) return image.error();
     if (auto started = Start(); !started) return started;
     const int image_object = NextObject();
-    const std::string width = Points(page.width * 72.0 / page.x_dpi);
-    const std::string height = Points(page.height * 72.0 / page.y_dpi);
-    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    const PageBox box = BoxOf(page);
+    const std::string content = "q " + box.width + " 0 0 " + box.height + " 0 0 cm /Im1 Do Q\n";
     if (auto written = WriteStream(image_object, ImageDictionary(page, image->size()), *image); !written) {
       return written;
     }
@@ -67,8 +97,9 @@ class PdfWriter final : public DocumentWriter {
     }
     const int page_object = NextObject();
     page_objects_.push_back(page_object);
-    return WriteObject(page_object, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " +
-                                        height + "] /Resources << /XObject << /Im1 " +
+    const std::string unit = box.unit.empty() ? "" : " /UserUnit " + box.unit;
+    return WriteObject(page_object, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box.width +
+                                        " " + box.height + "]" + unit + " /Resources << /XObject << /Im1 " +
                                         Reference(image_object) + " >> >> /Contents " +
                                         Reference(content_object) + " >>");
   }
@@ -102,7 +133,7 @@ class PdfWriter final : public DocumentWriter {
   Result<void> Start() {
     if (!offsets_.empty()) return {};
     offsets_.assign(kPageTree + 1, 0);
-    if (auto written = file_.Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); !written) return written;
+    if (auto written = file_.Append("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n"); !written) return written;
     return WriteObject(kCatalogue, "<< /Type /Catalog /Pages 2 0 R >>");
   }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,13 +67,16 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   auto* receiver = static_cast<Receiver*>(user);
   std::size_t bytes = size * count;
   receiver->last_activity = Clock::now();
-  if (receiver->reply->body.size() + bytes > receiver->transfer->body_limit) {
+  curl_off_t total = -1;
+  curl_easy_getinfo(receiver->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  // A reply that announces more than the limit ends at its first bytes.
+  const bool announced_too_large =
+      total > 0 && static_cast<std::uint64_t>(total) > receiver->transfer->body_limit;
+  if (announced_too_large || receiver->reply->body.size() + bytes > receiver->transfer->body_limit) {
     receiver->too_large = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   receiver->reply->body.append(data, bytes);
-  curl_off_t total = -1;
-  curl_easy_getinfo(receiver->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
   if (total > 0) {
     auto done = static_cast<curl_off_t>(receiver->reply->body.size());
     // 100 only once the exchange has finished.

@@ -15,6 +15,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/calls.h"
@@ -37,15 +40,27 @@ constexpr DWORD kWriteFault = 29;
 // A document's bytes unless BOX_DOCUMENT_MAX_BYTES says otherwise: far
 // over what a box's document makes, well under a full disk.
 constexpr std::uint64_t kDefaultDocumentBytes = std::uint64_t{2} << 30;
+// A PDF's cross-reference entries hold ten digits of offset.
+constexpr std::uint64_t kMostDocumentBytes = 9'999'999'999;
+// Windows' code for a file past a size limit; its message names the setting.
+constexpr DWORD kFileTooLarge = 223;
 
+// A setting of plain decimal digits from 1 to kMostDocumentBytes; anything
+// else (a sign, a blank, a value past the range) is traced and ignored.
 std::uint64_t DocumentByteLimit() {
   const char* text = std::getenv("BOX_DOCUMENT_MAX_BYTES");
   if (text == nullptr || *text == '\0') return kDefaultDocumentBytes;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (*end != '\0' || *text == '-' || value == 0 || errno == ERANGE) {
-    mfd::Trace("HvdBoxAcs: BOX_DOCUMENT_MAX_BYTES \"%s\" is not a number of bytes; %llu used", text,
+  const std::string_view digits(text);
+  std::uint64_t value = 0;
+  const bool plain = digits.size() <= 10 &&
+                     digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (plain) {
+    for (char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  if (!plain || value == 0 || value > kMostDocumentBytes) {
+    mfd::Trace("HvdBoxAcs: BOX_DOCUMENT_MAX_BYTES \"%s\" is not a number of bytes from 1 to %llu; "
+               "%llu used",
+               text, static_cast<unsigned long long>(kMostDocumentBytes),
                static_cast<unsigned long long>(kDefaultDocumentBytes));
     return kDefaultDocumentBytes;
   }
@@ -58,7 +73,7 @@ struct OpenFile {
   std::optional<win32::UniqueTempFile> pages;  // the file being written
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<DocumentWriter> writer;
-  bool spoiled = false;  // a page failed inside the writer
+  DWORD spoiled = 0;  // the code of a page that failed inside the writer
 };
 
 // The open files of the process. A file is used by one caller at a time;
@@ -115,7 +130,8 @@ DWORD StartFile(DWORD kind, OpenFile* file) {
   const std::filesystem::path target(file->path);
   const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
   // Short enough that the drawn suffix keeps the name within 255 bytes.
-  const std::string stem = target.filename().string().substr(0, 200);
+  const std::string name = target.filename().string();
+  const std::string stem(win32::CutUtf8(name, 200));
   auto pages = win32::UniqueTempFile::CreateIn(folder, "." + stem + ".");
   if (!pages) return kWriteFault;
   file->pages.emplace(std::move(*pages));
@@ -124,20 +140,45 @@ DWORD StartFile(DWORD kind, OpenFile* file) {
   return 0;
 }
 
+// Whether the name `path` now holds the file written through `written`:
+// in a folder others may write, the hidden file can be swapped for another
+// between the last write and the rename.
+bool NamesWrittenFile(const win32::UniqueFd& written, const std::string& path) {
+  struct stat held {}, named {};
+  if (::fstat(written.get(), &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+DWORD CodeOf(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::kInvalidArgument:
+      return ERROR_INVALID_DATA;
+    case ErrorKind::kTooLarge:
+      return kFileTooLarge;
+    default:
+      return kWriteFault;
+  }
+}
+
 // Completes the file and gives it the target's name; a spoiled or failed
 // file goes.
 DWORD FinishFile(OpenFile* file) {
-  Result<void> finished = file->spoiled ? Result<void>(Error{ErrorKind::kIo, "a page failed", 0})
-                                        : file->writer->Finish();
+  if (file->spoiled) return file->spoiled;
+  Result<void> finished = file->writer->Finish();
   // The writer goes before its file.
   file->writer.reset();
   // Private while written; the user's document, with its usual mode, once named.
   if (finished) finished = win32::GiveUserDocumentMode(file->pages->file());
   if (finished) finished = file->pages->RenameOver(file->path);
+  const bool swapped = finished && !NamesWrittenFile(file->pages->file(), file->path);
   file->document.reset();
   file->pages.reset();
-  if (finished) return 0;
-  return finished.error().kind == ErrorKind::kInvalidArgument ? ERROR_INVALID_DATA : kWriteFault;
+  if (swapped) {
+    mfd::Trace("HvdBoxAcs: %s is not the file written: the hidden file was swapped before its rename",
+               file->path.c_str());
+    return ERROR_ACCESS_DENIED;
+  }
+  return finished ? 0 : CodeOf(finished.error());
 }
 
 // The pixels of a global block from the page fetches, with the resolution
@@ -181,12 +222,12 @@ DWORD AddPage(DWORD kind, HGLOBAL image, DWORD x_dpi, DWORD y_dpi, DWORD quality
   std::lock_guard hold(file->lock);
   if (!file->writer) return ERROR_INVALID_HANDLE;  // finished by another caller meanwhile
   if (image) {
-    if (file->spoiled) return kWriteFault;
+    if (file->spoiled) return file->spoiled;
     Raster page;
     if (DWORD code = PageOf(image, x_dpi, y_dpi, &page)) return code;
-    if (!file->writer->AddPage(page, Quality(quality))) {
-      file->spoiled = true;
-      return kWriteFault;
+    if (auto added = file->writer->AddPage(page, Quality(quality)); !added) {
+      file->spoiled = CodeOf(added.error());
+      return file->spoiled;
     }
   }
   if (!last) return 0;
@@ -194,6 +235,21 @@ DWORD AddPage(DWORD kind, HGLOBAL image, DWORD x_dpi, DWORD y_dpi, DWORD quality
   Writers().Remove(state->id);
   *state = BOX_WRITER_STATE{};
   return FinishFile(file.get());
+}
+
+DWORD Discard(BOX_WRITER_STATE* state) {
+  if (!state) return ERROR_INVALID_PARAMETER;
+  if (state->marker != kWriterMarker) return ERROR_INVALID_HANDLE;
+  std::shared_ptr<OpenFile> file = Writers().Find(state->id);
+  if (!file) return ERROR_INVALID_HANDLE;
+  std::lock_guard hold(file->lock);
+  Writers().Remove(state->id);
+  *state = BOX_WRITER_STATE{};
+  // The writer goes before its file, which removes itself.
+  file->writer.reset();
+  file->document.reset();
+  file->pages.reset();
+  return 0;
 }
 
 }  // namespace
@@ -236,6 +292,10 @@ DWORD HvdSaveBmpToJpeg(HGLOBAL bitmap, const char* path, DWORD quality, BOOLEAN 
     if (!jpeg) return kWriteFault;
     return Save(target, *jpeg);
   });
+}
+
+DWORD HvdDiscardFile(BOX_WRITER_STATE* state) {
+  return StatusCall("HvdDiscardFile", [&] { return Discard(state); });
 }
 
 }  // extern "C"

@@ -168,5 +168,75 @@ TEST_F(BoxLimitsTest, ThumbnailsLargerThanAnyDrawnAreRefused) {
   }
 }
 
+// A thumbnail body of 66 MB (a 23000-pixel square, one bit a pixel) is
+// refused at its announced length, before its bytes are read.
+TEST_F(BoxLimitsTest, AHugeThumbnailIsRefusedBeforeItIsRead) {
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 2, 1, &page), 0u);
+  const std::string body = WriteTempFile("huge-thumbnail.bmp", BilevelDib(23000, 23000));
+  ASSERT_TRUE(peer_.Control(
+      kOffice, "fault", R"({"operation": "thumbnail", "count": 1, "body_file": ")" + body + R"("})"));
+  const auto outcome = RunInChild<DWORD>(
+      [&]() -> DWORD {
+        SetLastError(0xDEAD);
+        GlobalBlock thumbnail(HvdBoxGetThumbnailBmp(&context_, &page));
+        return thumbnail ? 0 : GetLastError();
+      },
+      60s);
+  std::filesystem::remove(body);
+  ASSERT_TRUE(outcome.report) << outcome.failure;
+  EXPECT_EQ(*outcome.report, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+#if !MFD_ADDRESS_SANITIZER
+  EXPECT_LT(outcome.memory.peak_growth_kib, 16 << 10) << "KiB over the child's start";
+#endif
+}
+
+// The colour JPEG page of the office fixture with a header that claims
+// 8192 x 8192 pixels, cut 100 bytes into its scan.
+std::string ClaimingJpeg(const std::string& jpeg) {
+  const std::size_t scan = jpeg.find("\xff\xda");
+  if (scan == std::string::npos) return {};
+  std::string claimed = jpeg.substr(0, scan + 100);
+  const std::size_t frame = claimed.find("\xff\xc0");
+  if (frame == std::string::npos || frame + 9 > claimed.size()) return {};
+  for (std::size_t at : {frame + 5, frame + 7}) {  // height, then width, big-endian
+    claimed[at] = '\x20';
+    claimed[at + 1] = '\x00';
+  }
+  return claimed;
+}
+
+TEST_F(BoxLimitsTest, AShortJpegClaimingAHugePageFailsWithoutItsRows) {
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 2, 3, &page), 0u);
+  GlobalBlock raw(HvdBoxGetPageRaw(&context_, &page, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(raw) << GetLastError();
+  const std::string jpeg(static_cast<const char*>(raw.get()), GlobalSize(raw.get()));
+  const std::string claimed = ClaimingJpeg(jpeg);
+  ASSERT_FALSE(claimed.empty());
+  const std::string body = WriteTempFile("claiming.jpg", claimed);
+  ASSERT_TRUE(peer_.Control(kOffice, "fault",
+                            R"({"operation": "raw", "count": 1, "body_file": ")" + body + R"("})"));
+  page.width = page.height = 8192;
+  GlobalBlock short_page(HvdBoxGetPageRaw(&context_, &page, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(short_page) << GetLastError();
+  const std::string path = testing::TempDir() + "/claiming.tif";
+  std::filesystem::remove(path);
+  const auto outcome = RunInChild<DWORD>(
+      [&]() -> DWORD {
+        BOX_WRITER_STATE state{};
+        if (DWORD code = HvdCreateTiffFile(path.c_str(), 0, &state)) return code;
+        return HvdAddPageToTiff(short_page.get(), page.colour_kind, 200, 200, page.width,
+                                page.height, 50, &state, 1);
+      },
+      60s);
+  ASSERT_TRUE(outcome.report) << outcome.failure;
+  EXPECT_EQ(*outcome.report, static_cast<DWORD>(ERROR_INVALID_DATA));
+#if !MFD_ADDRESS_SANITIZER
+  // 8192 x 8192 colour pixels would be 201 MB.
+  EXPECT_LT(outcome.memory.peak_growth_kib, 32 << 10) << "KiB over the child's start";
+#endif
+}
+
 }  // namespace box_limits_test
 }  // namespace mfd::test

@@ -8,14 +8,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/base/sanitizers.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/boxaccess/tests/box_test_support.h"
+#include "platform/win32/text.h"
 #include "tests/support/child_memory.h"
 
 namespace mfd::test {
@@ -356,11 +360,12 @@ TEST_F(BoxWriterTest, ADocumentPastItsByteLimitFailsAndLeavesNothing) {
                                        colour.height, 100, &state, 0)) == 0) {
       ++added;
     }
-    EXPECT_EQ(code, 29u) << "after " << added << " pages";
+    // Windows' code for a file past a size limit.
+    EXPECT_EQ(code, 223u) << "after " << added << " pages";
     EXPECT_LT(added, 100);
     // Every page after the failed one fails too, and the file never appears.
-    EXPECT_EQ(add(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &state, 0), 29u);
-    EXPECT_EQ(add(nullptr, 0, 0, 0, 0, 0, 0, &state, 1), 29u);
+    EXPECT_EQ(add(images_[0].get(), kBoxColourKindBitmap, 200, 200, 0, 0, 50, &state, 0), 223u);
+    EXPECT_EQ(add(nullptr, 0, 0, 0, 0, 0, 0, &state, 1), 223u);
     EXPECT_EQ(state.id, 0u);
     EXPECT_EQ(Leftovers(folder, ""), std::vector<std::string>{});
     // A raised limit lets the same document through.
@@ -371,6 +376,131 @@ TEST_F(BoxWriterTest, ADocumentPastItsByteLimitFailsAndLeavesNothing) {
     EXPECT_EQ(Leftovers(folder, name), std::vector<std::string>{});
     std::filesystem::remove(path);
   }
+}
+
+// The trace a PDF's writing leaves with BOX_DOCUMENT_MAX_BYTES at `value`.
+std::string TraceOfLimit(const char* value, const std::function<void()>& write) {
+  setenv("BOX_DOCUMENT_MAX_BYTES", value, 1);
+  setenv("TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  write();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  unsetenv("TRACE");
+  unsetenv("BOX_DOCUMENT_MAX_BYTES");
+  return trace;
+}
+
+TEST_F(BoxWriterTest, TheByteLimitTakesOnlyAPlainNumberWithinItsRange) {
+  const std::string path = PathOf("limit.pdf");
+  const auto write = [&] {
+    std::filesystem::remove(path);
+    EXPECT_EQ(Write(Format::kPdf, path, {0}), 0u);
+  };
+  // A sign or blank in front, digits past 10^10 (the offsets a PDF can
+  // hold) or 2^64, or anything but digits: traced, the default kept.
+  for (const char* bad : {" -1", "-1", "+5", " 20000", "20000 ", "18446744073709551615",
+                          "10000000000", "0", "12x", "1e9", "0x100"}) {
+    SCOPED_TRACE(bad);
+    const std::string trace = TraceOfLimit(bad, write);
+    EXPECT_NE(trace.find("BOX_DOCUMENT_MAX_BYTES \"" + std::string(bad) + "\" is not a number"),
+              std::string::npos)
+        << trace;
+  }
+  for (const char* good : {"9999999999", "1000000"}) {
+    SCOPED_TRACE(good);
+    EXPECT_EQ(TraceOfLimit(good, write).find("BOX_DOCUMENT_MAX_BYTES"), std::string::npos);
+  }
+}
+
+// Pages a device may send: a few pixels at 65535 dpi, a strip of 32767
+// pixels at 1 dpi (2,359,224 points) and at 150 dpi (15,728 points), and a
+// letter page. Each page box lies within 3 to 14,400 units.
+TEST_F(BoxWriterTest, OddPageSizesGivePageBoxesWithinTheFormatsLimits) {
+  const struct Case {
+    int width, height, dpi;
+    double box_width, box_height;  // the page box in units (pdfinfo shows one decimal)
+  } cases[] = {
+      {1, 1, 65535, 3, 3},
+      {5, 3, 65535, 3, 3},
+      {32767, 64, 1, 14399.56, 28.13},  // /UserUnit 163.84
+      {32767, 8, 150, 14298.33, 3.49},  // /UserUnit 1.10
+      {1700, 2200, 200, 612, 792},
+  };
+  std::string pages;
+  for (const Case& c : cases) {
+    pages += std::string(pages.empty() ? "" : ",") + R"({"generate": {"kind": "bw", "width": )" +
+             std::to_string(c.width) + R"(, "height": )" + std::to_string(c.height) +
+             R"(}, "colour_mode": 0, "dpi": )" + std::to_string(c.dpi) + "}";
+  }
+  ASSERT_TRUE(peer_.Control(kOfficeAddress, "document",
+                            R"({"box": 1, "document": {"number": 61, "name": "Odd", "pages": [)" +
+                                pages + "]}}"));
+  DWORD number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                 std::to_string(c.dpi));
+    BOX_PAGE_RECORD page{};
+    ASSERT_EQ(HvdBoxGetPageProperty(&context_, 1, "", 0, 61, ++number, &page), 0u);
+    GlobalBlock image(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(image) << GetLastError();
+    const std::string path = PathOf("odd.pdf");
+    std::filesystem::remove(path);
+    BOX_WRITER_STATE state{};
+    ASSERT_EQ(HvdCreatePDFFile(path.c_str(), 0, &state), 0u);
+    ASSERT_EQ(HvdAddPageToPDF(image.get(), kBoxColourKindBitmap, page.x_resolution / 10,
+                              page.y_resolution / 10, page.width, page.height, 50, &state, 1),
+              0u);
+    std::string output;
+    EXPECT_EQ(RunTool("qpdf --check " + path, &output), 0) << output;
+    ASSERT_EQ(RunTool("pdfinfo " + path, &output), 0) << output;
+    double width = 0, height = 0;
+    const auto at = output.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << output;
+    EXPECT_NEAR(width, c.box_width, 0.06);
+    EXPECT_NEAR(height, c.box_height, 0.06);
+  }
+}
+
+// Another user's file swapped in for the hidden one between the last page
+// and the rename takes the target's name: the finish says so.
+TEST_F(BoxWriterTest, AHiddenFileSwappedBeforeItsRenameIsReported) {
+  const std::filesystem::path folder = folder_ / "swapped";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "swapped.pdf").string();
+  BOX_WRITER_STATE state{};
+  ASSERT_EQ(HvdCreatePDFFile(path.c_str(), 0, &state), 0u);
+  const BOX_PAGE_RECORD& r = records_[0];
+  ASSERT_EQ(HvdAddPageToPDF(images_[0].get(), kBoxColourKindBitmap, 200, 200, r.width, r.height,
+                            50, &state, 0),
+            0u);
+  const std::vector<std::string> hidden = Leftovers(folder, "");
+  ASSERT_EQ(hidden.size(), 1u);
+  const std::filesystem::path written = folder / hidden[0];
+  std::filesystem::rename(written, folder / "aside");
+  std::ofstream(written) << "another user's file";
+  EXPECT_EQ(HvdAddPageToPDF(nullptr, 0, 0, 0, 0, 0, 0, &state, 1),
+            static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(state.id, 0u);
+}
+
+// The hidden file's name is cut at a character, not inside one.
+TEST_F(BoxWriterTest, TheHiddenNameOfALongTargetIsCutAtACharacter) {
+  const std::filesystem::path folder = folder_ / "long";
+  std::filesystem::create_directories(folder);
+  std::string name = "a";
+  for (int i = 0; i < 120; ++i) name += "\xc3\xa9";  // é: byte 200 falls inside one
+  const std::string path = (folder / (name + ".pdf")).string();
+  BOX_WRITER_STATE state{};
+  ASSERT_EQ(HvdCreatePDFFile(mfd::win32::ToAnsi(path).c_str(), 0, &state), 0u);
+  const std::vector<std::string> hidden = Leftovers(folder, "");
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(mfd::win32::Utf16ToUtf8(mfd::win32::Utf8ToUtf16(hidden[0])), hidden[0])
+      << "the hidden name is not whole UTF-8";
+  EXPECT_EQ(HvdAddPageToPDF(images_[0].get(), kBoxColourKindBitmap, 200, 200, records_[0].width,
+                            records_[0].height, 50, &state, 1),
+            0u);
+  EXPECT_EQ(PdfPages(path), 1);
 }
 
 }  // namespace box_writer_test
