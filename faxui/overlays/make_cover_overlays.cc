@@ -49,8 +49,13 @@ void DrawFrame(Stream& s, const Design& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: make_cover_overlays <output folder>\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_cover_overlays <output folder>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   for (const Design& d : kDesigns) {

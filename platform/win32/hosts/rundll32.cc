@@ -3,11 +3,13 @@
 //   void entry(HWND window, HINSTANCE module, char* text, int show)
 // with a null window, the library's handle, the rest of the command line
 // (the remaining arguments joined by blanks) and SW_SHOWDEFAULT.
-// Exit codes: 0 once the entry returned, 1 for a malformed command line,
-// 2 when the library does not load, 3 when it has no such entry.
+// Exit codes: 0 once the entry returned, and after --help (or /?) as the
+// only argument, which prints the usage; 1 for a malformed command line, 2
+// when the library does not load, 3 when it has no such entry.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/module.h"
@@ -17,6 +19,18 @@ namespace {
 constexpr int kShowDefault = 10;  // SW_SHOWDEFAULT
 
 using Entry = void (*)(void* window, HINSTANCE module, char* text, int show);
+
+constexpr char kUsage[] = "usage: rundll32 <library>,<entry> [text]\n";
+constexpr char kDescription[] =
+    "  Calls <entry> of <library> as a rundll32 entry, with the rest of the command line as\n"
+    "  its text.\n";
+
+// Only as the first argument: everything after the entry is the entry's text.
+bool AsksForHelp(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string_view arg = argv[1];
+  return arg == "--help" || arg == "/?" || arg == "-?" || arg == "-h";
+}
 
 std::string RestOfLine(int argc, char** argv) {
   std::string text;
@@ -30,10 +44,15 @@ std::string RestOfLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kDescription, stdout);
+    return 0;
+  }
   const std::string target = argc > 1 ? argv[1] : "";
   const std::size_t comma = target.rfind(',');
   if (comma == std::string::npos || comma == 0 || comma + 1 == target.size()) {
-    std::fprintf(stderr, "usage: rundll32 <library>,<entry> [text]\n");
+    std::fputs(kUsage, stderr);
     return 1;
   }
   const std::string library_name = target.substr(0, comma);
