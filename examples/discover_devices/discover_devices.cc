@@ -17,9 +17,11 @@
 // goes through the control's public interface: Imgt and OnNotify.
 //
 // Exit status: 0 when the discovery ended (even with no device found) and
-// after --help, which prints the usage; 1 on bad arguments (a bad range
-// with the rule it breaks); 2 when the control cannot be created or set
-// up; 3 when the discovery did not end within the wait.
+// after --help, which prints the usage; 1 on bad arguments (the option and
+// what it takes, a bad range with the rule it breaks); 2 when the control
+// cannot be created (an unregistered one with the command that registers
+// it) or set up; 3 when the discovery did not end within the wait
+// (--wait: 1 to 86400 seconds).
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +67,7 @@ constexpr int kPrinterStatus = 1066;
 constexpr char kProbeSettingsKey[] = "Software\\QUELT\\Vandrix QUELT Client";
 constexpr unsigned long kMaxTimeout = 360000;  // one hour, the SNMP layer's bound
 constexpr unsigned long kMaxRetries = 100;
+constexpr unsigned long kMaxWaitSeconds = 86400;
 
 // Collects the discovery's events; they arrive on the service's thread.
 class DiscoveryEvents : public mfd::com::DispatchSink {
@@ -119,28 +122,42 @@ std::optional<DWORD> ParseNumber(const char* text, unsigned long minimum, unsign
   return static_cast<DWORD>(value);
 }
 
-bool ParseOptions(int argc, char** argv, Options* options) {
+// What is wrong with the command line, naming the option; nullopt when
+// `options` holds it.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool has_value = i + 1 < argc;
+    const std::string arg = argv[i];
     if (arg == "--register") {
       options->register_servers = true;
-    } else if (arg == "--range" && has_value) {
-      options->range = argv[++i];
-    } else if (arg == "--community" && has_value) {
-      options->community = argv[++i];
-    } else if (arg == "--wait" && has_value) {
-      options->wait_seconds = std::atoi(argv[++i]);
-      if (options->wait_seconds <= 0) return false;
-    } else if (arg == "--timeout" && has_value) {
-      if (!(options->timeout = ParseNumber(argv[++i], 1, kMaxTimeout))) return false;
-    } else if (arg == "--retries" && has_value) {
-      if (!(options->retries = ParseNumber(argv[++i], 0, kMaxRetries))) return false;
-    } else {
-      return false;
+      continue;
+    }
+    if (arg != "--range" && arg != "--community" && arg != "--wait" && arg != "--timeout" &&
+        arg != "--retries") {
+      return "unknown option \"" + arg + "\"";
+    }
+    if (i + 1 >= argc) return arg + " needs a value";
+    const char* value = argv[++i];
+    const std::string quoted = std::string(", not \"") + value + "\"";
+    if (arg == "--range") {
+      options->range = value;
+    } else if (arg == "--community") {
+      options->community = value;
+    } else if (arg == "--wait") {
+      const std::optional<DWORD> seconds = ParseNumber(value, 1, kMaxWaitSeconds);
+      if (!seconds) return "--wait takes whole seconds from 1 to " +
+                           std::to_string(kMaxWaitSeconds) + quoted;
+      options->wait_seconds = static_cast<int>(*seconds);
+    } else if (arg == "--timeout") {
+      if (!(options->timeout = ParseNumber(value, 1, kMaxTimeout))) {
+        return "--timeout takes hundredths of a second from 1 to " +
+               std::to_string(kMaxTimeout) + quoted;
+      }
+    } else if (!(options->retries = ParseNumber(value, 0, kMaxRetries))) {
+      return "--retries takes a count from 0 to " + std::to_string(kMaxRetries) + quoted;
     }
   }
-  return !options->range.empty();
+  if (options->range.empty()) return std::string("--range is missing");
+  return std::nullopt;
 }
 
 // Why `text` is no range this program scans, or nullopt when it is one.
@@ -183,6 +200,26 @@ bool RegisterServers() {
     }
   }
   return true;
+}
+
+// Why the control could not be created and what to do. A class that is not
+// registered is the usual case: the servers were registered into another
+// registry, or not at all.
+void ReportControlNotCreated(HRESULT hr) {
+  if (hr != REGDB_E_CLASSNOTREG) {
+    std::fprintf(stderr, "discover_devices: cannot create the control (0x%08X)\n",
+                 static_cast<unsigned>(hr));
+    return;
+  }
+  const std::string bin = mfd::win32::ProgramFolder();
+  std::fprintf(stderr,
+               "discover_devices: cannot create the control (0x%08X): the management-interface "
+               "control is not registered in the registry at %s.\n"
+               "Run with --register, or register the servers as the README's \"Try each part\" "
+               "does:\n"
+               "    for server in snmpelem discsvc mgtctl; do %s/regsvr32 %s/$server.so; done\n",
+               static_cast<unsigned>(hr), mfd::registry::RegistryRoot().c_str(), bin.c_str(),
+               bin.c_str());
 }
 
 // One registry value of the discovery service, set for the life of this
@@ -303,8 +340,7 @@ int Run(const Options& options) {
   HRESULT hr = CoCreateInstance(CLSID_mgt, nullptr, CLSCTX_INPROC_SERVER, IID_Imgt,
                                 control.PutVoid());
   if (FAILED(hr)) {
-    std::fprintf(stderr, "discover_devices: cannot create the control (0x%08X)\n",
-                 static_cast<unsigned>(hr));
+    ReportControlNotCreated(hr);
     return 2;
   }
   ComPtr<DiscoveryEvents> events(new DiscoveryEvents());
@@ -367,8 +403,8 @@ int main(int argc, char** argv) {
     }
   }
   Options options;
-  if (!ParseOptions(argc, argv, &options)) {
-    std::fputs(kUsage, stderr);
+  if (const std::optional<std::string> problem = ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr, "discover_devices: %s\n%s", problem->c_str(), kUsage);
     return 1;
   }
   if (const std::optional<std::string> problem = RangeProblem(options.range)) {

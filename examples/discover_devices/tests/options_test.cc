@@ -76,21 +76,37 @@ TEST(DiscoverDevicesOptions, TimeoutAndRetriesBoundARunOverSilentAddresses) {
   }
 }
 
-TEST(DiscoverDevicesOptions, BadValuesAreRefused) {
-  const char* const bad[] = {
-      "--timeout 0",        // no wait at all
-      "--timeout 20x",      // not a number
-      "--timeout -5",       // negative
-      "--timeout 360001",   // above an hour
-      "--retries 101",      // above the SNMP layer's bound
-      "--retries",          // no value
+// A bad option is named with what it takes, before the usage.
+TEST(DiscoverDevicesOptions, BadValuesAreRefusedWithTheOption) {
+  struct Case {
+    const char* options;
+    const char* problem;
   };
-  for (const char* options : bad) {
-    SCOPED_TRACE(options);
-    const Outcome outcome = RunProgram(std::string("--range 127.0.9.1::127.0.9.2 ") + options);
+  const Case cases[] = {
+      // No wait at all, not a number, negative, above an hour.
+      {"--timeout 0", "--timeout takes hundredths of a second from 1 to 360000, not \"0\""},
+      {"--timeout 20x", "--timeout takes hundredths of a second from 1 to 360000, not \"20x\""},
+      {"--timeout -5", "--timeout takes hundredths of a second from 1 to 360000, not \"-5\""},
+      {"--timeout 360001", "--timeout takes hundredths of a second"},
+      // Above the SNMP layer's bound.
+      {"--retries 101", "--retries takes a count from 0 to 100, not \"101\""},
+      {"--wait 0", "--wait takes whole seconds from 1 to 86400, not \"0\""},
+      {"--wait 5s", "--wait takes whole seconds from 1 to 86400, not \"5s\""},
+      {"--retries", "--retries needs a value"},
+      {"--colour red", "unknown option \"--colour\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome outcome = RunProgram(std::string("--range 127.0.9.1::127.0.9.2 ") + c.options);
     EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_EQ(outcome.output.rfind(std::string("discover_devices: ") + c.problem, 0), 0u)
+        << outcome.output;
     EXPECT_NE(outcome.output.find("usage:"), std::string::npos) << outcome.output;
   }
+  const Outcome no_range = RunProgram("--timeout 20");
+  EXPECT_EQ(no_range.status, 1);
+  EXPECT_EQ(no_range.output.rfind("discover_devices: --range is missing\n", 0), 0u)
+      << no_range.output;
 }
 
 TEST(DiscoverDevicesOptions, HelpPrintsTheUsageAndEnds) {
