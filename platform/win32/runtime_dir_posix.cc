@@ -61,15 +61,25 @@ Result<UniqueFd> OpenOwnFolderAt(const UniqueFd& parent, const std::string& name
   return folder;
 }
 
+// Whether `folder`, open as `opened`, is reached by checked_folder.h's
+// ancestor rule: no other user can rename a folder above it.
+bool AncestorsHold(const UniqueFd& opened, const std::string& folder) {
+  auto checked = OpenCheckedFolder(folder, FinalFolder::kOwnNoOthersWriting);
+  struct stat held {}, reached {};
+  return checked && ::fstat(opened.get(), &held) == 0 &&
+         ::fstat(checked->folder.get(), &reached) == 0 && held.st_dev == reached.st_dev &&
+         held.st_ino == reached.st_ino;
+}
+
 // XDG_RUNTIME_DIR, opened, when it is what the login manager promises: a
-// folder of ours, itself no link, that nobody else can enter.
+// folder of ours, itself no link, that nobody else can enter or rename.
 UniqueFd UsableXdgRuntimeDir(std::string* path) {
   const char* value = std::getenv("XDG_RUNTIME_DIR");
   if (value == nullptr || value[0] != '/') return UniqueFd();
   std::string folder = value;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd || !CheckOwnFolder(fd, folder)) {
+  if (!fd || !CheckOwnFolder(fd, folder) || !AncestorsHold(fd, folder)) {
     static std::atomic<bool> traced{false};
     if (!traced.exchange(true)) {
       Trace("runtime folder: XDG_RUNTIME_DIR %s is not a private folder of this user; "
@@ -108,9 +118,12 @@ Result<RuntimeFolder> OpenBase() {
     if (base.empty() || base.front() != '/') {
       return MakeError(ErrorKind::kNotFound, "no runtime folder and no profile folder");
     }
-    // The profile folder is the user's own by definition; it may be a link.
-    parent.reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent) return CannotOpen(AT_FDCWD, base, 0, base, errno);
+    // The profile folder may be reached through a link; it must be this
+    // user's, writable by no one else, below folders that pass the
+    // ancestor rule, and is held from there on.
+    auto checked = OpenCheckedFolder(base, FinalFolder::kOwnNoOthersWriting);
+    if (!checked) return checked.error();
+    parent = std::move(checked->folder);
     name = ".mfd-run-" + HostName();
   }
   const std::string path = base + "/" + name;

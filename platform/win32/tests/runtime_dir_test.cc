@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,6 +71,48 @@ TEST_F(RuntimeDirTest, UsesXdgRuntimeDirOnlyWhenItIsPrivateElseTheProfileFolder)
     ASSERT_EQ(::lstat(folder->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
   }
+}
+
+// A folder above XDG_RUNTIME_DIR or the profile folder that others may
+// write without the sticky bit lets them rename the folder away and put
+// their own in its place: neither is used below such a folder.
+TEST_F(RuntimeDirTest, AFolderAboveWritableByOthersIsRefusedAsAParent) {
+  const fs::path open = test::SandboxDir() / "open-above";
+  fs::create_directories(open / "xdg");
+  fs::create_directories(open / "home");
+  ::chmod(open.c_str(), 0777);
+  ::chmod((open / "xdg").c_str(), 0700);
+  ::chmod((open / "home").c_str(), 0700);
+  // XDG_RUNTIME_DIR below it: the profile folder is used instead.
+  ::setenv("XDG_RUNTIME_DIR", (open / "xdg").c_str(), 1);
+  auto folder = PrivateRuntimeFolder("sub");
+  ASSERT_TRUE(folder) << folder.error().message;
+  EXPECT_EQ(folder->rfind(FallbackPrefix(), 0), 0u) << *folder;
+  // The profile folder below it too: refused, with the folder named.
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home != nullptr ? home : "";
+  const char* profile = std::getenv("USERPROFILE");
+  const std::optional<std::string> saved_profile =
+      profile != nullptr ? std::optional<std::string>(profile) : std::nullopt;
+  ::setenv("HOME", (open / "home").c_str(), 1);
+  ::setenv("USERPROFILE", (open / "home").c_str(), 1);
+  auto refused = PrivateRuntimeFolder("sub");
+  ::setenv("HOME", saved_home.c_str(), 1);
+  if (saved_profile) {
+    ::setenv("USERPROFILE", saved_profile->c_str(), 1);
+  } else {
+    ::unsetenv("USERPROFILE");
+  }
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidArgument);
+  EXPECT_NE(refused.error().message.find("writable by other users"), std::string::npos)
+      << refused.error().message;
+  // Sticky, as /tmp: both are fine.
+  ::chmod(open.c_str(), 01777);
+  auto sticky = PrivateRuntimeFolder("sub");
+  ASSERT_TRUE(sticky) << sticky.error().message;
+  EXPECT_EQ(*sticky, (open / "xdg" / "mfd" / "sub").string());
+  ::chmod(open.c_str(), 0700);
 }
 
 TEST_F(RuntimeDirTest, AFolderOpenToOthersOrALinkAtTheNameIsRefusedNotUsed) {
