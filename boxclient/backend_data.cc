@@ -454,6 +454,10 @@ int CSHLIBBackEndData::SaveBmpToJpeg(const char* path, HGLOBAL bitmap, int, int 
                   [&] { return HvdSaveBmpToJpeg(bitmap, path, QualityOf(compression), exists); });
 }
 
+int CSHLIBBackEndData::DiscardFile(CSHLIBException* error, BOX_WRITER_STATE* state) {
+  return Reported(error, __LINE__, [&] { return HvdDiscardFile(state); });
+}
+
 // --- Record accessors.
 
 BOX_COLLECTION_ENTRY* CSHLIBBackEndData::GetCollectionItem(BOX_COLLECTION_ENTRY* collection,

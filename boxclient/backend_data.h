@@ -143,6 +143,8 @@ class CSHLIBBackEndData {
                    BOOLEAN last, CSHLIBException* error, BOX_WRITER_STATE* state);
   int SaveBmpToJpeg(const char* path, HGLOBAL bitmap, int format, int compression, BOOLEAN exists,
                     CSHLIBException* error);
+  // Drops an open TIFF or PDF and its pages; the target stays as it was.
+  int DiscardFile(CSHLIBException* error, BOX_WRITER_STATE* state);
 
   // --- Page fetch rules.
   // 1 only for colour modes 0 and 1 with the override 100, or the override

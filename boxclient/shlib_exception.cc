@@ -37,6 +37,8 @@ constexpr CodeText kCodeTexts[] = {
     {1605, 501, Flag::kFatal},     {2250, 329, Flag::kFatal},   {4319, 451, Flag::kKeep},
     {4351, 419, Flag::kFatal},     {12002, 420, Flag::kFatal},  {12004, 416, Flag::kFatal},
     {12008, 421, Flag::kFatal},    {12012, 421, Flag::kFatal},  {12029, 451, Flag::kKeep},
+    // A file name the ANSI code page cannot hold; a document past the writers' size limit.
+    {123, 525, Flag::kFatal},      {223, 522, Flag::kFatal},
 };
 
 CodeText TextOf(DWORD code) {

@@ -1,7 +1,10 @@
 // The browser during an automatic download: the Start command with its
 // wizard, the engine's notifications (message 1030), the poll and minute
 // timers, the retry notice and the Stop and Summary commands.
+#include <unistd.h>
+
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "boxclient/browser/auto_download_handling.h"
@@ -264,6 +267,22 @@ void AutoDownloadHandling::EnableMenuBar(bool enable) {
   window_.DrawMenuBar();
 }
 
+namespace {
+
+// The log reached through the held temporary folder, in the form the
+// opener (another process of this user) can follow while the browser
+// lives: no one can put another file behind that name.
+std::string HeldLogPath(const std::string& held_folder) {
+  constexpr std::string_view kOwnEntry = "/proc/self/";
+  const std::string folder =
+      held_folder.starts_with(kOwnEntry)
+          ? "/proc/" + std::to_string(::getpid()) + "/" + held_folder.substr(kOwnEntry.size())
+          : held_folder;
+  return folder + "/" + kLogFileName;
+}
+
+}  // namespace
+
 // The status dialog of the last run: modal without owner at the end, or
 // modeless in front of the browser for the Summary command.
 void AutoDownloadHandling::ShowRunSummary(int run_state, bool modeless) {
@@ -271,7 +290,7 @@ void AutoDownloadHandling::ShowRunSummary(int run_state, bool modeless) {
   const CAutoDownload& engine = *m_pAutoDownload;
   auto* summary = new CADSumry(language_, engine.m_strStartTime, engine.m_strStopTime,
                                engine.FormatCountText(),
-                               state_.temp_folder_shown + "/LogFile.txt",
+                               HeldLogPath(state_.temp_folder_path),
                                engine.FormatSize(-1), run_state, &state_.device);
   // Either way the dialog deletes itself.
   if (modeless) {

@@ -1,5 +1,6 @@
 #include "boxclient/browser/download_dialogs.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,8 +68,10 @@ using namespace download_dialogs;  // NOLINT: this file's own helpers
 
 // --- The overwrite question.
 
-CSHLIBOverWrite::CSHLIBOverWrite(CWnd* parent)
-    : CDialog(kOverwriteTemplate, parent), language_module_(mfd::qxlang::Load()) {}
+CSHLIBOverWrite::CSHLIBOverWrite(CWnd* parent, std::string file)
+    : CDialog(kOverwriteTemplate, parent),
+      language_module_(mfd::qxlang::Load()),
+      file_(std::move(file)) {}
 
 CSHLIBOverWrite::~CSHLIBOverWrite() = default;
 
@@ -84,7 +87,8 @@ BOOL CSHLIBOverWrite::OnInitDialog() {
   SetDlgItemText(kIdOverwriteYesToAll, text(kYesToAllText));
   SetDlgItemText(kIdOverwriteNo, "&" + text(kNoText));
   SetDlgItemText(kIdOverwriteCancel, text(kCancelText));
-  SetDlgItemText(kIdOverwriteQuestion, text(kQuestionText));
+  const std::string name = std::filesystem::path(file_).filename().string();
+  SetDlgItemText(kIdOverwriteQuestion, text(kQuestionText) + (name.empty() ? "" : "\n" + name));
   return TRUE;
 }
 
@@ -235,8 +239,9 @@ void CSHLIBDownLoadInProgress::EndProgress() {
   ::SendMessage(m_hWnd, kEngineRequest, kEndProgress, 0);
 }
 
-int CSHLIBDownLoadInProgress::AskOverwrite() {
-  return static_cast<int>(::SendMessage(m_hWnd, kEngineRequest, kAskOverwrite, 0));
+int CSHLIBDownLoadInProgress::AskOverwrite(const std::string& path) {
+  return static_cast<int>(::SendMessage(m_hWnd, kEngineRequest, kAskOverwrite,
+                                        reinterpret_cast<LPARAM>(&path)));
 }
 
 void CSHLIBDownLoadInProgress::QuitDownloadThread() {
@@ -273,7 +278,7 @@ LRESULT CSHLIBDownLoadInProgress::OnEngineRequest(WPARAM request, LPARAM argumen
       if (browser_ != nullptr && browser_->m_hWnd != nullptr) browser_->EnableWindow(TRUE);
       return 0;
     case kAskOverwrite: {
-      CSHLIBOverWrite question(this);
+      CSHLIBOverWrite question(this, *reinterpret_cast<const std::string*>(argument));
       return question.DoModal();
     }
     default:

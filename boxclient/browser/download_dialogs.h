@@ -31,8 +31,9 @@ inline constexpr int kOverwriteCancel = 4219;
 
 class CSHLIBOverWrite : public CDialog {
  public:
-  // Loads QXLang.dll for its texts.
-  explicit CSHLIBOverWrite(CWnd* parent);
+  // Loads QXLang.dll for its texts; the question names `file` (a path:
+  // its name is shown).
+  explicit CSHLIBOverWrite(CWnd* parent, std::string file = {});
   ~CSHLIBOverWrite() override;
   CSHLIBOverWrite(const CSHLIBOverWrite&) = delete;
   CSHLIBOverWrite& operator=(const CSHLIBOverWrite&) = delete;
@@ -47,6 +48,7 @@ class CSHLIBOverWrite : public CDialog {
   void OnAnswer(UINT id);
 
   mfd::win32::Library language_module_;
+  std::string file_;
 };
 
 class CSHLIBDownLoadInProgress : public CDialog {
@@ -90,8 +92,9 @@ class CSHLIBDownLoadInProgress : public CDialog {
   // Posts WM_QUIT to the download thread (none during an automatic
   // download).
   void QuitDownloadThread();
-  // Asks the overwrite question modal to this window; its result.
-  int AskOverwrite();
+  // Asks the overwrite question about `path` modal to this window; its
+  // result.
+  int AskOverwrite(const std::string& path);
 
   // Percent of the current page already on the bar; the engine and the
   // automatic download write it.

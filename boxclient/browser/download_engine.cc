@@ -15,7 +15,9 @@
 #include "boxclient/selection.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/win32/contained_files.h"
 #include "platform/win32/module.h"
+#include "platform/win32/text.h"
 #include "platform/win32/thread.h"
 
 namespace download_engine {
@@ -29,6 +31,8 @@ constexpr UINT kPdfFailedText = 323;
 constexpr UINT kTiffFailedText = 325;
 constexpr UINT kCaptionText = 355;
 constexpr UINT kJpegFailedText = 370;
+constexpr UINT kOnlyPagesArrivedText = 523;
+constexpr UINT kExistingFileKeptText = 524;
 constexpr int kAnswerYes = 6;
 constexpr int kCompleted = 1;
 constexpr int kStopped = 2;
@@ -43,6 +47,11 @@ bool Exists(const std::string& path) {
 }
 
 bool IsPictureAttribute(DWORD attribute) { return attribute == 0 || attribute == 1; }
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
 
 }  // namespace download_engine
 
@@ -139,6 +148,10 @@ void CSHLIBDownLoad::Download() {
     state_.download_state = kStopped;
     FinishRun();
     return;
+  }
+  // Held from here on: every file of the download goes to this folder.
+  if (auto folder = mfd::win32::OpenContainedFolder(FolderOf(base_name_), "")) {
+    target_folder_ = std::move(*folder);
   }
   const std::string extension = job_.extension;
   branch_ = extension == pdf_extension_    ? Branch::kPdf
@@ -291,7 +304,10 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PA
   current_file_ = output_;
   if (!file_open_) {
     // The save-as dialog asked before a whole-document file is replaced.
-    if (back_end_.CreatePDFFile(output_.c_str(), Exists(output_) ? 1 : 0, &error, &writer_) != 1) {
+    target_existed_ = Exists(output_);
+    std::string path;
+    if (!WriterPath(output_, &path, &error) ||
+        back_end_.CreatePDFFile(path.c_str(), target_existed_ ? 1 : 0, &error, &writer_) != 1) {
       Report(kPdfFailedText, kShortSeparator, &error);
       creation_failed_ = true;
       StopAfterPageFailure(true);
@@ -367,7 +383,10 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiff(const std::string& path, bool 
                                                   bool last) {
   CSHLIBException error;
   current_file_ = path;
-  if (back_end_.CreateTiffFile(path.c_str(), exists ? 1 : 0, &error, &writer_) != 1) {
+  target_existed_ = exists;
+  std::string writer_path;
+  if (!WriterPath(path, &writer_path, &error) ||
+      back_end_.CreateTiffFile(writer_path.c_str(), exists ? 1 : 0, &error, &writer_) != 1) {
     Report(kTiffFailedText, kSeparator, &error);
     creation_failed_ = true;
     StopAfterPageFailure(true);
@@ -389,8 +408,10 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
                                                   HGLOBAL image, int format) {
   CSHLIBException error;
   current_file_ = path;
-  if (back_end_.SaveBmpToJpeg(path.c_str(), image, format, job_.compression, exists ? 1 : 0,
-                              &error) != 1) {
+  std::string writer_path;
+  if (!WriterPath(path, &writer_path, &error) ||
+      back_end_.SaveBmpToJpeg(writer_path.c_str(), image, format, job_.compression,
+                              exists ? 1 : 0, &error) != 1) {
     if (!state_.download_cancelled) Report(kJpegFailedText, kSeparator, &error);
     StopAfterPageFailure(true);
     return PageEnd::kNotAdded;
@@ -399,8 +420,25 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
   return PageEnd::kAdded;
 }
 
-bool CSHLIBDownLoad::MayReplace(const std::string&, PageEnd* end) {
-  if (remembered_answer_ != kOverwriteYesToAll) remembered_answer_ = progress_->AskOverwrite();
+bool CSHLIBDownLoad::WriterPath(const std::string& path, std::string* out,
+                                CSHLIBException* error) const {
+  if (!target_folder_) {
+    error->Set("SHLIBDownLoad", __LINE__, ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  bool lossy = false;
+  const auto name = mfd::win32::ToCodePage(
+      CP_ACP, std::filesystem::path(path).filename().string(), &lossy);
+  if (!name || lossy) {
+    error->Set("SHLIBDownLoad", __LINE__, ERROR_INVALID_NAME);
+    return false;
+  }
+  *out = "/proc/self/fd/" + std::to_string(target_folder_.get()) + "/" + *name;
+  return true;
+}
+
+bool CSHLIBDownLoad::MayReplace(const std::string& path, PageEnd* end) {
+  if (remembered_answer_ != kOverwriteYesToAll) remembered_answer_ = progress_->AskOverwrite(path);
   switch (remembered_answer_) {
     case kOverwriteYes:
     case kOverwriteYesToAll:
@@ -423,30 +461,50 @@ void CSHLIBDownLoad::StopAfterPageFailure(bool failed) {
   state_.download_state = kStopped;
 }
 
-// Finishes a writer still open, and removes the current file when the
-// user stopped a multi-page file or the page failed, but only a file this
-// download wrote.
+// Ends a writer still open, and removes the current file when the user
+// stopped a multi-page file or the page failed, but only a file this
+// download wrote. A file kept with only the pages that arrived is told.
 void CSHLIBDownLoad::EndPageNotAdded() {
   const bool multi_page_open = file_open_;
-  if (writer_.marker != 0) {
-    CSHLIBException error;
-    const int finished =
-        branch_ == Branch::kPdf
-            ? back_end_.AddPageToPDF(nullptr, nullptr, job_.format_index, job_.compression, 1,
-                                     &error, &writer_)
-            : back_end_.AddPageToTiff(nullptr, nullptr, job_.format_index, job_.compression,
-                                      1, &error, &writer_);
-    if (finished == 1 && !current_file_.empty()) NoteWritten(current_file_);
-  }
+  bool kept_part = false;
+  if (writer_.marker != 0) EndOpenWriter(&kept_part);
   file_open_ = false;
   const bool remove = (state_.download_cancelled && multi_page_open) || failed_;
   if (remove && written_.contains(current_file_)) {
     std::error_code error;
     std::filesystem::remove(current_file_, error);
+  } else if (kept_part && multi_page_open && !state_.download_cancelled) {
+    TellAboutFile(kOnlyPagesArrivedText, current_file_);
   }
   failed_ = false;
   run_ = false;
   state_.download_state = kStopped;
+}
+
+void CSHLIBDownLoad::EndOpenWriter(bool* kept_part) {
+  CSHLIBException error;
+  if (target_existed_) {
+    back_end_.DiscardFile(&error, &writer_);
+    if (file_open_ && !state_.download_cancelled) {
+      TellAboutFile(kExistingFileKeptText, current_file_);
+    }
+    return;
+  }
+  const int finished =
+      branch_ == Branch::kPdf
+          ? back_end_.AddPageToPDF(nullptr, nullptr, job_.format_index, job_.compression, 1,
+                                   &error, &writer_)
+          : back_end_.AddPageToTiff(nullptr, nullptr, job_.format_index, job_.compression, 1,
+                                    &error, &writer_);
+  if (finished == 1 && !current_file_.empty()) {
+    NoteWritten(current_file_);
+    *kept_part = true;
+  }
+}
+
+void CSHLIBDownLoad::TellAboutFile(UINT text, const std::string& path) const {
+  MessageBox(nullptr, (Text(text) + "\n" + path).c_str(), Text(kCaptionText).c_str(),
+             MB_ICONWARNING);
 }
 
 void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* error) const {

@@ -29,6 +29,7 @@
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/win_thread.h"
 #include "platform/win32/module.h"
+#include "platform/win32/unique_fd.h"
 
 class CSHLIBDownLoadInProgress;
 
@@ -107,6 +108,17 @@ class CSHLIBDownLoad : public CWinThread {
   // Asks before replacing `path`; false when nothing may be written (No or
   // Cancel), with the outcome in `*end`.
   bool MayReplace(const std::string& path, PageEnd* end);
+  // The form of `path` the writers take: the target folder held by its
+  // descriptor, the file's name in the ANSI code page. False, told in
+  // `error`, when the folder could not be opened or the code page lacks a
+  // character of the name.
+  bool WriterPath(const std::string& path, std::string* out, CSHLIBException* error) const;
+  // A multi-page file's writer after a failure or a stop: a target that
+  // existed stays as it was and the pages go; else the pages so far are
+  // finished under the target's name.
+  void EndOpenWriter(bool* kept_part);
+  // A note after a failed download: `text` and the file's path.
+  void TellAboutFile(UINT text, const std::string& path) const;
   void StopAfterPageFailure(bool failed);
   void EndPageNotAdded();
   void Report(UINT text, const char* separator, CSHLIBException* error) const;
@@ -135,6 +147,8 @@ class CSHLIBDownLoad : public CWinThread {
   bool page_skipped_ = false;  // an overwrite answered No: not everything was written
   int remembered_answer_;
   BOX_WRITER_STATE writer_{};
+  mfd::win32::UniqueFd target_folder_;  // O_PATH: the folder the files go to
+  bool target_existed_ = false;  // before the open writer's file was started
   std::set<std::string> written_;  // files this download wrote
   std::string tiff_extension_, pdf_extension_, jpeg_extension_, separator_;
 };

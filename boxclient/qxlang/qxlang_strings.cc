@@ -466,6 +466,16 @@ const StringResource kStrings[] = {
     {519, "The device's account restrictions apply."},  // box-access error text
     {520, "Connecting to the device. Please wait..."},  // connecting box, at every connection
     {521, "All rights reserved."},  // About box: last line
+    // box-access error text: a document past the writers' size limit
+    {522, "A size limit was reached: the document is larger than the setting "
+          "BOX_DOCUMENT_MAX_BYTES allows."},
+    // download: a failed download kept the pages that arrived; the file's path follows
+    {523, "The download did not complete. This file holds only the pages that arrived:"},
+    // download: a failed download left the existing file as it was; its path follows
+    {524, "The download did not complete. The existing file was kept as it was and the pages "
+          "that arrived were not saved:"},
+    // box-access error text: a file name the system code page cannot hold
+    {525, "The file name has characters that the system's code page cannot hold."},
 };
 
 }  // namespace

@@ -103,8 +103,9 @@ const ControlResource kOverwriteControls[] = {
      .cy = 14, .style = kDefaultPushButton},
     {.id = kIdOverwriteCancel, .class_name = "Button", .text = "Cancel", .x = 200, .y = 45,
      .cx = 50, .cy = 14, .style = kPushButton},
-    {.id = kIdOverwriteQuestion, .class_name = "Static", .text = "do u", .x = 40, .y = 15,
-     .cx = 225, .cy = 15, .style = kVisible | SS_CENTER},
+    // Two lines: the question, then the name of the file it is about.
+    {.id = kIdOverwriteQuestion, .class_name = "Static", .text = "do u", .x = 40, .y = 9,
+     .cx = 225, .cy = 30, .style = kVisible | SS_CENTER},
 };
 
 const ControlResource kRetryNoticeControls[] = {

@@ -12,6 +12,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "boxclient/autodownload/ad_log.h"
 #include "boxclient/autodownload/ad_settings.h"
@@ -28,6 +31,7 @@
 #include "platform/ui/automation.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/recording_opener.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/wait.h"
@@ -310,6 +314,17 @@ TEST_F(AutoDownloadHandlingTest, FiveFailingPollsGiveFourNoticesEachClosedByTheN
     auto summary = automation::WaitForDialog(kSummaryTemplate, 20s);
     ASSERT_OK(summary);
     EXPECT_FALSE(automation::WaitForMessageBox(300ms).ok());
+    {
+      // View Log file names the log through the held folder, which no
+      // other user can swap, in the form the opener's process can follow.
+      const mfd::test::RecordingOpener opener;
+      ASSERT_OK(automation::Click(*summary, kIdViewLogFile));
+      ASSERT_TRUE(mfd::test::WaitUntil([&] { return !opener.Calls().empty(); }, 10s));
+      const std::string held = TheBrowserState().temp_folder_path;
+      const std::string expected = "/proc/" + std::to_string(::getpid()) + "/" +
+                                   held.substr(std::string("/proc/self/").size()) + "/LogFile.txt";
+      EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{expected}}));
+    }
     EXPECT_FALSE(automation::FindWindow({std::nullopt, kRetryNoticeTemplate, std::nullopt, true})
                      .ok());
     ASSERT_OK(automation::Close(*summary));

@@ -142,6 +142,10 @@ TEST(BoxlibDownload, TheNextPageIsFetchedWhileAPageIsWritten) {
   const Outcome outcome = RunDownload(
       peer, {.extension = "tif", .format = 1}, [&](HWND, CSHLIBDownLoadInProgress* progress) {
         AnswerQuestions(progress, [&](HWND question) {
+          // The question names the file it is about.
+          auto asked = automation::GetText(question, mfd::boxlib::kIdOverwriteQuestion);
+          ASSERT_OK(asked);
+          EXPECT_EQ(*asked, Text(353) + "\ndoc - 1.tif");
           fetched_during_write = mfd::test::WaitUntil(
               [&] { return peer.Log(kAddress).find("/pages/2/image") != std::string::npos; },
               std::chrono::seconds(20));
@@ -219,14 +223,20 @@ TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWr
     std::vector<std::string> existing;
     std::vector<std::string> files;
     int pdf_pages;  // of doc.pdf when it stays
+    UINT note;      // the note after the failure's message; 0: none
   } rows[] = {
       {"page files: the first stays, the user's file of page 2 too", 170, "tif", 1,
-       {"doc - 2.tif"}, {"doc - 1.tif", "doc - 2.tif"}, 0},
-      {"a multi-page PDF cut by the failure goes", 170, "pdf", 3, {}, {}, 0},
-      {"a fatal code stops at once: the PDF so far is finished and kept", 2, "pdf", 3, {},
-       {"doc.pdf"}, 1},
+       {"doc - 2.tif"}, {"doc - 1.tif", "doc - 2.tif"}, 0, 0},
+      {"a multi-page PDF cut by the failure goes", 170, "pdf", 3, {}, {}, 0, 0},
+      {"a fatal code stops at once: the PDF so far is finished, kept and told", 2, "pdf", 3, {},
+       {"doc.pdf"}, 1, 523},
+      {"an existing PDF stays as it was, the pages that arrived go, and that is told", 2, "pdf",
+       3, {"doc.pdf"}, {"doc.pdf"}, 0, 524},
+      {"so does an existing multi-page TIFF after a page that is not found", 170, "tif", 2,
+       {"doc.tif"}, {"doc.tif"}, 0, 524},
   };
-  const fs::path device = WriteDevice({{0, 0}, {0, 0}, {0, 0}});
+  // Attribute 2: one multi-page file for type 2 too.
+  const fs::path device = WriteDevice({{0, 2}, {0, 2}, {0, 2}});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
     fs::remove_all(OutFolder());
@@ -246,16 +256,109 @@ TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWr
           EXPECT_EQ(box->caption, Text(355));
           EXPECT_TRUE(box->text.starts_with(Text(425) + "\n")) << box->text;
           ASSERT_OK(automation::AnswerMessageBox(IDOK));
+          if (row.note == 0) return;
+          auto note = automation::WaitForMessageBox(std::chrono::seconds(30));
+          ASSERT_OK(note);
+          const std::string file = row.existing.empty() ? "doc.pdf" : row.existing[0];
+          EXPECT_EQ(note->text, Text(row.note) + "\n" + (OutFolder() / file).string());
+          ASSERT_OK(automation::AnswerMessageBox(IDOK));
         });
     EXPECT_EQ(outcome.state, 2);
     EXPECT_EQ(outcome.delete_notices, 0);
     EXPECT_EQ(outcome.unlocks, 1);
     EXPECT_EQ(OutFiles(), row.files);
+    // A fetch failure unlocks the document once, told or not.
     for (const std::string& name : row.existing) EXPECT_TRUE(IsUsersFile(name)) << name;
     if (row.pdf_pages > 0) {
       EXPECT_EQ(PdfPages(OutFolder() / "doc.pdf"), row.pdf_pages);
     }
   }
+}
+
+// The writers take their path in the ANSI code page; the save-as dialog
+// gives UTF-8. Each type's files land under the names typed, in a folder
+// whose name the code page may lack (932 has no "é").
+TEST(BoxlibDownload, NonAsciiNamesAndFoldersAreSavedAsTyped) {
+  const struct Row {
+    const char* extension;
+    int format;
+    std::vector<std::string> suffixes;  // after the typed name
+    int pages;                          // of each file
+  } rows[] = {
+      {"pdf", 3, {".pdf"}, 2},
+      {"tif", 2, {".tif"}, 2},
+      {"tif", 1, {" - 1.tif", " - 2.tif"}, 1},
+      {"jpg", 4, {" - 1.jpg", " - 2.jpg"}, 1},
+  };
+  // Attribute 1: pictures, so that type 4 writes JPEG; type 2 writes one
+  // multi-page TIFF of uniform pages.
+  const std::vector<PageSpec> pages = {{0, 1}, {0, 1}};
+  const fs::path device = WriteDevice(std::vector<std::vector<PageSpec>>(std::size(rows), pages));
+  mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+  const std::string folder = "T\u00e9l\u00e9chargements";
+  for (const auto& [code_page, name] : {std::pair{"1252", "Caf\u00e9"}, std::pair{"932", "\u5831\u544a"}}) {
+    setenv("ANSI_CODEPAGE", code_page, 1);
+    DWORD document = 0;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(code_page) + " " + row.extension + " type " + std::to_string(row.format));
+      fs::remove_all(OutFolder());
+      fs::create_directories(OutFolder() / folder);
+      const Outcome outcome = RunDownload(peer, {.name = folder + "/" + name,
+                                                 .extension = row.extension,
+                                                 .format = row.format,
+                                                 .document = ++document});
+      EXPECT_EQ(outcome.state, 1);
+      std::vector<std::string> expected;
+      for (const std::string& suffix : row.suffixes) expected.push_back(folder + "/" + name + suffix);
+      std::vector<std::string> written;
+      for (const auto& entry : fs::recursive_directory_iterator(OutFolder())) {
+        if (!entry.is_directory()) written.push_back(entry.path().lexically_relative(OutFolder()).string());
+      }
+      std::sort(written.begin(), written.end());
+      ASSERT_EQ(written, expected);
+      for (const std::string& file : expected) EXPECT_EQ(PagesOf(file), row.pages) << file;
+    }
+  }
+  unsetenv("ANSI_CODEPAGE");
+}
+
+// A name the code page cannot hold is refused with its reason, never
+// written under a name of question marks.
+TEST(BoxlibDownload, ANameTheCodePageLacksIsRefusedWithItsReason) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}}).string()}});
+  setenv("ANSI_CODEPAGE", "1252", 1);
+  fs::remove_all(OutFolder());
+  const Outcome outcome = RunDownload(
+      peer, {.name = "\u5831\u544a", .extension = "pdf", .format = 3},
+      [&](HWND, CSHLIBDownLoadInProgress*) {
+        auto box = automation::WaitForMessageBox(std::chrono::seconds(30));
+        ASSERT_OK(box);
+        EXPECT_NE(box->text.find(Text(525)), std::string::npos) << box->text;
+        ASSERT_OK(automation::AnswerMessageBox(IDOK));
+      });
+  unsetenv("ANSI_CODEPAGE");
+  EXPECT_EQ(outcome.state, 2);
+  EXPECT_EQ(outcome.unlocks, 1);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
+}
+
+// A document past BOX_DOCUMENT_MAX_BYTES fails with a message that names
+// the size limit and the setting, and leaves nothing.
+TEST(BoxlibDownload, ADocumentPastTheByteLimitSaysWhichLimit) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}, {0, 0}, {0, 0}}).string()}});
+  setenv("BOX_DOCUMENT_MAX_BYTES", "1500", 1);
+  fs::remove_all(OutFolder());
+  const Outcome outcome = RunDownload(
+      peer, {.extension = "pdf", .format = 3}, [&](HWND, CSHLIBDownLoadInProgress*) {
+        auto box = automation::WaitForMessageBox(std::chrono::seconds(30));
+        ASSERT_OK(box);
+        EXPECT_NE(box->text.find(Text(522)), std::string::npos) << box->text;
+        EXPECT_NE(box->text.find("BOX_DOCUMENT_MAX_BYTES"), std::string::npos) << box->text;
+        ASSERT_OK(automation::AnswerMessageBox(IDOK));
+      });
+  unsetenv("BOX_DOCUMENT_MAX_BYTES");
+  EXPECT_EQ(outcome.state, 2);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{});
 }
 
 TEST(BoxlibDownload, AnsweredYesACompleteDownloadHandsTheLockToTheBrowsersDelete) {
