@@ -343,6 +343,46 @@ TEST_F(AutoDownloadTest, EachFormatWritesItsFilesUnderSafeUniqueNames) {
   EXPECT_NE(Log().find("Q1: done? saved as Q1_ done_.pdf"), std::string::npos) << Log();
 }
 
+// Device names in the ANSI code page land as the device shows them, in a
+// target folder whose name that page may lack (932 has no "é"), in every
+// format.
+TEST_F(AutoDownloadTest, NonAsciiNamesLandAsNamedInANonAsciiFolder) {
+  target_ = mfd::test::SandboxDir() / "T\u00e9l\u00e9chargements";
+  settings_.targetFolder = target_.string() + "/";
+  const struct Row {
+    int format;
+    std::vector<Page> pages;
+    std::vector<std::pair<std::string, int>> files;  // after the name; pages
+  } rows[] = {
+      {kPdf, {{}, {}}, {{".pdf", 2}}},
+      {kMultiPageTiff, {{}, {}}, {{".tif", 2}}},
+      {kSinglePageTiff, {{}, {}}, {{"-P1.tif", 1}, {"-P2.tif", 1}}},
+      {kJpegOrTiff, {{"grey", 0}, {"grey", 0}}, {{"-P1.jpg", 1}, {"-P2.jpg", 1}}},
+  };
+  for (const auto& [code_page, name] :
+       {std::pair{"1252", "Caf\u00e9"}, std::pair{"932", "\u5831\u544a"}}) {
+    setenv("ANSI_CODEPAGE", code_page, 1);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(code_page) + " format " + std::to_string(row.format));
+      fs::remove_all(target_);
+      fs::create_directories(target_);
+      ASSERT_TRUE(StartDevice({Document(1, name, row.pages)}));
+      settings_.fileFormat = row.format;
+      ADValues().ListAllOnNextRun = 1;
+      const std::vector<WPARAM> codes = RunOnce();
+      ASSERT_FALSE(codes.empty());
+      EXPECT_EQ(codes.back(), kADRunSucceeded);
+      std::vector<std::string> expected;
+      for (const auto& [suffix, pages] : row.files) expected.push_back(name + suffix);
+      ASSERT_EQ(TargetFiles(), expected) << Log();
+      for (const auto& [suffix, pages] : row.files) {
+        EXPECT_EQ(PagesOf(target_ / (name + suffix)), pages) << suffix;
+      }
+    }
+  }
+  unsetenv("ANSI_CODEPAGE");
+}
+
 // A page that arrives in 30 s once the simulator is told so.
 constexpr char kSlowImage[] = R"({"operation": "image", "delay_ms": 300, "steps": 100})";
 
