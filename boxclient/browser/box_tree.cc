@@ -13,6 +13,8 @@
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/ui/gdi.h"
 
+using namespace mfd::boxlib;  // NOLINT: the browser's ids
+
 namespace {
 
 constexpr UINT kReopenFailedText = 334;

@@ -13,6 +13,7 @@
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
+#include "boxclient/devices/password_dialog.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_loop.h"
 
