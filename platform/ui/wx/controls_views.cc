@@ -169,8 +169,10 @@ class ListView final : public Mirror {
                               now.checks != before.checks || now.values != before.values || !shown_once_;
     if (rows_changed) ShowRows(now, d);
     if (d.background != previous_details().background || !shown_once_) background_->Show(d.background);
-    if (!InputPending() && (resync || rows_changed || now.selection != before.selection)) {
-      ShowSelection(now.selection);
+    if (((now.style ^ before.style) & LVS_SINGLESEL) != 0) FollowSelectionStyle(now.style);
+    if (!InputPending() && (resync || rows_changed || now.selection != before.selection ||
+                            d.focused_row != previous_details().focused_row)) {
+      ShowSelection(now.selection, d.focused_row);
     }
     shown_once_ = true;
     applying_ = false;
@@ -265,7 +267,23 @@ class ListView final : public Mirror {
     while (static_cast<std::size_t>(list_->GetItemCount()) > count) list_->DeleteItem(list_->GetItemCount() - 1);
   }
 
-  void ShowSelection(const std::vector<int>& selection) {
+  // One or several selected rows, as the program changes it on a live
+  // list: the toolkit's list reads the flag at each click and key, so the
+  // flag alone changes, and the rows, their places and the focus stay.
+  void FollowSelectionStyle(DWORD style) {
+    const long flags = list_->GetWindowStyleFlag();
+    const bool single = (style & LVS_SINGLESEL) != 0;
+    list_->wxWindow::SetWindowStyleFlag(single ? flags | wxLC_SINGLE_SEL : flags & ~wxLC_SINGLE_SEL);
+  }
+
+  // The model's selection and focus. The focus first: the toolkit's list
+  // takes its focused row for the one a single-selection list has
+  // selected and for where Shift and the arrow keys go on from, so rows
+  // the model moved (sorted, filled again) leave no stale row behind.
+  void ShowSelection(const std::vector<int>& selection, int focus) {
+    if (focus >= 0 && focus < list_->GetItemCount() && focus != list_->GetFocusedItem()) {
+      list_->SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    }
     for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
       if (!Contains(selection, static_cast<int>(row))) list_->Select(row, false);
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/animate_ctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/header_ctrl.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/image_list.h"
@@ -58,6 +59,7 @@ void ReadListView(CListCtrl& view, const ImageStrip* earlier, WindowDetails* d) 
     if (auto* header = dynamic_cast<CHeaderCtrl*>(child)) d->header_images = ReadImages(header->GetImageList(), nullptr);
   }
   d->ex_style = view.GetExtendedStyle();
+  d->focused_row = view.GetNextItem(-1, LVNI_FOCUSED);
   d->background = view.GetBkImage();
   // Only the Icon view draws its rows with the large images.
   const bool small = (view.GetStyle() & LVS_TYPEMASK) != LVS_ICON;
@@ -256,6 +258,40 @@ void ReadMenuItems(const CMenu& menu, int depth, std::vector<MenuEntry>* out) {
   }
 }
 
+// What a chooser would show of control `id` of a file dialog.
+AddedControl ReadAdded(CWnd& dialog, int id) {
+  AddedControl added;
+  added.id = id;
+  CWnd* control = dialog.GetDlgItem(id);
+  if (control == nullptr) return added;
+  added.text = control->GetWindowText();
+  added.enabled = control->IsWindowEnabled() != FALSE;
+  added.shown = control->IsWindowVisible() != FALSE;
+  const DWORD style = control->GetStyle();
+  if (auto* button = dynamic_cast<CButton*>(control)) {
+    switch (style & BS_TYPEMASK) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX: added.kind = AddedControl::Kind::kCheckBox; break;
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: added.kind = AddedControl::Kind::kRadioButton; break;
+      case BS_PUSHBUTTON:
+      case BS_DEFPUSHBUTTON: added.kind = AddedControl::Kind::kButton; break;
+      default: break;
+    }
+    added.value = button->GetCheck();
+  } else if (auto* combo = dynamic_cast<CComboBox*>(control)) {
+    if (combo->IsDropDownList()) added.kind = AddedControl::Kind::kChoice;
+    for (int row = 0; row < combo->GetCount(); ++row) added.items.push_back(combo->GetLBText(row));
+    added.value = combo->GetCurSel();
+  } else if (dynamic_cast<CStatic*>(control) != nullptr) {
+    const DWORD type = style & SS_TYPEMASK;
+    if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) added.kind = AddedControl::Kind::kLabel;
+  } else if (dynamic_cast<CEdit*>(control) != nullptr) {
+    if ((style & ES_MULTILINE) == 0) added.kind = AddedControl::Kind::kText;
+  }
+  return added;
+}
+
 }  // namespace
 
 std::vector<MenuEntry> ReadMenu(const CMenu& menu) {
@@ -287,6 +323,7 @@ WindowDetails ReadDetails(CWnd& window, const ImageStrip* earlier) {
     }
     if (auto* file = dynamic_cast<CFileDialog*>(&window)) {
       d.added_controls = file->has_child_template();
+      for (int id : file->added_control_ids()) d.added.push_back(ReadAdded(*file, id));
       d.file_open = file->is_open_dialog();
       d.file_types = file->filters();
       d.file_type = std::max(file->filter_index(), 1) - 1;

@@ -69,6 +69,21 @@ struct MenuEntry {
   bool operator==(const MenuEntry&) const = default;
 };
 
+// A control a file dialog's child template added, as a toolkit chooser may
+// hold it (kOther: it cannot).
+struct AddedControl {
+  enum class Kind { kLabel, kCheckBox, kRadioButton, kButton, kChoice, kText, kOther };
+  Kind kind = Kind::kOther;
+  int id = 0;
+  std::string text;                // a label's, a button's or an edit box's
+  std::vector<std::string> items;  // a choice's rows
+  int value = 0;                   // the check state, or the chosen row (-1: none)
+  bool enabled = true;
+  bool shown = true;
+
+  bool operator==(const AddedControl&) const = default;
+};
+
 // The font a window's text is drawn in, as the model measures it.
 struct FontDetail {
   std::string family;    // the face the model found ("DejaVu Sans")
@@ -86,6 +101,7 @@ inline constexpr char kFontSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 struct WindowDetails {
   std::vector<ColumnDetail> columns;  // list views
   DWORD ex_style = 0;                 // list views: LVS_EX_*
+  int focused_row = -1;               // list views: the row with the focus (-1: none)
   std::vector<int> images;            // list rows, tree nodes in walk order, tool buttons
   std::vector<int> selected_images;   // tree nodes in walk order
   ImageStrip image_list;              // list views: small images; trees: normal; tool bars;
@@ -96,6 +112,7 @@ struct WindowDetails {
   std::vector<ImageStrip> pane_bitmaps;  // status bars: each pane's bitmap (empty: none)
   std::vector<std::pair<int, std::string>> button_tips;  // tool bars: the tips asked so far, by command
   bool added_controls = false;        // file dialogs: a child template's controls joined
+  std::vector<AddedControl> added;    // file dialogs: those controls, in the template's order
   bool file_open = false;             // file dialogs: an Open dialog, not a Save As one
   // File dialogs: the types (name, pattern) and the one chosen (0-based).
   std::vector<std::pair<std::string, std::string>> file_types;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class ListsDialog : public CDialog {
       icons->InsertItem(row, text);
       thumbs->InsertItem(row, text);
       lines->AddString(text);
+      // The page's number: the order a sort puts the rows back in.
+      for (CListCtrl* view : {report, icons, thumbs}) view->SetItemData(row, static_cast<DWORD_PTR>(row));
     }
     return TRUE;
   }
@@ -95,7 +98,9 @@ testing::AssertionResult Perform(HWND list, const Gesture& g) {
   if (g.row >= 0) {
     const POINT at = RowOnScreen(list, g.row);
     if (at.x < 0) return testing::AssertionFailure() << "row " << g.row << " is not on the screen";
-    argv.insert(argv.end(), {"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)});
+    // By the screen's corner, without waiting there: a synchronous move to
+    // where the pointer already is (the row clicked last) would wait for ever.
+    argv.insert(argv.end(), {"mousemove", "0", "0", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)});
     for (const std::string& key : g.held) argv.insert(argv.end(), {"keydown", key});
     argv.insert(argv.end(), {"click", "1"});
     for (const std::string& key : g.held) argv.insert(argv.end(), {"keyup", key});
@@ -153,6 +158,149 @@ INSTANTIATE_TEST_SUITE_P(Lists, WxSelectionTest, testing::Values(kReport, kIcons
                              case kThumbs: return std::string("IconView");
                              default: return std::string("ExtendedListBox");
                            }
+                         });
+
+// A list view's rows as the model holds them and the toolkit shows them:
+// equal, and `expected`.
+testing::AssertionResult SelectionIs(HWND dialog, HWND list, int id, const std::vector<int>& expected) {
+  if (!Eventually([&] { return ModelSelection(dialog, id) == expected; })) {
+    return testing::AssertionFailure() << "the model has " << testing::PrintToString(ModelSelection(dialog, id));
+  }
+  if (!WaitForWidget(list, [&](const WidgetView& v) { return v.selected == expected; }, mfd::test::kOnScreenWait)) {
+    return testing::AssertionFailure() << "the screen shows "
+                                       << testing::PrintToString(ViewWidget(list).value_or(WidgetView{}).selected);
+  }
+  return testing::AssertionSuccess();
+}
+
+int ByPage(LPARAM a, LPARAM b, LPARAM descending) { return static_cast<int>(descending != 0 ? b - a : a - b); }
+
+// The model changes the rows under the person's selection: sorted, so
+// that the selected row moves, or emptied and filled again with one row
+// selected by the program. Then the person clicks another row, and keys
+// move from the row the model holds focused.
+struct Reorder {
+  const char* name;
+  std::function<void(CListCtrl&)> change;
+  std::vector<int> selection_after;  // the rows selected once it is done
+  int focus_after;
+};
+
+class WxReorderTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { UseVirtualDisplay(); }
+};
+
+TEST_P(WxReorderTest, PlainClickAfterTheRowsMovedSelectsOneRow) {
+  const int id = GetParam();
+  const Reorder reorders[] = {
+      // The order turned round: the row selected at 1 goes to row 3.
+      {"sorted",
+       [descending = false](CListCtrl& view) mutable {
+         descending = !descending;
+         view.SortItems(&ByPage, descending ? 1 : 0);
+       },
+       {3}, 3},
+      {"refilled",
+       [](CListCtrl& view) {
+         view.DeleteAllItems();
+         for (int row = 0; row < kRows; ++row) view.InsertItem(row, "page " + std::to_string(kRows - row));
+         view.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+       },
+       {2}, 2},
+  };
+  DialogTemplateBuilder b = MakeTemplate();
+  const DialogResource* res = b.get();
+  DriveShownDialog<ListsDialog>(kTemplateId, [&](HWND dialog, ListsDialog&) {
+    HWND list = Controls(dialog, {id})[id].first;
+    Shown(list);
+    for (const Reorder& reorder : reorders) {
+      SCOPED_TRACE(reorder.name);
+      ASSERT_TRUE(Perform(list, {"click", 1, {}, {1}}));
+      ASSERT_TRUE(SelectionIs(dialog, list, id, {1}));
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+        reorder.change(*static_cast<CListCtrl*>(w.GetDlgItem(id)));
+      }).ok());
+      ASSERT_TRUE(SelectionIs(dialog, list, id, reorder.selection_after));
+      ASSERT_TRUE(Perform(list, {"plain click", 0, {}, {0}}));
+      EXPECT_TRUE(SelectionIs(dialog, list, id, {0}));
+      // The keys go on from the row the model holds focused.
+      ASSERT_TRUE(Perform(list, {"click", 1, {}, {1}}));
+      ASSERT_TRUE(SelectionIs(dialog, list, id, {1}));
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+        reorder.change(*static_cast<CListCtrl*>(w.GetDlgItem(id)));
+      }).ok());
+      ASSERT_TRUE(SelectionIs(dialog, list, id, reorder.selection_after));
+      ASSERT_TRUE(Perform(list, {"down", -1, {"Down"}, {}}));
+      EXPECT_TRUE(SelectionIs(dialog, list, id, {reorder.focus_after + 1}));
+    }
+  }, res);
+}
+
+// A list made for one selected row at a time, then given several by the
+// program (LVS_SINGLESEL taken away while it is shown), takes several from
+// the person too; given back, it takes one.
+TEST_P(WxReorderTest, SelectionStyleFollowsTheLiveList) {
+  const int id = GetParam();
+  DialogTemplateBuilder b(kTemplateId, "Pages", 220, 160);
+  const DWORD type = id == kReport ? LVS_REPORT : LVS_LIST;
+  b.Add(kReport, "SysListView32", "", 7, 7, 100, 120,
+        WS_VISIBLE | WS_TABSTOP | type | LVS_SHOWSELALWAYS | LVS_SINGLESEL)
+      .Add(IDCANCEL, "Button", "Cancel", 160, 138, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  class OneList : public CDialog {
+   public:
+    explicit OneList(const DialogResource* res) : CDialog(res) {}
+
+   protected:
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      auto* view = static_cast<CListCtrl*>(GetDlgItem(kReport));
+      view->InsertColumn(0, "Page", LVCFMT_LEFT, 120);
+      for (int row = 0; row < kRows; ++row) view->InsertItem(row, "page " + std::to_string(row + 1));
+      return TRUE;
+    }
+  };
+  DriveShownDialog<OneList>(kTemplateId, [&](HWND dialog, OneList&) {
+    HWND list = Controls(dialog, {kReport})[kReport].first;
+    Shown(list);
+    auto set_single = [&](bool single) {
+      ASSERT_TRUE(automation::OnWindowThread(dialog, [&](CWnd& w) {
+        w.GetDlgItem(kReport)->ModifyStyle(single ? 0 : LVS_SINGLESEL, single ? LVS_SINGLESEL : 0);
+      }).ok());
+    };
+    set_single(false);
+    const Gesture several[] = {
+        {"click", 1, {}, {1}},
+        {"ctrl+click", 3, {"ctrl"}, {1, 3}},
+        {"plain click", 0, {}, {0}},
+        {"shift+click", 2, {"shift"}, {0, 1, 2}},
+        {"plain click again", 3, {}, {3}},
+        {"shift+down", -1, {"shift+Down"}, {3, 4}},
+        {"ctrl+a", -1, {"ctrl+a"}, {0, 1, 2, 3, 4}},
+        {"last plain click", 2, {}, {2}},
+    };
+    for (const Gesture& g : several) {
+      SCOPED_TRACE(g.name);
+      ASSERT_TRUE(Perform(list, g));
+      EXPECT_TRUE(SelectionIs(dialog, list, kReport, g.expected));
+    }
+    set_single(true);
+    const Gesture one[] = {
+        {"ctrl+click", 4, {"ctrl"}, {4}},
+        {"shift+click", 1, {"shift"}, {1}},
+    };
+    for (const Gesture& g : one) {
+      SCOPED_TRACE(std::string("single: ") + g.name);
+      ASSERT_TRUE(Perform(list, g));
+      EXPECT_TRUE(SelectionIs(dialog, list, kReport, g.expected));
+    }
+  }, res);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, WxReorderTest, testing::Values(kReport, kIcons),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == kReport ? "ReportView" : "ListView");
                          });
 
 }  // namespace wx_selection_test
