@@ -5,6 +5,7 @@
 void ReleaseFolderSelection(ADSettingsRecord& settings) {
   CSHLIBBackEndData::FreeGlobalBlock(&settings.folderNumbers);
   CSHLIBBackEndData::FreeGlobalBlock(&settings.folderKinds);
+  settings.folderNames.clear();
   settings.folderCount = 0;
 }
 

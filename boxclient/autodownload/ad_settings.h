@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/win32/memory.h"
 #include "platform/win32/types.h"
@@ -49,6 +50,7 @@ struct ADSettingsRecord {
   int folderCount = 0;
   HGLOBAL folderNumbers = nullptr;  // int[folderCount], GMEM_FIXED
   HGLOBAL folderKinds = nullptr;    // int[folderCount], same order
+  std::vector<std::string> folderNames;  // "%.3d %s" of each, shown by the summaries
   int deleteAfterDownload = 0;
   int useFolderSelection = 0;  // 1: only folders in the two arrays are walked
 };
@@ -57,8 +59,8 @@ struct ADSettingsRecord {
 // down before it).
 ADSettingsRecord& ADSettings();
 
-// Frees the folder selection of the record (either array that is set) and
-// sets folderCount to 0.
+// Frees the folder selection of the record (either array that is set),
+// forgets the folders' names and sets folderCount to 0.
 void ReleaseFolderSelection(ADSettingsRecord& settings);
 
 // Process-wide values of the automatic download.
@@ -81,5 +83,6 @@ inline constexpr UINT kADYesText = 511, kADNoText = 517;
 
 // Language texts naming a fileFormat (433 to 436) and a compression (332,
 // 331, 333, in the order 0, 1, 2); 0 for a value outside its range.
+inline constexpr UINT kADFoldersText = 508;
 UINT FileFormatTextId(int file_format);
 UINT CompressionTextId(int compression);

@@ -73,19 +73,34 @@ int WidthOf(CWnd* dialog, int control) {
   return static_cast<int>(rect.right - rect.left);
 }
 
+// The frames' titles, and each row's label followed by the separator: the
+// values stand alone, so a value's edit box holds the value only.
 void SetLabelTexts(CDialog* dialog, HMODULE language) {
-  for (const auto& label : kLabels) dialog->SetDlgItemText(label.control, Text(language, label.text));
+  const std::string separator = Text(language, kADSeparatorText);
+  for (const auto& label : kLabels) {
+    const bool frame = label.control == kIdConfigurationGroup || label.control == kIdStatusGroup;
+    dialog->SetDlgItemText(label.control, Text(language, label.text) + (frame ? "" : separator));
+  }
 }
 
-// The configuration values: each is the separator followed by the value.
+// The watched box, and the folders chosen in it when only those are watched.
+std::string BoxAndFolders(HMODULE language, const ADSettingsRecord& settings) {
+  if (settings.useFolderSelection != 1 || settings.folderNames.empty()) return settings.boxLabel;
+  std::string folders;
+  for (const std::string& name : settings.folderNames) {
+    folders += (folders.empty() ? "" : ", ") + name;
+  }
+  return settings.boxLabel + " (" + Text(language, kADFoldersText) +
+         Text(language, kADSeparatorText) + folders + ")";
+}
+
 void SetConfigurationValues(CDialog* dialog, HMODULE language, const DeviceListTexts* device) {
   const ADSettingsRecord& settings = ADSettings();
-  const std::string separator = Text(language, kADSeparatorText);
   const auto show = [&](int control, const std::string& value) {
-    dialog->SetDlgItemText(control, separator + value);
+    dialog->SetDlgItemText(control, value);
   };
   show(kIdDeviceValue, device != nullptr ? device->device_name : std::string());
-  show(kIdBoxValue, settings.boxLabel);
+  show(kIdBoxValue, BoxAndFolders(language, settings));
   show(kIdFolderValue, settings.targetFolder);
   show(kIdFormatValue, Text(language, FileFormatTextId(settings.fileFormat)));
   const UINT compression = CompressionTextId(settings.compression);
@@ -101,11 +116,10 @@ void SetConfigurationValues(CDialog* dialog, HMODULE language, const DeviceListT
   show(kIdDeleteValue, Text(language, settings.deleteAfterDownload != 0 ? kADYesText : kADNoText));
 }
 
-void SetStatusValues(CDialog* dialog, HMODULE language, const std::string (&values)[5]) {
-  const std::string separator = Text(language, kADSeparatorText);
+void SetStatusValues(CDialog* dialog, const std::string (&values)[5]) {
   const int controls[] = {kIdStartValue, kIdStopValue, kIdCountValue, kIdSizeValue,
                           kIdStateValue};
-  for (int i = 0; i < 5; ++i) dialog->SetDlgItemText(controls[i], separator + values[i]);
+  for (int i = 0; i < 5; ++i) dialog->SetDlgItemText(controls[i], values[i]);
 }
 
 // Places `rows` from `y`; returns the bottom of the last label.
@@ -232,7 +246,12 @@ const MessageMap* CADSumry::GetMessageMap() const {
 BOOL CADSumry::OnInitDialog() {
   CDialog::OnInitDialog();
   const bool waiting = run_state_ > 0;
-  SetWindowText(Text(language_, waiting ? kWaitingCaption : kEndedCaption));
+  const std::string caption = Text(language_, waiting ? kWaitingCaption : kEndedCaption);
+  SetWindowText(caption);
+  // The banner names the dialog, as the wizard's summary names its page.
+  if (auto* banner_text = static_cast<CListBox*>(GetDlgItem(kIdBannerText))) {
+    banner_text->AddString(caption);
+  }
   SetDlgItemText(IDOK, Text(language_, waiting ? kCancelText : kOkText));
   SetLabelTexts(this, language_);
   SetDlgItemText(kIdViewLogFile, Text(language_, kViewLogText));
@@ -243,7 +262,7 @@ BOOL CADSumry::OnInitDialog() {
   const UINT state = run_state_ == 0 ? kCompletedText : run_state_ == -1 ? kFailedText : kWaitingText;
   const std::string status[5] = {start_text_, stop_text_, count_text_, size_text_,
                                  Text(language_, state)};
-  SetStatusValues(this, language_, status);
+  SetStatusValues(this, status);
   const int buttons[] = {IDOK};
   PlaceControls(this, buttons, /*view_log=*/true);
   CenterWindow();
@@ -283,7 +302,7 @@ BOOL CADWizardDlgSmry::OnInitDialog() {
   SetDlgItemText(IDOK, Text(language_, kCancelText));
   SetConfigurationValues(this, language_, device_);
   const std::string empty[5];
-  SetStatusValues(this, language_, empty);
+  SetStatusValues(this, empty);
   CenterWindow();
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "boxclient/autodownload/ad_settings.h"
@@ -446,6 +447,7 @@ BOOL CADWizardDlgStep1_New::OnInitDialog() {
     list_.SetImageList(&images_, LVSIL_SMALL);
   }
   list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  list_.InsertColumn(0, "");
   // Rows in collection order, each carrying its entry's index: a device
   // may list documents before folders.
   BOX_COLLECTION_ENTRY* entries = TheBackEnd().current_collection();
@@ -470,6 +472,7 @@ BOOL CADWizardDlgStep1_New::OnInitDialog() {
   int y = static_cast<int>(ItemRect(this, kIdFoldersGroup).bottom) + 6;
   y += CSHLIBBackEndData::MoveDlgItem(this, kIdFoldersLabel, 10, y, width - 20, -1) + 4;
   CSHLIBBackEndData::MoveDlgItem(this, kIdFolderList, 10, y, width - 20, height - 195);
+  list_.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
   CenterWindow();
   return TRUE;
 }
@@ -479,6 +482,7 @@ void CADWizardDlgStep1_New::OnNext() {
   BOX_COLLECTION_ENTRY* entries = TheBackEnd().current_collection();
   const DWORD count = TheBackEnd().collection_count();
   std::vector<int> numbers, kinds;
+  std::vector<std::string> names;
   std::string longest;
   for (int row = 0; row < list_.GetItemCount(); ++row) {
     if (!list_.GetCheck(row)) continue;
@@ -487,6 +491,7 @@ void CADWizardDlgStep1_New::OnNext() {
     if (entry == nullptr) continue;
     numbers.push_back(static_cast<int>(entry->number));
     kinds.push_back(static_cast<int>(entry->kind));
+    names.push_back(NumberedName(entry->number, entry->name));
     const std::string name = CSHLIBBackEndData::FieldText(entry->name);
     if (name.size() > longest.size()) longest = name;
   }
@@ -504,6 +509,7 @@ void CADWizardDlgStep1_New::OnNext() {
     std::memcpy(settings.folderKinds, kinds.data(), bytes);
   }
   settings.folderCount = static_cast<int>(numbers.size());
+  settings.folderNames = std::move(names);
   context_->longest_folder_name = longest;
   EndDialog(static_cast<int>(kWizardNext));
 }

@@ -13,6 +13,10 @@ using namespace mfd::ui::template_kit;  // NOLINT: the template vocabulary
 
 constexpr DWORD kBannerPicture = kVisible | SS_BITMAP;
 constexpr DWORD kRowList = kVisible | WS_BORDER | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS;
+// The folders are ticked: rows of one column without header, the view the
+// toolkit draws check boxes in.
+constexpr DWORD kTickedRowList =
+    kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
 
 // The banner and the three buttons every page has, after the page's own
 // controls (so its inputs come first in Tab order); the pages place them
@@ -72,7 +76,7 @@ constexpr ControlResource kFolderOwn[] = {
     {.id = kIdFoldersLabel, .class_name = "Static", .text = "Folders", .x = 7, .y = 70,
      .cx = 400, .cy = 9, .style = kLabel},
     {.id = kIdFolderList, .class_name = "SysListView32", .text = "", .x = 7, .y = 81, .cx = 420,
-     .cy = 135, .style = kRowList},
+     .cy = 135, .style = kTickedRowList},
 };
 constexpr auto kFolderControls = WithFrame(kFolderOwn, kIdWizardSeparator, kIdWizardBannerText);
 

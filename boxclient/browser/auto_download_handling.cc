@@ -215,7 +215,16 @@ void AutoDownloadHandling::OnStart() {
     context.current_box_index = &state_.current_box_index;
     context.help_folder = host_.HelpFolder();
     context.browser = window_.m_hWnd;
-    if (RunAutoDownloadWizard(language_, &context) == kWizardFinish) StartAutoDownload();
+    // The pages choose their box through the shared selection: a wizard
+    // that did not finish leaves the browser on the box it shows.
+    const BoxSelection shown_selection = back_end_.selection();
+    const int shown_box_index = state_.current_box_index;
+    if (RunAutoDownloadWizard(language_, &context) == kWizardFinish) {
+      StartAutoDownload();
+    } else {
+      back_end_.selection() = shown_selection;
+      state_.current_box_index = shown_box_index;
+    }
   }
   if (mode_ == 0 && state_.auto_download_active) {
     feedback_.UpdateMenus(true, kStopAndSummary, true);
@@ -346,7 +355,6 @@ void AutoDownloadHandling::OnStop() {
   CWaitCursor wait;
   CAutoDownload& engine = *m_pAutoDownload;
   if (engine.m_nState.load() > 0 && state_.auto_download_active) {
-    const int run_state = engine.m_nState.load();
     feedback_.SetStatusPaneText(Text(kRunEndedText), 1);
     feedback_.SetStatusPaneText(Text(kReadyText), 0);
     host_.RefreshStatusPanes();
@@ -361,7 +369,8 @@ void AutoDownloadHandling::OnStop() {
     m_nAutoDownloadRetries = 0;
     UnlockBrowser();
     window_.SetWindowText(Text(kBrowserTitleText));
-    ShowRunSummary(run_state, false);
+    // The state the stop left, not the wait for the next poll it ended.
+    ShowRunSummary(engine.m_nState.load(), false);
     host_.OnRefresh();
   }
   if (mode_ == 0) {

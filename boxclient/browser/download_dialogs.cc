@@ -176,6 +176,8 @@ LRESULT CSHLIBDownLoadInProgress::OnShowWindow(WPARAM shown, LPARAM) {
 
 void CSHLIBDownLoadInProgress::OnCancel() {
   CWaitCursor wait;
+  // Cleared before the stop: the engine's stopped outcome comes after it.
+  state_.download_state = 0;
   if (state_.auto_download_active) {
     if (browser_ != nullptr) browser_->SendMessage(WM_COMMAND, kCmdAutoDownloadStop, 0);
     EndDialog(IDCANCEL);
@@ -183,7 +185,6 @@ void CSHLIBDownLoadInProgress::OnCancel() {
     // The engine ends the window once it has stopped.
     download_->Stop();
   }
-  state_.download_state = 0;
 }
 
 LRESULT CSHLIBDownLoadInProgress::OnDestroy(WPARAM, LPARAM) {
@@ -275,7 +276,11 @@ LRESULT CSHLIBDownLoadInProgress::OnEngineRequest(WPARAM request, LPARAM argumen
     }
     case kEndProgress:
       EndDialog(IDCANCEL);
-      if (browser_ != nullptr && browser_->m_hWnd != nullptr) browser_->EnableWindow(TRUE);
+      if (browser_ != nullptr && browser_->m_hWnd != nullptr) {
+        browser_->EnableWindow(TRUE);
+        // The browser beneath is uncovered: its repaint shows the outcome.
+        browser_->Invalidate();
+      }
       return 0;
     case kAskOverwrite: {
       CSHLIBOverWrite question(this, *reinterpret_cast<const std::string*>(argument));

@@ -56,8 +56,8 @@ class SummaryDialogTest : public testing::Test {
   std::string Text(UINT id) const {
     return mfd::win32::LoadStringText(language_.get(), id).value_or("?");
   }
-  // What a value control shows: the separator, then the value.
-  std::string Value(const std::string& value) const { return Text(408) + value; }
+  // A row's label: its text, then the separator; the value stands alone.
+  std::string Label(UINT id) const { return Text(id) + Text(408); }
 
   // Runs a status dialog modally; `driver` gets its window. Returns the
   // dialog's result.
@@ -108,24 +108,24 @@ TEST_F(SummaryDialogTest, TheCaptionTheCloseButtonAndTheStatusFollowTheRunState)
       EXPECT_FALSE(automation::IsVisible(window, kIdBack).value());
       EXPECT_FALSE(automation::IsVisible(window, kIdFinish).value());
       EXPECT_EQ(automation::GetText(window, kIdConfigurationGroup).value(), Text(391));
-      EXPECT_EQ(automation::GetText(window, kIdDeleteLabel).value(), Text(510));
+      EXPECT_EQ(automation::GetText(window, kIdDeleteLabel).value(), Label(510));
+      EXPECT_EQ(automation::GetText(window, kIdBoxLabel).value(), Label(392));
       EXPECT_EQ(Texts(window, kConfigurationValues),
-                (std::vector<std::string>{Value("Front desk"), Value("007 Scans"),
-                                          Value("/home/user/Box downloads/"), Value(Text(435)),
-                                          Value(Text(333) + " " + Text(394)), Value(Text(143)),
-                                          Value("15 " + Text(118)), Value(Text(511))}));
+                (std::vector<std::string>{"Front desk", "007 Scans", "/home/user/Box downloads/",
+                                          Text(435), Text(333) + " " + Text(394), Text(143),
+                                          "15 " + Text(118), Text(511)}));
       EXPECT_EQ(Texts(window, kStatusValues),
-                (std::vector<std::string>{Value("Mon 09:00"), Value("Mon 10:00"),
-                                          Value("3 documents, 7 pages"), Value("1.50 MB"),
-                                          Value(Text(row.status))}));
-      EXPECT_TRUE(automation::GetItems(window, kIdBannerText).value().empty());
+                (std::vector<std::string>{"Mon 09:00", "Mon 10:00", "3 documents, 7 pages",
+                                          "1.50 MB", Text(row.status)}));
+      EXPECT_EQ(automation::GetItems(window, kIdBannerText).value(),
+                std::vector<std::string>{Text(row.caption)});
       ASSERT_OK(automation::Click(window, IDOK));
     });
     EXPECT_EQ(result, IDOK);
   }
 }
 
-TEST_F(SummaryDialogTest, AFormatOrCompressionOutsideItsRangeShowsTheSeparatorAlone) {
+TEST_F(SummaryDialogTest, AFormatOrCompressionOutsideItsRangeShowsNoValue) {
   const struct {
     int file_format;
     int compression;
@@ -135,8 +135,8 @@ TEST_F(SummaryDialogTest, AFormatOrCompressionOutsideItsRangeShowsTheSeparatorAl
     ADSettings().fileFormat = row.file_format;
     ADSettings().compression = row.compression;
     RunStatus(0, "/tmp/LogFile.txt", [&](HWND window) {
-      EXPECT_EQ(automation::GetText(window, kIdFormatValue).value(), Text(408));
-      EXPECT_EQ(automation::GetText(window, kIdCompressionValue).value(), Text(408));
+      EXPECT_EQ(automation::GetText(window, kIdFormatValue).value(), "");
+      EXPECT_EQ(automation::GetText(window, kIdCompressionValue).value(), "");
       ASSERT_OK(automation::Click(window, IDOK));
     });
   }
@@ -210,8 +210,8 @@ TEST_F(SummaryDialogTest, TheWizardPageShowsTheSettingsWithAnEmptyStatus) {
         EXPECT_EQ(automation::GetText(*window, kIdFinish).value(), Text(385));
         EXPECT_EQ(automation::GetText(*window, IDOK).value(), Text(3));
         EXPECT_FALSE(automation::IsVisible(*window, kIdViewLogFile).value());
-        EXPECT_EQ(automation::GetText(*window, kIdIntervalValue).value(), Value("15 " + Text(118)));
-        EXPECT_EQ(Texts(*window, kStatusValues), std::vector<std::string>(5, Text(408)));
+        EXPECT_EQ(automation::GetText(*window, kIdIntervalValue).value(), "15 " + Text(118));
+        EXPECT_EQ(Texts(*window, kStatusValues), std::vector<std::string>(5, ""));
         ASSERT_OK(automation::Click(*window, IDOK));
       });
   EXPECT_EQ(result, IDOK);

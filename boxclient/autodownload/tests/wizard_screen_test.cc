@@ -199,4 +199,27 @@ TEST_F(WizardScreenTest, EveryPageShowsItsControlsInsideAndApart) {
   ReleaseFolderSelection(ADSettings());
 }
 
+// The folders page shows each folder with its check box, ticked as the
+// page starts, and a tick the model takes away goes from the screen too.
+TEST_F(WizardScreenTest, TheFoldersPageShowsItsCheckBoxes) {
+  ASSERT_TRUE(RememberBox(1));  // an open box with one folder
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        HWND page = ActivePage(kWizardBoxTemplate);
+        ASSERT_NE(page, nullptr);
+        ASSERT_OK(automation::Click(page, kIdAdvanced));
+        page = ActivePage(kWizardFoldersTemplate);
+        ASSERT_NE(page, nullptr);
+        const HWND list = Controls(page, {kIdFolderList})[kIdFolderList].first;
+        EXPECT_TRUE(Eventually([&] { return Shown(list).checks == std::vector<int>{1}; }))
+            << Shown(list).checks.size() << " check boxes shown";
+        ASSERT_OK(automation::SetItemCheck(page, kIdFolderList, 0, false));
+        EXPECT_TRUE(Eventually([&] { return Shown(list).checks == std::vector<int>{0}; }));
+        ASSERT_TRUE(PressKeys({"Escape"}));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 }  // namespace wizard_screen_test

@@ -560,6 +560,60 @@ TEST_F(WizardTest, EveryPageKeepsItsControlsInsideAndApart) {
 }
 
 TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
+// The folders ticked on their page are the settings' and the summary
+// names them beside the box; none ticked names none.
+TEST_F(WizardTest, TheChosenFoldersReachTheSettingsAndTheSummary) {
+  const int open_row = RowOf(1);
+  ASSERT_GE(open_row, 0);
+  const auto press = [](int control) {
+    return [control](HWND page) { ASSERT_OK(automation::Click(page, control)); };
+  };
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "ticked" : "unticked");
+    std::string box_value;
+    const std::vector<Step> steps = {
+        {kWizardBoxTemplate,
+         [&](HWND page) {
+           ASSERT_OK(automation::Select(page, kIdBoxList, open_row));
+           ASSERT_OK(automation::Click(page, kIdAdvanced));
+         }},
+        {kWizardFoldersTemplate,
+         [&](HWND page) {
+           ASSERT_OK(automation::SetItemCheck(page, kIdFolderList, 0, ticked));
+           ASSERT_OK(automation::Click(page, kIdWizardNext));
+         }},
+        {kWizardTargetTemplate, press(kIdWizardNext)},
+        {kWizardOptionsTemplate, press(kIdWizardNext)},
+        {kSummaryTemplate,
+         [&](HWND page) {
+           auto shown = automation::GetText(page, kIdBoxValue);
+           box_value = shown.ok() ? *shown : std::string();
+           ASSERT_OK(automation::Click(page, IDOK));
+         }},
+    };
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+        [&] {
+          for (const Step& step : steps) {
+            auto page = automation::WaitForDialog(step.page);
+            ASSERT_OK(page);
+            step.act(*page);
+            ASSERT_OK(automation::WaitForWindowGone(*page));
+          }
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(result, IDOK);
+    const std::vector<std::string> chosen =
+        ticked ? std::vector<std::string>{"010 Letters"} : std::vector<std::string>{};
+    EXPECT_EQ(ADSettings().folderCount, ticked ? 1 : 0);
+    EXPECT_EQ(ADSettings().folderNames, chosen);
+    EXPECT_EQ(box_value, ADSettings().boxLabel +
+                             (ticked ? " (" + Text(508) + Text(408) + "010 Letters)" : ""));
+    ReleaseFolderSelection(ADSettings());
+    EXPECT_TRUE(ADSettings().folderNames.empty());
+  }
+}
+
   const std::string missing = (mfd::test::SandboxDir() / "new/folder").string();
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
       [&] { return RunAutoDownloadWizard(language_.get(), &context_); },

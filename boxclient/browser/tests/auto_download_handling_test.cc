@@ -59,8 +59,9 @@ std::string Countdown(int minutes) {
   return text;
 }
 
-// Box 1 "Scans" with one document.
-fs::path WriteDevice() {
+// Box 1 "Scans" with one document; with `second_box`, an empty box 2
+// "Letters" after it.
+fs::path WriteDevice(bool second_box = false) {
   const fs::path folder = mfd::test::SandboxDir() / "device";
   fs::create_directories(folder);
   std::ofstream(folder / "device.json")
@@ -68,12 +69,15 @@ fs::path WriteDevice() {
       << R"({"number": 1, "name": "Scans", "items": [{"kind": "document", "number": 1, )"
       << R"("name": "Doc", "attribute": 0, "stored": 4000, "pages": [{"generate": )"
       << R"({"kind": "bw", "width": 160, "height": 120}, "colour_mode": 0, "attribute": 0, )"
-      << R"("dpi": 200, "paper": 9}]}]}]})";
+      << R"("dpi": 200, "paper": 9}]}]})"
+      << (second_box ? R"(, {"number": 2, "name": "Letters", "items": []})" : "") << "]}";
   return folder;
 }
 
 class AutoDownloadHandlingTest : public testing::Test {
  protected:
+  explicit AutoDownloadHandlingTest(const fs::path& device = WriteDevice())
+      : peer_{{{kAddress, device.string()}}} {}
   static void SetUpTestSuite() {
     RegisterResourceTables(SummaryDialogTable(), {}, SummaryBitmapTable());
     RegisterResourceTables(WizardDialogTable(), {}, {});
@@ -178,7 +182,13 @@ class AutoDownloadHandlingTest : public testing::Test {
   }
 
   fs::path target_;
-  mfd::test::BoxDevicePeer peer_{{{kAddress, WriteDevice().string()}}};
+  mfd::test::BoxDevicePeer peer_;
+};
+
+// The device with a second box, for a wizard that chooses another one.
+class AutoDownloadTwoBoxesTest : public AutoDownloadHandlingTest {
+ protected:
+  AutoDownloadTwoBoxesTest() : AutoDownloadHandlingTest(WriteDevice(true)) {}
 };
 
 // The wizard answered as a user does, from the browser's Start command.
@@ -370,6 +380,50 @@ TEST_F(AutoDownloadHandlingTest, AFirstRunFailingForGoodSaysSoOnceAndUnlocksTheB
         },
         10s));
     EXPECT_FALSE(TheBrowserState().auto_download_active);
+  });
+}
+
+// Stopped while it waits for its next poll, the status dialog tells the
+// stop, with the caption and OK of an ended automatic download.
+TEST_F(AutoDownloadHandlingTest, StopShowsTheStoppedStateNotTheWaitItEnded) {
+  Run([&](HWND window) {
+    EXPECT_EQ(StartFirstRun(window), 1);
+    ASSERT_TRUE(PaneBecomes(window, 1, Countdown(kPollMinutes)));
+    ::PostMessage(window, WM_COMMAND, kCmdAutoDownloadStop, 0);
+    auto summary = automation::WaitForDialog(kSummaryTemplate, 20s);
+    ASSERT_OK(summary);
+    EXPECT_EQ(Or(automation::GetText(*summary, kIdStateValue), std::string()), Text(437));
+    EXPECT_EQ(Title(*summary), Text(390));
+    EXPECT_EQ(Or(automation::GetText(*summary, IDOK), std::string()), Text(10));
+    ASSERT_OK(automation::Click(*summary, IDOK));
+    ASSERT_OK(automation::WaitForWindowGone(*summary, 10s));
+    EXPECT_FALSE(Active(window));
+  });
+}
+
+// Another box chosen in the wizard, then Cancel: the browser's selection,
+// its box row and the count its status shows are those of the box it shows.
+TEST_F(AutoDownloadTwoBoxesTest, ACancelledWizardLeavesTheBrowserOnItsBox) {
+  Run([&](HWND window) {
+    ASSERT_TRUE(ShowOpenBox(window));
+    TestBrowser::Run(window, [](TestBrowser&) { TheBrowserState().current_box_index = 0; });
+    ::PostMessage(window, WM_COMMAND, kCmdAutoDownloadStart, 0);
+    auto page = automation::WaitForDialog(kWizardBoxTemplate, 20s);
+    ASSERT_OK(page);
+    ASSERT_OK(automation::Select(*page, kIdBoxList, 1));
+    ASSERT_TRUE(Or(automation::IsEnabled(*page, kIdWizardNext), false));
+    ASSERT_OK(automation::Click(*page, IDCANCEL));
+    ASSERT_OK(automation::WaitForWindowGone(*page, 10s));
+    DWORD box = 0;
+    int row = -1;
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      box = TheBackEnd().selection().box;
+      row = TheBrowserState().current_box_index;
+      b.UpdateSelectionStatus(0, 0);
+    });
+    EXPECT_EQ(box, 1u);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(Pane(window, 1), Text(342) + " 1");
   });
 }
 

@@ -116,12 +116,15 @@ struct SaveRequest {
   int format = 0;
   int transfer_answer = 0;
   DWORD document = 1;
+  // Waits for the browser's status to tell the outcome (text 350 or 351).
+  bool read_status = false;
 };
 
 struct Outcome {
   int state = -1;
   int delete_notices = 0;
   int unlocks = 0;
+  std::string status;  // pane 0 once it told the outcome, with read_status
 };
 
 inline fs::path OutFolder() { return mfd::test::SandboxDir() / "out"; }
@@ -196,6 +199,16 @@ inline Outcome RunDownload(mfd::test::BoxDevicePeer& peer, const SaveRequest& re
         EXPECT_TRUE(mfd::test::WaitUntil([&] { return browser.marker_seen.load(); },
                                          std::chrono::seconds(10)));
         outcome.unlocks = UnlockCount(peer, request.document) - unlocks_before;
+        if (request.read_status) {
+          const std::string told[] = {browser_fixture::Text(350), browser_fixture::Text(351)};
+          mfd::test::WaitUntil(
+              [&] {
+                TestBrowser::Run(window,
+                                 [&](TestBrowser& b) { outcome.status = b.status_bar().GetText(0); });
+                return outcome.status == told[0] || outcome.status == told[1];
+              },
+              std::chrono::seconds(10));
+        }
         TestBrowser::Run(window, [&](TestBrowser& b) {
           EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
           EXPECT_TRUE(b.IsWindowEnabled());

@@ -214,6 +214,28 @@ TEST(BoxlibDownload, CancelDeletesAMultiPagePdfButKeepsFinishedPageFiles) {
   }
 }
 
+// The progress window's end uncovers the browser, whose status then tells
+// how the save ended, finished or cancelled.
+TEST(BoxlibDownload, TheStatusTellsTheSavesOutcomeOnceItsWindowHasGone) {
+  const fs::path device = WriteDevice({{0, 0}, {0, 0}, {0, 0}});
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "finished");
+    fs::remove_all(OutFolder());
+    mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+    if (cancel) {
+      ASSERT_TRUE(peer.Control(kAddress, "fault",
+                               R"({"operation": "image", "delay_ms": 200, "steps": 25, "count": 3})"));
+    }
+    const Outcome outcome = RunDownload(
+        peer, {.extension = "pdf", .format = 3, .read_status = true},
+        [&](HWND browser, CSHLIBDownLoadInProgress* progress) {
+          if (cancel) CancelAtPageTwo(browser, progress);
+        });
+    EXPECT_EQ(outcome.state, cancel ? 2 : 1);
+    EXPECT_EQ(outcome.status, Text(cancel ? 350 : 351));
+  }
+}
+
 TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWrote) {
   const struct Row {
     const char* reason;
