@@ -16,18 +16,17 @@ BOOL ConvertDevMode(const char16_t* printer_name, DEVMODEW* input, DEVMODEW* out
   BOOL result = FALSE;
   DWORD error = ERROR_INSUFFICIENT_BUFFER;
   if (*size >= static_cast<LONG>(kWholeSize) && output != nullptr) {
-    HANDLE printer = OpenPrinterByName(printer_name);
-    if (printer == nullptr) {
+    const spooler::PrinterHandle printer = OpenPrinterByName(printer_name);
+    if (!printer) {
       error = ERROR_INVALID_PRINTER_NAME;
     } else {
       auto* whole = reinterpret_cast<FaxDevMode*>(output);
       if (input != nullptr && ValidateDevMode(input) &&
-          IsPrivateDevMode(printer, &reinterpret_cast<const FaxDevMode*>(input)->priv)) {
+          IsPrivateDevMode(printer.get(), &reinterpret_cast<const FaxDevMode*>(input)->priv)) {
         std::memcpy(output, input, kWholeSize);
       } else {
-        BuildDefaultDevMode(printer, printer_name, &whole->dm, &whole->priv);
+        BuildDefaultDevMode(printer.get(), printer_name, &whole->dm, &whole->priv);
       }
-      ClosePrinter(printer);
       result = TRUE;
       error = 0;
     }

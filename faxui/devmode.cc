@@ -9,6 +9,7 @@
 #include "platform/locale/locale.h"
 #include "platform/net/user_names.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
@@ -87,16 +88,6 @@ PRIVATEDEVMODE MakePrivateTemplate() {
       {1660, {0x01}, 1},       {1668, {0x01, 0x04}, 2}, {1690, {0xFF, 0xFF}, 2}};
   for (const KitBytes& k : kit) std::memcpy(bytes + k.at, k.values.data(), k.count);
   return priv;
-}
-
-// PRINTER_INFO_2W of the printer in a buffer of its own.
-std::optional<std::vector<BYTE>> PrinterInfo(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return std::nullopt;
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return std::nullopt;
-  return buffer;
 }
 
 void SetPrinterBinary(HANDLE printer, const char16_t* name, const void* data, DWORD size) {
@@ -253,14 +244,14 @@ BOOL IsPrivateDevMode(HANDLE, const PRIVATEDEVMODE* priv) {
 }
 
 int GetPrinterDevMode(HANDLE printer, DEVMODEW* dm, PRIVATEDEVMODE* priv) {
-  const std::optional<std::vector<BYTE>> info = PrinterInfo(printer);
+  const std::optional<spooler::PrinterInfo2W> info = spooler::ReadPrinterInfo2W(printer);
   if (!info) {
     // Callers use both parts whatever the answer: give them the templates.
     *dm = StandardTemplate();
     *priv = PrivateTemplate();
     return 0;
   }
-  const auto& record = *reinterpret_cast<const PRINTER_INFO_2W*>(info->data());
+  const PRINTER_INFO_2W& record = **info;
   const auto* stored = static_cast<const BYTE*>(record.pDevMode);
   if (stored != nullptr) {
     DEVMODEW header;
@@ -276,11 +267,11 @@ int GetPrinterDevMode(HANDLE printer, DEVMODEW* dm, PRIVATEDEVMODE* priv) {
 }
 
 BOOL SetPrinterDevMode(HANDLE printer, const FaxDevMode* whole) {
-  std::optional<std::vector<BYTE>> info = PrinterInfo(printer);
+  std::optional<spooler::PrinterInfo2W> info = spooler::ReadPrinterInfo2W(printer);
   if (!info) return FALSE;
-  auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info->data());
-  record->pDevMode = const_cast<FaxDevMode*>(whole);
-  return SetPrinterW(printer, 2, info->data(), 0);
+  PRINTER_INFO_2W& record = info->get();
+  record.pDevMode = const_cast<FaxDevMode*>(whole);
+  return SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&record), 0);
 }
 
 LONG DocumentPropertiesWithoutDialog(HANDLE printer, DEVMODEW* input, DEVMODEW* output,
@@ -332,10 +323,9 @@ LONG DocumentPropertiesWithoutDialog(HANDLE printer, DEVMODEW* input, DEVMODEW* 
 }
 
 std::u16string GetPrinterDriverName(HANDLE printer) {
-  const std::optional<std::vector<BYTE>> info = PrinterInfo(printer);
-  if (!info) return {};
-  const auto& record = *reinterpret_cast<const PRINTER_INFO_2W*>(info->data());
-  return record.pDriverName != nullptr ? std::u16string(record.pDriverName) : std::u16string();
+  const std::optional<spooler::PrinterInfo2W> info = spooler::ReadPrinterInfo2W(printer);
+  if (!info || (*info)->pDriverName == nullptr) return {};
+  return std::u16string((*info)->pDriverName);
 }
 
 DWORD GetBasePdfSize(HANDLE printer) {
@@ -350,7 +340,7 @@ DWORD GetBasePdfSize(HANDLE printer) {
   return GetDriverFileSize(printer);
 }
 
-HANDLE OpenPrinterByName(const char16_t* name) {
+spooler::PrinterHandle OpenPrinterByName(const char16_t* name) {
   std::u16string printer = name != nullptr ? name : u"";
   char computer[256] = {};
   DWORD size = sizeof computer;
@@ -363,9 +353,7 @@ HANDLE OpenPrinterByName(const char16_t* name) {
       printer = printer.substr(0, printer.find(kLocalSuffix));
     }
   }
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(printer.c_str(), &handle, nullptr)) return nullptr;
-  return handle;
+  return spooler::PrinterHandle(printer.c_str());
 }
 
 }  // namespace mfd::faxui

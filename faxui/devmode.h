@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "faxui/description_file.h"
+#include "platform/spooler/printer_handle.h"
 #include "platform/win32/types.h"
 
 namespace mfd::faxui {
@@ -251,6 +252,6 @@ DWORD GetBasePdfSize(HANDLE printer);
 
 // Opens a printer by name as the fax driver's entry points do: a
 // "\\<this computer>\" prefix is dropped and a ",Local" suffix cut off.
-HANDLE OpenPrinterByName(const char16_t* name);
+spooler::PrinterHandle OpenPrinterByName(const char16_t* name);
 
 }  // namespace mfd::faxui

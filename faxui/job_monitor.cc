@@ -5,6 +5,7 @@
 #include "faxui/helper_exports.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "platform/spooler/printer_drivers.h"
+#include "platform/spooler/printer_handle.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/process.h"
@@ -97,23 +98,9 @@ std::optional<std::string> FindJobWatchLibrary() {
 }
 
 std::optional<PrinterInfo2> QueryPrinterInfo2(const char16_t* name, HANDLE printer) {
-  HANDLE opened = nullptr;
-  if (printer == nullptr) {
-    if (name == nullptr || !OpenPrinterW(name, &opened, nullptr)) return std::nullopt;
-    printer = opened;
-  }
-  PrinterInfo2 info;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  bool read = false;
-  if (needed >= sizeof(PRINTER_INFO_2W)) {
-    info.buffer_.resize((needed + 7) / 8);
-    read = GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info.buffer_.data()),
-                       static_cast<DWORD>(info.buffer_.size() * 8), &needed);
-  }
-  if (opened != nullptr) ClosePrinter(opened);
-  if (!read) return std::nullopt;
-  return info;
+  if (printer != nullptr) return spooler::ReadPrinterInfo2W(printer);
+  const spooler::PrinterHandle opened(name);
+  return spooler::ReadPrinterInfo2W(opened.get());
 }
 
 bool IsNetworkPort(HANDLE printer) {

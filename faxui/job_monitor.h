@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/spooler/printer_info.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
@@ -49,18 +50,7 @@ std::optional<std::string> FindJobWatchLibrary();
 
 // PRINTER_INFO_2W of the printer (by handle when given, else by name) in a
 // buffer of its own; nullopt when it cannot be read.
-class PrinterInfo2 {
- public:
-  const PRINTER_INFO_2W& operator*() const { return *Record(); }
-  const PRINTER_INFO_2W* operator->() const { return Record(); }
-
- private:
-  friend std::optional<PrinterInfo2> QueryPrinterInfo2(const char16_t*, HANDLE);
-  const PRINTER_INFO_2W* Record() const {
-    return reinterpret_cast<const PRINTER_INFO_2W*>(buffer_.data());
-  }
-  std::vector<std::uint64_t> buffer_;  // aligned for the record
-};
+using PrinterInfo2 = spooler::PrinterInfo2W;
 std::optional<PrinterInfo2> QueryPrinterInfo2(const char16_t* name, HANDLE printer);
 
 // False when the printer's port begins with "LPT", "COM", "FILE:" or "USB"

@@ -15,6 +15,7 @@
 #include "faxui/job_monitor.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "platform/net/user_names.h"
+#include "platform/spooler/printer_handle.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/resource.h"
@@ -84,18 +85,6 @@ class KeptHeaders {
   }
   std::mutex mutex_;
   std::deque<std::pair<JobKey, JobHeader>> headers_;
-};
-
-class PrinterHandle {
- public:
-  explicit PrinterHandle(HANDLE printer) : printer_(printer) {}
-  ~PrinterHandle() { ClosePrinter(printer_); }
-  PrinterHandle(const PrinterHandle&) = delete;
-  PrinterHandle& operator=(const PrinterHandle&) = delete;
-  HANDLE get() const { return printer_; }
-
- private:
-  HANDLE printer_;
 };
 
 // The text of a field, at most `width` units of it, cut between characters.
@@ -380,11 +369,9 @@ int GuiStartJob(DEVMODEW* dm, char* buffer, DWORD* size, GUISTARTJOBINFO* info) 
     return kStartJobFailed;
   }
   PRIVATEDEVMODE* priv = PrivatePartOf(dm);
-  HANDLE opened = nullptr;
-  if (priv == nullptr || !OpenPrinterW(info->pPrinterName, &opened, nullptr)) {
-    return kStartJobFailed;
-  }
-  const PrinterHandle printer(opened);
+  if (priv == nullptr) return kStartJobFailed;
+  const spooler::PrinterHandle printer(info->pPrinterName);
+  if (!printer) return kStartJobFailed;
   JobKey key{info->pPrinterName, info->JobId};
   std::optional<JobHeader> header = KeptHeaders::Instance().Take(key);
   if (!header) header = ComposeJobHeader(printer.get(), priv);

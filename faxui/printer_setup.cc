@@ -102,21 +102,6 @@ std::u16string BareUpperName(const std::string& path) {
   return name;
 }
 
-// A printer handle closed when it goes.
-class Printer {
- public:
-  explicit Printer(const char16_t* name) : handle_(OpenPrinterByName(name)) {}
-  ~Printer() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 bool StoreDefaultDevMode(HANDLE printer, const char16_t* printer_name) {
   FaxDevMode whole{};
   if (!BuildDefaultDevMode(printer, printer_name, &whole.dm, &whole.priv)) return false;
@@ -219,7 +204,7 @@ BOOL WriteInitialPrinterData(HANDLE printer, const MainRecord* main) {
 }
 
 BOOL WritePrinterSetupData(const char16_t* printer_name, const MakeFaxFolder& make_fax_folder) {
-  const Printer printer(printer_name);
+  const spooler::PrinterHandle printer = OpenPrinterByName(printer_name);
   if (printer.get() == nullptr) return FALSE;
   if (!make_fax_folder()) return FALSE;
   if (!StoreDefaultDevMode(printer.get(), printer_name)) return FALSE;
@@ -238,7 +223,7 @@ BOOL WritePrinterSetupData(const char16_t* printer_name, const MakeFaxFolder& ma
 }
 
 void RegisterNetworkInstall(const char16_t* printer_name) {
-  const Printer printer(printer_name);
+  const spooler::PrinterHandle printer = OpenPrinterByName(printer_name);
   if (printer.get() == nullptr) return;
   const std::optional<std::vector<std::uint8_t>> description = OpenDescriptionFile(printer.get());
   if (!description) return;

@@ -1,7 +1,7 @@
 #include "addressbook/viewer/printer_address.h"
 
 #include <cstring>
-#include <vector>
+#include <optional>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/run_parameters.h"
@@ -10,7 +10,8 @@
 #include "mgmtshared/printers/port_monitors.h"
 #include "platform/net/host_lookup.h"
 #include "platform/snmp/address.h"
-#include "platform/spooler/spooler.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/win32/text.h"
 
 namespace mfd::bookview {
@@ -64,19 +65,11 @@ struct PrinterNames {
 };
 
 std::optional<PrinterNames> ReadPrinter(const std::string& name) {
-  HANDLE handle = nullptr;
-  if (!OpenPrinter(name.c_str(), &handle, nullptr)) return std::nullopt;
-  DWORD needed = 0;
-  GetPrinter(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed, 0);
-  std::optional<PrinterNames> names;
-  if (needed != 0 && GetPrinter(handle, 2, buffer.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-    names = PrinterNames{info->pPortName != nullptr ? info->pPortName : "",
-                         info->pPrinterName != nullptr ? info->pPrinterName : ""};
-  }
-  ClosePrinter(handle);
-  return names;
+  const spooler::PrinterHandle handle(name.c_str());
+  const std::optional<spooler::PrinterInfo2A> info = spooler::ReadPrinterInfo2A(handle.get());
+  if (!info) return std::nullopt;
+  return PrinterNames{(*info)->pPortName != nullptr ? (*info)->pPortName : "",
+                      (*info)->pPrinterName != nullptr ? (*info)->pPrinterName : ""};
 }
 
 std::optional<std::string> FitValue(std::optional<std::string> value) {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/com/bstr.h"
-#include "platform/spooler/spooler.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/win32/trace.h"
 
 namespace mfd::jobwatch {
@@ -51,15 +52,6 @@ bool ServerKnowsAduState(const PrinterConfigDriver& config) {
   DISPID id = DISPID_UNKNOWN;
   return config.get()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id) !=
          DISP_E_UNKNOWNNAME;
-}
-
-// PRINTER_INFO_2 of the caller's printer; empty when it cannot be read.
-std::vector<BYTE> PrinterRecord(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinter(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinter(printer, 2, buffer.data(), needed, &needed)) buffer.clear();
-  return buffer;
 }
 
 // Ends what InitPrinter took, whatever way the reading leaves.
@@ -117,9 +109,8 @@ void CopyAnsiText(const VARIANT& value, char (&field)[64]) {
 bool ReadConfiguration(const PrinterConfigDriver& config, HANDLE printer,
                        const std::string& event_name, DEVICECFGINFO* info) {
   info->bSNMPSuccess = 1;
-  const std::vector<BYTE> record = PrinterRecord(printer);
-  const auto* printer_info =
-      record.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
+  const std::optional<spooler::PrinterInfo2A> record = spooler::ReadPrinterInfo2A(printer);
+  const PRINTER_INFO_2A* printer_info = record ? &record->get() : nullptr;
   const char* server = printer_info != nullptr && printer_info->pServerName != nullptr &&
                                *printer_info->pServerName != '\0'
                            ? printer_info->pServerName

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 #include <optional>
-#include <vector>
 
 #include "common/devicemib/device_oids.h"
 #include "common/docmonsettings/docmon_settings.h"
@@ -13,6 +12,8 @@
 #include "mgmtshared/printers/printers_table.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/default_printer.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/ascii.h"
@@ -228,17 +229,10 @@ int ClassifyDriverName(const std::string& driver, const LanguageTexts& texts) {
 }
 
 std::string GetPrinterDriverName(const std::string& printer) {
-  HANDLE handle = nullptr;
-  if (!OpenPrinter(printer.c_str(), &handle, nullptr)) return printer;
-  DWORD needed = 0;
-  GetPrinter(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  std::string driver;
-  if (needed != 0 && GetPrinter(handle, 2, buffer.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-    if (info->pDriverName != nullptr) driver = info->pDriverName;
-  }
-  ClosePrinter(handle);
+  const spooler::PrinterHandle handle(printer.c_str());
+  const std::optional<spooler::PrinterInfo2A> info = spooler::ReadPrinterInfo2A(handle.get());
+  const std::string driver =
+      info && (*info)->pDriverName != nullptr ? (*info)->pDriverName : std::string();
   return driver.empty() ? printer : driver;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/driverui/driver_ui_host.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/spooler/printer_drivers.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/error.h"
 #include "platform/ui/ui_types.h"
@@ -40,34 +43,14 @@ Function EntryPoint(const win32::Library& library, const char* name) {
   return function;
 }
 
-// Closes a printer this host opened.
-class OpenedPrinter {
- public:
-  explicit OpenedPrinter(LPCWSTR name) {
-    if (!OpenPrinterW(name, &handle_, nullptr)) handle_ = nullptr;
-  }
-  ~OpenedPrinter() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
-  }
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 std::string SheetCaption(LPCWSTR name, const char* suffix) {
   return (name != nullptr ? win32::Utf16ToUtf8(name) : std::string()) + suffix;
 }
 
 std::u16string PrinterName(HANDLE printer) {
-  DWORD needed = 0;
-  if (GetPrinterW(printer, 2, nullptr, 0, &needed) || needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
+  const std::optional<spooler::PrinterInfo2W> info = spooler::ReadPrinterInfo2W(printer);
+  return info && (*info)->pPrinterName != nullptr ? std::u16string((*info)->pPrinterName)
+                                                 : std::u16string();
 }
 
 }  // namespace
@@ -80,8 +63,8 @@ win32::Library LoadDriverUiLibrary(HANDLE printer) {
 
 // The library stays loaded for the call; the printer need not stay open.
 win32::Library LoadDriverUiLibrary(LPCWSTR printer_name) {
-  const OpenedPrinter printer(printer_name);
-  if (printer.get() == nullptr) return {};
+  const spooler::PrinterHandle printer(printer_name);
+  if (!printer) return {};
   return LoadDriverUiLibrary(printer.get());
 }
 
@@ -138,8 +121,8 @@ BOOL PrinterProperties(HWND, HANDLE printer) {
 
 DWORD DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, void* output,
                           const void* devmode) {
-  const mfd::driverui::OpenedPrinter printer(device);
-  if (printer.get() == nullptr) return mfd::driverui::kFailed;
+  const mfd::spooler::PrinterHandle printer(device);
+  if (!printer) return mfd::driverui::kFailed;
   const mfd::win32::Library library = mfd::driverui::LoadDriverUiLibrary(printer.get());
   const auto capabilities = mfd::driverui::EntryPoint<mfd::driverui::DeviceCapabilitiesFn>(
       library, "DrvDeviceCapabilities");

@@ -6,6 +6,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/spooler/printer_drivers.h"
+#include "platform/spooler/printer_info.h"
 #include "platform/win32/ascii.h"
 #include "platform/win32/error.h"
 #include "platform/win32/folders.h"
@@ -63,17 +64,13 @@ std::optional<Driver> ReadDriver(const std::string& name) {
 
 // The driver name of an open printer; nullopt (error set) when there is none.
 std::optional<std::string> DriverNameOf(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinter(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return std::nullopt;  // invalid handle: error already set
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinter(printer, 2, buffer.data(), needed, &needed)) return std::nullopt;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  if (info->pDriverName == nullptr || *info->pDriverName == '\0') {
+  const std::optional<PrinterInfo2A> info = ReadPrinterInfo2A(printer);
+  if (!info) return std::nullopt;  // error already set
+  if ((*info)->pDriverName == nullptr || *(*info)->pDriverName == '\0') {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return std::nullopt;
   }
-  return std::string(info->pDriverName);
+  return std::string((*info)->pDriverName);
 }
 
 // The record of `level` at the front of the buffer, texts behind it.

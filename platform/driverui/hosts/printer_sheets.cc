@@ -20,10 +20,12 @@
 
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/printer_handle.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/dialog_codes.h"
 #include "platform/ui/display_reach.h"
 #include "platform/win32/error.h"
+#include "platform/win32/module.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -36,21 +38,6 @@ constexpr char kUsage[] =
 // DocumentProperties' mode bits.
 constexpr DWORD kOutBuffer = 2;
 constexpr DWORD kInPrompt = 4;
-
-// An open printer, closed at the end.
-class Printer {
- public:
-  explicit Printer(const std::u16string& name) { OpenPrinterW(name.c_str(), &handle_, nullptr); }
-  ~Printer() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "printer_sheets: %s (error %lu)\n", what.c_str(),
@@ -89,6 +76,30 @@ int ShowDeviceSheet(HANDLE printer, std::u16string name) {
   return ReportClosed(answer == IDOK);
 }
 
+// Why the printer has no sheets to show, or nullopt when its driver's
+// user-interface library loads. A CUPS queue's driver has no such library:
+// only a driver described in the registry with one (the fax printer's) has
+// sheets here.
+std::optional<std::string> SheetsProblem(HANDLE printer, const std::string& printer_name) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) {
+    return std::nullopt;  // the sheet's own call says what failed
+  }
+  const auto& driver = *reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  const std::string driver_name =
+      driver.pName != nullptr ? mfd::win32::Utf16ToUtf8(driver.pName) : std::string();
+  if (driver.pConfigFile == nullptr || driver.pConfigFile[0] == u'\0') {
+    return "\"" + printer_name + "\" has no sheets: its driver \"" + driver_name +
+           "\" has no user-interface library (a CUPS queue's driver has none; the fax "
+           "printer's driver has the fax sheets)";
+  }
+  if (mfd::driverui::LoadDriverUiLibrary(printer)) return std::nullopt;
+  return "the user-interface library of the driver \"" + driver_name +
+         "\" cannot be loaded: " + mfd::win32::LastLoadError();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,8 +125,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string name = mfd::win32::Utf8ToUtf16(argv[1]);
-  const Printer printer(name);
-  if (printer.get() == nullptr) return Fail(std::string("no printer named \"") + argv[1] + "\"");
+  const mfd::spooler::PrinterHandle printer(name.c_str());
+  if (!printer) return Fail(std::string("no printer named \"") + argv[1] + "\"");
+  if (const std::optional<std::string> problem = SheetsProblem(printer.get(), argv[1])) {
+    std::fprintf(stderr, "printer_sheets: %s\n", problem->c_str());
+    return 1;
+  }
   return sheet == "document" ? ShowDocumentSheet(printer.get(), name)
                              : ShowDeviceSheet(printer.get(), name);
 }
