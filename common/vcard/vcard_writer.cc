@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/text.h"
+
 namespace mfd::vcard {
 namespace {
 
@@ -27,17 +29,17 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Appends `line` with CRLF, folded so that no physical line passes 75 bytes.
 void AppendFolded(std::string& out, std::string_view line) {
   std::size_t width = kFoldWidth;
   while (line.size() > width) {
-    std::size_t cut = width;
-    while (cut > 1 && IsContinuationByte(line[cut])) --cut;
-    out.append(line.substr(0, cut));
+    std::string_view piece = win32::CutUtf8(line, width);
+    // A run of bytes that is no UTF-8 is folded where the width ends, so
+    // that a fold always moves on.
+    if (piece.empty()) piece = line.substr(0, width);
+    out.append(piece);
     out += "\r\n ";
-    line.remove_prefix(cut);
+    line.remove_prefix(piece.size());
     width = kFoldWidth - 1;  // the leading space counts
   }
   out.append(line);
