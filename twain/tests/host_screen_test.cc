@@ -136,7 +136,7 @@ TEST(TwainHostScreen, AChosenDocumentArrivesAsImagesAndTheHostEndsWithZero) {
   if (testing::Test::HasFailure()) return;
   EXPECT_EQ(run.exit_code, 0) << run.errors;
   EXPECT_EQ(run.errors, "") << "nothing is said on standard error, by the toolkit either";
-  EXPECT_NE(run.output.find("\nenabled 0\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nenabled TWRC_SUCCESS (done)\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\npending 0\n"), std::string::npos) << run.output;
   const std::vector<std::filesystem::path> printed = PagesPrinted(run.output);
   const std::vector<std::string> formats = {"PBM", "PGM", "PPM", "PGM", "PPM",

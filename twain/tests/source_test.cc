@@ -215,7 +215,9 @@ TEST(BoxscanSource, ASecondProcessCannotUseTheSourceWhileOneHasIt) {
     const mfd::test::ProgramRun refused = mfd::test::RunProgram(host_program, {path});
     ASSERT_TRUE(refused.ended);
     EXPECT_EQ(refused.exit_code, 1) << refused.output;
-    EXPECT_EQ(refused.errors, "twainhost: cannot open " + path + ": condition 4\n");
+    EXPECT_EQ(refused.errors, "twainhost: cannot open " + path +
+                                  ": TWCC_MAXCONNECTIONS (the source is in use by another "
+                                  "application)\n");
   }
   const mfd::test::ProgramRun served = mfd::test::RunProgram(host_program, {path});
   ASSERT_TRUE(served.ended);

@@ -9,25 +9,34 @@
 // the Nth page instead of ending them. A page that cannot be written ends
 // the transfers. Last it disables the source, when enabled, and closes it.
 //
-// Exit code 0; 1 when the --out folder is no folder, the source cannot be
-// opened, disabled or closed, or a transfer or a write fails (the reason on
-// standard error); 2 with the usage for bad arguments. --help prints the
-// usage and ends with 0.
+// Return and condition codes are printed by their TWAIN names.
+//
+// Exit code 0; 1 when the --out folder is no folder, no display opens for
+// the source's browser (--out enables the source, which always shows it),
+// the source cannot be opened, disabled or closed, or a transfer or a write
+// fails (the reason on standard error, in one line); 2 with the usage for
+// bad arguments. --help prints the usage and ends with 0.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/ui/display_reach.h"
 #include "tests/peers/twain/twain_host.h"
+#include "tests/peers/twain/twain_names.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: twainhost SOURCE [--out FOLDER [--no-ui] [--memory BYTES] [--source-buffers] "
     "[--count N] [--reset-after N]]\n";
+constexpr const char* kDescription =
+    "  Opens the TWAIN source library SOURCE and prints its identity; with --out it enables\n"
+    "  the source, whose browser needs a display, and writes each page as FOLDER/pageN.pnm.\n";
 
 bool ParseCount(const char* text, long minimum, long* value) {
   char* end = nullptr;
@@ -88,8 +97,8 @@ bool DisableWhenEnabled(mfd::test::TwainHost& host, const mfd::test::TransferRun
   if (host.Disable() == TWRC_SUCCESS) return true;
   const TW_UINT16 condition = host.Condition();
   if (condition == TWCC_SEQERROR) return true;  // already disabled by the source
-  std::fprintf(stderr, "twainhost: the source could not be disabled (condition %u)\n",
-               static_cast<unsigned>(condition));
+  std::fprintf(stderr, "twainhost: the source could not be disabled: %s\n",
+               mfd::test::ConditionName(condition).c_str());
   return false;
 }
 
@@ -100,6 +109,7 @@ int main(int argc, char** argv) {
   bool transfer = false;
   if (AsksForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
+    std::fputs(kDescription, stdout);
     return 0;
   }
   if (argc < 2 || !ParseOptions(argc, argv, &options, &transfer)) {
@@ -111,6 +121,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "twainhost: %s\n", problem.c_str());
       return 1;
     }
+    // The source's browser would wait for a choice nobody can make.
+    if (const std::optional<std::string> reason = mfd::ui::NoDisplayReason()) {
+      std::fprintf(stderr, "twainhost: no display could be opened (%s) for the source's browser\n",
+                   reason->c_str());
+      return 1;
+    }
   }
   mfd::test::TwainHost host;
   if (!host.manager_open()) {
@@ -118,8 +134,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (host.OpenSource(argv[1]) != TWRC_SUCCESS) {
-    std::fprintf(stderr, "twainhost: cannot open %s: condition %u\n", argv[1],
-                 static_cast<unsigned>(host.ManagerCondition()));
+    std::fprintf(stderr, "twainhost: cannot open %s: %s\n", argv[1],
+                 mfd::test::ConditionName(host.ManagerCondition()).c_str());
     return 1;
   }
   const TW_IDENTITY& source = host.source();
@@ -127,21 +143,21 @@ int main(int argc, char** argv) {
   int status = 0;
   if (transfer) {
     mfd::test::TransferRun run = host.EnableAndTransfer(options);
-    std::printf("enabled %u\n", static_cast<unsigned>(run.enabled));
+    std::printf("enabled %s\n", mfd::test::ReturnCodeName(run.enabled).c_str());
     for (const auto& page : run.pages) std::printf("page %s\n", page.c_str());
     if (run.ready) std::printf("pending %u\n", static_cast<unsigned>(run.pending));
     if (run.enabled == TWRC_FAILURE && run.error.empty()) run.error = "enabling failed";
     if (!run.error.empty()) {
-      std::fprintf(stderr, "twainhost: %s (condition %u)\n", run.error.c_str(),
-                   static_cast<unsigned>(host.Condition()));
+      std::fprintf(stderr, "twainhost: %s: %s\n", run.error.c_str(),
+                   mfd::test::ConditionName(host.Condition()).c_str());
       status = 1;
     }
     if (!DisableWhenEnabled(host, run)) status = 1;
   }
   std::fflush(stdout);
   if (host.CloseSource() != TWRC_SUCCESS) {
-    std::fprintf(stderr, "twainhost: the source could not be closed (condition %u)\n",
-                 static_cast<unsigned>(host.Condition()));
+    std::fprintf(stderr, "twainhost: the source could not be closed: %s\n",
+                 mfd::test::ConditionName(host.Condition()).c_str());
     return 1;
   }
   return status;
