@@ -20,6 +20,7 @@
 
 #include "platform/driverui/driver_ui_host.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/printer_drivers.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/dialog_codes.h"
