@@ -4,16 +4,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/collection_cache.h"
+#include "boxclient/devices/password_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
-#include "boxclient/devices/password_dialog.h"
+#include "boxclient/resources/view_pictures.h"
+#include "platform/dib/dib.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_loop.h"
 
@@ -23,6 +28,27 @@ using namespace browser_texts;  // NOLINT: the browser's texts
 namespace {
 
 constexpr WORD kUnfilled = 0xFFFF;
+
+// The drawn folder written as the bitmap file `path`, for a library that
+// has no folder picture beside it: three fifths of the thumbnail's side.
+void WriteDrawnFolder(const std::string& path, int thumbnail_size) {
+  const int side = CSHLIBBackEndData::ThumbnailSide(thumbnail_size) * 3 / 5 / 16 * 16;
+  const std::vector<std::uint32_t> pixels = FolderThumbnail(side);
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof(BITMAPINFOHEADER) + pixels.size() * 4);
+  if (block == nullptr) return;
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  *header = BITMAPINFOHEADER{};
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = side;
+  header->biHeight = -side;  // rows from the top, as the picture is drawn
+  header->biPlanes = 1;
+  header->biBitCount = 32;
+  header->biCompression = BI_RGB;
+  std::memcpy(header + 1, pixels.data(), pixels.size() * 4);
+  GlobalUnlock(block);
+  CSHLIBException ignored;  // without the file the row keeps its empty square
+  CSHLIBBackEndData::WriteDibFile(&block, path.c_str(), &ignored);
+}
 
 }  // namespace
 
@@ -132,7 +158,9 @@ int LoaderSession::LoadItem(const LoaderJob& job, int index) {
   row.image = kFolderSmallImage;
   if (job.thumbnails) {
     row.picture = Placeholder(index + 1);
-    CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str());
+    if (!CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str())) {
+      WriteDrawnFolder(row.picture, job.thumbnail_size);
+    }
     row.no_frame = true;
     row.image = index;
   }

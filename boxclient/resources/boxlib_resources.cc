@@ -219,7 +219,7 @@ const UINT kToolBarItems[] = {
     kCmdRefresh, 0, kCmdDeviceDiscovery, kCmdDeviceSelection,
 };
 constexpr int kButtonSide = 16;
-constexpr int kToolBarImages = 8;
+constexpr int kToolBarImages = kToolBarPictureCount;
 
 const ToolBarResource kToolBars[] = {
     {kBrowserToolBar, kButtonSide, kButtonSide, kToolBarItems, std::size(kToolBarItems)},
@@ -261,18 +261,6 @@ std::vector<std::uint32_t> DownloadClip() {
   return std::move(clip).Take();
 }
 
-// The tool bar's images side by side on the transparent magenta: a dark
-// frame and a mark whose height tells the buttons apart.
-std::vector<std::uint32_t> ToolBarImages() {
-  constexpr std::uint32_t kDark = 0x00404040;
-  ui::PictureStrip images(kToolBarImages, kButtonSide, kButtonSide, kMagenta);
-  for (int image = 0; image < kToolBarImages; ++image) {
-    images.Frame(image, 2, 2, kButtonSide - 2, kButtonSide - 2, kDark);
-    images.Fill(image, 5, kButtonSide - 4 - image, 11, kButtonSide - 4, kDark);
-  }
-  return std::move(images).Take();
-}
-
 // The two 12 x 12 sort arrows on the transparent magenta: a grey triangle
 // pointing up (ascending), then one pointing down.
 constexpr int kSortArrowSide = 12;
@@ -301,7 +289,7 @@ struct Pictures {
   std::vector<std::uint32_t> stand_alone = Device(kPictureWidth, kPictureHeight, 0x00E0E0E0);
   std::vector<std::uint32_t> twain = Device(kPictureWidth, kPictureHeight, 0x0060A060);
   std::vector<std::uint32_t> clip = DownloadClip();
-  std::vector<std::uint32_t> tool_bar = ToolBarImages();
+  std::vector<std::uint32_t> tool_bar = ToolBarPictures();
   std::vector<std::uint32_t> connected = StatusPicture(true);
   std::vector<std::uint32_t> failed = StatusPicture(false);
   std::vector<std::uint32_t> box_icons = BoxPictures(kBoxIconSide);

@@ -103,9 +103,92 @@ void OpenFolder(Grid g) {
   g.Box(2, 8, 16, 14, kFolderFront);
 }
 
-// A line two pixels thick through the points.
-void Stroke(ui::PictureStrip* icon, const std::vector<std::pair<int, int>>& points, std::uint32_t colour) {
-  for (const auto& [x, y] : points) icon->Fill(0, x, y, x + 2, y + 2, colour);
+// A line two pixels thick through the points of image `image`.
+void Stroke(ui::PictureStrip* icon, const std::vector<std::pair<int, int>>& points, std::uint32_t colour,
+            int image = 0) {
+  for (const auto& [x, y] : points) icon->Fill(image, x, y, x + 2, y + 2, colour);
+}
+
+// The tool bar's pictures, 16 x 16, each telling its command.
+
+// A page struck through by a red cross: delete.
+void DeleteTool(Grid g, ui::PictureStrip* strip, int image) {
+  g.Box(2, 1, 11, 14, kPaper);
+  for (int i = 0; i < 3; ++i) g.Fill(4, 4 + 2 * i, 9, 5 + 2 * i, kInk);
+  Stroke(strip, {{7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}, {12, 12}, {13, 13}}, kRed, image);
+  Stroke(strip, {{13, 7}, {12, 8}, {11, 9}, {10, 10}, {9, 11}, {8, 12}, {7, 13}}, kRed, image);
+}
+
+// A sheet with its title bar and labelled values: properties.
+void PropertiesTool(Grid g) {
+  g.Box(1, 1, 15, 15, kPaper);
+  g.Fill(2, 2, 14, 4, kBlue);
+  for (int i = 0; i < 4; ++i) {
+    g.Fill(3, 6 + 2 * i, 6, 7 + 2 * i, kInk);
+    g.Fill(7, 6 + 2 * i, 13, 7 + 2 * i, 0x00808080);
+  }
+}
+
+// Small pictures with names in two columns: the list view.
+void ListTool(Grid g) {
+  g.Box(0, 1, 16, 16, kPaper);
+  for (int column = 0; column < 2; ++column) {
+    for (int row = 0; row < 4; ++row) {
+      const int x = 1 + 8 * column, y = 2 + 3 * row;
+      g.Box(x, y, x + 3, y + 3, kFolderFront);
+      g.Fill(x + 4, y + 1, x + 7, y + 2, kInk);
+    }
+  }
+}
+
+// Rows under a header, in columns: the details view.
+void DetailsTool(Grid g) {
+  g.Box(0, 1, 16, 15, kPaper);
+  g.Fill(1, 2, 15, 5, kFold);
+  g.Fill(6, 2, 7, 14, kInk);
+  for (int row = 0; row < 4; ++row) {
+    g.Fill(2, 6 + 2 * row, 5, 7 + 2 * row, kBlue);
+    g.Fill(8, 6 + 2 * row, 14, 7 + 2 * row, kInk);
+  }
+}
+
+// Four framed pictures: the thumbnails view.
+void ThumbnailsTool(Grid g) {
+  const std::uint32_t pictures[] = {kBlue, kGreen, kRed, kFolderBack};
+  for (int i = 0; i < 4; ++i) {
+    const int x = 1 + 8 * (i % 2), y = 1 + 8 * (i / 2);
+    g.Box(x, y, x + 6, y + 6, kPaper);
+    g.Fill(x + 2, y + 2, x + 4, y + 4, pictures[i]);
+  }
+}
+
+// A green arrow turning round a page: refresh.
+void RefreshTool(Grid g, ui::PictureStrip* strip, int image) {
+  g.Box(5, 5, 11, 11, kPaper);
+  Stroke(strip, {{6, 2}, {8, 2}, {10, 3}, {11, 4}, {12, 6}, {12, 8}, {11, 10}, {10, 11}, {8, 12},
+                 {6, 12}, {4, 11}, {3, 10}, {2, 8}, {2, 6}, {3, 4}},
+         kGreen, image);
+  // The arrow's head at its start, pointing on round.
+  strip->Fill(image, 2, 1, 7, 2, kGreen);
+  strip->Fill(image, 5, 0, 6, 6, kGreen);
+  strip->Fill(image, 6, 2, 7, 5, kInk);
+}
+
+// The device under a magnifying glass: discovery.
+void DiscoveryTool(Grid g, ui::PictureStrip* strip, int image) {
+  g.Box(0, 4, 10, 12, kBody);
+  g.Fill(2, 6, 5, 8, kPanel);
+  g.Box(7, 6, 14, 13, kPaper);  // the lens
+  g.Fill(9, 8, 12, 11, 0x00A0C8F0);
+  Stroke(strip, {{13, 12}, {14, 13}}, kInk, image);  // the handle
+}
+
+// The device with a tick: the device chosen.
+void SelectionTool(Grid g, ui::PictureStrip* strip, int image) {
+  g.Box(2, 2, 14, 6, kLid);
+  g.Box(1, 5, 15, 12, kBody);
+  g.Fill(3, 7, 7, 9, kPanel);
+  Stroke(strip, {{6, 12}, {7, 13}, {8, 12}, {9, 11}, {10, 10}, {11, 9}, {12, 8}}, kGreen, image);
 }
 
 
@@ -151,6 +234,29 @@ std::vector<std::uint32_t> DrawItemPictures() {
   return std::move(strip).Take();
 }
 
+// In the tool bar's order: delete, properties, list, details, thumbnails,
+// refresh, discovery, selection.
+std::vector<std::uint32_t> DrawToolBarPictures() {
+  ui::PictureStrip strip(kToolBarPictureCount, kSide, kSide, kMagenta);
+  DeleteTool(Grid(&strip, 0, kSide), &strip, 0);
+  PropertiesTool(Grid(&strip, 1, kSide));
+  ListTool(Grid(&strip, 2, kSide));
+  DetailsTool(Grid(&strip, 3, kSide));
+  ThumbnailsTool(Grid(&strip, 4, kSide));
+  RefreshTool(Grid(&strip, 5, kSide), &strip, 5);
+  DiscoveryTool(Grid(&strip, 6, kSide), &strip, 6);
+  SelectionTool(Grid(&strip, 7, kSide), &strip, 7);
+  return std::move(strip).Take();
+}
+
+// A closed folder on white, `side` x `side` (a multiple of 16): a folder's
+// thumbnail when no folder picture lies beside the library.
+std::vector<std::uint32_t> DrawFolderThumbnail(int side) {
+  ui::PictureStrip strip(1, side, side, kPaper);
+  ClosedFolder(Grid(&strip, 0, side));
+  return std::move(strip).Take();
+}
+
 std::vector<std::uint32_t> DrawStatusPicture(bool connected) {
   ui::PictureStrip icon(1, kSide, kSide, kMagenta);
   Grid(&icon, 0, kSide).Box(0, 0, kSide, kSide, connected ? kGreen : kRed);
@@ -171,5 +277,7 @@ std::vector<std::uint32_t> BoxPictures(int side) { return view_drawing::DrawBoxP
 std::vector<std::uint32_t> BoxTreePictures() { return view_drawing::DrawBoxTreePictures(); }
 std::vector<std::uint32_t> ItemPictures() { return view_drawing::DrawItemPictures(); }
 std::vector<std::uint32_t> StatusPicture(bool connected) { return view_drawing::DrawStatusPicture(connected); }
+std::vector<std::uint32_t> ToolBarPictures() { return view_drawing::DrawToolBarPictures(); }
+std::vector<std::uint32_t> FolderThumbnail(int side) { return view_drawing::DrawFolderThumbnail(side); }
 
 }  // namespace mfd::boxlib

@@ -1,7 +1,7 @@
 // The pictures of the browser's views and status bar, drawn in code on the
 // views' transparent magenta: the device, document boxes (open or locked,
-// closed or opened), document pages by colour mode and folders; and the
-// status icons. Each answers its strip's pixels, images side by side, in the
+// closed or opened), document pages by colour mode and folders; the tool
+// bar's commands; and the status icons. Each answers its strip's pixels, images side by side, in the
 // order the browser's image indices take them.
 #pragma once
 
@@ -23,6 +23,14 @@ std::vector<std::uint32_t> BoxTreePictures();
 // a closed folder; an open folder.
 std::vector<std::uint32_t> ItemPictures();
 inline constexpr int kItemPictureCount = 8;
+// The tool bar's buttons, 16 x 16 each, in its order: delete, properties,
+// list, details and thumbnails views, refresh, device discovery and device
+// selection.
+std::vector<std::uint32_t> ToolBarPictures();
+inline constexpr int kToolBarPictureCount = 8;
+// A closed folder on white, `side` x `side` (a multiple of 16): the
+// thumbnails view's folder when no folder picture lies beside the library.
+std::vector<std::uint32_t> FolderThumbnail(int side);
 // The status icons: connected (a green square with a tick) and failed (a
 // red square with a cross), 16 x 16 and every pixel drawn: a status bar
 // shows a pane's bitmap whole.

@@ -59,6 +59,8 @@ TEST(ViewPictures, EachImageIsAReadablePictureOfItsOwn) {
       {kDeviceTreeBitmap, 16, 1, true, "the device"},
       {kBoxTreeBitmap, 16, 4, true, "the tree's boxes, closed and opened"},
       {kItemSmallBitmap, 16, 8, true, "a page, documents by colour mode, folders"},
+      {kBrowserToolBar, 16, 8, true, "the tool bar: delete, properties, the three views, refresh, "
+                                     "device discovery and selection"},
       {kStatusConnectedBitmap, 16, 1, false, "connected"},
       {kStatusErrorBitmap, 16, 1, false, "failed"},
   };

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,19 +146,20 @@ TEST(BoxlibBrowserLoader, FillsRowsAndThumbnailsThenEnds) {
         EXPECT_EQ(record->document, documents[static_cast<std::size_t>(i)]);
         EXPECT_EQ(record->row, i);
         EXPECT_EQ(record->filled, 1);
-        // The folder's picture comes from the folder bitmap beside the
-        // program, which this test has not; each document has its file.
-        if (i > 0) {
-          EXPECT_TRUE(PlaceholderExists(i + 1));
-        }
+        // Each row has its file; the folder's is drawn, as no folder
+        // bitmap lies beside the program here.
+        EXPECT_TRUE(PlaceholderExists(i + 1));
       }
       EXPECT_EQ(TheBrowserState().browser_level, kLevelBoxTop);
-      // The documents' thumbnails are the device's, not empty squares.
+      // The documents' thumbnails are the device's and the folder's a
+      // folder, not empty squares.
       const auto& images = list.GetImageList(LVSIL_NORMAL)->images();
       ASSERT_EQ(images.size(), 4u);
       const auto square = EmptySquare(1);
       ASSERT_TRUE(square);
-      for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(images[i], square->pixels) << i;
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_NE(images[i], square->pixels) << i;
+      const std::set<std::uint32_t> folder_colours(images[0].begin(), images[0].end());
+      EXPECT_GT(folder_colours.size(), 2u) << "a picture, not white in a frame";
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser);
