@@ -116,7 +116,22 @@ bool CSHLIBSharedLibrary::SetMenuTexts() {
     bar->GetSubMenu(item.menu)->ModifyMenu(item.command, MF_BYCOMMAND | MF_STRING, item.command,
                                            Text(item.text));
   }
+  SetPopupTexts(bar);
   return true;
+}
+
+// The pop-ups inside the menus (automatic download, thumbnail size, sort)
+// read as the menu's updates will word them, in the state they have.
+void CSHLIBSharedLibrary::SetPopupTexts(CMenu* bar) {
+  for (const MenuBit& bit : MenuBitTable()) {
+    if (bit.command != 0 || bit.inner >= 0) continue;
+    if (s_mode == 1 && bit.bit == menu_bits::kAutoDownload) continue;  // gone in TWAIN mode
+    CMenu* menu = bar->GetSubMenu(bit.popup);
+    if (menu == nullptr) continue;
+    const UINT position = static_cast<UINT>(bit.position);
+    const UINT kept = menu->GetMenuState(position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED);
+    menu->ModifyMenu(position, MF_BYPOSITION | MF_STRING | kept, 0, Text(bit.caption));
+  }
 }
 
 void CSHLIBSharedLibrary::ApplyRememberedView() {

@@ -292,6 +292,7 @@ class CSHLIBSharedLibrary : public CDialog,
   // The set-up (browser_setup.cc).
   static std::filesystem::path LibraryFolder();
   bool SetMenuTexts();
+  void SetPopupTexts(CMenu* bar);
   void ApplyRememberedView();
   BOOL ReportFirstConnectionError(CSHLIBException* error);
   BOOL LeaveUnconnected(const CSHLIBException& error);

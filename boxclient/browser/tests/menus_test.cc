@@ -159,6 +159,21 @@ TEST(BoxlibBrowserMenus, AutomaticDownloadPopupByMode) {
   });
 }
 
+// From the start, the pop-ups inside the menus read as every later update
+// words them.
+TEST(BoxlibBrowserMenus, PopupsHaveTheirTextsFromTheStart) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    WithBrowser(mode, [mode](TestBrowser& browser, HWND) {
+      EXPECT_EQ(ItemAt(browser, 2, 2).text, Text(112));
+      EXPECT_EQ(ItemAt(browser, 2, 3).text, Text(239));
+      if (mode == 0) {
+        EXPECT_EQ(ItemAt(browser, 0, 5).text, Text(93));
+      }
+    });
+  }
+}
+
 // A missing pop-up stops the call at its bit: the bits before it stay
 // applied, the ones after it are not handled; without a menu bar nothing
 // is.
