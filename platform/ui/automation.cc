@@ -262,21 +262,6 @@ void WalkTree(CTreeCtrl& tree, HTREEITEM parent, int depth, std::vector<TreeNode
   }
 }
 
-void UpdateMenu(CWnd& window, CMenu& menu) {
-  for (const CMenu::Item& item : menu.items()) {
-    if (item.submenu != nullptr) {
-      UpdateMenu(window, *item.submenu);
-      continue;
-    }
-    if ((item.flags & MF_SEPARATOR) != 0) continue;
-    CCmdUI ui(item.id);
-    if (window.SendMessage(kMsgUpdateCommandUI, 0, reinterpret_cast<LPARAM>(&ui)) == 0) continue;
-    menu.EnableMenuItem(item.id, MF_BYCOMMAND | (ui.enabled() ? MF_ENABLED : MF_GRAYED));
-    if (ui.checked() >= 0) menu.CheckMenuItem(item.id, MF_BYCOMMAND | (ui.checked() ? MF_CHECKED : 0));
-    if (ui.has_text()) menu.ModifyMenu(item.id, MF_BYCOMMAND | (menu.GetMenuState(item.id, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED)), item.id, ui.text());
-  }
-}
-
 Result<HWND> WaitKind(Kind kind, Millis timeout) {
   WindowQuery q;
   q.kind = kind;
@@ -1010,6 +995,10 @@ Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis ti
     if (!c.ok()) return c.error();
     auto* bar = As<CToolBarCtrl>(**c);
     if (bar == nullptr) return Invalid("not a tool bar");
+    if (command == 0) {
+      bar->LeaveButtons();
+      return std::string();
+    }
     if (bar->CommandToIndex(command) < 0) return NotFound("no such tool bar button");
     return bar->HoverButton(command);
   });
@@ -1072,7 +1061,7 @@ Result<MenuItemState> GetMenuItem(HWND window, UINT command, Millis timeout) {
   return With<MenuItemState>(window, false, timeout, [command](CWnd& w) -> Result<MenuItemState> {
     CMenu* menu = w.GetMenu();
     if (menu == nullptr) return NotFound("the window has no menu");
-    UpdateMenu(w, *menu);
+    UpdateMenuCommands(w, *menu);
     MenuItemState state;
     const CMenu::Item* item = menu->FindCommand(command);
     if (item == nullptr) return state;
@@ -1113,7 +1102,7 @@ Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout) {
     if (!EnabledChain(w)) return Busy("the window is disabled");
     CMenu* menu = w.GetMenu();
     if (menu == nullptr) return NotFound("the window has no menu");
-    UpdateMenu(w, *menu);
+    UpdateMenuCommands(w, *menu);
     const CMenu::Item* item = menu->FindCommand(command);
     CMenu* holder = HolderOf(*menu, command);
     if (item == nullptr || holder == nullptr) return NotFound("no such menu command");
@@ -1129,11 +1118,24 @@ Result<void> HighlightMenuItem(HWND window, UINT command, Millis timeout) {
     if (!EnabledChain(w)) return Busy("the window is disabled");
     CMenu* menu = w.GetMenu();
     if (menu == nullptr) return NotFound("the window has no menu");
-    UpdateMenu(w, *menu);
+    UpdateMenuCommands(w, *menu);
     const CMenu::Item* item = menu->FindCommand(command);
     CMenu* holder = HolderOf(*menu, command);
     if (item == nullptr || holder == nullptr) return NotFound("no such menu command");
     SendMenuSelect(w, *holder, *item, 0);
+    return {};
+  });
+}
+
+Result<void> OpenMenu(HWND window, std::vector<int> path, Millis timeout) {
+  return With<void>(window, true, timeout, [path = std::move(path)](CWnd& w) -> Result<void> {
+    CMenu* menu = w.GetMenu();
+    if (menu == nullptr || path.empty()) return NotFound("the window has no such menu");
+    for (int position : path) {
+      menu = menu->GetSubMenu(position);
+      if (menu == nullptr) return NotFound("the window has no such menu");
+    }
+    InitMenuPopup(w, *menu, static_cast<UINT>(path.back()));
     return {};
   });
 }
@@ -1150,7 +1152,7 @@ Result<void> ChooseContextMenuItem(UINT command, Millis timeout) {
     auto* menu = reinterpret_cast<CMenu*>(w.GetProp("menu"));
     CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(w.GetProp("owner")));
     if (menu == nullptr) return NotFound("the menu is gone");
-    if (owner != nullptr) UpdateMenu(*owner, *menu);
+    if (owner != nullptr) UpdateMenuCommands(*owner, *menu);
     const CMenu::Item* item = menu->FindCommand(command);
     if (item == nullptr) return NotFound("no such menu command");
     if ((item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return Busy("the menu command is disabled");
@@ -1187,7 +1189,7 @@ Result<std::vector<MenuEntry>> ReadContextMenu(Millis timeout) {
   return With<Entries>(*popup, false, timeout, [](CWnd& w) -> Result<Entries> {
     auto* menu = reinterpret_cast<CMenu*>(w.GetProp("menu"));
     if (menu == nullptr) return NotFound("the menu is gone");
-    if (CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(w.GetProp("owner")))) UpdateMenu(*owner, *menu);
+    if (CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(w.GetProp("owner")))) UpdateMenuCommands(*owner, *menu);
     Entries entries;
     ListMenu(*menu, 0, &entries);
     return entries;

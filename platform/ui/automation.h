@@ -209,7 +209,8 @@ Result<void> Scroll(HWND window, int id, int code, Millis timeout = kDefaultTime
 // Tool bar buttons by command id.
 Result<void> ClickToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
 // The pointer rests on a tool bar button: its tip, asked of the bar's owner
-// (CToolBarCtrl::HoverButton).
+// (CToolBarCtrl::HoverButton). Command 0: the pointer left the buttons
+// (CToolBarCtrl::LeaveButtons), answered with no tip.
 Result<std::string> HoverToolButton(HWND window, int id, UINT command, Millis timeout = kDefaultTimeout);
 // A user's click on column `column` of a list view's header: HDN_ITEMCLICK,
 // then LVN_COLUMNCLICK, to the view's parent (header_ctrl.h); kBusy for a
@@ -256,6 +257,10 @@ Result<void> ClickMenuItem(HWND window, UINT command, Millis timeout = kDefaultT
 // without choosing it: WM_MENUSELECT as above (disabled items are
 // highlighted too, as on Windows), then the close notice.
 Result<void> HighlightMenuItem(HWND window, UINT command, Millis timeout = kDefaultTimeout);
+// A person opened a menu of the menu bar (`path`: its position on the bar,
+// then a submenu's position in each menu down to it): the window hears
+// WM_INITMENUPOPUP and its update handlers set the menu's items.
+Result<void> OpenMenu(HWND window, std::vector<int> path, Millis timeout = kDefaultTimeout);
 // The open context menu (TrackPopupMenu): waits for it and picks a command,
 // or dismisses it with command 0.
 Result<void> ChooseContextMenuItem(UINT command, Millis timeout = kDefaultTimeout);

@@ -12,18 +12,31 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_map.h"
 #include "platform/ui/controls/static_ctrl.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/resource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void AddCommonControls(DialogTemplateBuilder& b) {
-  b.Add(kFileNameLabelId, "Static", "File &name:", 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
-      .Add(kFileNameEditId, "Edit", "", 60, 8, 170, 14, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL)
-      .Add(kFileTypeComboId, "ComboBox", "", 60, 28, 170, 60, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST)
-      .Add(IDOK, "Button", "OK", 120, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
-      .Add(IDCANCEL, "Button", "Cancel", 180, 50, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+constexpr short kCommonWidth = 240, kCommonHeight = 72;
+constexpr short kFolderRowHeight = 20;
+
+// The name, the type and the buttons, from `top` down.
+void AddCommonControls(DialogTemplateBuilder& b, short top = 0) {
+  const auto y = [top](int at) { return static_cast<short>(top + at); };
+  b.Add(kFileNameLabelId, "Static", "File &name:", 8, y(10), 50, 10, WS_VISIBLE | SS_LEFT)
+      .Add(kFileNameEditId, "Edit", "", 60, y(8), 170, 14, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL)
+      .Add(kFileTypeComboId, "ComboBox", "", 60, y(28), 170, 60, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST)
+      .Add(IDOK, "Button", "OK", 120, y(50), 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(IDCANCEL, "Button", "Cancel", 180, y(50), 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+}
+
+// The folder a name is taken in, and the button that picks another.
+void AddFolderRow(DialogTemplateBuilder& b, bool open) {
+  b.Add(kFolderLabelId, "Static", open ? "Look &in:" : "Save &in:", 8, 10, 50, 10, WS_VISIBLE | SS_LEFT)
+      .Add(kFolderEditId, "Edit", "", 60, 8, 120, 14, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY)
+      .Add(kBrowseButtonId, "Button", "&Browse...", 184, 8, 46, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
 }
 
 fs::path Resolve(const std::string& typed, const std::string& folder) {
@@ -44,7 +57,7 @@ CFileDialog::CFileDialog(BOOL open_file_dialog, const char* default_ext, const c
       open_(open_file_dialog != FALSE),
       default_ext_(default_ext != nullptr ? default_ext : ""),
       initial_name_(file_name != nullptr ? file_name : ""),
-      builder_(0, open_file_dialog ? "Open" : "Save As", 240, 72) {
+      builder_(0, open_file_dialog ? "Open" : "Save As", kCommonWidth, kCommonHeight) {
   std::string rest = filter != nullptr ? filter : "";
   while (!rest.empty()) {
     std::size_t bar = rest.find('|');
@@ -71,12 +84,19 @@ INT_PTR CFileDialog::DoModal() {
     if (child == nullptr) return 0;
     AddChildTemplate(*child);
     added_template_ = true;
+    std::error_code ec;
+    if (initial_dir_.empty() || !fs::is_directory(initial_dir_, ec)) initial_dir_ = mfd::win32::DocumentsFolder();
   }
   return CDialog::DoModal();
 }
 
-// The child template's controls go below the standard ones.
+// The folder row goes above the standard controls, the child template's
+// controls below them.
 void CFileDialog::AddChildTemplate(const DialogResource& child) {
+  builder_ = DialogTemplateBuilder(0, open_ ? "Open" : "Save As", kCommonWidth,
+                                   static_cast<short>(kCommonHeight + kFolderRowHeight));
+  AddFolderRow(builder_, open_);
+  AddCommonControls(builder_, kFolderRowHeight);
   const short top = builder_.cy();
   for (std::size_t i = 0; i < child.control_count && child.controls != nullptr; ++i) {
     const ControlResource& c = child.controls[i];
@@ -84,6 +104,7 @@ void CFileDialog::AddChildTemplate(const DialogResource& child) {
     if (c.string_id != 0) text = mfd::win32::LoadStringText(nullptr, c.string_id).value_or(text);
     builder_.Add(c.id, c.class_name != nullptr ? c.class_name : "Static", text, c.x,
                  static_cast<short>(top + c.y), c.cx, c.cy, c.style, c.clsid != nullptr ? c.clsid : "");
+    added_ids_.push_back(c.id);
   }
   builder_.Resize(std::max(builder_.cx(), child.cx), static_cast<short>(top + child.cy));
   SetTemplate(builder_.get());
@@ -93,6 +114,7 @@ BOOL CFileDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!title_.empty()) SetWindowText(title_);
   SetDlgItemText(kFileNameEditId, initial_name_);
+  if (added_template_) SetDlgItemText(kFolderEditId, initial_dir_);
   if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kFileTypeComboId))) {
     for (const auto& [name, pattern] : filters_) types->AddString(name);
     const int first = static_cast<int>(std::max<DWORD>(m_ofn.nFilterIndex, 1)) - 1;
@@ -146,10 +168,18 @@ void CFileDialog::OnTypeSelected() {
   OnTypeChange();
 }
 
+void CFileDialog::OnBrowse() {
+  std::string folder = initial_dir_;
+  if (!BrowseForFolder(m_hWnd, "Choose the folder:", &folder)) return;
+  initial_dir_ = folder;
+  SetDlgItemText(kFolderEditId, folder);
+}
+
 const MessageMap* CFileDialog::GetMessageMap() const {
   static const MessageMap map = MessageMapBuilder<CFileDialog>(CDialog::GetMessageMap())
                                     .OnControl(CBN_SELCHANGE, kFileTypeComboId,
-                                               &CFileDialog::OnTypeSelected);
+                                               &CFileDialog::OnTypeSelected)
+                                    .OnControl(BN_CLICKED, kBrowseButtonId, &CFileDialog::OnBrowse);
   return &map;
 }
 

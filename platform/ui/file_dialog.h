@@ -18,6 +18,12 @@
 // template's height and is at least as wide. So GetDlgItem finds them and
 // the standard controls alike: the file-name edit 1152, its label 1090, the
 // type list 1136. A missing child template makes DoModal answer 0 at once.
+// Such a dialog also shows the folder a name is saved in (or opened from)
+// in a row above the name: label 1091, the folder 1153 (read only) and
+// Browse 1154, which picks another one with the folder dialog. Without an
+// initial folder it starts in the user's documents folder, never in the
+// program's working folder. (A rendering backend whose chooser can hold the
+// added controls shows its own chooser with them instead.)
 // OnFileNameOK runs when the user's name has passed the checks above (and
 // GetPathName and filter_index() already give it); a non-zero answer keeps
 // the dialog open and the name is not taken.
@@ -48,6 +54,9 @@ inline constexpr DWORD OFN_EXPLORER = 0x00080000;
 inline constexpr int kFileNameEditId = 1152;
 inline constexpr int kFileNameLabelId = 1090;
 inline constexpr int kFileTypeComboId = 1136;
+inline constexpr int kFolderLabelId = 1091;
+inline constexpr int kFolderEditId = 1153;
+inline constexpr int kBrowseButtonId = 1154;
 
 // The parts of the Windows OPENFILENAME a caller sets or reads here.
 struct OPENFILENAME {
@@ -84,6 +93,8 @@ class CFileDialog : public CDialog {
   // Whether a child template's controls joined the dialog (for a rendering
   // backend, which then shows the dialog itself).
   bool has_child_template() const { return added_template_; }
+  // The ids of the child template's controls, in its order.
+  const std::vector<int>& added_control_ids() const { return added_ids_; }
   // An Open dialog (TRUE at construction) rather than a Save As one.
   bool is_open_dialog() const { return open_; }
 
@@ -111,9 +122,11 @@ class CFileDialog : public CDialog {
   std::string path_;
   DialogTemplateBuilder builder_;
   bool added_template_ = false;
+  std::vector<int> added_ids_;
 
   void AddChildTemplate(const DialogResource& child);
   void OnTypeSelected();
+  void OnBrowse();
 };
 
 // The folder dialog: TRUE with `folder` set when the user chose an existing

@@ -5,6 +5,7 @@
 
 #include "platform/ui/internal/window_table.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/message_map.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 
@@ -173,6 +174,29 @@ const CMenu::Item* CMenu::Find(UINT position, UINT flags) const {
   return const_cast<CMenu*>(this)->Find(position, flags, nullptr);
 }
 
+void UpdateMenuCommands(CWnd& owner, CMenu& menu) {
+  for (const CMenu::Item& item : menu.items()) {
+    if (item.submenu != nullptr) {
+      UpdateMenuCommands(owner, *item.submenu);
+      continue;
+    }
+    if ((item.flags & MF_SEPARATOR) != 0) continue;
+    CCmdUI ui(item.id);
+    if (owner.SendMessage(kMsgUpdateCommandUI, 0, reinterpret_cast<LPARAM>(&ui)) == 0) continue;
+    menu.EnableMenuItem(item.id, MF_BYCOMMAND | (ui.enabled() ? MF_ENABLED : MF_GRAYED));
+    if (ui.checked() >= 0) menu.CheckMenuItem(item.id, MF_BYCOMMAND | (ui.checked() ? MF_CHECKED : 0));
+    if (ui.has_text()) {
+      menu.ModifyMenu(item.id, MF_BYCOMMAND | (menu.GetMenuState(item.id, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED)),
+                      item.id, ui.text());
+    }
+  }
+}
+
+void InitMenuPopup(CWnd& owner, CMenu& popup, UINT position) {
+  owner.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.GetSafeHmenu()), MAKELPARAM(static_cast<WORD>(position), 0));
+  UpdateMenuCommands(owner, popup);
+}
+
 namespace {
 
 // The window that stands for an open context menu while it waits for a
@@ -183,9 +207,7 @@ class PopupMenuWindow final : public CWnd {};
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int, int, CWnd* owner, const RECT*) {
   if (owner == nullptr || owner->m_hWnd == nullptr) return FALSE;
-  if ((flags & TPM_NONOTIFY) == 0) {
-    owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
-  }
+  if ((flags & TPM_NONOTIFY) == 0) InitMenuPopup(*owner, *this, 0);
   PopupMenuWindow popup;
   RECT rect{};
   if (!popup.CreateEx(WS_EX_TOPMOST, "#32768", "", WS_POPUP | WS_VISIBLE, rect, owner, 0)) {

@@ -7,7 +7,9 @@
 // by the window. A context menu (TrackPopupMenu) runs a nested message loop
 // until a command is chosen (automation::ChooseMenuItem) or it is dismissed;
 // the chosen command then reaches the window as WM_COMMAND, or is returned
-// with TPM_RETURNCMD. Differences: no bitmaps or owner-drawn items; the
+// with TPM_RETURNCMD. Before a menu shows, its owner hears
+// WM_INITMENUPOPUP and its update handlers set the items (InitMenuPopup),
+// so a menu shows the state of the moment it opens. Differences: no bitmaps or owner-drawn items; the
 // states that exist are enabled, grayed/disabled and checked.
 #pragma once
 
@@ -98,3 +100,12 @@ class CMenu {
 
   std::vector<Item> items_;
 };
+
+// The owner's update handlers (OnUpdateCommandUI) set the enabled and
+// checked states and the texts of the items of `menu` and its submenus.
+void UpdateMenuCommands(CWnd& owner, CMenu& menu);
+
+// `popup` is about to show (at `position` of the bar or menu holding it):
+// WM_INITMENUPOPUP to `owner` (wParam the menu, lParam the position), then
+// UpdateMenuCommands for it.
+void InitMenuPopup(CWnd& owner, CMenu& popup, UINT position);

@@ -242,7 +242,7 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
 
 // The device names its documents: the save-as dialog proposes the name as
 // the automatic download cleans it, and taking the proposal in the folder
-// the user is in saves there, whatever folders the device's name names.
+// the user chose saves there, whatever folders the device's name names.
 TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
   const struct {
     const char* device_name;
@@ -253,13 +253,10 @@ TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
       {"a/../../x", "a_.._.._x"},
   };
   const fs::path chosen = download_fixture::OutFolder() / "chosen";
-  const fs::path started_in = fs::current_path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device_name);
     fs::remove_all(download_fixture::OutFolder());
     fs::create_directories(chosen / "a");
-    // No folder set: the dialog takes a bare name in the current folder.
-    fs::current_path(chosen);
     ASSERT_TRUE(Connect(peer_));
     ASSERT_TRUE(peer_.Control(kAddress, "document",
                               R"({"box": 7, "folder": 0, "document": )" +
@@ -272,6 +269,13 @@ TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
       HWND dialog = WaitForSaveAs();
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(*automation::GetText(dialog, kFileNameEditId), c.proposed);
+      // The person browses to the folder the bare name goes in.
+      ASSERT_OK(automation::Click(dialog, kBrowseButtonId));
+      auto browse = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFolderDialog, true});
+      ASSERT_OK(browse);
+      ASSERT_OK(automation::SetText(*browse, kFileNameEditId, chosen.string()));
+      ASSERT_OK(automation::Click(*browse, IDOK));
+      ASSERT_OK(automation::WaitForWindowGone(*browse));
       ASSERT_OK(automation::Select(dialog, kFileTypeComboId, 2));  // PDF
       ASSERT_OK(automation::Click(dialog, IDOK));
       CSHLIBDownLoadInProgress* progress = WaitForProgress(window);
@@ -283,7 +287,6 @@ TEST_F(BoxlibTransferCommand, AProposedNameSavesInsideTheChosenFolder) {
           std::chrono::seconds(60)));
       ASSERT_OK(automation::Click(window, kIdCloseButton));
     }, &browser);
-    fs::current_path(started_in);
     EXPECT_EQ(mfd::test::PagesOf(chosen / (std::string(c.proposed) + ".pdf")), 3);
     EXPECT_FALSE(fs::exists(download_fixture::OutFolder() / "x.pdf"));
     EXPECT_FALSE(fs::exists(chosen / "x.pdf"));

@@ -253,6 +253,16 @@ std::string CToolBarCtrl::HoverButton(UINT command) {
   return tip;
 }
 
+void CToolBarCtrl::LeaveButtons() {
+  CWnd* owner = GetParent();
+  if (owner == nullptr) return;
+  NMTTDISPINFO info;
+  info.hdr.hwndFrom = m_hWnd;
+  info.hdr.idFrom = 0;
+  info.hdr.code = TTN_NEEDTEXT;
+  owner->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+}
+
 std::vector<std::pair<int, std::string>> CToolBarCtrl::GetToolTips() const {
   auto* s = StateAs<ToolBarState>();
   if (s == nullptr) return {};
@@ -497,6 +507,20 @@ void CToolTipCtrl::UpdateTipText(std::string_view text, CWnd* tool, UINT tool_id
     t->text = std::string(text);
     t->callback = false;
   }
+}
+
+std::string ToolTipText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '&') {
+      shown += text[at];
+    } else if (at + 1 < text.size() && text[at + 1] == '&') {
+      shown += '&';
+      ++at;
+    }
+  }
+  return shown;
 }
 
 namespace {

@@ -81,6 +81,10 @@ class CToolBarCtrl : public CWnd {
   // control asks), kept for GetToolTips and answered; empty for a missing
   // button or an owner that gives none.
   std::string HoverButton(UINT command);
+  // The user's pointer left the buttons: the owner is asked for the tip of
+  // no button (TTN_NEEDTEXT with idFrom 0, as for a separator), where it
+  // puts its idle text in place of the button's help.
+  void LeaveButtons();
   // The tips asked so far, by command.
   std::vector<std::pair<int, std::string>> GetToolTips() const;
 

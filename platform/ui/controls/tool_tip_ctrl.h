@@ -27,6 +27,11 @@ struct NMTTDISPINFO {
   LPARAM lParam = 0;
 };
 
+// What a tip shows of its text `text` (for a rendering backend): the "&"
+// that marks a menu text's Alt key is dropped and "&&" shows one "&", as a
+// tip draws the menu texts it is given. Its text itself stays as given.
+std::string ToolTipText(std::string_view text);
+
 class CToolTipCtrl : public CWnd {
  public:
   BOOL Create(CWnd* parent, DWORD style = 0);

@@ -162,6 +162,7 @@ class CDemoDlg : public CDialog {
   int answer_ = 0;
   std::string chosen_path_;
   UINT menu_command_ = 0;
+  std::vector<UINT_PTR> tips_asked_;  // the tools whose tips were asked
 
   CListCtrl list_;
   CTreeCtrl tree_;
@@ -284,6 +285,7 @@ class CDemoDlg : public CDialog {
   // A tool bar button's tip, named after its command.
   void OnToolTip(NMHDR* header, LRESULT*) {
     auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+    tips_asked_.push_back(header->idFrom);
     const std::string tip = "Tip " + std::to_string(header->idFrom);
     std::snprintf(info->szText, sizeof(info->szText), "%s", tip.c_str());
   }
@@ -425,6 +427,9 @@ TEST(DemoDialog, ControlsNotifyTheirParentOnUserInput) {
     // The pointer on a button asks its owner for the tip, which the bar keeps.
     EXPECT_EQ(*automation::HoverToolButton(hwnd, kToolBar, kCmdDelete), "Tip " + std::to_string(kCmdDelete));
     EXPECT_EQ(automation::HoverToolButton(hwnd, kToolBar, 4242).error().kind, mfd::ErrorKind::kNotFound);
+    // Off the buttons, the owner is asked for the tip of none (where it
+    // shows its idle text in place of the button's help).
+    EXPECT_EQ(*automation::HoverToolButton(hwnd, kToolBar, 0), "");
     EXPECT_OK(automation::OnWindowThread(hwnd, [](CWnd& w) {
       auto* bar = static_cast<CToolBarCtrl*>(w.GetDlgItem(kToolBar));
       EXPECT_EQ(bar->GetToolTips(),
@@ -439,6 +444,20 @@ TEST(DemoDialog, ControlsNotifyTheirParentOnUserInput) {
                              "tree Device action 1", "spin 3", "spin 4", "scroll 10",
                              "ip 0=192", "ip 1=168", "ip 2=1", "ip 3=255", "tab 1", "date 2024-2-29"}));
   EXPECT_EQ(dlg.menu_command_, kCmdRefresh);  // the tool bar's command
+  EXPECT_EQ(dlg.tips_asked_, (std::vector<UINT_PTR>{kCmdDelete, 0}));
+}
+
+// A tip shows a menu text without its Alt mark.
+TEST(DemoDialog, ToolTipsShowMenuTextsWithoutTheAltMark) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {{"&List", "List"},
+               {"Device &Selection...", "Device Selection..."},
+               {"Save && Close", "Save & Close"},  // "&&" is a plain "&"
+               {"&&&Refresh", "&Refresh"},
+               {"Plain", "Plain"}};
+  for (const auto& c : cases) EXPECT_EQ(ToolTipText(c.given), c.shown) << c.given;
 }
 
 TEST(DemoDialog, ListBoxKeepsItsHorizontalExtent) {

@@ -16,6 +16,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/win32/folders.h"
 #include "tests/support/ui_test_support.h"
 
 namespace automation = mfd::ui::automation;
@@ -173,6 +174,42 @@ TEST(SaveDialogTemplate, PickingAnotherTypeReachesTheDialogAtOnce) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.changes, (std::vector<int>{2, 1, 3}));
   EXPECT_EQ(dlg.filter_index(), 3);
+}
+
+// A dialog with a child template shows the folder a bare name lands in,
+// starting in the user's documents (not the working folder), and Browse
+// picks another one.
+TEST(SaveDialogTemplate, TheFolderIsShownAndBrowseChoosesAnother) {
+  const std::filesystem::path documents = mfd::win32::DocumentsFolder();
+  const std::filesystem::path other = std::filesystem::temp_directory_path() / "chosen";
+  std::filesystem::create_directories(other);
+  const struct {
+    const char* name;
+    bool browse;
+    std::filesystem::path folder;
+  } cases[] = {{"documents", false, documents}, {"browsed", true, other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionsSaveDialog dlg(kOptionsTemplate);
+    const INT_PTR result = RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
+      auto hwnd = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog, true});
+      ASSERT_OK(hwnd);
+      EXPECT_EQ(*automation::GetText(*hwnd, kFolderEditId), documents.string());
+      if (c.browse) {
+        ASSERT_OK(automation::Click(*hwnd, kBrowseButtonId));
+        auto browse = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFolderDialog, true});
+        ASSERT_OK(browse);
+        ASSERT_OK(automation::SetText(*browse, kFileNameEditId, other.string()));
+        ASSERT_OK(automation::Click(*browse, IDOK));
+        ASSERT_OK(automation::WaitForWindowGone(*browse));
+        EXPECT_EQ(*automation::GetText(*hwnd, kFolderEditId), other.string());
+      }
+      ASSERT_OK(automation::SetText(*hwnd, kFileNameEditId, "scan"));
+      ASSERT_OK(automation::Click(*hwnd, IDOK));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.GetPathName(), (c.folder / "scan").string());
+  }
 }
 
 }  // namespace save_dialog_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,15 +21,20 @@ namespace automation = mfd::ui::automation;
 constexpr UINT kCmdOpen = 40101;
 constexpr UINT kCmdGone = 40102;
 
-// Records every WM_MENUSELECT as (wParam, lParam) and the commands.
+// Records every WM_MENUSELECT and WM_INITMENUPOPUP as (wParam, lParam) and
+// the commands; Gone's update handler checks it while `gone_checked`.
 class MenuWindow : public CWnd {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> selects;
+  std::vector<std::pair<WPARAM, LPARAM>> popups;
   std::vector<UINT> commands;
+  bool gone_checked = false;
 
   const MessageMap* GetMessageMap() const override {
     static const MessageMap map = MessageMapBuilder<MenuWindow>(CWnd::GetMessageMap())
                                       .OnMessage(WM_MENUSELECT, &MenuWindow::OnMenuSelect)
+                                      .OnMessage(WM_INITMENUPOPUP, &MenuWindow::OnInitMenuPopup)
+                                      .OnUpdateCommandUI(kCmdGone, &MenuWindow::OnUpdateGone)
                                       .OnCommand(kCmdOpen, &MenuWindow::OnOpen);
     return &map;
   }
@@ -37,6 +43,14 @@ class MenuWindow : public CWnd {
   LRESULT OnMenuSelect(WPARAM wparam, LPARAM lparam) {
     selects.emplace_back(wparam, lparam);
     return 0;
+  }
+  LRESULT OnInitMenuPopup(WPARAM wparam, LPARAM lparam) {
+    popups.emplace_back(wparam, lparam);
+    return 0;
+  }
+  void OnUpdateGone(CCmdUI* ui) {
+    ui->SetCheck(gone_checked ? 1 : 0);
+    ui->Enable(FALSE);
   }
   void OnOpen() { commands.push_back(kCmdOpen); }
 };
@@ -134,6 +148,42 @@ TEST(SystemMenuTest, HighlightAndClickSendMenuSelect) {
   EXPECT_EQ(window.commands, std::vector<UINT>{kCmdOpen});
   EXPECT_EQ(automation::HighlightMenuItem(window.m_hWnd, 49999).error().kind,
             mfd::ErrorKind::kNotFound);
+  window.DestroyWindow();
+}
+
+// A person opening a menu of the bar (a submenu too): the window hears
+// WM_INITMENUPOPUP for it, and its update handlers set the items then, so
+// the menu shows the state of that moment.
+TEST(SystemMenuTest, OpeningAMenuInitialisesItsItems) {
+  MenuWindow window;
+  ASSERT_TRUE(window.CreateEx(0, "SystemMenuTest", "Menu", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              RECT{0, 0, 200, 100}, nullptr, 0));
+  CMenu bar;
+  bar.CreateMenu();
+  auto more = std::make_unique<CMenu>();
+  more->CreatePopupMenu();
+  more->AppendMenu(MF_STRING, kCmdGone, "&Gone");
+  HMENU more_handle = more->GetSafeHmenu();
+  auto file = std::make_unique<CMenu>();
+  file->CreatePopupMenu();
+  file->AppendMenu(MF_STRING, kCmdOpen, "&Open");
+  file->AppendPopup(std::move(more), "&More");
+  HMENU file_handle = file->GetSafeHmenu();
+  bar.AppendPopup(std::move(file), "&File");
+  window.SetMenu(&bar);
+
+  window.gone_checked = true;
+  ASSERT_OK(automation::OpenMenu(window.m_hWnd, {0}));
+  ASSERT_OK(automation::OpenMenu(window.m_hWnd, {0, 1}));
+  const std::vector<std::pair<WPARAM, LPARAM>> opened{{reinterpret_cast<WPARAM>(file_handle), 0},
+                                                      {reinterpret_cast<WPARAM>(more_handle), 1}};
+  EXPECT_EQ(window.popups, opened);
+  EXPECT_EQ(bar.GetMenuState(kCmdGone, MF_BYCOMMAND), MF_GRAYED | MF_CHECKED) << "set as the submenu opened";
+
+  window.gone_checked = false;
+  ASSERT_OK(automation::OpenMenu(window.m_hWnd, {0, 1}));
+  EXPECT_EQ(bar.GetMenuState(kCmdGone, MF_BYCOMMAND), MF_GRAYED) << "the state of the second opening";
+  EXPECT_EQ(automation::OpenMenu(window.m_hWnd, {0, 0}).error().kind, mfd::ErrorKind::kNotFound) << "no submenu";
   window.DestroyWindow();
 }
 

@@ -32,6 +32,9 @@ std::unique_ptr<Mirror> MakeTreeViewMirror(const WindowInfo& info, wxWindow* par
 // "SysTabControl32", "ToolbarWindow32", "msctls_statusbar32" (controls_bars.cc).
 std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent);
 std::unique_ptr<Mirror> MakeToolBarMirror(const WindowInfo& info, wxWindow* parent);
+// Takes the tool tip shown now (if any) off the screen: its tool was
+// clicked, or a modal window came over its window.
+void HideShownToolTip();
 std::unique_ptr<Mirror> MakeStatusBarMirror(const WindowInfo& info, wxWindow* parent);
 // "SysDateTimePick32", "SysIPAddress32" (controls_pickers.cc).
 std::unique_ptr<Mirror> MakeDateTimeMirror(const WindowInfo& info, wxWindow* parent);

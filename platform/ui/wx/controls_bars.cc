@@ -10,14 +10,20 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/tool_bar_ctrl.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/images.h"
+#include "platform/ui/wx/window_mirrors.h"
+#include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -88,14 +94,21 @@ class ToolBar final : public Mirror {
     bar_ = new wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kTextStyle);
     // The pointer on a button: the model's owner is asked for its tip (and
     // shows its help in its status bar), which comes back with the update.
+    // Leaving the buttons, the owner is told (its idle text replaces the
+    // button's help).
     bar_->Bind(wxEVT_TOOL_ENTER, [this](wxCommandEvent& e) {
       e.Skip();
       const int id = e.GetSelection();
-      if (id < kFirstToolId) return;
-      const UINT command = static_cast<UINT>(id - kFirstToolId);
+      if (id < kFirstToolId && !on_button_) return;
+      on_button_ = id >= kFirstToolId;
+      clicked_ = false;
+      const UINT command = on_button_ ? static_cast<UINT>(id - kFirstToolId) : 0;
       Send([command](const ControlRef& r) { (void)automation::HoverToolButton(r.top, r.id, command); });
     });
+    // The tip goes with the click, as the command may open a window over it.
     bar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+      clicked_ = true;
+      ShowTips();
       if (applying_) return;
       const UINT command = static_cast<UINT>(e.GetId() - kFirstToolId);
       Send([command](const ControlRef& r) { (void)automation::ClickToolButton(r.top, r.id, command); });
@@ -162,13 +175,25 @@ class ToolBar final : public Mirror {
     applying_ = false;
   }
 
+  // The buttons' tips, without the menu texts' Alt marks; none from a click
+  // until the pointer comes onto a button again, nor while a modal window is
+  // over the bar's window (the toolkit would show a tip set meanwhile over
+  // that window).
   void ShowTips() {
+    const bool held = clicked_ || TopDisabled();
     for (const auto& [command, tip] : details().button_tips) {
       const int id = kFirstToolId + command;
-      if (bar_->FindById(id) != nullptr && bar_->GetToolShortHelp(id) != ToWx(tip)) {
-        bar_->SetToolShortHelp(id, ToWx(tip));
+      const wxString shown = held ? wxString() : ToWx(ToolTipText(tip));
+      if (bar_->FindById(id) != nullptr && bar_->GetToolShortHelp(id) != shown) {
+        bar_->SetToolShortHelp(id, shown);
       }
     }
+    if (held) HideShownToolTip();
+  }
+
+  bool TopDisabled() const {
+    const Mirror* window = InstalledWxBackend()->mirrors().Find(top());
+    return window != nullptr && (window->shown().style & WS_DISABLED) != 0;
   }
 
   static constexpr long kPictureStyle = wxTB_HORIZONTAL | wxTB_FLAT;
@@ -178,6 +203,8 @@ class ToolBar final : public Mirror {
   wxToolBar* bar_;
   wxBitmap blank_{16, 16};  // buttons without an image
   bool applying_ = false;
+  bool on_button_ = false;  // the pointer was last on a button
+  bool clicked_ = false;    // a button was clicked, and the pointer stayed on it
 };
 
 // values: {width, style, has a bitmap} per pane; a pane's bitmap shows at
@@ -260,6 +287,34 @@ class StatusBar final : public Mirror {
 };
 
 }  // namespace
+
+// GTK's tool tip is a window of its own outside the toolkit's list: the
+// shown one is found among GTK's windows and hidden (GTK's calls found at
+// run time, as elsewhere in the backend).
+void HideShownToolTip() {
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  const auto sym = [](const char* name) { return ::dlsym(RTLD_DEFAULT, name); };
+  const auto toplevels = reinterpret_cast<List* (*)()>(sym("gtk_window_list_toplevels"));
+  const auto free_list = reinterpret_cast<void (*)(List*)>(sym("g_list_free"));
+  const auto visible = reinterpret_cast<int (*)(void*)>(sym("gtk_widget_get_visible"));
+  const auto hide = reinterpret_cast<void (*)(void*)>(sym("gtk_widget_hide"));
+  const auto type_name = reinterpret_cast<const char* (*)(unsigned long)>(sym("g_type_name"));
+  if (toplevels == nullptr || free_list == nullptr || visible == nullptr || hide == nullptr || type_name == nullptr) {
+    return;
+  }
+  // A GObject's type is the first field of the class its first field points to.
+  const auto type_of = [](void* object) { return **static_cast<unsigned long**>(object); };
+  List* windows = toplevels();
+  for (List* at = windows; at != nullptr; at = at->next) {
+    const char* name = type_name(type_of(at->data));
+    if (name != nullptr && std::string_view(name) == "GtkTooltipWindow" && visible(at->data) != 0) hide(at->data);
+  }
+  free_list(windows);
+}
 
 std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent) {
   return std::make_unique<TabStrip>(info, parent);

@@ -4,14 +4,17 @@
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/timer.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/wx/mirror.h"
 
@@ -26,13 +29,19 @@ struct ToolkitChooser::Run {
 };
 
 ToolkitChooser::ToolkitChooser(Sender send, ChooserKind kind, std::string title, std::string initial,
-                               FileTypes types, int type)
+                               FileTypes types, int type, std::vector<AddedControl> added)
     : send_(std::move(send)),
       kind_(kind),
       title_(std::move(title)),
       initial_(std::move(initial)),
       types_(std::move(types)),
-      type_(type) {}
+      type_(type),
+      added_(std::move(added)) {}
+
+bool ChooserHolds(const std::vector<AddedControl>& added) {
+  return std::none_of(added.begin(), added.end(),
+                      [](const AddedControl& c) { return c.kind == AddedControl::Kind::kOther; });
+}
 
 namespace {
 
@@ -134,6 +143,105 @@ void WaitUntilFolderShown(void* chooser, const std::filesystem::path& folder, co
   loop.Run();
 }
 
+// The model's added controls in the toolkit's chooser: made as the chooser
+// asks for them, their values read back when the person pressed OK (the
+// chooser's controls are gone once it returns). A button's click goes to
+// the model at once.
+class AddedControlsHook final : public wxFileDialogCustomizeHook {
+ public:
+  AddedControlsHook(const std::vector<AddedControl>& added, ToolkitChooser::Sender send)
+      : added_(added), send_(std::move(send)), values_(added.size()) {}
+
+  // The person's values, where they differ from the model's.
+  std::vector<AddedControl> Changed() const {
+    std::vector<AddedControl> changed;
+    for (std::size_t i = 0; i < added_.size(); ++i) {
+      AddedControl now = added_[i];
+      now.value = values_[i].value;
+      now.text = values_[i].text;
+      if (now.value != added_[i].value || now.text != added_[i].text) changed.push_back(now);
+    }
+    return changed;
+  }
+
+  void AddCustomControls(wxFileDialogCustomize& customizer) override {
+    shown_.clear();
+    for (const AddedControl& c : added_) {
+      wxFileDialogCustomControl* made = Make(customizer, c);
+      if (!c.enabled) made->Disable();
+      if (!c.shown) made->Hide();
+      shown_.push_back(made);
+    }
+  }
+
+  void TransferDataFromCustomControls() override {
+    for (std::size_t i = 0; i < added_.size() && i < shown_.size(); ++i) {
+      values_[i] = added_[i];
+      if (auto* check = dynamic_cast<wxFileDialogCheckBox*>(shown_[i])) values_[i].value = check->GetValue() ? 1 : 0;
+      if (auto* radio = dynamic_cast<wxFileDialogRadioButton*>(shown_[i])) values_[i].value = radio->GetValue() ? 1 : 0;
+      if (auto* choice = dynamic_cast<wxFileDialogChoice*>(shown_[i])) values_[i].value = choice->GetSelection();
+      if (auto* text = dynamic_cast<wxFileDialogTextCtrl*>(shown_[i])) values_[i].text = FromWx(text->GetValue());
+    }
+  }
+
+ private:
+  wxFileDialogCustomControl* Make(wxFileDialogCustomize& customizer, const AddedControl& c) {
+    const wxString text = ToWx(c.text);
+    switch (c.kind) {
+      case AddedControl::Kind::kCheckBox: {
+        wxFileDialogCheckBox* check = customizer.AddCheckBox(text);
+        check->SetValue(c.value == BST_CHECKED);
+        return check;
+      }
+      case AddedControl::Kind::kRadioButton: {
+        wxFileDialogRadioButton* radio = customizer.AddRadioButton(text);
+        radio->SetValue(c.value == BST_CHECKED);
+        return radio;
+      }
+      case AddedControl::Kind::kButton: {
+        wxFileDialogButton* button = customizer.AddButton(text);
+        button->Bind(wxEVT_BUTTON, [send = send_, id = c.id](wxCommandEvent&) {
+          send([id](const ControlRef& r) { (void)automation::Click(r.top, id); });
+        });
+        return button;
+      }
+      case AddedControl::Kind::kChoice: {
+        std::vector<wxString> rows;
+        for (const std::string& row : c.items) rows.push_back(ToWx(row));
+        wxFileDialogChoice* choice = customizer.AddChoice(rows.size(), rows.data());
+        if (c.value >= 0) choice->SetSelection(c.value);
+        return choice;
+      }
+      case AddedControl::Kind::kText: {
+        wxFileDialogTextCtrl* edit = customizer.AddTextCtrl();
+        edit->SetValue(text);
+        return edit;
+      }
+      default:
+        return customizer.AddStaticText(text);
+    }
+  }
+
+  const std::vector<AddedControl> added_;
+  ToolkitChooser::Sender send_;
+  std::vector<AddedControl> values_;
+  std::vector<wxFileDialogCustomControl*> shown_;
+};
+
+// The person's values of the added controls reach the model's controls, as
+// their clicks and choices would.
+void TakeAddedValues(HWND dialog, const std::vector<AddedControl>& changed) {
+  for (const AddedControl& c : changed) {
+    switch (c.kind) {
+      case AddedControl::Kind::kCheckBox:
+      case AddedControl::Kind::kRadioButton: (void)automation::SetCheck(dialog, c.id, c.value); break;
+      case AddedControl::Kind::kChoice: (void)automation::Select(dialog, c.id, c.value); break;
+      case AddedControl::Kind::kText: (void)automation::SetText(dialog, c.id, c.text); break;
+      default: break;
+    }
+  }
+}
+
 // The folder the folder dialog opens on: the model's, a relative one in the
 // current folder as the model takes it; a folder that is gone opens on the
 // nearest one that is there, so the dialog always shows one.
@@ -171,6 +279,7 @@ void ToolkitChooser::Open() {
     const std::filesystem::path initial(initial_);
     std::string path;
     int type = type_;
+    std::vector<AddedControl> changed;
     int answer = wxID_CANCEL;
     if (kind_ == ChooserKind::kFolder) {
       const std::filesystem::path start = StartFolder(initial_);
@@ -185,9 +294,11 @@ void ToolkitChooser::Open() {
       // Whether the file must exist, or may be overwritten, is the model's
       // rule, checked once the path reaches it.
       const long mode = kind_ == ChooserKind::kOpenFile ? wxFD_OPEN : wxFD_SAVE;
+      AddedControlsHook hook(added_, send_);  // outlives the dialog that holds it
       wxFileDialog dialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
                           ToWx(initial.filename().string()), Wildcard(types_), mode);
       if (!types_.empty()) dialog.SetFilterIndex(type_);
+      if (!added_.empty()) dialog.SetCustomizeHook(hook);
       NamePopupOff().In(dialog.GetHandle());
       WaitUntilFolderShown(dialog.GetHandle(), initial.parent_path(), run->orphaned);
       if (run->orphaned) return;
@@ -197,6 +308,7 @@ void ToolkitChooser::Open() {
       if (!run->orphaned && answer == wxID_OK) {
         path = FromWx(dialog.GetPath());
         if (!types_.empty()) type = dialog.GetFilterIndex();
+        changed = hook.Changed();
       }
     }
     if (run->orphaned) return;
@@ -206,7 +318,8 @@ void ToolkitChooser::Open() {
       return;
     }
     const bool other_type = type != type_;
-    send_([path, type, other_type](const ControlRef& r) {
+    send_([path, type, other_type, changed = std::move(changed)](const ControlRef& r) {
+      TakeAddedValues(r.top, changed);
       if (other_type) (void)automation::Select(r.top, kFileTypeComboId, type);
       bool taken = automation::SetText(r.top, kFileNameEditId, path).ok();
       if (!taken) {

@@ -8,7 +8,11 @@
 // name is the model's own and only the chosen folder is taken. A cancel is
 // its Cancel. When the model refuses the path (a file that must
 // exist, an overwrite the person declines) its dialog stays, and the
-// toolkit's opens again once the model's is enabled again.
+// toolkit's opens again once the model's is enabled again. Controls the
+// model's dialog added (a child template's labels, check boxes, radio
+// buttons, buttons, drop-down lists and one-line edit boxes) show in the
+// toolkit's chooser below its own; on OK the person's values reach the
+// model's controls first, and a button's click reaches it at once.
 #pragma once
 
 #include <functional>
@@ -18,8 +22,12 @@
 #include <vector>
 
 #include "platform/ui/wx/input.h"
+#include "platform/ui/wx/window_details.h"
 
 namespace mfd::ui::wx {
+
+// Whether the toolkit's chooser can hold every one of `added`.
+bool ChooserHolds(const std::vector<AddedControl>& added);
 
 // What the toolkit's dialog asks the person for.
 enum class ChooserKind { kOpenFile, kSaveFile, kFolder };
@@ -32,9 +40,10 @@ class ToolkitChooser {
   using FileTypes = std::vector<std::pair<std::string, std::string>>;
 
   // `initial` the path the model's dialog holds; `types` the file types
-  // (name, pattern) with `type` (0-based) chosen.
+  // (name, pattern) with `type` (0-based) chosen; `added` the controls
+  // the model's dialog added (ChooserHolds).
   ToolkitChooser(Sender send, ChooserKind kind, std::string title, std::string initial,
-                 FileTypes types = {}, int type = 0);
+                 FileTypes types = {}, int type = 0, std::vector<AddedControl> added = {});
   // Closes a toolkit dialog still open (the model's dialog went first).
   ~ToolkitChooser();
   ToolkitChooser(const ToolkitChooser&) = delete;
@@ -53,6 +62,7 @@ class ToolkitChooser {
   std::string initial_;
   FileTypes types_;
   int type_ = 0;
+  std::vector<AddedControl> added_;
   std::shared_ptr<Run> run_;  // shared with the running dialog's task
 };
 

@@ -1,15 +1,19 @@
 #include "platform/ui/wx/menus.h"
 
 #include <dlfcn.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
-#include "platform/ui/menu.h"
-#include "platform/ui/wx/mirror.h"
-
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/ui/menu.h"
+#include "platform/ui/wx/mirror.h"
+#include "platform/ui/wx/window_mirrors.h"
+#include "platform/ui/wx/wx_backend.h"
 
 namespace mfd::ui::wx {
 namespace {
@@ -70,19 +74,32 @@ std::optional<std::size_t> Pair(wxMenu* menu, const std::vector<MenuEntry>& entr
       at = *next;
       continue;
     }
-    // A plain item cannot take a check mark.
-    if (item->IsSeparator() || item->IsSubMenu() || ((e.flags & MF_CHECKED) != 0 && !item->IsCheckable())) {
-      return std::nullopt;
-    }
+    // A plain item that takes a check mark becomes a check item in place
+    // (ShowEntry).
+    if (item->IsSeparator() || item->IsSubMenu()) return std::nullopt;
     pairs->push_back({&e, item});
   }
   if (shown != items.end()) return std::nullopt;
   return at;
 }
 
+// `item` as a check item at its place in its menu (the toolkit's plain items
+// take no check mark); the same item when it is one.
+wxMenuItem* Checkable(wxMenuItem* item) {
+  if (item->IsCheckable() || item->IsSubMenu()) return item;
+  wxMenu* menu = item->GetMenu();
+  const wxMenuItemList& items = menu->GetMenuItems();
+  std::size_t position = 0;
+  for (auto at = items.begin(); at != items.end() && *at != item; ++at) ++position;
+  const int id = item->GetId();
+  const wxString label = item->GetItemLabel();
+  menu->Destroy(item);
+  return menu->InsertCheckItem(position, id, label);
+}
+
 void ShowEntry(const ShownEntry& pair, std::vector<UINT>* commands) {
   const MenuEntry& e = *pair.entry;
-  wxMenuItem* item = pair.item;
+  wxMenuItem* item = (e.flags & MF_CHECKED) != 0 ? Checkable(pair.item) : pair.item;
   const wxString text = ToWx(e.text);
   if (item->GetItemLabel() != text) item->SetItemLabel(text);
   const bool enabled = (e.flags & (MF_GRAYED | MF_DISABLED)) == 0;
@@ -144,6 +161,33 @@ bool BarHasMnemonic(const wxMenuBar& bar, int letter) {
     }
   }
   return false;
+}
+
+namespace {
+
+// The positions from `menu` down to `wanted` (empty when it is not below).
+bool PathIn(const wxMenu& menu, const wxMenu* wanted, std::vector<int>* path) {
+  int position = 0;
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    if (item->IsSubMenu()) {
+      path->push_back(position);
+      if (item->GetSubMenu() == wanted || PathIn(*item->GetSubMenu(), wanted, path)) return true;
+      path->pop_back();
+    }
+    ++position;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<int> PathOfMenu(const wxMenuBar& bar, const wxMenu* menu) {
+  std::vector<int> path;
+  for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) {
+    path.assign(1, static_cast<int>(i));
+    if (bar.GetMenu(i) == menu || PathIn(*bar.GetMenu(i), menu, &path)) return path;
+  }
+  return {};
 }
 
 int ShownMenuOfBar(const wxMenuBar& bar) {
@@ -214,6 +258,46 @@ void CloseContextMenu(wxMenu& menu) {
   using Popdown = void (*)(void*);
   static const auto popdown = reinterpret_cast<Popdown>(::dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
   if (popdown != nullptr && menu.m_menu != nullptr) popdown(menu.m_menu);
+}
+
+namespace {
+
+void ViewItems(const wxMenu& menu, int depth, std::vector<MenuEntry>* out) {
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    UINT flags = item->IsSeparator() ? MF_SEPARATOR : 0;
+    if (item->IsSubMenu()) flags |= MF_POPUP;
+    if (!item->IsSeparator() && !item->IsEnabled()) flags |= MF_GRAYED;
+    if (item->IsCheckable() && item->IsChecked()) flags |= MF_CHECKED;
+    out->push_back({depth, 0, FromWx(item->GetItemLabel()), flags});
+    if (item->IsSubMenu()) ViewItems(*item->GetSubMenu(), depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<MenuEntry>> ViewMenuBar(HWND top, std::chrono::milliseconds timeout) {
+  WxBackend* backend = InstalledWxBackend();
+  if (backend == nullptr) return std::nullopt;
+  using Answer = std::optional<std::vector<MenuEntry>>;
+  auto answer = std::make_shared<std::promise<Answer>>();
+  std::future<Answer> shown = answer->get_future();
+  backend->RunOnGuiThread([backend, top, answer] {
+    const Mirror* mirror = backend->mirrors().Find(top);
+    const auto* frame = mirror != nullptr ? dynamic_cast<const wxFrame*>(mirror->widget()) : nullptr;
+    const wxMenuBar* bar = frame != nullptr ? frame->GetMenuBar() : nullptr;
+    if (bar == nullptr) {
+      answer->set_value(std::nullopt);
+      return;
+    }
+    std::vector<MenuEntry> entries;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+      entries.push_back({0, 0, FromWx(bar->GetMenuLabel(i)), MF_POPUP});
+      ViewItems(*bar->GetMenu(i), 1, &entries);
+    }
+    answer->set_value(std::move(entries));
+  });
+  if (shown.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  return shown.get();
 }
 
 }  // namespace mfd::ui::wx

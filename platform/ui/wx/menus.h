@@ -5,7 +5,9 @@
 // update handlers and enabled states decide.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/wx/window_details.h"
@@ -39,6 +41,10 @@ bool RefillMenuBar(wxMenuBar* bar, const std::vector<MenuEntry>& entries, std::v
 // case) as its "&" mnemonic.
 bool BarHasMnemonic(const wxMenuBar& bar, int letter);
 
+// Where `menu` lies in `bar`: its position on the bar, then a submenu's
+// position in each menu down to it; empty when it is no menu of the bar.
+std::vector<int> PathOfMenu(const wxMenuBar& bar, const wxMenu* menu);
+
 // The position of the menu of `bar` on the screen (a person is in the
 // bar), -1 when none is.
 int ShownMenuOfBar(const wxMenuBar& bar);
@@ -57,5 +63,13 @@ UINT ChooseFromContextMenu(wxWindow* owner, wxMenu& menu, const std::vector<UINT
 // Takes `menu` off the screen while ChooseFromContextMenu shows it, which
 // then answers 0 (the model closed its menu).
 void CloseContextMenu(wxMenu& menu);
+
+// What the menu bar of the toolkit's window of `top` shows, for tests: its
+// menus and items depth first as MenuEntry (the toolkit's texts; MF_POPUP,
+// MF_SEPARATOR, MF_GRAYED when disabled, MF_CHECKED when checked; no ids).
+// nullopt when it has no bar or the GUI thread did not answer within
+// `timeout`. Not on the GUI thread.
+std::optional<std::vector<MenuEntry>> ViewMenuBar(HWND top,
+                                                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace mfd::ui::wx

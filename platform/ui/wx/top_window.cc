@@ -85,6 +85,7 @@ class TopWindow final : public Mirror {
     settle_timer_.Bind(wxEVT_TIMER, &TopWindow::OnSettled, this);
     frame_->Bind(wxEVT_MENU_HIGHLIGHT, &TopWindow::OnMenuHighlight, this);
     frame_->Bind(wxEVT_MENU_CLOSE, &TopWindow::OnMenuClose, this);
+    frame_->Bind(wxEVT_MENU_OPEN, &TopWindow::OnMenuOpen, this);
     // Active again (a box it owned has gone): the toolkit refocused the
     // widget focused last; the model's focus is shown instead.
     frame_->Bind(wxEVT_ACTIVATE, &TopWindow::OnActivate, this);
@@ -110,6 +111,8 @@ class TopWindow final : public Mirror {
     // The model refused the path: its message box disabled the dialog; once
     // that box is gone the person chooses again.
     const bool disabled = (now.style & WS_DISABLED) != 0;
+    // A modal window came over this one: no tip stays over it.
+    if (disabled && !was_disabled_) HideShownToolTip();
     if (chooser_ != nullptr && was_disabled_ && !disabled && (now.style & WS_VISIBLE) != 0) {
       chooser_->Open();
     }
@@ -247,21 +250,23 @@ class TopWindow final : public Mirror {
 
   wxSize ModelSize() const { return wxSize(shown().right - shown().left, shown().bottom - shown().top); }
 
-  // A file or folder dialog of the model shows as the toolkit's own, unless
-  // a child template added controls the toolkit's chooser cannot hold: then
-  // the model's dialog shows as it is.
+  // A file or folder dialog of the model shows as the toolkit's own, with
+  // the controls a child template added, unless the toolkit's chooser
+  // cannot hold one of them: then the model's dialog shows as it is, with
+  // its folder and Browse.
   void ShowVisible(bool visible) override {
     if (visible && !kind_known_) {
       kind_known_ = true;
       const WindowKind kind = KindOf(hwnd());
-      if ((kind == WindowKind::kFileDialog && !details().added_controls) || kind == WindowKind::kFolderDialog) {
+      if ((kind == WindowKind::kFileDialog && (!details().added_controls || ChooserHolds(details().added))) ||
+          kind == WindowKind::kFolderDialog) {
         const ChooserKind chooser = kind == WindowKind::kFolderDialog ? ChooserKind::kFolder
                                     : details().file_open             ? ChooserKind::kOpenFile
                                                                       : ChooserKind::kSaveFile;
         chooser_ = std::make_unique<ToolkitChooser>(
             [this](std::function<void(const ControlRef&)> action) { Send(std::move(action)); }, chooser,
             FromWx(frame_->GetTitle()), InitialPath(),
-            details().file_types, details().file_type);
+            details().file_types, details().file_type, details().added);
       }
     }
     if (chooser_ != nullptr) {
@@ -412,6 +417,18 @@ class TopWindow final : public Mirror {
   void OnActivate(wxActivateEvent& event) {
     event.Skip();
     if (event.GetActive()) ShowFocus(details().focus);
+  }
+
+  // A menu of the bar opens (a click, its Alt key, F10 or the arrows): the
+  // model's window sets its items as before a menu shows, and the window is
+  // mirrored again once it has, the open menu's items in place.
+  void OnMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    const wxMenuBar* bar = frame_->GetMenuBar();
+    if (bar == nullptr || event.GetMenu() == nullptr) return;
+    std::vector<int> path = PathOfMenu(*bar, event.GetMenu());
+    if (path.empty()) return;
+    Send([path = std::move(path)](const ControlRef& r) { (void)automation::OpenMenu(r.top, path); });
   }
 
   // After the toolkit has taken the closed menu down.

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wx/menus.h"
 
@@ -74,7 +75,7 @@ void WindowMirrors::Update(const WindowUpdate& update) {
   mirror->Update(update);
   if (!tips_changed) return;
   for (const auto& [control, text] : update.details.tool_tips) {
-    if (Mirror* target = Find(control)) target->widget()->SetToolTip(ToWx(text));
+    if (Mirror* target = Find(control)) target->widget()->SetToolTip(ToWx(ToolTipText(text)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls/button.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/support/ui_test_support.h"
@@ -133,15 +135,23 @@ class ControlsDialog : public CDialog {
   void OnColumnClick(NMHDR* header, LRESULT*) {
     column_clicks = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
   }
-  // The tool bar's buttons' tips, asked as the pointer comes on them.
+  // The tool bar's buttons' tips, asked as the pointer comes on them, given
+  // as menu texts (with the Alt mark).
   void OnToolTipText(NMHDR* header, LRESULT*) {
     auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
-    std::snprintf(info->szText, sizeof info->szText, "Tip %u", static_cast<unsigned>(header->idFrom));
+    std::snprintf(info->szText, sizeof info->szText, "&Tip %u", static_cast<unsigned>(header->idFrom));
+  }
+  // The first tool button opens a modal window, as a sheet's does, and
+  // enables the last one meanwhile.
+  void OnFirstTool() {
+    static_cast<CToolBarCtrl*>(GetDlgItem(kTools))->EnableButton(303, TRUE);
+    MessageBox(m_hWnd, "Opened by the tool", "Tool Window", MB_OK);
   }
   const MessageMap* GetMessageMap() const override {
     static const MessageMap map = MessageMapBuilder<ControlsDialog>(CDialog::GetMessageMap())
                                       .OnNotify(LVN_COLUMNCLICK, kView, &ControlsDialog::OnColumnClick)
-                                      .OnNotifyAny(TTN_NEEDTEXT, &ControlsDialog::OnToolTipText);
+                                      .OnNotifyAny(TTN_NEEDTEXT, &ControlsDialog::OnToolTipText)
+                                      .OnCommand(301, &ControlsDialog::OnFirstTool);
     return &map;
   }
 
@@ -314,7 +324,8 @@ TEST_F(WxControlsTest, ToolButtonsShowTheirImages) {
   });
 }
 
-// The pointer resting on a tool button shows the tip its owner gives.
+// The pointer resting on a tool button shows the tip its owner gives,
+// without the Alt mark of the menu text given, until the button is clicked.
 TEST_F(WxControlsTest, ToolButtonShowsItsTipWhileThePointerRests) {
   WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
     HWND tools = Controls(dialog, {kTools})[kTools].first;
@@ -328,6 +339,14 @@ TEST_F(WxControlsTest, ToolButtonShowsItsTipWhileThePointerRests) {
               0);
     EXPECT_TRUE(Eventually([] { return ShownToolTip() == std::optional<std::string>("Tip 301"); }))
         << "shown: \"" << ShownToolTip().value_or("?") << "\"";
+    // The button opens a modal window: the tip does not stay over it.
+    ASSERT_EQ(mfd::test::RunTool({"xdotool", "click", "1"}).exit_code, 0);
+    ASSERT_TRUE(automation::WaitForMessageBox(mfd::test::kOnScreenWait));
+    EXPECT_TRUE(Eventually([] { return ShownToolTip() == std::optional<std::string>(""); }))
+        << "shown: \"" << ShownToolTip().value_or("?") << "\"";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(ShownToolTip(), std::optional<std::string>("")) << "the tip came back";
+    ASSERT_TRUE(automation::AnswerMessageBox(IDOK, mfd::test::kOnScreenWait));
     // Off the bar (not to the corner the next click starts from).
     ASSERT_EQ(mfd::test::RunTool({"xdotool", "mousemove", "--sync", "1", "1"}).exit_code, 0);
   });

@@ -11,14 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/desktop_input.h"
+#include "platform/win32/folders.h"
 #include "tests/peers/xvfb/window_facts.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_test_support.h"
@@ -240,6 +244,63 @@ TEST_F(WxDialogsTest, FileDialogTypesAndAFixedNameReachTheModel) {
   EXPECT_EQ(dialog.filter_index(), 1);
 }
 
+// A save dialog whose caller adds a label, a drop-down list and a check
+// box below the name (a child template).
+constexpr UINT kOptionsTemplate = 4390;
+enum : int { kCompressionLabel = 4144, kCompression = 4143, kShrink = 4217 };
+const ControlResource kOptions[] = {
+    {.id = kCompressionLabel, .class_name = "Static", .text = "Compression", .x = 5, .y = 2, .cx = 60, .cy = 20,
+     .style = WS_VISIBLE},
+    {.id = kCompression, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 195, .cy = 50,
+     .style = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {.id = kShrink, .class_name = "Button", .text = "Shrink to Half", .x = 70, .y = 20, .cx = 194, .cy = 10,
+     .style = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+};
+const DialogResource kOptionsTemplates[] = {{.id = kOptionsTemplate, .cx = 336, .cy = 40,
+                                             .style = WS_CHILD | WS_VISIBLE, .controls = kOptions,
+                                             .control_count = std::size(kOptions)}};
+
+class OptionsSaveDialog : public CFileDialog {
+ public:
+  OptionsSaveDialog() : CFileDialog(FALSE, nullptr, "doc", OFN_HIDEREADONLY, "PDF (*.pdf)|*.pdf||") {
+    m_ofn.Flags |= OFN_ENABLETEMPLATE;
+    m_ofn.lpTemplateName = kOptionsTemplate;
+  }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CFileDialog::OnInitDialog();
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(kCompression));
+    for (const char* row : {"Normal", "High", "Low"}) combo->AddString(row);
+    combo->SetCurSel(0);
+    return TRUE;
+  }
+};
+
+// A save dialog whose caller added controls is the toolkit's own chooser
+// with its folders, starting in the user's documents: a bare name lands in
+// that folder.
+TEST_F(WxDialogsTest, FileDialogWithAddedControlsIsTheToolkitsChooser) {
+  RegisterResourceTables(kOptionsTemplates);
+  const std::filesystem::path documents = mfd::win32::DocumentsFolder();
+  std::filesystem::create_directories(documents);
+  OptionsSaveDialog dialog;
+  dialog.SetTitle("Save the Scan");
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] { return dialog.DoModal(); },
+      [&] {
+        auto shown = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog},
+                                               mfd::test::kOnScreenWait);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(Eventually([] { return ShownFileChooser() == ShownChooser::kSave; }))
+            << "the toolkit's chooser is not shown";
+        EXPECT_TRUE(SaveAsTyped("Save the Scan", *shown, "scan")) << "the first Return was not taken";
+      },
+      std::chrono::seconds(10));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.GetPathName(), (documents / "scan").string());
+}
+
 TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
   DialogTemplateBuilder b(kTemplateId, "Menus", 160, 90);
   b.Add(kView, "SysListView32", "", 7, 7, 146, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT);
@@ -408,6 +469,104 @@ TEST_F(WxDialogsTest, EscapeClosesAMenuJustOpenedByAClick) {
         ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu >= 0; }));
         ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Down", "Down", "Return"}).exit_code, 0);
         EXPECT_TRUE(Eventually([&] { return shown.load()->command == kDeleteCommand; }));
+        ASSERT_TRUE(automation::Close(*dialog).ok());
+      });
+}
+
+// A window whose View menu ticks the view chosen (its update handler) and
+// whose File menu the program greys directly, as a window that follows its
+// selection does.
+constexpr UINT kLargeCommand = 40011, kDetailsCommand = 40012;
+class ViewMenuDialog : public CDialog {
+ public:
+  explicit ViewMenuDialog(const DialogResource* res) : CDialog(res) {}
+  UINT view = kDetailsCommand;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    bar_.CreateMenu();
+    auto file = std::make_unique<CMenu>();
+    file->CreatePopupMenu();
+    file->AppendMenu(MF_STRING, kOpenCommand, "&Open");
+    file->AppendMenu(MF_STRING | MF_GRAYED, kDeleteCommand, "&Delete");
+    bar_.AppendPopup(std::move(file), "&File");
+    auto view_menu = std::make_unique<CMenu>();
+    view_menu->CreatePopupMenu();
+    view_menu->AppendMenu(MF_STRING, kLargeCommand, "&Large Icons");
+    view_menu->AppendMenu(MF_STRING | MF_CHECKED, kDetailsCommand, "&Details");
+    bar_.AppendPopup(std::move(view_menu), "&View");
+    SetMenu(&bar_);
+    return TRUE;
+  }
+  void OnView(UINT id) { view = id; }
+  void OnUpdateView(CCmdUI* ui) { ui->SetCheck(ui->m_nID == view ? 1 : 0); }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map = MessageMapBuilder<ViewMenuDialog>(CDialog::GetMessageMap())
+                                      .OnCommandRange(kLargeCommand, kDetailsCommand, &ViewMenuDialog::OnView)
+                                      .OnUpdateCommandUI(kLargeCommand, &ViewMenuDialog::OnUpdateView)
+                                      .OnUpdateCommandUI(kDetailsCommand, &ViewMenuDialog::OnUpdateView);
+    return &map;
+  }
+
+ private:
+  CMenu bar_;
+};
+
+// The toolkit's item of `text` in the menu bar of `top`, as shown.
+std::optional<MenuEntry> ShownItem(HWND top, const std::string& text) {
+  const auto items = ViewMenuBar(top);
+  if (!items) return std::nullopt;
+  for (const MenuEntry& item : *items) {
+    if (item.text == text) return item;
+  }
+  return std::nullopt;
+}
+
+// The model's item `command` as its menu shows it: ticked, greyed.
+bool ShownAsTheModel(HWND top, UINT command, const std::string& text) {
+  const auto model = automation::GetMenuItem(top, command);
+  const auto shown = ShownItem(top, text);
+  return model.ok() && shown && ((shown->flags & MF_CHECKED) != 0) == model->checked &&
+         ((shown->flags & MF_GRAYED) == 0) == model->enabled;
+}
+
+// A menu opened by a click, or by its Alt key, shows the ticks and greys the
+// window has as it opens, however the program set them meanwhile.
+TEST_F(WxDialogsTest, MenuShowsTheStateOfTheMomentItOpens) {
+  DialogTemplateBuilder b(kTemplateId + 4, "Menu State", 160, 90);
+  b.Add(IDCANCEL, "Button", "Cancel", 103, 69, 50, 14, WS_VISIBLE | WS_TABSTOP);
+  const DialogResource* res = b.get();
+  test::RunUi<INT_PTR>(
+      [&] {
+        ViewMenuDialog d(res);
+        return d.DoModal();
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kTemplateId + 4, mfd::test::kOnScreenWait);
+        ASSERT_TRUE(dialog);
+        const WidgetView top = Shown(*dialog);
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Menu State"));
+        // Large Icons is chosen from the menu, and the program enables
+        // Delete: neither tells the screen.
+        ASSERT_TRUE(automation::ClickMenuItem(*dialog, kLargeCommand).ok());
+        ASSERT_TRUE(automation::OnWindowThread(*dialog, [](CWnd& w) {
+          w.GetMenu()->EnableMenuItem(kDeleteCommand, MF_BYCOMMAND | MF_ENABLED);
+        }).ok());
+        WidgetView bar = top;
+        bar.height = top.client_y - top.y;
+        ClickAt(bar, 60);  // View
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu == 1; }));
+        EXPECT_TRUE(Eventually([&] { return ShownAsTheModel(*dialog, kLargeCommand, "&Large Icons"); }))
+            << "Large Icons is not ticked";
+        EXPECT_TRUE(ShownAsTheModel(*dialog, kDetailsCommand, "&Details")) << "Details is still ticked";
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu < 0; }));
+        ASSERT_TRUE(mfd::test::PressKeys({"alt+f"}));
+        ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu == 0; }));
+        EXPECT_TRUE(Eventually([&] { return ShownAsTheModel(*dialog, kDeleteCommand, "&Delete"); }))
+            << "Delete is still grey";
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
         ASSERT_TRUE(automation::Close(*dialog).ok());
       });
 }
