@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,11 +21,15 @@ namespace fs = std::filesystem;
 
 constexpr char kBuildFolder[] = "build/default/bin/";
 
-std::string Section(const std::string& title) {
-  std::ifstream in(mfd::test::SourceDir() / "README.md");
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  const std::string all = text.str();
+  return text.str();
+}
+
+std::string Section(const std::string& title) {
+  const std::string all = FileText(mfd::test::SourceDir() / "README.md");
   const std::size_t start = all.find("\n## " + title + "\n");
   if (start == std::string::npos) return {};
   const std::size_t end = all.find("\n## ", start + 1);
@@ -89,6 +94,52 @@ TEST(Readme, EveryCommandOfTryEachPartExists) {
     const fs::path path = mfd::test::SourceDir() / source;
     EXPECT_TRUE(fs::exists(path)) << path << " is not in the source tree";
     if (source.rfind("scripts/", 0) == 0) EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
+  }
+}
+
+// The dotted IPv4 addresses in `text`.
+std::vector<std::string> Ipv4Addresses(const std::string& text) {
+  static const std::regex kAddress(R"((^|[^0-9.])((\d{1,3}\.){3}\d{1,3})(?![0-9.]))");
+  std::vector<std::string> addresses;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kAddress);
+       it != std::sregex_iterator(); ++it) {
+    addresses.push_back((*it)[2].str());
+  }
+  return addresses;
+}
+
+bool IsLoopback(const std::string& address) { return address.rfind("127.", 0) == 0; }
+
+// Everything "Try each part" has a person start stays on this machine: the
+// addresses it names, and those of the registry files it imports, which are
+// made for trying (one fax printer on a simulated device), not a test's.
+TEST(Readme, TryEachPartStaysOnLoopback) {
+  const std::string section = Section("Try each part");
+  ASSERT_FALSE(section.empty()) << "README.md has no \"Try each part\"";
+  for (const std::string& address : Ipv4Addresses(section)) {
+    EXPECT_TRUE(IsLoopback(address)) << address << " in the README";
+  }
+  std::set<std::string> registry_files;
+  for (const std::string& word : PathWords(section)) {
+    if (fs::path(word).extension() == ".reg") registry_files.insert(word);
+  }
+  ASSERT_FALSE(registry_files.empty()) << "the fax printer's step imports no registry file";
+  for (const std::string& file : registry_files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(file.find("/tests/"), std::string::npos) << "a test's file, not one for trying";
+    const std::string text = FileText(mfd::test::SourceDir() / file);
+    ASSERT_FALSE(text.empty()) << "missing or empty";
+    const std::vector<std::string> addresses = Ipv4Addresses(text);
+    EXPECT_FALSE(addresses.empty()) << "the printer has no device address";
+    for (const std::string& address : addresses) {
+      EXPECT_TRUE(IsLoopback(address)) << address;
+    }
+    std::size_t printers = 0;
+    for (std::size_t at = text.find("\\Print\\Printers\\"); at != std::string::npos;
+         at = text.find("\\Print\\Printers\\", at + 1)) {
+      ++printers;
+    }
+    EXPECT_EQ(printers, 1u) << "one fax printer";
   }
 }
 
