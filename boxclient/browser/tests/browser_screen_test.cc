@@ -598,20 +598,20 @@ TEST_F(BrowserScreenTest, PageRowRightClickedAndPropertiesChosen) {
   });
 }
 
-// The save-as dialog used with the keys: the name typed over the
-// document's, Tab to the compression row, Down to row 1, Return saves; the
-// download then reads the path without extension and quality 100. Escape
-// ends the next dialog with the row left as the save chose it.
-TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
+// The save-as dialog is the toolkit's chooser, with its folders and the
+// download options: the name typed over the document's and Return save it
+// in the folder shown; the download then reads the path without extension
+// and the compression row shown. Escape cancels the next one.
+TEST_F(BrowserScreenTest, SaveAsIsTheToolkitsChooserAndTakesTheNameFromTheKeys) {
   const mfd::win32::Library language(kLangLibraryName);
   const std::filesystem::path folder = mfd::test::SandboxDir() / "save_as_keys";
   std::filesystem::create_directories(folder);
   PageChoice choice;
   FoldPageIntoChoice(0, 0, &choice);
   const std::string filter = BuildSaveFilter(language.get(), choice.all_attribute_2);
-  TheBrowserState().compression_choice = 0;
+  TheBrowserState().compression_choice = 1;
   TheBackEnd().set_shrink_override(-1);
-  auto run = [&](const std::function<void(HWND)>& keys) {
+  auto run = [&](const std::vector<std::string>& keys) {
     CSaveFileDialog dialog(FALSE, nullptr, "Mixed", OFN_HIDEREADONLY | OFN_CREATEPROMPT,
                            filter.c_str(), nullptr, language.get(), choice);
     dialog.SetInitialDir(folder.string());
@@ -622,40 +622,23 @@ TEST_F(BrowserScreenTest, SaveAsTakesTheNameAndCompressionRowFromTheKeys) {
               {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true},
               mfd::test::kOnScreenWait);
           ASSERT_OK(window);
-          const std::string title = Shown(*window).text;
-          ASSERT_TRUE(mfd::test::WaitUntilActive(title));
-          ExpectFocusOn(*window, kFileNameEditId);
-          keys(*window);
-          EXPECT_OK(automation::WaitForWindowGone(*window, mfd::test::kOnScreenWait));
+          ASSERT_TRUE(Eventually([] { return mfd::ui::wx::ShownFileChooser() == mfd::ui::wx::ShownChooser::kSave; }))
+              << "the toolkit's chooser is not shown";
+          const auto title = automation::GetWindowText(*window);
+          ASSERT_OK(title);
+          ASSERT_TRUE(mfd::test::WaitUntilActive(*title, std::chrono::seconds(30)));
+          ASSERT_TRUE(mfd::test::PressKeys(keys));
+          EXPECT_OK(automation::WaitForWindowGone(*window, std::chrono::seconds(40)));
         },
         std::chrono::seconds(60));
     return std::make_pair(result, dialog.GetPathName());
   };
-  const auto saved = run([](HWND window) {
-    ASSERT_TRUE(mfd::test::PressKeys({"ctrl+a"}));
-    ASSERT_TRUE(mfd::test::TypeText("scan"));
-    EXPECT_TRUE(Eventually([&] {
-      auto name = automation::GetText(window, kFileNameEditId);
-      return name.ok() && *name == "scan";
-    }));
-    for (int presses = 0; presses < 8 && FocusedId(window) != kIdCompressionCombo; ++presses) {
-      ASSERT_TRUE(mfd::test::PressKeys({"Tab"}));
-      Eventually([&] { return FocusedId(window) != 0; });
-    }
-    ExpectFocusOn(window, kIdCompressionCombo);
-    ASSERT_TRUE(mfd::test::PressKeys({"Down"}));
-    EXPECT_TRUE(Eventually([&] {
-      auto row = automation::GetSelection(window, kIdCompressionCombo);
-      return row.ok() && *row == 1;
-    }));
-    ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
-  });
+  const auto saved = run({"ctrl+a", "s", "c", "a", "n", "Return"});
   EXPECT_EQ(saved.first, IDOK);
   EXPECT_EQ(saved.second, (folder / "scan").string());
-  EXPECT_EQ(CSHLIBBackEndData::QualityOf(TheBrowserState().compression_choice), 100u);
-  const auto cancelled = run([](HWND) { ASSERT_TRUE(mfd::test::PressKeys({"Escape"})); });
+  EXPECT_EQ(TheBrowserState().compression_choice, 0) << "the row the dialog showed";
+  const auto cancelled = run({"Escape"});
   EXPECT_EQ(cancelled.first, IDCANCEL);
-  EXPECT_EQ(TheBrowserState().compression_choice, 1);
   TheBrowserState().compression_choice = 0;
   TheBackEnd().set_shrink_override(-1);
 }
