@@ -87,13 +87,17 @@ TEST(Readme, EveryCommandOfTryEachPartExists) {
     SCOPED_TRACE(program);
     const fs::path path = mfd::test::ProgramDir() / program;
     EXPECT_TRUE(fs::exists(path)) << path << " is not built";
-    if (path.extension().empty()) EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
+    if (path.extension().empty()) {
+      EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
+    }
   }
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     const fs::path path = mfd::test::SourceDir() / source;
     EXPECT_TRUE(fs::exists(path)) << path << " is not in the source tree";
-    if (source.rfind("scripts/", 0) == 0) EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
+    if (source.rfind("scripts/", 0) == 0) {
+      EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
+    }
   }
 }
 
