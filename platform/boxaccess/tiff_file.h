@@ -44,4 +44,14 @@ class TiffFile {
   TIFF* tiff_ = nullptr;
 };
 
+// The tags of a bilevel page coded G4, as both the TIFF writer and the G4
+// encoder write it (0 is white, the first pixel in a byte's high bit).
+inline void SetBilevelG4Tags(TIFF* tiff) {
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+}
+
 }  // namespace mfd::boxaccess

@@ -46,11 +46,7 @@ class TiffWriter final : public DocumentWriter {
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(page.height));
     switch (page.kind) {
       case Raster::Kind::kBilevel:
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        SetBilevelG4Tags(tiff);
         break;
       case Raster::Kind::kGrey:
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
