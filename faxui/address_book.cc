@@ -19,6 +19,7 @@ namespace mfd::faxui {
 namespace {
 
 constexpr UINT kNoFaxNoMail = 1614;
+constexpr UINT kAskingTheDevice = 1617;
 constexpr std::size_t kPrinterNameBytes = 260;
 
 // A text of the file (ANSI code page) as the list keeps it: UTF-16, at
@@ -108,9 +109,11 @@ void SettleCapabilities(FAXUICONTEXT* context, HWND window) {
   if (context->capabilityQuery == nullptr) {
     context->capabilityQuery = std::make_unique<CapabilityQuery>(context->printerName);
   }
+  const std::string asking = win32::Utf16ToUtf8(LoadContextString(context, kAskingTheDevice));
   const std::optional<FaxMailPermission> allowed =
-      context->capabilityQuery->Wait(window, kCapabilityWait);
-  // A device still silent leaves both allowed, as its query would in the end.
+      context->capabilityQuery->Wait(window, kCapabilityWait, asking);
+  // A device still silent leaves both allowed, as its query would in the
+  // end; the sheet is not held for it again.
   if (!allowed) return;
   context->faxAllowed = allowed->fax ? 1 : 0;
   context->mailAllowed = allowed->mail ? 1 : 0;

@@ -49,9 +49,9 @@ std::size_t MergeAddressBookResult(AddressBookResult result, std::size_t free_pl
 // Asks the device what it allows while the context's capability query is
 // pending (once per sheet), setting its fax and e-mail flags. `window`'s
 // thread waits for the answer no longer than kCapabilityWait
-// (capability_query.h); a device that has not answered by then
-// leaves both allowed and the query pending, for the next call to take
-// its answer.
+// (capability_query.h), with text 1617 on `window`'s top-level window; a
+// device that has not answered by then leaves both allowed and the query
+// pending, for a later call to take its answer without waiting again.
 void SettleCapabilities(FAXUICONTEXT* context, HWND window);
 
 // Places left in `list` under the 400-recipient limit.

@@ -4,7 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/spooler/spooler.h"
+#include "platform/spooler/printer_handle.h"
+#include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
@@ -15,11 +16,9 @@ namespace {
 
 // The asking thread's own printer handle, closed when it ends.
 FaxMailPermission AskByName(const std::u16string& printer_name) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(printer_name.c_str(), &printer, nullptr)) return {};
-  const FaxMailPermission permission = QueryDeviceFaxMail(printer_name, printer);
-  ClosePrinter(printer);
-  return permission;
+  const spooler::PrinterHandle printer(printer_name.c_str());
+  if (!printer) return {};
+  return QueryDeviceFaxMail(printer_name, printer.get());
 }
 
 // Keeps the library holding this code loaded for good: a reference that is
@@ -50,6 +49,42 @@ class ClosedToInput {
 
  private:
   HWND top_ = nullptr;
+};
+
+// A line on the window's top-level window saying what the window waits
+// for, left of a sheet's buttons (OK the first of them); gone with this
+// object.
+class WaitLine {
+ public:
+  WaitLine(HWND window, const std::string& text) {
+    CWnd* wnd = window != nullptr && !text.empty() ? CWnd::FromHandle(window) : nullptr;
+    CWnd* top = wnd != nullptr ? wnd->GetTopLevelParent() : nullptr;
+    if (top == nullptr) return;
+    RECT place{};
+    top->GetClientRect(&place);
+    place = {kMargin, place.bottom - kMargin - kHeight, place.right - kMargin, place.bottom - kMargin};
+    if (CWnd* ok = top->GetDlgItem(IDOK)) {
+      RECT button{};
+      ok->GetWindowRect(&button);
+      top->ScreenToClient(&button);
+      const int middle = (button.top + button.bottom) / 2;
+      place = {kMargin, middle - kHeight / 2, button.left - kMargin, middle + kHeight / 2};
+    }
+    CWnd* line = CreateOwnedChild(top, "Static", text, WS_CHILD | WS_VISIBLE | SS_LEFT, place,
+                                  kWaitLineId);
+    if (line != nullptr) line_ = line->m_hWnd;
+  }
+  ~WaitLine() {
+    if (line_ != nullptr && IsWindow(line_)) DestroyWindow(line_);
+  }
+  WaitLine(const WaitLine&) = delete;
+  WaitLine& operator=(const WaitLine&) = delete;
+
+ private:
+  static constexpr int kMargin = 8;
+  static constexpr int kHeight = 16;
+
+  HWND line_ = nullptr;
 };
 
 }  // namespace
@@ -90,11 +125,14 @@ bool CapabilityQuery::Answered() const {
   return answer_->done;
 }
 
-std::optional<FaxMailPermission> CapabilityQuery::Wait(HWND window, std::chrono::milliseconds limit) {
-  if (!Answered()) {
+std::optional<FaxMailPermission> CapabilityQuery::Wait(HWND window, std::chrono::milliseconds limit,
+                                                      const std::string& waiting_text) {
+  if (!Answered() && !waited_out_) {
     const ClosedToInput closed(window);
     const CWaitCursor busy;
+    const WaitLine line(window, waiting_text);
     ui::PumpMessagesUntil([this] { return Answered(); }, limit);
+    waited_out_ = !Answered();
   }
   if (!Answered()) return std::nullopt;
   if (thread_.joinable()) thread_.join();

@@ -85,7 +85,8 @@ BOOL CDirectDialDlg::OnInitDialog() {
   HMODULE texts = context->resources.get();
   SetWindowString(texts, m_hWnd, kDialCaption);
   for (const DialText& text : kDialTexts) SetDlgItemString(texts, m_hWnd, text.text, text.control);
-  SettleCapabilities(context, m_hWnd);
+  // The wait shows on the sheet: this dialog is not shown yet.
+  SettleCapabilities(context, send_page_ != nullptr ? send_page_ : m_hWnd);
   const bool fax = context->faxAllowed != 0;
   const bool mail = context->mailAllowed != 0;
   if (!fax && !mail) {

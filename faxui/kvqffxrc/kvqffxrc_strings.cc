@@ -103,6 +103,8 @@ const StringResource kStrings[] = {
     {1614, "This device allows neither fax nor e-mail sending."},
     // job start: Yes/No, Yes opens a discovery
     {1615, "The address of this printer's device is not known. Search the network for it now?"},
+    // address book and Direct Dial: shown on the sheet while the device is asked
+    {1617, "Asking the device..."},
     // Version line of the job header; also shown on the About page.
     {1516, "PC-Fax"},  // job header and message caption; first word of the version line
     {1517, "1.00"},  // version in the job header and on the About tab

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "faxui/capability_query.h"
 #include "faxui/kvqffxrc/resource_ids.h"
 #include "faxui/tests/document_sheet.h"
 #include "platform/ui/cursor.h"
@@ -93,9 +94,12 @@ TEST_F(SendPageDeviceTest, DirectDialAsksTheDeviceAndWarnsWhenItAllowsNeither) {
 namespace send_page_device_test {
 
 // A device that does not answer holds the sheet's thread no longer than
-// the capability wait (its query would wait out minutes of SNMP time-outs): meanwhile the thread still answers, with the wait cursor on
-// and the sheet closed to input; then Direct Dial opens offering fax and
-// e-mail, what the query gives for a device that never answers.
+// the capability wait (its query would wait out minutes of SNMP
+// time-outs): meanwhile the thread still answers, with the wait cursor on,
+// the sheet closed to input and a line on it saying the device is asked;
+// then Direct Dial opens offering fax and e-mail, what the query gives for
+// a device that never answers. Opened again, it does not hold the sheet a
+// second time.
 TEST_F(SendPageDeviceTest, SilentDeviceHoldsTheSheetOnlyForABoundedWait) {
   mfd::test::SnmpSimulator sim;  // answers for another address only
   ASSERT_TRUE(sim.Start({{mfd::printassist::test::kCodesDevice, mfd::test::SnmpRecordFile("printassist_codes")}}))
@@ -109,17 +113,29 @@ TEST_F(SendPageDeviceTest, SilentDeviceHoldsTheSheetOnlyForABoundedWait) {
           const auto read = automation::OnWindowThread(sheet, [&](CWnd& top) {
             waiting = IsWaitCursorShown() && !top.IsWindowEnabled();
           });
-          return read.ok() && waiting;
+          const auto line = automation::GetText(sheet, mfd::faxui::kWaitLineId);
+          return read.ok() && waiting && line.ok() &&
+                 *line == "Asking the device...";
         },
         kViewerAnswers))
         << "the sheet's thread never answered while the device was asked";
-    const auto dialog = automation::WaitForDialog(res::kDirectDialDialog, kViewerAnswers);
-    ASSERT_OK(dialog);
-    EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kFaxRadio));
-    EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kEmailRadio));
-    EXPECT_FALSE(IsWaitCursorShown());
-    ASSERT_OK(automation::Click(*dialog, IDCANCEL));
-    ASSERT_OK(automation::WaitForWindowGone(*dialog, kViewerAnswers));
+    for (int opening = 0; opening < 2; ++opening) {
+      SCOPED_TRACE(opening);
+      const auto asked = std::chrono::steady_clock::now();
+      if (opening == 1) ASSERT_OK(automation::Click(sheet, res::kDirectDialButton, kViewerAnswers));
+      const auto dialog = automation::WaitForDialog(res::kDirectDialDialog, kViewerAnswers);
+      ASSERT_OK(dialog);
+      if (opening == 1) {
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, mfd::faxui::kCapabilityWait / 2)
+            << "the silent device was waited for again";
+      }
+      EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kFaxRadio));
+      EXPECT_TRUE(*automation::IsEnabled(*dialog, res::kEmailRadio));
+      EXPECT_FALSE(IsWaitCursorShown());
+      EXPECT_FALSE(automation::GetText(sheet, mfd::faxui::kWaitLineId).ok()) << "the line stays";
+      ASSERT_OK(automation::Click(*dialog, IDCANCEL));
+      ASSERT_OK(automation::WaitForWindowGone(*dialog, kViewerAnswers));
+    }
     ASSERT_OK(automation::Click(sheet, IDCANCEL));
   });
   EXPECT_EQ(result, IDCANCEL);

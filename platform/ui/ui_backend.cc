@@ -27,6 +27,8 @@ UiBackend& Backend() {
   return *Slot();
 }
 
+UiBackend* FixedBackend() { return g_current.load(std::memory_order_acquire); }
+
 Result<void> SetUiBackend(std::unique_ptr<UiBackend> backend) {
   if (backend == nullptr) return MakeError(ErrorKind::kInvalidArgument, "no backend given");
   std::lock_guard lock(g_mu);

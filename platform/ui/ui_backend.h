@@ -80,6 +80,11 @@ class UiBackend {
   // MessageBeep.
   virtual void Beep(UINT type) = 0;
 
+  // The wait cursor (cursor.h) was shown or ended on some thread; a
+  // rendering backend shows what IsWaitCursorShown says by now. Any thread;
+  // must not block.
+  virtual void WaitCursorChanged() {}
+
   // The screen windows are placed on (screen_metrics.h). Any thread; a
   // rendering backend asks its display, within a short bound.
   virtual ScreenArea Screen() { return kHeadlessScreen; }
@@ -98,6 +103,10 @@ class UiBackend {
 // The backend of this process: the headless one unless SetUiBackend installed
 // another first.
 UiBackend& Backend();
+
+// The backend of this process once it is fixed (Backend or SetUiBackend),
+// else null: for notices that must not fix it. Any thread.
+UiBackend* FixedBackend();
 
 // Installs the backend of this process. Allowed only before the framework
 // first turns to its backend (the first window, message loop, post or

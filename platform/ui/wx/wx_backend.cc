@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/base/export.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/internal/thread_queue.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
@@ -223,6 +224,21 @@ ScreenArea WxBackend::Screen() {
 
 void WxBackend::Beep(UINT) {
   gui_.Post([] { wxBell(); });
+}
+
+void WxBackend::WaitCursorChanged() {
+  // Notices from several threads may come in any order: the GUI thread
+  // follows the count as it stands when it gets there.
+  gui_.Post([this] {
+    const bool shown = IsWaitCursorShown();
+    if (shown == busy_cursor_) return;
+    busy_cursor_ = shown;
+    if (shown) {
+      wxBeginBusyCursor();
+    } else {
+      wxEndBusyCursor();
+    }
+  });
 }
 
 WxBackend* InstalledWxBackend() { return g_installed.load(); }

@@ -43,6 +43,8 @@ class WxBackend final : public UiBackend {
   void WindowChanged(CWnd& window, WindowChange change) override;
   void WindowDestroyed(CWnd& window) override;
   void Beep(UINT type) override;
+  // The toolkit's busy cursor over every window while the wait cursor shows.
+  void WaitCursorChanged() override;
   // The display's first monitor and its work area, asked on the GUI thread
   // (within a second; else the last answer, at first the headless screen).
   ScreenArea Screen() override;
@@ -57,6 +59,8 @@ class WxBackend final : public UiBackend {
   void NoteInputDone(HWND hwnd, std::uint64_t input);
 
  private:
+  // GUI thread only: the toolkit's busy cursor is on.
+  bool busy_cursor_ = false;
   // Hands the states of the calling thread's marked windows to the GUI thread.
   void Flush();
   // After the first mark: a flush once the thread pumps again.
