@@ -225,6 +225,46 @@ ui::PictureStrip Strip(int count, int w, int h, std::uint32_t background) {
   return strip;
 }
 
+// The rows' pictures by selection code (0 to 7): a fax machine on the left
+// half when the contact offers a fax number, an envelope on the right when
+// it offers an e-mail address, each with a green tick once picked. Every
+// shape is drawn on a 16-unit grid of w / 32 pixels a unit.
+std::vector<std::uint32_t> RowPictures(int w, int h) {
+  constexpr bool kFax[8] = {true, false, true, false, true, true, true, true};
+  constexpr bool kMail[8] = {false, true, false, true, true, true, true, true};
+  constexpr bool kFaxPicked[8] = {false, false, true, false, false, true, false, true};
+  constexpr bool kMailPicked[8] = {false, false, false, true, false, false, true, true};
+  const int u = w / 32;
+  ui::PictureStrip strip(8, w, h, kMagenta);
+  const auto box = [&](int image, int left, int top, int right, int bottom, std::uint32_t fill) {
+    strip.Fill(image, left * u, top * u, right * u, bottom * u, 0x00000000);
+    strip.Fill(image, left * u + 1, top * u + 1, right * u - 1, bottom * u - 1, fill);
+  };
+  const auto tick = [&](int image, int x) {
+    const int points[][2] = {{0, 10}, {1, 11}, {2, 12}, {3, 11}, {4, 10}, {5, 9}, {6, 8}};
+    for (const auto& p : points) {
+      strip.Fill(image, (x + p[0]) * u, p[1] * u, (x + p[0] + 2) * u, (p[1] + 2) * u, 0x0010A010);
+    }
+  };
+  for (int code = 0; code < 8; ++code) {
+    if (kFax[code]) {
+      box(code, 4, 1, 11, 5, 0x00FFFFFF);   // the paper
+      box(code, 1, 4, 15, 13, 0x00808080);  // the machine
+      strip.Fill(code, 3 * u, 6 * u, 8 * u, 8 * u, 0x00FFFFFF);
+    }
+    if (kMail[code]) {
+      box(code, 17, 3, 31, 13, 0x00FFFFFF);
+      for (int i = 0; i < 5; ++i) {
+        strip.Fill(code, (18 + i) * u, (4 + i) * u, (19 + i) * u, (5 + i) * u, 0x00000000);
+        strip.Fill(code, (29 - i) * u, (4 + i) * u, (30 - i) * u, (5 + i) * u, 0x00000000);
+      }
+    }
+    if (kFaxPicked[code]) tick(code, 7);
+    if (kMailPicked[code]) tick(code, 23);
+  }
+  return std::move(strip).Take();
+}
+
 // The drag picture of several rows: two framed cards of their own colour.
 std::vector<std::uint32_t> SeveralRows() {
   ui::PictureStrip picture = Strip(1, 32, 16, 0x00FFFFFF);
@@ -234,8 +274,8 @@ std::vector<std::uint32_t> SeveralRows() {
 
 struct Pictures {
   std::vector<std::uint32_t> tool_bar = ToolBarStrip();
-  std::vector<std::uint32_t> large = Strip(8, 64, 32, kMagenta).Take();
-  std::vector<std::uint32_t> small = Strip(8, 32, 16, kMagenta).Take();
+  std::vector<std::uint32_t> large = RowPictures(64, 32);
+  std::vector<std::uint32_t> small = RowPictures(32, 16);
   // The About pictures: pure red is their transparent colour.
   std::vector<std::uint32_t> about_picture = Strip(1, 64, 32, 0x00FF0000).Take();
   std::vector<std::uint32_t> about_banner = Strip(1, 120, 16, 0x00FF0000).Take();

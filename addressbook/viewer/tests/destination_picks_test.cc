@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "addressbook/viewer/run_parameters.h"
 #include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
+#include "addressbook/viewer/viewer_ids.h"
 #include "addressbook/viewer/viewer_resources.h"
 #include "common/abfiles/selection_files.h"
 #include "platform/ui/controls/list_ctrl.h"
@@ -292,6 +294,39 @@ TEST_F(DestinationPicksTest, TwoGroupsArePickedFromTheGroupsList) {
   EXPECT_EQ(Pictures(), (std::vector<int>{5, 2}));
   ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, Path({Text(59), Text(417), "Board"})));
   EXPECT_EQ(Pictures(), (std::vector<int>{1, 5}));
+}
+
+// Each row picture shows what the contact offers, and a pick as a green
+// mark on its own half: fax on the left, e-mail on the right.
+TEST(ViewerRowPictures, APickIsMarkedOnItsHalf) {
+  const BitmapResource* strip = nullptr;
+  for (const BitmapResource& one : mfd::bookview::BitmapTable()) {
+    if (one.id == mfd::bookview::kSmallListBitmap) strip = &one;
+  }
+  ASSERT_NE(strip, nullptr);
+  constexpr std::uint32_t kGreen = 0x10A010, kMagenta = 0xFF00FF;
+  const auto count = [&](int code, int from, int to, std::uint32_t colour, bool equal) {
+    int n = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = from; x < to; ++x) {
+        const std::uint32_t p = strip->pixels[static_cast<std::size_t>(y * strip->width + code * 32 + x)] & 0xFFFFFF;
+        n += (p == colour) == equal ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const struct {
+    bool fax, mail, fax_picked, mail_picked;
+  } codes[8] = {{true, false, false, false}, {false, true, false, false}, {true, false, true, false},
+                {false, true, false, true},  {true, true, false, false},  {true, true, true, false},
+                {true, true, false, true},   {true, true, true, true}};
+  for (int code = 0; code < 8; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(count(code, 0, 16, kMagenta, false) > 40, codes[code].fax) << "the fax half";
+    EXPECT_EQ(count(code, 16, 32, kMagenta, false) > 40, codes[code].mail) << "the e-mail half";
+    EXPECT_EQ(count(code, 0, 16, kGreen, true) > 0, codes[code].fax_picked) << "the fax mark";
+    EXPECT_EQ(count(code, 16, 32, kGreen, true) > 0, codes[code].mail_picked) << "the e-mail mark";
+  }
 }
 
 }  // namespace
