@@ -73,8 +73,10 @@ const ControlResource kOptionControls[] = {
      .style = WS_VISIBLE},
     {.id = kCompression, .class_name = "ComboBox", .x = 70, .y = 2, .cx = 120, .cy = 50,
      .style = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+    // A list the toolkit's chooser cannot hold.
+    {.id = 4145, .class_name = "ListBox", .x = 5, .y = 16, .cx = 185, .cy = 20, .style = WS_VISIBLE | WS_TABSTOP},
 };
-const DialogResource kChildTemplates[] = {{.id = kOptions, .cx = 240, .cy = 20, .style = WS_CHILD | WS_VISIBLE,
+const DialogResource kChildTemplates[] = {{.id = kOptions, .cx = 240, .cy = 40, .style = WS_CHILD | WS_VISIBLE,
                                            .controls = kOptionControls,
                                            .control_count = std::size(kOptionControls)}};
 
@@ -341,13 +343,18 @@ class NamedSaveDialog : public CFileDialog {
   }
 };
 
+// A save dialog with a control the toolkit's chooser cannot hold shows as
+// ours, with its controls, the folder a name goes in and Browse.
 TEST_F(WxFrameworkTest, ASaveDialogWithAChildTemplateShowsItsControls) {
   NamedSaveDialog dlg;
-  dlg.SetInitialDir(std::filesystem::temp_directory_path().string());
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  dlg.SetInitialDir(folder);
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>([&] { return dlg.DoModal(); }, [&] {
     auto hwnd = automation::WaitForTitle("Save Pages", mfd::test::kOnScreenWait);
     ASSERT_TRUE(hwnd);
-    auto c = Controls(*hwnd, {kCompression, kFileNameEditId, kFileNameLabelId});
+    auto c = Controls(*hwnd, {kCompression, kFileNameEditId, kFileNameLabelId, kFolderEditId, kBrowseButtonId});
+    EXPECT_EQ(Shown(c[kFolderEditId].first).text, folder);
+    EXPECT_TRUE(Shown(c[kBrowseButtonId].first).enabled);
     // The rows may reach the box after it shows.
     const std::vector<std::string> kinds{"Normal", "High", "Low"};
     EXPECT_TRUE(WaitForWidget(c[kCompression].first, [&](const WidgetView& v) { return v.shown && v.items == kinds; },
