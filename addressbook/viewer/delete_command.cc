@@ -168,6 +168,9 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
 
 void CAddressViewerDlg::EndDeletion(const DeleteOutcome& outcome) {
   EnableWindow(TRUE);
+  // The Deleting box took the keyboard; it goes back to the list the
+  // contacts were deleted from.
+  list_.m_wndList.SetFocus();
   if (!outcome.libraries_missing) tree_.RefreshNode(tree_.m_wndTree.GetSelectedItem());
   if (outcome.error_text == kNoLanguageText) {
     ShowLanguageMissing(this);

@@ -235,8 +235,15 @@ void FocusBackAfterModal(CWnd* owner, HWND before) {
   if (top != nullptr && top->IsWindowEnabled() && top->IsWindowVisible()) {
     top->SetForegroundWindow();
     RestoreFocus(*top, before);
-  } else if (owner != nullptr) {
-    owner->SetForegroundWindow();
+    return;
+  }
+  if (owner != nullptr) owner->SetForegroundWindow();
+  // A window kept disabled by its own work (a book being read while the
+  // box was up) has its focus back now, so the keys reach it once it is
+  // enabled again.
+  if (top != nullptr && top->IsWindowVisible() && (owner == nullptr || owner == top)) {
+    if (owner == nullptr) top->SetForegroundWindow();
+    RestoreFocus(*top, before);
   }
 }
 

@@ -2,6 +2,7 @@
 // destination counters; the counters come back, and the search's outcome
 // (0 book search, 1 Add to book, 2 Select) is the answer.
 
+#include "addressbook/manager/dialog_kit/sheet_help.h"
 #include "addressbook/manager/manager_app.h"
 #include "addressbook/manager/manager_exports.h"
 #include "addressbook/manager/resource_scope.h"
@@ -12,7 +13,7 @@ namespace mfd::bookmgr {
 int FindContact(char ascending, int sort_field, FindContactState* state) {
   if (state == nullptr) return TheApp().searchOutcome;
   const ResourceScope resources;
-  CMNGRSearchDlg dialog;
+  CMNGRSearchDlg dialog(CallerWindow());
   dialog.sortDescending = ascending == 0 ? 1 : 0;
   dialog.sortColumn = sort_field + 1;
   dialog.faxAllowed = state->faxAllowed;

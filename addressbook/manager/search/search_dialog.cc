@@ -121,7 +121,7 @@ FilterField FieldOfLabel(const Language& language, const std::string& label, boo
 
 }  // namespace
 
-CMNGRSearchDlg::CMNGRSearchDlg() : CDialog(kSearchTemplate) {}
+CMNGRSearchDlg::CMNGRSearchDlg(CWnd* owner) : CDialog(kSearchTemplate, owner) {}
 
 CMNGRSearchDlg::~CMNGRSearchDlg() = default;
 
@@ -167,7 +167,8 @@ BOOL CMNGRSearchDlg::OnInitDialog() {
   SelectInitialSource();
   SetDefID(kIdSearch);  // Return searches
   if (cp932) ApplyFuriganaRules(false);
-  if (CComboBox* sources = Sources()) sources->SetFocus();
+  // A first book is chosen: the person types the name to look for first.
+  if (CWnd* name = simplePage_->GetDlgItem(kIdName)) name->SetFocus();
   return FALSE;
 }
 

@@ -35,7 +35,8 @@ inline constexpr int kSourceDirectory = 6;
 
 class CMNGRSearchDlg : public CDialog {
  public:
-  CMNGRSearchDlg();
+  // `owner`: the window disabled while the dialog runs (the caller's).
+  explicit CMNGRSearchDlg(CWnd* owner = nullptr);
   ~CMNGRSearchDlg() override;
 
   // Set by the caller before DoModal, read back after it.

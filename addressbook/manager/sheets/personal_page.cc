@@ -3,7 +3,9 @@
 
 #include "addressbook/manager/sheets/personal_page.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "addressbook/manager/dialog_kit/page_texts.h"
 #include "addressbook/manager/manager_app.h"
@@ -48,6 +50,22 @@ constexpr int kNoInputFields[] = {kIdFax1, kIdFax2, kIdEmail};
 
 bool Is932() { return win32::AnsiCodePage() == 932; }
 
+// The form the page composes display names in: ANSI bytes while the code
+// page holds every text, else the typed UTF-8, so that a name the sheet
+// will refuse shows as typed rather than as question marks.
+class NameForm {
+ public:
+  explicit NameForm(std::initializer_list<std::string_view> typed) {
+    for (std::string_view text : typed) win32::ToCodePage(CP_ACP, text, &utf8_);
+  }
+  bool utf8() const { return utf8_; }
+  std::string In(std::string_view typed) const { return utf8_ ? std::string(typed) : win32::ToAnsi(typed); }
+  std::string Out(std::string_view text) const { return utf8_ ? std::string(text) : win32::FromAnsi(text); }
+
+ private:
+  bool utf8_ = false;
+};
+
 }  // namespace
 
 CMNGRPersonal::CMNGRPersonal() : CPropertyPage(kPersonalTemplate), pageTitle(PageTitle(kTitleText)) {
@@ -85,6 +103,9 @@ BOOL CMNGRPersonal::OnInitDialog() {
   exchanging_ = true;
   CPropertyPage::OnInitDialog();
   exchanging_ = false;
+  // The name is what a person types first (the first tab stop, One-Touch,
+  // takes no letters).
+  if (CWnd* name = GetDlgItem(kIdName1)) name->SetFocus();
   for (const Limit& limit : kLimits) SendDlgItemMessage(limit.id, EM_LIMITTEXT, limit.bytes);
   if (CComboBox* display = DisplayList()) display->LimitText(static_cast<int>(kDisplayNameLimit));
 
@@ -144,10 +165,12 @@ BOOL CMNGRPersonal::OnInitDialog() {
 // A stored display name that is the composition of the stored name parts
 // follows them when they are edited, as one the page composed itself does.
 void CMNGRPersonal::NoteDerivedDisplayName() {
-  const std::string derived =
-      JoinDisplayName(win32::AnsiCodePage(), win32::ToAnsi(Is932() ? std::string() : prefixText),
-                      AnsiTextOf(*this, kIdName1), AnsiTextOf(*this, kIdName2), win32::ToAnsi(suffixText));
-  if (!derived.empty() && derived == win32::ToAnsi(displayName)) composed_ = derived;
+  const std::string prefix = Is932() ? std::string() : prefixText;
+  const std::string name1 = GetDlgItemText(kIdName1), name2 = GetDlgItemText(kIdName2);
+  const NameForm form({prefix, name1, name2, suffixText, displayName});
+  const std::string derived = JoinDisplayName(win32::AnsiCodePage(), form.In(prefix), form.In(name1),
+                                              form.In(name2), form.In(suffixText), form.utf8());
+  if (!derived.empty() && derived == form.In(displayName)) composed_ = derived;
 }
 
 void CMNGRPersonal::LabelNamesLastFirst() {
@@ -254,15 +277,17 @@ bool CMNGRPersonal::UpdateDisplayNames() {
   if (list == nullptr) return false;
   const UINT code_page = win32::AnsiCodePage();
   displayName = GetDlgItemText(kIdDisplayName);
-  const std::string prefix = win32::ToAnsi(prefixText);
-  const std::string suffix = win32::ToAnsi(suffixText);
-  const std::string first = AnsiTextOf(*this, kIdName1);
-  const std::string second = AnsiTextOf(*this, kIdName2);
+  const std::string name1 = GetDlgItemText(kIdName1), name2 = GetDlgItemText(kIdName2);
+  const NameForm form({prefixText, suffixText, name1, name2, displayName});
+  const std::string prefix = form.In(prefixText);
+  const std::string suffix = form.In(suffixText);
+  const std::string first = form.In(name1);
+  const std::string second = form.In(name2);
   const DisplayNameChoices choices =
-      ComposeDisplayNames(code_page, NameParts{prefix, suffix, first, second},
-                          win32::ToAnsi(displayName), composed_);
+      ComposeDisplayNames(code_page, NameParts{prefix, suffix, first, second, form.utf8()},
+                          form.In(displayName), composed_);
   list->ResetContent();
-  for (const std::string& entry : choices.entries) list->AddString(win32::FromAnsi(entry));
+  for (const std::string& entry : choices.entries) list->AddString(form.Out(entry));
   if (choices.selected >= 0) {
     list->SetCurSel(choices.selected);
   } else {
@@ -275,11 +300,12 @@ void CMNGRPersonal::OnChangeName() {
   if (exchanging_) return;
   if (UpdateDisplayNames()) return;
   ReadNameParts();
-  const std::string text =
-      JoinDisplayName(win32::AnsiCodePage(), win32::ToAnsi(prefixText), AnsiTextOf(*this, kIdName1),
-                      AnsiTextOf(*this, kIdName2), win32::ToAnsi(suffixText));
+  const std::string name1 = GetDlgItemText(kIdName1), name2 = GetDlgItemText(kIdName2);
+  const NameForm form({prefixText, name1, name2, suffixText});
+  const std::string text = JoinDisplayName(win32::AnsiCodePage(), form.In(prefixText), form.In(name1),
+                                           form.In(name2), form.In(suffixText), form.utf8());
   composed_ = text;
-  SetDlgItemText(kIdDisplayName, win32::FromAnsi(text));
+  SetDlgItemText(kIdDisplayName, form.Out(text));
 }
 
 void CMNGRPersonal::OnChangeNameParts() {

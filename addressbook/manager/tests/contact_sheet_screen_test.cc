@@ -118,6 +118,21 @@ TEST_F(ContactSheetScreenTest, TypingAGroupNameKeepsTheSheetOpen) {
   EXPECT_STREQ(name, "Sales Team North");
 }
 
+// What a person types as a new contact's sheet comes up is the name.
+TEST_F(ContactSheetScreenTest, TypingAsTheSheetOpensFillsTheName) {
+  Manager manager;
+  ContactEntry entry{};
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_TRUE(ShownAndActive(sheet));
+    ASSERT_TRUE(mfd::test::TypeText("Anna"));
+    EXPECT_TRUE(Eventually([&] { return TextOf(sheet, kIdName1) == "Anna"; }))
+        << "typed into the name: " << TextOf(sheet, kIdName1);
+    ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+    EXPECT_OK(automation::WaitForWindowGone(sheet, std::chrono::seconds(20)));
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(ContactSheetScreenTest, ControlKeysTurnThePagesFromAField) {
   Manager manager;
   ASSERT_NE(manager.add_or_get_contact, nullptr);

@@ -128,5 +128,31 @@ TEST_F(SearchScreenTest, TypedNameSearchedAndClickedRowSelected) {
   EXPECT_TRUE(pick.IsValidPick());
 }
 
+// What a person types as the dialog comes up is the name to look for, and
+// Return searches for it.
+TEST_F(SearchScreenTest, TypingAsTheDialogOpensFillsTheNameAndReturnSearches) {
+  Books books;
+  ASSERT_GT(books.Store(kContactsBook, Named("Anna Berg", "222")), 0);
+  ASSERT_GT(books.Store(kContactsBook, Named("Bob Ray", "333")), 0);
+  Manager manager;
+  ASSERT_NE(manager.find_contact, nullptr);
+  (void)RunExport<int>(
+      [&] { return manager.find_contact(1, 0, &state_); },
+      [&] {
+        auto found = automation::WaitForDialog(kSearchTemplate, std::chrono::seconds(10));
+        ASSERT_OK(found);
+        const HWND dialog = *found;
+        ASSERT_TRUE(ShownAndActive(dialog));
+        ASSERT_TRUE(mfd::test::TypeText("Anna"));
+        ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdName) == "Anna"; }))
+            << "typed into the name: " << TextOf(dialog, kIdName);
+        ASSERT_TRUE(mfd::test::PressKeys({"Return"}));
+        EXPECT_TRUE(Eventually([&] { return ResultNames(dialog) == std::vector<std::string>{"Anna Berg"}; }))
+            << "Return searched the typed name";
+        ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+        EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
+      });
+}
+
 }  // namespace
 }  // namespace bookmgr_test

@@ -65,7 +65,9 @@ bool RestoreFocus(CWnd& dialog, HWND saved, CWnd* area = nullptr);
 // that held it as the modal one began) when that lies in it, else where
 // RestoreFocus puts it. Without an owner, or with one still disabled, the
 // top-level window `before` lies in takes it back instead, once enabled
-// and shown.
+// and shown; when that window (the owner, if any) is shown but still
+// disabled, its focus goes back to `before` all the same, for when it is
+// enabled again.
 void FocusBackAfterModal(CWnd* owner, HWND before);
 
 }  // namespace mfd::ui::internal

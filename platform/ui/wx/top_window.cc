@@ -116,6 +116,8 @@ class TopWindow final : public Mirror {
     if (chooser_ != nullptr && was_disabled_ && !disabled && (now.style & WS_VISIBLE) != 0) {
       chooser_->Open();
     }
+    // Disabled widgets took no focus: the model's shows once enabled again.
+    const bool enabled_again = was_disabled_ && !disabled;
     was_disabled_ = disabled;
     if (sizable_ && (details().least_width != previous_details().least_width ||
                      details().least_height != previous_details().least_height)) {
@@ -128,7 +130,9 @@ class TopWindow final : public Mirror {
     // there (a minimised window stays so, as on Windows).
     if (details().raises != previous_details().raises && !frame_minimized_ && frame_->IsShown()) frame_->Raise();
     const bool moved = focus_keys_->MoveAnswered(InputsDone());
-    if (details().focus != previous_details().focus || focus_owed_ || moved) ShowFocus(details().focus);
+    if (details().focus != previous_details().focus || focus_owed_ || moved || enabled_again) {
+      ShowFocus(details().focus);
+    }
     if (moved) ReplayHeldKeys();
     if (details().captured && !client_->HasCapture() && frame_->IsShown()) TakePointer();
     if (!details().captured && client_->HasCapture()) client_->ReleaseMouse();
