@@ -55,7 +55,7 @@ bool IsBookFolderData(DWORD_PTR data) {
 void ShowMessages(CWnd* owner, const BookFileMessages& messages) {
   for (const BookFileMessage& message : messages) {
     const UINT icon = message.kind == MessageKind::kError ? MB_ICONERROR : MB_ICONWARNING;
-    ShowLanguageMessage(owner, message.id, kTextCaption, MB_OK | icon, message.count);
+    ShowLanguageMessage(owner, message.id, kTextCaption, MB_OK | icon, message.count, message.names);
   }
 }
 

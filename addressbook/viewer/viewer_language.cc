@@ -38,12 +38,17 @@ std::string LanguageText(HMODULE language, int text_id) {
   return buffer;
 }
 
-int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count) {
+int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count,
+                        std::string_view names) {
   kvlang::LanguageLibrary language = LoadLanguage(owner);
   if (!language) return 0;
   std::string text = LanguageText(language.get(), text_id);
   const std::size_t at = text.find("%d");
   if (count >= 0 && at != std::string::npos) text.replace(at, 2, std::to_string(count));
+  // After the count, so that a name's own "%d" stays as it is.
+  if (const std::size_t names_at = text.find("%s"); !names.empty() && names_at != std::string::npos) {
+    text.replace(names_at, 2, names);
+  }
   std::string caption = LanguageText(language.get(), caption_id);
   language.reset();
   return MessageBox(OwnerHandle(owner), text, caption.c_str(), type);

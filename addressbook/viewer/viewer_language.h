@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/kvlang/language_library.h"
 #include "platform/ui/ui_types.h"
@@ -26,8 +27,10 @@ kvlang::LanguageLibrary LoadLanguage(CWnd* owner);
 // Loads the library, loads text `text_id` and caption `caption_id`, shows
 // the box with `type` owned by `owner` and answers its result; 0 (after the
 // built-in box) when the library cannot be loaded.
-// A `count` that is not negative is put in for the text's first %d.
-int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count = -1);
+// A `count` that is not negative is put in for the text's first %d, and
+// `names` when not empty for its first %s.
+int ShowLanguageMessage(CWnd* owner, int text_id, int caption_id, UINT type, int count = -1,
+                        std::string_view names = {});
 
 // LoadString of `language` into `buffer` (`size` characters, terminator
 // included). Answers LoadString's count; when it is 0, shows "Failed to load

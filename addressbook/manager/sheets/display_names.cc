@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "common/ansitext/ansi_text.h"
+#include "platform/win32/text.h"
 
 namespace mfd::bookmgr {
 namespace {
@@ -30,7 +31,8 @@ std::string SpaceJoin(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-std::string Cut(UINT code_page, std::string_view text) {
+std::string Cut(UINT code_page, bool utf8, std::string_view text) {
+  if (utf8) return std::string(win32::CutUtf8(text, kDisplayNameLimit));
   return std::string(ansitext::CutText(code_page, text, kDisplayNameLimit));
 }
 
@@ -50,13 +52,13 @@ DisplayNameChoices ComposeDisplayNames(UINT code_page, const NameParts& parts,
   }
   DisplayNameChoices choices;
   auto append = [&](const std::string& e) {
-    choices.entries.push_back(Cut(code_page, Trim(SpaceJoin({e, parts.suffix}))));
+    choices.entries.push_back(Cut(code_page, parts.utf8, Trim(SpaceJoin({e, parts.suffix}))));
   };
   if (!e1.empty()) append(e1);
   if (!e2.empty() && (e1.empty() || e1 != e2)) append(e2);
   if (!e3.empty() && e3 != e1 && e3 != e2) append(e3);
   if (e1.empty() && e2.empty() && e3.empty()) {
-    const std::string suffix_only = Cut(code_page, Trim(parts.suffix));
+    const std::string suffix_only = Cut(code_page, parts.utf8, Trim(parts.suffix));
     if (!suffix_only.empty()) choices.entries.push_back(suffix_only);
   }
   if (current.empty()) return choices;
@@ -64,7 +66,7 @@ DisplayNameChoices ComposeDisplayNames(UINT code_page, const NameParts& parts,
   if (found != choices.entries.end()) {
     choices.selected = static_cast<int>(found - choices.entries.begin());
   } else if (current != composed) {
-    choices.entries.insert(choices.entries.begin(), Cut(code_page, current));
+    choices.entries.insert(choices.entries.begin(), Cut(code_page, parts.utf8, current));
     choices.selected = 0;
     choices.retained = true;
   }
@@ -72,10 +74,10 @@ DisplayNameChoices ComposeDisplayNames(UINT code_page, const NameParts& parts,
 }
 
 std::string JoinDisplayName(UINT code_page, std::string_view prefix, std::string_view name1,
-                            std::string_view name2, std::string_view suffix) {
+                            std::string_view name2, std::string_view suffix, bool utf8) {
   const std::string names = Trim(SpaceJoin({prefix, name1, name2}));
   const std::string text = names.empty() ? Trim(suffix) : Trim(SpaceJoin({names, suffix}));
-  return Cut(code_page, text);
+  return Cut(code_page, utf8, text);
 }
 
 }  // namespace mfd::bookmgr

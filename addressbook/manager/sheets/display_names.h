@@ -1,6 +1,8 @@
 // The display names the personal page offers for a contact's name parts
-// (list of control 1111). Texts are ANSI bytes; entries are cut to 70 bytes
-// on character boundaries.
+// (list of control 1111). Texts are ANSI bytes, or UTF-8 while a part holds
+// characters the code page lacks (typed text the sheet refuses when it is
+// confirmed, shown meanwhile as typed); entries are cut to 70 bytes on
+// character boundaries.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@ struct NameParts {
   std::string_view suffix;
   std::string_view name1;  // control 1005
   std::string_view name2;  // control 1008
+  bool utf8 = false;       // the texts are UTF-8, not ANSI
 };
 
 struct DisplayNameChoices {
@@ -36,6 +39,6 @@ DisplayNameChoices ComposeDisplayNames(UINT code_page, const NameParts& parts,
 // The display text written when a name changes: the prefix, the names and
 // the suffix joined by spaces and trimmed.
 std::string JoinDisplayName(UINT code_page, std::string_view prefix, std::string_view name1,
-                            std::string_view name2, std::string_view suffix);
+                            std::string_view name2, std::string_view suffix, bool utf8 = false);
 
 }  // namespace mfd::bookmgr

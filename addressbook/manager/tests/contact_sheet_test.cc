@@ -256,6 +256,25 @@ TEST_F(ContactSheetTest, TextTheCodePageCannotHoldIsRefusedNamingItsField) {
   }
 }
 
+// While a name the code page cannot hold is typed, the display name shows
+// it as typed, never as question marks (the sheet refuses it when
+// confirmed).
+TEST_F(ContactSheetTest, DisplayNameShowsANameTheCodePageLacksAsTyped) {
+  ContactEntry entry{};
+  const char result = NewContactSheet(&entry, [&](HWND sheet) {
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Αλφα"));
+    ASSERT_OK(automation::SetText(sheet, kIdName2, "Βήτα"));
+    EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Αλφα Βήτα");
+    EXPECT_THAT(*automation::GetItems(sheet, kIdDisplayName),
+                testing::ElementsAre("Αλφα Βήτα", "Βήτα Αλφα", "Βήτα,Αλφα"));
+    ASSERT_OK(automation::SetText(sheet, kIdName1, "Alfa"));
+    ASSERT_OK(automation::SetText(sheet, kIdName2, "Beta"));
+    EXPECT_EQ(*automation::GetText(sheet, kIdDisplayName), "Alfa Beta") << "stored names compose as before";
+    ASSERT_OK(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(result, 0);
+}
+
 // The texts of the controls under `window`.
 std::vector<std::string> AllTexts(HWND window) {
   std::vector<std::string> texts;

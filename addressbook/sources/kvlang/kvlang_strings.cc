@@ -379,7 +379,7 @@ const StringResource kStrings[] = {
     {900, "The e-mail address was left out of the vCard file: it is not a valid address."},
     // Imports: what could not be taken over.
     // import warning
-    {921, "Some names in the file have characters this address book cannot store; they were stored with question marks."},
+    {921, "These contacts have characters this address book cannot store and were stored with question marks (%d in all): %s"},
     // import warning
     {922, "The vCard file holds more than one contact. Only the first was imported; %d were left out."},
     // The Destinations dialog.

@@ -4,6 +4,7 @@
 // commands show them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace mfd::bookview {
@@ -27,7 +28,8 @@ inline constexpr int kMsgVCardIncomplete = 387;  // no first name, or no fax and
 // The e-mail address was left out of an exported vCard (it would not pass
 // the address check).
 inline constexpr int kMsgVCardEmailLeftOut = 900;
-// An imported file held characters the book's code page lacks.
+// Contacts of an imported file held characters the book's code page lacks;
+// `count` says how many, `names` names the first few.
 inline constexpr int kMsgUnstorableNames = 921;
 // Only the first card of a vCard file was imported; `count` says how many
 // were left.
@@ -39,6 +41,7 @@ struct BookFileMessage {
   int id = 0;
   MessageKind kind = MessageKind::kError;
   int count = -1;  // put in for the text's %d when not negative
+  std::string names{};  // put in for the text's %s
 
   bool operator==(const BookFileMessage&) const = default;
 };

@@ -24,12 +24,19 @@ bool IsUtf8Csv(std::string_view bytes) {
   return !ill_formed;
 }
 
-CsvText CsvTextInCodePage(std::string_view bytes, UINT code_page) {
+CsvText ReadCsvText(std::string_view bytes) {
   if (!IsUtf8Csv(bytes)) return {std::string(bytes), false};
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
-  CsvText text;
-  text.bytes = win32::ToCodePage(code_page, bytes, &text.lossy).value_or(std::string(bytes));
-  return text;
+  return {std::string(bytes), true};
+}
+
+CsvRecord CsvRecordInCodePage(const CsvRecord& record, UINT code_page, bool* lossy) {
+  CsvRecord converted;
+  converted.columns.reserve(record.columns.size());
+  for (const std::string& value : record.columns) {
+    converted.columns.push_back(win32::ToCodePage(code_page, value, lossy).value_or(value));
+  }
+  return converted;
 }
 
 }  // namespace mfd::bookview

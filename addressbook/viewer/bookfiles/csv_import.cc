@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::size_t kPieceLimit = 4094;
 constexpr std::uint64_t kProgressLimit = 65535;
+// A UTF-8 character takes at most three bytes where the code page's takes
+// one: the field limit holds for the converted value.
+constexpr std::size_t kUtf8FieldLimit = 3 * kCsvFieldLimit;
+// The names the warning of lost characters lists; the count covers all.
+constexpr std::size_t kNamesListed = 5;
 
 using KeyTable = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
@@ -52,16 +57,29 @@ struct ImportExports {
 class CsvBookWriter {
  public:
   CsvBookWriter(const contactdb::ContactDbBinding& db, const BookFileNames& files,
-                CsvLayout layout, const CsvImportObserver& observer, CsvImportResult& result)
-      : db_(db), exports_(db), files_(files), layout_(layout), observer_(observer),
+                CsvLayout layout, bool utf8, const CsvImportObserver& observer,
+                CsvImportResult& result)
+      : db_(db), exports_(db), files_(files), layout_(layout), utf8_(utf8), observer_(observer),
         result_(result), code_page_(ansitext::ProcessCodePage()) {}
   ~CsvBookWriter() { Detach(); }
   CsvBookWriter(const CsvBookWriter&) = delete;
   CsvBookWriter& operator=(const CsvBookWriter&) = delete;
 
-  bool Store(const CsvRecord& record) {
-    const bool short_layout = layout_ == CsvLayout::kShort || layout_ == CsvLayout::kShortWithFurigana;
-    return !short_layout && record.IsGroup() ? StoreGroup(record) : StoreContact(record);
+  // A record of a UTF-8 file is converted first; one that lost characters
+  // and was stored is noted by its name.
+  bool Store(const CsvRecord& read) {
+    if (!utf8_) return StoreConverted(read);
+    bool lossy = false;
+    const CsvRecord record = CsvRecordInCodePage(read, code_page_, &lossy);
+    for (const std::string& value : record.columns) {
+      if (value.size() > kCsvFieldLimit) return Stop(CsvImportEnd::kFormatError, Error(kMsgCsvFormat));
+    }
+    const int stored_before = result_.contacts_stored + result_.groups_created;
+    if (!StoreConverted(record)) return false;
+    if (lossy && result_.contacts_stored + result_.groups_created > stored_before) {
+      result_.lossy_names.push_back(CsvRecordName(layout_, read));
+    }
+    return true;
   }
 
   bool contact_limit() const { return contact_limit_; }
@@ -81,6 +99,11 @@ class CsvBookWriter {
     if (attached_ == nullptr) return;
     db_.Close();
     attached_ = nullptr;
+  }
+
+  bool StoreConverted(const CsvRecord& record) {
+    const bool short_layout = layout_ == CsvLayout::kShort || layout_ == CsvLayout::kShortWithFurigana;
+    return !short_layout && record.IsGroup() ? StoreGroup(record) : StoreContact(record);
   }
 
   bool Stop(CsvImportEnd end, BookFileMessage message) {
@@ -204,6 +227,7 @@ class CsvBookWriter {
   ImportExports exports_;
   const BookFileNames& files_;
   CsvLayout layout_;
+  bool utf8_;
   const CsvImportObserver& observer_;
   CsvImportResult& result_;
   UINT code_page_;
@@ -230,13 +254,25 @@ CsvImportResult Failed(CsvImportEnd end, BookFileMessage message) {
   return result;
 }
 
+// The warning that names the records stored with characters lost.
+BookFileMessage LossyNamesWarning(const std::vector<std::string>& names) {
+  BookFileMessage warning = Warning(kMsgUnstorableNames);
+  warning.count = static_cast<int>(names.size());
+  for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) {
+    if (i > 0) warning.names += ", ";
+    warning.names += names[i];
+  }
+  if (names.size() > kNamesListed) warning.names += ", ...";
+  return warning;
+}
+
 // Reads the records after the first line into the swap's new book.
-void ReadRecords(CsvTextReader& reader, CsvLayout layout, int shift,
+void ReadRecords(CsvTextReader& reader, CsvLayout layout, bool utf8, int shift,
                  const contactdb::ContactDbBinding& db, const BookFileNames& files,
                  const CsvImportObserver& observer, const std::atomic<bool>& cancel,
                  CsvImportResult& result) {
-  CsvSplitter splitter(layout);
-  CsvBookWriter writer(db, files, layout, observer, result);
+  CsvSplitter splitter(layout, utf8 ? kUtf8FieldLimit : kCsvFieldLimit);
+  CsvBookWriter writer(db, files, layout, utf8, observer, result);
   bool stopped = false;
   bool any_record = false;
   std::string piece;
@@ -291,7 +327,7 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
   }
   const std::optional<std::string> file = ReadChosenFile(csv_file);
   if (!file) return Failed(CsvImportEnd::kFailed, Error(kMsgFileAccess));
-  const CsvText text = CsvTextInCodePage(*file, ansitext::ProcessCodePage());
+  const CsvText text = ReadCsvText(*file);
   const std::string& bytes = text.bytes;
   const int shift = ProgressShift(bytes.size());
   if (observer.set_range) observer.set_range(static_cast<std::uint32_t>(bytes.size() >> shift));
@@ -310,17 +346,18 @@ CsvImportResult ImportCsvFile(const std::filesystem::path& csv_file, const BookF
   if (!layout) return Failed(CsvImportEnd::kFormatError, Error(kMsgCsvFormat));
 
   CsvImportResult result;
-  ReadRecords(reader, *layout, shift, db, swap.temporary(), observer, cancel, result);
+  ReadRecords(reader, *layout, text.utf8, shift, db, swap.temporary(), observer, cancel, result);
   const bool replaces = result.end == CsvImportEnd::kCompleted ||
                         result.end == CsvImportEnd::kCancelled ||
                         result.end == CsvImportEnd::kLimit;
   if (!replaces) {
     swap.Discard();
+    result.lossy_names.clear();
   } else if (!swap.Commit()) {
     result.end = CsvImportEnd::kFailed;
     result.messages.push_back(Error(kMsgFileAccess));
-  } else if (text.lossy) {
-    result.messages.insert(result.messages.begin(), Warning(kMsgUnstorableNames));
+  } else if (!result.lossy_names.empty()) {
+    result.messages.insert(result.messages.begin(), LossyNamesWarning(result.lossy_names));
   }
   return result;
 }

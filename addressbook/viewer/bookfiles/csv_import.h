@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "addressbook/viewer/bookfiles/book_file_messages.h"
 #include "addressbook/viewer/bookfiles/import_book_swap.h"
@@ -54,6 +55,10 @@ struct CsvImportResult {
   int contacts_stored = 0;
   int groups_created = 0;
   int members_added = 0;
+  // Records stored with characters the book's code page lacks (as "?"),
+  // by their names as the file spells them, in file order; a warning names
+  // the first few.
+  std::vector<std::string> lossy_names;
 };
 
 // Imports `csv_file` into the import book `book` of the book folder. The

@@ -258,6 +258,15 @@ CsvGroupRecord ReadCsvGroup(UINT code_page, const CsvRecord& record) {
   return group;
 }
 
+std::string CsvRecordName(CsvLayout layout, const CsvRecord& record) {
+  const bool short_layout = layout == CsvLayout::kShort || layout == CsvLayout::kShortWithFurigana;
+  if (!short_layout && record.IsGroup()) return ColumnText(record, 1);
+  const std::string& first = ColumnText(record, short_layout ? 1 : kFirstName);
+  const std::string& last = ColumnText(record, short_layout ? 2 : kLastName);
+  if (first.empty() && last.empty()) return short_layout ? std::string() : ColumnText(record, kDisplayName);
+  return first.empty() || last.empty() ? first + last : first + " " + last;
+}
+
 std::string CsvHeaderLine() { return std::string(kCsvFullHeader) + "\n"; }
 
 std::string CsvContactLine(UINT cp, const ContactEntry& e) {

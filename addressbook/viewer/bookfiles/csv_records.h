@@ -52,6 +52,11 @@ void ReadCsvContact(UINT code_page, CsvLayout layout, const CsvRecord& record,
 
 CsvGroupRecord ReadCsvGroup(UINT code_page, const CsvRecord& record);
 
+// The name a record is known by, as the file spells it: a group record's
+// name; a contact's first and last name joined by a space, or its display
+// name when both are empty.
+std::string CsvRecordName(CsvLayout layout, const CsvRecord& record);
+
 // The export's lines, each with its LF.
 std::string CsvHeaderLine();
 // Contact Key = the entry's contact id, then columns 3 to 34 as stored.

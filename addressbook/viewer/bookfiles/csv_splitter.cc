@@ -27,7 +27,8 @@ Error FormatError(std::string message, std::size_t offset) {
 
 }  // namespace
 
-CsvSplitter::CsvSplitter(CsvLayout layout) : layout_(layout) {}
+CsvSplitter::CsvSplitter(CsvLayout layout, std::size_t field_limit)
+    : layout_(layout), field_limit_(field_limit) {}
 
 bool CsvSplitter::HasOpenRecord() const {
   return in_quotes_ || separators_ > 0 || !field_.empty();
@@ -108,8 +109,8 @@ Result<int> CsvSplitter::Split(std::string_view piece, const RecordSink& sink) {
       }
       continue;
     }
-    if (field_.size() >= kCsvFieldLimit) {
-      return FormatError("a field is longer than 513 bytes", i);
+    if (field_.size() >= field_limit_) {
+      return FormatError("a field is longer than " + std::to_string(field_limit_) + " bytes", i);
     }
     field_.push_back(c);
   }

@@ -54,7 +54,8 @@ class CsvSplitter {
   // Called for each record as it ends; returning false stops the split.
   using RecordSink = std::function<bool(const CsvRecord&)>;
 
-  explicit CsvSplitter(CsvLayout layout);
+  // `field_limit`: the bytes a field may hold (more is a format error).
+  explicit CsvSplitter(CsvLayout layout, std::size_t field_limit = kCsvFieldLimit);
 
   // Splits `piece`. The number of records that ended in it (up to and
   // including one the sink refused), or kMalformed, with the offset within
@@ -73,6 +74,7 @@ class CsvSplitter {
   void StartRecord();
 
   CsvLayout layout_;
+  std::size_t field_limit_;
   std::string field_;
   CsvRecord record_;
   int separators_ = 0;

@@ -119,15 +119,21 @@ VCardResult ImportVCardFile(const std::filesystem::path& vcf, const BookFileName
   if (!text) return Refused(Warning(kMsgVCardRead));
   const std::vector<vcard::Card> cards = vcard::ReadCards(*text);
   bool lossy = false;
-  const vcard::ContactFields fields =
-      cards.empty() ? vcard::ContactFields{}
-                    : vcard::ToCodePageFields(Exchanged(vcard::FieldsFromCard(cards.front())),
-                                              ansitext::ProcessCodePage(), &lossy);
+  const vcard::ContactFields read =
+      cards.empty() ? vcard::ContactFields{} : Exchanged(vcard::FieldsFromCard(cards.front()));
+  const vcard::ContactFields fields = vcard::ToCodePageFields(read, ansitext::ProcessCodePage(), &lossy);
   if (fields.first_name.empty() || (fields.fax_number.empty() && fields.email_address.empty())) {
     return Refused(Warning(kMsgVCardIncomplete));
   }
   VCardResult result = StoreAsImportBook(*folder, book, EntryOf(fields));
-  if (result.done && lossy) result.messages.push_back(Warning(kMsgUnstorableNames));
+  if (result.done && lossy) {
+    BookFileMessage warning = Warning(kMsgUnstorableNames);
+    warning.count = 1;
+    warning.names = read.first_name.empty() || read.last_name.empty()
+                        ? read.first_name + read.last_name
+                        : read.first_name + " " + read.last_name;
+    result.messages.push_back(warning);
+  }
   if (result.done && cards.size() > 1) {
     result.messages.push_back(
         {kMsgVCardCardsLeft, MessageKind::kWarning, static_cast<int>(cards.size() - 1)});

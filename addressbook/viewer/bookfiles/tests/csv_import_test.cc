@@ -228,7 +228,7 @@ TEST(CsvImportTest, Utf8FilesAreReadAsUtf8) {
       {"ASCII with the mark", bom + Header() + Person(1, "Ann", "03"), "Ann", {}},
       {"code page 1252", Header() + Person(1, "Jos\xE9", "03"), "Jos\xE9", {}},
       {"UTF-8 the page cannot hold", Header() + Person(1, "太郎", "03"), "??",
-       {{kMsgUnstorableNames, MessageKind::kWarning}}},
+       {{kMsgUnstorableNames, MessageKind::kWarning, 1, "太郎 Lee"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +237,55 @@ TEST(CsvImportTest, Utf8FilesAreReadAsUtf8) {
     EXPECT_EQ(run.result.messages, c.messages);
     EXPECT_EQ(FirstNames(), std::vector<std::string>{c.first});
   }
+}
+
+// The warning of characters lost names the records they were lost from as
+// the file spells them (the first five, then "..."), with how many in all;
+// records the page holds are not named, nor records that were not stored.
+TEST(CsvImportTest, RecordsThatLostCharactersAreNamed) {
+  std::string six = Header();
+  for (int i = 1; i <= 6; ++i) six += Person(i, "Ωμέγα" + std::to_string(i), "03");
+  struct Case {
+    const char* name;
+    std::string file;
+    BookFileMessages messages;
+    std::vector<std::string> lossy_names;
+  } cases[] = {
+      {"two of three contacts",
+       Header() + Person(1, "Núñez", "03") + Person(2, "Αλφα", "04") + FullContact({{2, "3"}, {4, "José"}, {5, "Δέλτα"}, {10, "05"}}),
+       {{kMsgUnstorableNames, MessageKind::kWarning, 2, "Αλφα Lee, José Δέλτα"}},
+       {"Αλφα Lee", "José Δέλτα"}},
+      {"six contacts: five named",
+       six,
+       {{kMsgUnstorableNames, MessageKind::kWarning, 6, "Ωμέγα1 Lee, Ωμέγα2 Lee, Ωμέγα3 Lee, Ωμέγα4 Lee, Ωμέγα5 Lee, ..."}},
+       {"Ωμέγα1 Lee", "Ωμέγα2 Lee", "Ωμέγα3 Lee", "Ωμέγα4 Lee", "Ωμέγα5 Lee", "Ωμέγα6 Lee"}},
+      {"a skipped contact (no fax, no e-mail) is not named",
+       Header() + Person(1, "Βήτα", "") + Person(2, "Ann", "03"), {}, {}},
+      {"the short layout",
+       std::string(kCsvShortHeader) + "\r\nΓάμμα,Lee,,03,,\r\n",
+       {{kMsgUnstorableNames, MessageKind::kWarning, 1, "Γάμμα Lee"}},
+       {"Γάμμα Lee"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportRun run = Import(c.file);
+    EXPECT_EQ(run.result.end, CsvImportEnd::kCompleted);
+    EXPECT_EQ(run.result.messages, c.messages);
+    EXPECT_EQ(run.result.lossy_names, c.lossy_names);
+  }
+}
+
+// A UTF-8 value is held to the field limit as the book's code page counts
+// it: 300 accented letters (600 bytes in UTF-8) are read, 514 are not.
+TEST(CsvImportTest, Utf8FieldLimitCountsTheCodePagesBytes) {
+  std::string within;
+  for (int i = 0; i < 300; ++i) within += "é";
+  std::string beyond;
+  for (int i = 0; i < 514; ++i) beyond += "é";
+  EXPECT_EQ(Import(Header() + FullContact({{2, "1"}, {4, "Ann"}, {10, "03"}, {15, within}})).result.end,
+            CsvImportEnd::kCompleted);
+  EXPECT_EQ(Import(Header() + FullContact({{2, "1"}, {4, "Ann"}, {10, "03"}, {15, beyond}})).result.end,
+            CsvImportEnd::kFormatError);
 }
 
 TEST(CsvImportTest, RefusedFilesKeepTheOldBook) {

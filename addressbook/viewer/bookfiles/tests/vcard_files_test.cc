@@ -103,12 +103,13 @@ TEST(VCardFilesTest, CardsAfterTheFirstAreCountedAsLeftOut) {
 }
 
 // A name the book's code page 1252 cannot hold is stored with question
-// marks, and the import says so.
+// marks, and the import names the contact.
 TEST(VCardFilesTest, NamesTheCodePageCannotHoldAreReported) {
   const VCardResult result = ImportText(
       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:日本;太郎;;;\r\nFN:太郎\r\nTEL;TYPE=FAX,WORK:03\r\nEND:VCARD\r\n");
   EXPECT_TRUE(result.done);
-  EXPECT_EQ(result.messages, (BookFileMessages{{kMsgUnstorableNames, MessageKind::kWarning}}));
+  EXPECT_EQ(result.messages, (BookFileMessages{{kMsgUnstorableNames, MessageKind::kWarning, 1, "太郎 日本"}}))
+      << "names the contact as the card spells it";
   const std::vector<ContactEntry> contacts = Contacts(kImportContacts);
   ASSERT_EQ(contacts.size(), 1u);
   EXPECT_STREQ(contacts[0].first_name, "??");
