@@ -60,7 +60,9 @@ inline constexpr int kIdSecurity3 = 1066;
 // Group page (1004).
 inline constexpr int kIdGroupHeading = 1090;
 inline constexpr int kIdGroupNumber = 1091;
+inline constexpr int kIdGroupNumberLabel = 1092;
 inline constexpr int kIdGroupName = 1093;
+inline constexpr int kIdGroupNameLabel = 1094;
 inline constexpr int kIdMembers = 1095;
 inline constexpr int kIdMemberCount = 1096;
 inline constexpr int kIdGroupFuriganaLabel = 1125;

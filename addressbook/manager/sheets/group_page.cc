@@ -26,11 +26,11 @@ constexpr int kFieldLimit = 20;
 constexpr std::size_t kNameLimit = 70;
 
 constexpr Label kLabels[] = {
-    {kIdGroupHeading, 46}, {1092, 129}, {kIdGroupFuriganaLabel, 239}, {1094, 48}};
+    {kIdGroupHeading, 46}, {kIdGroupNumberLabel, 129}, {kIdGroupFuriganaLabel, 239}, {kIdGroupNameLabel, 48}};
 
 bool Is932() { return win32::AnsiCodePage() == 932; }
 
-constexpr TypedField kTypedFields[] = {{kIdGroupName, 1092}, {kIdGroupFurigana, kIdGroupFuriganaLabel}};
+constexpr TypedField kTypedFields[] = {{kIdGroupName, kIdGroupNameLabel}, {kIdGroupFurigana, kIdGroupFuriganaLabel}};
 
 // Text 294 with the count put in for its %d.
 std::string MemberCountText(const Language& language, int count) {

@@ -88,7 +88,7 @@ TEST_F(AddOrGetGroupTest, NameTheCodePageCannotHoldIsRefusedNamingItsField) {
         ASSERT_OK(automation::SetText(sheet, kIdGroupName, "日本 Team"));
         ASSERT_OK(automation::Click(sheet, IDOK));
         std::string message = Text(920);
-        EXPECT_EQ(AnswerBox(), message.replace(message.find("%s"), 2, Text(129)));
+        EXPECT_EQ(AnswerBox(), message.replace(message.find("%s"), 2, Text(48))) << "names Group Name";
         EXPECT_EQ(WaitForFocus(sheet, kIdGroupName), kIdGroupName);
         EXPECT_EQ(*automation::GetText(sheet, kIdGroupName), "日本 Team") << "kept";
         ASSERT_OK(automation::SetText(sheet, kIdGroupName, "Nippon Team"));
