@@ -144,3 +144,64 @@ BOOL CIPAddressCtrl::UserSetText(std::string_view text) {
   NotifyParent(EN_CHANGE);
   return TRUE;
 }
+
+namespace mfd::ui {
+namespace {
+
+struct IpPart {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The part of `text` that holds position `at`: between the points around it.
+IpPart PartAt(const std::string& text, std::size_t at) {
+  const std::size_t dot_before = at == 0 ? std::string::npos : text.rfind('.', at - 1);
+  const std::size_t begin = dot_before == std::string::npos ? 0 : dot_before + 1;
+  const std::size_t dot_after = text.find('.', at);
+  return {begin, dot_after == std::string::npos ? text.size() : dot_after};
+}
+
+// The part after `part` selected, when there is one.
+std::optional<IpFieldEdit> SelectNextPart(const std::string& text, const IpPart& part) {
+  if (part.end >= text.size()) return std::nullopt;
+  const IpPart next = PartAt(text, part.end + 1);
+  return IpFieldEdit{text, next.begin, next.end};
+}
+
+constexpr std::size_t kPartDigits = 3;
+
+}  // namespace
+
+std::optional<IpFieldEdit> TypeIntoIpField(const IpFieldEdit& now, char key) {
+  const std::size_t from = std::min(now.from, now.text.size());
+  const std::size_t to = std::clamp(now.to, from, now.text.size());
+  const IpPart part = PartAt(now.text, from);
+  if (key == '.' || key == ' ') {
+    if (auto next = SelectNextPart(now.text, part)) return next;
+    const auto points = std::count(now.text.begin(), now.text.end(), '.');
+    if (points >= 3 || part.begin == part.end || from != now.text.size()) return std::nullopt;
+    return IpFieldEdit{now.text + '.', now.text.size() + 1, now.text.size() + 1};
+  }
+  if (key < '0' || key > '9') return std::nullopt;
+  IpFieldEdit typed;
+  if (from == 0 && to == now.text.size() && to > 0) {
+    typed.text = std::string(1, key);  // all of it chosen: typed over
+    typed.from = typed.to = 1;
+    return typed;
+  }
+  // A selection inside the part is replaced; a full part is typed over.
+  std::size_t cut_from = from, cut_to = to <= part.end ? to : from;
+  if (cut_from == cut_to && part.end - part.begin >= kPartDigits) {
+    cut_from = part.begin;
+    cut_to = part.end;
+  }
+  typed.text = now.text.substr(0, cut_from) + key + now.text.substr(cut_to);
+  typed.from = typed.to = cut_from + 1;
+  const IpPart grown = PartAt(typed.text, typed.from);
+  if (grown.end - grown.begin >= kPartDigits && typed.from == grown.end) {
+    if (auto next = SelectNextPart(typed.text, grown)) return next;
+  }
+  return typed;
+}
+
+}  // namespace mfd::ui

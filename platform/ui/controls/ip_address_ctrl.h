@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/wnd.h"
@@ -45,3 +47,26 @@ class CIPAddressCtrl : public CWnd {
 
   static std::unique_ptr<mfd::ui::internal::ControlState> NewState(DWORD style);
 };
+
+namespace mfd::ui {
+
+// A field's text as a person edits it ("a.b.c.d", parts may be empty) with
+// the selection [from, to) (a caret when equal).
+struct IpFieldEdit {
+  std::string text;
+  std::size_t from = 0;
+  std::size_t to = 0;
+
+  bool operator==(const IpFieldEdit&) const = default;
+};
+
+// A key typed into the field, as the address control takes it: a digit
+// replaces the selection, or the whole part when the part under the caret
+// already holds three digits, else goes in at the caret; a part that
+// reaches three digits passes the caret on to the next part, selected. A
+// point (or a space) selects the next part, or ends a last filled part
+// with a point while fewer than four parts exist. Nullopt: the key is
+// ignored (other characters, a point with nowhere to go).
+std::optional<IpFieldEdit> TypeIntoIpField(const IpFieldEdit& now, char key);
+
+}  // namespace mfd::ui

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/date_time_ctrl.h"
 #include "platform/ui/controls/date_time_fields.h"
+#include "platform/ui/controls/ip_address_ctrl.h"
 #include "platform/ui/wx/controls.h"
 #include "platform/ui/wx/picker_box.h"
 
@@ -393,6 +395,7 @@ class IpAddress final : public Mirror {
       if (!text.empty() && std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4) return;
       Send([text](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
     });
+    edit_->Bind(wxEVT_CHAR, &IpAddress::OnChar, this);
   }
   wxWindow* widget() const override { return edit_; }
 
@@ -408,6 +411,22 @@ class IpAddress final : public Mirror {
   }
 
  private:
+  // Digits and points follow the address control's rules (a full part is
+  // typed over); other characters are not taken; editing keys, Tab and
+  // Return are the toolkit's and the dialog's.
+  void OnChar(wxKeyEvent& e) {
+    const int code = e.GetKeyCode();
+    if (e.HasAnyModifiers() || code < ' ' || code >= 127) return e.Skip();
+    long from = 0, to = 0;
+    edit_->GetSelection(&from, &to);
+    const IpFieldEdit now{FromWx(edit_->GetValue()), static_cast<std::size_t>(std::max(0L, from)),
+                          static_cast<std::size_t>(std::max(0L, to))};
+    const std::optional<IpFieldEdit> typed = TypeIntoIpField(now, static_cast<char>(code));
+    if (!typed) return;
+    if (typed->text != now.text) edit_->SetValue(wxString::FromUTF8(typed->text));
+    edit_->SetSelection(static_cast<long>(typed->from), static_cast<long>(typed->to));
+  }
+
   wxTextCtrl* edit_;
 };
 
