@@ -254,6 +254,9 @@ class CSHLIBBackEndData {
     return page_property_;
   }
   const BOX_ENGINE_INFO& engine_info() const { return engine_info_; }
+  // The check of the fields above, which BrowserThreadScope binds to the
+  // browser's thread.
+  mfd::win32::ThreadChecker& browser_thread() { return browser_fields_; }
 
  private:
   mfd::win32::Library language_module_;

@@ -15,6 +15,7 @@
 #include "boxclient/autodownload/wizard_resources.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_thread_scope.h"
 #include "boxclient/browser/property_resources.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "boxclient/devices/device_dialog_resources.h"
@@ -115,6 +116,7 @@ extern "C" {
 
 MFD_EXPORT int fnExportSharedLibrary(int mode) {
   return mfd::Guard("fnExportSharedLibrary", -1, [&] {
+    const BrowserThreadScope browser_thread;
     mfd::boxlib::BoxlibResourceScope resources;
     CSHLIBSharedLibrary browser(mode, nullptr);
     return static_cast<int>(browser.DoModal());
@@ -128,6 +130,7 @@ MFD_EXPORT HMODULE fnSHLIBGetLoadLibrary() {
 
 MFD_EXPORT int fnSHLIBDeleteDoc() {
   return mfd::Guard("fnSHLIBDeleteDoc", 0, [] {
+    const BrowserThreadScope browser_thread;
     if (TheFetchOutcome().connection_lost) return 0;
     const SHLIBSelectionState& selection = TheSelection();
     if (selection.whole_document == 1) {
@@ -154,11 +157,17 @@ MFD_EXPORT HGLOBAL fnSHLIBPageDownLoadingBmp(SHLIB_PAGE_NODE* node, HANDLE cance
 
 MFD_EXPORT SHLIB_PAGE_NODE* fnSHLIBGetSelectedPages() {
   return mfd::Guard("fnSHLIBGetSelectedPages", static_cast<SHLIB_PAGE_NODE*>(nullptr),
-                    [] { return TheSelection().pages; });
+                    [] {
+                      const BrowserThreadScope browser_thread;
+                      return TheSelection().pages;
+                    });
 }
 
 MFD_EXPORT int fnSHLIBGetTotalPages() {
-  return mfd::Guard("fnSHLIBGetTotalPages", 0, [] { return TheSelection().page_total; });
+  return mfd::Guard("fnSHLIBGetTotalPages", 0, [] {
+    const BrowserThreadScope browser_thread;
+    return TheSelection().page_total;
+  });
 }
 
 MFD_EXPORT int fnSHLIBLockDocument() {
@@ -191,6 +200,7 @@ MFD_EXPORT int fnSHLIBCloseConnection() {
 MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
   return mfd::Guard("fnSHLIBGetDocAndFolderName", 0, [&] {
     if (document == nullptr || folder == nullptr) return 0;
+    const BrowserThreadScope browser_thread;
     const SHLIBSelectionState& selection = TheSelection();
     *document = HeapCopy(selection.document_name);
     *folder = HeapCopy(selection.folder_name);
@@ -204,7 +214,10 @@ MFD_EXPORT int fnSHLIBGetDocAndFolderName(char** document, char** folder) {
 }
 
 MFD_EXPORT int fnIsDoc() {
-  return mfd::Guard("fnIsDoc", 0, [] { return TheSelection().whole_document; });
+  return mfd::Guard("fnIsDoc", 0, [] {
+    const BrowserThreadScope browser_thread;
+    return TheSelection().whole_document;
+  });
 }
 
 // The templates, bitmaps, clip, menu, keys, tool bar and icon of the library,

@@ -23,6 +23,8 @@ class LibraryState {
     return ad_settings_;
   }
   SHLIBFetchOutcome& fetch_outcome() { return fetch_outcome_; }
+  mfd::win32::ThreadChecker& selection_thread() { return selection_thread_; }
+  mfd::win32::ThreadChecker& ad_settings_thread() { return ad_settings_thread_; }
   // For the library's unload only: no other thread uses the library then.
   SHLIBSelectionState& unchecked_selection() { return selection_; }
 
@@ -55,6 +57,10 @@ SHLIBSelectionState& TheSelection() { return TheLibraryState().selection(); }
 ADSettingsRecord& ADSettings() { return TheLibraryState().ad_settings(); }
 
 SHLIBFetchOutcome& TheFetchOutcome() { return TheLibraryState().fetch_outcome(); }
+
+mfd::win32::ThreadChecker& SelectionThread() { return TheLibraryState().selection_thread(); }
+
+mfd::win32::ThreadChecker& ADSettingsThread() { return TheLibraryState().ad_settings_thread(); }
 
 void BuildLibraryState() { TheLibraryState(); }
 

@@ -16,6 +16,7 @@
 
 #include "boxclient/boxlib.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/thread_checker.h"
 
 // Largest number of pages one delete call of the device takes.
 inline constexpr std::size_t kMaxPagesPerDelete = 1010;
@@ -43,6 +44,10 @@ struct SHLIBFetchOutcome {
 // The selection of the loaded library (built after the back end, torn down
 // before it), on its one thread.
 SHLIBSelectionState& TheSelection();
+// The checks of the selection and of ADSettings (ad_settings.h), which
+// BrowserThreadScope binds to the browser's thread.
+mfd::win32::ThreadChecker& SelectionThread();
+mfd::win32::ThreadChecker& ADSettingsThread();
 // The fetch outcome of the loaded library, on any thread.
 SHLIBFetchOutcome& TheFetchOutcome();
 

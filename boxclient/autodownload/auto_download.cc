@@ -269,6 +269,7 @@ void CAutoDownload::FailRun(Failure kind, const CSHLIBException& error, bool no_
   if (thread_ != nullptr) CloseHandle(thread_);
   thread_ = nullptr;
   m_nState = -1;
+  m_strFailure = ErrorText(error);
   if (kind == Failure::kRetried && m_nRetryCount < kMaxRetries) {
     m_nState = 2;
     Notify(kADRunRetried, -1);
@@ -648,13 +649,20 @@ struct CheckedEngine {
   mfd::win32::ThreadChecker thread{"TheEngine()"};
 };
 
-std::unique_ptr<CAutoDownload>& TheEngine() {
+CheckedEngine& TheCheckedEngine() {
   static CheckedEngine checked;
+  return checked;
+}
+
+std::unique_ptr<CAutoDownload>& TheEngine() {
+  CheckedEngine& checked = TheCheckedEngine();
   checked.thread.Check();
   return checked.engine;
 }
 
 }  // namespace auto_download
+
+mfd::win32::ThreadChecker& EngineThread() { return auto_download::TheCheckedEngine().thread; }
 
 CAutoDownload* GetAutoDownload() {
   std::unique_ptr<CAutoDownload>& engine = TheEngine();

@@ -28,6 +28,7 @@
 #include "boxclient/backend_data.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/boxaccess/box_access.h"
+#include "platform/win32/thread_checker.h"
 #include "platform/win32/unique_fd.h"
 
 // wParam codes of message 1030.
@@ -114,6 +115,8 @@ class CAutoDownload {
   // Read by the browser for the summary.
   std::atomic<int> m_nState{0};
   std::string m_strStartTime, m_strStopTime;
+  // Why the last run failed, as its log line names it (empty: no code).
+  std::string m_strFailure;
   std::atomic<int> m_bCancelRequested{0};  // the progress window's Cancel
 
  private:
@@ -190,3 +193,5 @@ class CAutoDownload {
 // (a check catches any other).
 CAutoDownload* GetAutoDownload();
 int DeleteAutoDownload();
+// The engine's check, which BrowserThreadScope binds to the browser's thread.
+mfd::win32::ThreadChecker& EngineThread();

@@ -13,10 +13,17 @@ struct CheckedBrowserState {
   mfd::win32::ThreadChecker thread{"TheBrowserState()"};
 };
 
+CheckedBrowserState& TheCheckedBrowserState() {
+  static CheckedBrowserState checked;
+  return checked;
+}
+
 }  // namespace
 
 SHLIBBrowserState& TheBrowserState() {
-  static CheckedBrowserState checked;
+  CheckedBrowserState& checked = TheCheckedBrowserState();
   checked.thread.Check();
   return checked.state;
 }
+
+mfd::win32::ThreadChecker& BrowserStateThread() { return TheCheckedBrowserState().thread; }

@@ -8,6 +8,7 @@
 
 #include "boxclient/devices/device_list.h"
 #include "platform/boxaccess/box_access.h"
+#include "platform/win32/thread_checker.h"
 
 // What list 4005 shows.
 enum BrowserLevelKind : int {
@@ -55,6 +56,8 @@ struct SHLIBBrowserState {
 // The browser state of the loaded library, on the browser's thread (a
 // check catches any other).
 SHLIBBrowserState& TheBrowserState();
+// Its check, which BrowserThreadScope binds to the browser's thread.
+mfd::win32::ThreadChecker& BrowserStateThread();
 
 // The record attached to every folder and document item of the tree and to
 // the folder and document rows of list 4005.

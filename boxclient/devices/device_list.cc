@@ -98,6 +98,8 @@ DeviceList& TheDeviceList() {
   return checked.list;
 }
 
+mfd::win32::ThreadChecker& DeviceListThread() { return TheCheckedDeviceList().thread; }
+
 void BuildDeviceList() { TheCheckedDeviceList(); }
 
 void FreeDeviceList(DeviceList* list) { list->clear(); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "boxclient/boxlib.h"
+#include "platform/win32/thread_checker.h"
 #include "platform/win32/types.h"
 
 inline constexpr char kDeviceListKey[] = "SOFTWARE\\Corvantis-vesk\\Corvantis-vesk Client\\Twain";
@@ -42,6 +43,8 @@ using DeviceList = std::vector<DeviceRecord>;
 // The browser's device list: one per loaded library, empty at first, on
 // the browser's thread (a check catches any other).
 DeviceList& TheDeviceList();
+// Its check, which BrowserThreadScope binds to the browser's thread.
+mfd::win32::ThreadChecker& DeviceListThread();
 // Builds it when the library loads, tying it to no thread.
 void BuildDeviceList();
 

@@ -16,6 +16,10 @@
 //   boxlib_exports_probe boxes          the connecting box shown and the
 //                                       About box opened (message boxes
 //                                       answered with OK)
+//   boxlib_exports_probe threads MODE   boxlib.so's browser of MODE opened
+//                                       and closed on one thread, then on
+//                                       another, then its page total asked
+//                                       for on a third
 //
 // The device is 127.0.0.1 on BOX_SERVICE_PORT, box 1. Writes one line per
 // result, then "end"; exit code 0 when it ran to its end.
@@ -289,6 +293,23 @@ void Browse(int mode) {
   FreeLibrary(library);
 }
 
+// The library stays loaded across the threads, so its state is the same.
+void BrowseOnThreads(int mode) {
+  HMODULE library = LoadLibrary("boxlib.dll");
+  auto total = library != nullptr
+                   ? reinterpret_cast<int (*)()>(GetProcAddress(library, "fnSHLIBGetTotalPages"))
+                   : nullptr;
+  if (total == nullptr) {
+    std::printf("boxlib not loaded\n");
+    return;
+  }
+  for (int opening = 0; opening < 2; ++opening) std::thread([mode] { Browse(mode); }).join();
+  int pages = 0;
+  std::thread([&] { pages = total(); }).join();
+  Line("total", pages);
+  FreeLibrary(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +322,7 @@ int main(int argc, char** argv) {
   if (what == "library") Library();
   if (what == "boxes") Boxes();
   if (what == "browse") Browse(static_cast<int>(number(2)));
+  if (what == "threads") BrowseOnThreads(static_cast<int>(number(2)));
   std::printf("end\n");
   return 0;
 }

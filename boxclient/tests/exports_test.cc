@@ -260,6 +260,18 @@ TEST(BoxlibExports, TheBrowserSetsItselfUpInEachMode) {
   }
 }
 
+// The one-thread state follows the browser, not the first thread that
+// touched it: opened and closed on one thread, the browser opens again on
+// another, and a third asks for the selection (with checks on, the asan
+// and tsan presets, a check bound for the library's life ended the probe).
+TEST(BoxlibExports, TheBrowserOpensAgainOnAnotherThread) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ListOffice();
+  const std::string browsed = "title " + Text(6) + "\ntransfer " + Text(18) +
+                              "\ndownload 1\nroot Office\nbrowser 0\n";
+  EXPECT_EQ(Probe(peer, {"threads", "0"}), browsed + browsed + "total -1\nend\n");
+}
+
 // No device anywhere: the discovery finds no server, the browser says it
 // has no device and answers IDCANCEL.
 TEST(BoxlibExports, TheBrowserWithoutADeviceAnswersCancel) {
