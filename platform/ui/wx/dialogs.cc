@@ -150,7 +150,7 @@ void WaitUntilFolderShown(void* chooser, const std::filesystem::path& folder, co
 class AddedControlsHook final : public wxFileDialogCustomizeHook {
  public:
   AddedControlsHook(const std::vector<AddedControl>& added, ToolkitChooser::Sender send)
-      : added_(added), send_(std::move(send)), values_(added.size()) {}
+      : added_(added), send_(std::move(send)), values_(added) {}
 
   // The person's values, where they differ from the model's.
   std::vector<AddedControl> Changed() const {
