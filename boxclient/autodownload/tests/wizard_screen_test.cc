@@ -2,7 +2,7 @@
 // rendering backend on a virtual display, keys and clicks by xdotool)
 // against the simulated device service: a password typed, Tab and Enter
 // to Next, a missing folder typed and created, Enter through the options
-// and Finish clicked, then the stored settings read back; Escape ending
+// and the summary, then the stored settings read back; Escape ending
 // the wizard on its first page; and every page's controls shown inside the
 // page and apart.
 
@@ -142,9 +142,11 @@ TEST_F(WizardScreenTest, APersonWalksTheWizardToFinish) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(PressKeys({"Return"}));
 
+        // Return on the summary finishes, as a click on Finish does.
         page = ActivePage(kSummaryTemplate);
         ASSERT_NE(page, nullptr);
-        ClickAt(Shown(Controls(page, {kIdFinish})[kIdFinish].first));
+        ExpectFocusOn(page, kIdFinish);
+        ASSERT_TRUE(PressKeys({"Return"}));
       },
       std::chrono::seconds(90));
   EXPECT_EQ(result, kWizardFinish);
