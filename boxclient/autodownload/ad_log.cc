@@ -204,7 +204,7 @@ void ADLogWriteHeader(const std::string& device_name, const std::string& device_
   labelled(kShrinkLabel, LoadLangText(shrink != 0 ? kADOnText : kADOffText, language));
   labelled(kCompressionLabel, TextOrEmpty(CompressionTextId(compression), language));
   ADLogPrintf("%s%d %s\n", Label(language, kIntervalLabel).c_str(), poll_minutes,
-              LoadLangText(kADMinutesText, language).c_str());
+              LoadLangText(ADMinutesTextFor(poll_minutes), language).c_str());
   labelled(kDeleteLabel, LoadLangText(delete_after != 0 ? kADYesText : kADNoText, language));
   labelled(kSavedLabel, LocalDateTimeText());
   WriteToLog(kStarLine);

@@ -77,6 +77,11 @@ ADProcessValues& ADValues();
 // Language texts the log and the summary dialogs share.
 inline constexpr UINT kADSeparatorText = 408;  // between a label and its value
 inline constexpr UINT kADMinutesText = 118;
+inline constexpr UINT kADOneMinuteText = 529;
+// The word after a polling interval of `minutes`.
+inline UINT ADMinutesTextFor(int minutes) {
+  return minutes == 1 ? kADOneMinuteText : kADMinutesText;
+}
 inline constexpr UINT kADCompressionLabel = 394;
 inline constexpr UINT kADOnText = 142, kADOffText = 143;
 inline constexpr UINT kADYesText = 511, kADNoText = 517;

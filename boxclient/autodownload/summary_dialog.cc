@@ -111,7 +111,7 @@ void SetConfigurationValues(CDialog* dialog, HMODULE language, const DeviceListT
   show(kIdShrinkValue, Text(language, shrink ? kADOnText : kADOffText));
   char minutes[400];
   std::snprintf(minutes, sizeof minutes, "%d %s", settings.pollMinutes,
-                Text(language, kADMinutesText).c_str());
+                Text(language, ADMinutesTextFor(settings.pollMinutes)).c_str());
   show(kIdIntervalValue, minutes);
   show(kIdDeleteValue, Text(language, settings.deleteAfterDownload != 0 ? kADYesText : kADNoText));
 }
@@ -304,11 +304,7 @@ BOOL CADWizardDlgSmry::OnInitDialog() {
   const std::string empty[5];
   SetStatusValues(this, empty);
   CenterWindow();
-  // Return finishes the wizard, as it goes on to the next page on the
-  // pages before: Finish is the default button and has the focus.
-  SetDefID(kIdFinish);
-  GotoDlgCtrl(GetDlgItem(kIdFinish));
-  return FALSE;
+  return TRUE;
 }
 
 const MessageMap* CADWizardDlgSmry::GetMessageMap() const {

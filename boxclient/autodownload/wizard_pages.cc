@@ -776,8 +776,10 @@ void CADWizardDlgStep3::PlaceControls(int banner_height) {
   int top = banner_height + 8;
   int inner = top + kGroupTitle;
   move(kIdFormat, column, inner, column_width, -1);
-  move(kIdFormatNote, 20, inner + 2, note_width, line);
-  top = group(kIdFormatGroup, top, combo_height);
+  // The note goes under the list, across the group: the longest is wider
+  // than the room beside the list.
+  move(kIdFormatNote, 20, inner + combo_height + kGroupGap, width - 40, line);
+  top = group(kIdFormatGroup, top, combo_height + kGroupGap + line);
 
   inner = top + kGroupTitle;
   move(kIdCompression, column, inner, column_width, -1);

@@ -36,6 +36,7 @@ constexpr UINT kRunInProgressText = 373;
 constexpr UINT kRunEndedText = 350;
 constexpr UINT kRunSucceededText = 351;
 constexpr UINT kCountdownText = 382;          // "%d" minutes, "%s" the box label
+constexpr UINT kOneMinuteCountdownText = 530;  // the same with one minute to go
 constexpr UINT kCouldNotRunText = 503;
 constexpr UINT kStoppedText = 381;
 constexpr UINT kCompletedText = 437;
@@ -49,6 +50,16 @@ constexpr unsigned kUnlockedItems = 0xE8474;
 constexpr unsigned kLockedItems = 0xE847F;
 constexpr unsigned kStopAndSummary = kAutoDownloadStop | kAutoDownloadSummary;
 constexpr int kWaitingForPoll = 2;
+
+// Why the engine's last run failed; empty without an engine or a code.
+std::string FailureCause(const CAutoDownload* engine) {
+  return engine != nullptr ? engine->m_strFailure : std::string();
+}
+
+// The countdown's text for `minutes` to go.
+UINT CountdownTextFor(int minutes) {
+  return minutes == 1 ? kOneMinuteCountdownText : kCountdownText;
+}
 
 // `format` with its first "%d" replaced by `number` and its first "%s" by
 // `text`; the language library's texts are never used as printf formats.
@@ -176,7 +187,7 @@ void AutoDownloadHandling::EndRun(WPARAM code) {
   if (m_pAutoDownload != nullptr && m_pAutoDownload->m_nState.load() > 0) StartPollTimers();
   if (code == kADRunRetried) {
     ++m_nAutoDownloadRetries;
-    retry_notice_ = StartRetryNotice(&window_, language_);
+    retry_notice_ = StartRetryNotice(&window_, language_, FailureCause(m_pAutoDownload));
   } else {
     m_nAutoDownloadRetries = 0;
   }
@@ -186,7 +197,9 @@ void AutoDownloadHandling::EndRun(WPARAM code) {
 // made (after retries the log stays open for the next Start to append).
 void AutoDownloadHandling::EndAutoDownload() {
   if (m_nAutoDownloadRetries < 1) {
-    MessageBox(window_.m_hWnd, Text(kCouldNotRunText) + Text(kStoppedText),
+    const std::string cause = FailureCause(m_pAutoDownload);
+    MessageBox(window_.m_hWnd,
+               Text(kCouldNotRunText) + Text(kStoppedText) + (cause.empty() ? "" : "\n" + cause),
                Text(kErrorCaption).c_str(), MB_ICONERROR);
     ADLogClose();
   }
@@ -314,14 +327,17 @@ void AutoDownloadHandling::StartPollTimers() {
   window_.SetTimer(kMinuteTimer, kMinuteMs);
   state_.minutes_since_poll = 1;
   feedback_.SetStatusPaneText(
-      FillFormat(Text(kCountdownText), settings_.pollMinutes, settings_.boxLabel), 1);
+      FillFormat(Text(CountdownTextFor(settings_.pollMinutes)), settings_.pollMinutes,
+                 settings_.boxLabel),
+      1);
   feedback_.SetStatusMessage(kStatusErrorBitmap);
 }
 
 LRESULT AutoDownloadHandling::OnTimer(WPARAM id) {
   if (id == kMinuteTimer && state_.minutes_since_poll != 0) {
     const int left = settings_.pollMinutes - static_cast<int>(state_.minutes_since_poll);
-    feedback_.SetStatusPaneText(FillFormat(Text(kCountdownText), left, settings_.boxLabel), 1);
+    feedback_.SetStatusPaneText(FillFormat(Text(CountdownTextFor(left)), left, settings_.boxLabel),
+                                1);
     host_.RefreshStatusPanes();
     ++state_.minutes_since_poll;
   } else if (id == kPollTimer) {

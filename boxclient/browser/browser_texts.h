@@ -21,6 +21,13 @@ inline constexpr UINT kPagesShownText = 344;
 inline constexpr UINT kDocumentPagesText = 345;
 inline constexpr UINT kFolderItemsText = 346;
 inline constexpr UINT kCheckDeviceText = 356;
+// Status pane 1 while a box or folder loads: the level's label first, as
+// the settled count shows it, then the rows so far joined to the total by
+// `of` ("Items: 5 / 12").
+inline std::string LoadingCountText(const std::string& label, int rows, const std::string& of,
+                                    int total) {
+  return label + " " + std::to_string(rows) + " " + of + " " + std::to_string(total);
+}
 // The small image of a folder row.
 inline constexpr int kFolderSmallImage = 6;
 

@@ -25,6 +25,9 @@ constexpr UINT kDeleteCaption = 86;
 constexpr UINT kPagesFailedText = 341;
 constexpr UINT kDocumentFailedText = 352;
 constexpr UINT kListAgainFailedText = 53;
+// A delete that went, when only reading what is shown again failed.
+constexpr UINT kDeletedText = 526;
+constexpr UINT kPagesAgainFailedText = 527;
 constexpr UINT kInternalErrorText = 330;
 // The device's code for a document changed since it was listed.
 constexpr DWORD kDocumentChanged = 20;
@@ -162,7 +165,8 @@ void CSHLIBSharedLibrary::DeleteSelectedPages(const DeleteTarget& target) {
   DeleteBitmapFiles(TheBrowserState().temp_folder_path);
   m_wndList.DeleteAllItems();
   if (LoadDocumentPages(document, false, !changed) != 1 && outcome.ok) {
-    ShowDeleteFailure(kPagesFailedText, nullptr);
+    MessageBox(m_hWnd, Text(kDeletedText) + "\n" + Text(kPagesAgainFailedText),
+               Text(kErrorCaption).c_str(), MB_ICONERROR);
   }
 }
 
@@ -205,8 +209,7 @@ void CSHLIBSharedLibrary::ReloadAfterDocumentDelete(const DeleteTarget& target) 
   if (box_top) {
     if (!fetched) {
       const std::string detail = error.GetErrorText();
-      MessageBox(m_hWnd,
-                 Text(kDocumentFailedText) + "\n" + Text(kListAgainFailedText) + "\n" + detail,
+      MessageBox(m_hWnd, Text(kDeletedText) + "\n" + Text(kListAgainFailedText) + "\n" + detail,
                  Text(kErrorCaption).c_str(), MB_ICONERROR);
       if (!error.IsNonFatal()) SetStatusMessage(kStatusErrorBitmap);
       return;

@@ -39,10 +39,6 @@ constexpr unsigned kRowCommandsAndSelectAll = kTransfer | kDelete | kSelectAll;
 constexpr unsigned kPropertiesAndRefresh = kProperties | kRefresh;
 constexpr unsigned kDocumentCommands = kTransfer | kDelete | kProperties | kRefresh;
 
-std::string CountText(int rows, const std::string& loaded, int total, const std::string& kind) {
-  return std::to_string(rows) + " " + loaded + " " + std::to_string(total) + " " + kind;
-}
-
 }  // namespace list_selection
 
 using namespace list_selection;  // NOLINT: the selection's texts and commands
@@ -84,14 +80,14 @@ void ListController::CountInsertedRows() {
   if (KindOf(data) == ItemKind::kBox) {
     const int total = loader_.CollectionCount(static_cast<int>(back_end_.selection().box), 0);
     feedback_.UpdateMenus(false, kRowCommandsAndSelectAll, true);
-    feedback_.SetStatusPaneText(CountText(rows, Text(kRowsLoadedText), total, Text(kBoxItemsText)),
-                                1);
+    feedback_.SetStatusPaneText(
+        LoadingCountText(Text(kBoxItemsText), rows, Text(kRowsLoadedText), total), 1);
   } else if (const SHLIB_TREE_ITEM* item = RecordOf(data)) {
     if (item->record == nullptr) return;
     if (CSHLIBBackEndData::IsFolder(item->record)) {
       const int total = loader_.CollectionCount(item->box, item->folder);
       feedback_.SetStatusPaneText(
-          CountText(rows, Text(kRowsLoadedText), total, Text(kFolderItemsText)), 1);
+          LoadingCountText(Text(kFolderItemsText), rows, Text(kRowsLoadedText), total), 1);
     }
   }
   window_.UpdateWindow();

@@ -40,6 +40,7 @@ constexpr UINT kPropertyNoText = 72;
 constexpr UINT kPropertyDocumentsOfText = 301;
 constexpr UINT kPropertyInUseText = 302;
 constexpr UINT kPropertyDocumentsText = 303;
+constexpr UINT kPropertyOneDocumentText = 531;
 constexpr UINT kPropertyTimesText = 261;
 constexpr UINT kPropertyDpiText = 215;
 constexpr UINT kBoxFailedText = 300;
@@ -63,6 +64,11 @@ std::string JoinedBySpaces(std::initializer_list<std::string> parts) {
 
 std::string DecimalText(DWORD value) { return std::to_string(static_cast<int>(value)); }
 
+// The word after a count of documents: `plural` unless the count is 1.
+UINT DocumentsWord(DWORD count, UINT plural) {
+  return count == 1 ? kPropertyOneDocumentText : plural;
+}
+
 // The box the browser's CurrentBoxIndex names; NULL without one.
 const BOX_RECORD* PropertyBox(const CSHLIBSharedLibrary* browser) {
   return browser != nullptr ? browser->box_record(TheBrowserState().current_box_index) : nullptr;
@@ -75,7 +81,7 @@ std::string PropertyBoxName(const CSHLIBSharedLibrary* browser) {
 
 const CSHLIBPropertyPage::Label kDocumentLabels[] = {
     {4088, 70}, {4032, 23}, {4089, 218}, {4033, 24}, {4034, 25},
-    {4035, 26}, {4090, 264}, {4091, 265}, {4036, 27},
+    {4035, 26}, {4090, 264}, {4091, 265}, {4036, 528},
 };
 const CSHLIBPropertyPage::Label kBoxLabels[] = {
     {4104, 297}, {4107, 218}, {4105, 298}, {4106, 299}, {4034, 25}, {4035, 26}, {4090, 264},
@@ -258,10 +264,13 @@ bool CBoxProperty::Fill() {
   CSHLIBBackEndData::WrapTextToControl(&name, GetDlgItem(kIdItemName));
   SetText(kIdItemName, name);
   SetText(kIdBoxCapacity, JoinedBySpaces({DecimalText(area.used), Text(kPropertyDocumentsOfText),
-                                  DecimalText(area.capacity), Text(kPropertyInUseText)}));
+                                  DecimalText(area.capacity),
+                                  Text(DocumentsWord(area.capacity, kPropertyInUseText))}));
   SetText(kIdBoxSize, SizeText(area.size_kb));
   const std::string count =
-      area.count != 0 ? DecimalText(area.count) + " " + Text(kPropertyDocumentsText) : "";
+      area.count != 0
+          ? DecimalText(area.count) + " " + Text(DocumentsWord(area.count, kPropertyDocumentsText))
+          : "";
   SetText(kIdBoxCount, count);
   const std::string text = ShownName(area.text);
   SetText(kIdBoxText, text);
@@ -299,7 +308,8 @@ bool CSHLIBFolderProperty::Fill() {
   CSHLIBBackEndData::WrapTextToControl(&name, GetDlgItem(kIdItemName));
   SetText(kIdItemName, name);
   SetText(kIdFolderLocation, LocationText(PropertyBoxName(browser_), ""));
-  SetText(kIdFolderDocuments, DecimalText(area.documents) + " " + Text(kPropertyInUseText));
+  SetText(kIdFolderDocuments, DecimalText(area.documents) + " " +
+                                  Text(DocumentsWord(area.documents, kPropertyInUseText)));
   SetText(kIdFolderState, Text(area.ready == 1 ? kPropertyReadyText : kPropertyNotReadyText));
   SetText(kIdFolderCreated, CSHLIBSharedLibrary::FormatSystemTime(area.created));
   SetText(kIdFolderChanged, CSHLIBSharedLibrary::FormatSystemTime(area.modified));

@@ -20,8 +20,12 @@ constexpr int kErrorIconAt = 20;
 
 }  // namespace
 
-CRetryMsgDlg::CRetryMsgDlg(HMODULE language, CWnd* parent, std::shared_ptr<RetryNoticeLink> link)
-    : CDialog(kRetryNoticeTemplate, parent), language_(language), link_(std::move(link)) {}
+CRetryMsgDlg::CRetryMsgDlg(HMODULE language, CWnd* parent, std::shared_ptr<RetryNoticeLink> link,
+                           std::string cause)
+    : CDialog(kRetryNoticeTemplate, parent),
+      language_(language),
+      link_(std::move(link)),
+      cause_(std::move(cause)) {}
 
 void CRetryMsgDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -30,7 +34,10 @@ void CRetryMsgDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CRetryMsgDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (language_ != nullptr) message_.SetWindowText(LoadLangText(kRetryingText, language_));
+  if (language_ != nullptr) {
+    const std::string notice = LoadLangText(kRetryingText, language_);
+    message_.SetWindowText(cause_.empty() ? notice : notice + "\n" + cause_);
+  }
   link_->notice.store(m_hWnd);
   return TRUE;
 }
@@ -62,8 +69,9 @@ const MessageMap* CRetryMsgDlg::GetMessageMap() const {
 }
 
 CRetryMsgThread::CRetryMsgThread(CWnd* browser, HMODULE language,
-                                 std::shared_ptr<RetryNoticeLink> link)
-    : notice_(std::make_unique<CRetryMsgDlg>(language, browser, link)), link_(std::move(link)) {
+                                 std::shared_ptr<RetryNoticeLink> link, std::string cause)
+    : notice_(std::make_unique<CRetryMsgDlg>(language, browser, link, std::move(cause))),
+      link_(std::move(link)) {
   m_bAutoDelete = TRUE;
 }
 
@@ -79,9 +87,12 @@ int CRetryMsgThread::ExitInstance() {
   return CWinThread::ExitInstance();
 }
 
-std::shared_ptr<RetryNoticeLink> StartRetryNotice(CWnd* browser, HMODULE language) {
+std::shared_ptr<RetryNoticeLink> StartRetryNotice(CWnd* browser, HMODULE language,
+                                                  std::string cause) {
   auto link = std::make_shared<RetryNoticeLink>();
-  if (AfxBeginThread<CRetryMsgThread>(0, browser, language, link) == nullptr) return nullptr;
+  if (AfxBeginThread<CRetryMsgThread>(0, browser, language, link, std::move(cause)) == nullptr) {
+    return nullptr;
+  }
   return link;
 }
 

@@ -1,7 +1,7 @@
 // The retry notice of the automatic download: dialog 4362 ("Error", the
-// system's error icon and text 498) shown modally on a user-interface
-// thread of its own, so the browser's thread goes on counting down to the
-// next poll. It ends when the user presses OK or when the browser sends it
+// system's error icon, text 498 and the failure's cause) shown modally on
+// a user-interface thread of its own, so the browser's thread goes on
+// counting down to the next poll. It ends when the user presses OK or when the browser sends it
 // kMsgRetryNoticeClose at that poll.
 //
 // The thread object deletes itself when the notice has ended. The browser
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -27,7 +28,8 @@ struct RetryNoticeLink {
 
 class CRetryMsgDlg : public CDialog {
  public:
-  CRetryMsgDlg(HMODULE language, CWnd* parent, std::shared_ptr<RetryNoticeLink> link);
+  CRetryMsgDlg(HMODULE language, CWnd* parent, std::shared_ptr<RetryNoticeLink> link,
+               std::string cause);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -42,13 +44,15 @@ class CRetryMsgDlg : public CDialog {
   CStatic message_;
   HMODULE language_;
   std::shared_ptr<RetryNoticeLink> link_;
+  std::string cause_;
 };
 
 class CRetryMsgThread : public CWinThread {
  public:
   // `browser` owns the notice while it is up; `language` stays loaded as
   // long as the browser lives.
-  CRetryMsgThread(CWnd* browser, HMODULE language, std::shared_ptr<RetryNoticeLink> link);
+  CRetryMsgThread(CWnd* browser, HMODULE language, std::shared_ptr<RetryNoticeLink> link,
+                  std::string cause);
   // Marks the link ended.
   ~CRetryMsgThread() override;
 
@@ -62,9 +66,10 @@ class CRetryMsgThread : public CWinThread {
   std::shared_ptr<RetryNoticeLink> link_;
 };
 
-// Starts a retry notice owned by `browser`: its link, or null when the
-// thread could not start.
-std::shared_ptr<RetryNoticeLink> StartRetryNotice(CWnd* browser, HMODULE language);
+// Starts a retry notice owned by `browser` that names `cause` (empty:
+// none known): its link, or null when the thread could not start.
+std::shared_ptr<RetryNoticeLink> StartRetryNotice(CWnd* browser, HMODULE language,
+                                                  std::string cause);
 
 // Closes the notice of `link` (null: none) and waits until its thread has
 // ended, handling the calling thread's messages meanwhile.

@@ -6,7 +6,7 @@
 // separator before an extension; 359 and 360 the titles of the management
 // server's local and network discovery dialogs; 36 the browser's title in
 // TWAIN mode (35), by which the launcher finds it. Texts used as formats
-// (378, 382, 443, 457, 458, 464, 465, 479) hold exactly the conversions
+// (378, 382, 443, 457, 458, 464, 465, 479, 530) hold exactly the conversions
 // their callers pass; no other text holds one.
 
 #include "platform/win32/resource.h"
@@ -31,7 +31,7 @@ const StringResource kStrings[] = {
     {24, "Pages:"},  // document property label: page count
     {25, "State:"},  // property label: ready or not ready (88/89)
     {26, "Stored:"},  // property label: time stored
-    {27, "Attribute:"},  // property label: the document's attribute (211-214)
+    {27, "Protected:"},  // box property label: Yes/No of the box's password
     {29, "Document Properties"},  // title of a document's property sheet
     // Questions of the browser.
     // Delete question (Yes/No) of the pages view
@@ -55,7 +55,7 @@ const StringResource kStrings[] = {
     // the device's box list could not be read
     {51, "The boxes of the device could not be listed."},
     {52, "The box password is incorrect."},  // wrong box password (tree and wizard)
-    // a box or folder could not be listed, also after a delete
+    // a box or folder could not be listed; after 526 when a delete went
     {53, "The contents of the box could not be listed."},
     {55, "Page"},  // pages view column 0: page number
     {58, "Size"},  // list column: size
@@ -105,7 +105,7 @@ const StringResource kStrings[] = {
     {112, "Thumbnail &Size"},  // View menu: thumbnail size pop-up
     {113, "Page Properties"},  // title of a page's property sheet
     {114, "Select &All"},  // Edit and page menus: select every item
-    {118, "minutes"},  // after the polling interval (wizard, summary, log)
+    {118, "minutes"},  // beside the polling interval field; after an interval not 1 (summary, log)
     {120, "Ready"},  // status pane 0 when nothing else is shown
     {121, "Shows the program's version."},  // status text of About
     {122, "Shows the version of the TWAIN source."},  // status text of About in TWAIN mode
@@ -200,7 +200,8 @@ const StringResource kStrings[] = {
     {246, "Sorts the items by type."},  // status text of sort by type
     {247, "Sorts the items by size."},  // status text of sort by size
     {248, "Sorts the items by date."},  // status text of sort by date
-    {249, "Lists the device's boxes again."},  // status text of Refresh
+    // status text of Refresh: the box list, a box, a folder or a document's pages
+    {249, "Reads what is shown from the device again."},
     {250, "Selects every item of the list."},  // status text of Select All
     {251, "Deletes the selected items."},  // status text of Delete
     {252, "Shows the properties of the selected item."},  // status text of Properties
@@ -215,7 +216,9 @@ const StringResource kStrings[] = {
     {262, "Preview"},  // title of the page preview
     {263, "Colour mode:"},  // page property label beside the colour mode
     {264, "Changed:"},  // property label: time changed
-    {265, "Printed:"},  // property label: time printed
+    // document property label: the third time the device gives, which is
+    // the time of the last change (the device keeps no print time)
+    {265, "Last changed:"},
     {266, "/"},  // joins device, box and folder in the location line
     // the property sheet could not be set up (no OK button)
     {267, "The properties window could not be set up."},
@@ -240,14 +243,16 @@ const StringResource kStrings[] = {
     {293, "Box"},  // box list: kind of every box row
     {295, "Paper size:"},  // page property label beside the paper size
     {296, "Box Properties"},  // title of a box's property sheet
-    {297, "Capacity:"},  // box and folder property label: capacity
+    // box property label of "n of m documents"; folder property label of its document count
+    {297, "Holds:"},
     {298, "Documents:"},  // box property label: document count
     {299, "Description:"},  // box property label: description
     // the box properties could not be read; password dialog with no error
     {300, "The box properties could not be read."},
     {301, "of"},  // box property capacity: used, this, total, 302
-    {302, "documents"},  // box capacity line after the total; folder property after its count
-    {303, "documents"},  // box property: after the count beside 298
+    // box capacity line after the total; folder property after its count (not 1: 531)
+    {302, "documents"},
+    {303, "documents"},  // box property: after the count beside 298 (not 1: 531)
     {304, "jpg"},  // file extension the download compares (fixed)
     {306, "JPEG File "},  // save-as file type 4 and wizard format row 3: JPEG or TIFF per page
     {308, "&Paper Size"},  // sort menu in the pages view: by paper size
@@ -281,11 +286,13 @@ const StringResource kStrings[] = {
     {337, "The operation failed."},  // box-access error text of codes without their own
     {340, "The address book viewer could not be loaded."},  // address-book launcher: viewer missing
     {341, "The pages could not be deleted."},  // pages could not be deleted
-    {342, "Items:"},  // status pane 1 at the box list: before the count
+    // status pane 1 at a box: before the count, also before "loaded / total" while loading
+    {342, "Items:"},
     {343, "of"},  // status pane 1 in the pages view: between chosen and shown count
     {344, "pages selected"},  // status pane 1 in the pages view: after the shown count
     {345, "Pages:"},  // status pane 1 for a document: before the page count
-    {346, "Documents:"},  // status pane 1 for a folder: before the item count
+    // status pane 1 for a folder: before the count, also before "loaded / total" while loading
+    {346, "Documents:"},
     {348, "boxbrowser.chm"},  // help file name (fixed)
     {349, "Saving..."},  // status while a save is prepared
     // status after a stopped or failed save, an ended run, a TWAIN cancel
@@ -330,7 +337,7 @@ const StringResource kStrings[] = {
     // after 503 in the failure box; log stop line before 355; log and
     // summary status of a failed run
     {381, "Automatic download stopped. "},
-    // status pane 1 while waiting (format)
+    // status pane 1 while waiting, more than one minute to go (format)
     {382, "Next automatic download in %d minutes from box %s"},
     // Automatic-download wizard and its summary.
     {383, "< &Back"},  // wizard and summary: Back
@@ -389,7 +396,7 @@ const StringResource kStrings[] = {
     // download (nothing else writes it)
     {437, "Stopped"},
     {438, "Failed"},  // summary status
-    {439, "Waiting for the next poll"},  // summary status
+    {439, "Waiting for the next poll"},  // summary status while a later run is due
     {441, "The folder properties could not be read."},  // the folder properties could not be read
     // a document's or page's properties could not be read
     {442, "The document properties could not be read."},
@@ -441,7 +448,8 @@ const StringResource kStrings[] = {
     {496, "One TIFF file per document; some documents page by page."},
     // wizard format note under row 3
     {497, "One file per page: JPEG for scanned and copied pages, TIFF for the others."},
-    {498, "Automatic download has met an error and will try again."},  // retry notice
+    // retry notice, followed on the next line by the cause
+    {498, "Automatic download has met an error and will try again."},
     {499, "The device reports two boxes numbered 0."},  // box-access error text
     {500, "2026"},  // About box: copyright year
     {501, "The device has no document boxes."},  // box-access error text
@@ -458,7 +466,8 @@ const StringResource kStrings[] = {
     {511, "Yes"},  // wizard check box; summary and log value
     {512, "Documents are deleted from the box once they are saved."},  // wizard note
     {513, "&Advanced..."},  // wizard page 1 button
-    {514, "Only new documents are downloaded."},  // wizard page 1 note
+    // wizard page 1 note: Finish lists the whole box for the first run
+    {514, "First run: all documents; later runs: new ones only."},
     {515, "The path is too long."},  // wizard target page and log: path too long
     {516, "The device gives no time information."},  // wizard and log: the device gives no time
     {517, "No"},  // summary and log value
@@ -476,6 +485,15 @@ const StringResource kStrings[] = {
           "that arrived were not saved:"},
     // box-access error text: a file name the system code page cannot hold
     {525, "The file name has characters that the system's code page cannot hold."},
+    // delete: documents went, but the box could not be listed again; 53 and
+    // the cause follow (documents), or 527 (pages)
+    {526, "Deleting has finished."},
+    {527, "The page list could not be read again."},  // after 526: the pages view not reloaded
+    {528, "Ready:"},  // document property label: Yes/No of the document's ready state
+    {529, "minute"},  // after a polling interval of 1 (summary, log)
+    // status pane 1 while waiting, one minute to go (format)
+    {530, "Next automatic download in %d minute from box %s"},
+    {531, "document"},  // box and folder properties: after a count of 1
 };
 
 }  // namespace

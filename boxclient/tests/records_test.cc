@@ -125,7 +125,7 @@ TEST(LanguageLibrary, HoldsEveryTextTheClientReads) {
   // text holds none.
   const std::map<UINT, std::string> formats = {
       {378, "dd"}, {382, "ds"}, {443, "s"}, {457, "s"}, {458, "s"},
-      {464, "sss"}, {465, "sdss"}, {479, "dd"}};
+      {464, "sss"}, {465, "sdss"}, {479, "dd"}, {530, "ds"}};
   const std::regex conversion("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?([a-zA-Z%])");
   for (UINT id : ids) {
     SCOPED_TRACE(id);

@@ -33,6 +33,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/message_map.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
@@ -320,6 +321,40 @@ TEST_F(WizardTest, TheOptionsPageDefaultsPollingAsTypedAndTheEngineAnswers) {
       },
       [&] { EXPECT_EQ(mfd::test::AnswerBox(IDOK).rfind(Text(516), 0), 0u); });
   EXPECT_EQ(back, kWizardBack);
+}
+
+// The text `control` shows on one line, in its own font, is no wider than
+// the control: none of it is cut.
+testing::AssertionResult TextFitsItsControl(CWnd* control) {
+  if (control == nullptr) return testing::AssertionFailure() << "no control";
+  const std::string text = control->GetWindowText();
+  RECT frame{};
+  control->GetWindowRect(&frame);
+  HDC dc = GetDC(control->m_hWnd);
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ReleaseDC(control->m_hWnd, dc);
+  if (extent.cx <= frame.right - frame.left) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text << "\" needs " << extent.cx
+                                     << " pixels, its place is " << frame.right - frame.left;
+}
+
+// The notes of the first page and of each file format are shown whole.
+TEST_F(WizardTest, TheNotesFitTheirPlaces) {
+  RunPage<CADWizardDlgStep1>(kWizardBoxTemplate, [&](HWND page) {
+    ASSERT_OK(automation::OnWindowThread(
+        page, [](CWnd& w) { EXPECT_TRUE(TextFitsItsControl(w.GetDlgItem(kIdAdvancedNote))); }));
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
+  RunPage<CADWizardDlgStep3>(kWizardOptionsTemplate, [&](HWND page) {
+    for (int row = 0; row < 4; ++row) {
+      SCOPED_TRACE(row);
+      ASSERT_OK(automation::Select(page, kIdFormat, row));
+      ASSERT_OK(automation::OnWindowThread(
+          page, [](CWnd& w) { EXPECT_TRUE(TextFitsItsControl(w.GetDlgItem(kIdFormatNote))); }));
+    }
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
 }
 
 // The browser's stand-in: a window of the page's thread counting the

@@ -53,10 +53,17 @@ T Or(const mfd::Result<T>& result, T fallback) {
 }
 
 std::string Countdown(int minutes) {
-  std::string text = Text(382);
+  std::string text = Text(minutes == 1 ? 530 : 382);
   text.replace(text.find("%d"), 2, std::to_string(minutes));
   text.replace(text.find("%s"), 2, kBoxLabel);
   return text;
+}
+
+// The text the browser gives device code `code`.
+std::string CauseOf(DWORD code) {
+  CSHLIBException error;
+  error.Set(__FILE__, __LINE__, code);
+  return error.GetErrorText();
 }
 
 // Box 1 "Scans" with one document; with `second_box`, an empty box 2
@@ -315,7 +322,9 @@ TEST_F(AutoDownloadHandlingTest, FiveFailingPollsGiveFourNoticesEachClosedByTheN
     for (int notice = 1; notice <= 4; ++notice) {
       auto shown = automation::WaitForDialog(kRetryNoticeTemplate, 20s);
       ASSERT_OK(shown);
-      EXPECT_EQ(Or(automation::GetText(*shown, kIdRetryNoticeText), std::string()), Text(498));
+      // The notice names the device's cause, as the log does.
+      EXPECT_EQ(Or(automation::GetText(*shown, kIdRetryNoticeText), std::string()),
+                Text(498) + "\n" + CauseOf(59));
       EXPECT_EQ(Pane(window, 1), Countdown(kPollMinutes));
       ::PostMessage(window, WM_TIMER, kPollTimer, 0);
       ASSERT_OK(automation::WaitForWindowGone(*shown, 20s));

@@ -347,6 +347,30 @@ TEST_F(BoxlibDeleteSelection, AFailureStopsTheDeletingAndKeepsTheRest) {
   }, &browser_);
 }
 
+// At a box's top level the document goes and only listing the box again
+// fails: the box tells that the deleting went, that the box could not be
+// listed, and why; never that the document could not be deleted.
+TEST_F(BoxlibDeleteSelection, ADeleteThatWentIsToldSoWhenOnlyListingAgainFails) {
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(OpenPath(window, {kBox}));
+    ASSERT_TRUE(SelectRows(window, {"Letter"}));
+    ASSERT_TRUE(
+        peer_.Control(kAddress, "fault", R"({"operation": "collection", "code": 59, "count": 1})"));
+    EXPECT_EQ(PressDelete(window, IDYES), Text(85));
+    auto told = automation::AnswerMessageBox(IDOK);
+    ASSERT_OK(told);
+    EXPECT_TRUE(told->text.starts_with(Text(526) + "\n" + Text(53) + "\n")) << told->text;
+    EXPECT_GT(told->text.size(), Text(526).size() + Text(53).size() + 2);
+    Settle(window);
+    std::vector<std::string> deleted;
+    for (const Request& r : Requests(Log())) {
+      if (r.method == "DELETE") deleted.push_back(r.path);
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"/boxes/42/documents/2"}));
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
 // Message 1029 after a transfer that holds the document's lock: no
 // question; the lock is given back and the document deleted.
 TEST_F(BoxlibDeleteSelection, AfterATransferDeletesWithoutAQuestion) {

@@ -127,7 +127,7 @@ TEST_F(BoxlibBrowserListSelection, InsertedRowsAreCounted) {
       EXPECT_FALSE(TheBrowserState().list_item_inserted);
       // One more row, counted against the box's five items.
       const int row = browser.content_list().InsertItem(5, "extra", 0);
-      EXPECT_EQ(Pane1(browser), "6 " + Text(266) + " 5 " + Text(342));
+      EXPECT_EQ(Pane1(browser), Text(342) + " 6 " + Text(266) + " 5");
       browser.content_list().DeleteItem(row);
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));

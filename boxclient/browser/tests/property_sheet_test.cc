@@ -350,7 +350,8 @@ TEST_F(BoxlibPropertySheet, FolderPage) {
     EXPECT_EQ(Texts(*sheet, kIdItemName), "Sub");
     EXPECT_EQ(Texts(*sheet, kIdFolderLocation),
               std::string(kDeviceName) + " " + Text(266) + " Scan");
-    EXPECT_EQ(Texts(*sheet, kIdFolderDocuments), "1 " + Text(302));
+    // One document: the word for one.
+    EXPECT_EQ(Texts(*sheet, kIdFolderDocuments), "1 " + Text(531));
     EXPECT_EQ(Texts(*sheet, kIdFolderState), Text(89));
     ASSERT_OK(automation::Click(*sheet, IDOK));
     EXPECT_EQ(browser.SheetResult(), IDOK);
