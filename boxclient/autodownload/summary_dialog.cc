@@ -304,7 +304,11 @@ BOOL CADWizardDlgSmry::OnInitDialog() {
   const std::string empty[5];
   SetStatusValues(this, empty);
   CenterWindow();
-  return TRUE;
+  // Return finishes the wizard, as it goes on to the next page on the
+  // pages before: Finish is the default button and has the focus.
+  SetDefID(kIdFinish);
+  GotoDlgCtrl(GetDlgItem(kIdFinish));
+  return FALSE;
 }
 
 const MessageMap* CADWizardDlgSmry::GetMessageMap() const {

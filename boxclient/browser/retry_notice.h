@@ -1,8 +1,8 @@
 // The retry notice of the automatic download: dialog 4362 ("Error", the
 // system's error icon, text 498 and the failure's cause) shown modally on
 // a user-interface thread of its own, so the browser's thread goes on
-// counting down to the next poll. It ends when the user presses OK or when the browser sends it
-// kMsgRetryNoticeClose at that poll.
+// counting down to the next poll. It ends when the user presses OK or
+// when the browser sends it kMsgRetryNoticeClose at that poll.
 //
 // The thread object deletes itself when the notice has ended. The browser
 // therefore never keeps a pointer to it: both share a RetryNoticeLink,
