@@ -44,7 +44,9 @@ const StringResource kStrings[] = {
     {1046, "Set &Time..."},  // Send page button beside the scheduled time
     {1047, "&Direct Dial..."},  // Send page button: add a number or address by hand
     {1048, "&Remove"},  // Send page button: remove the chosen recipients
-    {1049, "&Address Book..."},  // Send page button: pick recipients from the address book
+    // Send page button: pick recipients from the address book (Alt+A is the
+    // sheet's Apply)
+    {1049, "Address &Book..."},
     {1050, "Re&cipients:"},  // Send page label over the recipient list
     {1051, "Re&solution:"},  // Send page label of the resolution list
     {1052, "De&partment code:"},  // Send page label of the department code field
@@ -82,7 +84,8 @@ const StringResource kStrings[] = {
     {1408, "Cancel"},  // Direct Dial button
     {1613, "&Add"},  // Direct Dial button: add the recipient
     // Messages and captions.
-    {1505, "Input Error"},  // caption of the field messages and of 1511
+    // caption of the field messages, of the job start's messages and of 1511
+    {1505, "Fax Sending"},
     // Send page and job start: department code refused
     {1506, "The department code must be empty or five digits other than 00000."},
     // Direct Dial: fax number refused

@@ -202,7 +202,7 @@ TEST_F(DirectDialTest, RefusedFieldsKeepTheDialogOpen) {
       if (*c.message != '\0') {
         auto box = automation::AnswerMessageBox(IDOK);
         ASSERT_OK(box);
-        EXPECT_EQ(box->caption, "Input Error");
+        EXPECT_EQ(box->caption, "Fax Sending");
         EXPECT_EQ(box->text.rfind(c.message, 0), 0u) << box->text;
         EXPECT_NE(box->type & MB_ICONWARNING, 0u);
       }

@@ -140,7 +140,7 @@ TEST_F(DialWindowTest, RefusedNumberKeepsTheDialogAndEscapeAddsNothing) {
     ASSERT_TRUE(mfd::test::WaitUntil(
         [&] { return *automation::GetText(dialog, res::kFaxNumberEdit) == "12a"; }, kLimit));
     ASSERT_TRUE(PressKeys({"Return"}));
-    ASSERT_TRUE(WaitUntilActive("Input Error"));
+    ASSERT_TRUE(WaitUntilActive("Fax Sending"));
     ASSERT_TRUE(PressKeys({"Return"}));
     const auto top = mfd::ui::wx::test_support::Shown(dialog);
     ASSERT_TRUE(WaitUntilActive(top.text));

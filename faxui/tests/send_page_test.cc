@@ -124,7 +124,7 @@ TEST_F(SendPageTest, DepartmentCodeIsEmptyOrFiveDigitsOtherThanZeros) {
       const auto box = automation::AnswerMessageBox(IDOK);
       ASSERT_OK(box);
       EXPECT_EQ(box->text, "The department code must be empty or five digits other than 00000.");
-      EXPECT_EQ(box->caption, "Input Error");
+      EXPECT_EQ(box->caption, "Fax Sending");
       EXPECT_EQ(box->type & MB_ICONMASK, MB_ICONWARNING);
       // The sheet stays, back on the Send page with the code to mend.
       EXPECT_TRUE(

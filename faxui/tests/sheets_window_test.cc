@@ -156,7 +156,7 @@ TEST_F(SheetsWindowTest, TypedDepartmentCodeRefusedThenAccepted) {
     ASSERT_TRUE(mfd::test::WaitUntil([&] { return FocusedId(sheet) == res::kDeptCodeEdit; }, kLimit));
     ASSERT_TRUE(mfd::test::TypeText("123"));
     ASSERT_TRUE(PressKeys({"Return"}));
-    ASSERT_TRUE(WaitUntilActive("Input Error"));
+    ASSERT_TRUE(WaitUntilActive("Fax Sending"));
     ASSERT_TRUE(PressKeys({"Return"}));
     ASSERT_TRUE(mfd::test::WaitUntil([&] { return FocusedId(sheet) == res::kDeptCodeEdit; }, kLimit))
         << "the refused code is focused again";

@@ -86,9 +86,8 @@ const StringResource kStrings[] = {
     {67, "hold_ps3"},  // print queue share name (fixed)
     {68, "hold_pcl5c"},  // print queue share name (fixed)
     // Discovery dialogs.
-    // discovery dialogs: wait text
-    {76, "Please wait while VantglideDocMon discovers the devices on your "
-          "network."},
+    // discovery dialogs: status line at opening, before the person presses Search
+    {76, "Press Search to find the devices on your network."},
     {77, "&Manual Selection"},  // discovery dialogs: opens the manual selection
     {78, "Enable &IPX/SPX Search"},  // settings dialogs check box
     {80, "Find All Devices on the Network"},  // settings dialog 305 radio button
@@ -123,9 +122,10 @@ const StringResource kStrings[] = {
     {106, "The device name must not be longer than 256 characters."},  // manual selection message
     {107, "The location must not be longer than 256 characters."},  // manual selection message
     {108, "Please enter the device's IP address."},  // manual selection message
-    {109, "Device kinds"},  // device-kind entry of the settings dialog's check list
+    // device-kind entry of the settings dialog's check list (its flag is not read back)
+    {109, "Find Other Devices"},
     {110, "Find XJ-3030 Devices"},  // device-kind entry
-    {111, "Search for the devices of the second family"},  // device-kind entry
+    {111, "Find XJ-3040 Devices"},  // device-kind entry: the XJ-3040 controllers
     {112, "Find QV-2 Devices"},  // device-kind entry
     {113, "Model"},  // discovery list column
     {114, "This device is already in the list."},  // discovery dialogs message
@@ -213,8 +213,9 @@ const StringResource kStrings[] = {
     {928, "Corvantis XJ-3040 PCL6"},  // driver name (fixed)
     {929, "Corvantis XJ-3040 PS"},  // driver name (fixed)
     {930, "Corvantis Universal Fax"},  // driver name (fixed)
-    // device-kind entry; its presence picks the third family's registry root
-    {931, "Search for XJ controllers"},
+    // device-kind entry: the Corvantis devices (not the XJ-3040); its
+    // presence picks the third family's registry root
+    {931, "Find Corvantis Devices"},
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
     {964, "Corvantis QV-3 PCL6"},  // driver name (fixed)
     {965, "Corvantis QV-3 PS"},  // driver name (fixed)

@@ -1,7 +1,9 @@
 // Texts the callers join with values and with each other read as one
 // sentence: the box browser's log footer, the location line of its property
-// pages, its status bar's counts, its About box's lines and the failure box
-// of an automatic download; the address book's importing box and its
+// pages, its status bar's counts (also while a level loads), its About
+// box's lines, the box after a delete that went when the view could not be
+// read again, and the failure box of an automatic download; the address
+// book's importing box and its
 // destination limit warning. Each case joins the library's texts as its caller
 // does; blanks only differ in count, and none stand before a line end.
 
@@ -11,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "boxclient/browser/browser_texts.h"
 #include "tests/language_texts/language_text.h"
 
 namespace language_texts_test {
@@ -51,6 +54,11 @@ TEST(JoinedTexts, BlanksAreReadAsOne) {
 TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
   const mfd::win32::Library library("QXLang.dll");
   ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+  // While a level loads, its count as the list's code joins it.
+  const auto loading = [&](UINT label, int rows, int total) {
+    return browser_texts::LoadingCountText(TextOf(library, label), rows, TextOf(library, 266),
+                                           total);
+  };
   const struct {
     const char* where;
     std::vector<Piece> pieces;
@@ -71,6 +79,15 @@ TEST(JoinedTexts, BoxBrowserLinesReadAsOneSentence) {
       {"pages chosen", {"5", " ", Id{343}, " ", "12", " ", Id{344}}, "5 of 12 pages selected"},
       {"document pages", {Id{345}, " ", "7"}, "Pages: 7"},
       {"folder items", {Id{346}, " ", "3"}, "Documents: 3"},
+      {"box loading", {loading(342, 5, 12)}, "Items: 5 / 12"},
+      {"folder loading", {loading(346, 2, 9)}, "Documents: 2 / 9"},
+      // A delete that went, when only reading the box or the pages again
+      // failed: the box's cause follows.
+      {"documents deleted, box not listed",
+       {Id{526}, "\n", Id{53}, "\n", "Access was denied."},
+       "Deleting has finished.\nThe contents of the box could not be listed.\nAccess was denied."},
+      {"pages deleted, pages not read", {Id{526}, "\n", Id{527}},
+       "Deleting has finished.\nThe page list could not be read again."},
       // About box.
       {"About title", {Id{357}, Id{363}}, "Document Box Browser for Corvantis-vesk devices"},
       {"About version", {Id{125}, "   ", Id{126}}, "Version 1.0 Corvantis-vesk"},

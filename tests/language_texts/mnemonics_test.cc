@@ -2,7 +2,8 @@
 // key. The dialogs whose templates live in a language library are read from
 // it, the box browser's menu items from the table its code captions them
 // by; for the other windows the controls and items each shows together are
-// listed as their code puts the texts in.
+// listed as their code puts the texts in. A property page shares its Alt
+// keys with the buttons of the sheet around it.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,13 @@
 #include <vector>
 
 #include "boxclient/browser/menu_state.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/template_kit.h"
 #include "tests/language_texts/language_text.h"
+#include "tests/support/assert_ok.h"
+#include "tests/support/ui_test_support.h"
 
 namespace language_texts_test {
 namespace {
@@ -60,8 +66,41 @@ TEST(Mnemonics, TheKeyIsTheLetterAfterASingleAmpersand) {
   EXPECT_TRUE(NoSharedMnemonic({"&Remove", "Re&cipients:", "Shrink to Half"}));
 }
 
+namespace automation = mfd::ui::automation;
+
+// A blank page for a sheet whose own buttons are read.
+constexpr UINT kBlankPage = 29901;
+const ControlResource kBlankPageControls[] = {
+    {.id = 1, .class_name = "Static", .x = 4, .y = 4, .cx = 40, .cy = 10, .style = WS_VISIBLE},
+};
+const DialogResource kBlankPages[] = {
+    mfd::ui::template_kit::Template(kBlankPage, "Blank", 120, 60, WS_CHILD, kBlankPageControls),
+};
+
+// The texts of a property sheet's own buttons (OK, Cancel, Apply, Help) as
+// the toolkit shows them around any page.
+std::vector<std::string> SheetButtonTexts() {
+  static const bool registered = (RegisterResourceTables(kBlankPages), true);
+  (void)registered;
+  CPropertyPage page(kBlankPage);
+  CPropertySheet sheet("Sheet Buttons");
+  sheet.AddPage(&page);
+  std::vector<std::string> texts;
+  mfd::ui::test::RunUi<INT_PTR>([&] { return sheet.DoModal(); }, [&] {
+    const auto shown = automation::WaitForTitle("Sheet Buttons");
+    ASSERT_OK(shown);
+    for (const int button : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) {
+      const auto text = automation::GetText(*shown, button);
+      EXPECT_OK(text);
+      if (text.ok()) texts.push_back(*text);
+    }
+    ASSERT_OK(automation::Click(*shown, IDCANCEL));
+  });
+  return texts;
+}
+
 // Every template of the fax driver's library, with the texts its controls
-// take by string id.
+// take by string id; a page's with the buttons of the sheet it is shown in.
 TEST(Mnemonics, NoFaxTemplateSharesAnAltKey) {
   const mfd::win32::Library library("KVQFfxrc.dll");
   ASSERT_TRUE(library) << mfd::win32::LastLoadError();
@@ -70,8 +109,11 @@ TEST(Mnemonics, NoFaxTemplateSharesAnAltKey) {
   std::size_t count = 0;
   const DialogResource* dialogs = table(&count);
   ASSERT_GT(count, 0u);
+  const std::vector<std::string> sheet_buttons = SheetButtonTexts();
+  ASSERT_EQ(sheet_buttons.size(), 4u);
   for (std::size_t d = 0; d < count; ++d) {
     std::vector<std::string> texts;
+    if ((dialogs[d].style & WS_CHILD) != 0) texts = sheet_buttons;
     for (std::size_t c = 0; c < dialogs[d].control_count; ++c) {
       const ControlResource& control = dialogs[d].controls[c];
       if (control.string_id != 0) {
@@ -156,6 +198,7 @@ const Window kWindows[] = {
     {"KVLang.dll", "viewer context add menu", {49, 56}},
     {"KVLang.dll", "viewer select menu", {187, 370}},
     {"KVLang.dll", "address search and its criteria page", {126, 127, 359, 123, 124, 125, 450, 362, 128}},
+    {"KVLang.dll", "address search results' columns", {122, 119, 68, 69, 239, 70, 130}},
     {"KVLang.dll", "LDAP servers", {164, 127, 359, 165}},
     {"KVLang.dll", "destinations", {165, 356, 357, 359}},
     {"KVLang.dll", "address-book converter", {442, 467, 441, 357, 359}},
@@ -169,6 +212,44 @@ TEST(Mnemonics, NoWindowOfTheLibrariesSharesAnAltKey) {
     std::vector<std::string> texts;
     for (const UINT id : window.texts) texts.push_back(TextOf(library, id));
     EXPECT_TRUE(NoSharedMnemonic(texts));
+  }
+}
+
+// Every number these windows name has a text in its library: a missing
+// one leaves a control, item or column blank.
+TEST(Mnemonics, EveryTextTheWindowsNameIsInItsLibrary) {
+  const auto expect_text = [](const mfd::win32::Library& library, UINT id) {
+    const std::optional<std::string> text = mfd::win32::LoadStringText(library.get(), id);
+    EXPECT_TRUE(text.has_value() && !text->empty()) << "text " << id << " is missing";
+  };
+  for (const Window& window : kWindows) {
+    SCOPED_TRACE(std::string(window.library) + ": " + window.name);
+    const mfd::win32::Library library(window.library);
+    ASSERT_TRUE(library) << mfd::win32::LastLoadError();
+    for (const UINT id : window.texts) expect_text(library, id);
+  }
+  const mfd::win32::Library box_library("QXLang.dll");
+  ASSERT_TRUE(box_library) << mfd::win32::LastLoadError();
+  for (const MenuBit& bit : MenuBitTable()) {
+    for (const int mode : {0, 1}) {
+      for (const bool date_caption : {false, true}) {
+        expect_text(box_library, MenuBitCaption(bit, mode, date_caption));
+      }
+    }
+  }
+  const mfd::win32::Library fax_library("KVQFfxrc.dll");
+  ASSERT_TRUE(fax_library) << mfd::win32::LastLoadError();
+  const auto table = fax_library.Get<MfdDialogTableFn>(kMfdDialogTableSymbol);
+  ASSERT_NE(table, nullptr);
+  std::size_t count = 0;
+  const DialogResource* dialogs = table(&count);
+  for (std::size_t d = 0; d < count; ++d) {
+    SCOPED_TRACE("fax template " + std::to_string(dialogs[d].id));
+    for (std::size_t c = 0; c < dialogs[d].control_count; ++c) {
+      if (dialogs[d].controls[c].string_id != 0) {
+        expect_text(fax_library, dialogs[d].controls[c].string_id);
+      }
+    }
   }
 }
 

@@ -68,7 +68,7 @@ const ControlResource kServerList[] = {
     {.id = kIdLdapListLabel, .class_name = "Static", .text = "Servers", .x = 6, .y = 142, .cx = 100, .cy = 8, .style = kLabel},
     {.id = kIdLdapList, .class_name = "SysListView32", .x = 6, .y = 152, .cx = 240, .cy = 70,
      .style = kReport | LVS_SINGLESEL},
-    {.id = kIdLdapDelete, .class_name = "Button", .text = "&Delete", .x = 252, .y = 152, .cx = 60, .cy = 14, .style = kPushButton | WS_DISABLED},
+    {.id = kIdLdapDelete, .class_name = "Button", .text = "&Remove", .x = 252, .y = 152, .cx = 60, .cy = 14, .style = kPushButton | WS_DISABLED},
     {.id = kIdLdapClose, .class_name = "Button", .text = "&Close", .x = 252, .y = 190, .cx = 60, .cy = 14, .style = kPushButton},
     {.id = IDHELP, .class_name = "Button", .text = "&Help", .x = 252, .y = 208, .cx = 60, .cy = 14, .style = kPushButton},
     {.id = IDOK, .class_name = "Button", .text = "OK", .cx = 1, .cy = 1, .style = kHiddenPushButton | BS_DEFPUSHBUTTON},

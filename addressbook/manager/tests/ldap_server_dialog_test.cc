@@ -291,11 +291,11 @@ TEST_F(LdapServerDialogTest, AltKeysAndTabCrossBetweenDialogAndPages) {
     mfd::test::WaitUntil([&] { return !ListedServers(dialog).empty(); }, std::chrono::seconds(10),
                          std::chrono::milliseconds(10));
     EXPECT_EQ(ListedServers(dialog).size(), 1u);
-    // Alt+D deletes only while Delete is enabled.
-    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));
+    // Alt+R removes only while Remove is enabled.
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'R', Modifiers::kAlt));
     EXPECT_EQ(ListedServers(dialog).size(), 1u);
     ASSERT_OK(automation::Select(dialog, kIdLdapList, 0));
-    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'D', Modifiers::kAlt));
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapList, 'R', Modifiers::kAlt));
     EXPECT_TRUE(ListedServers(dialog).empty());
   });
   EXPECT_EQ(StoredCount(), 0u);

@@ -72,6 +72,7 @@ const StringResource kStrings[] = {
     // a criterion carries.
     {68, "Fax Number"},  // list column and search field: fax number
     {69, "E-mail Address"},  // list column and search field: e-mail address
+    {70, "Department"},  // address search result column: department
     // Prefixes and suffixes of the personal page (tab-separated).
     {79, "Jr.\tSr.\tII\tIII\tPhD"},  // personal page suffix list
     {80, "Mr.\tMrs.\tMs.\tDr.\tProf."},  // personal page prefix list
@@ -83,8 +84,10 @@ const StringResource kStrings[] = {
     {96, "The sub-address may hold only digits and the signs * #."},  // contact sheet check (OK)
     {97, "The SID may hold only digits and the signs * #."},  // contact sheet check (OK)
     {101, "Not enough memory."},  // error box: memory or a part of the window failed
-    // error box: a manager or viewer export is missing
-    {102, "The address book was called with invalid arguments."},
+    // error box: invalid arguments, an unknown profile folder, or a manager or
+    // viewer export missing
+    {102, "The address book cannot go on: it was called with invalid arguments, the profile "
+          "folder is unknown, or a library it needs is incomplete."},
     // Items of the resolution, compression and page-width lists.
     {105, "Standard"},  // sending options resolution row
     {106, "Fine"},  // sending options resolution row
@@ -200,7 +203,9 @@ const StringResource kStrings[] = {
     {162, "Search base"},  // LDAP server page label
     {163, "Configured servers"},  // LDAP servers dialog label
     {164, "&Add"},  // LDAP servers dialog button
-    {165, "&Delete"},  // LDAP servers and destinations button: delete a row
+    // LDAP servers and destinations button: takes the chosen row off the list
+    // (a destination's contact stays in its book)
+    {165, "&Remove"},
     {167, "Please choose a data source."},  // address search: no data source
     {212, "No matching entries were found."},  // address search: nothing found
     {216, "Please enter the LDAP server."},  // LDAP server page check (OK)
