@@ -405,8 +405,13 @@ class TreeView final : public Mirror {
         (void)automation::RightClickTreeItem(r.top, r.id, path);
       });
     });
-    tree_->Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& e) { OnExpand(e, true); });
-    tree_->Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& e) { OnExpand(e, false); });
+    // A person's expand button, key or double click asks the model, which
+    // answers TVN_ITEMEXPANDING (a box reads its contents then, or refuses)
+    // and shows the node open or closed in its next update; the toolkit's
+    // own expansion waits for that, since a node with no children yet
+    // would stay open and empty.
+    tree_->Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& e) { OnExpand(e, true); });
+    tree_->Bind(wxEVT_TREE_ITEM_COLLAPSING, [this](wxTreeEvent& e) { OnExpand(e, false); });
     drag_ = std::make_unique<ViewDrag>(
         tree_, ref().top, [this](ModelAction action) { Send(std::move(action)); },
         [this](wxPoint at) -> ModelAction {
@@ -482,6 +487,7 @@ class TreeView final : public Mirror {
 
   void OnExpand(wxTreeEvent& e, bool expand) {
     if (applying_ || !e.GetItem().IsOk()) return;
+    e.Veto();
     Send([path = PathOf(e.GetItem()), expand](const ControlRef& r) {
       (void)automation::ExpandTreeItem(r.top, r.id, path, expand);
     });

@@ -77,6 +77,21 @@ void ReadList(wxListCtrl& list, const wxRect& screen, WidgetView* v) {
   }
 }
 
+// Where a node's expand button lies across the widget, found by hit tests
+// left of its label; -1 when it has none.
+int ButtonMiddle(const wxTreeCtrl& tree, wxTreeItemId item, const wxRect& label) {
+  const int y = label.y + label.height / 2;
+  int first = -1, last = -1;
+  for (int x = 0; x < label.x; ++x) {
+    int flags = 0;
+    if (tree.HitTest(wxPoint(x, y), flags) != item || (flags & wxTREE_HITTEST_ONITEMBUTTON) == 0) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  if (first < 0) return -1;
+  return tree.ClientToScreen(wxPoint((first + last) / 2, y)).x - tree.GetScreenPosition().x;
+}
+
 void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, const wxRect& screen, WidgetView* v) {
   wxTreeItemIdValue cookie;
   for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
@@ -89,6 +104,7 @@ void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, const wxRect& screen, Widge
     const wxPoint middle = tree.ClientToScreen(label.GetPosition() + label.GetSize() / 2);
     v->item_x.push_back(shown ? middle.x - screen.x : -1);
     v->item_y.push_back(shown ? middle.y - screen.y : -1);
+    v->button_x.push_back(shown ? ButtonMiddle(tree, item, label) : -1);
     ReadTree(tree, item, screen, v);
   }
 }

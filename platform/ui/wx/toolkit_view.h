@@ -38,6 +38,9 @@ struct WidgetView {
   // area (an icon view's: of each cell in the widget); list-box rows: the middle of each down the widget (-1: not shown).
   std::vector<int> item_x;
   std::vector<int> item_y;
+  // Tree nodes: the middle of each node's expand button across the widget
+  // (-1: none shown), at the node's item_y.
+  std::vector<int> button_x;
   int selection = -1;  // first selected item
   std::vector<int> selected;  // list views and list boxes: every selected row, in order
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
