@@ -33,6 +33,7 @@ class IconView final : public Mirror {
                                      [this](int row) {
                                        Send([row](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, row); });
                                      }});
+    grid_->SetSingleSelection((info.shown.style & LVS_SINGLESEL) != 0);
     grid_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
       e.Skip();
       const int row = grid_->HitTest(e.GetPosition());
@@ -54,6 +55,7 @@ class IconView final : public Mirror {
   void ShowState(const ShownState& now, const ShownState& before, bool resync) override {
     const WindowDetails& d = details();
     if (d.image_list != previous_details().image_list || !shown_once_) ShowPictures(d.image_list);
+    if (((now.style ^ before.style) & LVS_SINGLESEL) != 0) grid_->SetSingleSelection((now.style & LVS_SINGLESEL) != 0);
     const bool rows_changed = now.items != before.items || d.images != previous_details().images || !shown_once_;
     if (rows_changed) {
       const std::size_t headers = std::min(d.columns.size(), now.items.size());
@@ -64,8 +66,11 @@ class IconView final : public Mirror {
       }
       grid_->ShowItems(std::move(labels), d.images);
     }
-    if (!InputPending() && (resync || rows_changed || now.selection != before.selection)) {
-      grid_->ShowSelection(now.selection);
+    // The model's focus too: rows it moved (sorted, filled again) leave
+    // Shift and the arrow keys going on from its focused row.
+    if (!InputPending() && (resync || rows_changed || now.selection != before.selection ||
+                            d.focused_row != previous_details().focused_row)) {
+      grid_->ShowSelection(now.selection, d.focused_row);
     }
     shown_once_ = true;
   }

@@ -47,11 +47,12 @@ void IconGrid::ShowPictures(std::vector<wxBitmap> pictures, wxSize size) {
   Relayout();
 }
 
-void IconGrid::ShowSelection(const std::vector<int>& rows) {
+void IconGrid::ShowSelection(const std::vector<int>& rows, int focus) {
   std::fill(selected_.begin(), selected_.end(), false);
   for (int row : rows) {
     if (row >= 0 && row < count()) selected_[static_cast<std::size_t>(row)] = true;
   }
+  if (focus >= 0 && focus < count()) focused_ = focus;
   Refresh();
 }
 
@@ -144,12 +145,14 @@ void IconGrid::OnPress(wxMouseEvent& event) {
   SetFocus();
   const int row = HitTest(event.GetPosition());
   int plain = -1;
+  const bool control = event.ControlDown() && !single_;
+  const bool shift = event.ShiftDown() && !single_;
   if (row < 0) {
-    if (!event.ControlDown() && !event.ShiftDown()) SelectOnly(-1);
-  } else if (event.ControlDown()) {
+    if (!control && !shift) SelectOnly(-1);
+  } else if (control) {
     selected_[static_cast<std::size_t>(row)] = !selected_[static_cast<std::size_t>(row)];
     focused_ = row;
-  } else if (event.ShiftDown()) {
+  } else if (shift) {
     SelectRange(row);
   } else {
     SelectOnly(row);
@@ -167,6 +170,7 @@ void IconGrid::OnDoubleClick(wxMouseEvent& event) {
 
 void IconGrid::MoveFocus(int row, bool extend) {
   row = std::clamp(row, 0, count() - 1);
+  extend = extend && !single_;
   if (extend) {
     SelectRange(row);
   } else {
@@ -194,13 +198,13 @@ void IconGrid::OnKey(wxKeyEvent& event) {
   const bool shift = event.ShiftDown();
   switch (event.GetKeyCode()) {
     case 'A':
-      if (event.GetModifiers() != wxMOD_CONTROL) break;
+      if (event.GetModifiers() != wxMOD_CONTROL || single_) break;
       std::fill(selected_.begin(), selected_.end(), true);
       Refresh();
       if (person_.changed) person_.changed(-1);
       return;
     case WXK_SPACE:
-      if (event.ControlDown()) {
+      if (event.ControlDown() && !single_) {
         selected_[static_cast<std::size_t>(at)] = !selected_[static_cast<std::size_t>(at)];
       } else {
         selected_[static_cast<std::size_t>(at)] = true;

@@ -9,7 +9,8 @@
 // row, Shift selects from the focused row, a plain click selects the row
 // alone, a click beside every cell clears the selection); Control+A
 // selects every row, the arrow keys move the focus (Shift extends the
-// selection), Space selects the focused row. Each change of the selection
+// selection), Space selects the focused row. A single-selection grid
+// takes each click and key as selecting one row. Each change of the selection
 // a person makes calls `changed`; a double click calls `activated`.
 #pragma once
 
@@ -33,8 +34,12 @@ class IconGrid final : public wxScrolled<wxWindow> {
   void ShowItems(std::vector<wxString> labels, std::vector<int> images);
   // The pictures, all of one size.
   void ShowPictures(std::vector<wxBitmap> pictures, wxSize size);
-  // The selection the program set (no `changed` call).
-  void ShowSelection(const std::vector<int>& rows);
+  // The selection and the focused row the program set (no `changed`
+  // call); a focus of -1 keeps the grid's own.
+  void ShowSelection(const std::vector<int>& rows, int focus = -1);
+
+  // One selected row at a time, or several (as the list's style says).
+  void SetSingleSelection(bool single) { single_ = single; }
 
   std::vector<int> Selection() const;
   int focused() const { return focused_; }
@@ -64,6 +69,7 @@ class IconGrid final : public wxScrolled<wxWindow> {
   wxSize picture_size_{32, 32};
   std::vector<bool> selected_;
   int focused_ = -1;
+  bool single_ = false;
 };
 
 }  // namespace mfd::ui::wx

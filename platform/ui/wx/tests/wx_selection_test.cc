@@ -231,7 +231,8 @@ TEST_P(WxReorderTest, PlainClickAfterTheRowsMovedSelectsOneRow) {
         reorder.change(*static_cast<CListCtrl*>(w.GetDlgItem(id)));
       }).ok());
       ASSERT_TRUE(SelectionIs(dialog, list, id, reorder.selection_after));
-      ASSERT_TRUE(Perform(list, {"down", -1, {"Down"}, {}}));
+      // The icon grid's next row across; the others' next row down.
+      ASSERT_TRUE(Perform(list, {"next", -1, {id == kThumbs ? "Right" : "Down"}, {}}));
       EXPECT_TRUE(SelectionIs(dialog, list, id, {reorder.focus_after + 1}));
     }
   }, res);
@@ -243,7 +244,7 @@ TEST_P(WxReorderTest, PlainClickAfterTheRowsMovedSelectsOneRow) {
 TEST_P(WxReorderTest, SelectionStyleFollowsTheLiveList) {
   const int id = GetParam();
   DialogTemplateBuilder b(kTemplateId, "Pages", 220, 160);
-  const DWORD type = id == kReport ? LVS_REPORT : LVS_LIST;
+  const DWORD type = id == kReport ? LVS_REPORT : (id == kThumbs ? LVS_ICON : LVS_LIST);
   b.Add(kReport, "SysListView32", "", 7, 7, 100, 120,
         WS_VISIBLE | WS_TABSTOP | type | LVS_SHOWSELALWAYS | LVS_SINGLESEL)
       .Add(IDCANCEL, "Button", "Cancel", 160, 138, 50, 14, WS_VISIBLE | WS_TABSTOP);
@@ -298,9 +299,13 @@ TEST_P(WxReorderTest, SelectionStyleFollowsTheLiveList) {
   }, res);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, WxReorderTest, testing::Values(kReport, kIcons),
+INSTANTIATE_TEST_SUITE_P(Lists, WxReorderTest, testing::Values(kReport, kIcons, kThumbs),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == kReport ? "ReportView" : "ListView");
+                           switch (info.param) {
+                             case kReport: return std::string("ReportView");
+                             case kIcons: return std::string("ListView");
+                             default: return std::string("IconView");
+                           }
                          });
 
 }  // namespace wx_selection_test
