@@ -1,5 +1,6 @@
 #include "boxclient/autodownload/summary_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/ui/controls/static_ctrl.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_map.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/win32/shell_execute.h"
 
 namespace {
@@ -122,11 +124,32 @@ void SetStatusValues(CDialog* dialog, const std::string (&values)[5]) {
   for (int i = 0; i < 5; ++i) dialog->SetDlgItemText(controls[i], values[i]);
 }
 
-// Places `rows` from `y`; returns the bottom of the last label.
-int PlaceRows(CDialog* dialog, std::span<const Row> rows, int y, int value_x, int value_width) {
+// The width of the widest row label's text, in the label's own font.
+int WidestLabelText(CDialog* dialog) {
+  int widest = 0;
+  for (const std::span<const Row> rows : {std::span<const Row>(kConfigurationRows),
+                                          std::span<const Row>(kStatusRows)}) {
+    for (const Row& row : rows) {
+      CWnd* label = dialog->GetDlgItem(row.label);
+      if (label == nullptr) continue;
+      const std::string text = label->GetWindowText();
+      HDC dc = GetDC(label->m_hWnd);
+      SIZE extent{};
+      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      ReleaseDC(label->m_hWnd, dc);
+      widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+  }
+  return widest;
+}
+
+// Places `rows` from `y`, each label `label_width` wide; returns the
+// bottom of the last label.
+int PlaceRows(CDialog* dialog, std::span<const Row> rows, int y, int label_width, int value_x,
+              int value_width) {
   int bottom = y;
   for (const Row& row : rows) {
-    const int height = CSHLIBBackEndData::MoveDlgItem(dialog, row.label, 30, y, -1, -1);
+    const int height = CSHLIBBackEndData::MoveDlgItem(dialog, row.label, 30, y, label_width, -1);
     CSHLIBBackEndData::MoveDlgItem(dialog, row.value, value_x, y, value_width,
                                    HeightOf(dialog, row.value));
     bottom = y + height;
@@ -152,18 +175,22 @@ void PlaceControls(CDialog* dialog, std::span<const int> right_buttons, bool vie
   CSHLIBBackEndData::MoveDlgItem(dialog, kIdEmblem, width - 56, (banner_height - 40) / 2, -1, -1);
   CSHLIBBackEndData::MoveDlgItem(dialog, kIdBannerText, 10, 8, width - 90, banner_height - 16);
 
-  const int value_x = WidthOf(dialog, kIdDeviceLabel) + 55;
+  // The labels are as wide as the widest text, so none is cut; the values
+  // start after them.
+  const int label_width = std::max(WidthOf(dialog, kIdDeviceLabel), WidestLabelText(dialog) + 4);
+  const int value_x = label_width + 55;
   const int group_right = width - 10;
   const int value_width = group_right - 30 - value_x;
   const int config_top = banner_height + 3;
   const int delete_bottom =
-      PlaceRows(dialog, kConfigurationRows, banner_height + 23, value_x, value_width);
+      PlaceRows(dialog, kConfigurationRows, banner_height + 23, label_width, value_x, value_width);
   CSHLIBBackEndData::MoveDlgItem(dialog, kIdConfigurationGroup, 10, config_top, width - 20,
                                  delete_bottom + 8 - config_top);
 
   const int status_top = delete_bottom + 12;
   const int status_first = status_top + HeightOf(dialog, kIdDeleteLabel) + 8;
-  const int status_bottom = PlaceRows(dialog, kStatusRows, status_first, value_x, value_width);
+  const int status_bottom =
+      PlaceRows(dialog, kStatusRows, status_first, label_width, value_x, value_width);
   CSHLIBBackEndData::MoveDlgItem(dialog, kIdStatusGroup, 10, status_top, width - 20,
                                  status_bottom + 8 - status_top);
 
@@ -290,9 +317,10 @@ BOOL CADWizardDlgSmry::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(Text(language_, kWizardCaption));
   ShowPictures(this, &banner_, &emblem_);
+  // The labels' texts first: the placement measures them.
+  SetLabelTexts(this, language_);
   const int buttons[] = {IDOK, kIdFinish, kIdBack};
   PlaceControls(this, buttons, /*view_log=*/false);
-  SetLabelTexts(this, language_);
   if (auto* banner_text = static_cast<CListBox*>(GetDlgItem(kIdBannerText))) {
     banner_text->AddString(Text(language_, kWizardBannerText));
   }

@@ -16,7 +16,9 @@
 #include "boxclient/autodownload/summary_resources.h"
 #include "boxclient/devices/device_list.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
@@ -123,6 +125,31 @@ TEST_F(SummaryDialogTest, TheCaptionTheCloseButtonAndTheStatusFollowTheRunState)
     });
     EXPECT_EQ(result, IDOK);
   }
+}
+
+// Every row's label, separator included, is shown whole in its place.
+TEST_F(SummaryDialogTest, EveryLabelFitsItsPlace) {
+  constexpr int kLabels[] = {kIdDeviceLabel,   kIdBoxLabel,   kIdFolderLabel, kIdFormatLabel,
+                             kIdCompressionLabel, kIdShrinkLabel, kIdIntervalLabel,
+                             kIdDeleteLabel,   kIdStartLabel, kIdStopLabel,   kIdCountLabel,
+                             kIdSizeLabel,     kIdStateLabel};
+  RunStatus(0, "/tmp/LogFile.txt", [&](HWND window) {
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+      for (const int id : kLabels) {
+        CWnd* label = dialog.GetDlgItem(id);
+        ASSERT_NE(label, nullptr);
+        const std::string text = label->GetWindowText();
+        RECT place{};
+        label->GetWindowRect(&place);
+        HDC dc = GetDC(label->m_hWnd);
+        SIZE extent{};
+        GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ReleaseDC(label->m_hWnd, dc);
+        EXPECT_LE(extent.cx, place.right - place.left) << text;
+      }
+    }));
+    ASSERT_OK(automation::Click(window, IDOK));
+  });
 }
 
 TEST_F(SummaryDialogTest, AFormatOrCompressionOutsideItsRangeShowsNoValue) {
