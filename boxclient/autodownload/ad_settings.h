@@ -85,9 +85,9 @@ inline UINT ADMinutesTextFor(int minutes) {
 inline constexpr UINT kADCompressionLabel = 394;
 inline constexpr UINT kADOnText = 142, kADOffText = 143;
 inline constexpr UINT kADYesText = 511, kADNoText = 517;
+inline constexpr UINT kADFoldersText = 508;
 
 // Language texts naming a fileFormat (433 to 436) and a compression (332,
 // 331, 333, in the order 0, 1, 2); 0 for a value outside its range.
-inline constexpr UINT kADFoldersText = 508;
 UINT FileFormatTextId(int file_format);
 UINT CompressionTextId(int compression);

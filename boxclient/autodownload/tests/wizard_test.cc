@@ -558,43 +558,6 @@ TEST_F(WizardTest, ThePageSequence) {
   }
 }
 
-// Each page of a walk through every page, as the pages placed their
-// controls: inside the page and apart.
-TEST_F(WizardTest, EveryPageKeepsItsControlsInsideAndApart) {
-  const auto check_then = [](int control) {
-    return [control](HWND page) {
-      EXPECT_TRUE(LaidOutWithinThePage(page));
-      ASSERT_OK(automation::Click(page, control));
-    };
-  };
-  const std::vector<Step> steps = {
-      {kWizardBoxTemplate,
-       [&](HWND page) {
-         ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(1)));
-         check_then(kIdAdvanced)(page);
-       }},
-      {kWizardFoldersTemplate, check_then(kIdWizardNext)},
-      {kWizardTargetTemplate, check_then(kIdWizardNext)},
-      {kWizardOptionsTemplate, check_then(kIdWizardNext)},
-      {kSummaryTemplate, check_then(IDOK)},
-  };
-  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
-      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
-      [&] {
-        for (const Step& step : steps) {
-          SCOPED_TRACE(step.page);
-          auto page = automation::WaitForDialog(step.page);
-          ASSERT_OK(page);
-          step.act(*page);
-          ASSERT_OK(automation::WaitForWindowGone(*page));
-        }
-      },
-      std::chrono::seconds(30));
-  EXPECT_EQ(result, IDOK);
-  ReleaseFolderSelection(ADSettings());
-}
-
-TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
 // The folders ticked on their page are the settings' and the summary
 // names them beside the box; none ticked names none.
 TEST_F(WizardTest, TheChosenFoldersReachTheSettingsAndTheSummary) {
@@ -649,6 +612,43 @@ TEST_F(WizardTest, TheChosenFoldersReachTheSettingsAndTheSummary) {
   }
 }
 
+// Each page of a walk through every page, as the pages placed their
+// controls: inside the page and apart.
+TEST_F(WizardTest, EveryPageKeepsItsControlsInsideAndApart) {
+  const auto check_then = [](int control) {
+    return [control](HWND page) {
+      EXPECT_TRUE(LaidOutWithinThePage(page));
+      ASSERT_OK(automation::Click(page, control));
+    };
+  };
+  const std::vector<Step> steps = {
+      {kWizardBoxTemplate,
+       [&](HWND page) {
+         ASSERT_OK(automation::Select(page, kIdBoxList, RowOf(1)));
+         check_then(kIdAdvanced)(page);
+       }},
+      {kWizardFoldersTemplate, check_then(kIdWizardNext)},
+      {kWizardTargetTemplate, check_then(kIdWizardNext)},
+      {kWizardOptionsTemplate, check_then(kIdWizardNext)},
+      {kSummaryTemplate, check_then(IDOK)},
+  };
+  const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+      [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
+      [&] {
+        for (const Step& step : steps) {
+          SCOPED_TRACE(step.page);
+          auto page = automation::WaitForDialog(step.page);
+          ASSERT_OK(page);
+          step.act(*page);
+          ASSERT_OK(automation::WaitForWindowGone(*page));
+        }
+      },
+      std::chrono::seconds(30));
+  EXPECT_EQ(result, IDOK);
+  ReleaseFolderSelection(ADSettings());
+}
+
+TEST_F(WizardTest, CancellingTheCreateQuestionEndsTheWizardWithNothingStored) {
   const std::string missing = (mfd::test::SandboxDir() / "new/folder").string();
   const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
       [&] { return RunAutoDownloadWizard(language_.get(), &context_); },
