@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "platform/win32/module.h"
 
@@ -153,12 +154,11 @@ BOX_COLLECTION_ENTRY* CSHLIBBackEndData::GetCollectionByTime(const BoxSelection&
   });
 }
 
-int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD box,
-                                           CSHLIBException* error,
-                                           BoxBlock<BOX_PAGE_RECORD>* out) {
+bool CSHLIBBackEndData::GetPageList(DWORD document, DWORD folder, DWORD box,
+                                    CSHLIBException* error, PageList* out) {
   if (document == 0) {
     RecordBackEndError(error, __LINE__, kInvalidParameter);
-    return 0;
+    return false;
   }
   try {
     BOX_PAGE_RECORD* records = nullptr;
@@ -166,16 +166,25 @@ int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD b
     if (!HvdBoxGetPagePropertyList(&context_, box, selection_.password.c_str(), folder, document,
                                    &records, &count)) {
       RecordBackEndError(error, __LINE__, GetLastError());
-      return 0;
+      return false;
     }
-    out->reset(records);
-    page_count_ = count;
+    out->records.reset(records);
+    out->count = records != nullptr && count > 0 ? static_cast<DWORD>(count) : 0;
     RecordBackEndError(error, __LINE__, 0);
-    return count;
+    return true;
   } catch (...) {
     RecordBackEndError(error, __LINE__, kExceptionInCall);
-    return 0;
+    return false;
   }
+}
+
+int CSHLIBBackEndData::GetPagePropertyList(DWORD document, DWORD folder, DWORD box,
+                                           CSHLIBException* error,
+                                           BoxBlock<BOX_PAGE_RECORD>* out) {
+  PageList list;
+  if (!GetPageList(document, folder, box, error, &list)) return 0;
+  *out = std::move(list.records);
+  return static_cast<int>(list.count);
 }
 
 BOX_PAGE_RECORD* CSHLIBBackEndData::GetPageProperty(DWORD page, CSHLIBException* error) {

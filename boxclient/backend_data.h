@@ -16,8 +16,7 @@
 // buffers of the caller; each download keeps its own writer state. The
 // current collection, its count and the page property belong to the first
 // thread that fills or reads them (the browser's), and a check catches
-// another. The page count is the latest list's, whichever thread listed
-// it; the selection is written by the browser and, during an automatic
+// another. A page list carries its own count (PageList); the selection is written by the browser and, during an automatic
 // download, by its run thread (the folder of a document it deletes).
 #pragma once
 
@@ -61,6 +60,13 @@ struct CollectionList {
   DWORD count = 0;
 };
 
+// A document's page records with their count, kept together so that a
+// reader indexes within the list it holds, never by another list's count.
+struct PageList {
+  BoxBlock<BOX_PAGE_RECORD> records;
+  DWORD count = 0;
+};
+
 class CSHLIBBackEndData {
  public:
   // Loads `language_library` (QXLang.dll); the module stays NULL when it
@@ -84,8 +90,12 @@ class CSHLIBBackEndData {
   int GetDocumentProperty(CSHLIBException* error, BOX_COLLECTION_ENTRY* area);
   // Fills the current collection; on success also its count.
   BOX_COLLECTION_ENTRY* GetCollection(DWORD parent, DWORD* count, CSHLIBException* error);
-  // Document 0 records 87 without a call. On success keeps the page count
-  // and hands the records to `*out`; returns the count (0 on failure).
+  // Document 0 records 87 without a call. On success hands the list to
+  // `*out`; false on failure (recorded).
+  bool GetPageList(DWORD document, DWORD folder, DWORD box, CSHLIBException* error,
+                   PageList* out);
+  // The same, handing the records to `*out`; returns the count (0 on
+  // failure).
   int GetPagePropertyList(DWORD document, DWORD folder, DWORD box, CSHLIBException* error,
                           BoxBlock<BOX_PAGE_RECORD>* out);
   // The page-property field, or NULL; `error` may be NULL.
@@ -248,7 +258,6 @@ class CSHLIBBackEndData {
     current_collection_.reset();
     collection_count_ = 0;
   }
-  int page_count() const { return page_count_; }
   BOX_PAGE_RECORD& page_property() {
     browser_fields_.Check();
     return page_property_;
@@ -262,7 +271,6 @@ class CSHLIBBackEndData {
   mfd::win32::Library language_module_;
   BoxBlock<BOX_COLLECTION_ENTRY> current_collection_;
   BOX_CONNECTION_CONTEXT context_{};
-  int page_count_ = 0;
   BOX_ENGINE_INFO engine_info_{};
   BOX_PAGE_RECORD page_property_{};
   DWORD collection_count_ = 0;

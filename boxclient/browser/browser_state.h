@@ -67,7 +67,7 @@ struct SHLIB_TREE_ITEM {
   int document = 0;  // 0 for a folder
   int reserved = 0;
   BOX_COLLECTION_ENTRY* record = nullptr;  // the item's collection record
-  // A document: its page records (owned, NULL until loaded); a folder: its
+  // A document: its PageList (owned, NULL until loaded); a folder: its
   // collection, borrowed from the collection cache.
   void* contents = nullptr;
   int row = 0;            // list rows: the row's index

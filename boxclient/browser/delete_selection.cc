@@ -112,8 +112,9 @@ void CSHLIBSharedLibrary::DeleteSelection(bool after_transfer) {
     ShowDeleteFailure(target.pages ? kPagesFailedText : kDocumentFailedText, nullptr);
     return;
   }
+  const PageList* shown_pages = document_item ? DocumentPages(target.record) : nullptr;
   const bool whole_document =
-      document_item && static_cast<int>(target.rows.size()) == TheBackEnd().page_count();
+      shown_pages != nullptr && target.rows.size() == shown_pages->count;
   if (rows_target && !(target.pages && whole_document)) {
     if (target.pages) {
       DeleteSelectedPages(target);

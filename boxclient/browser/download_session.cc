@@ -4,6 +4,7 @@
 #include "boxclient/browser/download_session.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -95,23 +96,23 @@ bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NO
   if (!feedback_.HasLanguage() || !IsDocument(item)) return false;
   const int format_class = DocumentFormatClass(*item->record);
   page_choice_.format_class = format_class;
-  int count = 0;
-  if (!DocumentPagesForTransfer(item, &count)) return false;
-  const auto* records = static_cast<const BOX_PAGE_RECORD*>(item->contents);
+  const PageList* pages = DocumentPagesForTransfer(item);
+  if (pages == nullptr) return false;
+  const std::span<const BOX_PAGE_RECORD> records(pages->records.get(), pages->count);
   BoxSelection& selection = back_end_.selection();
   selection.folder = static_cast<DWORD>(item->folder);
   selection.document = static_cast<DWORD>(item->document);
   SHLIB_PAGE_NODE* head = nullptr;
   SHLIB_PAGE_NODE** next = &head;
-  for (int i = 0; i < count; ++i) {
-    SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, records[i]);
+  for (const BOX_PAGE_RECORD& record : records) {
+    SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, record);
     if (node == nullptr) {
       FreePageList(head);
       page_choice_ = PageChoice{};
       feedback_.BrowserMessageBox(feedback_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       return false;
     }
-    FoldPageIntoChoice(records[i].colour_mode, records[i].attribute, &page_choice_);
+    FoldPageIntoChoice(record.colour_mode, record.attribute, &page_choice_);
     ++page_choice_.chosen_pages;
     *next = node;
     next = &node->next;
@@ -126,31 +127,24 @@ bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NO
   return true;
 }
 
-// The document's page records in `item->contents` and their count: the
-// list on show when the pages view shows this document (its rows point
-// into it), else fetched afresh. False after the failure was reported.
-bool DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count) {
+// The document's page list: the one on show when the pages view shows
+// this document (its rows point into it), else fetched afresh. NULL after
+// the failure was reported.
+const PageList* DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item) {
   const bool shown = state_.browser_level == kLevelPages &&
-                     RecordOf(SelectedTreeData()) == item && item->contents != nullptr;
-  if (shown) {
-    *count = back_end_.page_count();
-    return true;
-  }
+                     RecordOf(SelectedTreeData()) == item && DocumentPages(item) != nullptr;
+  if (shown) return DocumentPages(item);
   CSHLIBException error;
-  BoxBlock<BOX_PAGE_RECORD> pages;
-  *count = back_end_.GetPagePropertyList(static_cast<DWORD>(item->document),
-                                         static_cast<DWORD>(item->folder),
-                                         static_cast<DWORD>(item->box), &error, &pages);
-  if (error.GetCode() != 0) {
+  PageList pages;
+  if (!back_end_.GetPageList(static_cast<DWORD>(item->document), static_cast<DWORD>(item->folder),
+                             static_cast<DWORD>(item->box), &error, &pages)) {
     feedback_.ReportError(kTransferFailedText, &error);
     feedback_.UpdateMenus(false, kDocumentCommands, true);
-    return false;
+    return nullptr;
   }
-  HGLOBAL old_pages = item->contents;
-  CSHLIBBackEndData::FreeGlobalBlock(&old_pages);
-  item->contents = pages.release();
   // An empty document has nothing to list, and is still locked.
-  return *count == 0 || item->contents != nullptr;
+  SetDocumentPages(item, std::move(pages));
+  return DocumentPages(item);
 }
 
 // TWAIN mode: the document locked for the data source, which reads the

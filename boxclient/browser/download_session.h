@@ -82,7 +82,7 @@ class DownloadSession {
 
  private:
   ItemData SelectedTreeData() const;
-  bool DocumentPagesForTransfer(SHLIB_TREE_ITEM* item, int* count);
+  const PageList* DocumentPagesForTransfer(SHLIB_TREE_ITEM* item);
   void HandOverToTwain(SHLIB_TREE_ITEM* item);
   bool LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBException* error);
   int ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error);

@@ -1,5 +1,7 @@
 #include "boxclient/browser/item_data.h"
 
+#include <utility>
+
 namespace {
 
 constexpr ItemData kTagMask = 3;
@@ -47,4 +49,19 @@ SHLIB_TREE_ITEM* RecordOf(ItemData data) {
 BOX_PAGE_RECORD* PageOf(ItemData data) {
   return KindOf(data) == ItemKind::kPage ? reinterpret_cast<BOX_PAGE_RECORD*>(data & ~kTagMask)
                                          : nullptr;
+}
+
+PageList* DocumentPages(const SHLIB_TREE_ITEM* record) {
+  return static_cast<PageList*>(record->contents);
+}
+
+void SetDocumentPages(SHLIB_TREE_ITEM* record, PageList pages) {
+  FreeDocumentPages(record);
+  record->contents = new PageList(std::move(pages));
+}
+
+void FreeDocumentPages(SHLIB_TREE_ITEM* record) {
+  if (record->contents == nullptr || CSHLIBBackEndData::IsFolder(record->record)) return;
+  delete DocumentPages(record);
+  record->contents = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "platform/boxaccess/box_access.h"
 
@@ -26,3 +27,12 @@ int BoxIndexOf(ItemData data);
 // NULL unless `data` is of that kind.
 SHLIB_TREE_ITEM* RecordOf(ItemData data);
 BOX_PAGE_RECORD* PageOf(ItemData data);
+
+// A document record's page list, which its `contents` hold; NULL when none
+// was read.
+PageList* DocumentPages(const SHLIB_TREE_ITEM* record);
+// Gives the document record `pages`, freeing the list it had.
+void SetDocumentPages(SHLIB_TREE_ITEM* record, PageList pages);
+// Frees a document record's page list; a folder's contents are borrowed
+// from the collection cache and stay.
+void FreeDocumentPages(SHLIB_TREE_ITEM* record);

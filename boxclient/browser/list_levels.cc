@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/list_controller.h"
@@ -149,7 +150,8 @@ int ListController::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, boo
     list_.DeleteAllItems();
     return fail();
   }
-  const int count = back_end_.page_count();
+  const PageList* pages = DocumentPages(document);
+  const int count = pages != nullptr ? static_cast<int>(pages->count) : 0;
   ApplyItemLimit(count);
   feedback_.UpdateMenus(count <= kItemLimit, menu_bits::kThumbnailSize3, true);
   const bool ready = CSHLIBBackEndData::IsDocumentReady(document->record) != 0;
@@ -173,7 +175,7 @@ int ListController::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, boo
   job.box = document->box;
   job.parent = document->folder;
   job.count = count;
-  job.pages = static_cast<BOX_PAGE_RECORD*>(document->contents);
+  job.pages = pages != nullptr ? pages->records.get() : nullptr;
   job.thumbnails = view_style_ == kViewThumbnails && !state_.large_list_fallback;
   job.thumbnail_size = thumbnail_size_;
   if (!loader_.Start(job)) return fail();
@@ -196,15 +198,14 @@ bool ListController::FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, b
     if (error->GetCode() != 0) return false;
     *document->record = fresh;
   }
-  if (reuse && document->contents != nullptr) return true;
-  BoxBlock<BOX_PAGE_RECORD> pages;
-  back_end_.GetPagePropertyList(static_cast<DWORD>(document->document),
-                                static_cast<DWORD>(document->folder),
-                                static_cast<DWORD>(document->box), error, &pages);
-  if (pages == nullptr && error->GetCode() != 0) return false;
-  HGLOBAL old_pages = document->contents;
-  CSHLIBBackEndData::FreeGlobalBlock(&old_pages);
-  document->contents = pages.release();
+  if (reuse && DocumentPages(document) != nullptr) return true;
+  PageList pages;
+  if (!back_end_.GetPageList(static_cast<DWORD>(document->document),
+                             static_cast<DWORD>(document->folder),
+                             static_cast<DWORD>(document->box), error, &pages)) {
+    return false;
+  }
+  SetDocumentPages(document, std::move(pages));
   return true;
 }
 
@@ -296,15 +297,8 @@ LRESULT ListController::OnStatusNotify(WPARAM count, LPARAM kind) {
 }
 
 void ListController::DeleteDummyBitmaps(bool keep_lists) {
-  const int level = state_.browser_level;
+  if (!keep_lists) loader_.FreeRowPageLists();
   for (int row = 0; row < list_.GetItemCount(); ++row) {
-    SHLIB_TREE_ITEM* record = RecordOf(list_.GetItemData(row));
-    if (!keep_lists && (level == kLevelBoxTop || level == kLevelFolder) && record != nullptr &&
-        record->contents != nullptr && !CSHLIBBackEndData::IsFolder(record->record)) {
-      HGLOBAL pages = record->contents;
-      CSHLIBBackEndData::FreeGlobalBlock(&pages);
-      record->contents = nullptr;
-    }
     std::error_code ignored;
     std::filesystem::remove(Placeholder(row + 1), ignored);
   }

@@ -13,6 +13,7 @@
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/collection_cache.h"
+#include "boxclient/browser/item_data.h"
 #include "boxclient/devices/password_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
@@ -75,7 +76,10 @@ LoaderSession::LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserStat
                              const HMODULE& language)
     : back_end_(back_end), state_(state), language_(language) {}
 
-LoaderSession::~LoaderSession() { Stop(); }
+LoaderSession::~LoaderSession() {
+  Stop();
+  FreeRowPageLists();
+}
 
 bool LoaderSession::LoadCollection(int box, int parent, CSHLIBException* error) {
   CWaitCursor wait;
@@ -97,8 +101,18 @@ void LoaderSession::ClearCollections() {
 
 void LoaderSession::PrepareRows(int count, bool reuse) {
   if (reuse && rows_.size() == static_cast<std::size_t>(count)) return;
+  FreeRowPageLists();
   rows_.assign(static_cast<std::size_t>(count), SHLIB_TREE_ITEM{});
   for (int i = 0; i < count; ++i) rows_[static_cast<std::size_t>(i)].row = i;
+}
+
+void LoaderSession::ClearRows() {
+  FreeRowPageLists();
+  rows_.clear();
+}
+
+void LoaderSession::FreeRowPageLists() {
+  for (SHLIB_TREE_ITEM& record : rows_) FreeDocumentPages(&record);
 }
 
 bool LoaderSession::Start(const LoaderJob& given) {

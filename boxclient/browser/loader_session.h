@@ -89,9 +89,12 @@ class LoaderSession {
   void ClearCollections();
 
   // The row array for a level of `count` items, each record unfilled;
-  // `reuse` keeps the array of that size filled before.
+  // `reuse` keeps the array of that size filled before. Rows that go free
+  // the page lists a transfer attached to them.
   void PrepareRows(int count, bool reuse);
-  void ClearRows() { rows_.clear(); }
+  void ClearRows();
+  // Frees the page lists attached to the rows' document records.
+  void FreeRowPageLists();
   // Stops the loader before, then starts one on `job`: false when no
   // thread could be started.
   bool Start(const LoaderJob& job);

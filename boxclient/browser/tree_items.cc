@@ -109,12 +109,7 @@ void BoxTree::DeleteTreeChildren(HTREEITEM item) {
 void BoxTree::DeleteTreeItem(HTREEITEM item) {
   while (HTREEITEM child = tree_.GetChildItem(item)) DeleteTreeItem(child);
   if (SHLIB_TREE_ITEM* record = RecordOf(tree_.GetItemData(item))) {
-    // A folder's collection belongs to the cache; a document's pages are
-    // its own.
-    if (record->contents != nullptr && !CSHLIBBackEndData::IsFolder(record->record)) {
-      HGLOBAL pages = record->contents;
-      CSHLIBBackEndData::FreeGlobalBlock(&pages);
-    }
+    FreeDocumentPages(record);
     records_.Remove(record);
   }
   tree_.SetItemData(item, 0);

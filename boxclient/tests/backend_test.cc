@@ -132,7 +132,6 @@ TEST(BackEndWrappers, RecordTheirOutcomes) {
     EXPECT_EQ(error.GetCode(), row.code);
     EXPECT_EQ(error.file(), "SHLIBBackEndData");
   }
-  EXPECT_EQ(back_end.page_count(), 10);
   EXPECT_EQ(back_end.page_property().number, 3u);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -390,6 +391,64 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(fs::exists(mfd::test::SandboxDir() / "memo.pdf"));
   }
+}
+
+// A document row of the box saved while the device says the document
+// changed: the box's level is read again, and the page list the transfer
+// hung on the row goes with the old rows (the leak check sees it).
+TEST_F(BoxlibTransferCommand, AReloadAfterALockRefusedWith20FreesTheRowsPageList) {
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(Open(window, {kBox}));
+    ASSERT_TRUE(SelectRows(window, {"Memo"}));
+    ASSERT_TRUE(peer_.Control(kAddress, "fault",
+                              R"({"operation": "lock", "code": 20, "count": 1})"));
+    PressTransfer(window, IDYES);
+    HWND dialog = WaitForSaveAs();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_OK(automation::SetText(dialog, kFileNameEditId,
+                                  (mfd::test::SandboxDir() / "memo").string()));
+    ASSERT_OK(automation::Click(dialog, IDOK));
+    auto failure = automation::AnswerMessageBox(IDOK);
+    ASSERT_OK(failure);
+    EXPECT_TRUE(failure->text.starts_with(Text(425) + "\n")) << failure->text;
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
+    EXPECT_EQ(RowCount(window), 5);
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
+// Another thread lists a document of three pages while the pages view
+// shows one of a single page: the view shown again from its page list and
+// the transfer of its document read that list's own count.
+TEST_F(BoxlibTransferCommand, APageListKeepsItsCountWhenAnotherDocumentIsListedLater) {
+  const auto list_memo_elsewhere = [] {
+    std::thread([] {
+      CSHLIBException error;
+      BoxBlock<BOX_PAGE_RECORD> records;
+      EXPECT_EQ(TheBackEnd().GetPagePropertyList(1, 0, 7, &error, &records), 3);
+    }).join();
+  };
+  TestBrowser browser(1);
+  browser.navigate_tree = true;
+  const INT_PTR result = RunBrowser(1, [&](HWND window) {
+    ASSERT_TRUE(Open(window, {kBox, "Letter"}));
+    list_memo_elsewhere();
+    ASSERT_OK(automation::ClickToolButton(window, kIdToolBar, kCmdThumbnailsView));
+    ASSERT_TRUE(LoadEnds(window, kLoadLimit));
+    EXPECT_EQ(RowCount(window), 1);
+    list_memo_elsewhere();
+    PressTransfer(window, IDYES);
+    EXPECT_TRUE(automation::WaitForWindowGone(window));
+  }, &browser);
+  EXPECT_EQ(result, IDYES);
+  std::vector<DWORD> pages;
+  for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+    pages.push_back(node->page);
+  }
+  EXPECT_EQ(pages, std::vector<DWORD>{1});
+  EXPECT_EQ(TheSelection().page_total, 1);
+  CSHLIBException error;
+  EXPECT_EQ(TheBackEnd().UnlockDocument(4, 0, 0, &error), 1) << error.GetCode();
 }
 
 // The whole save: the question answered, a type and name in the save-as

@@ -140,7 +140,7 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
 
       // A document's page list goes with its item.
       HTREEITEM first = tree.GetChildItem(folder_item);
-      RecordOf(tree.GetItemData(first))->contents = GlobalAlloc(GMEM_MOVEABLE, 832);
+      SetDocumentPages(RecordOf(tree.GetItemData(first)), PageList{});
       browser.DeleteTreeChildren(root);
       EXPECT_FALSE(browser.tree_rebuilding());
       EXPECT_EQ(tree.GetChildItem(root), nullptr);
