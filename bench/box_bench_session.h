@@ -66,15 +66,17 @@ inline bool Serves(int port) {
   return served;
 }
 
-// The simulated device serving `fixture` on `port`, ready within 60 s.
-inline pid_t StartDevice(int port, const fs::path& fixture) {
+// The simulated device serving `fixture` on `port`, ready within 60 s; one
+// that closes each connection after its reply when `close_connections`.
+inline pid_t StartDevice(int port, const fs::path& fixture, bool close_connections = false) {
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string script = (kBoxDevice / "boxdevice").string();
     const std::string port_text = std::to_string(port);
     const std::string device = std::string(kAddress) + "=" + fixture.string();
     execl("/usr/bin/python3", "python3", script.c_str(), "--port", port_text.c_str(), "--device",
-          device.c_str(), static_cast<char*>(nullptr));
+          device.c_str(), close_connections ? "--close-connections" : static_cast<char*>(nullptr),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -6,12 +6,19 @@
 // same 100 pages fetched alone, one after the other, without writing;
 // "engine_per_page_ms" is the download's time per page beyond that.
 //
+// Side by side, the transfer alone: transfer/ours fetches the 100 pages
+// through the back end from the device, which keeps connections open;
+// transfer/curl is one curl process fetching the same 100 resources into
+// /dev/null on one kept connection. transfer_closing/ours and /curl do the
+// same against a second device that closes each connection after its reply.
+//
 //   build/default/bin/box_download_bench
 //
 // Target: at most 4 s for each file.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +26,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "bench/box_bench_session.h"
+#include "bench/side_by_side.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/download_dialogs.h"
@@ -87,6 +96,32 @@ Session& TheSession() {
   return *session;
 }
 
+// The device that closes each connection after its reply, serving the same
+// document; its port, started once and stopped at exit.
+int ClosingPort() {
+  static const int port = [] {
+    const int chosen = box_bench::FreePort();
+    static const pid_t device =
+        box_bench::StartDevice(chosen, TheSession().dir / "device", true);
+    std::atexit([] {
+      kill(device, SIGTERM);
+      waitpid(device, nullptr, 0);
+    });
+    return chosen;
+  }();
+  return port;
+}
+
+// Runs `run` with the back end's calls going to the device on `port`.
+template <typename Run>
+auto OnPort(int port, Run run) {
+  const std::string kept = std::getenv("BOX_SERVICE_PORT");
+  setenv("BOX_SERVICE_PORT", std::to_string(port).c_str(), 1);
+  auto result = run();
+  setenv("BOX_SERVICE_PORT", kept.c_str(), 1);
+  return result;
+}
+
 // The 100 pages fetched one after the other, nothing written.
 double TransferMs() {
   const auto begin = std::chrono::steady_clock::now();
@@ -147,9 +182,74 @@ void Download(benchmark::State& state, const char* extension, int format) {
 void BM_MultiPageTiff100(benchmark::State& state) { Download(state, "tif", 2); }
 void BM_Pdf100(benchmark::State& state) { Download(state, "pdf", 3); }
 
+// The 100 page fetches as curl makes them: one process, one config of
+// URLs with the back end's headers, bodies to /dev/null.
+fs::path CurlConfig() {
+  static const fs::path config = [] {
+    const fs::path path = TheSession().dir / "pages.curl";
+    std::ofstream out(path);
+    out << "silent\nfail\nnoproxy = \"*\"\nheader = \"X-Box-Client: bench\"\n";
+    for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+      const BOX_PAGE_RECORD& page = *node->page_record;
+      out << "url = \"http://" << box_bench::kAddress << ":PORT/boxes/" << page.box
+          << "/documents/" << page.document << "/pages/" << page.number
+          << "/image?folder=" << page.folder << "\"\noutput = \"/dev/null\"\n";
+    }
+    return path;
+  }();
+  return config;
+}
+
+double CurlMs(int port) {
+  // The port goes in per run: the config names it PORT.
+  const std::string command = "sed s/:PORT/:" + std::to_string(port) + "/ '" +
+                              CurlConfig().string() + "' | curl --config -";
+  const auto begin = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+      .count();
+}
+
+int KeptPort() { return std::atoi(std::getenv("BOX_SERVICE_PORT")); }
+
+// Each iteration is the 100 fetches; a device's pages are made before the
+// first timed one.
+template <typename Fetch>
+void Transfer(benchmark::State& state, int port, Fetch fetch) {
+  TheSession();
+  static std::vector<int> warmed;
+  if (std::find(warmed.begin(), warmed.end(), port) == warmed.end()) {
+    OnPort(port, TransferMs);
+    warmed.push_back(port);
+  }
+  for (auto _ : state) {
+    const double ms = fetch(port);
+    if (ms < 0) {
+      state.SkipWithError("a fetch failed");
+      break;
+    }
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+double OursMs(int port) { return OnPort(port, TransferMs); }
+
+void BM_TransferOurs(benchmark::State& state) { Transfer(state, KeptPort(), OursMs); }
+void BM_TransferCurl(benchmark::State& state) { Transfer(state, KeptPort(), CurlMs); }
+void BM_TransferClosingOurs(benchmark::State& state) { Transfer(state, ClosingPort(), OursMs); }
+void BM_TransferClosingCurl(benchmark::State& state) { Transfer(state, ClosingPort(), CurlMs); }
+
 }  // namespace
 
 BENCHMARK(BM_MultiPageTiff100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Pdf100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TransferOurs)->Name("transfer/ours")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TransferCurl)->Name("transfer/curl")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TransferClosingOurs)->Name("transfer_closing/ours")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TransferClosingCurl)->Name("transfer_closing/curl")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunSideBySide(argc, argv); }

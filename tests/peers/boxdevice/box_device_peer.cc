@@ -38,7 +38,8 @@ long ControlRequest(const std::string& url, const std::string* body, std::string
 
 }  // namespace
 
-BoxDevicePeer::BoxDevicePeer(std::vector<Device> devices) : devices_(std::move(devices)) {
+BoxDevicePeer::BoxDevicePeer(std::vector<Device> devices, bool close_connections)
+    : devices_(std::move(devices)), close_connections_(close_connections) {
   log_file_ = std::filesystem::path(testing::TempDir()) / "boxdevice.log";
   testing::AssertionResult started = RetryOnPortClash([&] { return Start(); });
   running_ = started;
@@ -49,6 +50,7 @@ testing::AssertionResult BoxDevicePeer::Start() {
   port_ = FreeTcpPort();
   std::vector<std::string> argv = {"/usr/bin/python3", (kHere / "boxdevice").string(), "--port",
                                    std::to_string(port_)};
+  if (close_connections_) argv.push_back("--close-connections");
   for (const Device& device : devices_) {
     argv.push_back("--device");
     argv.push_back(device.address + "=" + (kHere / "fixtures" / device.fixture).string());

@@ -31,7 +31,9 @@ class BoxDevicePeer {
     std::string fixture;  // a folder of fixtures/
   };
 
-  explicit BoxDevicePeer(std::vector<Device> devices);
+  // A device that closes each connection after its reply when
+  // `close_connections`; by default it keeps them open.
+  explicit BoxDevicePeer(std::vector<Device> devices, bool close_connections = false);
   ~BoxDevicePeer() = default;
   BoxDevicePeer(const BoxDevicePeer&) = delete;
   BoxDevicePeer& operator=(const BoxDevicePeer&) = delete;
@@ -54,6 +56,7 @@ class BoxDevicePeer {
   testing::AssertionResult Start();
 
   std::vector<Device> devices_;
+  bool close_connections_ = false;
   std::filesystem::path log_file_;
   std::uint16_t port_ = 0;
   bool running_ = false;
