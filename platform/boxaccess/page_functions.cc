@@ -16,13 +16,16 @@
 namespace mfd::boxaccess {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& body) {
-  return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
-}
-
 HGLOBAL GlobalCopy(std::span<const std::uint8_t> bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
   if (block && !bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  return block;
+}
+
+// The page's block as it arrived, handed over without a copy.
+HGLOBAL HandOver(ReplyBody& body, DWORD* code) {
+  HGLOBAL block = body.Release();
+  if (!block) *code = ERROR_NOT_ENOUGH_MEMORY;
   return block;
 }
 
@@ -66,11 +69,10 @@ HGLOBAL HvdBoxGetThumbnailBmpEx(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_
     Transfer transfer{cancel};
     transfer.body_limit = kMaxThumbnailBytes;
     if ((*code = FetchPage(context, page, "thumbnail", transfer, &reply))) return nullptr;
-    auto dib = Bytes(reply.body);
-    if (!CheckThumbnailDib(dib)) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
-    HGLOBAL block = GlobalCopy(dib);
-    if (!block) *code = ERROR_NOT_ENOUGH_MEMORY;
-    return block;
+    if (!CheckThumbnailDib(reply.body.bytes())) {
+      return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
+    }
+    return HandOver(reply.body, code);
   });
 }
 
@@ -80,18 +82,19 @@ HGLOBAL HvdBoxGetPageBmp(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD*
     Reply reply;
     Transfer transfer{cancel, progress_event, progress};
     if ((*code = FetchPage(context, page, "image", transfer, &reply))) return nullptr;
-    auto dib = Bytes(reply.body);
+    auto dib = reply.body.bytes();
     if (!CheckPageDib(dib, static_cast<int>(page->width), static_cast<int>(page->height))) {
       return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
     }
-    std::vector<std::uint8_t> shrunk;
+    HGLOBAL block = nullptr;
     if (shrink) {
-      shrunk = ShrinkDib(dib);
+      std::vector<std::uint8_t> shrunk = ShrinkDib(dib);
       if (shrunk.empty()) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
-      dib = shrunk;
+      block = GlobalCopy(shrunk);
+      if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
+    } else if (!(block = HandOver(reply.body, code))) {
+      return nullptr;
     }
-    HGLOBAL block = GlobalCopy(dib);
-    if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
     ReportDone(transfer);
     return block;
   });
@@ -103,15 +106,14 @@ HGLOBAL HvdBoxGetPageRaw(BOX_CONNECTION_CONTEXT* context, const BOX_PAGE_RECORD*
     Reply reply;
     Transfer transfer{cancel, progress_event, progress};
     if ((*code = FetchPage(context, page, "raw", transfer, &reply))) return nullptr;
-    auto jpeg = Bytes(reply.body);
-    auto header = ReadJpegHeader(jpeg);
+    auto header = ReadJpegHeader(reply.body.bytes());
     bool fits = header && header->width == static_cast<int>(page->width) &&
                 header->height == static_cast<int>(page->height) &&
                 (page->colour_kind == 0 ||
                  (header->components == 1) == (page->colour_kind == kBoxColourKindGrey));
     if (!fits) return *code = ERROR_HTTP_INVALID_SERVER_RESPONSE, nullptr;
-    HGLOBAL block = GlobalCopy(jpeg);
-    if (!block) return *code = ERROR_NOT_ENOUGH_MEMORY, nullptr;
+    HGLOBAL block = HandOver(reply.body, code);
+    if (!block) return nullptr;
     ReportDone(transfer);
     return block;
   });

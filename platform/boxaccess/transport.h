@@ -1,13 +1,15 @@
 // HTTP/1.1 exchanges with the box service, one request per operation, over
 // libcurl. A connection's endpoint (address, port, time-out, client id)
 // comes from the caller's context and is copied per call, so calls on one
-// context from several threads share nothing.
+// context from several threads share nothing. Each thread keeps its own
+// connections: a device that keeps one open is asked again on it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/boxaccess/box_access.h"
+#include "platform/boxaccess/reply_body.h"
 
 namespace mfd::boxaccess {
 
@@ -46,7 +48,7 @@ struct Transfer {
 
 struct Reply {
   long status = 0;
-  std::string body;
+  ReplyBody body;
 };
 
 // Sends the request and reads the whole reply. 0, or 12029 refused, 12007

@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "platform/base/shared_counter.h"
 #include "platform/boxaccess/reply_decoder.h"
 #include "platform/boxaccess/transport.h"
@@ -47,12 +49,64 @@ struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// This thread's curl handles. The multi handle keeps the connections
+// curl keeps open, so a device that keeps one open is asked again on it,
+// and one that closed it gets a new one. Rebuilt after a fork: a child
+// must not speak on its parent's connections.
+class ThreadHandles {
+ public:
+  static ThreadHandles& Mine() {
+    thread_local ThreadHandles handles;
+    if (handles.process_ != getpid()) handles.Make();
+    return handles;
+  }
+
+  CURL* easy() const { return easy_.get(); }
+  CURLM* multi() const { return multi_.get(); }
+
+ private:
+  void Make() {
+    easy_.reset(curl_easy_init());
+    multi_.reset(curl_multi_init());
+    if (multi_) curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, kKeptConnections);
+    process_ = getpid();
+  }
+
+  static constexpr long kKeptConnections = 4;
+  // The multi handle goes last: it holds the connections.
+  std::unique_ptr<CURLM, MultiDeleter> multi_;
+  std::unique_ptr<CURL, EasyDeleter> easy_;
+  pid_t process_ = 0;
+};
+
+// The thread's easy handle in its multi handle for one exchange; taken
+// out and its options cleared when the exchange ends. An exchange cut
+// short (cancel, time-out) leaves its connection closed.
+class Lease {
+ public:
+  Lease(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {}
+  ~Lease() {
+    if (added_) curl_multi_remove_handle(multi_, easy_);
+    curl_easy_reset(easy_);
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  void Add() { added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK; }
+
+ private:
+  CURLM* multi_;
+  CURL* easy_;
+  bool added_ = false;
+};
+
 struct Receiver {
   CURL* easy = nullptr;
   const Transfer* transfer = nullptr;
   Reply* reply = nullptr;
   Clock::time_point last_activity;
   bool too_large = false;
+  bool no_memory = false;
+  bool sized = false;
   int reported = -1;
 
   void Report(int percent) {
@@ -69,16 +123,26 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   receiver->last_activity = Clock::now();
   curl_off_t total = -1;
   curl_easy_getinfo(receiver->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  ReplyBody& body = receiver->reply->body;
+  const std::size_t limit = receiver->transfer->body_limit;
   // A reply that announces more than the limit ends at its first bytes.
-  const bool announced_too_large =
-      total > 0 && static_cast<std::uint64_t>(total) > receiver->transfer->body_limit;
-  if (announced_too_large || receiver->reply->body.size() + bytes > receiver->transfer->body_limit) {
+  const bool announced_too_large = total > 0 && static_cast<std::uint64_t>(total) > limit;
+  if (announced_too_large || body.size() + bytes > limit) {
     receiver->too_large = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
-  receiver->reply->body.append(data, bytes);
+  // The whole announced body at once: it arrives without moving.
+  if (!receiver->sized && total > 0 && !body.Reserve(static_cast<std::size_t>(total))) {
+    receiver->no_memory = true;
+    return 0;
+  }
+  receiver->sized = true;
+  if (!body.Append(data, bytes, limit)) {
+    receiver->no_memory = true;
+    return 0;
+  }
   if (total > 0) {
-    auto done = static_cast<curl_off_t>(receiver->reply->body.size());
+    auto done = static_cast<curl_off_t>(body.size());
     // 100 only once the exchange has finished.
     receiver->Report(static_cast<int>(std::min<curl_off_t>(99, done * 100 / total)));
   }
@@ -189,9 +253,10 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
                Reply* reply) {
   InitCurlOnce();
   if (Cancelled(transfer)) return ERROR_CANCELLED;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) return ERROR_NOT_ENOUGH_MEMORY;
+  ThreadHandles& handles = ThreadHandles::Mine();
+  CURL* e = handles.easy();
+  CURLM* multi = handles.multi();
+  if (!e || !multi) return ERROR_NOT_ENOUGH_MEMORY;
 
   std::string url = "http://" + endpoint.host + ":" + std::to_string(endpoint.port) + request.target;
   std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -204,13 +269,13 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
   add_header("Expect:");
 
   Receiver receiver;
-  receiver.easy = easy.get();
+  receiver.easy = e;
   receiver.transfer = &transfer;
   receiver.reply = reply;
   receiver.last_activity = Clock::now();
   receiver.Report(0);
 
-  CURL* e = easy.get();
+  Lease lease(multi, e);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -228,20 +293,22 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
   }
 
-  curl_multi_add_handle(multi.get(), e);
+  lease.Add();
   const auto timeout = std::chrono::milliseconds(endpoint.timeout_ms);
   const Clock::time_point started = Clock::now();
   DWORD code = 0;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
       code = ERROR_INTERNET_CONNECTION_ABORTED;
       break;
     }
     int queued = 0;
-    if (CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+    if (CURLMsg* message = curl_multi_info_read(multi, &queued);
         message && message->msg == CURLMSG_DONE) {
-      code = receiver.too_large ? ERROR_HTTP_INVALID_SERVER_RESPONSE : CodeOf(message->data.result);
+      code = receiver.too_large   ? ERROR_HTTP_INVALID_SERVER_RESPONSE
+             : receiver.no_memory ? ERROR_NOT_ENOUGH_MEMORY
+                                  : CodeOf(message->data.result);
       break;
     }
     if (Cancelled(transfer)) {
@@ -254,9 +321,8 @@ DWORD Exchange(const Endpoint& endpoint, const Request& request, const Transfer&
       code = ERROR_INTERNET_TIMEOUT;
       break;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+    curl_multi_poll(multi, nullptr, 0, 20, nullptr);
   }
-  curl_multi_remove_handle(multi.get(), e);
   if (code != 0) return code;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply->status);
   return 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -365,6 +366,52 @@ TEST_F(BoxAccessTest, AConnectionCutInAPageIsLostConnection) {
   // The next fetch is served whole.
   GlobalBlock again(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
   EXPECT_TRUE(again);
+}
+
+// The client ports the device saw the page images asked from.
+std::vector<int> ImagePorts(BoxDevicePeer& peer) {
+  std::vector<int> ports;
+  const auto log = nlohmann::json::parse(peer.Log(kOffice));
+  for (const auto& request : log["requests"]) {
+    const std::string path = request["path"].get<std::string>();
+    if (path.ends_with("/image")) ports.push_back(request["port"].get<int>());
+  }
+  return ports;
+}
+
+TEST_F(BoxAccessTest, PagesComeOnTheConnectionTheDeviceKeepsUntilItIsCut) {
+  BOX_PAGE_RECORD page = Page(2, 1);
+  for (int i = 0; i < 3; ++i) {
+    GlobalBlock image(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(image) << GetLastError();
+  }
+  ASSERT_TRUE(peer_.Control(kOffice, "fault", R"({"operation": "image", "cut_after": 100, "count": 1})"));
+  GlobalBlock cut(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(cut);
+  GlobalBlock after(HvdBoxGetPageBmp(&context_, &page, 0, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(after) << GetLastError();
+  const std::vector<int> ports = ImagePorts(peer_);
+  ASSERT_EQ(ports.size(), 5u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(ports[i], ports[0]) << i;
+  EXPECT_NE(ports[4], ports[0]);
+}
+
+TEST(BoxAccessClosingDeviceTest, EachPageComesOnANewConnection) {
+  BoxDevicePeer peer({{kOffice, "office"}}, true);
+  ASSERT_TRUE(peer.running());
+  BOX_CONNECTION_CONTEXT context = ContextFor(peer, kOffice);
+  ASSERT_EQ(HvdBoxOpenConnection(&context), 0u);
+  BOX_PAGE_RECORD page{};
+  ASSERT_EQ(HvdBoxGetPageProperty(&context, 1, "", 0, 2, 1, &page), 0u);
+  for (int i = 0; i < 3; ++i) {
+    GlobalBlock image(HvdBoxGetPageBmp(&context, &page, 0, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(image) << GetLastError();
+  }
+  HvdBoxCloseConnection(&context);
+  const std::vector<int> ports = ImagePorts(peer);
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_NE(ports[0], ports[1]);
+  EXPECT_NE(ports[1], ports[2]);
 }
 
 TEST_F(BoxAccessTest, ASilentDeviceTimesOut) {
