@@ -467,8 +467,12 @@ TEST_F(BrowserScreenTest, ReturnAtTheTransferQuestionKeepsThePages) {
         [&] { return automation::FindWindow(save_as).ok() || mfd::test::BoxShown(); },
         std::chrono::seconds(60)));
     if (auto window = automation::FindWindow(save_as); window.ok()) {
-      ASSERT_OK(automation::Click(*window, IDCANCEL));
-      ASSERT_OK(automation::WaitForWindowGone(*window, mfd::test::kOnScreenWait));
+      // The person cancels the toolkit's chooser.
+      const auto title = automation::GetWindowText(*window);
+      ASSERT_OK(title);
+      ASSERT_TRUE(mfd::test::WaitUntilActive(*title, std::chrono::seconds(30)));
+      ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
+      ASSERT_OK(automation::WaitForWindowGone(*window, std::chrono::seconds(40)));
     } else {
       ADD_FAILURE() << mfd::test::AnswerBox(IDOK);
     }

@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/filedlgcustomize.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <dlfcn.h>
 
@@ -22,9 +23,8 @@ namespace mfd::ui::wx {
 
 namespace automation = mfd::ui::automation;
 
-// One showing of the toolkit's dialog; `dialog` is set while it runs.
+// One showing of the toolkit's dialog.
 struct ToolkitChooser::Run {
-  wxDialog* dialog = nullptr;
   bool orphaned = false;  // the chooser went while the dialog ran
 };
 
@@ -141,6 +141,30 @@ void WaitUntilFolderShown(void* chooser, const std::filesystem::path& folder, co
   });
   poll.Start(10);
   loop.Run();
+}
+
+// Shows `dialog` modally until the person answers it or `orphaned` is set
+// (the model's dialog went first): then it is cancelled as the person's
+// Cancel does (GTK's response), whenever that comes, even before the
+// toolkit's modal loop has begun.
+int RunWatched(wxDialog& dialog, const bool& orphaned) {
+  using Respond = void (*)(void* dialog, int response);
+  static const auto respond = Find<Respond>("gtk_dialog_response");
+  constexpr int kGtkResponseCancel = -6;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!orphaned) return;
+    watch.Stop();
+    if (respond != nullptr && dialog.GetHandle() != nullptr) {
+      respond(dialog.GetHandle(), kGtkResponseCancel);
+    } else {
+      dialog.EndModal(wxID_CANCEL);
+    }
+  });
+  watch.Start(50);
+  const int answer = dialog.ShowModal();
+  watch.Stop();
+  return answer;
 }
 
 // The model's added controls in the toolkit's chooser: made as the chooser
@@ -261,10 +285,9 @@ std::filesystem::path StartFolder(const std::string& initial) {
 
 }  // namespace
 
+// The running dialog sees it is orphaned (RunWatched) and cancels itself.
 ToolkitChooser::~ToolkitChooser() {
-  if (run_ == nullptr) return;
-  run_->orphaned = true;
-  if (run_->dialog != nullptr) run_->dialog->EndModal(wxID_CANCEL);
+  if (run_ != nullptr) run_->orphaned = true;
 }
 
 bool ToolkitChooser::is_open() const { return run_ != nullptr; }
@@ -286,30 +309,40 @@ void ToolkitChooser::Open() {
       wxDirDialog dialog(nullptr, ToWx(title_), ToWx(start.string()), wxDD_DEFAULT_STYLE);
       WaitUntilFolderShown(dialog.GetHandle(), start, run->orphaned);
       if (run->orphaned) return;
-      run->dialog = &dialog;
-      answer = dialog.ShowModal();
-      run->dialog = nullptr;
+      answer = RunWatched(dialog, run->orphaned);
       if (!run->orphaned && answer == wxID_OK) path = FromWx(dialog.GetPath());
     } else {
       // Whether the file must exist, or may be overwritten, is the model's
       // rule, checked once the path reaches it.
       const long mode = kind_ == ChooserKind::kOpenFile ? wxFD_OPEN : wxFD_SAVE;
-      AddedControlsHook hook(added_, send_);  // outlives the dialog that holds it
-      wxFileDialog dialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
-                          ToWx(initial.filename().string()), Wildcard(types_), mode);
-      if (!types_.empty()) dialog.SetFilterIndex(type_);
-      if (!added_.empty()) dialog.SetCustomizeHook(hook);
-      NamePopupOff().In(dialog.GetHandle());
-      WaitUntilFolderShown(dialog.GetHandle(), initial.parent_path(), run->orphaned);
-      if (run->orphaned) return;
-      run->dialog = &dialog;
-      answer = dialog.ShowModal();
-      run->dialog = nullptr;
-      if (!run->orphaned && answer == wxID_OK) {
-        path = FromWx(dialog.GetPath());
-        if (!types_.empty()) type = dialog.GetFilterIndex();
-        changed = hook.Changed();
+      // The hook outlives the dialog that holds it: both go once the
+      // toolkit is done with the dialog (a chooser the model's dialog
+      // closed first may still be taking its controls down).
+      auto hook = std::make_shared<AddedControlsHook>(added_, send_);
+      auto* dialog = new wxFileDialog(nullptr, ToWx(title_), ToWx(initial.parent_path().string()),
+                                      ToWx(initial.filename().string()), Wildcard(types_), mode);
+      // The toolkit made the active window its parent: the dialog is not
+      // its child, so a model window that goes first does not take the
+      // running dialog down with it (it stays above it on the screen).
+      if (wxWindow* owner = dialog->GetParent()) {
+        owner->RemoveChild(dialog);
+        dialog->SetParent(nullptr);
       }
+      const wxWeakRef<wxFileDialog> alive(dialog);
+      dialog->Bind(wxEVT_DESTROY, [hook](wxWindowDestroyEvent& e) { e.Skip(); });
+      if (!types_.empty()) dialog->SetFilterIndex(type_);
+      NamePopupOff().In(dialog->GetHandle());
+      WaitUntilFolderShown(dialog->GetHandle(), initial.parent_path(), run->orphaned);
+      if (!run->orphaned) {
+        if (!added_.empty()) dialog->SetCustomizeHook(*hook);
+        answer = RunWatched(*dialog, run->orphaned);
+      }
+      if (!run->orphaned && answer == wxID_OK) {
+        path = FromWx(dialog->GetPath());
+        if (!types_.empty()) type = dialog->GetFilterIndex();
+        changed = hook->Changed();
+      }
+      if (alive) dialog->Destroy();
     }
     if (run->orphaned) return;
     run_ = nullptr;
