@@ -361,7 +361,7 @@ class KeyBrowser : public TestBrowser {
     commands_.push_back(command);
   }
   void OnDelete() { Note(kCmdDelete); }
-  void OnRefresh() { Note(kCmdRefresh); }
+  void OnRefresh() override { Note(kCmdRefresh); }
 
   mutable std::mutex mutex_;
   std::vector<Seen> passed_;
