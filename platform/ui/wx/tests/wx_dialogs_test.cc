@@ -301,6 +301,28 @@ TEST_F(WxDialogsTest, FileDialogWithAddedControlsIsTheToolkitsChooser) {
   EXPECT_EQ(dialog.GetPathName(), (documents / "scan").string());
 }
 
+// The program cancels the save dialog while the toolkit's chooser shows it:
+// the chooser leaves the screen.
+TEST_F(WxDialogsTest, FileDialogWithAddedControlsCancelledByTheProgramLeavesTheScreen) {
+  RegisterResourceTables(kOptionsTemplates);
+  OptionsSaveDialog dialog;
+  dialog.SetTitle("Save the Cancelled Scan");
+  const INT_PTR result = test::RunUi<INT_PTR>(
+      [&] { return dialog.DoModal(); },
+      [&] {
+        auto shown = automation::WaitForWindow({std::nullopt, std::nullopt, automation::Kind::kFileDialog},
+                                               mfd::test::kOnScreenWait);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(Eventually([] { return ShownFileChooser() == ShownChooser::kSave; }));
+        ASSERT_TRUE(mfd::test::WaitUntilActive("Save the Cancelled Scan", std::chrono::seconds(30)));
+        ASSERT_TRUE(automation::Click(*shown, IDCANCEL).ok());
+        EXPECT_TRUE(Eventually([] { return ShownFileChooser() == ShownChooser::kNone; }))
+            << "the chooser stayed on the screen";
+      },
+      std::chrono::seconds(10));
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(WxDialogsTest, MenuBarAndContextMenuCommandsReachTheWindow) {
   DialogTemplateBuilder b(kTemplateId, "Menus", 160, 90);
   b.Add(kView, "SysListView32", "", 7, 7, 146, 60, WS_VISIBLE | WS_TABSTOP | LVS_REPORT);
