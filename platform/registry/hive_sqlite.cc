@@ -329,10 +329,13 @@ const char* const kStatementText[kStatementCount] = {
 constexpr std::size_t kWalIndexHeaderWords = 6;
 constexpr int kWalIndexRegionSize = 32768;  // what SQLite maps the -shm file in
 
-// Rows an enumeration reads at once: few for its first look-up, doubling
-// while it goes on.
+// Rows an enumeration reads at once: few for its first look-up, eight
+// times more for each page while it goes on. Each page is a read
+// transaction of its own (locks taken and released in the kernel), so a
+// long enumeration reads large pages.
 constexpr std::size_t kFirstEnumPage = 8;
-constexpr std::size_t kLargestEnumPage = 1024;
+constexpr std::size_t kEnumPageGrowth = 8;
+constexpr std::size_t kLargestEnumPage = 8192;
 
 class SqliteHive final : public Hive {
  public:
@@ -704,7 +707,7 @@ class SqliteHive final : public Hive {
                            cursor->key == key && !cursor->page.empty() && !cursor->last_page &&
                            index == page_end;
       const std::size_t size =
-          follows ? std::min<std::size_t>(cursor->page.size() * 2, kLargestEnumPage)
+          follows ? std::min(cursor->page.size() * kEnumPageGrowth, kLargestEnumPage)
                   : kFirstEnumPage;
       // The page is read into the cursor's own rows: their storage is kept
       // from page to page. The bound name is taken out of the cursor first.
