@@ -1215,9 +1215,12 @@ Result<void> ChangeOnDesktop(HWND window, const DesktopState& state, Millis time
         height == place.bottom - place.top) {
       return {};
     }
+    const bool restored = w.IsIconic() && !state.minimized;
     w.ModifyStyle(WS_MINIMIZE | WS_MAXIMIZE, shown);
     w.MoveWindow(static_cast<int>(place.left), static_cast<int>(place.top), static_cast<int>(width),
                  static_cast<int>(height));
+    // Windows repaints a restored window: what changed meanwhile shows.
+    if (restored) w.Invalidate();
     return {};
   });
 }

@@ -437,6 +437,8 @@ void CWnd::SetMinimized(int show_command) {
   if (minimized == ((core_->style & WS_MINIMIZE) != 0)) return;
   core_->style ^= WS_MINIMIZE;
   NotifyChanged(WindowChange::kStyle);
+  // Windows repaints a restored window: what changed meanwhile shows.
+  if (!minimized && core_ != nullptr) Invalidate();
 }
 
 BOOL CWnd::IsIconic() const {

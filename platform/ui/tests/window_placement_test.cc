@@ -395,4 +395,54 @@ TEST(WindowPlacement, ADesktopChangeReachesTheWindowAsWindowsReportsIt) {
   window.DestroyWindow();
 }
 
+class PaintedWindow : public CWnd {
+ public:
+  int paints = 0;
+
+ protected:
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map =
+        MessageMapBuilder<PaintedWindow>(CWnd::GetMessageMap()).OnMessage(WM_PAINT, &PaintedWindow::OnPaint);
+    return &map;
+  }
+
+ private:
+  LRESULT OnPaint(WPARAM, LPARAM) {
+    ++paints;
+    PAINTSTRUCT paint;
+    if (BeginPaint(m_hWnd, &paint) != nullptr) EndPaint(m_hWnd, &paint);
+    return 0;
+  }
+};
+
+// A window restored by the program or by the person is painted again, so
+// what changed while it was minimised shows.
+TEST(WindowPlacement, ARestoredWindowIsPainted) {
+  const struct {
+    const char* name;
+    void (*minimise)(CWnd&);
+    void (*restore)(CWnd&);
+  } ways[] = {
+      {"the program", [](CWnd& w) { w.ShowWindow(SW_MINIMIZE); }, [](CWnd& w) { w.ShowWindow(SW_RESTORE); }},
+      {"the person",
+       [](CWnd& w) { ASSERT_TRUE(automation::ChangeOnDesktop(w.m_hWnd, {true, false, {0, 0}}).ok()); },
+       [](CWnd& w) { ASSERT_TRUE(automation::ChangeOnDesktop(w.m_hWnd, {false, false, {400, 300}}).ok()); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    PaintedWindow window;
+    ASSERT_TRUE(window.CreateEx(0, "PaintedWindow", "Painted", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                At(10, 20, 400, 300), nullptr, 0));
+    way.minimise(window);
+    ASSERT_TRUE(window.IsIconic());
+    window.UpdateWindow();
+    const int before = window.paints;
+    way.restore(window);
+    ASSERT_FALSE(window.IsIconic());
+    window.UpdateWindow();
+    EXPECT_EQ(window.paints, before + 1);
+    window.DestroyWindow();
+  }
+}
+
 }  // namespace window_placement_test
