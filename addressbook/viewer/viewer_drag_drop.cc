@@ -99,12 +99,20 @@ void ViewerDragDrop::OnTreeBeginDrag(NMHDR* header, LRESULT* result) {
   ::SetCapture(window_.GetSafeHwnd());
 }
 
+// The node the drag would drop into at a screen point, or null.
+HTREEITEM ViewerDragDrop::DropNodeAt(POINT screen) const {
+  if (TreeUnder(screen) != &tree_) return nullptr;
+  const HTREEITEM node = NodeUnder(tree_, screen);
+  return node != nullptr && AcceptsDrop(NodeOf(tree_, node), m_bTreeDrag || m_bDragGroups) ? node : nullptr;
+}
+
 void ViewerDragDrop::OnMouseMove() {
   if (m_bListDrag || m_bTreeDrag) {
     const POINT at = PointerOnScreen();
     CImageList::DragMove(at);
     CImageList::DragShowNolock(FALSE);
     ::SetCursor(LoadCursor(nullptr, TreeUnder(at) != nullptr ? IDC_ARROW : IDC_NO));
+    tree_.SelectDropTarget(DropNodeAt(at));
     CImageList::DragShowNolock(TRUE);
   }
 }
@@ -114,6 +122,7 @@ void ViewerDragDrop::OnLButtonUp() {
   const bool groups = m_bDragGroups;
   if (rows || group) {
     m_bListDrag = m_bTreeDrag = m_bDragGroups = false;
+    tree_.SelectDropTarget(nullptr);
     ::ReleaseCapture();
     CImageList::EndDrag();
     m_pDragImages.reset();

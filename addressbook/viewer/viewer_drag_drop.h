@@ -41,6 +41,8 @@ class ViewerDragDrop {
   void OnLButtonUp();
 
  private:
+  HTREEITEM DropNodeAt(POINT screen) const;
+
   CWnd& window_;
   CTreeCtrl& tree_;
   CListCtrl& list_;

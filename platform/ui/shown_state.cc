@@ -70,6 +70,9 @@ void ReadTree(CTreeCtrl& tree, HTREEITEM parent, int depth, ShownState* s) {
   for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
     const bool expanded = (tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
     if (tree.GetSelectedItem() == h) s->selection.push_back(static_cast<int>(s->items.size()));
+    if ((tree.GetItemState(h, TVIS_DROPHILITED) & TVIS_DROPHILITED) != 0) {
+      s->drop_target = static_cast<int>(s->items.size());
+    }
     s->items.push_back(std::to_string(depth) + (expanded ? "-" : "+") + tree.GetItemText(h));
     // The expand button, which an announced child count gives before the
     // children exist.
@@ -174,7 +177,7 @@ std::string_view FirstDifference(const ShownState& before, const ShownState& aft
   if (before.text != after.text) return "text";
   if (before.checks != after.checks) return "check";
   if (before.items != after.items) return "items";
-  if (before.selection != after.selection) return "selection";
+  if (before.selection != after.selection || before.drop_target != after.drop_target) return "selection";
   if (before.values != after.values) return "value";
   const DWORD flipped = before.style ^ after.style;
   if ((flipped & WS_DISABLED) != 0) return "enabled";

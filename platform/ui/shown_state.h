@@ -28,6 +28,7 @@ struct ShownState {
   std::vector<int> values;     // ranges and positions, date-time, IP fields, an
                                // edit box's limit, a text static's colour, each
                                // tree node's expand button (1: shown)
+  int drop_target = -1;        // a tree's node drawn as a drag's target (walk order)
 
   bool operator==(const ShownState&) const = default;
 };

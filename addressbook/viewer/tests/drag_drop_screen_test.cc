@@ -1,7 +1,7 @@
 // The viewer's drag on the screen, as a person makes it with the mouse
 // (the rendering backend on a virtual display, the pointer moved by
-// xdotool): a device contact dropped onto the private book's contacts
-// folder is copied there.
+// xdotool): a device contact dragged over the private book's contacts
+// folder shows it as the target, and dropped there is copied.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +92,9 @@ TEST_F(ViewerScreenDragTest, DeviceContactDroppedOnThePrivateContactsFolderIsCop
   const POINT to = ScreenPointOfNode(tree, folder);
   ASSERT_GE(to.x, 0) << "the private contacts folder is shown";
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(to.x), std::to_string(to.y)}), 0);
+  EXPECT_TRUE(
+      mfd::ui::wx::WaitForWidget(tree, [&](const mfd::ui::wx::WidgetView& w) { return w.drop_target == folder; }))
+      << "the folder under the pointer is drawn as the drop's target";
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
 
   EXPECT_TRUE(Eventually([&] { return CountOnViewerThread(window, books_, BookFile(148)) == 1; }))
@@ -99,6 +102,8 @@ TEST_F(ViewerScreenDragTest, DeviceContactDroppedOnThePrivateContactsFolderIsCop
   EXPECT_TRUE(Eventually([&] { return !Captured(window); })) << "the drag ended";
   EXPECT_EQ(CountOnViewerThread(window, books_, BookFile(150)), 2) << "copied, not moved";
   EXPECT_EQ(ListNames(window), std::vector<std::string>{names[1]}) << "the folder dropped on is shown";
+  EXPECT_TRUE(mfd::ui::wx::WaitForWidget(tree, [](const mfd::ui::wx::WidgetView& w) { return w.drop_target < 0; }))
+      << "no target is drawn after the drop";
 }
 
 }  // namespace

@@ -136,6 +136,15 @@ void CountItems(const TreeItem* node, UINT* count) {
   }
 }
 
+// The first item below `node`, in walk order, whose state has `bit`.
+TreeItem* FindByState(const TreeItem* node, UINT bit) {
+  for (const auto& child : node->children) {
+    if ((child->state & bit) != 0) return child.get();
+    if (TreeItem* found = FindByState(child.get(), bit)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<mfd::ui::internal::ControlState> CTreeCtrl::NewState(DWORD) {
@@ -270,6 +279,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM h, UINT code) const {
     case TVGN_PARENT: return GetParentItem(h);
     case TVGN_CHILD: return GetChildItem(h);
     case TVGN_CARET: return GetSelectedItem();
+    case TVGN_DROPHILITE: return GetDropHilightItem();
     default: return nullptr;
   }
 }
@@ -312,6 +322,22 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
   done.itemNew = Describe(item);
   NotifyParent(&done.hdr, TVN_SELCHANGED);
   return TRUE;
+}
+
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM h) {
+  auto* s = StateAs<TreeViewState>();
+  if (s == nullptr || (h != nullptr && !s->Contains(Item(h)))) return FALSE;
+  TreeItem* before = FindByState(&s->root, TVIS_DROPHILITED);
+  if (before == (h == nullptr ? nullptr : Item(h))) return TRUE;
+  if (before != nullptr) before->state &= ~TVIS_DROPHILITED;
+  if (h != nullptr) Item(h)->state |= TVIS_DROPHILITED;
+  NotifyChanged(mfd::ui::WindowChange::kSelection);
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetDropHilightItem() const {
+  auto* s = StateAs<TreeViewState>();
+  return s == nullptr ? nullptr : Handle(FindByState(&s->root, TVIS_DROPHILITED));
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {

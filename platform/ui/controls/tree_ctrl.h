@@ -57,6 +57,7 @@ inline constexpr UINT TVE_COLLAPSE = 0x0001;
 inline constexpr UINT TVE_EXPAND = 0x0002;
 inline constexpr UINT TVE_TOGGLE = 0x0003;
 inline constexpr UINT TVIS_SELECTED = 0x0002;
+inline constexpr UINT TVIS_DROPHILITED = 0x0008;
 inline constexpr UINT TVIS_BOLD = 0x0010;
 inline constexpr UINT TVIS_EXPANDED = 0x0020;
 inline constexpr UINT TVIS_EXPANDEDONCE = 0x0040;
@@ -65,6 +66,7 @@ inline constexpr UINT TVGN_NEXT = 0x0001;
 inline constexpr UINT TVGN_PREVIOUS = 0x0002;
 inline constexpr UINT TVGN_PARENT = 0x0003;
 inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_DROPHILITE = 0x0008;
 inline constexpr UINT TVGN_CARET = 0x0009;
 inline constexpr int TVSIL_NORMAL = 0;
 inline constexpr int TVSIL_STATE = 2;
@@ -148,6 +150,10 @@ class CTreeCtrl : public CWnd {
 
   // Null selects nothing. FALSE when the parent refused the change.
   BOOL SelectItem(HTREEITEM item);
+  // Draws one item as the target of a drag (TVIS_DROPHILITED); null draws
+  // none. Sends nothing.
+  BOOL SelectDropTarget(HTREEITEM item);
+  HTREEITEM GetDropHilightItem() const;
   BOOL Expand(HTREEITEM item, UINT code);
   BOOL EnsureVisible(HTREEITEM item) { return item != nullptr; }
   // The item whose row holds a client point, or null; *flags (when given)

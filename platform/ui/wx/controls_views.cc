@@ -448,6 +448,7 @@ class TreeView final : public Mirror {
         tree_->UnselectAll();
       }
     }
+    if (resync || nodes_changed || now.drop_target != before.drop_target) ShowDropTarget(now.drop_target);
     shown_once_ = true;
     applying_ = false;
   }
@@ -459,6 +460,7 @@ class TreeView final : public Mirror {
                const WindowDetails& d) {
     tree_->DeleteAllItems();
     nodes_.clear();
+    drop_ = wxTreeItemId();
     std::vector<wxTreeItemId> parents{tree_->AddRoot(wxString())};
     std::vector<bool> expand;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -475,6 +477,13 @@ class TreeView final : public Mirror {
       if (i < buttons.size() && buttons[i] != 0) tree_->SetItemHasChildren(nodes_[i], true);
       if (expand[i] && tree_->ItemHasChildren(nodes_[i])) tree_->Expand(nodes_[i]);
     }
+  }
+
+  void ShowDropTarget(int node) {
+    if (drop_.IsOk()) tree_->SetItemDropHighlight(drop_, false);
+    drop_ = node >= 0 && static_cast<std::size_t>(node) < nodes_.size() ? nodes_[static_cast<std::size_t>(node)]
+                                                                       : wxTreeItemId();
+    if (drop_.IsOk()) tree_->SetItemDropHighlight(drop_, true);
   }
 
   std::vector<std::string> PathOf(wxTreeItemId item) const {
@@ -496,6 +505,7 @@ class TreeView final : public Mirror {
   wxTreeCtrl* tree_;
   std::unique_ptr<wxImageList> images_;
   std::vector<wxTreeItemId> nodes_;  // walk order
+  wxTreeItemId drop_;                // the node drawn as a drag's target
   std::unique_ptr<ViewDrag> drag_;
   bool shown_once_ = false;
   bool applying_ = false;

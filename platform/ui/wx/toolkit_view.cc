@@ -10,6 +10,7 @@
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/settings.h>
 #include <wx/treectrl.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
@@ -97,6 +98,10 @@ void ReadTree(wxTreeCtrl& tree, wxTreeItemId parent, const wxRect& screen, Widge
   for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
        item = tree.GetNextChild(parent, cookie)) {
     if (tree.GetSelection() == item) v->selection = static_cast<int>(v->items.size());
+    // The toolkit paints a drop target in the selection's colour.
+    if (tree.GetItemBackgroundColour(item) == wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)) {
+      v->drop_target = static_cast<int>(v->items.size());
+    }
     v->items.push_back(FromWx(tree.GetItemText(item)));
     v->checks.push_back(tree.ItemHasChildren(item) ? 1 : 0);
     wxRect label;

@@ -42,6 +42,7 @@ struct WidgetView {
   // (-1: none shown), at the node's item_y.
   std::vector<int> button_x;
   int selection = -1;  // first selected item
+  int drop_target = -1;  // tree nodes: the one drawn as a drag's target
   std::vector<int> selected;  // list views and list boxes: every selected row, in order
   int value = 0;  // check state, gauge, spin and scroll positions, list-view rows,
                   // an animation playing (1) or not (0), a date field's calendar open (1)

@@ -389,6 +389,30 @@ TEST_F(WxControlsTest, TreeNodeShowsTheButtonOfAnnouncedChildren) {
   });
 }
 
+// The node a drag hovers over is drawn as its target while the model says
+// so, and no longer once the model takes it back.
+TEST_F(WxControlsTest, TreeShowsTheDropTarget) {
+  WithDialog(kRows, [](HWND dialog, ControlsDialog&) {
+    HWND tree = Controls(dialog, {kTree})[kTree].first;
+    auto target = [&](bool groups) {
+      ASSERT_OK(automation::OnWindowThread(dialog, [&](CWnd& top) {
+        auto* model = static_cast<CTreeCtrl*>(top.GetDlgItem(kTree));
+        model->SelectDropTarget(groups ? model->GetNextSiblingItem(model->GetRootItem()) : nullptr);
+      }));
+    };
+    for (const int shown : {3, -1}) {
+      SCOPED_TRACE(shown);
+      target(shown >= 0);
+      EXPECT_TRUE(WaitForWidget(tree, [&](const WidgetView& w) { return w.drop_target == shown; },
+                                mfd::test::kOnScreenWait))
+          << ViewWidget(tree).value_or(WidgetView{}).drop_target;
+    }
+    auto view = ViewWidget(tree);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->selection, 2);  // Device stays selected
+  });
+}
+
 TEST_F(WxControlsTest, ClicksReachTheModel) {
   WithDialog(kRows, [](HWND dialog, ControlsDialog& shown) {
     auto c = Controls(dialog, {kView, kTabs});
