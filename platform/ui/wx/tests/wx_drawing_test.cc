@@ -353,6 +353,9 @@ TEST_F(WxDrawingTest, SelfDrawnWindowTakesKeysAndDoubleClicks) {
   WithDialog([](HWND, PicturesDialog& shown) {
     Swatch& unnamed = shown.unnamed;
     const WidgetView v = Shown(unnamed.m_hWnd);
+    // A press within the toolkit's double-click time of an earlier test's
+    // last press would be taken as that one's second click.
+    ASSERT_EQ(Xdotool({"sleep", "1"}), 0);
     ASSERT_EQ(Xdotool(PointerTo(v.x + 10, v.y + 8, {"click", "1"})), 0);
     ASSERT_TRUE(Eventually([&] { return unnamed.releases == 1; }));
     EXPECT_TRUE(Eventually([&] { return ScreenPixel(v.x + 10, v.y + 12) == 0x000000; }))
