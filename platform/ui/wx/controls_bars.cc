@@ -10,7 +10,6 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/ui/controls/tool_bar_ctrl.h"
 #include "platform/ui/controls/tool_tip_ctrl.h"
 #include "platform/ui/wx/controls.h"
+#include "platform/ui/wx/gtk_toplevels.h"
 #include "platform/ui/wx/images.h"
 #include "platform/ui/wx/window_mirrors.h"
 #include "platform/ui/wx/wx_backend.h"
@@ -289,31 +289,15 @@ class StatusBar final : public Mirror {
 }  // namespace
 
 // GTK's tool tip is a window of its own outside the toolkit's list: the
-// shown one is found among GTK's windows and hidden (GTK's calls found at
-// run time, as elsewhere in the backend).
+// shown one is found among GTK's windows and hidden.
 void HideShownToolTip() {
-  struct List {
-    void* data;
-    List* next;
-    List* prev;
-  };
-  const auto sym = [](const char* name) { return ::dlsym(RTLD_DEFAULT, name); };
-  const auto toplevels = reinterpret_cast<List* (*)()>(sym("gtk_window_list_toplevels"));
-  const auto free_list = reinterpret_cast<void (*)(List*)>(sym("g_list_free"));
-  const auto visible = reinterpret_cast<int (*)(void*)>(sym("gtk_widget_get_visible"));
-  const auto hide = reinterpret_cast<void (*)(void*)>(sym("gtk_widget_hide"));
-  const auto type_name = reinterpret_cast<const char* (*)(unsigned long)>(sym("g_type_name"));
-  if (toplevels == nullptr || free_list == nullptr || visible == nullptr || hide == nullptr || type_name == nullptr) {
-    return;
-  }
-  // A GObject's type is the first field of the class its first field points to.
-  const auto type_of = [](void* object) { return **static_cast<unsigned long**>(object); };
-  List* windows = toplevels();
-  for (List* at = windows; at != nullptr; at = at->next) {
-    const char* name = type_name(type_of(at->data));
-    if (name != nullptr && std::string_view(name) == "GtkTooltipWindow" && visible(at->data) != 0) hide(at->data);
-  }
-  free_list(windows);
+  const auto visible = GtkFunction<int (*)(void*)>("gtk_widget_get_visible");
+  const auto hide = GtkFunction<void (*)(void*)>("gtk_widget_hide");
+  if (visible == nullptr || hide == nullptr) return;
+  ForEachGtkToplevel([&](void* window) {
+    if (GtkTypeName(window) == "GtkTooltipWindow" && visible(window) != 0) hide(window);
+    return false;
+  });
 }
 
 std::unique_ptr<Mirror> MakeTabMirror(const WindowInfo& info, wxWindow* parent) {

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "platform/ui/wx/clip_player.h"
+#include "platform/ui/wx/gtk_toplevels.h"
 #include "platform/ui/wx/icon_grid.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/picker_box.h"
@@ -305,82 +306,57 @@ WidgetView Read(wxWindow* w) {
 
 // The toolkit's choosers are GTK's own dialogs, outside its list of
 // windows: the GTK windows are searched for a shown file chooser, and its
-// action read (GtkFileChooserAction: open, save, folder). GTK's calls are
-// found at run time as elsewhere in the backend.
+// action read (GtkFileChooserAction: open, save, folder).
 ShownChooser GtkChooserShown() {
-  struct List {
-    void* data;
-    List* next;
-    List* prev;
-  };
-  const auto toplevels = reinterpret_cast<List* (*)()>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-  const auto free_list = reinterpret_cast<void (*)(List*)>(::dlsym(RTLD_DEFAULT, "g_list_free"));
-  const auto chooser_type =
-      reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_type"));
-  const auto is_a =
-      reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-  const auto visible = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
-  const auto action = reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_action"));
-  if (toplevels == nullptr || free_list == nullptr || chooser_type == nullptr || is_a == nullptr ||
-      visible == nullptr || action == nullptr) {
+  const auto chooser_type = GtkFunction<unsigned long (*)()>("gtk_file_chooser_get_type");
+  const auto is_a = GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+  const auto visible = GtkFunction<int (*)(void*)>("gtk_widget_get_visible");
+  const auto action = GtkFunction<int (*)(void*)>("gtk_file_chooser_get_action");
+  if (chooser_type == nullptr || is_a == nullptr || visible == nullptr || action == nullptr) {
     return ShownChooser::kNone;
   }
   ShownChooser found = ShownChooser::kNone;
-  List* windows = toplevels();
-  for (List* at = windows; at != nullptr; at = at->next) {
-    if (is_a(at->data, chooser_type()) == 0 || visible(at->data) == 0) continue;
-    switch (action(at->data)) {
+  ForEachGtkToplevel([&](void* window) {
+    if (is_a(window, chooser_type()) == 0 || visible(window) == 0) return false;
+    switch (action(window)) {
       case 0: found = ShownChooser::kOpen; break;
       case 1: found = ShownChooser::kSave; break;
       default: found = ShownChooser::kFolder; break;
     }
-  }
-  free_list(windows);
+    return false;
+  });
   return found;
 }
 
 // GTK's tool tip is a window of its own outside the toolkit's list: the
 // shown one is found among GTK's windows, and the text of its label read.
-// GTK's calls are found at run time as elsewhere in the backend.
 std::string GtkToolTipShown() {
-  struct List {
-    void* data;
-    List* next;
-    List* prev;
-  };
-  const auto sym = [](const char* name) { return ::dlsym(RTLD_DEFAULT, name); };
-  const auto toplevels = reinterpret_cast<List* (*)()>(sym("gtk_window_list_toplevels"));
-  const auto free_list = reinterpret_cast<void (*)(List*)>(sym("g_list_free"));
-  const auto visible = reinterpret_cast<int (*)(void*)>(sym("gtk_widget_get_visible"));
-  const auto type_name = reinterpret_cast<const char* (*)(unsigned long)>(sym("g_type_name"));
-  const auto is_a = reinterpret_cast<int (*)(void*, unsigned long)>(sym("g_type_check_instance_is_a"));
-  const auto container_type = reinterpret_cast<unsigned long (*)()>(sym("gtk_container_get_type"));
-  const auto label_type = reinterpret_cast<unsigned long (*)()>(sym("gtk_label_get_type"));
-  const auto children = reinterpret_cast<List* (*)(void*)>(sym("gtk_container_get_children"));
-  const auto label_text = reinterpret_cast<const char* (*)(void*)>(sym("gtk_label_get_text"));
-  if (toplevels == nullptr || free_list == nullptr || visible == nullptr || type_name == nullptr || is_a == nullptr ||
-      container_type == nullptr || label_type == nullptr || children == nullptr || label_text == nullptr) {
+  const auto free_list = GtkFunction<void (*)(GtkList*)>("g_list_free");
+  const auto visible = GtkFunction<int (*)(void*)>("gtk_widget_get_visible");
+  const auto is_a = GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+  const auto container_type = GtkFunction<unsigned long (*)()>("gtk_container_get_type");
+  const auto label_type = GtkFunction<unsigned long (*)()>("gtk_label_get_type");
+  const auto children = GtkFunction<GtkList* (*)(void*)>("gtk_container_get_children");
+  const auto label_text = GtkFunction<const char* (*)(void*)>("gtk_label_get_text");
+  if (free_list == nullptr || visible == nullptr || is_a == nullptr || container_type == nullptr ||
+      label_type == nullptr || children == nullptr || label_text == nullptr) {
     return {};
   }
-  // A GObject's type is the first field of the class its first field points to.
-  const auto type_of = [](void* object) { return **static_cast<unsigned long**>(object); };
   std::function<std::string(void*)> find_label = [&](void* widget) -> std::string {
     if (is_a(widget, label_type()) != 0) return label_text(widget) != nullptr ? label_text(widget) : "";
     if (is_a(widget, container_type()) == 0) return {};
     std::string text;
-    List* inner = children(widget);
-    for (List* at = inner; at != nullptr && text.empty(); at = at->next) text = find_label(at->data);
+    GtkList* inner = children(widget);
+    for (GtkList* at = inner; at != nullptr && text.empty(); at = at->next) text = find_label(at->data);
     free_list(inner);
     return text;
   };
   std::string shown;
-  List* windows = toplevels();
-  for (List* at = windows; at != nullptr && shown.empty(); at = at->next) {
-    const char* name = type_name(type_of(at->data));
-    if (name == nullptr || std::string_view(name) != "GtkTooltipWindow" || visible(at->data) == 0) continue;
-    shown = find_label(at->data);
-  }
-  free_list(windows);
+  ForEachGtkToplevel([&](void* window) {
+    if (GtkTypeName(window) != "GtkTooltipWindow" || visible(window) == 0) return false;
+    shown = find_label(window);
+    return !shown.empty();
+  });
   return shown;
 }
 
