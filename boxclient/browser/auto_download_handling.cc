@@ -13,6 +13,8 @@
 #include "boxclient/autodownload/auto_download.h"
 #include "boxclient/autodownload/summary_dialog.h"
 #include "boxclient/autodownload/wizard_pages.h"
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/menu_state.h"
@@ -73,19 +75,10 @@ std::string FillFormat(std::string format, int number, const std::string& text) 
 
 }  // namespace
 
-AutoDownloadHandling::AutoDownloadHandling(CWnd& window, const HMODULE& language, int mode,
-                                           BrowserFeedback& feedback, AutoDownloadHost& host,
-                                           CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
-                                           ADSettingsRecord& settings, CAutoDownload* (*engine)())
-    : window_(window),
-      language_(language),
-      mode_(mode),
-      feedback_(feedback),
-      host_(host),
-      back_end_(back_end),
-      state_(state),
-      settings_(settings),
-      engine_(engine) {}
+AutoDownloadHandling::AutoDownloadHandling(CWnd& window, const BrowserContext& context,
+                                           AutoDownloadHost& host, ADSettingsRecord& settings,
+                                           CAutoDownload* (*engine)())
+    : window_(window), context_(context), host_(host), settings_(settings), engine_(engine) {}
 
 AutoDownloadHandling::~AutoDownloadHandling() = default;
 
@@ -96,13 +89,13 @@ LRESULT AutoDownloadHandling::OnNotify(WPARAM code, LPARAM value) {
       window_.SetWindowText(FillFormat(Text(kRunTitleText), 0, settings_.boxLabel));
       break;
     case kADThreadStarted:
-      feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
+      context_.feedback.SetStatusPaneText(Text(kRunStartedText), 1);
       break;
     case kADWalkStarted:
       OpenRunProgress();
       break;
     case kADDocumentPages:
-      state_.auto_download_page_count = static_cast<int>(value);
+      context_.state.auto_download_page_count = static_cast<int>(value);
       break;
     case kADDocumentPath:
       ShowRunDocument(reinterpret_cast<const char*>(value));
@@ -114,7 +107,8 @@ LRESULT AutoDownloadHandling::OnNotify(WPARAM code, LPARAM value) {
     case kADPageStarted:
       if (run_progress_ != nullptr) {
         run_progress_->CompletePageProgress();
-        run_progress_->SetPageCountText(static_cast<int>(value), state_.auto_download_page_count);
+        run_progress_->SetPageCountText(static_cast<int>(value),
+                                        context_.state.auto_download_page_count);
       }
       break;
     case kADRunSucceeded:
@@ -141,14 +135,14 @@ LRESULT AutoDownloadHandling::OnNotify(WPARAM code, LPARAM value) {
 void AutoDownloadHandling::OpenRunProgress() {
   window_.EnableWindow(TRUE);
   CloseRunProgress();
-  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_, state_);
+  auto progress = std::make_unique<CSHLIBDownLoadInProgress>(&window_, context_.state);
   if (progress->Create()) {
     run_progress_ = std::move(progress);
     run_progress_->ShowWindow(SW_SHOW);
     run_progress_->UpdateWindow();
   }
   window_.EnableWindow(FALSE);
-  feedback_.SetStatusPaneText(Text(kRunInProgressText), 1);
+  context_.feedback.SetStatusPaneText(Text(kRunInProgressText), 1);
 }
 
 // The run's own end of its progress window is no stop request: the
@@ -165,7 +159,7 @@ void AutoDownloadHandling::CloseRunProgress() {
 // `path`: "folder/name", or a name alone at the box's top level.
 void AutoDownloadHandling::ShowRunDocument(const char* path) {
   if (run_progress_ == nullptr || path == nullptr) return;
-  const int pages = state_.auto_download_page_count;
+  const int pages = context_.state.auto_download_page_count;
   run_progress_->StartDocumentBar(pages);
   const std::string text = path;
   const auto slash = text.rfind('/');
@@ -176,18 +170,18 @@ void AutoDownloadHandling::ShowRunDocument(const char* path) {
 
 void AutoDownloadHandling::EndRun(WPARAM code) {
   if (run_progress_ != nullptr) {
-    if (mode_ == 0 && m_pAutoDownload != nullptr) {
-      feedback_.UpdateMenus(code != kADRunFailed, kStopAndSummary, true);
-      feedback_.UpdateMenus(code == kADRunFailed, kAutoDownloadStart, true);
+    if (context_.mode == 0 && m_pAutoDownload != nullptr) {
+      context_.feedback.UpdateMenus(code != kADRunFailed, kStopAndSummary, true);
+      context_.feedback.UpdateMenus(code == kADRunFailed, kAutoDownloadStart, true);
     }
     CloseRunProgress();
   }
   if (code == kADRunFailed) EndAutoDownload();
-  if (code == kADRunSucceeded) feedback_.SetStatusPaneText(Text(kRunSucceededText), 1);
+  if (code == kADRunSucceeded) context_.feedback.SetStatusPaneText(Text(kRunSucceededText), 1);
   if (m_pAutoDownload != nullptr && m_pAutoDownload->m_nState.load() > 0) StartPollTimers();
   if (code == kADRunRetried) {
     ++m_nAutoDownloadRetries;
-    retry_notice_ = StartRetryNotice(&window_, language_, FailureCause(m_pAutoDownload));
+    retry_notice_ = StartRetryNotice(&window_, context_.language, FailureCause(m_pAutoDownload));
   } else {
     m_nAutoDownloadRetries = 0;
   }
@@ -205,8 +199,8 @@ void AutoDownloadHandling::EndAutoDownload() {
   }
   UnlockBrowser();
   window_.SetWindowText(Text(kBrowserTitleText));
-  feedback_.SetStatusPaneText(Text(kRunEndedText), 1);
-  feedback_.SetStatusPaneText(Text(kReadyText), 0);
+  context_.feedback.SetStatusPaneText(Text(kRunEndedText), 1);
+  context_.feedback.SetStatusPaneText(Text(kReadyText), 0);
   host_.RefreshStatusPanes();
   ShowRunSummary(m_pAutoDownload != nullptr ? m_pAutoDownload->m_nState.load() : 0, false);
   host_.OnRefresh();
@@ -215,33 +209,33 @@ void AutoDownloadHandling::EndAutoDownload() {
 // Stand-alone mode with a device shown: the engine and its pop-up, also
 // when the device comes only after a failed first connection.
 void AutoDownloadHandling::OfferAutoDownload() {
-  if (mode_ == 0) m_pAutoDownload = engine_();
-  if (m_pAutoDownload != nullptr) feedback_.UpdateMenus(true, kAutoDownload, true);
+  if (context_.mode == 0) m_pAutoDownload = engine_();
+  if (m_pAutoDownload != nullptr) context_.feedback.UpdateMenus(true, kAutoDownload, true);
 }
 
 void AutoDownloadHandling::OnStart() {
   if (m_pAutoDownload == nullptr) return;
-  if (m_pAutoDownload->m_nState.load() < 1 && !state_.auto_download_active) {
+  if (m_pAutoDownload->m_nState.load() < 1 && !context_.state.auto_download_active) {
     WizardContext context;
     context.boxes = host_.BoxList();
-    context.device = &state_.device;
-    context.current_box_index = &state_.current_box_index;
+    context.device = &context_.state.device;
+    context.current_box_index = &context_.state.current_box_index;
     context.help_folder = host_.HelpFolder();
     context.browser = window_.m_hWnd;
     // The pages choose their box through the shared selection: a wizard
     // that did not finish leaves the browser on the box it shows.
-    const BoxSelection shown_selection = back_end_.selection();
-    const int shown_box_index = state_.current_box_index;
-    if (RunAutoDownloadWizard(language_, &context) == kWizardFinish) {
+    const BoxSelection shown_selection = context_.back_end.selection();
+    const int shown_box_index = context_.state.current_box_index;
+    if (RunAutoDownloadWizard(context_.language, &context) == kWizardFinish) {
       StartAutoDownload();
     } else {
-      back_end_.selection() = shown_selection;
-      state_.current_box_index = shown_box_index;
+      context_.back_end.selection() = shown_selection;
+      context_.state.current_box_index = shown_box_index;
     }
   }
-  if (mode_ == 0 && state_.auto_download_active) {
-    feedback_.UpdateMenus(true, kStopAndSummary, true);
-    feedback_.UpdateMenus(false, kAutoDownloadStart, true);
+  if (context_.mode == 0 && context_.state.auto_download_active) {
+    context_.feedback.UpdateMenus(true, kStopAndSummary, true);
+    context_.feedback.UpdateMenus(false, kAutoDownloadStart, true);
     EnableMenuBar(true);
   }
   host_.ShowAutoDownloadSettings();
@@ -255,28 +249,29 @@ void AutoDownloadHandling::StartAutoDownload() {
   host_.ForgetShownDevice();
   host_.RedrawViews();
   CSHLIBException ignored;
-  back_end_.CloseConnection(&ignored);
-  ADLogOpen(state_.temp_folder_path + "/", language_);
-  ADLogWriteHeader(state_.device.device_name, state_.device.device_address, settings_.boxLabel,
-                   settings_.targetFolder, settings_.fileFormat, state_.device.shrink_to_half,
-                   settings_.compression, settings_.pollMinutes, settings_.deleteAfterDownload);
-  if (StartRun() != 0) feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
+  context_.back_end.CloseConnection(&ignored);
+  ADLogOpen(context_.state.temp_folder_path + "/", context_.language);
+  ADLogWriteHeader(context_.state.device.device_name, context_.state.device.device_address,
+                   settings_.boxLabel, settings_.targetFolder, settings_.fileFormat,
+                   context_.state.device.shrink_to_half, settings_.compression,
+                   settings_.pollMinutes, settings_.deleteAfterDownload);
+  if (StartRun() != 0) context_.feedback.SetStatusPaneText(Text(kRunStartedText), 1);
 }
 
 void AutoDownloadHandling::LockBrowser() {
-  state_.auto_download_active = true;
+  context_.state.auto_download_active = true;
   window_.EnableWindow(FALSE);
   host_.EnableBrowsing(false);
-  feedback_.UpdateMenus(false, kLockedItems, true);
+  context_.feedback.UpdateMenus(false, kLockedItems, true);
   EnableMenuBar(false);
 }
 
 void AutoDownloadHandling::UnlockBrowser() {
-  state_.auto_download_active = false;
+  context_.state.auto_download_active = false;
   window_.EnableWindow(TRUE);
   host_.EnableBrowsing(true);
   EnableMenuBar(true);
-  feedback_.UpdateMenus(true, kUnlockedItems, true);
+  context_.feedback.UpdateMenus(true, kUnlockedItems, true);
   host_.ShowAutoDownloadSettings();
 }
 
@@ -310,10 +305,10 @@ std::string HeldLogPath(const std::string& held_folder) {
 void AutoDownloadHandling::ShowRunSummary(int run_state, bool modeless) {
   if (m_pAutoDownload == nullptr) return;
   const CAutoDownload& engine = *m_pAutoDownload;
-  auto* summary = new CADSumry(language_, engine.m_strStartTime, engine.m_strStopTime,
-                               engine.FormatCountText(),
-                               HeldLogPath(state_.temp_folder_path),
-                               engine.FormatSize(-1), run_state, &state_.device);
+  auto* summary =
+      new CADSumry(context_.language, engine.m_strStartTime, engine.m_strStopTime,
+                   engine.FormatCountText(), HeldLogPath(context_.state.temp_folder_path),
+                   engine.FormatSize(-1), run_state, &context_.state.device);
   // Either way the dialog deletes itself.
   if (modeless) {
     summary->CreateModeless(&window_);
@@ -325,33 +320,32 @@ void AutoDownloadHandling::ShowRunSummary(int run_state, bool modeless) {
 void AutoDownloadHandling::StartPollTimers() {
   window_.SetTimer(kPollTimer, static_cast<UINT>(settings_.pollMinutes) * kMinuteMs);
   window_.SetTimer(kMinuteTimer, kMinuteMs);
-  state_.minutes_since_poll = 1;
-  feedback_.SetStatusPaneText(
-      FillFormat(Text(CountdownTextFor(settings_.pollMinutes)), settings_.pollMinutes,
-                 settings_.boxLabel),
-      1);
-  feedback_.SetStatusMessage(kStatusErrorBitmap);
+  context_.state.minutes_since_poll = 1;
+  context_.feedback.SetStatusPaneText(FillFormat(Text(CountdownTextFor(settings_.pollMinutes)),
+                                                 settings_.pollMinutes, settings_.boxLabel),
+                                      1);
+  context_.feedback.SetStatusMessage(kStatusErrorBitmap);
 }
 
 LRESULT AutoDownloadHandling::OnTimer(WPARAM id) {
-  if (id == kMinuteTimer && state_.minutes_since_poll != 0) {
-    const int left = settings_.pollMinutes - static_cast<int>(state_.minutes_since_poll);
-    feedback_.SetStatusPaneText(FillFormat(Text(CountdownTextFor(left)), left, settings_.boxLabel),
-                                1);
+  if (id == kMinuteTimer && context_.state.minutes_since_poll != 0) {
+    const int left = settings_.pollMinutes - static_cast<int>(context_.state.minutes_since_poll);
+    context_.feedback.SetStatusPaneText(
+        FillFormat(Text(CountdownTextFor(left)), left, settings_.boxLabel), 1);
     host_.RefreshStatusPanes();
-    ++state_.minutes_since_poll;
+    ++context_.state.minutes_since_poll;
   } else if (id == kPollTimer) {
     CloseRetryNotice(std::exchange(retry_notice_, nullptr));
     if (m_pAutoDownload == nullptr || m_pAutoDownload->m_nState.load() != kWaitingForPoll ||
-        !state_.auto_download_active) {
+        !context_.state.auto_download_active) {
       return 0;
     }
-    state_.minutes_since_poll = 1;
+    context_.state.minutes_since_poll = 1;
     window_.KillTimer(kPollTimer);
     window_.KillTimer(kMinuteTimer);
     if (StartRun() != 0) {
-      feedback_.SetStatusPaneText(Text(kRunStartedText), 1);
-      feedback_.SetStatusMessage(kStatusConnectedBitmap);
+      context_.feedback.SetStatusPaneText(Text(kRunStartedText), 1);
+      context_.feedback.SetStatusMessage(kStatusConnectedBitmap);
     }
   }
   return 0;
@@ -360,8 +354,8 @@ LRESULT AutoDownloadHandling::OnTimer(WPARAM id) {
 int AutoDownloadHandling::StartRun() {
   ADRunTarget target;
   target.browser = window_.m_hWnd;
-  target.device_address = state_.device.device_address;
-  target.current_box_index = &state_.current_box_index;
+  target.device_address = context_.state.device.device_address;
+  target.current_box_index = &context_.state.current_box_index;
   target.retry_count = m_nAutoDownloadRetries;
   return m_pAutoDownload->StartRun(settings_, target);
 }
@@ -370,9 +364,9 @@ void AutoDownloadHandling::OnStop() {
   if (m_pAutoDownload == nullptr || closing_run_progress_) return;
   CWaitCursor wait;
   CAutoDownload& engine = *m_pAutoDownload;
-  if (engine.m_nState.load() > 0 && state_.auto_download_active) {
-    feedback_.SetStatusPaneText(Text(kRunEndedText), 1);
-    feedback_.SetStatusPaneText(Text(kReadyText), 0);
+  if (engine.m_nState.load() > 0 && context_.state.auto_download_active) {
+    context_.feedback.SetStatusPaneText(Text(kRunEndedText), 1);
+    context_.feedback.SetStatusPaneText(Text(kReadyText), 0);
     host_.RefreshStatusPanes();
     engine.Stop();
     engine.m_bCancelRequested = 0;
@@ -389,9 +383,9 @@ void AutoDownloadHandling::OnStop() {
     ShowRunSummary(engine.m_nState.load(), false);
     host_.OnRefresh();
   }
-  if (mode_ == 0) {
-    feedback_.UpdateMenus(false, kStopAndSummary, true);
-    feedback_.UpdateMenus(true, kAutoDownloadStart, true);
+  if (context_.mode == 0) {
+    context_.feedback.UpdateMenus(false, kStopAndSummary, true);
+    context_.feedback.UpdateMenus(true, kAutoDownloadStart, true);
   }
   host_.ShowAutoDownloadSettings();
 }

@@ -13,10 +13,9 @@
 #include <string>
 
 #include "boxclient/autodownload/ad_settings.h"
-#include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/browser_feedback.h"
-#include "boxclient/browser/browser_state.h"
 #include "platform/ui/wnd.h"
 
 class CAutoDownload;
@@ -55,13 +54,10 @@ class AutoDownloadHost {
 
 class AutoDownloadHandling {
  public:
-  // `window`: the browser, in stand-alone `mode` (0) the engine's window;
-  // `language`: its language module, set during its set-up; `engine`
-  // answers the library's engine when a device is shown.
-  AutoDownloadHandling(CWnd& window, const HMODULE& language, int mode, BrowserFeedback& feedback,
-                       AutoDownloadHost& host, CSHLIBBackEndData& back_end,
-                       SHLIBBrowserState& state, ADSettingsRecord& settings,
-                       CAutoDownload* (*engine)());
+  // `window`: the browser, in stand-alone mode (0) the engine's window;
+  // `engine` answers the library's engine when a device is shown.
+  AutoDownloadHandling(CWnd& window, const BrowserContext& context, AutoDownloadHost& host,
+                       ADSettingsRecord& settings, CAutoDownload* (*engine)());
   ~AutoDownloadHandling();
   AutoDownloadHandling(const AutoDownloadHandling&) = delete;
   AutoDownloadHandling& operator=(const AutoDownloadHandling&) = delete;
@@ -93,15 +89,11 @@ class AutoDownloadHandling {
   void ShowRunSummary(int run_state, bool modeless);
   void StartPollTimers();
   int StartRun();
-  std::string Text(UINT id) const { return feedback_.Text(id); }
+  std::string Text(UINT id) const { return context_.feedback.Text(id); }
 
   CWnd& window_;
-  const HMODULE& language_;
-  int mode_;
-  BrowserFeedback& feedback_;
+  const BrowserContext context_;
   AutoDownloadHost& host_;
-  CSHLIBBackEndData& back_end_;
-  SHLIBBrowserState& state_;
   ADSettingsRecord& settings_;
   CAutoDownload* (*engine_)();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "platform/ui/gdi.h"
@@ -23,20 +24,14 @@ constexpr UINT kAllTreeStates = 0xFF;
 
 }  // namespace
 
-BoxTree::BoxTree(CWnd& window, CTreeCtrl& tree, int mode, BrowserFeedback& feedback,
-                 BoxTreeHost& host, LoaderSession& loader, ListSelectionMarks& marks,
-                 CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
-                 SHLIBSelectionState& selection)
+BoxTree::BoxTree(CWnd& window, CTreeCtrl& tree, const BrowserContext& context, BoxTreeHost& host,
+                 LoaderSession& loader, ListSelectionMarks& marks)
     : window_(window),
       tree_(tree),
-      mode_(mode),
-      feedback_(feedback),
+      context_(context),
       host_(host),
       loader_(loader),
-      selection_marks_(marks),
-      back_end_(back_end),
-      state_(state),
-      selection_(selection) {}
+      selection_marks_(marks) {}
 
 HTREEITEM BoxTree::CreateRoot() {
   tree_.SetImageList(nullptr, TVSIL_NORMAL);
@@ -48,7 +43,7 @@ HTREEITEM BoxTree::CreateRoot() {
     return nullptr;
   }
   tree_.SetImageList(images_.get(), TVSIL_NORMAL);
-  const DeviceListTexts& device_texts = state_.device;
+  const DeviceListTexts& device_texts = context_.state.device;
   const std::string& text =
       device_texts.device_name.empty() ? device_texts.device_address : device_texts.device_name;
   HTREEITEM root = tree_.InsertItem(text, 0, 0, TVI_ROOT);
@@ -109,7 +104,7 @@ void BoxTree::SelectBoxUnderRoot(ItemData box) {
 int BoxTree::LoadBoxList(CSHLIBException* error) {
   DWORD count = 0;
   BoxBlock<BOX_RECORD> records;
-  BOX_RECORD* boxes = back_end_.GetBoxList(&count, &records, error);
+  BOX_RECORD* boxes = context_.back_end.GetBoxList(&count, &records, error);
   if (boxes == nullptr) return 0;
   box_block_ = std::move(records);
   boxes_ = boxes;
@@ -150,8 +145,9 @@ bool BoxTree::BoxStillOpens(HTREEITEM item, const SHLIB_TREE_ITEM* record) {
   const BOX_RECORD* box = box_record(BoxIndexOf(BoxOfTreeItem(item)));
   if (box == nullptr || box->protection != 1) return true;
   CSHLIBException error;
-  const BoxSelection& selection = back_end_.selection();
-  if (back_end_.GetBoxProperty(box->number, selection.password.c_str(), &error) == 1) return true;
-  feedback_.ReportError(kReopenFailedText, &error);
+  const BoxSelection& selection = context_.back_end.selection();
+  if (context_.back_end.GetBoxProperty(box->number, selection.password.c_str(), &error) == 1)
+    return true;
+  context_.feedback.ReportError(kReopenFailedText, &error);
   return false;
 }

@@ -14,14 +14,13 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/browser_feedback.h"
-#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/tree_navigation.h"
 #include "boxclient/browser/tree_records.h"
-#include "boxclient/selection.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/controls/tree_ctrl.h"
@@ -63,13 +62,12 @@ class BoxTreeHost {
 
 class BoxTree {
  public:
-  // `window`: the browser, owner of the menu and of message boxes, in
-  // `mode` (0 stand-alone, 1 TWAIN); `tree`: its tree control; `loader`
-  // holds the collections the items are read from; `marks`: the list's
-  // selection marks the navigation reads and sets.
-  BoxTree(CWnd& window, CTreeCtrl& tree, int mode, BrowserFeedback& feedback, BoxTreeHost& host,
-          LoaderSession& loader, ListSelectionMarks& marks, CSHLIBBackEndData& back_end,
-          SHLIBBrowserState& state, SHLIBSelectionState& selection);
+  // `window`: the browser, owner of the menu and of message boxes;
+  // `tree`: its tree control; `loader` holds the collections the items are
+  // read from; `marks`: the list's selection marks the navigation reads
+  // and sets.
+  BoxTree(CWnd& window, CTreeCtrl& tree, const BrowserContext& context, BoxTreeHost& host,
+          LoaderSession& loader, ListSelectionMarks& marks);
   BoxTree(const BoxTree&) = delete;
   BoxTree& operator=(const BoxTree&) = delete;
 
@@ -179,18 +177,14 @@ class BoxTree {
   void ShowDeviceRoot(HTREEITEM root);
   void ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder);
   bool ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document);
-  std::string Text(UINT id) const { return feedback_.Text(id); }
+  std::string Text(UINT id) const { return context_.feedback.Text(id); }
 
   CWnd& window_;
   CTreeCtrl& tree_;
-  int mode_;
-  BrowserFeedback& feedback_;
+  const BrowserContext context_;
   BoxTreeHost& host_;
   LoaderSession& loader_;
   ListSelectionMarks& selection_marks_;
-  CSHLIBBackEndData& back_end_;
-  SHLIBBrowserState& state_;
-  SHLIBSelectionState& selection_;
 
   std::unique_ptr<CImageList> images_;  // the device's, the boxes' and the items' pictures
   BoxBlock<BOX_RECORD> box_block_;  // owns boxes_

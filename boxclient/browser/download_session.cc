@@ -9,11 +9,15 @@
 #include <utility>
 
 #include "boxclient/autodownload/file_names.h"
+#include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_feedback.h"
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/download_dialogs.h"
 #include "boxclient/browser/menu_state.h"
 #include "boxclient/browser/save_file_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
+#include "boxclient/selection.h"
 #include "platform/ui/cursor.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -48,19 +52,9 @@ bool IsDocument(const SHLIB_TREE_ITEM* item) {
 
 }  // namespace
 
-DownloadSession::DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language,
-                                 int mode, BrowserFeedback& feedback, DownloadHost& host,
-                                 CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
-                                 SHLIBSelectionState& selection)
-    : window_(window),
-      tree_(tree),
-      language_(language),
-      mode_(mode),
-      feedback_(feedback),
-      host_(host),
-      back_end_(back_end),
-      state_(state),
-      selection_(selection) {}
+DownloadSession::DownloadSession(CDialog& window, CTreeCtrl& tree, const BrowserContext& context,
+                                 DownloadHost& host)
+    : window_(window), tree_(tree), context_(context), host_(host) {}
 
 DownloadSession::~DownloadSession() { EndProgress(); }
 
@@ -74,32 +68,33 @@ ItemData DownloadSession::SelectedTreeData() const {
 void DownloadSession::Transfer(SHLIB_TREE_ITEM* item, int first_row,
                                const ListSelectionMarks& marks) {
   // Yes also deletes the pages: Return keeps them.
-  const int answer = feedback_.BrowserMessageBox(feedback_.Text(kTransferQuestion),
-                                             mode_ == 1 ? kTwainTransferCaption : kSaveCaption,
-                                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int answer =
+      context_.feedback.BrowserMessageBox(context_.feedback.Text(kTransferQuestion),
+                                          context_.mode == 1 ? kTwainTransferCaption : kSaveCaption,
+                                          MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES && answer != IDNO) return;
-  state_.transfer_answer = answer;
+  context_.state.transfer_answer = answer;
   CWaitCursor wait;
-  selection_.whole_document = marks.page_selection ? 0 : 1;
+  context_.selection.whole_document = marks.page_selection ? 0 : 1;
   const bool listed = marks.page_selection ? host_.BuildSelectedPageList(first_row, nullptr)
                                      : BuildDocumentPageList(item, nullptr);
   if (!listed) return;
-  if (mode_ == 1) {
+  if (context_.mode == 1) {
     HandOverToTwain(marks.page_selection ? RecordOf(SelectedTreeData()) : item);
   } else if (SaveSelection(item) == 1) {
-    feedback_.SetStatusMessage(kStatusConnectedBitmap);
+    context_.feedback.SetStatusMessage(kStatusConnectedBitmap);
   }
 }
 
 bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NODE* tail) {
   page_choice_ = PageChoice{};
-  if (!feedback_.HasLanguage() || !IsDocument(item)) return false;
+  if (!context_.feedback.HasLanguage() || !IsDocument(item)) return false;
   const int format_class = DocumentFormatClass(*item->record);
   page_choice_.format_class = format_class;
   const PageList* pages = DocumentPagesForTransfer(item);
   if (pages == nullptr) return false;
   const std::span<const BOX_PAGE_RECORD> records(pages->records.get(), pages->count);
-  BoxSelection& selection = back_end_.selection();
+  BoxSelection& selection = context_.back_end.selection();
   selection.folder = static_cast<DWORD>(item->folder);
   selection.document = static_cast<DWORD>(item->document);
   SHLIB_PAGE_NODE* head = nullptr;
@@ -109,7 +104,8 @@ bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NO
     if (node == nullptr) {
       FreePageList(head);
       page_choice_ = PageChoice{};
-      feedback_.BrowserMessageBox(feedback_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+      context_.feedback.BrowserMessageBox(context_.feedback.Text(kOutOfMemoryText), kErrorCaption,
+                                          MB_ICONERROR);
       return false;
     }
     FoldPageIntoChoice(record.colour_mode, record.attribute, &page_choice_);
@@ -131,15 +127,16 @@ bool DownloadSession::BuildDocumentPageList(SHLIB_TREE_ITEM* item, SHLIB_PAGE_NO
 // this document (its rows point into it), else fetched afresh. NULL after
 // the failure was reported.
 const PageList* DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item) {
-  const bool shown = state_.browser_level == kLevelPages &&
+  const bool shown = context_.state.browser_level == kLevelPages &&
                      RecordOf(SelectedTreeData()) == item && DocumentPages(item) != nullptr;
   if (shown) return DocumentPages(item);
   CSHLIBException error;
   PageList pages;
-  if (!back_end_.GetPageList(static_cast<DWORD>(item->document), static_cast<DWORD>(item->folder),
-                             static_cast<DWORD>(item->box), &error, &pages)) {
-    feedback_.ReportError(kTransferFailedText, &error);
-    feedback_.UpdateMenus(false, kDocumentCommands, true);
+  if (!context_.back_end.GetPageList(static_cast<DWORD>(item->document),
+                                     static_cast<DWORD>(item->folder),
+                                     static_cast<DWORD>(item->box), &error, &pages)) {
+    context_.feedback.ReportError(kTransferFailedText, &error);
+    context_.feedback.UpdateMenus(false, kDocumentCommands, true);
     return nullptr;
   }
   // An empty document has nothing to list, and is still locked.
@@ -150,10 +147,10 @@ const PageList* DownloadSession::DocumentPagesForTransfer(SHLIB_TREE_ITEM* item)
 // TWAIN mode: the document locked for the data source, which reads the
 // chosen pages once the browser has ended with the answer.
 void DownloadSession::HandOverToTwain(SHLIB_TREE_ITEM* item) {
-  selection_.page_total = page_choice_.chosen_pages;
+  context_.selection.page_total = page_choice_.chosen_pages;
   CSHLIBException error;
   if (LockForTransfer(item, &error)) {
-    window_.EndDialog(state_.transfer_answer);
+    window_.EndDialog(context_.state.transfer_answer);
     return;
   }
   ShowLockFailure(item, &error);
@@ -161,8 +158,8 @@ void DownloadSession::HandOverToTwain(SHLIB_TREE_ITEM* item) {
 
 bool DownloadSession::LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBException* error) {
   if (!IsDocument(item)) return false;
-  return back_end_.LockDocumentChecked(static_cast<DWORD>(item->folder), error, item->record) ==
-             1 &&
+  return context_.back_end.LockDocumentChecked(static_cast<DWORD>(item->folder), error,
+                                               item->record) == 1 &&
          error->GetCode() == 0;
 }
 
@@ -170,9 +167,9 @@ bool DownloadSession::LockForTransfer(const SHLIB_TREE_ITEM* item, CSHLIBExcepti
 // shown level read again. 1 when that reload succeeded.
 int DownloadSession::ShowLockFailure(const SHLIB_TREE_ITEM* item, CSHLIBException* error) {
   if (item == nullptr) return 0;
-  feedback_.ReportError(kTransferFailedText, error);
+  context_.feedback.ReportError(kTransferFailedText, error);
   if (!error->IsCode(kDocumentChanged)) return 0;
-  feedback_.SetStatusMessage(kStatusConnectedBitmap);
+  context_.feedback.SetStatusMessage(kStatusConnectedBitmap);
   return host_.ReloadShownLevel();
 }
 
@@ -180,28 +177,28 @@ int DownloadSession::SaveSelection(SHLIB_TREE_ITEM* item) {
   if (tree_.GetSelectedItem() == nullptr) return 0;
   if (item == nullptr) item = RecordOf(SelectedTreeData());
   if (!IsDocument(item)) return 0;
-  const std::string filter = BuildSaveFilter(language_, page_choice_.all_attribute_2);
+  const std::string filter = BuildSaveFilter(context_.language, page_choice_.all_attribute_2);
   // The device names the document: proposed only as one name inside the
   // folder the user picks, as the automatic download names its files.
   const std::string name = DeviceFileName(item->record->name);
   CSaveFileDialog dialog(FALSE, nullptr, name.c_str(), OFN_HIDEREADONLY | OFN_CREATEPROMPT,
-                         filter.c_str(), &window_, language_, page_choice_);
+                         filter.c_str(), &window_, context_.language, page_choice_);
   const INT_PTR result = dialog.DoModal();
   page_choice_.format_class = 0;
   if (result != IDOK) return 0;
-  state_.download_format_index = dialog.filter_index();
-  state_.download_target_extension = dialog.GetTargetName();
-  state_.download_target_path = dialog.GetPathName();
-  feedback_.SetStatusPaneText(feedback_.Text(kPreparingDownloadText), 0);
+  context_.state.download_format_index = dialog.filter_index();
+  context_.state.download_target_extension = dialog.GetTargetName();
+  context_.state.download_target_path = dialog.GetPathName();
+  context_.feedback.SetStatusPaneText(context_.feedback.Text(kPreparingDownloadText), 0);
   CSHLIBException error;
   // The save's shrink override is the download's to set back; without one
   // it would bend every later page fetch.
   if (!LockForTransfer(item, &error)) {
-    back_end_.set_shrink_override(-1);
+    context_.back_end.set_shrink_override(-1);
     return ShowLockFailure(item, &error);
   }
   if (StartDownload(item)) return 1;
-  back_end_.set_shrink_override(-1);
+  context_.back_end.set_shrink_override(-1);
   return 0;
 }
 
@@ -211,14 +208,16 @@ int DownloadSession::SaveSelection(SHLIB_TREE_ITEM* item) {
 bool DownloadSession::StartDownload(const SHLIB_TREE_ITEM* item) {
   window_.EnableWindow(FALSE);
   auto progress = std::make_unique<CSHLIBDownLoadInProgress>(
-      &window_, state_, back_end_,
-      DownloadJob::FromSelection(state_, selection_, back_end_.selection()));
-  progress->SetTargetPath(selection_.folder_name);
+      &window_, context_.state, context_.back_end,
+      DownloadJob::FromSelection(context_.state, context_.selection,
+                                 context_.back_end.selection()));
+  progress->SetTargetPath(context_.selection.folder_name);
   if (!progress->Create()) {
     window_.EnableWindow(TRUE);
-    back_end_.UnlockDocument(static_cast<DWORD>(item->document), static_cast<DWORD>(item->folder),
-                             0, nullptr);
-    feedback_.BrowserMessageBox(feedback_.Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+    context_.back_end.UnlockDocument(static_cast<DWORD>(item->document),
+                                     static_cast<DWORD>(item->folder), 0, nullptr);
+    context_.feedback.BrowserMessageBox(context_.feedback.Text(kOutOfMemoryText), kErrorCaption,
+                                        MB_ICONERROR);
     return false;
   }
   progress->ShowWindow(SW_SHOW);

@@ -12,14 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
-#include "boxclient/browser/browser_feedback.h"
-#include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/page_choice.h"
-#include "boxclient/selection.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/controls/tree_ctrl.h"
 #include "platform/ui/dialog.h"
@@ -43,13 +40,10 @@ class DownloadHost {
 class DownloadSession {
  public:
   // `window`: the browser, parent of the save-as dialog and the progress
-  // window, ended in TWAIN `mode` (1) with the transfer's answer.
-  // `language`: the browser's language module, set during its set-up.
+  // window, ended in TWAIN mode (1) with the transfer's answer.
   // `tree`: the browser's tree, whose selected item is the shown level.
-  DownloadSession(CDialog& window, CTreeCtrl& tree, const HMODULE& language, int mode,
-                  BrowserFeedback& feedback, DownloadHost& host,
-                  CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
-                  SHLIBSelectionState& selection);
+  DownloadSession(CDialog& window, CTreeCtrl& tree, const BrowserContext& context,
+                  DownloadHost& host);
   // A download still running ends before the state it reads goes.
   ~DownloadSession();
   DownloadSession(const DownloadSession&) = delete;
@@ -90,13 +84,8 @@ class DownloadSession {
 
   CDialog& window_;
   CTreeCtrl& tree_;
-  const HMODULE& language_;
-  int mode_;
-  BrowserFeedback& feedback_;
+  const BrowserContext context_;
   DownloadHost& host_;
-  CSHLIBBackEndData& back_end_;
-  SHLIBBrowserState& state_;
-  SHLIBSelectionState& selection_;
   PageChoice page_choice_;
   std::unique_ptr<CSHLIBDownLoadInProgress> progress_;  // DownloadProgressDialog
 };

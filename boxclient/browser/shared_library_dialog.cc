@@ -65,16 +65,14 @@ int CSHLIBSharedLibrary::s_mode = 0;
 
 CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
     : CDialog(kBrowserTemplate, parent),
+      context_{m_hLangModule, mode, *this, TheBackEnd(), TheBrowserState(), TheSelection()},
       loader_(TheBackEnd(), TheBrowserState(), m_hLangModule),
-      downloads_(*this, m_wndTree, m_hLangModule, mode, *this, *this, TheBackEnd(),
-                 TheBrowserState(), TheSelection()),
-      auto_download_(*this, m_hLangModule, mode, *this, *this, TheBackEnd(), TheBrowserState(),
-                     ADSettings(), &GetAutoDownload),
+      downloads_(*this, m_wndTree, context_, *this),
+      auto_download_(*this, context_, *this, ADSettings(), &GetAutoDownload),
       list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar},
             m_hLangModule, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
             TheBrowserState(), TheSelection()),
-      box_tree_(*this, m_wndTree, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
-                TheBrowserState(), TheSelection()) {
+      box_tree_(*this, m_wndTree, context_, *this, loader_, selection_marks_) {
   s_mode = mode;
 }
 

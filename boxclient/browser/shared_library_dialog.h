@@ -26,6 +26,7 @@
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/auto_download_handling.h"
 #include "boxclient/browser/box_tree.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/download_session.h"
@@ -434,6 +435,8 @@ class CSHLIBSharedLibrary : public CDialog,
   ListSelectionMarks selection_marks_;
   bool m_bMessageBoxUp = false;  // a message box of the browser is on screen
 
+  // What every part works with, handed to each.
+  const BrowserContext context_;
   // The window's parts, each with its own state; declared after the
   // controls and state they point at, they go first.
   // The thumbnail loader with the list's row array.

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/item_data.h"
 #include "boxclient/browser/tree_images.h"
@@ -131,7 +132,7 @@ void BoxTree::UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
     SetSelectedImage(tree_, item, expanded ? kOpenFolderImage : kClosedFolderImage);
     return;
   }
-  const BOX_RECORD* box = box_record(state_.current_box_index);
+  const BOX_RECORD* box = box_record(context_.state.current_box_index);
   if (KindOf(data) != ItemKind::kBox || box == nullptr) return;
   const bool locked = box->protection == 1;
   const int image = locked ? (expanded ? kProtectedBoxOpenImage : kProtectedBoxImage)

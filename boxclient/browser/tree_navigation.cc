@@ -76,7 +76,7 @@ int BoxTree::LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {
   ForgetBoxList();
   if (!AddTreeImages(kBoxTreeBitmap, kFirstBoxImage)) return 0;
   if (LoadBoxList(&error) != 1) {
-    feedback_.ReportError(kBoxListFailedText, &error);
+    context_.feedback.ReportError(kBoxListFailedText, &error);
     return 0;
   }
   for (int i = 0; i < box_count_; ++i) {
@@ -97,9 +97,9 @@ int BoxTree::LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {
 
 int BoxTree::AddCollectionToTree(HTREEITEM box_item) {
   CWaitCursor wait;
-  if (!feedback_.HasLanguage()) return 0;
+  if (!context_.feedback.HasLanguage()) return 0;
   AddTreeImages(kItemSmallBitmap, kFirstItemImage);
-  const int box = static_cast<int>(back_end_.selection().box);
+  const int box = static_cast<int>(context_.back_end.selection().box);
   BOX_COLLECTION_ENTRY* collection = loader_.FindCollection(box, 0);
   const int count = collection != nullptr ? loader_.CollectionCount(box, 0) : 0;
   for (int i = 0; i < count; ++i) {
@@ -109,7 +109,7 @@ int BoxTree::AddCollectionToTree(HTREEITEM box_item) {
     if (entry == nullptr) continue;
     SHLIB_TREE_ITEM* record = NewEntryRecord(box, 0, entry);
     if (record == nullptr) {
-      feedback_.BrowserMessageBox(Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
+      context_.feedback.BrowserMessageBox(Text(kOutOfMemoryText), kErrorCaption, MB_ICONERROR);
       return 0;
     }
     InsertEntryItem(record, box_item);
@@ -130,8 +130,8 @@ void BoxTree::OnSelchanged(const NMTREEVIEW& change) {
   if (rebuilding_) return;
   CWaitCursor wait;
   host_.SetListSingleSelection(true);
-  if (feedback_.HasLanguage()) {
-    feedback_.UpdateMenus(true, kRefresh, true);
+  if (context_.feedback.HasLanguage()) {
+    context_.feedback.UpdateMenus(true, kRefresh, true);
     if (change.itemNew.hItem != nullptr) ShowNewTreeSelection(change);
   }
   marks_.skip_password_prompt = false;
@@ -141,19 +141,19 @@ void BoxTree::ShowNewTreeSelection(const NMTREEVIEW& change) {
   HTREEITEM item = change.itemNew.hItem;
   const ItemData data = tree_.GetItemData(item);
   if (KindOf(data) == ItemKind::kRoot) {
-    feedback_.SetStatusPaneText(state_.device.device_address, 1);
+    context_.feedback.SetStatusPaneText(context_.state.device.device_address, 1);
   }
   selection_marks_.document_level = false;
   selection_marks_.multi_page_selection = false;
-  state_.list_selection_active = false;
+  context_.state.list_selection_active = false;
   switch (KindOf(data)) {
     case ItemKind::kBox:
       SelectBoxItem(change);
-      selection_.folder_name.clear();
+      context_.selection.folder_name.clear();
       break;
     case ItemKind::kRecord: {
       const SHLIB_TREE_ITEM* record = RecordOf(data);
-      BoxSelection& selection = back_end_.selection();
+      BoxSelection& selection = context_.back_end.selection();
       selection.box = static_cast<DWORD>(record->box);
       selection.folder = static_cast<DWORD>(record->folder);
       selection.document = static_cast<DWORD>(record->document);
@@ -178,9 +178,9 @@ void BoxTree::SelectBoxItem(const NMTREEVIEW& change) {
   if (CMenu* menu = window_.GetMenu()) {
     menu->CheckMenuItem(kCmdThumbnailSize2, MF_BYCOMMAND | MF_UNCHECKED);
   }
-  feedback_.UpdateMenus(false, kRowCommands, true);
-  state_.current_box_index = index;
-  BoxSelection& selection = back_end_.selection();
+  context_.feedback.UpdateMenus(false, kRowCommands, true);
+  context_.state.current_box_index = index;
+  BoxSelection& selection = context_.back_end.selection();
   selection.box = box->number;
   if (box->protection != 1) {
     ZeroText(&selection.password);
@@ -194,7 +194,7 @@ void BoxTree::SelectBoxItem(const NMTREEVIEW& change) {
     asked.password_retry = selection_marks_.password_retry;
     asked.skip_prompt = marks_.skip_password_prompt;
     if (AsksBoxPassword(asked)) {
-      CSHLIBPasswordDialog dialog(nullptr, &back_end_, mode_);
+      CSHLIBPasswordDialog dialog(nullptr, &context_.back_end, context_.mode);
       if (dialog.DoModal() == IDCANCEL) {
         UndoRefusedPassword(change, asked.last_item);
         return;
@@ -241,39 +241,39 @@ void BoxTree::UndoRefusedPassword(const NMTREEVIEW& change, ItemData last_item) 
 void BoxTree::OpenBoxItem(HTREEITEM item, UINT new_state) {
   marks_.last_tree_item = item;
   host_.ClearListLevel();
-  feedback_.UpdateMenus(true, kProperties, true);
-  feedback_.UpdateMenus(false, kSelectAll, true);
-  feedback_.UpdateMenus(true, kBoxViewCommands, true);
+  context_.feedback.UpdateMenus(true, kProperties, true);
+  context_.feedback.UpdateMenus(false, kSelectAll, true);
+  context_.feedback.UpdateMenus(true, kBoxViewCommands, true);
   DeleteTreeChildren(item);
-  const int box = static_cast<int>(back_end_.selection().box);
+  const int box = static_cast<int>(context_.back_end.selection().box);
   CSHLIBException error;
   bool added = false;
   if (loader_.LoadCollection(box, 0, &error)) {
     added = AddCollectionToTree(item) == 1;
   } else {
-    feedback_.ReportError(kBoxLoadFailedText, &error);
+    context_.feedback.ReportError(kBoxLoadFailedText, &error);
   }
   if (tree_.GetChildItem(item) == nullptr) {
     AnnounceChildren(item, false);
-    state_.browser_level = kLevelBoxTop;
+    context_.state.browser_level = kLevelBoxTop;
   }
   if (new_state == kOpenSelected) tree_.Expand(item, TVE_COLLAPSE);
   if (added) {
     host_.LoadBoxContents(false);
     host_.UpdateSelectionStatus(0, 0);
   } else {
-    feedback_.SetStatusMessage(kStatusErrorBitmap);
-    feedback_.SetStatusPaneText(state_.device.device_address, 1);
+    context_.feedback.SetStatusMessage(kStatusErrorBitmap);
+    context_.feedback.SetStatusPaneText(context_.state.device.device_address, 1);
   }
 }
 
 void BoxTree::ShowDeviceRoot(HTREEITEM root) {
-  feedback_.SetStatusPaneText(state_.device.device_address, 1);
-  feedback_.UpdateMenus(false, kRootCommands, true);
-  feedback_.UpdateMenus(false, kRootGreyed, true);
-  feedback_.UpdateMenus(false, kSortBySize, true);
-  feedback_.UpdateMenus(true, kSortByDate, true);
-  state_.browser_level = kLevelBoxes;
+  context_.feedback.SetStatusPaneText(context_.state.device.device_address, 1);
+  context_.feedback.UpdateMenus(false, kRootCommands, true);
+  context_.feedback.UpdateMenus(false, kRootGreyed, true);
+  context_.feedback.UpdateMenus(false, kSortBySize, true);
+  context_.feedback.UpdateMenus(true, kSortByDate, true);
+  context_.state.browser_level = kLevelBoxes;
   host_.ShowBoxList();
   if (marks_.last_box_item != nullptr && marks_.last_box_item != root) {
     tree_.Expand(marks_.last_box_item, TVE_COLLAPSE);
@@ -286,25 +286,25 @@ void BoxTree::ShowTreeItemContents() {
   if (item == nullptr) return;
   SHLIB_TREE_ITEM* record = RecordOf(tree_.GetItemData(item));
   if (record == nullptr || record->record == nullptr) return;
-  if (!feedback_.HasLanguage()) return;
+  if (!context_.feedback.HasLanguage()) return;
   host_.ClearListLevel();
   if (CSHLIBBackEndData::IsFolder(record->record)) {
     ShowFolderItem(item, record);
   } else if (!ShowDocumentItem(item, record)) {
     return;
   }
-  feedback_.UpdateMenus(true, kRefresh | kProperties, true);
+  context_.feedback.UpdateMenus(true, kRefresh | kProperties, true);
 }
 
 void BoxTree::ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder) {
-  feedback_.UpdateMenus(true, kItemViewCommands, true);
-  selection_.folder_name = CSHLIBBackEndData::FieldText(folder->record->name);
-  feedback_.UpdateMenus(false, kPageViewCommands, true);
-  state_.browser_level = kLevelFolder;
+  context_.feedback.UpdateMenus(true, kItemViewCommands, true);
+  context_.selection.folder_name = CSHLIBBackEndData::FieldText(folder->record->name);
+  context_.feedback.UpdateMenus(false, kPageViewCommands, true);
+  context_.state.browser_level = kLevelFolder;
   const int parent_box = BoxIndexOf(tree_.GetItemData(tree_.GetParentItem(item)));
-  if (parent_box >= 0) state_.current_box_index = parent_box;
+  if (parent_box >= 0) context_.state.current_box_index = parent_box;
   DeleteTreeChildren(item);
-  back_end_.selection().box = static_cast<DWORD>(folder->box);
+  context_.back_end.selection().box = static_cast<DWORD>(folder->box);
   loader_.RestoreBoxPassword(folder->box, 0);
   // The borrowed collection may go with the cache entry the load replaces.
   folder->contents = nullptr;
@@ -313,7 +313,7 @@ void BoxTree::ShowFolderItem(HTREEITEM item, SHLIB_TREE_ITEM* folder) {
     AddDocumentsToTree(folder, item);
     host_.LoadFolderContents(folder, false);
   } else {
-    feedback_.ReportError(kFolderLoadFailedText, &error);
+    context_.feedback.ReportError(kFolderLoadFailedText, &error);
   }
   host_.UpdateSelectionStatus(0, 1);
 }
@@ -324,38 +324,37 @@ bool BoxTree::ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document) {
   tree_.UpdateWindow();
   host_.PaintList();
   host_.SetListSingleSelection(false);
-  feedback_.UpdateMenus(true, kItemViewCommands, false);
-  feedback_.UpdateMenus(true, kPageViewCommands, true);
-  state_.browser_level = kLevelPages;
+  context_.feedback.UpdateMenus(true, kItemViewCommands, false);
+  context_.feedback.UpdateMenus(true, kPageViewCommands, true);
+  context_.state.browser_level = kLevelPages;
   selection_marks_.document_level = true;
-  BoxSelection& selection = back_end_.selection();
+  BoxSelection& selection = context_.back_end.selection();
   selection.document = static_cast<DWORD>(document->document);
   selection.folder = static_cast<DWORD>(document->folder);
   const bool ready = document->record->ready != 0;
   host_.NoteDocumentReady(ready);
   if (!ready && CSHLIBException::LastClassification() == 0) {
-    feedback_.SetStatusMessage(kStatusErrorBitmap);
+    context_.feedback.SetStatusMessage(kStatusErrorBitmap);
   }
   const SHLIB_TREE_ITEM* parent = RecordOf(tree_.GetItemData(tree_.GetParentItem(item)));
-  selection_.folder_name =
-      parent != nullptr && parent->record != nullptr
-          ? CSHLIBBackEndData::FieldText(parent->record->name)
-          : std::string();
+  context_.selection.folder_name = parent != nullptr && parent->record != nullptr
+                                       ? CSHLIBBackEndData::FieldText(parent->record->name)
+                                       : std::string();
   BOX_COLLECTION_ENTRY fresh{};
   CSHLIBException error;
-  if (back_end_.GetDocumentProperty(&error, &fresh) == 0) {
-    feedback_.SetStatusPaneText("", 0);
+  if (context_.back_end.GetDocumentProperty(&error, &fresh) == 0) {
+    context_.feedback.SetStatusPaneText("", 0);
     const std::string error_text = error.GetErrorText();
     std::string message = Text(kPropertyFailedText) + "\n" + error_text + "\n";
     if (!error.IsNonFatal()) message += Text(kCheckDeviceText);
-    feedback_.BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
+    context_.feedback.BrowserMessageBox(message, kErrorCaption, MB_ICONERROR);
     return false;
   }
   // Compared as values: two formatted texts can agree (the same minute, a
   // date the locale cannot write) while the document changed.
   const bool changed = !SameSystemTime(document->record->modified, fresh.modified);
   host_.LoadDocumentPages(document, false, changed);
-  selection_.document_name = CSHLIBBackEndData::FieldText(document->record->name);
+  context_.selection.document_name = CSHLIBBackEndData::FieldText(document->record->name);
   host_.UpdateSelectionStatus(0, 2);
   return true;
 }
@@ -397,10 +396,10 @@ bool BoxTree::ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error) {
 }
 
 void BoxTree::OnClick() {
-  state_.download_state = 0;
+  context_.state.download_state = 0;
   if (tree_.GetSelectedItem() != nullptr) host_.ShowTreeSelection();
   selection_marks_.page_selection = false;
-  state_.list_selection_active = false;
+  context_.state.list_selection_active = false;
   if (CWnd::GetFocus() != &tree_) tree_.SetFocus();
   host_.DeselectListRows();
   host_.RefreshStatusPanes();
