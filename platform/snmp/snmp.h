@@ -18,7 +18,8 @@
 //
 // Threads: an Snmp object holds no state between requests; each request runs
 // on its own session and socket, so several threads may use one object, or
-// objects of their own, at the same time.
+// objects of their own, at the same time. A thread's ThreadStop
+// (thread_stop.h) ends its requests as their own stop would.
 //
 // Differences from the original library: there is no IPX transport on
 // Linux; a request to an IpxAddress fails at once with
@@ -37,6 +38,7 @@
 #include "platform/snmp/smi.h"
 #include "platform/snmp/snmp_status.h"
 #include "platform/snmp/target.h"
+#include "platform/snmp/thread_stop.h"
 #include "platform/snmp/vb.h"
 
 // One answer to a broadcast request.

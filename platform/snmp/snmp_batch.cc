@@ -314,5 +314,5 @@ int Snmp::get_batch(const Pdu& pdu, const SnmpTarget& target,
         break;
     }
   }
-  return batch.Run(socket.fd(), stop, settled);
+  return batch.Run(socket.fd(), mfd::snmp::WithThreadStop(stop), settled);
 }

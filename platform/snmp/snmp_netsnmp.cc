@@ -456,7 +456,7 @@ int Exchange(int command, const Pdu& pdu, const SnmpTarget& target, Exchange& ex
 
 int Request(int command, Pdu& pdu, const SnmpTarget& target, const std::function<bool()>& stop) {
   struct Exchange exchange;
-  int status = Exchange(command, pdu, target, exchange, stop);
+  int status = Exchange(command, pdu, target, exchange, mfd::snmp::WithThreadStop(stop));
   if (status != SNMP_CLASS_SUCCESS) return status;
   pdu = std::move(exchange.answer);
   return pdu.get_error_status() != SNMP_ERROR_SUCCESS ? pdu.get_error_status()
@@ -611,7 +611,8 @@ int Snmp::broadcast_get(const Pdu& pdu, const SnmpTarget& target, unsigned long 
                         const std::function<bool(const BroadcastReply&)>& on_reply,
                         const std::function<bool()>& stop) {
   if (!ready_) return SNMP_CLASS_RESOURCE_UNAVAIL;
-  return Broadcast(pdu, target, std::min(window_ms, 600000UL), on_reply, stop);
+  return Broadcast(pdu, target, std::min(window_ms, 600000UL), on_reply,
+                   mfd::snmp::WithThreadStop(stop));
 }
 
 const char* Snmp::error_msg(int status) {

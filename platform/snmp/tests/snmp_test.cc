@@ -565,6 +565,46 @@ TEST(SnmpTest, BatchFirstTriesDoNotWaitForRetries) {
   EXPECT_GT(silent.requests(), 199) << "retries went out beside the first tries";
 }
 
+// --- A thread's stop ------------------------------------------------------
+
+// Requests made on a thread while its ThreadStop lives give up once the
+// flag is set, as a library's requests on its caller's thread would, which
+// no stop can be handed; afterwards, and on other threads, the flag changes
+// nothing.
+TEST(SnmpTest, ThreadStopGivesUpTheThreadsRequestInFlight) {
+  RawResponder silent([](long) { return std::vector<std::string>{}; });
+  const std::string address = "127.0.0.1/" + std::to_string(silent.port());
+  std::atomic<bool> stop{false};
+  int in_scope = -1;
+  double waited = 0;
+  int after_scope = -1;
+  std::thread asking([&] {
+    int status = -1;
+    Snmp snmp(status);
+    {
+      const mfd::snmp::ThreadStop scope(&stop);
+      Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+      const Clock::time_point start = Clock::now();
+      in_scope = snmp.get(pdu, TargetAt(address.c_str(), 1000, 3));  // 40 s of tries
+      waited = SecondsSince(start);
+    }
+    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    after_scope = snmp.get(pdu, TargetAt(address.c_str(), 25, 0));
+  });
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return silent.requests() > 0; }, std::chrono::seconds(20)))
+      << "the request never left";
+  stop = true;
+  asking.join();
+  EXPECT_EQ(in_scope, SNMP_CLASS_CANCELLED);
+  EXPECT_LT(waited, 10.0);
+  EXPECT_EQ(after_scope, SNMP_CLASS_TIMEOUT);
+  int status = -1;
+  Snmp snmp(status);
+  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+  EXPECT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 25, 0)), SNMP_CLASS_TIMEOUT)
+      << "another thread's stop ended this thread's request";
+}
+
 // --- Broadcast ------------------------------------------------------------
 
 // Three responders behind the bridge of this test's private network
