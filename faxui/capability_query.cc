@@ -9,24 +9,15 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/wnd.h"
-#include "platform/win32/module.h"
 
 namespace mfd::faxui {
 namespace {
 
 // The asking thread's own printer handle, closed when it ends.
-FaxMailPermission AskByName(const std::u16string& printer_name) {
+FaxMailPermission AskByName(const std::u16string& printer_name, const std::atomic<bool>& stop) {
   const spooler::PrinterHandle printer(printer_name.c_str());
   if (!printer) return {};
-  return QueryDeviceFaxMail(printer_name, printer.get());
-}
-
-// Keeps the library holding this code loaded for good: a reference that is
-// never given back.
-void KeepThisLibraryLoaded() {
-  HMODULE self = nullptr;
-  GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                    reinterpret_cast<LPCSTR>(&KeepThisLibraryLoaded), &self);
+  return QueryDeviceFaxMail(printer_name, printer.get(), &stop);
 }
 
 // The window's top-level window closed to input while it waits; open
@@ -93,12 +84,13 @@ struct CapabilityQuery::Answer {
   mutable std::mutex mutex;
   bool done = false;
   FaxMailPermission permission;
+  std::atomic<bool> stop{false};  // the query's owner no longer waits
 };
 
 CapabilityQuery::CapabilityQuery(std::u16string printer_name) : answer_(std::make_shared<Answer>()) {
   try {
     thread_ = std::thread([answer = answer_, name = std::move(printer_name)] {
-      const FaxMailPermission permission = AskByName(name);
+      const FaxMailPermission permission = AskByName(name, answer->stop);
       const std::lock_guard<std::mutex> lock(answer->mutex);
       answer->permission = permission;
       answer->done = true;
@@ -112,12 +104,8 @@ CapabilityQuery::CapabilityQuery(std::u16string printer_name) : answer_(std::mak
 
 CapabilityQuery::~CapabilityQuery() {
   if (!thread_.joinable()) return;
-  if (Answered()) {
-    thread_.join();  // it has only its ending left
-    return;
-  }
-  KeepThisLibraryLoaded();
-  thread_.detach();
+  answer_->stop = true;
+  thread_.join();
 }
 
 bool CapabilityQuery::Answered() const {

@@ -9,12 +9,13 @@
 // query.
 //
 // The asking thread opens the printer by name for itself, so that it never
-// uses a handle its sheet's host has closed. A thread still asking when its
-// query is destroyed is left to end on its own; the library holding this
-// code then stays loaded for the rest of the process, since the host frees
-// a driver's UI library after each call.
+// uses a handle its sheet's host has closed. A query destroyed while its
+// thread still asks stops the asking (the device's waits give up at once)
+// and joins the thread, so no thread outlives its query, the library
+// holding this code, or the spooler and SNMP state it uses.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ class CapabilityQuery {
  public:
   // Starts asking the device of printer `printer_name`.
   explicit CapabilityQuery(std::u16string printer_name);
+  // Stops the asking, when still under way, and waits for its thread.
   ~CapabilityQuery();
   CapabilityQuery(const CapabilityQuery&) = delete;
   CapabilityQuery& operator=(const CapabilityQuery&) = delete;

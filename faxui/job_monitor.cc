@@ -4,6 +4,7 @@
 
 #include "faxui/helper_exports.h"
 #include "faxui/kvqffxrc/resource_ids.h"
+#include "platform/snmp/thread_stop.h"
 #include "platform/spooler/printer_drivers.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/ui/cursor.h"
@@ -36,7 +37,8 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
 }
 
 FaxMailPermission AskDevice(HMODULE printassist, const std::u16string& printer_name,
-                            HANDLE printer) {
+                            HANDLE printer, const std::atomic<bool>* stop) {
+  const auto stopped = [stop] { return stop != nullptr && stop->load(); };
   std::string name = Oem(win32::Utf16ToUtf8(printer_name.substr(0, kDriverDirectoryLimit)));
   const std::optional<PrinterInfo2> info = QueryPrinterInfo2(printer_name.c_str(), printer);
   if (info && ((*info)->Attributes & PRINTER_ATTRIBUTE_NETWORK) != 0) {
@@ -44,10 +46,12 @@ FaxMailPermission AskDevice(HMODULE printassist, const std::u16string& printer_n
         GetProcAddress(printassist, "GetControllerAddressforFax9x"));
     if (address_for == nullptr) return {};
     char address[kAddressSize] = {};
-    if (address_for(kDeviceFamily, address, name.data(), printer) == 0) {
+    // A stopped look-up finds no address: the person is not asked then.
+    if (address_for(kDeviceFamily, address, name.data(), printer) == 0 && !stopped()) {
       const std::string text = ResourceText(1615);
       const std::string caption = ResourceText(res::kProductName);
-      if (MessageBox(nullptr, text, caption.c_str(), MB_YESNO | MB_TOPMOST) == IDYES) {
+      if (MessageBox(nullptr, text, caption.c_str(), MB_YESNO | MB_TOPMOST) == IDYES &&
+          !stopped()) {
         const win32::Library jobwatch = LoadDriverLibrary(kJobWatchLibrary);
         const auto discover = jobwatch.Get<PnpPrinterDiscoveryFn>("PnpPrinterDiscovery");
         if (discover == nullptr) return {};
@@ -56,7 +60,7 @@ FaxMailPermission AskDevice(HMODULE printassist, const std::u16string& printer_n
     }
   }
   auto check = reinterpret_cast<AbvPrinterCheckFn>(GetProcAddress(printassist, "AbvPrinterCheck"));
-  if (check == nullptr) return {};
+  if (check == nullptr || stopped()) return {};
   char code[16] = {};
   char family[] = {kDeviceFamilyText[0], '\0'};
   check(name.data(), family, code, printer);
@@ -184,11 +188,14 @@ FaxMailPermission PermissionFromCode(std::string_view code) {
   return {*fax, *mail};
 }
 
-FaxMailPermission QueryDeviceFaxMail(const std::u16string& printer_name, HANDLE printer) {
+FaxMailPermission QueryDeviceFaxMail(const std::u16string& printer_name, HANDLE printer,
+                                     const std::atomic<bool>* stop) {
   if (!IsNetworkPort(printer)) return {};
   const win32::Library printassist = LoadDriverLibrary(kPrintAssistLibrary);
   if (!printassist) return {};
-  return AskDevice(printassist.get(), printer_name, printer);
+  // printassist's exports take no stop; they ask the device on this thread.
+  const snmp::ThreadStop device_waits(stop);
+  return AskDevice(printassist.get(), printer_name, printer, stop);
 }
 
 }  // namespace mfd::faxui

@@ -12,6 +12,7 @@
 // no monitor and is traced.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,7 +88,10 @@ FaxMailPermission PermissionFromCode(std::string_view code);
 // Asks the device through printassist (and, for a printer shared from
 // another computer whose device is not known, offers jobwatch's discovery
 // first); both allowed when the port is not a network port or a library
-// or export is missing.
-FaxMailPermission QueryDeviceFaxMail(const std::u16string& printer_name, HANDLE printer);
+// or export is missing. `stop` (optional), once set from another thread,
+// cuts the asking short: the device's waits give up, nothing more is asked
+// of the device or the person, and both are allowed.
+FaxMailPermission QueryDeviceFaxMail(const std::u16string& printer_name, HANDLE printer,
+                                     const std::atomic<bool>* stop = nullptr);
 
 }  // namespace mfd::faxui
