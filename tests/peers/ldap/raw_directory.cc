@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <future>
 #include <string_view>
+#include <utility>
 
 namespace mfd::test {
 namespace {
@@ -114,9 +115,32 @@ void FilterValues(unsigned char tag, std::string_view content, std::vector<std::
   while (NextTlv(content, pos, inner_tag, inner)) FilterValues(inner_tag, inner, values);
 }
 
+constexpr std::pair<RawDirectory::Behaviour, std::string_view> kBehaviourNames[] = {
+    {RawDirectory::Behaviour::kSilent, "silent"},
+    {RawDirectory::Behaviour::kTimeLimit, "time-limit"},
+    {RawDirectory::Behaviour::kFlood, "flood"},
+    {RawDirectory::Behaviour::kHugeValue, "huge-value"},
+    {RawDirectory::Behaviour::kEmpty, "empty"},
+};
+
 }  // namespace
 
-RawDirectory::RawDirectory(Behaviour behaviour) : behaviour_(behaviour) {
+std::string_view RawDirectory::NameOf(Behaviour behaviour) {
+  for (const auto& [known, name] : kBehaviourNames) {
+    if (known == behaviour) return name;
+  }
+  return {};
+}
+
+std::optional<RawDirectory::Behaviour> RawDirectory::Named(std::string_view name) {
+  for (const auto& [behaviour, known] : kBehaviourNames) {
+    if (known == name) return behaviour;
+  }
+  return std::nullopt;
+}
+
+RawDirectory::RawDirectory(Behaviour behaviour, SearchSeen search_seen)
+    : behaviour_(behaviour), search_seen_(std::move(search_seen)) {
   if (!listener_.Listen("127.0.0.1", 0)) return;
   std::promise<void> started;
   std::future<void> running = started.get_future();
@@ -219,9 +243,12 @@ void RawDirectory::RecordSearch(std::string_view operation) {
     if (i == 4) last_time_limit_ = static_cast<int>(IntegerValue(value));
     if (i == 6) FilterValues(tag, value, search.filter_values);
   }
-  std::lock_guard lock(received_mutex_);
-  received_.search_base = std::move(search.search_base);
-  received_.filter_values = std::move(search.filter_values);
+  {
+    std::lock_guard lock(received_mutex_);
+    received_.search_base = std::move(search.search_base);
+    received_.filter_values = std::move(search.filter_values);
+  }
+  if (search_seen_) search_seen_(last_size_limit_, last_time_limit_);
 }
 
 bool RawDirectory::SendAll(int client, const std::string& bytes) {

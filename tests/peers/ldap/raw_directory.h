@@ -10,12 +10,17 @@
 //
 //   mfd::test::RawDirectory flood(mfd::test::RawDirectory::Behaviour::kFlood);
 //   session = Session::Open("127.0.0.1", flood.port(), ...);
+//
+// A test that forks a child which starts threads runs the server as a
+// process of its own instead (RawDirectoryProcess, raw_directory_process.h).
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,7 +50,11 @@ class RawDirectory {
     std::vector<std::string> filter_values;
   };
 
-  explicit RawDirectory(Behaviour behaviour);
+  // Told of each search's size and time limits on the server's thread,
+  // before the search is answered.
+  using SearchSeen = std::function<void(int size_limit, int time_limit)>;
+
+  explicit RawDirectory(Behaviour behaviour, SearchSeen search_seen = {});
   ~RawDirectory();
   RawDirectory(const RawDirectory&) = delete;
   RawDirectory& operator=(const RawDirectory&) = delete;
@@ -56,6 +65,10 @@ class RawDirectory {
   // The length a huge value declares; its bytes follow only as fast as the
   // client reads them.
   static constexpr std::size_t huge_value_bytes() { return 256u << 20; }
+
+  // A behaviour's name on a command line ("flood") and back.
+  static std::string_view NameOf(Behaviour behaviour);
+  static std::optional<Behaviour> Named(std::string_view name);
 
   bool listening() const { return listener_.listening(); }
   std::uint16_t port() const { return listener_.port(); }
@@ -79,6 +92,7 @@ class RawDirectory {
   void RecordSearch(std::string_view operation);
 
   Behaviour behaviour_;
+  SearchSeen search_seen_;
   LoopbackListener listener_;
   std::atomic<int> last_size_limit_{-1};
   std::atomic<int> last_time_limit_{-1};

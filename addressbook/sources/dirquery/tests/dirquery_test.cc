@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/sync.h"
 #include "tests/peers/ldap/raw_directory.h"
+#include "tests/peers/ldap/raw_directory_process.h"
 #include "tests/peers/ldap/slapd_server.h"
 #include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
@@ -38,6 +40,7 @@ namespace mfd::dirquery {
 namespace {
 
 using mfd::test::RawDirectory;
+using mfd::test::RawDirectoryProcess;
 using mfd::test::RunInChild;
 using mfd::test::SlapdServer;
 using Clock = std::chrono::steady_clock;
@@ -264,10 +267,10 @@ class HostileDirectoryTest : public testing::Test {
     ASSERT_NE(get_ldap_data_, nullptr);
   }
 
-  int Query(const RawDirectory& directory, int timeout_minutes = 1, int limit = 100) {
+  int Query(std::uint16_t port, int timeout_minutes = 1, int limit = 100) {
     mfd::test::CallDeadline deadline("GetLDAPData", std::chrono::seconds(50));
-    return get_ldap_data_("127.0.0.1", "cn=anyone", "any", SlapdServer::kSuffix, kAllPeople,
-                          directory.port(), 0, timeout_minutes, limit, 0, "UTF-8");
+    return get_ldap_data_("127.0.0.1", "cn=anyone", "any", SlapdServer::kSuffix, kAllPeople, port,
+                          0, timeout_minutes, limit, 0, "UTF-8");
   }
 
   win32::Library library_{"dirquery.dll"};
@@ -276,7 +279,7 @@ class HostileDirectoryTest : public testing::Test {
 
 TEST_F(HostileDirectoryTest, ServerTimeLimitIsReportedAsSuch) {
   RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
-  EXPECT_EQ(Query(refusing, 2), kLdapTimeLimitExceeded);
+  EXPECT_EQ(Query(refusing.port(), 2), kLdapTimeLimitExceeded);
   EXPECT_EQ(refusing.last_time_limit(), 120);  // the caller's time-out asked of the server
 }
 
@@ -295,7 +298,7 @@ TEST_F(HostileDirectoryTest, NoSearchTimeOutStillHasOneMinute) {
     EXPECT_EQ(WaitLimitOf(c.minutes), c.limit);
   }
   RawDirectory refusing(RawDirectory::Behaviour::kTimeLimit);
-  EXPECT_EQ(Query(refusing, 0), kLdapTimeLimitExceeded);
+  EXPECT_EQ(Query(refusing.port(), 0), kLdapTimeLimitExceeded);
   EXPECT_EQ(refusing.last_time_limit(), 60);
 }
 
@@ -341,7 +344,7 @@ TEST_F(HostileDirectoryTest, StopEventEndsAWaitForASilentServerPromptly) {
       SetEvent(stop);
     });
     const Clock::time_point start = Clock::now();
-    const int result = Query(silent, minutes);
+    const int result = Query(silent.port(), minutes);
     const auto took = Clock::now() - start;
     stopper.join();
     EXPECT_EQ(result, 0);  // stopped: what was collected, nothing
@@ -359,10 +362,14 @@ TEST_F(HostileDirectoryTest, StopEventEndsAWaitForASilentServerPromptly) {
 // 390 MB when all are read) or the 256 MB value.
 constexpr long kMostGrowthKb = 64 * 1024;
 
+// The query runs in a forked child that starts threads, so the server runs
+// as a process of its own: this program must have no second thread at the
+// fork.
 TEST_F(HostileDirectoryTest, FloodOfEntriesIsReadOnlyUpToTheMatchesLimit) {
-  RawDirectory flood(RawDirectory::Behaviour::kFlood);
+  RawDirectoryProcess flood(RawDirectory::Behaviour::kFlood);
+  ASSERT_TRUE(flood.listening());
   const Clock::time_point start = Clock::now();
-  const auto child = RunInChild<int>([&] { return Query(flood, 1, 100); }, std::chrono::seconds(40));
+  const auto child = RunInChild<int>([&] { return Query(flood.port(), 1, 100); }, std::chrono::seconds(40));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
   ASSERT_TRUE(child.report) << child.failure;
   EXPECT_EQ(*child.report, 100);
@@ -377,9 +384,10 @@ TEST_F(HostileDirectoryTest, FloodOfEntriesIsReadOnlyUpToTheMatchesLimit) {
 }
 
 TEST_F(HostileDirectoryTest, HugeValueIsRefusedWithoutBeingRead) {
-  RawDirectory huge(RawDirectory::Behaviour::kHugeValue);
+  RawDirectoryProcess huge(RawDirectory::Behaviour::kHugeValue);
+  ASSERT_TRUE(huge.listening());
   const Clock::time_point start = Clock::now();
-  const auto child = RunInChild<int>([&] { return Query(huge); }, std::chrono::seconds(40));
+  const auto child = RunInChild<int>([&] { return Query(huge.port()); }, std::chrono::seconds(40));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
   ASSERT_TRUE(child.report) << child.failure;
   EXPECT_EQ(*child.report, kLdapSearchFailed);
