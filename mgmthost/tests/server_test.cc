@@ -325,6 +325,9 @@ TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
     ServerRun second(Program(), "-Embedding");
     ASSERT_TRUE(second.started());
     EXPECT_TRUE(second.WaitEnded(seconds(20))) << "a second server with nothing to serve stays";
+    // A clean end: its idle monitor stopped before the process tore down
+    // what the monitor waits with (the thread sanitizer's exit code is 66).
+    EXPECT_EQ(second.ExitCode(), 0u);
   }
   EXPECT_TRUE(ProcessAlive(first.front()));
   object.Reset();

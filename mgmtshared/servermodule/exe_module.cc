@@ -44,11 +44,7 @@ CExeModule::CExeModule(const LocalServerDescription& description, DWORD idle_tim
 
 CExeModule::~CExeModule() {
   RevokeClassObjects();
-  if (monitor_.joinable()) {
-    stopping_ = true;
-    SetEvent(shutdown_event_);
-    monitor_.join();
-  }
+  StopMonitor();
   if (shutdown_event_ != nullptr) CloseHandle(shutdown_event_);
 }
 
@@ -145,6 +141,13 @@ bool CExeModule::StartMonitor() {
   return true;
 }
 
+void CExeModule::StopMonitor() {
+  if (!monitor_.joinable()) return;
+  stopping_ = true;
+  SetEvent(shutdown_event_);
+  monitor_.join();
+}
+
 void CExeModule::MonitorShutdown() {
   DWORD first_wait = for_client_ ? startup_grace_ms_ : INFINITE;
   for (;;) {
@@ -200,12 +203,15 @@ void CExeModule::Run() {
   RegisterClassObjects();
   if (cookies_.empty()) {
     mfd::Trace("%s: no class object registered; ending", description_.trace_name);
-    return;
+  } else {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    RevokeClassObjects();
+    Sleep(kPauseMs);
   }
-  MSG msg;
-  while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-  RevokeClassObjects();
-  Sleep(kPauseMs);
+  // The monitor waits on the process's event machinery, which the end of
+  // the process tears down before this (static) module goes.
+  StopMonitor();
 }
 
 }  // namespace mfd::mgmt

@@ -19,9 +19,10 @@
 //   for a client ("-Embedding") waits for the first signal only for a
 //   start-up grace period: when no client has locked it by then (the client
 //   gave up, or another server answered it), it ends;
-// - the run: message loop until WM_QUIT, revocation, a pause. A server that
-//   registered none of its class objects (another one serves them, the
-//   runtime folder is refused) can serve nobody and ends at once;
+// - the run: message loop until WM_QUIT, revocation, a pause, the monitor
+//   stopped. A server that registered none of its class objects (another
+//   one serves them, the runtime folder is refused) can serve nobody and
+//   ends at once;
 // - the RegServer and UnregServer switches with the server's own scripts
 //   (its AppID among them) and the auto-start value they clean up.
 //
@@ -96,12 +97,15 @@ class CExeModule : public mfd::com::ServerModule {
   void RevokeClassObjects();
 
   // Starts the monitor, registers the class objects, pumps messages until
-  // WM_QUIT, revokes the class objects and pauses kPauseMs. Returns at once
-  // when no class object could be registered.
+  // WM_QUIT, revokes the class objects and pauses kPauseMs; stops the
+  // monitor before it returns. Returns at once when no class object could
+  // be registered.
   void Run();
 
  private:
   void MonitorShutdown();
+  // Ends the monitor thread and waits for it; nothing when none runs.
+  void StopMonitor();
   std::string ProgramPath() const;
   HRESULT RunSwitchScripts(bool do_register);
 
