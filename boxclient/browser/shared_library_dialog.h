@@ -34,7 +34,6 @@
 #include "boxclient/browser/list_controller.h"
 #include "boxclient/browser/list_selection.h"
 #include "boxclient/browser/loader_session.h"
-#include "boxclient/browser/page_choice.h"
 #include "boxclient/custom_status_bar.h"
 #include "boxclient/shlib_exception.h"
 #include "platform/ui/accelerators.h"
@@ -48,7 +47,6 @@
 #include "platform/win32/sync.h"
 
 class CSHLIBCleanup;
-class CSHLIBDownLoadInProgress;
 
 class CSHLIBSharedLibrary : public CDialog,
                             private BrowserFeedback,
@@ -91,13 +89,14 @@ class CSHLIBSharedLibrary : public CDialog,
   // The message ReportError shows for `error` (its status icon set).
   std::string ErrorMessage(UINT operation_text, CSHLIBException* error);
 
+  // --- The window's parts, for what only they carry out.
+  BoxTree& box_tree() { return box_tree_; }
+  ListController& list_controller() { return list_; }
+  LoaderSession& loader() { return loader_; }
+  DownloadSession& downloads() { return downloads_; }
+
   // --- The tree side, carried out by its part (box_tree.h).
-  int LoadBoxList(CSHLIBException* error) { return box_tree_.LoadBoxList(error); }
-  int box_count() const { return box_tree_.box_count(); }
   const BOX_RECORD* box_record(int index) const { return box_tree_.box_record(index); }
-  int LoadBoxesIntoTree(HTREEITEM root, CSHLIBException& error) {
-    return box_tree_.LoadBoxesIntoTree(root, error);
-  }
   bool ShowDeviceBoxes(HTREEITEM root, CSHLIBException& error) {
     return box_tree_.ShowDeviceBoxes(root, error);
   }
@@ -109,19 +108,10 @@ class CSHLIBSharedLibrary : public CDialog,
     return box_tree_.NewTreeRecord(value);
   }
   void DeleteTreeChildren(HTREEITEM item) { box_tree_.DeleteTreeChildren(item); }
-  bool tree_rebuilding() const { return box_tree_.rebuilding(); }
-  void UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {
-    box_tree_.UpdateFolderImage(state, data, item);
-  }
-  static int GetTreeImageIndex(const BOX_COLLECTION_ENTRY* entry) {
-    return BoxTree::GetTreeImageIndex(entry);
-  }
   HTREEITEM CreateTreeImageList() { return box_tree_.CreateRoot(); }
 
   // --- Views (browser_views.cc; list 4005's are the list controller's).
-  // The columns of list 4005 for the tree's selected item's level, and
-  // the device's boxes as its rows (ListController).
-  int SetupListColumns() { return list_.SetupListColumns(); }
+  // The device's boxes as list 4005's rows (ListController).
   void FillBoxList() { list_.FillBoxList(); }
   // A message box of the browser, during which the focus its close gives
   // back to the tree is no click on it.
@@ -135,9 +125,6 @@ class CSHLIBSharedLibrary : public CDialog,
   bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail) override {
     return list_.BuildSelectedPageList(first, tail, downloads_.page_choice());
   }
-  const PageChoice& page_choice() const { return downloads_.page_choice(); }
-  // Texts 211-214 for attributes 0, 1, 2 and 10; others empty.
-  std::string GetAttributeText(int code) const { return list_.GetAttributeText(code); }
   // The date, a space and the time in the system locale; empty when the
   // date cannot be formatted.
   static std::string FormatSystemTime(const SYSTEMTIME& time) {
@@ -148,7 +135,6 @@ class CSHLIBSharedLibrary : public CDialog,
   void LayoutControls(int width, int height);
   // The item data of the tree's selected item (0 when none).
   ItemData SelectedTreeData() const override { return box_tree_.SelectedData(); }
-  int view_style() const { return list_.view_style(); }
   int thumbnail_size() const { return list_.thumbnail_size(); }
 
   // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
@@ -225,11 +211,6 @@ class CSHLIBSharedLibrary : public CDialog,
   // documents, or the tree's document; asked first unless
   // `after_transfer`, which uses the lock the transfer holds.
   void DeleteSelection(bool after_transfer);
-  // --- Transfer command (transfer_command.cc), carried out by the
-  // download session.
-  DownloadSession& downloads() { return downloads_; }
-  // The progress window of the last download; NULL when none.
-  CSHLIBDownLoadInProgress* download_progress() const { return downloads_.progress(); }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

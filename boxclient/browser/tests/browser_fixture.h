@@ -110,7 +110,8 @@ inline testing::AssertionResult LoadEnds(HWND window,
   bool loading = true;
   const bool ended = mfd::test::WaitUntil(
       [&] {
-        TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
+        TestBrowser::Run(window,
+                         [&](TestBrowser& browser) { loading = browser.loader().loading(); });
         return !loading;
       },
       limit);
@@ -178,12 +179,12 @@ enum class ListStyle { kAsSetUp, kDetails };
 inline testing::AssertionResult ShowBoxes(TestBrowser& browser,
                                           ListStyle style = ListStyle::kAsSetUp) {
   CSHLIBException error;
-  if (browser.LoadBoxList(&error) != 1) {
+  if (browser.box_tree().LoadBoxList(&error) != 1) {
     return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
   }
   HTREEITEM root = browser.CreateTreeImageList();
   if (root == nullptr) return testing::AssertionFailure() << "no tree root";
-  for (int i = 0; i < browser.box_count(); ++i) {
+  for (int i = 0; i < browser.box_tree().box_count(); ++i) {
     browser.tree().SetItemData(browser.tree().InsertItem("box", 3, 3, root), BoxItemData(i));
   }
   TheBrowserState().browser_level = kLevelBoxes;
@@ -232,7 +233,7 @@ inline testing::AssertionResult ShowBoxTree(HWND window) {
     HTREEITEM root = browser.CreateTreeImageList();
     if (root == nullptr) return testing::AssertionFailure() << "no tree root";
     CSHLIBException error;
-    if (browser.LoadBoxesIntoTree(root, error) != 1) {
+    if (browser.box_tree().LoadBoxesIntoTree(root, error) != 1) {
       return testing::AssertionFailure() << "the boxes are not in the tree: " << error.GetCode();
     }
     return testing::AssertionSuccess();

@@ -365,7 +365,7 @@ TEST_F(BrowserScreenTest, SheetTakesF1AndReturn) {
   RunOnScreen(browser, [&](HWND dialog) {
     TestBrowser::Run(dialog, [](TestBrowser& b) {
       CSHLIBException load_error;
-      ASSERT_EQ(b.LoadBoxList(&load_error), 1);
+      ASSERT_EQ(b.box_tree().LoadBoxList(&load_error), 1);
       TheBrowserState().current_box_index = 0;
       TheBackEnd().selection().box = b.box_record(0)->number;
       TheBackEnd().selection().folder = 10;
@@ -546,7 +546,7 @@ TEST_F(BrowserScreenTest, KeysOnTheList) {
     auto read = [&] {
       TestBrowser::Run(dialog, [&](TestBrowser& b) {
         rows = b.content_list().GetItemCount();
-        loading = b.loading();
+        loading = b.loader().loading();
       });
     };
     ASSERT_TRUE(Eventually([&] {

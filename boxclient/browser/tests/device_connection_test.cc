@@ -99,7 +99,7 @@ Shown ShownBy(HWND window) {
   TestBrowser::Run(window, [&](TestBrowser& b) {
     HTREEITEM root = b.tree().GetRootItem();
     shown.root = root != nullptr ? b.tree().GetItemText(root) : "";
-    shown.boxes = b.box_count();
+    shown.boxes = b.box_tree().box_count();
     shown.rows = b.content_list().GetItemCount();
     shown.status = b.status_bitmap_id();
   });
@@ -449,7 +449,7 @@ TEST_F(DeviceConnectionTest, RefreshingAProtectedDocumentChecksItsPasswordAgain)
       bool loading = true;
       EXPECT_TRUE(mfd::test::WaitUntil(
           [&] {
-            TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
+            TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loader().loading(); });
             return !loading;
           },
           std::chrono::seconds(20)));
@@ -518,7 +518,7 @@ TEST_F(DeviceConnectionTest, ARefreshShowsTheSelectedLevelAfresh) {
       bool loading = true;
       ASSERT_TRUE(mfd::test::WaitUntil(
           [&] {
-            TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loading(); });
+            TestBrowser::Run(window, [&](TestBrowser& b) { loading = b.loader().loading(); });
             return !loading;
           },
           std::chrono::seconds(20)));

@@ -280,7 +280,8 @@ TEST_F(BoxlibBrowserListSelection, DocumentRowOpensItsTreeItem) {
       // A folder's document 2 first, then the box's own document 2.
       for (int folder : {10, 0}) {
         HTREEITEM item = tree.InsertItem("doc", 6, 6, box);
-        tree.SetItemData(item, RecordItemData(browser.NewTreeRecord(SHLIB_TREE_ITEM{1, folder, kMixedDocument})));
+        tree.SetItemData(item, RecordItemData(browser.box_tree().NewTreeRecord(
+                                   SHLIB_TREE_ITEM{1, folder, kMixedDocument})));
         if (folder == 0) wanted = item;
       }
       const int row = RowOf(browser, "Mixed");

@@ -318,7 +318,7 @@ testing::AssertionResult LoadFolder(HWND window, SHLIB_TREE_ITEM* folder) {
         return testing::AssertionFailure() << "the folder is not loaded: " << error.GetCode();
       }
       folder->record =
-          CSHLIBBackEndData::GetCollectionItem(browser.FindCollection(kBox, 0), 1, 0);
+          CSHLIBBackEndData::GetCollectionItem(browser.loader().FindCollection(kBox, 0), 1, 0);
       HTREEITEM item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
       tree.SetItemData(item, RecordItemData(folder));
       tree.SelectItem(item);

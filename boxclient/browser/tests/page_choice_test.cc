@@ -86,15 +86,15 @@ TEST(BoxlibPageChoice, SelectedRowsBecomeThePageList) {
 
       ASSERT_NE(browser.CreateTreeImageList(), nullptr);
       ASSERT_TRUE(browser.BuildSelectedPageList(0, nullptr));
-      EXPECT_EQ(browser.page_choice().chosen_pages, 0);
+      EXPECT_EQ(browser.downloads().page_choice().chosen_pages, 0);
       EXPECT_EQ(TheSelection().pages, nullptr);
 
       ASSERT_TRUE(browser.BuildSelectedPageList(2, nullptr));
-      EXPECT_EQ(browser.page_choice().chosen_pages, 2);
+      EXPECT_EQ(browser.downloads().page_choice().chosen_pages, 2);
       // Two grey pages of attribute 2: class 7, the black-and-white and
       // colour pages not selected count for nothing.
-      EXPECT_EQ(browser.page_choice().format_class, 7);
-      EXPECT_FALSE(browser.page_choice().compression_allowed);
+      EXPECT_EQ(browser.downloads().page_choice().format_class, 7);
+      EXPECT_FALSE(browser.downloads().page_choice().compression_allowed);
       const SHLIB_PAGE_NODE* node = TheSelection().pages;
       for (const DWORD number : {2u, 4u}) {
         SCOPED_TRACE(number);
@@ -114,8 +114,8 @@ TEST(BoxlibPageChoice, SelectedRowsBecomeThePageList) {
       SHLIB_PAGE_NODE* tail = TheSelection().pages->next;
       list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
       ASSERT_TRUE(browser.BuildSelectedPageList(3, tail));
-      EXPECT_EQ(browser.page_choice().chosen_pages, 2);
-      EXPECT_EQ(browser.page_choice().format_class, 7);
+      EXPECT_EQ(browser.downloads().page_choice().chosen_pages, 2);
+      EXPECT_EQ(browser.downloads().page_choice().format_class, 7);
       ASSERT_NE(tail->next, nullptr);
       EXPECT_EQ(tail->next->page, 3u);
       ASSERT_NE(tail->next->next, nullptr);

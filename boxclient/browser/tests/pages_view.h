@@ -30,7 +30,7 @@ inline testing::AssertionResult ShowPages(TestBrowser& browser, PagesView* view,
   const int entries = browser.GetCollectionCount(1, 0);
   for (int i = 0; i < entries && entry == nullptr; ++i) {
     BOX_COLLECTION_ENTRY* item = CSHLIBBackEndData::GetCollectionItem(
-        browser.FindCollection(1, 0), static_cast<DWORD>(entries), static_cast<DWORD>(i));
+        browser.loader().FindCollection(1, 0), static_cast<DWORD>(entries), static_cast<DWORD>(i));
     if (item != nullptr && item->kind == 1 && item->number == kMixedDocument) entry = item;
   }
   if (entry == nullptr) return testing::AssertionFailure() << "no document " << kMixedDocument;
@@ -38,7 +38,8 @@ inline testing::AssertionResult ShowPages(TestBrowser& browser, PagesView* view,
   HTREEITEM root = browser.CreateTreeImageList();
   if (root == nullptr) return testing::AssertionFailure() << "no tree root";
   HTREEITEM document = tree.InsertItem("Mixed", 6, 6, root);
-  tree.SetItemData(document, RecordItemData(browser.NewTreeRecord(SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry})));
+  tree.SetItemData(document, RecordItemData(browser.box_tree().NewTreeRecord(
+                                 SHLIB_TREE_ITEM{1, 0, kMixedDocument, 0, entry})));
   tree.SelectItem(document);
   TheBrowserState().browser_level = kLevelPages;
   browser.selection_marks().document_level = true;

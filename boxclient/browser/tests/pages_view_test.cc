@@ -328,14 +328,15 @@ bool LoadDocument(TestBrowser& browser, int number) {
   if (tree.GetRootItem() == nullptr && browser.CreateTreeImageList() == nullptr) return false;
   TheBackEnd().selection().box = 1;
   CSHLIBException error;
-  if (browser.FindCollection(1, 0) == nullptr && !browser.LoadCollection(1, 0, &error)) return false;
+  if (browser.loader().FindCollection(1, 0) == nullptr && !browser.LoadCollection(1, 0, &error))
+    return false;
   const int count = browser.GetCollectionCount(1, 0);
   for (int i = 0; i < count; ++i) {
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
-        browser.FindCollection(1, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
+        browser.loader().FindCollection(1, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (static_cast<int>(CSHLIBBackEndData::GetItemId(entry)) != number) continue;
-    SHLIB_TREE_ITEM* record =
-        browser.NewTreeRecord(SHLIB_TREE_ITEM{1, 0, number, 0, entry, nullptr, 0, 0xFFFF});
+    SHLIB_TREE_ITEM* record = browser.box_tree().NewTreeRecord(
+        SHLIB_TREE_ITEM{1, 0, number, 0, entry, nullptr, 0, 0xFFFF});
     HTREEITEM item = tree.InsertItem("document", 6, 6, tree.GetRootItem());
     tree.SetItemData(item, RecordItemData(record));
     tree.SelectItem(item);
@@ -373,9 +374,9 @@ TEST(BoxlibBrowserPageLimit, FourHundredPagesKeepSizeThreeAndMoreGiveItUp) {
       TestBrowser::Run(window, [&](TestBrowser& b) { started = LoadDocument(b, row.document); });
       ASSERT_TRUE(started);
       TestBrowser::Run(window, [&](TestBrowser& b) {
-        EXPECT_EQ(b.view_style(), kViewThumbnails);
+        EXPECT_EQ(b.list_controller().view_style(), kViewThumbnails);
         EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, row.style);
-        EXPECT_EQ(b.thumbnail_size(), row.size);
+        EXPECT_EQ(b.list_controller().thumbnail_size(), row.size);
         EXPECT_EQ(TheBrowserState().large_list_fallback, row.fallback);
       });
       ASSERT_TRUE(LoadEnds(window));
@@ -388,7 +389,7 @@ TEST(BoxlibBrowserPageLimit, FourHundredPagesKeepSizeThreeAndMoreGiveItUp) {
         ASSERT_TRUE(LoadEnds(window));
         TestBrowser::Run(window, [&](TestBrowser& b) {
           EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_ICON));
-          EXPECT_EQ(b.thumbnail_size(), 3);
+          EXPECT_EQ(b.list_controller().thumbnail_size(), 3);
           EXPECT_FALSE(TheBrowserState().large_list_fallback);
         });
         const auto size3 = automation::GetMenuItem(window, kCmdThumbnailSize3).value();

@@ -75,12 +75,12 @@ class RunNotingBrowser : public TestBrowser {
 // the documents of its folder "Letters" under the folder's item.
 testing::AssertionResult ShowTree(TestBrowser& b) {
   CSHLIBException error;
-  if (b.LoadBoxList(&error) != 1) {
+  if (b.box_tree().LoadBoxList(&error) != 1) {
     return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
   }
   HTREEITEM root = b.CreateTreeImageList();
   if (root == nullptr) return testing::AssertionFailure() << "no tree root";
-  if (b.LoadBoxesIntoTree(root, error) != 1) {
+  if (b.box_tree().LoadBoxesIntoTree(root, error) != 1) {
     return testing::AssertionFailure() << "the boxes are not in the tree";
   }
   HTREEITEM box = b.tree().GetChildItem(root);
@@ -187,7 +187,7 @@ TEST_F(PropertiesCommandTest, TheSelectionChoosesTheSheet) {
         TheBrowserState().list_selection_active = false;
         if (c.box_row) {
           b.FillBoxList();
-          ASSERT_EQ(b.content_list().GetItemCount(), b.box_count());
+          ASSERT_EQ(b.content_list().GetItemCount(), b.box_tree().box_count());
           TheBrowserState().current_box_index = 0;
           b.content_list().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
           TheBrowserState().list_selection_active = true;

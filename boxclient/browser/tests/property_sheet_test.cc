@@ -85,9 +85,9 @@ SheetBrowser::Open SheetOf() {
 // `folder` and `document`.
 testing::AssertionResult Select(HWND window, int box_index, DWORD folder, DWORD document) {
   return RunStep(window, [&](TestBrowser& browser) {
-    if (browser.box_count() == 0) {
+    if (browser.box_tree().box_count() == 0) {
       CSHLIBException error;
-      if (browser.LoadBoxList(&error) != 1) {
+      if (browser.box_tree().LoadBoxList(&error) != 1) {
         return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
       }
     }

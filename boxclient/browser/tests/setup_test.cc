@@ -103,12 +103,12 @@ TEST_F(BrowserSetUpTest, AFirstRunConnectsToTheChosenDeviceAndRemembersIt) {
   const INT_PTR result = Run(0, {}, [](HWND window) {
     TestBrowser::Run(window, [](TestBrowser& browser) {
       EXPECT_EQ(browser.status_bitmap_id(), kStatusConnectedBitmap);
-      EXPECT_GT(browser.box_count(), 0);
-      EXPECT_EQ(browser.content_list().GetItemCount(), browser.box_count());
+      EXPECT_GT(browser.box_tree().box_count(), 0);
+      EXPECT_EQ(browser.content_list().GetItemCount(), browser.box_tree().box_count());
       EXPECT_EQ(browser.tree().GetItemText(browser.tree().GetRootItem()), kName);
       EXPECT_EQ(browser.status_bar().GetText(1), kAddress);
       // No view was remembered yet: the list.
-      EXPECT_EQ(browser.view_style(), kViewList);
+      EXPECT_EQ(browser.list_controller().view_style(), kViewList);
     });
   });
   EXPECT_EQ(result, 0);
@@ -147,9 +147,9 @@ TEST_F(BrowserSetUpTest, TheRememberedViewTextPicksTheStyle) {
     Run(0, {}, [&](HWND window) {
       EXPECT_TRUE(automation::GetMenuItem(window, row.checked).value().checked);
       TestBrowser::Run(window, [&](TestBrowser& browser) {
-        EXPECT_EQ(browser.view_style(), row.style);
+        EXPECT_EQ(browser.list_controller().view_style(), row.style);
         EXPECT_EQ(browser.content_list().GetStyle() & LVS_TYPEMASK, row.list_style);
-        EXPECT_EQ(browser.thumbnail_size(), 2);
+        EXPECT_EQ(browser.list_controller().thumbnail_size(), 2);
       });
     });
     EXPECT_EQ(Remembered("Last Selected View").text, row.view) << "the set-up leaves it";
@@ -168,7 +168,7 @@ TEST_F(BrowserSetUpTest, AFailedFirstConnectionLeavesAnEmptyBrowser) {
     EXPECT_TRUE(automation::GetMenuItem(window, kCmdRefresh).value().enabled);
     TestBrowser::Run(window, [](TestBrowser& browser) {
       EXPECT_EQ(browser.status_bitmap_id(), kStatusErrorBitmap);
-      EXPECT_EQ(browser.box_count(), 0);
+      EXPECT_EQ(browser.box_tree().box_count(), 0);
       EXPECT_EQ(browser.content_list().GetItemCount(), 0);
       EXPECT_EQ(browser.tree().GetCount(), 0u);
     });

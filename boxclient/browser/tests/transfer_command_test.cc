@@ -139,7 +139,7 @@ class BoxlibTransferCommand : public TreeBrowserTest {
     CSHLIBDownLoadInProgress* progress = nullptr;
     EXPECT_TRUE(mfd::test::WaitUntil(
         [&] {
-          TestBrowser::Run(window, [&](TestBrowser& b) { progress = b.download_progress(); });
+          TestBrowser::Run(window, [&](TestBrowser& b) { progress = b.downloads().progress(); });
           return progress != nullptr;
         },
         std::chrono::seconds(20)));
@@ -189,7 +189,7 @@ TEST_F(BoxlibTransferCommand, CancelAtTheQuestionChangesNothing) {
               static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
     TestBrowser::Run(window, [](TestBrowser& b) {
       EXPECT_TRUE(b.IsWindowEnabled());
-      EXPECT_EQ(b.download_progress(), nullptr);
+      EXPECT_EQ(b.downloads().progress(), nullptr);
     });
     EXPECT_FALSE(automation::WaitForWindow({std::nullopt, std::nullopt,
                                             automation::Kind::kFileDialog, true},
@@ -232,7 +232,7 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
       ASSERT_OK(automation::Click(dialog, IDCANCEL));
       ASSERT_TRUE(automation::WaitForWindowGone(dialog));
       TestBrowser::Run(window, [](TestBrowser& b) {
-        EXPECT_EQ(b.page_choice().format_class, 0);
+        EXPECT_EQ(b.downloads().page_choice().format_class, 0);
         EXPECT_TRUE(b.IsWindowEnabled());
       });
       EXPECT_EQ(TrafficSince(before), std::vector<std::string>{});
@@ -384,7 +384,7 @@ TEST_F(BoxlibTransferCommand, ALockRefusedWith20IsToldAndTheViewReloaded) {
       TestBrowser::Run(window, [](TestBrowser& b) {
         EXPECT_EQ(b.status_bitmap_id(), kStatusConnectedBitmap);
         EXPECT_TRUE(b.IsWindowEnabled());
-        EXPECT_EQ(b.download_progress(), nullptr);
+        EXPECT_EQ(b.downloads().progress(), nullptr);
       });
       ASSERT_OK(automation::Click(window, kIdCloseButton));
     }, &browser);
@@ -591,7 +591,7 @@ TEST_F(BoxlibTransferCommand, TheProgressWindowNamesTheDocumentsFolder) {
           std::chrono::seconds(60)));
       std::string shown;
       TestBrowser::Run(window, [&](TestBrowser& b) {
-        ASSERT_EQ(b.download_progress(), progress);
+        ASSERT_EQ(b.downloads().progress(), progress);
         shown = progress->GetDlgItemText(kIdDownloadFileName);
       });
       EXPECT_EQ(shown, c.shown);

@@ -58,7 +58,7 @@ TEST(BoxlibBrowserTree, DocumentImagesByColourMode) {
     BOX_COLLECTION_ENTRY entry{};
     entry.kind = 1;
     entry.colour_mode = static_cast<DWORD>(mode);
-    EXPECT_EQ(CSHLIBSharedLibrary::GetTreeImageIndex(&entry), image) << mode;
+    EXPECT_EQ(BoxTree::GetTreeImageIndex(&entry), image) << mode;
   }
 }
 
@@ -73,8 +73,8 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
     TestBrowser::Run(window, [&](TestBrowser& browser) {
       CTreeCtrl& tree = browser.tree();
       CSHLIBException error;
-      ASSERT_EQ(browser.LoadBoxList(&error), 1);
-      ASSERT_EQ(browser.box_count(), 2);
+      ASSERT_EQ(browser.box_tree().LoadBoxList(&error), 1);
+      ASSERT_EQ(browser.box_tree().box_count(), 2);
       HTREEITEM root = browser.CreateTreeImageList();
       ASSERT_NE(root, nullptr);
       HTREEITEM boxes[2];
@@ -85,9 +85,9 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
       TheBackEnd().selection().box = 1;
       ASSERT_TRUE(browser.LoadCollection(1, 0, &error));
       ASSERT_TRUE(browser.LoadCollection(1, 10, &error));
-      BOX_COLLECTION_ENTRY* top = browser.FindCollection(1, 0);
+      BOX_COLLECTION_ENTRY* top = browser.loader().FindCollection(1, 0);
       ASSERT_NE(top, nullptr);
-      SHLIB_TREE_ITEM* folder = browser.NewTreeRecord(SHLIB_TREE_ITEM{
+      SHLIB_TREE_ITEM* folder = browser.box_tree().NewTreeRecord(SHLIB_TREE_ITEM{
           1, 10, 0, 0, CSHLIBBackEndData::GetCollectionItem(top, 1, 0), nullptr, 0, 0xFFFF});
       HTREEITEM folder_item = tree.InsertItem("Sub", 11, 11, boxes[0]);
       tree.SetItemData(folder_item, RecordItemData(folder));
@@ -97,7 +97,7 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
       EXPECT_EQ(tree.GetChildItem(folder_item), nullptr);
 
       ASSERT_TRUE(browser.AddDocumentsToTree(folder, folder_item));
-      EXPECT_EQ(folder->contents, browser.FindCollection(1, 10));
+      EXPECT_EQ(folder->contents, browser.loader().FindCollection(1, 10));
       const struct {
         std::string name;
         int document, image;
@@ -134,7 +134,7 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << tree.GetItemText(c.item) << " " << c.state);
         TheBrowserState().current_box_index = c.current_box;
-        browser.UpdateFolderImage(c.state, tree.GetItemData(c.item), c.item);
+        browser.box_tree().UpdateFolderImage(c.state, tree.GetItemData(c.item), c.item);
         EXPECT_EQ(SelectedImage(tree, c.item), c.selected);
       }
 
@@ -142,11 +142,11 @@ TEST(BoxlibBrowserTree, FolderDocumentsAddedAndDeleted) {
       HTREEITEM first = tree.GetChildItem(folder_item);
       SetDocumentPages(RecordOf(tree.GetItemData(first)), PageList{});
       browser.DeleteTreeChildren(root);
-      EXPECT_FALSE(browser.tree_rebuilding());
+      EXPECT_FALSE(browser.box_tree().rebuilding());
       EXPECT_EQ(tree.GetChildItem(root), nullptr);
       EXPECT_EQ(tree.GetCount(), 1u);
       // The cache still holds the folder's collection.
-      EXPECT_NE(browser.FindCollection(1, 10), nullptr);
+      EXPECT_NE(browser.loader().FindCollection(1, 10), nullptr);
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });

@@ -50,7 +50,7 @@ std::filesystem::path WriteDevice(const std::vector<Box>& boxes) {
 testing::AssertionResult ShowBoxes(HWND window) {
   return RunStep(window, [](TestBrowser& browser) {
     CSHLIBException error;
-    if (browser.LoadBoxList(&error) != 1) {
+    if (browser.box_tree().LoadBoxList(&error) != 1) {
       return testing::AssertionFailure() << "the box list is not loaded: " << error.GetCode();
     }
     if (browser.CreateTreeImageList() == nullptr) {
@@ -125,7 +125,7 @@ TEST(BoxlibBrowserViews, BoxListRowsColumnsAndImages) {
     EXPECT_EQ(headers, (std::vector<std::string>{Text(180), Text(285), Text(70), Text(154),
                                                  Text(58), Text(292), Text(283)}));
     TestBrowser::Run(window, [&](TestBrowser& browser) {
-      EXPECT_EQ(browser.box_count(), 4);
+      EXPECT_EQ(browser.box_tree().box_count(), 4);
       EXPECT_EQ(KindOf(browser.SelectedTreeData()), ItemKind::kRoot);
       EXPECT_EQ(browser.tree().GetItemText(browser.tree().GetRootItem()), "Test device");
       CListCtrl& list = browser.content_list();
@@ -185,7 +185,7 @@ TEST(BoxlibBrowserViews, TheFourHundredAndFirstBoxIsABox) {
       HTREEITEM box = tree.InsertItem("401 B", 3, 3, tree.GetRootItem());
       tree.SetItemData(box, last);
       tree.SelectItem(box);
-      EXPECT_EQ(browser.SetupListColumns(), 1);
+      EXPECT_EQ(browser.list_controller().SetupListColumns(), 1);
     });
     EXPECT_EQ(automation::GetColumnHeaders(window, kIdContentList).value()[1].text, Text(60));
     ASSERT_OK(automation::Click(window, kIdCloseButton));
@@ -331,7 +331,7 @@ TEST(BoxlibBrowserViews, ViewCommands) {
         EXPECT_EQ(automation::GetMenuItem(window, item).value().checked, item == step.command);
       }
       TestBrowser::Run(window, [&](TestBrowser& browser) {
-        EXPECT_EQ(browser.view_style(), step.style);
+        EXPECT_EQ(browser.list_controller().view_style(), step.style);
         EXPECT_EQ(browser.content_list().GetStyle() & LVS_TYPEMASK, step.list_style);
         ASSERT_EQ(browser.content_list().GetItemCount(), 2);
         const int images[] = {1, 0};  // open, protected
@@ -358,7 +358,8 @@ TEST(BoxlibBrowserViews, AttributeAndTimeTexts) {
         int code;
         std::string text;
       } rows[] = {{0, Text(211)}, {1, Text(212)}, {2, Text(213)}, {10, Text(214)}, {3, ""}, {-1, ""}};
-      for (const auto& row : rows) EXPECT_EQ(browser.GetAttributeText(row.code), row.text) << row.code;
+      for (const auto& row : rows)
+        EXPECT_EQ(browser.list_controller().GetAttributeText(row.code), row.text) << row.code;
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   });
