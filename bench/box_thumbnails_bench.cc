@@ -6,15 +6,19 @@
 // runs modally on a UI thread of its own (headless); each iteration is one
 // whole load. "per_item_ms" is the time per document.
 //
+// Side by side: top_level_400/ours is that load; top_level_400/curl is the
+// device's floor, one curl process fetching the same 400 thumbnails from
+// the same device into /dev/null, opening a new connection for each;
+// top_level_400/curl_kept does the same on one kept connection, as the back
+// end does.
+//
 //   build/default/bin/box_thumbnails_bench
 //
 // Target: the 400 items within 3 s.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +26,7 @@
 #include <thread>
 
 #include "bench/box_bench_session.h"
+#include "bench/side_by_side.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
@@ -86,7 +91,7 @@ bool Loading(HWND window) {
   return loading;
 }
 
-void BM_BoxTopLevel400(benchmark::State& state) {
+void BM_BoxTopLevelOurs(benchmark::State& state) {
   Session& session = TheSession();
   int rows = 0;
   double total_ms = 0;
@@ -112,8 +117,44 @@ void BM_BoxTopLevel400(benchmark::State& state) {
       total_ms / (static_cast<double>(kDocuments) * static_cast<double>(state.iterations()));
 }
 
+// The 400 thumbnail fetches as curl makes them: one process, one config of
+// URLs with the back end's client header, bodies to /dev/null; with
+// `close`, each asks the device to close the connection after its reply.
+fs::path CurlConfig(bool close) {
+  const fs::path path = TheSession().dir / (close ? "closing.curl" : "kept.curl");
+  if (fs::exists(path)) return path;
+  std::ofstream out(path);
+  out << "silent\nfail\nnoproxy = \"*\"\nheader = \"X-Box-Client: bench\"\n";
+  if (close) out << "header = \"Connection: close\"\n";
+  const std::string port = std::getenv("BOX_SERVICE_PORT");
+  for (int document = 1; document <= kDocuments; ++document) {
+    out << "url = \"http://" << box_bench::kAddress << ":" << port << "/boxes/" << kBox
+        << "/documents/" << document << "/pages/1/thumbnail?folder=0\"\n"
+        << "output = \"/dev/null\"\n";
+  }
+  return path;
+}
+
+void Curl(benchmark::State& state, bool close) {
+  const std::string command = "curl --config '" + CurlConfig(close).string() + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("a fetch failed");
+      break;
+    }
+  }
+}
+
+void BM_BoxTopLevelCurl(benchmark::State& state) { Curl(state, true); }
+void BM_BoxTopLevelCurlKept(benchmark::State& state) { Curl(state, false); }
+
 }  // namespace
 
-BENCHMARK(BM_BoxTopLevel400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BoxTopLevelOurs)->Name("top_level_400/ours")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BoxTopLevelCurl)->Name("top_level_400/curl")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BoxTopLevelCurlKept)->Name("top_level_400/curl_kept")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunSideBySide(argc, argv); }

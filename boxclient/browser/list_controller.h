@@ -131,8 +131,9 @@ class ListController {
   // an empty list. `reuse` keeps the page list fetched before; `refresh`
   // first fetches the document's record again.
   int LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh);
-  // The loader's messages: a row to insert, 1031 and 1032.
-  LRESULT OnInsertLoadedRow(WPARAM index, LPARAM row);
+  // The loader's messages: a batch of rows to insert (`count` LoadedRow
+  // records at `rows`; answers how many went in), 1031 and 1032.
+  LRESULT OnInsertLoadedRow(WPARAM count, LPARAM rows);
   LRESULT OnViewNotify(WPARAM notice, LPARAM kind);
   LRESULT OnStatusNotify(WPARAM count, LPARAM kind);
   // Deletes the placeholder file of every row (and, unless `keep_lists`,
@@ -211,6 +212,9 @@ class ListController {
   void CheckThumbnailSizeItem();
   bool FetchDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh,
                           CSHLIBException* error);
+  bool InsertLoadedRow(const LoadedRow& row);
+  bool ShowLoadedThumbnail(const LoadedRow& row);
+  void NotifyBrowser(WPARAM notice);
   void StartPageProgress(int pages);
   void StopPageProgress();
   void EndLoad(int kind);

@@ -3,13 +3,16 @@
 // loader's messages on the browser's thread: its rows inserted, its
 // progress and its end; the pages level's selected rows for a transfer.
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/list_controller.h"
 #include "boxclient/browser/menu_state.h"
+#include "boxclient/devices/password_dialog.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "boxclient/selection.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/message_box.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -83,6 +87,9 @@ void ListController::ApplyItemLimit(int count) {
 }
 
 int ListController::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* folder, bool reuse) {
+  // A load still running ends first: its rows and files go before the
+  // list and the row array are made anew.
+  loader_.Stop();
   tree_.UpdateWindow();
   auto fail = [&] {
     list_.SetImageList(nullptr, LVSIL_NORMAL);
@@ -96,8 +103,8 @@ int ListController::LoadLevel(int kind, int box, int parent, SHLIB_TREE_ITEM* fo
   ApplyItemLimit(count);
   DeleteDummyBitmaps(true);
   list_.DeleteAllItems();
-  CImageList* images = CreateListImageList(true);
-  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
+  // Each row's picture comes with the row.
+  if (CreateListImageList(true) == nullptr) return fail();
   const bool fallback = state_.large_list_fallback;
   CheckThumbnailSizeItem();
   loader_.PrepareRows(count, reuse);
@@ -128,6 +135,7 @@ void ListController::CheckThumbnailSizeItem() {
 }
 
 int ListController::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, bool refresh) {
+  loader_.Stop();  // as for the other levels
   CWaitCursor wait;
   bool progress_shown = false;
   auto fail = [&] {
@@ -159,8 +167,7 @@ int ListController::LoadDocumentPages(SHLIB_TREE_ITEM* document, bool reuse, boo
   if (!ready && CSHLIBException::LastClassification() == 0) {
     feedback_.SetStatusMessage(kStatusErrorBitmap);
   }
-  CImageList* images = CreateListImageList(true);
-  if (images == nullptr || !images->SetImageCount(static_cast<UINT>(count))) return fail();
+  if (CreateListImageList(true) == nullptr) return fail();
   CheckThumbnailSizeItem();
   BoxSelection& selection = back_end_.selection();
   selection.box = static_cast<DWORD>(document->box);
@@ -225,29 +232,56 @@ void ListController::StartPageProgress(int pages) {
   progress->SetStep(1);
 }
 
-// On the browser's thread: the row's thumbnail from its placeholder file
-// (an unreadable file gives an empty framed square) and the row itself.
-LRESULT ListController::OnInsertLoadedRow(WPARAM index, LPARAM data) {
-  const auto* row = reinterpret_cast<const LoadedRow*>(data);
-  const int i = static_cast<int>(index);
-  if (!row->error_text.empty()) {
-    feedback_.BrowserMessageBox(row->error_text, kErrorCaption, MB_ICONERROR);
+// On the browser's thread: a batch of `count` rows the loader prepared,
+// each inserted with its thumbnail and its notices, until Escape or a stop
+// cancels the load or a row fails; the icons arranged once. Answers how
+// many went in.
+LRESULT ListController::OnInsertLoadedRow(WPARAM count, LPARAM data) {
+  const std::span rows(reinterpret_cast<const LoadedRow*>(data), static_cast<std::size_t>(count));
+  LRESULT inserted = 0;
+  for (const LoadedRow& row : rows) {
+    if (loader_.cancelled() || !InsertLoadedRow(row)) break;
+    ++inserted;
   }
-  if (!row->picture.empty()) {
-    HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(thumbnail_size_, row->picture.c_str(),
-                                                              row->no_frame ? 1 : 0);
-    if (bitmap == nullptr) return 0;
-    const auto pixels = mfd::ui::ReadBitmapPixels(bitmap);
-    DeleteObject(bitmap);
-    if (!pixels || list_images_ == nullptr || !list_images_->Replace(i, *pixels)) return 0;
+  if (inserted > 0) list_.Arrange(LVA_DEFAULT);
+  return inserted;
+}
+
+// One row with what it tells: its thumbnail fetched (1031 with wParam 0) or
+// failed (its message; wParam 3 when the device should be checked), then
+// the row in place (wParam 0, and 1 for a page).
+bool ListController::InsertLoadedRow(const LoadedRow& row) {
+  if (row.fetched) NotifyBrowser(kNoticeItemDone);
+  if (row.check_device) NotifyBrowser(kNoticeThumbnailFailed);
+  if (!row.error_text.empty()) {
+    feedback_.BrowserMessageBox(row.error_text, kErrorCaption, MB_ICONERROR);
   }
-  const int inserted = list_.InsertItem(i, row->text, row->image);
-  if (inserted < 0) return 0;
-  list_.Arrange(LVA_DEFAULT);
+  if (!row.picture.empty() && !ShowLoadedThumbnail(row)) return false;
+  const int inserted = list_.InsertItem(row.index, row.text, row.image);
+  if (inserted < 0) return false;
   const ItemData row_data =
-      row->page != nullptr ? PageItemData(row->page) : RecordItemData(row->record);
+      row.page != nullptr ? PageItemData(row.page) : RecordItemData(row.record);
   list_.SetItemData(inserted, row_data);
-  return 1;
+  NotifyBrowser(kNoticeItemDone);
+  if (row.page != nullptr) NotifyBrowser(kNoticePageDone);
+  return true;
+}
+
+// The row's picture as image `index`; the image list grows with the rows,
+// so no picture is made for a row not yet there.
+bool ListController::ShowLoadedThumbnail(const LoadedRow& row) {
+  if (!row.thumbnail || list_images_ == nullptr) return false;
+  const auto wanted = static_cast<UINT>(row.index) + 1;
+  if (static_cast<UINT>(list_images_->GetImageCount()) < wanted &&
+      !list_images_->SetImageCount(wanted)) {
+    return false;
+  }
+  return list_images_->Replace(row.index, *row.thumbnail) != FALSE;
+}
+
+// Through the browser's window, as the loader's own notices come.
+void ListController::NotifyBrowser(WPARAM notice) {
+  ::SendMessage(window_.m_hWnd, WM_SHLIB_VIEW_NOTIFY, notice, 0);
 }
 
 LRESULT ListController::OnViewNotify(WPARAM notice, LPARAM kind) {

@@ -1,4 +1,4 @@
-// The thumbnail loader's thread and its start and stop.
+// The thumbnail loader's threads and their start and stop.
 
 #include "boxclient/browser/loader_session.h"
 
@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/rows_ahead.h"
 #include "boxclient/devices/password_dialog.h"
 #include "boxclient/lang_text.h"
 #include "boxclient/resources/boxlib_resources.h"
@@ -21,6 +26,7 @@
 #include "boxclient/resources/view_pictures.h"
 #include "platform/dib/dib.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_loop.h"
 
 using namespace mfd::boxlib;     // NOLINT: the browser's ids
@@ -49,6 +55,25 @@ void WriteDrawnFolder(const std::string& path, int thumbnail_size) {
   GlobalUnlock(block);
   CSHLIBException ignored;  // without the file the row keeps its empty square
   CSHLIBBackEndData::WriteDibFile(&block, path.c_str(), &ignored);
+}
+
+// The row's picture drawn from its placeholder file at the thumbnail size
+// (an unreadable file gives the empty framed square), off the browser's
+// thread.
+void DrawThumbnail(int thumbnail_size, LoadedRow* row) {
+  HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(thumbnail_size, row->picture.c_str(),
+                                                            row->no_frame ? 1 : 0);
+  if (bitmap == nullptr) return;
+  row->thumbnail = mfd::ui::ReadBitmapPixels(bitmap);
+  DeleteObject(bitmap);
+}
+
+// Rows prepared and never inserted take their placeholder files along.
+void DropRows(std::span<const LoadedRow> rows) {
+  for (const LoadedRow& row : rows) {
+    std::error_code ignored;
+    if (!row.picture.empty()) std::filesystem::remove(row.picture, ignored);
+  }
 }
 
 }  // namespace
@@ -135,93 +160,126 @@ bool LoaderSession::Start(const LoaderJob& given) {
 }
 
 void LoaderSession::Run(LoaderJob job) {
-  const LPARAM status_kind = job.kind - 1;
-  for (int i = 0; i < job.count && !cancel_.load(); ++i) {
-    if (job.kind == kLevelPages) {
-      if (InsertPageItem(job, i) == 0) break;
-      ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticePageDone, 0);
-      continue;
-    }
-    if (LoadItem(job, i) == 0) break;
-    ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
+  RowsAhead ahead(kRowsFetchedAhead);
+  std::thread fetching;
+  try {
+    fetching = std::thread(&LoaderSession::FetchRows, this, std::cref(job), std::ref(ahead));
+  } catch (const std::system_error&) {
+    ahead.Finish();  // no rows: the load ends as after a failed item
   }
+  InsertRows(job, ahead);
+  // A cancel or a failed row: the fetch in flight is of no use any more.
+  ahead.Stop();
+  SetEvent(job.stop_fetch);
+  if (fetching.joinable()) fetching.join();
+  DropRows(ahead.Take());
+  const LPARAM status_kind = job.kind - 1;
   ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeLoadEnded, job.kind);
   ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count), status_kind);
   ZeroText(&job.password);
   running_.store(false);
 }
 
-// One item of a box's top level or of a folder, on the loader's thread.
-int LoaderSession::LoadItem(const LoaderJob& job, int index) {
+void LoaderSession::InsertRows(const LoaderJob& job, RowsAhead& ahead) {
+  while (!cancel_.load()) {
+    std::vector<LoadedRow> batch = ahead.Take();
+    if (batch.empty()) return;
+    const auto inserted = static_cast<std::size_t>(
+        ::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(batch.size()),
+                      reinterpret_cast<LPARAM>(batch.data())));
+    ahead.Release(batch.size());
+    if (job.kind != kLevelPages) {
+      for (std::size_t i = 0; i < inserted; ++i) {
+        ::PostMessage(job.browser, WM_SHLIB_STATUS_NOTIFY, static_cast<WPARAM>(job.count),
+                      job.kind - 1);
+      }
+    }
+    if (inserted < batch.size()) {
+      DropRows(std::span(batch).subspan(inserted));
+      return;
+    }
+  }
+}
+
+void LoaderSession::FetchRows(const LoaderJob& job, RowsAhead& ahead) {
+  for (int i = 0; i < job.count && !cancel_.load() && ahead.WaitForRoom(); ++i) {
+    LoadedRow row;
+    row.index = i;
+    if (!PrepareItem(job, i, &row)) break;
+    if (!row.picture.empty()) DrawThumbnail(job.thumbnail_size, &row);
+    ahead.Put(std::move(row));
+  }
+  ahead.Finish();
+}
+
+// One item of a box's top level, a folder or a document's pages, on the
+// fetching thread: false ends the load.
+bool LoaderSession::PrepareItem(const LoaderJob& job, int index, LoadedRow* row) {
+  if (job.kind == kLevelPages) return PreparePageItem(job, index, row);
   SHLIB_TREE_ITEM& record = rows_[static_cast<std::size_t>(index)];
   if (record.filled == kUnfilled) {
     BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
         job.collection, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
-    if (entry == nullptr) return 0;
+    if (entry == nullptr) return false;
     record = SHLIB_TREE_ITEM{job.box, job.parent, 0, 0, entry, nullptr, index, 1};
   }
   if (!CSHLIBBackEndData::IsFolder(record.record)) {
     record.document = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
-    return InsertThumbnailItem(job, &record, index);
+    return PrepareThumbnailItem(job, &record, index, row);
   }
   // A folder at the box's top level: the folder picture.
   record.folder = static_cast<int>(CSHLIBBackEndData::GetItemId(record.record));
-  LoadedRow row;
-  row.text = ShownName(record.record->name);
-  row.record = &record;
-  row.image = kFolderSmallImage;
+  row->text = ShownName(record.record->name);
+  row->record = &record;
+  row->image = kFolderSmallImage;
   if (job.thumbnails) {
-    row.picture = Placeholder(index + 1);
-    if (!CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row.picture.c_str())) {
-      WriteDrawnFolder(row.picture, job.thumbnail_size);
+    row->picture = Placeholder(index + 1);
+    if (!CSHLIBBackEndData::CopyBitmapFile(job.folder_picture.c_str(), row->picture.c_str())) {
+      WriteDrawnFolder(row->picture, job.thumbnail_size);
     }
-    row.no_frame = true;
-    row.image = index;
+    row->no_frame = true;
+    row->image = index;
   }
-  return InsertLoadedRow(job, index, &row);
+  return true;
 }
 
-int LoaderSession::InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index) {
-  LoadedRow row;
-  row.text = ShownName(record->record->name);
-  row.record = record;
-  row.image = job.thumbnails ? index : ListImageIndex(record->record);
-  if (job.thumbnails && record->record->pages == 0) {
+bool LoaderSession::PrepareThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record,
+                                         int index, LoadedRow* row) {
+  row->text = ShownName(record->record->name);
+  row->record = record;
+  row->image = job.thumbnails ? index : ListImageIndex(record->record);
+  if (!job.thumbnails) return true;
+  row->picture = Placeholder(index + 1);
+  if (record->record->pages == 0) {
     // No first page to ask for: the empty framed square, no error box.
-    row.picture = Placeholder(index + 1);
     std::error_code ignored;
-    std::filesystem::remove(row.picture, ignored);
-  } else if (job.thumbnails) {
-    // The document's thumbnail: its first page's, where the library finds
-    // it by box, folder and document.
-    BOX_PAGE_RECORD source{};
-    source.number = 1;
-    source.box = static_cast<DWORD>(record->box);
-    source.folder = static_cast<DWORD>(record->folder);
-    source.document = static_cast<DWORD>(record->document);
-    job.password.copy(source.password, sizeof source.password - 1);
-    row.picture = Placeholder(index + 1);
-    const bool fetched = FetchThumbnail(job, source, &row);
-    std::fill(std::begin(source.password), std::end(source.password), '\0');
-    if (!fetched) return 0;
+    std::filesystem::remove(row->picture, ignored);
+    return true;
   }
-  return InsertLoadedRow(job, index, &row);
+  // The document's thumbnail: its first page's, where the library finds it
+  // by box, folder and document.
+  BOX_PAGE_RECORD source{};
+  source.number = 1;
+  source.box = static_cast<DWORD>(record->box);
+  source.folder = static_cast<DWORD>(record->folder);
+  source.document = static_cast<DWORD>(record->document);
+  job.password.copy(source.password, sizeof source.password - 1);
+  const bool fetched = FetchThumbnail(job, source, row);
+  std::fill(std::begin(source.password), std::end(source.password), '\0');
+  return fetched;
 }
 
 // Page `index` of the shown document, its placeholder numbered by the page.
-int LoaderSession::InsertPageItem(const LoaderJob& job, int index) {
+bool LoaderSession::PreparePageItem(const LoaderJob& job, int index, LoadedRow* row) {
   BOX_PAGE_RECORD* page = CSHLIBBackEndData::GetPageRecord(
       job.pages, static_cast<DWORD>(job.count), static_cast<DWORD>(index));
-  if (page == nullptr) return 0;
-  LoadedRow row;
-  row.text = back_end_.GetPageCaption(static_cast<int>(page->number));
-  row.page = page;
-  row.image = job.thumbnails ? index : 0;
-  if (job.thumbnails) {
-    row.picture = Placeholder(static_cast<int>(page->number));
-    if (!FetchThumbnail(job, *page, &row)) return 0;
-  }
-  return InsertLoadedRow(job, index, &row);
+  if (page == nullptr) return false;
+  row->text = back_end_.GetPageCaption(static_cast<int>(page->number));
+  row->page = page;
+  row->image = job.thumbnails ? index : 0;
+  if (!job.thumbnails) return true;
+  row->picture = Placeholder(static_cast<int>(page->number));
+  return FetchThumbnail(job, *page, row);
 }
 
 // The thumbnail of `source` into the row's placeholder file; a refusal
@@ -232,7 +290,7 @@ bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& 
   CSHLIBException error;
   HGLOBAL dib = back_end_.GetThumbnailBmp(&source, &error, job.stop_fetch);
   if (dib != nullptr && error.GetCode() == 0) {
-    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
+    row->fetched = true;
     CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
     return true;
   }
@@ -242,19 +300,9 @@ bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& 
   row->error_text = LoadLangText(kThumbnailFailedText, language_) + "\n" + error_text + "\n";
   if (!error.IsNonFatal() && !WithoutAdvice(error.GetCode())) {
     row->error_text += LoadLangText(kCheckDeviceText, language_);
-    ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeThumbnailFailed, 0);
+    row->check_device = true;
   }
   return true;
-}
-
-// Has the browser's thread insert the row, then reports the item done.
-int LoaderSession::InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row) {
-  if (::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(index),
-                    reinterpret_cast<LPARAM>(row)) == 0) {
-    return 0;
-  }
-  ::SendMessage(job.browser, WM_SHLIB_VIEW_NOTIFY, kNoticeItemDone, 0);
-  return 1;
 }
 
 // The loader may be sending to this thread: its sends are answered while

@@ -1,17 +1,21 @@
-// LoaderSession: the browser's one thumbnail loader, a thread that fetches
-// each item of a level (a box's top level, a folder, a document's pages)
-// with its thumbnail into a placeholder file and has the browser's thread
-// insert the row; with its cancel (Escape) and its stop. It owns the
-// collection cache the levels are read from and the list's row array,
-// whose records the loader fills.
+// LoaderSession: the browser's one thumbnail loader. A fetching thread
+// prepares each item of a level (a box's top level, a folder, a document's
+// pages) with its thumbnail in a placeholder file and drawn at the list's
+// size, up to kRowsFetchedAhead rows ahead; the loader's thread has the
+// browser's thread insert the rows ready, in batches. With its cancel
+// (Escape) and its stop. It owns the collection cache the levels are read
+// from and the list's row array, whose records the fetching thread fills.
 //
-// Threads: the loader touches no window; it reaches the browser by sent
-// messages (1031 and the row insertion) and posted ones (1032). Start,
-// Stop and the row array's set-up run on the browser's thread; the cancel
-// and the flags are atomics.
+// Threads: neither thread touches a window; the loader's reaches the
+// browser by sent messages (the rows' insertion and the end, 1031) and
+// posted ones (1032); the browser sends itself each row's 1031 notices
+// while it inserts the batch. Start, Stop and the row array's set-up run
+// on the browser's thread; the cancel and the flags are atomics.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "boxclient/boxlib.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/collection_cache.h"
+#include "platform/ui/resources.h"
 #include "platform/win32/sync.h"
 
 // What a load hands its loader: everything is taken on the browser's thread
@@ -39,16 +44,23 @@ struct LoaderJob {
   HANDLE stop_fetch = nullptr;  // set when the loader is stopped
 };
 
-// A row the loader prepared, inserted by the browser's thread.
+// A row the loader prepared, inserted by the browser's thread at `index`.
 struct LoadedRow {
+  int index = 0;
   std::string text;
   int image = 0;
   SHLIB_TREE_ITEM* record = nullptr;
   BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
   std::string picture;  // the placeholder file; empty: no thumbnail
-  bool no_frame = false;
+  bool no_frame = false;  // drawn without the frame (a folder)
+  std::optional<Bitmap> thumbnail;  // the picture drawn from it; none: drawing failed
+  bool fetched = false;  // the device sent the thumbnail
   std::string error_text;  // a failed thumbnail's message
+  bool check_device = false;  // the failure asks to check the device
 };
+
+// How many rows the loader prepares ahead of the browser's insertion.
+inline constexpr std::size_t kRowsFetchedAhead = 16;
 
 // 1031's notices.
 inline constexpr WPARAM kNoticeItemDone = 0;
@@ -60,6 +72,8 @@ inline constexpr WPARAM kNoticeThumbnailFailed = 3;
 std::string PlaceholderPath(const std::string& folder, int n);
 // A document's image in the lists' small images by its colour mode.
 int ListImageIndex(const BOX_COLLECTION_ENTRY* entry);
+
+class RowsAhead;
 
 class LoaderSession {
  public:
@@ -105,17 +119,24 @@ class LoaderSession {
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
   void Cancel() { cancel_.store(true); }
+  // Escape pressed or the loader stopped: no more rows go in.
+  bool cancelled() const { return cancel_.load(); }
   // From the start until the browser handled the end message (Ended).
   bool loading() const { return loading_.load(); }
   void Ended() { loading_.store(false); }
 
  private:
   void Run(LoaderJob job);
-  int LoadItem(const LoaderJob& job, int index);
-  int InsertThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index);
-  int InsertPageItem(const LoaderJob& job, int index);
+  // The fetching thread.
+  void FetchRows(const LoaderJob& job, RowsAhead& ahead);
+  bool PrepareItem(const LoaderJob& job, int index, LoadedRow* row);
+  bool PrepareThumbnailItem(const LoaderJob& job, SHLIB_TREE_ITEM* record, int index,
+                            LoadedRow* row);
+  bool PreparePageItem(const LoaderJob& job, int index, LoadedRow* row);
   bool FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source, LoadedRow* row);
-  int InsertLoadedRow(const LoaderJob& job, int index, LoadedRow* row);
+  // The loader's thread: has the browser insert the rows ready, batch by
+  // batch, until the last, a cancel or a row that failed.
+  void InsertRows(const LoaderJob& job, RowsAhead& ahead);
   std::string Placeholder(int n) const { return PlaceholderPath(state_.temp_folder_path, n); }
 
   CSHLIBBackEndData& back_end_;

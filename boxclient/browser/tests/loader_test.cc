@@ -1,8 +1,8 @@
 // The collection cache and the thumbnail loader against the simulated
 // device: rows and thumbnails in order with their messages, Escape during a
 // load, a refused thumbnail, the list style without thumbnails, a
-// document's pages, the cache's keys and passwords, and the browser closed
-// while a load runs.
+// document's pages, the cache's keys and passwords, the browser closed
+// while a load runs, and a level shown while rows wait fetched ahead.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/item_data.h"
+#include "boxclient/browser/loader_session.h"
 #include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/controls/progress_ctrl.h"
@@ -120,6 +121,17 @@ testing::AssertionResult EndsOnce(const std::vector<Notice>& notices, int kind, 
 
 bool PlaceholderExists(int n) {
   return std::filesystem::exists(CSHLIBSharedLibrary::DummyBitmapPath(n));
+}
+
+// On the browser's thread: the placeholder files in its temporary folder.
+std::set<std::string> PlaceholderFiles() {
+  std::set<std::string> names;
+  const std::filesystem::path folder =
+      std::filesystem::path(CSHLIBSharedLibrary::DummyBitmapPath(1)).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".bmp") names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 // A box's top level: the folder first, then the documents, each row with
@@ -497,6 +509,11 @@ TEST(BoxlibBrowserLoader, EscapeAfterTheThirdItemLeavesThreeRows) {
     ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
     ASSERT_TRUE(LoadEnds(window));
     EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 1", "Doc 2", "Doc 3"}));
+    // The rows fetched ahead of the three took their files along.
+    TestBrowser::Run(window, [](TestBrowser&) {
+      EXPECT_EQ(PlaceholderFiles(),
+                (std::set<std::string>{"Dummy1.bmp", "Dummy2.bmp", "Dummy3.bmp"}));
+    });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser);
   EXPECT_TRUE(EndsOnce(browser.notices(), 1, 10));
@@ -1081,6 +1098,63 @@ TEST(BoxlibBrowserLoader, ClosedDuringAPagesLoad) {
   }, &browser);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ended);
+}
+
+// The browser held busy at the first row: the loader goes on fetching, up
+// to its bound of rows ahead and no further. A folder shown then stops the
+// load: the rows fetched ahead are neither inserted nor left as files, and
+// only the folder's rows, pictures and files remain.
+TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
+  constexpr int kDocuments = static_cast<int>(kRowsFetchedAhead) * 2 + 8;
+  mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice(kDocuments, true).string()}});
+  ASSERT_TRUE(Connect(peer));
+  auto thumbnails_asked = [&] { return CountOf(peer.Log(kAddress), "/thumbnail"); };
+  std::promise<std::size_t> held;
+  TestBrowser browser(0);
+  browser.on_view_notice = [&, holding = true](TestBrowser& b, WPARAM notice) mutable {
+    // Row 0 is the folder, which asks the device nothing but counts ahead.
+    if (!holding || notice != 0 || b.content_list().GetItemCount() != 1) return;
+    holding = false;
+    mfd::test::WaitUntil([&] { return thumbnails_asked() >= kRowsFetchedAhead - 1; },
+                         std::chrono::seconds(20), std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for one too many
+    held.set_value(thumbnails_asked());
+    // The test's level change is sent before the loader's next batch.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  SHLIB_TREE_ITEM folder{kOpenBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      CSHLIBException error;
+      ASSERT_TRUE(b.LoadCollection(kOpenBox, kFolder, &error));
+    });
+    ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
+    std::future<std::size_t> asked = held.get_future();
+    ASSERT_EQ(asked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(asked.get(), kRowsFetchedAhead - 1);
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      folder.record = CSHLIBBackEndData::GetCollectionItem(b.FindCollection(kOpenBox, 0),
+                                                           kDocuments + 1, 0);
+      HTREEITEM item = b.tree().InsertItem("Sub", 11, 11, b.tree().GetRootItem());
+      b.tree().SetItemData(item, RecordItemData(&folder));
+      b.tree().SelectItem(item);
+      ASSERT_EQ(b.LoadFolderContents(&folder, false), 1);
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    EXPECT_EQ(RowTexts(window), (std::vector<std::string>{"Doc 101", "Doc 102"}));
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      const CListCtrl& list = b.content_list();
+      for (int row = 0; row < list.GetItemCount(); ++row) {
+        const SHLIB_TREE_ITEM* record = RecordOf(list.GetItemData(row));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->folder, kFolder) << row;
+      }
+      EXPECT_EQ(list.GetImageList(LVSIL_NORMAL)->images().size(), 2u);
+      EXPECT_EQ(PlaceholderFiles(), (std::set<std::string>{"Dummy1.bmp", "Dummy2.bmp"}));
+      b.tree().DeleteAllItems();
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
 }
 
 }  // namespace loader_test
