@@ -22,6 +22,7 @@
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/resources/browser_ids.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win32/sync.h"
 

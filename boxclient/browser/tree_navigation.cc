@@ -18,6 +18,7 @@
 #include "boxclient/resources/browser_ids.h"
 #include "boxclient/selection.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
 using namespace browser_texts;    // NOLINT: the browser's texts
