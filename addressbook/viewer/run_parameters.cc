@@ -1,6 +1,7 @@
 #include "addressbook/viewer/run_parameters.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
 
@@ -24,14 +25,44 @@ void CopyPath(char* dest, const char* text) {
   std::strcpy(dest, text != nullptr ? text : "");
 }
 
+bool Acceptable(const ViewerRequest& request) {
+  if (!Fits(request.printer_name) || !Fits(request.destination_file)) return false;
+  bool picker = request.printer_name != nullptr && request.printer_name[0] != '\0';
+  return !picker ||
+         (request.max_destinations >= 0 && request.max_destinations <= kMostDestinations);
+}
+
+std::mutex g_run_lock;       // held while the run parameters are stored
+bool g_window_runs = false;  // a call's window runs; under g_run_lock
+
+// What a call may change while its window runs. While one runs, a call
+// from another thread stores nothing: its own window only brings the
+// running one forward, which so keeps its printer, destination file and
+// limit.
+class RunClaim {
+ public:
+  explicit RunClaim(const ViewerRequest& request) {
+    std::lock_guard hold(g_run_lock);
+    if (g_window_runs) return;
+    StoreRunParameters(request);
+    g_window_runs = owner_ = true;
+  }
+  ~RunClaim() {
+    if (!owner_) return;
+    std::lock_guard hold(g_run_lock);
+    g_window_runs = false;
+  }
+  RunClaim(const RunClaim&) = delete;
+  RunClaim& operator=(const RunClaim&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 }  // namespace
 
 bool StoreRunParameters(const ViewerRequest& request) {
-  if (!Fits(request.printer_name) || !Fits(request.destination_file)) return false;
-  bool picker = request.printer_name != nullptr && request.printer_name[0] != '\0';
-  if (picker && (request.max_destinations < 0 || request.max_destinations > kMostDestinations)) {
-    return false;
-  }
+  if (!Acceptable(request)) return false;
   CopyPath(g_szPrinterName, request.printer_name);
   g_nMaxDestinations = static_cast<int>(request.max_destinations);
   CopyPath(g_szDestinationFile, request.destination_file);
@@ -42,7 +73,8 @@ bool StoreRunParameters(const ViewerRequest& request) {
 }
 
 int RunAddressViewer(const ViewerRequest& request) {
-  if (!StoreRunParameters(request)) return -1;
+  if (!Acceptable(request)) return -1;
+  const RunClaim claim(request);
   CAddressViewerDlg window;
   window.DoModal();
   return 1;

@@ -36,7 +36,8 @@ struct ViewerRequest {
 bool StoreRunParameters(const ViewerRequest& request);
 
 // The entry functions' whole job: store, run the window modally, answer 1;
-// -1 when refused.
+// -1 when refused. While another thread's window runs, nothing is stored:
+// the new window only brings that one forward, which keeps its parameters.
 int RunAddressViewer(const ViewerRequest& request);
 
 }  // namespace mfd::bookview

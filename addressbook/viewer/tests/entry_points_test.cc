@@ -126,6 +126,15 @@ TEST(EntryPointsTest, SecondCallBringsTheFirstWindowForward) {
   EXPECT_EQ(second.Result(), 1);
   EXPECT_EQ(GetForegroundWindow(), window);
   EXPECT_EQ(automation::ListWindows().size(), 1u);
+  // The first window stays in browse mode: a picker's paint would take its
+  // minimize box.
+  DWORD style = 0;
+  ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& w) {
+    w.Invalidate();
+    w.UpdateWindow();
+    style = w.GetStyle();
+  }));
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
   ASSERT_OK(automation::Close(window));
   EXPECT_EQ(first.Result(), 1);
 }
