@@ -184,6 +184,10 @@ void LoaderSession::InsertRows(const LoaderJob& job, RowsAhead& ahead) {
   while (!cancel_.load()) {
     std::vector<LoadedRow> batch = ahead.Take();
     if (batch.empty()) return;
+    // Drawn here, while the fetching thread asks the device for the next.
+    for (LoadedRow& row : batch) {
+      if (!row.picture.empty()) DrawThumbnail(job.thumbnail_size, &row);
+    }
     const auto inserted = static_cast<std::size_t>(
         ::SendMessage(job.browser, kMsgInsertLoadedRow, static_cast<WPARAM>(batch.size()),
                       reinterpret_cast<LPARAM>(batch.data())));
@@ -206,7 +210,6 @@ void LoaderSession::FetchRows(const LoaderJob& job, RowsAhead& ahead) {
     LoadedRow row;
     row.index = i;
     if (!PrepareItem(job, i, &row)) break;
-    if (!row.picture.empty()) DrawThumbnail(job.thumbnail_size, &row);
     ahead.Put(std::move(row));
   }
   ahead.Finish();

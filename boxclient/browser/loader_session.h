@@ -1,8 +1,8 @@
 // LoaderSession: the browser's one thumbnail loader. A fetching thread
 // prepares each item of a level (a box's top level, a folder, a document's
-// pages) with its thumbnail in a placeholder file and drawn at the list's
-// size, up to kRowsFetchedAhead rows ahead; the loader's thread has the
-// browser's thread insert the rows ready, in batches. With its cancel
+// pages) with its thumbnail in a placeholder file, up to kRowsFetchedAhead
+// rows ahead; the loader's thread draws the rows ready at the list's size
+// and has the browser's thread insert them, in batches. With its cancel
 // (Escape) and its stop. It owns the collection cache the levels are read
 // from and the list's row array, whose records the fetching thread fills.
 //
@@ -53,7 +53,7 @@ struct LoadedRow {
   BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
   std::string picture;  // the placeholder file; empty: no thumbnail
   bool no_frame = false;  // drawn without the frame (a folder)
-  std::optional<Bitmap> thumbnail;  // the picture drawn from it; none: drawing failed
+  std::optional<Bitmap> thumbnail;  // the picture drawn from it; none: not drawn
   bool fetched = false;  // the device sent the thumbnail
   std::string error_text;  // a failed thumbnail's message
   bool check_device = false;  // the failure asks to check the device
