@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,25 @@ struct KeyInfo {
   std::uint64_t last_write = 0;  // FILETIME ticks of the key's last write
 };
 
+// One entry of an enumeration as the hive holds it; valid only while the
+// EnumSink it is given to runs.
+struct EnumEntry {
+  std::string_view name;
+  DWORD type = REG_NONE;   // values only
+  std::string_view data;   // values only
+};
+
+// Takes an enumeration step's entry while the hive still holds it, so that
+// the name and data go straight into the caller's buffers. Runs under the
+// hive's lock: it must not call into the registry.
+class EnumSink {
+ public:
+  virtual LONG Take(const EnumEntry& entry) = 0;
+
+ protected:
+  ~EnumSink() = default;
+};
+
 // Where an enumeration by index stands on one open key: a page of the names
 // (and values) from index `first` on, read in one state of the hive. While
 // nothing has been written since (by any handle or process), the next
@@ -55,17 +75,29 @@ struct EnumCursor {
     std::int64_t data_version = 0;
     bool operator==(const State&) const = default;
   };
+  // Where a row's name and data end in `text`; each row starts where the
+  // row before ended.
   struct Row {
-    std::string name;
-    DWORD type = 0;     // values only
-    std::string data;   // values only
+    std::size_t name_end = 0;
+    std::size_t data_end = 0;  // name_end for subkeys
+    DWORD type = 0;            // values only
   };
+  // The page's names (and values' data) one after another: a page is read
+  // into the storage of the one before, without an allocation per name.
+  std::string text;
+  std::vector<Row> rows;
   KeyId key = 0;
-  DWORD first = 0;         // the index of page[0]
-  std::vector<Row> page;
+  DWORD first = 0;         // the index of rows[0]
   bool last_page = false;  // the page ends with the key's last name
-  std::string last_fold;   // the sort key of page.back() unless last_page
   State state;
+
+  EnumEntry Entry(std::size_t row) const {
+    const std::size_t start = row == 0 ? 0 : rows[row - 1].data_end;
+    const Row& r = rows[row];
+    return {{text.data() + start, r.name_end - start},
+            r.type,
+            {text.data() + r.name_end, r.data_end - r.name_end}};
+  }
 };
 
 // All functions return a Windows status. Each is safe to call from any
@@ -93,12 +125,11 @@ class Hive {
   // Deletes `key`: only when it has no subkeys unless `tree`; with
   // `keep_key`, only what is below it (values and subkeys).
   virtual LONG DeleteKey(KeyId key, bool tree, bool keep_key) = 0;
-  // The subkey or value at `index` in name order. `cursor` (may be null)
-  // belongs to the handle enumerating and makes a walk through the indexes
-  // linear.
-  virtual LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) = 0;
-  virtual LONG EnumValue(KeyId key, DWORD index, std::string* name,
-                         ValueData* value, EnumCursor* cursor) = 0;
+  // Gives the subkey or value at `index` in name order to `sink` and
+  // returns what it returns. `cursor` (may be null) belongs to the handle
+  // enumerating and makes a walk through the indexes linear.
+  virtual LONG EnumKey(KeyId key, DWORD index, EnumCursor* cursor, EnumSink& sink) = 0;
+  virtual LONG EnumValue(KeyId key, DWORD index, EnumCursor* cursor, EnumSink& sink) = 0;
   virtual LONG QueryInfo(KeyId key, KeyInfo* info) = 0;
   // The stamp of `key`'s last write (with `subtree`, the latest of it and
   // every key below it). Every value set or deleted in a key, subkey made
@@ -111,6 +142,10 @@ class Hive {
 // (registry.cc).
 std::string NormalizeData(DWORD type, const BYTE* data, DWORD size);
 LONG QueryValue(HKEY__* key, std::string_view name, ValueData* value);
+// Step `index` of `key`'s subkeys or values, given to `sink`.
+LONG EnumKeyInto(HKEY__* key, DWORD index, EnumSink& sink);
+LONG EnumValueInto(HKEY__* key, DWORD index, EnumSink& sink);
+// The same, copied out for our own code.
 LONG EnumKeyName(HKEY__* key, DWORD index, std::string* name);
 LONG EnumValueEntry(HKEY__* key, DWORD index, std::string* name,
                     ValueData* value);
@@ -128,10 +163,12 @@ void ClearClass(Char* class_name, DWORD* class_size) {
 LONG KeyWriteStamp(HKEY__* key, bool subtree, std::uint64_t* stamp);
 // Sets `*closed` when `key` is closed; false for a handle that is not open.
 bool AddWatch(HKEY__* key, std::shared_ptr<std::atomic<bool>> closed);
-LONG CopyName(const std::string& name, char* out, DWORD* size);
-LONG CopyName(const std::u16string& name, char16_t* out, DWORD* size);
+// A stored (UTF-8) name under the RegEnumKeyEx rules, as the narrow or the
+// wide form returns it.
+LONG CopyName(std::string_view name, char* out, DWORD* size);
+LONG CopyName(std::string_view name, char16_t* out, DWORD* size);
 // Stored data as the wide functions return it: text as UTF-16 (registry_wide.cc).
-std::string WideData(const ValueData& value);
+std::string WideData(DWORD type, std::string_view data);
 // RegEnumKeyEx and RegEnumValue for both forms: Char is char for the narrow
 // one and char16_t for the wide one, whose names and text data are UTF-16.
 template <typename Char>

@@ -12,7 +12,7 @@
 // Schema (user_version 1):
 //   keys(id, parent, name, fold)  the root is id 1; ids are never reused, so
 //                                 a handle to a deleted key cannot reach a
-//                                 new one
+//                                 new one; fold is Fold(name), the sort key
 //   vals(key, name, fold, type, data)  data as RegQueryValueEx returns it
 //   stamps(key, written)          each key's last write (FILETIME ticks);
 //                                 row 0 holds the hive's latest, so that a
@@ -48,6 +48,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -216,6 +217,13 @@ class Use {
     TextInto(column, &text);
     return text;
   }
+  // Appends the column's bytes to `out`; returns its new size.
+  std::size_t AppendTo(int column, std::string* out) {
+    const void* p = sqlite3_column_blob(stmt_, column);
+    const int n = sqlite3_column_bytes(stmt_, column);
+    if (p != nullptr) out->append(static_cast<const char*>(p), n);
+    return out->size();
+  }
   void TextInto(int column, std::string* out) {
     const void* p = sqlite3_column_blob(stmt_, column);
     int n = sqlite3_column_bytes(stmt_, column);
@@ -286,14 +294,13 @@ const char* const kStatementText[kStatementCount] = {
     "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL"
     " SELECT k.id FROM keys k JOIN t ON k.parent = t.id)"
     " DELETE FROM keys WHERE id IN t",
-    "SELECT name, fold FROM keys WHERE parent = ?1 ORDER BY fold"
-    " LIMIT ?3 OFFSET ?2",
-    "SELECT name, fold, type, data FROM vals WHERE key = ?1 ORDER BY fold"
-    " LIMIT ?3 OFFSET ?2",
-    "SELECT name, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold"
-    " LIMIT ?3",
-    "SELECT name, fold, type, data FROM vals WHERE key = ?1 AND fold > ?2"
-    " ORDER BY fold LIMIT ?3",
+    // A page of an enumeration reads no more than it answers: every column
+    // costs a step of SQLite's on each row. The next page starts after the
+    // fold of the last name, which is Fold(name) as every row is written.
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT ?3 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold LIMIT ?3 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT ?3",
+    "SELECT name, type, data FROM vals WHERE key = ?1 AND fold > ?2 ORDER BY fold LIMIT ?3",
     "BEGIN",
     "PRAGMA data_version",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) FROM keys"
@@ -345,14 +352,9 @@ class SqliteHive final : public Hive {
   // Opens the database when this process has not yet (or forked since).
   // Caller holds mutex_.
   LONG EnsureOpen() {
-    const unsigned forks = ForkCount();
-    if (db_ != nullptr && forks_ == forks) return ERROR_SUCCESS;
-    if (db_ != nullptr) ForgetInherited();
-    forks_ = forks;
-    LONG status = Open();
-    if (status != ERROR_SUCCESS) Close();
-    if (status == ERROR_SUCCESS) connection_ = NextConnectionSerial();
-    return status;
+    // Every call asks; the answer is nearly always yes.
+    if (db_ != nullptr && forks_ == ForkCount()) [[likely]] return ERROR_SUCCESS;
+    return Reopen();
   }
 
   std::mutex& mutex() { return mutex_; }
@@ -496,36 +498,12 @@ class SqliteHive final : public Hive {
     });
   }
 
-  LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) override {
-    // Built only when needed: a cursor is large, and most steps come with one.
-    if (cursor == nullptr) {
-      EnumCursor single_use;
-      return EnumKey(key, index, name, &single_use);
-    }
-    std::lock_guard lock(mutex_);
-    if (LONG s = EnsureOpen()) return s;
-    const EnumCursor::Row* row = nullptr;
-    const LONG status = EnumLocked(key, index, cursor, kEnumKey, kEnumKeyAfter, &row);
-    if (status == ERROR_SUCCESS) *name = row->name;
-    return status;
+  LONG EnumKey(KeyId key, DWORD index, EnumCursor* cursor, EnumSink& sink) override {
+    return Enum(key, index, cursor, kEnumKey, kEnumKeyAfter, sink);
   }
 
-  LONG EnumValue(KeyId key, DWORD index, std::string* name, ValueData* value,
-                 EnumCursor* cursor) override {
-    if (cursor == nullptr) {
-      EnumCursor single_use;
-      return EnumValue(key, index, name, value, &single_use);
-    }
-    std::lock_guard lock(mutex_);
-    if (LONG s = EnsureOpen()) return s;
-    const EnumCursor::Row* row = nullptr;
-    const LONG status = EnumLocked(key, index, cursor, kEnumValue, kEnumValueAfter, &row);
-    if (status == ERROR_SUCCESS) {
-      *name = row->name;
-      value->type = row->type;
-      value->data = row->data;
-    }
-    return status;
+  LONG EnumValue(KeyId key, DWORD index, EnumCursor* cursor, EnumSink& sink) override {
+    return Enum(key, index, cursor, kEnumValue, kEnumValueAfter, sink);
   }
 
   LONG QueryInfo(KeyId key, KeyInfo* info) override {
@@ -571,6 +549,16 @@ class SqliteHive final : public Hive {
  private:
   sqlite3_stmt* stmt(Statement s) { return statements_[s]; }
 
+  LONG Reopen() {
+    const unsigned forks = ForkCount();
+    if (db_ != nullptr) ForgetInherited();
+    forks_ = forks;
+    LONG status = Open();
+    if (status != ERROR_SUCCESS) Close();
+    if (status == ERROR_SUCCESS) connection_ = NextConnectionSerial();
+    return status;
+  }
+
   LONG Fail(int rc, bool writing) {
     LONG status = MapError(rc, writing);
     mfd::Trace("registry: %s: %s (SQLite %d)", path_.c_str(),
@@ -591,24 +579,22 @@ class SqliteHive final : public Hive {
   }
 
   // Whether the hive is still in `state` as far as the WAL index tells,
-  // without building a state of now; false where it is not mapped.
+  // without building a state of now; false where it is not mapped. Both
+  // copies of the header must equal the page's: no commit since, and none
+  // writing it. Without branches a word, as a walk asks once a name.
   bool Unchanged(const EnumCursor::State& state) const {
     if (wal_index_ == nullptr || state.connection != connection_ || state.writes != writes_) {
       return false;
     }
-    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
-      if (std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire) != state.wal_index[i]) {
-        return false;
-      }
-    }
-    // The second copy too: equal to the first, no commit was writing it.
-    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
-      if (std::atomic_ref(wal_index_[kWalIndexHeaderWords + i])
-              .load(std::memory_order_acquire) != state.wal_index[i]) {
-        return false;
-      }
-    }
-    return true;
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+      return (((WalIndexWord(i) ^ state.wal_index[i]) |
+               (WalIndexWord(kWalIndexHeaderWords + i) ^ state.wal_index[i])) |
+              ...) == 0;
+    }(std::make_index_sequence<kWalIndexHeaderWords>());
+  }
+
+  std::uint64_t WalIndexWord(std::size_t i) const {
+    return std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire);
   }
 
   // The state of the snapshot of the read transaction under way, which this
@@ -638,12 +624,9 @@ class SqliteHive final : public Hive {
   // Copies the WAL-index header; false while a commit is writing it.
   bool ReadWalIndexHeader(std::array<std::uint64_t, kWalIndexHeaderWords>* header) const {
     std::array<std::uint64_t, kWalIndexHeaderWords> second;
+    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) (*header)[i] = WalIndexWord(i);
     for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
-      (*header)[i] = std::atomic_ref(wal_index_[i]).load(std::memory_order_acquire);
-    }
-    for (std::size_t i = 0; i < kWalIndexHeaderWords; ++i) {
-      second[i] =
-          std::atomic_ref(wal_index_[kWalIndexHeaderWords + i]).load(std::memory_order_acquire);
+      second[i] = WalIndexWord(kWalIndexHeaderWords + i);
     }
     return *header == second;
   }
@@ -673,26 +656,40 @@ class SqliteHive final : public Hive {
     wal_index_ = static_cast<std::uint64_t*>(const_cast<void*>(region));
   }
 
+  LONG Enum(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index, Statement after,
+            EnumSink& sink) {
+    // Built only when needed: a cursor is large, and most steps come with one.
+    if (cursor == nullptr) {
+      EnumCursor single_use;
+      return Enum(key, index, &single_use, by_index, after, sink);
+    }
+    std::lock_guard lock(mutex_);
+    if (LONG s = EnsureOpen()) return s;
+    std::size_t row = 0;
+    if (LONG s = EnumLocked(key, index, cursor, by_index, after, &row)) return s;
+    return sink.Take(cursor->Entry(row));
+  }
+
   // One step of an enumeration by index. It is answered from the cursor's
   // page while the hive is in the state the page was read in (one cheap
   // look at the state); otherwise a new page is read in one read
   // transaction: right after the page's last name when the index follows
   // it, else by counting from the first name. Pages grow while an
-  // enumeration goes on, so a single look-up reads little. `*row` points
-  // into `cursor` (never null) until its next use.
+  // enumeration goes on, so a single look-up reads little. `*row` is the
+  // answer's row in `cursor`.
   LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
-                  Statement after, const EnumCursor::Row** row) {
+                  Statement after, std::size_t* row) {
     if (cursor->key == key && index >= cursor->first &&
-        index - cursor->first < cursor->page.size() && Unchanged(cursor->state)) {
-      *row = &cursor->page[index - cursor->first];
+        index - cursor->first < cursor->rows.size() && Unchanged(cursor->state)) {
+      *row = index - cursor->first;
       return ERROR_SUCCESS;
     }
     EnumCursor::State now;
     if (LONG s = CurrentState(&now)) return s;
     const bool same = now.connection != 0 && cursor->state == now && cursor->key == key;
-    const std::size_t page_end = cursor->first + cursor->page.size();
+    const std::size_t page_end = cursor->first + cursor->rows.size();
     if (same && index >= cursor->first && index < page_end) {
-      *row = &cursor->page[index - cursor->first];
+      *row = index - cursor->first;
       return ERROR_SUCCESS;
     }
     if (same && cursor->last_page && index == page_end) return ERROR_NO_MORE_ITEMS;
@@ -704,14 +701,14 @@ class SqliteHive final : public Hive {
       EnumCursor::State state;
       if (LONG s = SnapshotState(now, &state)) return s;
       const bool follows = state.connection != 0 && cursor->state == state &&
-                           cursor->key == key && !cursor->page.empty() && !cursor->last_page &&
+                           cursor->key == key && !cursor->rows.empty() && !cursor->last_page &&
                            index == page_end;
       const std::size_t size =
-          follows ? std::min(cursor->page.size() * kEnumPageGrowth, kLargestEnumPage)
+          follows ? std::min(cursor->rows.size() * kEnumPageGrowth, kLargestEnumPage)
                   : kFirstEnumPage;
-      // The page is read into the cursor's own rows: their storage is kept
-      // from page to page. The bound name is taken out of the cursor first.
-      const std::string after_fold = follows ? std::move(cursor->last_fold) : std::string();
+      // Taken before the page is read into the same storage.
+      const std::string after_fold =
+          follows ? Fold(cursor->Entry(cursor->rows.size() - 1).name) : std::string();
       cursor->state = {};
       Use e(stmt(follows ? after : by_index));
       e.Bind(1, key);
@@ -721,35 +718,37 @@ class SqliteHive final : public Hive {
         e.Bind(2, static_cast<std::int64_t>(index));
       }
       e.Bind(3, static_cast<std::int64_t>(size));
-      std::vector<EnumCursor::Row>& page = cursor->page;
-      std::size_t rows = 0;
-      int rc;
-      const bool values = by_index == kEnumValue;
-      while ((rc = e.Step()) == SQLITE_ROW) {
-        if (rows == page.size()) page.emplace_back();
-        EnumCursor::Row& taken = page[rows++];
-        e.TextInto(0, &taken.name);
-        if (values) {
-          taken.type = static_cast<DWORD>(e.Int(2));
-          e.TextInto(3, &taken.data);
-        }
-        // Only a full page is followed by another: only its last row's
-        // sort key is needed.
-        if (rows == size) e.TextInto(1, &cursor->last_fold);
-      }
-      page.resize(rows);
-      if (rc != SQLITE_DONE) return Fail(rc, false);
-      if (page.empty()) return MissingOr(key, ERROR_NO_MORE_ITEMS);
-      cursor->last_page = page.size() < size;
+      if (LONG s = ReadPage(e, by_index == kEnumValue, cursor)) return s;
+      if (cursor->rows.empty()) return MissingOr(key, ERROR_NO_MORE_ITEMS);
+      cursor->last_page = cursor->rows.size() < size;
       cursor->first = index;
       cursor->key = key;
       cursor->state = state;
-      *row = &cursor->page.front();
+      *row = 0;
       return ERROR_SUCCESS;
     }();
     Use commit(stmt(kCommit));
     commit.Step();
     return status;
+  }
+
+  // Reads the rows of `select` (name[, type, data]) into `cursor`'s page,
+  // into the storage of the page before.
+  LONG ReadPage(Use& select, bool values, EnumCursor* cursor) {
+    std::string& text = cursor->text;
+    text.clear();
+    cursor->rows.clear();
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) {
+      EnumCursor::Row row;
+      row.name_end = row.data_end = select.AppendTo(0, &text);
+      if (values) {
+        row.type = static_cast<DWORD>(select.Int(1));
+        row.data_end = select.AppendTo(2, &text);
+      }
+      cursor->rows.push_back(row);
+    }
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc, false);
   }
 
   // The latest stamp of `key` (kKeyStamp) or of it and everything below it

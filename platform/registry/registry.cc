@@ -7,11 +7,10 @@
 #include <atomic>
 #include <memory>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <type_traits>
-#include <unordered_set>
 
+#include "platform/registry/handle_table.h"
 #include "platform/registry/hive.h"
 #include "platform/win32/system_time.h"
 #include "platform/win32/text.h"
@@ -36,15 +35,6 @@ namespace {
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr REGSAM kMaximumAllowed = 0x02000000;
 
-std::mutex& HandlesMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::unordered_set<HKEY>& Handles() {
-  static auto* handles = new std::unordered_set<HKEY>();
-  return *handles;
-}
-
 bool IsPredefined(HKEY key) {
   return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER ||
          key == HKEY_LOCAL_MACHINE;
@@ -68,8 +58,7 @@ LONG Resolve(HKEY key, Target* target) {
     target->sam = KEY_ALL_ACCESS;
     if (key == HKEY_CLASSES_ROOT) target->prefix = {"Software", "Classes"};
   } else {
-    std::lock_guard lock(HandlesMutex());
-    if (key == nullptr || Handles().count(key) == 0) return ERROR_INVALID_HANDLE;
+    if (!HandleTable::Get().IsOpen(key)) return ERROR_INVALID_HANDLE;
     target->hive_id = key->hive;
     target->hive = key->store;
     target->id = key->id;
@@ -112,8 +101,7 @@ LONG SelfId(Target& target, KeyId* id) {
 HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
   if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
   HKEY handle = new HKEY__{target.hive_id, target.hive, id, sam, {}, {}, {}};
-  std::lock_guard lock(HandlesMutex());
-  Handles().insert(handle);
+  HandleTable::Get().Add(handle);
   return handle;
 }
 
@@ -135,9 +123,16 @@ LONG CopyData(std::string_view data, LPBYTE out, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Copies a name under the RegEnumKeyEx rules (capacity with terminator).
-template <typename Char>
-LONG CopyNameT(const std::basic_string<Char>& name, Char* out, LPDWORD size) {
+template <typename Name, typename Char>
+LONG CopyNameT(const Name& name, Char* out, LPDWORD size) {
   if (out == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
   if (name.size() + 1 > *size) return ERROR_MORE_DATA;
   std::copy(name.begin(), name.end(), out);
@@ -146,11 +141,15 @@ LONG CopyNameT(const std::basic_string<Char>& name, Char* out, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
-LONG CopyName(const std::string& name, LPSTR out, LPDWORD size) {
+}  // namespace
+
+LONG CopyName(std::string_view name, LPSTR out, LPDWORD size) {
   return CopyNameT(name, out, size);
 }
-LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD size) {
-  return CopyNameT(name, out, size);
+LONG CopyName(std::string_view name, LPWSTR out, LPDWORD size) {
+  // An ASCII name, the usual one, is its own UTF-16 unit by unit.
+  if (IsAscii(name)) return CopyNameT(name, out, size);
+  return CopyNameT(mfd::win32::Utf8ToUtf16(name), out, size);
 }
 
 // Stored form of string data: text up to the first NUL, terminated;
@@ -228,10 +227,7 @@ LONG RegCreateKey(HKEY key, LPCSTR sub_key, PHKEY result) {
 
 LONG RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return ERROR_SUCCESS;
-  {
-    std::lock_guard lock(HandlesMutex());
-    if (key == nullptr || Handles().erase(key) == 0) return ERROR_INVALID_HANDLE;
-  }
+  if (!HandleTable::Get().Remove(key)) return ERROR_INVALID_HANDLE;
   for (auto& closed : key->watches) closed->store(true);
   delete key;
   return ERROR_SUCCESS;
@@ -241,10 +237,8 @@ namespace mfd::registry::internal {
 
 bool AddWatch(HKEY key, std::shared_ptr<std::atomic<bool>> closed) {
   if (IsPredefined(key)) return true;
-  std::lock_guard lock(HandlesMutex());
-  if (Handles().count(key) == 0) return false;
-  key->watches.push_back(std::move(closed));
-  return true;
+  return HandleTable::Get().IfOpen(
+      key, [&](HKEY__& open) { open.watches.push_back(std::move(closed)); });
 }
 
 namespace {
@@ -277,58 +271,122 @@ LONG QueryValue(HKEY key, std::string_view name, ValueData* value) {
   return target.hive->GetValue(id, name, value);
 }
 
-LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
-  Target target;
-  KeyId id;
-  if (LONG s = ResolveSelf(key, KEY_ENUMERATE_SUB_KEYS, ERROR_NO_MORE_ITEMS,
-                           &target, &id)) {
-    return s;
+namespace {
+
+// Where a step of an enumeration of `key` runs: the store, the key and the
+// handle's cursor (none for a predefined key, which every thread shares).
+struct EnumPlace {
+  Hive* hive = nullptr;
+  KeyId id = kRootKey;
+  EnumCursor* cursor = nullptr;
+};
+
+LONG FindEnumPlace(HKEY key, REGSAM right, EnumCursor HKEY__::*cursor, EnumPlace* place) {
+  if (IsPredefined(key)) {
+    Target target;
+    if (LONG s = ResolveSelf(key, right, ERROR_NO_MORE_ITEMS, &target, &place->id)) return s;
+    place->hive = target.hive;
+    return ERROR_SUCCESS;
   }
-  return target.hive->EnumKey(id, index, name,
-                              IsPredefined(key) ? nullptr : &key->sub_key_cursor);
+  // An open handle names its key itself: Resolve's work without the
+  // Target, as a walk asks once a name.
+  if (!HandleTable::Get().IsOpen(key)) return ERROR_INVALID_HANDLE;
+  if (!(key->sam & right)) return ERROR_ACCESS_DENIED;
+  *place = {key->store, key->id, &(key->*cursor)};
+  return ERROR_SUCCESS;
 }
 
-LONG EnumValueEntry(HKEY key, DWORD index, std::string* name,
-                    ValueData* value) {
-  Target target;
-  KeyId id;
-  if (LONG s = ResolveSelf(key, KEY_QUERY_VALUE, ERROR_NO_MORE_ITEMS, &target, &id)) {
+}  // namespace
+
+LONG EnumKeyInto(HKEY key, DWORD index, EnumSink& sink) {
+  EnumPlace place;
+  if (LONG s = FindEnumPlace(key, KEY_ENUMERATE_SUB_KEYS, &HKEY__::sub_key_cursor, &place)) {
     return s;
   }
-  return target.hive->EnumValue(id, index, name, value,
-                                IsPredefined(key) ? nullptr : &key->value_cursor);
+  return place.hive->EnumKey(place.id, index, place.cursor, sink);
+}
+
+LONG EnumValueInto(HKEY key, DWORD index, EnumSink& sink) {
+  EnumPlace place;
+  if (LONG s = FindEnumPlace(key, KEY_QUERY_VALUE, &HKEY__::value_cursor, &place)) return s;
+  return place.hive->EnumValue(place.id, index, place.cursor, sink);
 }
 
 namespace {
 
-// A stored name or value data as the `Char` form returns it; the narrow
-// form's name is the stored one itself, not a copy.
-template <typename Char>
-decltype(auto) NameAs(const std::string& name) {
-  if constexpr (std::is_same_v<Char, char16_t>) {
-    return mfd::win32::Utf8ToUtf16(name);
-  } else {
-    return (name);
+// An entry copied out into strings, for our own code.
+class CopiedEntry final : public EnumSink {
+ public:
+  CopiedEntry(std::string* name, ValueData* value) : name_(name), value_(value) {}
+  LONG Take(const EnumEntry& entry) override {
+    name_->assign(entry.name);
+    if (value_ != nullptr) {
+      value_->type = entry.type;
+      value_->data.assign(entry.data);
+    }
+    return ERROR_SUCCESS;
   }
-}
+
+ private:
+  std::string* name_;
+  ValueData* value_;
+};
+
+// A subkey's name into the caller's buffer of RegEnumKeyEx.
 template <typename Char>
-std::string DataAs(const ValueData& value) {
-  if constexpr (std::is_same_v<Char, char16_t>) {
-    return WideData(value);
-  } else {
-    return value.data;
+class KeyNameInto final : public EnumSink {
+ public:
+  KeyNameInto(Char* name, LPDWORD name_size) : name_(name), name_size_(name_size) {}
+  LONG Take(const EnumEntry& entry) override { return CopyName(entry.name, name_, name_size_); }
+
+ private:
+  Char* name_;
+  LPDWORD name_size_;
+};
+
+// A value's name, type and data into the caller's buffers of RegEnumValue;
+// the wide form's text data as UTF-16.
+template <typename Char>
+class ValueInto final : public EnumSink {
+ public:
+  ValueInto(Char* name, LPDWORD name_size, LPDWORD type, LPBYTE data, LPDWORD data_size)
+      : name_(name), name_size_(name_size), type_(type), data_(data), data_size_(data_size) {}
+  LONG Take(const EnumEntry& entry) override {
+    if (LONG s = CopyName(entry.name, name_, name_size_)) return s;
+    if (type_ != nullptr) *type_ = entry.type;
+    if constexpr (std::is_same_v<Char, char16_t>) {
+      return CopyData(WideData(entry.type, entry.data), data_, data_size_);
+    } else {
+      return CopyData(entry.data, data_, data_size_);
+    }
   }
-}
+
+ private:
+  Char* name_;
+  LPDWORD name_size_;
+  LPDWORD type_;
+  LPBYTE data_;
+  LPDWORD data_size_;
+};
 
 }  // namespace
+
+LONG EnumKeyName(HKEY key, DWORD index, std::string* name) {
+  CopiedEntry copied(name, nullptr);
+  return EnumKeyInto(key, index, copied);
+}
+
+LONG EnumValueEntry(HKEY key, DWORD index, std::string* name, ValueData* value) {
+  CopiedEntry copied(name, value);
+  return EnumValueInto(key, index, copied);
+}
 
 template <typename Char>
 LONG EnumKeyAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, Char* class_name,
                LPDWORD class_size, FILETIME* last_write_time) {
   if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
-  std::string found;
-  if (LONG s = EnumKeyName(key, index, &found)) return s;
-  if (LONG s = CopyName(NameAs<Char>(found), name, name_size)) return s;
+  KeyNameInto<Char> into(name, name_size);
+  if (LONG s = EnumKeyInto(key, index, into)) return s;
   ClearClass(class_name, class_size);
   if (last_write_time != nullptr) *last_write_time = FILETIME{0, 0};
   return ERROR_SUCCESS;
@@ -343,12 +401,8 @@ LONG EnumValueAs(HKEY key, DWORD index, Char* name, LPDWORD name_size, LPDWORD t
       (data != nullptr && data_size == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  std::string found;
-  ValueData value;
-  if (LONG s = EnumValueEntry(key, index, &found, &value)) return s;
-  if (LONG s = CopyName(NameAs<Char>(found), name, name_size)) return s;
-  if (type != nullptr) *type = value.type;
-  return CopyData(DataAs<Char>(value), data, data_size);
+  ValueInto<Char> into(name, name_size, type, data, data_size);
+  return EnumValueInto(key, index, into);
 }
 template LONG EnumValueAs(HKEY, DWORD, char*, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
 template LONG EnumValueAs(HKEY, DWORD, char16_t*, LPDWORD, LPDWORD, LPBYTE, LPDWORD);

@@ -31,9 +31,9 @@ bool IsText(DWORD type) {
 
 namespace mfd::registry::internal {
 
-std::string WideData(const ValueData& value) {
-  if (!IsText(value.type)) return value.data;
-  std::u16string wide = Utf8ToUtf16(value.data);
+std::string WideData(DWORD type, std::string_view data) {
+  if (!IsText(type)) return std::string(data);
+  std::u16string wide = Utf8ToUtf16(data);
   return std::string(reinterpret_cast<const char*>(wide.data()),
                      wide.size() * sizeof(char16_t));
 }
@@ -58,7 +58,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type,
   ValueData value;
   if (LONG s = QueryValue(key, Narrow(name).value_or(""), &value)) return s;
   if (type != nullptr) *type = value.type;
-  return CopyData(WideData(value), data, size);
+  return CopyData(WideData(value.type, value.data), data, size);
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type,
