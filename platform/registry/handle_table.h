@@ -16,7 +16,10 @@ class HandleTable {
  public:
   // The process's table; never destroyed, as threads may use handles while
   // the process exits.
-  static HandleTable& Get();
+  static HandleTable& Get() {
+    static auto* table = new HandleTable();
+    return *table;
+  }
 
   HandleTable(const HandleTable&) = delete;
   HandleTable& operator=(const HandleTable&) = delete;
@@ -27,7 +30,13 @@ class HandleTable {
   // Whether `key` is open. A thread remembers the handle it last found open
   // and answers for it again without the table's lock while no handle has
   // been removed since: a walk through a key's names asks once a name.
-  bool IsOpen(HKEY__* key);
+  bool IsOpen(HKEY__* key) {
+    if (key != nullptr && key == last_found_.key &&
+        removals_.load(std::memory_order_acquire) == last_found_.removals) {
+      return true;
+    }
+    return LookUp(key);
+  }
   // Runs `change(*key)` under the table's lock when `key` is open (so that
   // it cannot be removed meanwhile); false when it is not.
   template <typename Change>
@@ -39,7 +48,16 @@ class HandleTable {
   }
 
  private:
+  // The handle a thread last found open, and the table's removals then.
+  struct LastFound {
+    HKEY__* key;
+    std::uint64_t removals;
+  };
+
   HandleTable() = default;
+  bool LookUp(HKEY__* key);
+
+  static inline thread_local LastFound last_found_{};
 
   std::mutex mutex_;
   std::unordered_set<HKEY__*> open_;

@@ -217,11 +217,14 @@ class Use {
     TextInto(column, &text);
     return text;
   }
-  // Appends the column's bytes to `out`; returns its new size.
+  // Appends the column's bytes to `out`; returns its new size. The value
+  // is read once (the connection runs without SQLite's mutex, where a
+  // column's value may be read directly): an enumeration's page reads one
+  // a name.
   std::size_t AppendTo(int column, std::string* out) {
-    const void* p = sqlite3_column_blob(stmt_, column);
-    const int n = sqlite3_column_bytes(stmt_, column);
-    if (p != nullptr) out->append(static_cast<const char*>(p), n);
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    const void* p = sqlite3_value_blob(value);
+    if (p != nullptr) out->append(static_cast<const char*>(p), sqlite3_value_bytes(value));
     return out->size();
   }
   void TextInto(int column, std::string* out) {
@@ -665,25 +668,26 @@ class SqliteHive final : public Hive {
     }
     std::lock_guard lock(mutex_);
     if (LONG s = EnsureOpen()) return s;
+    // Most steps of a walk: the page holds the answer.
+    if (cursor->key == key && index >= cursor->first &&
+        index - cursor->first < cursor->rows.size() && Unchanged(cursor->state)) [[likely]] {
+      return sink.Take(cursor->Entry(index - cursor->first));
+    }
     std::size_t row = 0;
     if (LONG s = EnumLocked(key, index, cursor, by_index, after, &row)) return s;
     return sink.Take(cursor->Entry(row));
   }
 
-  // One step of an enumeration by index. It is answered from the cursor's
-  // page while the hive is in the state the page was read in (one cheap
-  // look at the state); otherwise a new page is read in one read
-  // transaction: right after the page's last name when the index follows
-  // it, else by counting from the first name. Pages grow while an
+  // One step of an enumeration by index that the cursor's page did not
+  // answer at a look (Enum answers from the page while the hive is in the
+  // state the page was read in). Still answered from the page when the
+  // hive's state tells nothing changed; otherwise a new page is read in one
+  // read transaction: right after the page's last name when the index
+  // follows it, else by counting from the first name. Pages grow while an
   // enumeration goes on, so a single look-up reads little. `*row` is the
   // answer's row in `cursor`.
-  LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor, Statement by_index,
-                  Statement after, std::size_t* row) {
-    if (cursor->key == key && index >= cursor->first &&
-        index - cursor->first < cursor->rows.size() && Unchanged(cursor->state)) {
-      *row = index - cursor->first;
-      return ERROR_SUCCESS;
-    }
+  [[gnu::noinline]] LONG EnumLocked(KeyId key, DWORD index, EnumCursor* cursor,
+                                    Statement by_index, Statement after, std::size_t* row) {
     EnumCursor::State now;
     if (LONG s = CurrentState(&now)) return s;
     const bool same = now.connection != 0 && cursor->state == now && cursor->key == key;
