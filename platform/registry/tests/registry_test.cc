@@ -7,15 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -23,6 +27,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/system_time.h"
+#include "platform/win32/text.h"
 #include "tests/support/other_user.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
@@ -658,6 +663,111 @@ TEST(RegistryEnumerationTest, AStepAfterAnotherHandlesWriteSeesTheWrite) {
     EXPECT_EQ(index, std::max<std::size_t>(model.size(), 5));
     RegCloseKey(reader);
   }
+}
+
+// A walk long enough to cross pages of every size: names of mixed case (and
+// one outside ASCII) in case-insensitive order, each once, values with their
+// own type and data, in both forms.
+TEST(RegistryEnumerationTest, LongWalksAnswerEachNameOnceWithItsData) {
+  Key key = Key::Create(HKEY_CURRENT_USER, "Software\\LongWalk");
+  ASSERT_TRUE(key);
+  std::map<std::string, std::string> expected;  // folded name -> name
+  std::map<std::string, std::string> data;      // name -> data
+  for (int i = 0; i < 700; ++i) {
+    std::string name = (i % 3 == 0 ? "Entry " : i % 3 == 1 ? "entry " : "ENTRY ") +
+                       std::to_string(i);
+    if (i == 350) name = "Entrée";
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    expected[lower] = name;
+    data[name] = std::string(static_cast<std::size_t>(i % 5), static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(Key::Create(key.get(), name));
+    ASSERT_EQ(key.SetBinary(name, std::span(reinterpret_cast<const BYTE*>(data[name].data()),
+                                            data[name].size())),
+              ERROR_SUCCESS);
+  }
+  std::vector<std::string> in_order;
+  for (const auto& [lower, name] : expected) in_order.push_back(name);
+
+  std::vector<std::string> keys, keys_wide, values;
+  char name[64];
+  char16_t wide[64];
+  BYTE bytes[16];
+  for (DWORD i = 0, size = sizeof name;
+       RegEnumKeyEx(key.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+       ERROR_SUCCESS;
+       ++i, size = sizeof name) {
+    keys.emplace_back(name, size);
+  }
+  for (DWORD i = 0, size = std::size(wide);
+       RegEnumKeyExW(key.get(), i, wide, &size, nullptr, nullptr, nullptr, nullptr) ==
+       ERROR_SUCCESS;
+       ++i, size = std::size(wide)) {
+    keys_wide.push_back(mfd::win32::Utf16ToUtf8(std::u16string(wide, size)));
+  }
+  DWORD type = 0;
+  for (DWORD i = 0, size = sizeof name, data_size = sizeof bytes;
+       RegEnumValue(key.get(), i, name, &size, nullptr, &type, bytes, &data_size) ==
+       ERROR_SUCCESS;
+       ++i, size = sizeof name, data_size = sizeof bytes) {
+    values.emplace_back(name, size);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY)) << name;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), data_size), data[name]) << name;
+  }
+  EXPECT_EQ(keys, in_order);
+  EXPECT_EQ(keys_wide, in_order);
+  EXPECT_EQ(values, in_order);
+  EXPECT_EQ(key.DeleteTree(""), ERROR_SUCCESS);
+}
+
+// Threads walking one shared handle and handles of their own, opened and
+// closed all the while, each get the whole walk; a handle closed by one
+// thread is closed for another that used it before.
+TEST(RegistryEnumerationTest, ThreadsSharingAndClosingHandlesGetWholeWalks) {
+  Key parent = Key::Create(HKEY_CURRENT_USER, "Software\\Shared Walk");
+  ASSERT_TRUE(parent);
+  std::vector<std::string> in_order;
+  for (int i = 0; i < 100; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Sub %03d", i);
+    ASSERT_TRUE(Key::Create(parent.get(), text));
+    in_order.push_back(text);
+  }
+  auto walk = [](HKEY key) {
+    std::vector<std::string> names;
+    char name[32];
+    for (DWORD i = 0, size = sizeof name;
+         RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
+         ++i, size = sizeof name) {
+      names.push_back(name);
+    }
+    return names;
+  };
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        Key own = Key::Open(HKEY_CURRENT_USER, "Software\\Shared Walk");
+        if (walk(t % 2 == 0 ? parent.get() : own.get()) != in_order) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+
+  HKEY used = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Shared Walk", 0, KEY_READ, &used),
+            ERROR_SUCCESS);
+  EXPECT_EQ(walk(used), in_order);
+  std::thread([used] { EXPECT_EQ(RegCloseKey(used), ERROR_SUCCESS); }).join();
+  char name[32];
+  DWORD size = sizeof name;
+  EXPECT_EQ(RegEnumKeyEx(used, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(parent.DeleteTree(""), ERROR_SUCCESS);
 }
 
 // Broken storage gives an error code, never a crash or a false success.
