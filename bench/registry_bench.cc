@@ -7,8 +7,9 @@
 // each commit): write/sqlite_stamped is bare SQLite writing those rows too,
 // the least such a write can cost. Then a whole enumeration of
 // a key with 10,000 and with 100,000 subkeys by index (RegEnumKeyEx 0, 1,
-// 2, ... until ERROR_NO_MORE_ITEMS), beside one ordered SELECT of the same
-// names. The 100,000 subkeys are made on the first run (some seconds).
+// 2, ... until ERROR_NO_MORE_ITEMS; ours/wide: RegEnumKeyExW), beside one
+// ordered SELECT of the same names. The 100,000 subkeys are made on the
+// first run (some seconds).
 //
 //   build/default/bin/registry_bench
 
@@ -18,7 +19,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "bench/side_by_side.h"
 #include "platform/registry/registry.h"
@@ -223,15 +226,22 @@ HKEY OpenEnumKey(int count) {
   return key;
 }
 
-void BM_RegistryEnumerate(benchmark::State& state, int count) {
+// RegEnumKeyEx from index 0 until ERROR_NO_MORE_ITEMS; with char16_t the
+// wide form, names in UTF-16.
+template <typename Char>
+void EnumerateByIndex(benchmark::State& state, int count) {
   HKEY key = OpenEnumKey(count);
   for (auto _ : state) {
-    char name[256];
+    Char name[256];
     DWORD index = 0;
     for (;; ++index) {
-      DWORD size = sizeof name;
-      const LONG status =
-          RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      DWORD size = std::size(name);
+      LONG status;
+      if constexpr (std::is_same_v<Char, char16_t>) {
+        status = RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      } else {
+        status = RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      }
       if (status != ERROR_SUCCESS) break;
       benchmark::DoNotOptimize(name);
     }
@@ -243,11 +253,25 @@ void BM_RegistryEnumerate(benchmark::State& state, int count) {
   state.SetItemsProcessed(state.iterations() * count);
   RegCloseKey(key);
 }
-BENCHMARK_CAPTURE(BM_RegistryEnumerate, 10k, 10000)
+
+void BM_RegistryEnumerate(benchmark::State& state, int count, bool wide) {
+  if (wide) {
+    EnumerateByIndex<char16_t>(state, count);
+  } else {
+    EnumerateByIndex<char>(state, count);
+  }
+}
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 10k, 10000, false)
     ->Name("enumerate10k/ours")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RegistryEnumerate, 100k, 100000)
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 100k, 100000, false)
     ->Name("enumerate100k/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 10k_wide, 10000, true)
+    ->Name("enumerate10k/ours/wide")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistryEnumerate, 100k_wide, 100000, true)
+    ->Name("enumerate100k/ours/wide")
     ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteEnumerate(benchmark::State& state, int count) {

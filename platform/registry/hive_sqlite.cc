@@ -121,13 +121,17 @@ namespace {
 // at another count was inherited and belongs to an ancestor.
 std::atomic<unsigned> g_forks{0};
 
+// Only counted once ForkCount has been asked, as it is before a connection
+// is opened.
+unsigned ForksCounted() { return g_forks.load(std::memory_order_relaxed); }
+
 unsigned ForkCount() {
   static const bool registered = [] {
     pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
     return true;
   }();
   (void)registered;
-  return g_forks.load(std::memory_order_relaxed);
+  return ForksCounted();
 }
 
 // Serials of this process's connections, so that an enumeration cursor read
@@ -356,7 +360,7 @@ class SqliteHive final : public Hive {
   // Caller holds mutex_.
   LONG EnsureOpen() {
     // Every call asks; the answer is nearly always yes.
-    if (db_ != nullptr && forks_ == ForkCount()) [[likely]] return ERROR_SUCCESS;
+    if (db_ != nullptr && forks_ == ForksCounted()) [[likely]] return ERROR_SUCCESS;
     return Reopen();
   }
 
