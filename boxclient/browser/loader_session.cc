@@ -57,10 +57,15 @@ void WriteDrawnFolder(const std::string& path, int thumbnail_size) {
   CSHLIBBackEndData::WriteDibFile(&block, path.c_str(), &ignored);
 }
 
-// The row's picture drawn from its placeholder file at the thumbnail size
-// (an unreadable file gives the empty framed square), off the browser's
-// thread.
+// The thumbnail the device sent written to the row's placeholder file, then
+// the picture drawn from that file at the thumbnail size (an unreadable file
+// gives the empty framed square), off the browser's thread.
 void DrawThumbnail(int thumbnail_size, LoadedRow* row) {
+  if (row->sent) {
+    HGLOBAL dib = row->sent.release();
+    CSHLIBException ignored;  // without the file the row keeps its empty square
+    CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &ignored);
+  }
   HBITMAP bitmap = CSHLIBBackEndData::CreateThumbnailBitmap(thumbnail_size, row->picture.c_str(),
                                                             row->no_frame ? 1 : 0);
   if (bitmap == nullptr) return;
@@ -68,7 +73,8 @@ void DrawThumbnail(int thumbnail_size, LoadedRow* row) {
   DeleteObject(bitmap);
 }
 
-// Rows prepared and never inserted take their placeholder files along.
+// Rows prepared and never inserted take their placeholder files along (and
+// a thumbnail not yet written goes with the row).
 void DropRows(std::span<const LoadedRow> rows) {
   for (const LoadedRow& row : rows) {
     std::error_code ignored;
@@ -77,6 +83,11 @@ void DropRows(std::span<const LoadedRow> rows) {
 }
 
 }  // namespace
+
+void FreeThumbnailBlock::operator()(void* block) const {
+  HGLOBAL held = block;
+  CSHLIBBackEndData::FreeGlobalBlock(&held);
+}
 
 std::string PlaceholderPath(const std::string& folder, int n) {
   return folder + "/Dummy" + std::to_string(n) + ".bmp";
@@ -285,7 +296,7 @@ bool LoaderSession::PreparePageItem(const LoaderJob& job, int index, LoadedRow* 
   return FetchThumbnail(job, *page, row);
 }
 
-// The thumbnail of `source` into the row's placeholder file; a refusal
+// The thumbnail of `source` for the row's placeholder file; a refusal
 // leaves the file out and the message for the row. False when the loader
 // was stopped during the fetch: no row, no message.
 bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& source,
@@ -294,7 +305,7 @@ bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& 
   HGLOBAL dib = back_end_.GetThumbnailBmp(&source, &error, job.stop_fetch);
   if (dib != nullptr && error.GetCode() == 0) {
     row->fetched = true;
-    CSHLIBBackEndData::WriteDibFile(&dib, row->picture.c_str(), &error);
+    row->sent.reset(dib);
     return true;
   }
   CSHLIBBackEndData::FreeGlobalBlock(&dib);

@@ -1,8 +1,9 @@
 // LoaderSession: the browser's one thumbnail loader. A fetching thread
 // prepares each item of a level (a box's top level, a folder, a document's
-// pages) with its thumbnail in a placeholder file, up to kRowsFetchedAhead
-// rows ahead; the loader's thread draws the rows ready at the list's size
-// and has the browser's thread insert them, in batches. With its cancel
+// pages) with its thumbnail, up to kRowsFetchedAhead rows ahead; the
+// loader's thread writes the thumbnails ready to their placeholder files,
+// draws them at the list's size and has the browser's thread insert the
+// rows, in batches. With its cancel
 // (Escape) and its stop. It owns the collection cache the levels are read
 // from and the list's row array, whose records the fetching thread fills.
 //
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,6 +46,11 @@ struct LoaderJob {
   HANDLE stop_fetch = nullptr;  // set when the loader is stopped
 };
 
+// Frees a thumbnail block the device sent (CSHLIBBackEndData::FreeGlobalBlock).
+struct FreeThumbnailBlock {
+  void operator()(void* block) const;
+};
+
 // A row the loader prepared, inserted by the browser's thread at `index`.
 struct LoadedRow {
   int index = 0;
@@ -52,6 +59,9 @@ struct LoadedRow {
   SHLIB_TREE_ITEM* record = nullptr;
   BOX_PAGE_RECORD* page = nullptr;  // a page row's record instead
   std::string picture;  // the placeholder file; empty: no thumbnail
+  // The thumbnail as the device sent it, until the loader's thread writes
+  // it to the placeholder file.
+  std::unique_ptr<void, FreeThumbnailBlock> sent;
   bool no_frame = false;  // drawn without the frame (a folder)
   std::optional<Bitmap> thumbnail;  // the picture drawn from it; none: not drawn
   bool fetched = false;  // the device sent the thumbnail
