@@ -588,7 +588,7 @@ class SqliteHive final : public Hive {
   // Whether the hive is still in `state` as far as the WAL index tells,
   // without building a state of now; false where it is not mapped. Both
   // copies of the header must equal the page's: no commit since, and none
-  // writing it. Without branches a word, as a walk asks once a name.
+  // writing it. One branch for all the words: a walk asks once a name.
   bool Unchanged(const EnumCursor::State& state) const {
     if (wal_index_ == nullptr || state.connection != connection_ || state.writes != writes_) {
       return false;

@@ -125,11 +125,6 @@ LONG CopyData(std::string_view data, LPBYTE out, LPDWORD size) {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Copies a name under the RegEnumKeyEx rules (capacity with terminator).
 template <typename Name, typename Char>
 LONG CopyNameT(const Name& name, Char* out, LPDWORD size) {
@@ -147,8 +142,21 @@ LONG CopyName(std::string_view name, LPSTR out, LPDWORD size) {
   return CopyNameT(name, out, size);
 }
 LONG CopyName(std::string_view name, LPWSTR out, LPDWORD size) {
-  // An ASCII name, the usual one, is its own UTF-16 unit by unit.
-  if (IsAscii(name)) return CopyNameT(name, out, size);
+  if (out == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
+  // An ASCII name, the usual one, is its own UTF-16 unit by unit: widened
+  // straight into the buffer. A name that turns out not to be is converted
+  // and copied over it; its UTF-16 is never longer than its UTF-8.
+  if (name.size() < *size) {
+    std::size_t i = 0;
+    for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
+      out[i] = static_cast<char16_t>(name[i]);
+    }
+    if (i == name.size()) {
+      out[i] = u'\0';
+      *size = static_cast<DWORD>(i);
+      return ERROR_SUCCESS;
+    }
+  }
   return CopyNameT(mfd::win32::Utf8ToUtf16(name), out, size);
 }
 
