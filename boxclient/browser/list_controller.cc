@@ -67,24 +67,22 @@ int TextWidth(HDC dc, const std::string& text) {
 
 using namespace list_views;  // NOLINT: the views' columns and texts
 
-ListController::ListController(const ListControls& controls, const HMODULE& language, int mode,
-                               BrowserFeedback& feedback, ListHost& host, LoaderSession& loader,
-                               ListSelectionMarks& marks, CSHLIBBackEndData& back_end,
-                               SHLIBBrowserState& state, SHLIBSelectionState& selection)
+ListController::ListController(const ListControls& controls, const BrowserContext& context,
+                               ListHost& host, LoaderSession& loader, ListSelectionMarks& marks)
     : window_(controls.window),
       list_(controls.list),
       tree_(controls.tree),
       status_bar_(controls.status_bar),
       progress_bar_(controls.progress_bar),
-      language_(language),
-      mode_(mode),
-      feedback_(feedback),
+      language_(context.language),
+      mode_(context.mode),
+      feedback_(context.feedback),
       host_(host),
       loader_(loader),
       marks_(marks),
-      back_end_(back_end),
-      state_(state),
-      selection_(selection) {}
+      back_end_(context.back_end),
+      state_(context.state),
+      selection_(context.selection) {}
 
 void ListController::SetThumbnailSize(int size) {
   thumbnail_size_ = size;

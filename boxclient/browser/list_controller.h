@@ -15,6 +15,7 @@
 #include <string>
 
 #include "boxclient/backend_data.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/browser_feedback.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/item_data.h"
@@ -79,14 +80,10 @@ struct ListControls {
 
 class ListController {
  public:
-  // `language`: the browser's language module, set during its set-up;
-  // `mode`: stand-alone (0) or TWAIN (1); `loader`: the session that fills
-  // the levels' rows; `marks`: the marks the list's selection shares with
-  // the tree's navigation.
-  ListController(const ListControls& controls, const HMODULE& language, int mode,
-                 BrowserFeedback& feedback, ListHost& host, LoaderSession& loader,
-                 ListSelectionMarks& marks, CSHLIBBackEndData& back_end, SHLIBBrowserState& state,
-                 SHLIBSelectionState& selection);
+  // `loader`: the session that fills the levels' rows; `marks`: the marks
+  // the list's selection shares with the tree's navigation.
+  ListController(const ListControls& controls, const BrowserContext& context, ListHost& host,
+                 LoaderSession& loader, ListSelectionMarks& marks);
   ListController(const ListController&) = delete;
   ListController& operator=(const ListController&) = delete;
 

@@ -108,9 +108,8 @@ int ListImageIndex(const BOX_COLLECTION_ENTRY* entry) {
   }
 }
 
-LoaderSession::LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserState& state,
-                             const HMODULE& language)
-    : back_end_(back_end), state_(state), language_(language) {}
+LoaderSession::LoaderSession(const BrowserContext& context)
+    : back_end_(context.back_end), state_(context.state), language_(context.language) {}
 
 LoaderSession::~LoaderSession() {
   Stop();

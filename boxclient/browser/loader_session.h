@@ -24,6 +24,7 @@
 
 #include "boxclient/backend_data.h"
 #include "boxclient/boxlib.h"
+#include "boxclient/browser/browser_context.h"
 #include "boxclient/browser/browser_state.h"
 #include "boxclient/browser/collection_cache.h"
 #include "platform/ui/resources.h"
@@ -87,10 +88,10 @@ class RowsAhead;
 
 class LoaderSession {
  public:
-  // `language`: the browser's language module, for a failed thumbnail's
-  // message; `state`: where the temporary folder is.
-  LoaderSession(CSHLIBBackEndData& back_end, const SHLIBBrowserState& state,
-                const HMODULE& language);
+  // Of `context` the session keeps the back end, the state (where the
+  // temporary folder is) and the language module (a failed thumbnail's
+  // message).
+  explicit LoaderSession(const BrowserContext& context);
   // Stops a loader still running.
   ~LoaderSession();
   LoaderSession(const LoaderSession&) = delete;

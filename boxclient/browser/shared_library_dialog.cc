@@ -66,12 +66,11 @@ int CSHLIBSharedLibrary::s_mode = 0;
 CSHLIBSharedLibrary::CSHLIBSharedLibrary(int mode, CWnd* parent)
     : CDialog(kBrowserTemplate, parent),
       context_{m_hLangModule, mode, *this, TheBackEnd(), TheBrowserState(), TheSelection()},
-      loader_(TheBackEnd(), TheBrowserState(), m_hLangModule),
+      loader_(context_),
       downloads_(*this, m_wndTree, context_, *this),
       auto_download_(*this, context_, *this, ADSettings(), &GetAutoDownload),
-      list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar},
-            m_hLangModule, mode, *this, *this, loader_, selection_marks_, TheBackEnd(),
-            TheBrowserState(), TheSelection()),
+      list_(ListControls{*this, m_wndList, m_wndTree, m_wndStatusBar, m_wndProgressBar}, context_,
+            *this, loader_, selection_marks_),
       box_tree_(*this, m_wndTree, context_, *this, loader_, selection_marks_) {
   s_mode = mode;
 }
