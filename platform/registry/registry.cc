@@ -289,13 +289,16 @@ struct EnumPlace {
   EnumCursor* cursor = nullptr;
 };
 
-LONG FindEnumPlace(HKEY key, REGSAM right, EnumCursor HKEY__::*cursor, EnumPlace* place) {
-  if (IsPredefined(key)) {
-    Target target;
-    if (LONG s = ResolveSelf(key, right, ERROR_NO_MORE_ITEMS, &target, &place->id)) return s;
-    place->hive = target.hive;
-    return ERROR_SUCCESS;
-  }
+[[gnu::noinline]] LONG FindPredefinedEnumPlace(HKEY key, REGSAM right, EnumPlace* place) {
+  Target target;
+  if (LONG s = ResolveSelf(key, right, ERROR_NO_MORE_ITEMS, &target, &place->id)) return s;
+  place->hive = target.hive;
+  return ERROR_SUCCESS;
+}
+
+[[gnu::always_inline]] inline LONG FindEnumPlace(HKEY key, REGSAM right,
+                                                 EnumCursor HKEY__::*cursor, EnumPlace* place) {
+  if (IsPredefined(key)) return FindPredefinedEnumPlace(key, right, place);
   // An open handle names its key itself: Resolve's work without the
   // Target, as a walk asks once a name.
   if (!HandleTable::Get().IsOpen(key)) return ERROR_INVALID_HANDLE;
