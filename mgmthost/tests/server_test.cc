@@ -301,6 +301,9 @@ TEST_F(MgmthostServer, ClientsShareOneServerThatEndsAfterTheLastRelease) {
 // comes ends after its start-up grace period. Every start registers the
 // server, without the switch's AppID keys.
 TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
+  // A short idle time-out: the lonely server must still wait out its grace
+  // period, and the first server ends soon after its last release.
+  ::setenv("SERVER_IDLE_TIMEOUT_MS", "1000", 1);
   {
     ServerRun lonely(Program(), "-Embedding");
     ASSERT_TRUE(lonely.started());
@@ -309,7 +312,7 @@ TEST_F(MgmthostServer, ASecondServerAndOneWhoseClientNeverComesBothEnd) {
         [] { return ClassKeyExists("Interface\\" + GuidToString(IID_IMvxDocMonJyr)); },
         seconds(20)));
     ExpectRegistered(false);
-    // Silence first: the grace period (10 s) is longer than the idle time.
+    // Silence first: the grace period (10 s), not the idle time, counts.
     EXPECT_FALSE(lonely.WaitEnded(milliseconds(5000 + 1000 + 1000)));
     EXPECT_TRUE(lonely.WaitEnded(seconds(30))) << "no client came, yet it stays";
   }
