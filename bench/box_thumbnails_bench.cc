@@ -87,7 +87,7 @@ Session& TheSession() {
 
 bool Loading(HWND window) {
   bool loading = true;
-  TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loading(); });
+  TestBrowser::Run(window, [&](TestBrowser& browser) { loading = browser.loader().loading(); });
   return loading;
 }
 

@@ -27,7 +27,6 @@
 #include "boxclient/browser/auto_download_handling.h"
 #include "boxclient/browser/box_tree.h"
 #include "boxclient/browser/browser_context.h"
-#include "boxclient/browser/collection_cache.h"
 #include "boxclient/browser/device_connection.h"
 #include "boxclient/browser/download_session.h"
 #include "boxclient/browser/item_data.h"
@@ -104,9 +103,6 @@ class CSHLIBSharedLibrary : public CDialog,
   bool AddDocumentsToTree(SHLIB_TREE_ITEM* folder, HTREEITEM parent) {
     return box_tree_.AddDocumentsToTree(folder, parent);
   }
-  SHLIB_TREE_ITEM* NewTreeRecord(const SHLIB_TREE_ITEM& value) {
-    return box_tree_.NewTreeRecord(value);
-  }
   void DeleteTreeChildren(HTREEITEM item) { box_tree_.DeleteTreeChildren(item); }
   HTREEITEM CreateTreeImageList() { return box_tree_.CreateRoot(); }
 
@@ -135,7 +131,6 @@ class CSHLIBSharedLibrary : public CDialog,
   void LayoutControls(int width, int height);
   // The item data of the tree's selected item (0 when none).
   ItemData SelectedTreeData() const override { return box_tree_.SelectedData(); }
-  int thumbnail_size() const { return list_.thumbnail_size(); }
 
   // --- Collection cache and thumbnail loader (thumbnail_loader.cc).
   // Fetches (box, parent) with the selection's password, or the password
@@ -144,16 +139,7 @@ class CSHLIBSharedLibrary : public CDialog,
   bool LoadCollection(int box, int parent, CSHLIBException* error) {
     return loader_.LoadCollection(box, parent, error);
   }
-  BOX_COLLECTION_ENTRY* FindCollection(int box, int parent) const {
-    return loader_.FindCollection(box, parent);
-  }
   int GetCollectionCount(int box, int parent) const { return loader_.CollectionCount(box, parent); }
-  // Makes the cached password of the key the selection's: non-zero when
-  // the key is cached.
-  int RestoreBoxPassword(int box, int parent) {
-    return loader_.RestoreBoxPassword(box, parent) ? 1 : 0;
-  }
-  const CollectionCache& cache() const { return loader_.cache(); }
   // A box's top level, a folder or a document's pages shown and the
   // loader started (ListController).
   int LoadBoxContents(bool reuse) override { return list_.LoadBoxContents(reuse); }
@@ -167,7 +153,6 @@ class CSHLIBSharedLibrary : public CDialog,
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
   void CancelLoad() { loader_.Cancel(); }
-  bool loading() const { return loader_.loading(); }
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
   void DeleteDummyBitmaps(bool keep_lists) { list_.DeleteDummyBitmaps(keep_lists); }

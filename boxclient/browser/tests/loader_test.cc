@@ -382,7 +382,8 @@ TEST(BoxlibBrowserLoader, DetailColumnsOfAFolder) {
       CSHLIBException error;
       ASSERT_TRUE(browser.LoadCollection(kOpenBox, 0, &error));
       ASSERT_TRUE(browser.LoadCollection(kOpenBox, kFolder, &error));
-      folder.record = CSHLIBBackEndData::GetCollectionItem(browser.FindCollection(kOpenBox, 0), 2, 0);
+      folder.record =
+          CSHLIBBackEndData::GetCollectionItem(browser.loader().FindCollection(kOpenBox, 0), 2, 0);
       HTREEITEM item = tree.InsertItem("Sub", 11, 11, tree.GetRootItem());
       tree.SetItemData(item, RecordItemData(&folder));
       tree.SelectItem(item);
@@ -420,7 +421,7 @@ TEST(BoxlibBrowserLoader, SelectionStatusTexts) {
       ASSERT_NE(browser.CreateTreeImageList(), nullptr);
       CSHLIBException error;
       ASSERT_TRUE(browser.LoadCollection(kOpenBox, 0, &error));
-      BOX_COLLECTION_ENTRY* top = browser.FindCollection(kOpenBox, 0);
+      BOX_COLLECTION_ENTRY* top = browser.loader().FindCollection(kOpenBox, 0);
       ASSERT_NE(top, nullptr);
       BOX_COLLECTION_ENTRY* folder_entry = CSHLIBBackEndData::GetCollectionItem(top, 3, 0);
       BOX_COLLECTION_ENTRY document_entry = *CSHLIBBackEndData::GetCollectionItem(top, 3, 1);
@@ -444,7 +445,7 @@ TEST(BoxlibBrowserLoader, SelectionStatusTexts) {
           {"folder from the cache", folder_item,
            [&] {
              ASSERT_TRUE(browser.LoadCollection(kOpenBox, kFolder, &error));
-             folder.contents = browser.FindCollection(kOpenBox, kFolder);
+             folder.contents = browser.loader().FindCollection(kOpenBox, kFolder);
            },
            0, 1, Text(346) + " 2"},
           {"document", document_item, [] {}, 0, 2, Text(345) + " 1"},
@@ -487,7 +488,7 @@ TEST(BoxlibBrowserLoader, PageRowsStepTheProgressBar) {
       ::SendMessage(window, WM_SHLIB_VIEW_NOTIFY, 2, 3);
       EXPECT_EQ(browser.progress_bar().GetPaneProgress(), nullptr);
       EXPECT_FALSE(browser.progress_bar().IsWindowVisible());
-      EXPECT_FALSE(browser.loading());
+      EXPECT_FALSE(browser.loader().loading());
       EXPECT_EQ(browser.status_bar().GetText(0), Text(120));
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
@@ -632,7 +633,7 @@ TEST(BoxlibBrowserLoader, NewSizeRedrawsFromThePlaceholders) {
     EXPECT_EQ(size.dword, 2u);
     EXPECT_EQ(Remembered("Last Selected View").text, Text(187));
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      EXPECT_EQ(b.thumbnail_size(), 2);
+      EXPECT_EQ(b.list_controller().thumbnail_size(), 2);
       CImageList* images = b.content_list().GetImageList(LVSIL_NORMAL);
       ASSERT_NE(images, nullptr);
       int cx = 0, cy = 0;
@@ -715,17 +716,18 @@ SHLIB_TREE_ITEM* SelectDocument(TestBrowser& browser, int number) {
   TheBackEnd().selection().box = kOpenBox;
   // Fetched once: the tree's records point into the cached collection.
   CSHLIBException error;
-  if (browser.FindCollection(kOpenBox, 0) == nullptr &&
+  if (browser.loader().FindCollection(kOpenBox, 0) == nullptr &&
       !browser.LoadCollection(kOpenBox, 0, &error)) {
     return nullptr;
   }
   const int count = browser.GetCollectionCount(kOpenBox, 0);
   for (int i = 0; i < count; ++i) {
-    BOX_COLLECTION_ENTRY* entry = CSHLIBBackEndData::GetCollectionItem(
-        browser.FindCollection(kOpenBox, 0), static_cast<DWORD>(count), static_cast<DWORD>(i));
+    BOX_COLLECTION_ENTRY* entry =
+        CSHLIBBackEndData::GetCollectionItem(browser.loader().FindCollection(kOpenBox, 0),
+                                             static_cast<DWORD>(count), static_cast<DWORD>(i));
     if (static_cast<int>(CSHLIBBackEndData::GetItemId(entry)) != number) continue;
-    SHLIB_TREE_ITEM* record =
-        browser.NewTreeRecord(SHLIB_TREE_ITEM{kOpenBox, 0, number, 0, entry, nullptr, 0, 0xFFFF});
+    SHLIB_TREE_ITEM* record = browser.box_tree().NewTreeRecord(
+        SHLIB_TREE_ITEM{kOpenBox, 0, number, 0, entry, nullptr, 0, 0xFFFF});
     HTREEITEM item = tree.InsertItem(CSHLIBBackEndData::FieldText(entry->name), 6, 6, box);
     tree.SetItemData(item, RecordItemData(record));
     tree.SelectItem(item);
@@ -922,7 +924,7 @@ TEST(BoxlibBrowserLoader, DocumentPagesOfEmptyPendingAndMissingDocuments) {
         ASSERT_NE(document, nullptr);
         document->document = number;
         EXPECT_EQ(b.LoadDocumentPages(document, false, false), 0);
-        EXPECT_FALSE(b.loading());
+        EXPECT_FALSE(b.loader().loading());
         EXPECT_EQ(b.content_list().GetItemCount(), 0);
         EXPECT_EQ(b.status_bar().GetText(0), Text(120));
       });
@@ -960,7 +962,7 @@ TEST(BoxlibBrowserLoader, MoreThanFourHundredItemsGiveUpSizeThree) {
       TestBrowser::Run(window, [&](TestBrowser& b) {
         b.CancelLoad();
         EXPECT_EQ(b.content_list().GetStyle() & LVS_TYPEMASK, row.style);
-        EXPECT_EQ(b.thumbnail_size(), row.size);
+        EXPECT_EQ(b.list_controller().thumbnail_size(), row.size);
         EXPECT_EQ(TheBrowserState().large_list_fallback, row.fallback);
       });
       ASSERT_TRUE(LoadEnds(window));
@@ -983,27 +985,27 @@ TEST(BoxlibBrowserLoader, CacheKeysAndPasswords) {
       password.clear();
       ASSERT_TRUE(b.LoadCollection(kOpenBox, kFolder, &error)) << error.GetCode();
       ASSERT_TRUE(b.LoadCollection(kOpenBox, kFolder, &error));
-      EXPECT_EQ(b.cache().size(), 1u);
+      EXPECT_EQ(b.loader().cache().size(), 1u);
       EXPECT_EQ(b.GetCollectionCount(kOpenBox, kFolder), 2);
 
       ASSERT_TRUE(b.LoadCollection(kEmptyBox, 0, &error));
-      EXPECT_EQ(b.cache().size(), 2u);
+      EXPECT_EQ(b.loader().cache().size(), 2u);
       EXPECT_EQ(b.GetCollectionCount(kEmptyBox, 0), 0);
-      EXPECT_NE(b.FindCollection(kEmptyBox, 0), nullptr);
+      EXPECT_NE(b.loader().FindCollection(kEmptyBox, 0), nullptr);
 
       CSHLIBException refused;
       EXPECT_FALSE(b.LoadCollection(99, 0, &refused));
       EXPECT_NE(refused.GetCode(), 0u);
-      EXPECT_EQ(b.cache().size(), 2u);
-      EXPECT_EQ(b.FindCollection(99, 0), nullptr);
+      EXPECT_EQ(b.loader().cache().size(), 2u);
+      EXPECT_EQ(b.loader().FindCollection(99, 0), nullptr);
 
       password = "secret";
       ASSERT_TRUE(b.LoadCollection(kLockedBox, 0, &error)) << error.GetCode();
       password = "other";
-      EXPECT_EQ(b.RestoreBoxPassword(kLockedBox, 0), 1);
+      EXPECT_TRUE(b.loader().RestoreBoxPassword(kLockedBox, 0));
       EXPECT_EQ(password, "secret");
       password = "other";
-      EXPECT_EQ(b.RestoreBoxPassword(kLockedBox, kFolder), 0);
+      EXPECT_FALSE(b.loader().RestoreBoxPassword(kLockedBox, kFolder));
       EXPECT_EQ(password, "other");
       password.clear();
     });
@@ -1036,12 +1038,12 @@ TEST(BoxlibBrowserLoader, ClosedDuringALoad) {
   browser.on_view_notice = [&](TestBrowser& b, WPARAM notice) {
     if (notice != 2) return;
     ended = true;
-    cached_at_end = b.cache().size();
+    cached_at_end = b.loader().cache().size();
   };
   const INT_PTR result = RunBrowser(0, [&](HWND window) {
     ASSERT_TRUE(StartBoxLoad(window, kOpenBox));
     TestBrowser::Run(window, [](TestBrowser& b) {
-      EXPECT_TRUE(b.loading());
+      EXPECT_TRUE(b.loader().loading());
       b.CloseBrowser();
     });
   }, &browser);
@@ -1065,7 +1067,7 @@ TEST(BoxlibBrowserLoader, ClosedDuringAStalledThumbnailReturnsAtOnce) {
         [&] { return peer.Log(kAddress).find("/thumbnail") != std::string::npos; },
         std::chrono::seconds(20)));
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      EXPECT_TRUE(b.loading());
+      EXPECT_TRUE(b.loader().loading());
       const auto start = std::chrono::steady_clock::now();
       b.CloseBrowser();
       closing = std::chrono::steady_clock::now() - start;
@@ -1092,7 +1094,7 @@ TEST(BoxlibBrowserLoader, ClosedDuringAPagesLoad) {
       SHLIB_TREE_ITEM* document = SelectDocument(b, 1);
       ASSERT_NE(document, nullptr);
       ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
-      EXPECT_TRUE(b.loading());
+      EXPECT_TRUE(b.loader().loading());
       b.CloseBrowser();
     });
   }, &browser);
@@ -1133,7 +1135,7 @@ TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
     ASSERT_EQ(asked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(asked.get(), kRowsFetchedAhead - 1);
     TestBrowser::Run(window, [&](TestBrowser& b) {
-      folder.record = CSHLIBBackEndData::GetCollectionItem(b.FindCollection(kOpenBox, 0),
+      folder.record = CSHLIBBackEndData::GetCollectionItem(b.loader().FindCollection(kOpenBox, 0),
                                                            kDocuments + 1, 0);
       HTREEITEM item = b.tree().InsertItem("Sub", 11, 11, b.tree().GetRootItem());
       b.tree().SetItemData(item, RecordItemData(&folder));
