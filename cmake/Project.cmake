@@ -308,11 +308,10 @@ endfunction()
 # Every other target of two or more C++ sources compiles in units of up to
 # MFD_UNITY_BATCH sources, so that shared headers (the toolkit's most of all)
 # are read once a unit, not once a source: names private to a source file must
-# differ from those of its library's other sources. The address-book dialogs
-# keep a page's texts and labels under the same private names in every page
-# (kTitleText, kLabels), so their libraries compile source by source.
+# differ from those of its library's other sources. A source that keeps a
+# name another one uses too (the address-book pages' kTitleText and kLabels)
+# is left out of the units (source property SKIP_UNITY_BUILD_INCLUSION).
 set(MFD_UNITY_BATCH 8)
-set(MFD_SEPARATE_UNIT_TARGETS bookmgr_core bookview_core bookfiles)
 function(_mfd_tune_compiles)
   _mfd_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -329,7 +328,7 @@ function(_mfd_tune_compiles)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cc|cpp)$")
     list(LENGTH sources count)
-    if(NOT unity AND count GREATER_EQUAL 2 AND NOT target IN_LIST MFD_SEPARATE_UNIT_TARGETS)
+    if(NOT unity AND count GREATER_EQUAL 2)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                             UNITY_BUILD_BATCH_SIZE ${MFD_UNITY_BATCH})
     endif()
