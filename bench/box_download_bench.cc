@@ -210,7 +210,11 @@ double CurlMs(int port) {
       .count();
 }
 
-int KeptPort() { return std::atoi(std::getenv("BOX_SERVICE_PORT")); }
+// The session's device; the session names its port when it starts.
+int KeptPort() {
+  TheSession();
+  return std::atoi(std::getenv("BOX_SERVICE_PORT"));
+}
 
 // Each iteration is the 100 fetches; a device's pages are made before the
 // first timed one.
