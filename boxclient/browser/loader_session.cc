@@ -318,13 +318,15 @@ bool LoaderSession::FetchThumbnail(const LoaderJob& job, const BOX_PAGE_RECORD& 
   return true;
 }
 
-// The loader may be sending to this thread: its sends are answered while
-// it finishes.
+// Until its end notice is handled the loader may be sending to this
+// thread: its sends are answered while it finishes. After that it sends
+// nothing, and the wait dispatches nothing either, so a level change does
+// not run other work in the middle.
 void LoaderSession::Stop() {
   if (!thread_.joinable()) return;
   cancel_.store(true);
   SetEvent(stop_fetch_.get());
-  while (running_.load()) {
+  while (loading_.load() && running_.load()) {
     MSG message;
     PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -123,9 +123,10 @@ class LoaderSession {
   // Stops the loader before, then starts one on `job`: false when no
   // thread could be started.
   bool Start(const LoaderJob& job);
-  // Stops the loader and waits for it, answering what it sends meanwhile.
-  // Its thumbnail fetch in flight is cancelled (within 100 ms), so this
-  // never waits for the device.
+  // Stops the loader and waits for it, answering what it sends meanwhile
+  // (only until its end notice is handled: it sends nothing after). Its
+  // thumbnail fetch in flight is cancelled (within 100 ms), so this never
+  // waits for the device.
   void Stop();
   // What Escape does during a load: the loader stops before its next item
   // and still sends its end message.
