@@ -30,7 +30,12 @@ struct Notice {
 class TestBrowser : public CSHLIBSharedLibrary {
  public:
   using Job = std::function<void(TestBrowser&)>;
-  explicit TestBrowser(int mode) : CSHLIBSharedLibrary(mode, nullptr) {}
+  // Each test's browser starts as the first of its process: the last
+  // download's outcome, which the state keeps for the process and a
+  // repaint shows, is not one an earlier test's download left.
+  explicit TestBrowser(int mode) : CSHLIBSharedLibrary(mode, nullptr) {
+    TheBrowserState().download_state = 0;
+  }
 
   // The set-up's own device steps (the device list, the discovery, the
   // first connection); without them the test gives the device and boxes

@@ -222,9 +222,7 @@ TEST(BoxlibBrowserMenus, HighlightedItemsShowTheirHelpText) {
       TheBrowserState().browser_level = kLevelBoxes;
     });
   }
-  // A person's highlight ends with the menu closing. No download outcome
-  // an earlier browser of the process left is repainted over it.
-  TheBrowserState().download_state = 0;
+  // A person's highlight ends with the menu closing.
   OfficePeer peer;
   ASSERT_TRUE(Connect(peer));
   RunBrowser(0, [](HWND window) {
