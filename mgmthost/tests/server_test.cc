@@ -131,6 +131,8 @@ std::set<std::string> ClassesRootKeys() {
 class MgmthostServer : public testing::Test {
  protected:
   void SetUp() override { ClearClassesRoot(); }
+  // A test's own idle time-out does not carry over to the next test.
+  void TearDown() override { ::unsetenv("SERVER_IDLE_TIMEOUT_MS"); }
 
   static void RunToEnd(const std::string& arguments) {
     ServerRun run(Program(), arguments);
