@@ -58,11 +58,12 @@ LONG Resolve(HKEY key, Target* target) {
     target->sam = KEY_ALL_ACCESS;
     if (key == HKEY_CLASSES_ROOT) target->prefix = {"Software", "Classes"};
   } else {
-    if (!HandleTable::Get().IsOpen(key)) return ERROR_INVALID_HANDLE;
-    target->hive_id = key->hive;
-    target->hive = key->store;
-    target->id = key->id;
-    target->sam = key->sam;
+    HKEY__* open = HandleTable::Get().Find(key);
+    if (open == nullptr) return ERROR_INVALID_HANDLE;
+    target->hive_id = open->hive;
+    target->hive = open->store;
+    target->id = open->id;
+    target->sam = open->sam;
     return ERROR_SUCCESS;
   }
   return Hive::Get(target->hive_id, &target->hive);
@@ -100,9 +101,8 @@ LONG SelfId(Target& target, KeyId* id) {
 
 HKEY NewHandle(const Target& target, KeyId id, REGSAM sam) {
   if (sam & kMaximumAllowed) sam |= KEY_ALL_ACCESS;
-  HKEY handle = new HKEY__{target.hive_id, target.hive, id, sam, {}, {}, {}};
-  HandleTable::Get().Add(handle);
-  return handle;
+  return HandleTable::Get().Add(
+      std::make_shared<HKEY__>(HKEY__{target.hive_id, target.hive, id, sam, {}, {}, {}}));
 }
 
 }  // namespace
@@ -235,9 +235,11 @@ LONG RegCreateKey(HKEY key, LPCSTR sub_key, PHKEY result) {
 
 LONG RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return ERROR_SUCCESS;
-  if (!HandleTable::Get().Remove(key)) return ERROR_INVALID_HANDLE;
-  for (auto& closed : key->watches) closed->store(true);
-  delete key;
+  // A call in flight on another thread keeps its share of the key: the key
+  // goes when the last share does.
+  std::shared_ptr<HKEY__> closed_key = HandleTable::Get().Remove(key);
+  if (closed_key == nullptr) return ERROR_INVALID_HANDLE;
+  for (auto& closed : closed_key->watches) closed->store(true);
   return ERROR_SUCCESS;
 }
 
@@ -301,9 +303,10 @@ struct EnumPlace {
   if (IsPredefined(key)) return FindPredefinedEnumPlace(key, right, place);
   // An open handle names its key itself: Resolve's work without the
   // Target, as a walk asks once a name.
-  if (!HandleTable::Get().IsOpen(key)) return ERROR_INVALID_HANDLE;
-  if (!(key->sam & right)) return ERROR_ACCESS_DENIED;
-  *place = {key->store, key->id, &(key->*cursor)};
+  HKEY__* open = HandleTable::Get().Find(key);
+  if (open == nullptr) return ERROR_INVALID_HANDLE;
+  if (!(open->sam & right)) return ERROR_ACCESS_DENIED;
+  *place = {open->store, open->id, &(open->*cursor)};
   return ERROR_SUCCESS;
 }
 

@@ -109,7 +109,8 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name,
 LONG RegCreateKey(HKEY key, LPCSTR sub_key, PHKEY result);
 
 // ERROR_INVALID_HANDLE for a handle that is not open; predefined keys
-// succeed and stay open.
+// succeed and stay open. A call another thread is making on `key` meanwhile
+// ends normally; later calls on it give ERROR_INVALID_HANDLE.
 LONG RegCloseKey(HKEY key);
 
 // Reads value `name` (NULL or "": the default value) of `key`.

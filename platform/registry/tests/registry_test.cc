@@ -770,6 +770,173 @@ TEST(RegistryEnumerationTest, ThreadsSharingAndClosingHandlesGetWholeWalks) {
   EXPECT_EQ(parent.DeleteTree(""), ERROR_SUCCESS);
 }
 
+// A call on a handle that another thread closes meanwhile ends normally or
+// with ERROR_INVALID_HANDLE, whichever call it is and whenever the close
+// comes; the closer then opens handles that could take the closed one's
+// memory. When both threads close it, one close succeeds.
+TEST(RegistryHandleTest, ACloseDuringAnotherThreadsCallsEndsThemCleanly) {
+  constexpr DWORD kEntries = 300;
+  Key parent = Key::Create(HKEY_CURRENT_USER, "Software\\Closed Under");
+  ASSERT_TRUE(parent);
+  auto nth = [](const char* stem, DWORD i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %03u", stem, static_cast<unsigned>(i % kEntries));
+    return std::string(text);
+  };
+  for (DWORD i = 0; i < kEntries; ++i) {
+    ASSERT_TRUE(Key::Create(parent.get(), nth("Sub", i)));
+    ASSERT_EQ(parent.SetString(nth("Value", i), nth("Data", i)), ERROR_SUCCESS);
+  }
+  // Made and deleted by the steps; named after the others, so that their
+  // indexes stay whether it is there or not.
+  static constexpr const char* kMade = "Zz Made";
+  HANDLE notified = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  // Each step returns ERROR_SUCCESS when the call did its work, the call's
+  // status otherwise, and ERROR_INVALID_DATA for a wrong answer.
+  auto same = [](bool right) { return right ? LONG{ERROR_SUCCESS} : LONG{ERROR_INVALID_DATA}; };
+  const std::vector<std::pair<const char*, std::function<LONG(HKEY, DWORD)>>> steps = {
+      {"RegEnumKeyEx",
+       [&](HKEY key, DWORD i) {
+         char name[32];
+         DWORD size = sizeof name;
+         LONG s = RegEnumKeyEx(key, i % kEntries, name, &size, nullptr, nullptr, nullptr, nullptr);
+         return s != ERROR_SUCCESS ? s : same(name == nth("Sub", i));
+       }},
+      {"RegEnumKeyExW",
+       [&](HKEY key, DWORD i) {
+         char16_t name[32];
+         DWORD size = std::size(name);
+         LONG s = RegEnumKeyExW(key, i % kEntries, name, &size, nullptr, nullptr, nullptr, nullptr);
+         return s != ERROR_SUCCESS ? s : same(mfd::win32::Utf16ToUtf8(name) == nth("Sub", i));
+       }},
+      {"RegEnumValue",
+       [&](HKEY key, DWORD i) {
+         char name[32];
+         BYTE data[32];
+         DWORD size = sizeof name, data_size = sizeof data;
+         LONG s = RegEnumValue(key, i % kEntries, name, &size, nullptr, nullptr, data, &data_size);
+         return s != ERROR_SUCCESS ? s
+                                   : same(name == nth("Value", i) &&
+                                          reinterpret_cast<char*>(data) == nth("Data", i));
+       }},
+      {"RegEnumValueW",
+       [&](HKEY key, DWORD i) {
+         char16_t name[32];
+         DWORD size = std::size(name);
+         LONG s = RegEnumValueW(key, i % kEntries, name, &size, nullptr, nullptr, nullptr, nullptr);
+         return s != ERROR_SUCCESS ? s : same(mfd::win32::Utf16ToUtf8(name) == nth("Value", i));
+       }},
+      {"RegQueryValueEx",
+       [&](HKEY key, DWORD i) {
+         BYTE data[32];
+         DWORD size = sizeof data;
+         LONG s = RegQueryValueEx(key, nth("Value", i).c_str(), nullptr, nullptr, data, &size);
+         return s != ERROR_SUCCESS ? s : same(reinterpret_cast<char*>(data) == nth("Data", i));
+       }},
+      {"RegQueryValueExW",
+       [&](HKEY key, DWORD i) {
+         BYTE data[64];
+         DWORD size = sizeof data;
+         std::u16string name = mfd::win32::Utf8ToUtf16(nth("Value", i));
+         return RegQueryValueExW(key, name.c_str(), nullptr, nullptr, data, &size);
+       }},
+      {"RegSetValueEx",
+       [](HKEY key, DWORD) {
+         return RegSetValueEx(key, "Written", 0, REG_BINARY, reinterpret_cast<const BYTE*>("x"), 1);
+       }},
+      {"RegDeleteValue", [](HKEY key, DWORD) { return RegDeleteValue(key, "Written"); }},
+      {"RegQueryInfoKey",
+       [&](HKEY key, DWORD) {
+         DWORD sub_keys = 0;
+         LONG s = RegQueryInfoKey(key, nullptr, nullptr, nullptr, &sub_keys, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+         return s != ERROR_SUCCESS ? s : same(sub_keys == kEntries || sub_keys == kEntries + 1);
+       }},
+      {"RegOpenKeyEx",
+       [&](HKEY key, DWORD i) {
+         HKEY sub = nullptr;
+         LONG s = RegOpenKeyEx(key, nth("Sub", i).c_str(), 0, KEY_READ, &sub);
+         return s != ERROR_SUCCESS ? s : RegCloseKey(sub);
+       }},
+      {"RegCreateKeyEx",
+       [&](HKEY key, DWORD) {
+         HKEY made = nullptr;
+         LONG s = RegCreateKeyEx(key, kMade, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                                 nullptr);
+         return s != ERROR_SUCCESS ? s : RegCloseKey(made);
+       }},
+      {"RegDeleteKey", [](HKEY key, DWORD) { return RegDeleteKey(key, kMade); }},
+      {"RegNotifyChangeKeyValue",
+       [&](HKEY key, DWORD i) {
+         // Its watch ends when the key is closed or written.
+         if (i % 50 != 0) return LONG{ERROR_SUCCESS};
+         return RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_LAST_SET, notified, TRUE);
+       }},
+  };
+
+  constexpr int kRounds = 200;
+  std::vector<std::string> wrong;
+  int ended_by_close = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Closed Under", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    // In every third round the caller closes the handle too, as one of its steps.
+    const bool both_close = round % 3 == 2;
+    std::atomic<int> calls{0};
+    std::atomic<bool> closer_done{false};
+    std::atomic<int> closes{0};
+    std::string caller_wrong;
+    std::atomic<bool> caller_saw_close{false};
+    std::thread caller([&] {
+      for (DWORD i = 0; !closer_done.load(); ++i) {
+        if (both_close && i == static_cast<DWORD>(round % 40)) {
+          LONG s = RegCloseKey(key);
+          if (s == ERROR_SUCCESS) ++closes;
+          if (s != ERROR_SUCCESS && s != ERROR_INVALID_HANDLE) caller_wrong = "RegCloseKey";
+          caller_saw_close = true;
+          return;
+        }
+        const auto& [name, step] = steps[i % steps.size()];
+        LONG s = step(key, i);
+        ++calls;
+        if (s == ERROR_INVALID_HANDLE) {
+          caller_saw_close = true;
+          return;
+        }
+        if (s != ERROR_SUCCESS) {
+          caller_wrong = std::string(name) + " gave " + std::to_string(s);
+          return;
+        }
+      }
+    });
+    // The close comes 0 to 3 ms into the caller's calls.
+    while (calls.load() == 0 && !caller_saw_close) std::this_thread::yield();
+    const auto close_at =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(500 * (round % 7));
+    while (std::chrono::steady_clock::now() < close_at) std::this_thread::yield();
+    LONG s = RegCloseKey(key);
+    if (s == ERROR_SUCCESS) ++closes;
+    std::vector<HKEY> others(64);
+    for (HKEY& other : others) {
+      EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Closed Under", 0, KEY_READ, &other),
+                ERROR_SUCCESS);
+    }
+    closer_done = true;
+    caller.join();
+    for (HKEY other : others) RegCloseKey(other);
+    if (!caller_wrong.empty()) wrong.push_back("round " + std::to_string(round) + ": " + caller_wrong);
+    EXPECT_EQ(closes.load(), 1) << "round " << round;
+    if (caller_saw_close) ++ended_by_close;
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  // The close really came during the calls, not after them.
+  EXPECT_GT(ended_by_close, kRounds / 2);
+  RegCloseKey(parent.release());
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Closed Under"), ERROR_SUCCESS);
+  CloseHandle(notified);
+}
+
 // Broken storage gives an error code, never a crash or a false success.
 TEST(RegistryStorageTest, DamagedOrUnreachableHiveFails) {
   std::filesystem::path sandbox = mfd::test::SandboxDir();
