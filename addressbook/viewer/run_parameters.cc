@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
+#include "platform/ui/wnd.h"
 
 namespace mfd::bookview {
 
@@ -32,31 +33,53 @@ bool Acceptable(const ViewerRequest& request) {
          (request.max_destinations >= 0 && request.max_destinations <= kMostDestinations);
 }
 
-std::mutex g_run_lock;       // held while the run parameters are stored
-bool g_window_runs = false;  // a call's window runs; under g_run_lock
+// Which call's window runs, and that window once it shows. One call at a
+// time owns the run: it alone stores its parameters and runs a window. A
+// call made meanwhile stores nothing and runs no window: it brings the
+// running one forward and is refused. Both follow from one look taken
+// under the lock, so a first window ending at any moment of a second call
+// leaves the second either the owner, with its own parameters, or refused;
+// never running with the first call's.
+struct RunState {
+  std::mutex lock;
+  bool window_runs = false;
+  HWND window = nullptr;  // the owner's main window, once shown
+};
 
-// What a call may change while its window runs. While one runs, a call
-// from another thread stores nothing: its own window only brings the
-// running one forward, which so keeps its printer, destination file and
-// limit.
+RunState& TheRunState() {
+  static RunState state;
+  return state;
+}
+
 class RunClaim {
  public:
   explicit RunClaim(const ViewerRequest& request) {
-    std::lock_guard hold(g_run_lock);
-    if (g_window_runs) return;
+    RunState& state = TheRunState();
+    std::lock_guard hold(state.lock);
+    if (state.window_runs) {
+      running_window_ = state.window;
+      return;
+    }
     StoreRunParameters(request);
-    g_window_runs = owner_ = true;
+    state.window_runs = owner_ = true;
   }
   ~RunClaim() {
     if (!owner_) return;
-    std::lock_guard hold(g_run_lock);
-    g_window_runs = false;
+    RunState& state = TheRunState();
+    std::lock_guard hold(state.lock);
+    state.window_runs = false;
+    state.window = nullptr;
   }
   RunClaim(const RunClaim&) = delete;
   RunClaim& operator=(const RunClaim&) = delete;
 
+  bool owner() const { return owner_; }
+  // Another call's main window, when it had shown (it may have closed since).
+  HWND running_window() const { return running_window_; }
+
  private:
   bool owner_ = false;
+  HWND running_window_ = nullptr;
 };
 
 }  // namespace
@@ -72,9 +95,20 @@ bool StoreRunParameters(const ViewerRequest& request) {
   return true;
 }
 
+void NoteRunningWindow(HWND window) {
+  RunState& state = TheRunState();
+  std::lock_guard hold(state.lock);
+  if (state.window_runs) state.window = window;
+}
+
 int RunAddressViewer(const ViewerRequest& request) {
   if (!Acceptable(request)) return -1;
   const RunClaim claim(request);
+  if (!claim.owner()) {
+    // A gone window's handle is no window: nothing comes forward.
+    if (claim.running_window() != nullptr) ::SetForegroundWindow(claim.running_window());
+    return -1;
+  }
   CAddressViewerDlg window;
   window.DoModal();
   return 1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/win32/window_types.h"
+
 namespace mfd::bookview {
 
 inline constexpr int kPathCapacity = 260;
@@ -36,8 +38,13 @@ struct ViewerRequest {
 bool StoreRunParameters(const ViewerRequest& request);
 
 // The entry functions' whole job: store, run the window modally, answer 1;
-// -1 when refused. While another thread's window runs, nothing is stored:
-// the new window only brings that one forward, which keeps its parameters.
+// -1 when refused. While another call's window runs, the call stores
+// nothing and runs no window: it brings that one forward, which keeps its
+// parameters, and answers -1, so that its caller reads no destination file.
 int RunAddressViewer(const ViewerRequest& request);
+
+// The running call's main window, once it shows: what a call made
+// meanwhile brings forward.
+void NoteRunningWindow(HWND window);
 
 }  // namespace mfd::bookview

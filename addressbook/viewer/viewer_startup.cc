@@ -128,6 +128,7 @@ BOOL CAddressViewerDlg::OnInitDialog() {
     return TRUE;
   }
   SetWindowText(title);
+  NoteRunningWindow(m_hWnd);
   m_bIsNT = true;
 
   std::optional<std::filesystem::path> profile_folder = abfiles::BookFolderPath();

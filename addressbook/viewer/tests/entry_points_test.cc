@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "addressbook/viewer/tests/viewer_books.h"
 #include "addressbook/viewer/tests/viewer_fixture.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait.h"
 
 namespace bookview_test {
 namespace {
@@ -123,7 +129,7 @@ TEST(EntryPointsTest, SecondCallBringsTheFirstWindowForward) {
   HWND window = first.WaitForWindow();
   ASSERT_NE(window, nullptr);
   ViewerRun second([&] { return viewer.open_new("Fax", 3, "FaxData", 1, 1); });
-  EXPECT_EQ(second.Result(), 1);
+  EXPECT_EQ(second.Result(), -1);  // refused: it wrote no destination file
   EXPECT_EQ(GetForegroundWindow(), window);
   EXPECT_EQ(automation::ListWindows().size(), 1u);
   // The first window stays in browse mode: a picker's paint would take its
@@ -137,6 +143,103 @@ TEST(EntryPointsTest, SecondCallBringsTheFirstWindowForward) {
   EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
   ASSERT_OK(automation::Close(window));
   EXPECT_EQ(first.Result(), 1);
+}
+
+
+// The second call's own window: a picker of both kinds, whose pick,
+// Selection and OK write its destination file.
+testing::AssertionResult FinishOwnPicker(ViewerRun& run, const std::filesystem::path& list_file) {
+  HWND window = run.WaitForWindow();
+  if (window == nullptr) return testing::AssertionFailure() << "no window";
+  if (ReadSelectButtons(window) != SelectButtons{true, true, true}) {
+    return testing::AssertionFailure() << "the window runs in browse mode";
+  }
+  if (testing::AssertionResult picked = Pick(window, "Ann Lee", kSelectFax); !picked) return picked;
+  if (!automation::ClickToolButton(window, kIdToolBar, kSelection).ok()) {
+    return testing::AssertionFailure() << "no Selection";
+  }
+  auto dialog = automation::WaitForDialog(3033);
+  if (!dialog.ok() || !automation::Click(*dialog, IDOK).ok()) {
+    return testing::AssertionFailure() << "no Destinations dialog";
+  }
+  if (std::optional<int> result = run.Result(); result != 1) {
+    return testing::AssertionFailure() << "result " << result.value_or(0);
+  }
+  // No e-mail record, one fax record.
+  const std::string written = mfd::test::ReadFileBytes(list_file);
+  if (written.size() != 8 + 1308 || written.substr(0, 8) != std::string("\0\0\0\0\1\0\0\0", 8)) {
+    return testing::AssertionFailure() << "its destination file was not written";
+  }
+  return testing::AssertionSuccess();
+}
+
+// A picker call while a browse window runs and ends, before, during or
+// after the close: it runs its own picker window, which writes its own
+// destination file, or it is refused and writes nothing; never a window
+// with the first call's printer, limit and file.
+TEST(EntryPointsTest, ASecondCallGetsItsOwnWindowOrARefusalWheneverTheFirstEnds) {
+  {
+    Books books;
+    books.Store(BookFile(148), Contact("Ann", "Lee", "0311112222", ""));
+  }
+  Viewer viewer;
+  const std::filesystem::path list_file = mfd::test::SandboxDir() / "FaxData";
+  const std::string list_path = list_file.string();
+  // During: the close comes 0 to 4 ms into the second call, or the second
+  // call comes 0 to 4 ms into the close (the first call not yet returned).
+  enum class Moment { kBefore, kDuringCall, kDuringClose, kAfter };
+  auto pause = [](int round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(400 * (round % 11));
+    while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  };
+  for (int round = 0; round < 40; ++round) {
+    const Moment moment = round == 0   ? Moment::kBefore
+                          : round == 1 ? Moment::kAfter
+                          : round % 2 == 0 ? Moment::kDuringCall
+                                           : Moment::kDuringClose;
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(list_file);
+    ViewerRun first([&] { return viewer.open("", kAllBits, ""); });
+    HWND window = first.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    if (moment == Moment::kAfter) {
+      ASSERT_OK(automation::Close(window));
+      ASSERT_EQ(first.Result(), 1);
+    }
+    if (moment == Moment::kDuringClose) {
+      ASSERT_OK(automation::Close(window));
+      pause(round);
+    }
+    ViewerRun second([&] { return viewer.open_new("Fax", 3, list_path.c_str(), 1, 1); });
+    if (moment == Moment::kBefore) {
+      EXPECT_EQ(second.Result(), -1);
+      EXPECT_EQ(GetForegroundWindow(), window);
+      EXPECT_FALSE(std::filesystem::exists(list_file));
+      ASSERT_OK(automation::Close(window));
+      EXPECT_EQ(first.Result(), 1);
+      continue;
+    }
+    if (moment == Moment::kDuringCall) {
+      pause(round);
+      ASSERT_OK(automation::Close(window));
+    }
+    ASSERT_EQ(first.Result(), 1);
+    // The first window is gone: the second call has been refused, or its
+    // own window shows.
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          return second.Returned() ||
+                 automation::FindWindow({std::nullopt, kMainTemplate, std::nullopt, true}).ok();
+        },
+        std::chrono::seconds(20)));
+    if (second.Returned()) {
+      EXPECT_NE(moment, Moment::kAfter);
+      EXPECT_EQ(second.Result(), -1);
+      EXPECT_FALSE(std::filesystem::exists(list_file));
+      continue;
+    }
+    ASSERT_TRUE(FinishOwnPicker(second, list_file));
+  }
 }
 
 }  // namespace

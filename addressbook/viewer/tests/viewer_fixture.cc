@@ -38,6 +38,10 @@ HWND ViewerRun::WaitForWindow(std::chrono::milliseconds limit) {
   return *found;
 }
 
+bool ViewerRun::Returned() const {
+  return joined_ || result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 std::optional<int> ViewerRun::Result(std::chrono::milliseconds limit) {
   if (joined_) return value_;
   std::optional<int> result;

@@ -52,6 +52,8 @@ class ViewerRun {
 
   // The main window once it shows, or null (the failure is recorded).
   HWND WaitForWindow(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Whether the call has returned.
+  bool Returned() const;
   // The call's result; nullopt when it did not return within `limit` (its
   // loops are then ended with WM_QUIT and the test fails).
   std::optional<int> Result(std::chrono::milliseconds limit = std::chrono::seconds(20));
