@@ -569,12 +569,14 @@ TEST(SnmpTest, BatchFirstTriesDoNotWaitForRetries) {
 
 // Requests made on a thread while its ThreadStop lives give up once the
 // flag is set, as a library's requests on its caller's thread would, which
-// no stop can be handed; afterwards, and on other threads, the flag changes
-// nothing.
+// no stop can be handed; on other threads meanwhile, and on the thread
+// afterwards, the flag changes nothing.
 TEST(SnmpTest, ThreadStopGivesUpTheThreadsRequestInFlight) {
   RawResponder silent([](long) { return std::vector<std::string>{}; });
   const std::string address = "127.0.0.1/" + std::to_string(silent.port());
   std::atomic<bool> stop{false};
+  std::atomic<bool> given_up{false};
+  std::atomic<bool> others_checked{false};
   int in_scope = -1;
   double waited = 0;
   int after_scope = -1;
@@ -587,6 +589,9 @@ TEST(SnmpTest, ThreadStopGivesUpTheThreadsRequestInFlight) {
       const Clock::time_point start = Clock::now();
       in_scope = snmp.get(pdu, TargetAt(address.c_str(), 1000, 3));  // 40 s of tries
       waited = SecondsSince(start);
+      // The scope stays set, its flag too, while another thread asks.
+      given_up = true;
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return others_checked.load(); }, std::chrono::seconds(60)));
     }
     Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
     after_scope = snmp.get(pdu, TargetAt(address.c_str(), 25, 0));
@@ -594,15 +599,19 @@ TEST(SnmpTest, ThreadStopGivesUpTheThreadsRequestInFlight) {
   EXPECT_TRUE(mfd::test::WaitUntil([&] { return silent.requests() > 0; }, std::chrono::seconds(20)))
       << "the request never left";
   stop = true;
+  EXPECT_TRUE(mfd::test::WaitUntil([&] { return given_up.load(); }, std::chrono::seconds(20)));
+  {
+    int status = -1;
+    Snmp snmp(status);
+    Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 25, 0)), SNMP_CLASS_TIMEOUT)
+        << "another thread's stop ended this thread's request";
+  }
+  others_checked = true;
   asking.join();
   EXPECT_EQ(in_scope, SNMP_CLASS_CANCELLED);
   EXPECT_LT(waited, 10.0);
   EXPECT_EQ(after_scope, SNMP_CLASS_TIMEOUT);
-  int status = -1;
-  Snmp snmp(status);
-  Pdu pdu = RequestFor("1.3.6.1.2.1.1.5.0");
-  EXPECT_EQ(snmp.get(pdu, TargetAt(address.c_str(), 25, 0)), SNMP_CLASS_TIMEOUT)
-      << "another thread's stop ended this thread's request";
 }
 
 // --- Broadcast ------------------------------------------------------------
