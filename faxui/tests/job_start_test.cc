@@ -27,6 +27,7 @@
 #include "tests/support/message_boxes.h"
 #include "tests/support/mgmthost_client.h"
 #include "tests/support/program_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 
 namespace job_start_test {
@@ -253,10 +254,7 @@ TEST(JobLinesTest, AccessCodeIsCutBetweenCharacters) {
 }
 
 TEST(JobLinesTest, UserAndScheduleAreCutBetweenDoubleByteCharacters) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);  // the OEM page is 932 too
-  struct Restore {
-    ~Restore() { ::unsetenv("ANSI_CODEPAGE"); }
-  } restore;
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");  // the OEM page is 932 too
   const std::string sun = "\x93\xFA";  // "日" in code page 932
   const struct {
     std::size_t lead;  // ASCII bytes before the double-byte character

@@ -2,6 +2,7 @@
 // counted in the ANSI code page and never cut inside a character.
 
 #include "addressbook/manager/ldap/ldap_server_store.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ std::string Kanji(int count) {
 }
 
 TEST(LdapServerStoreTest, LongTextsAreCutOnACharacterBoundaryOfTheAnsiPage) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   LdapServerSettings settings;
   settings.server = "ab" + Kanji(2);
   settings.search_base = "a" + Kanji(128);  // 257 bytes: the limit of 255 falls inside one

@@ -12,6 +12,7 @@
 #include "addressbook/manager/search/ldap_filter.h"
 #include "addressbook/manager/search/search_row.h"
 #include "addressbook/manager/search/search_selection.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::bookmgr {
 namespace {
@@ -50,10 +51,10 @@ TEST(LdapFilterTest, SimpleAndCriteriaFilters) {
 }
 
 TEST(LdapFilterTest, DoubleByteCharactersAreNeverSplitByTheEscapes) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   // "\x83\x5c" is one character whose trail byte is a backslash.
   EXPECT_EQ(SimpleSearchFilter("\x83\x5c\\*", "", ""), "(cn=*\x83\x5c\\5c\\2a*)");
-  ::setenv("ANSI_CODEPAGE", "1252", 1);
+  code_page.Set("1252");
   EXPECT_EQ(SimpleSearchFilter("\x83\x5c", "", ""), "(cn=*\x83\\5c*)");
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/win32/text.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 
@@ -107,11 +108,12 @@ int ValidPicks() {
 
 class DestinationsTest : public testing::Test {
  protected:
+  const mfd::test::ScopedEnv code_page_{"ANSI_CODEPAGE", "932"};
+
   // Private book, code page 932: Yamada Taro (fax with its sub-entries and
   // e-mail, no display name), Sato Hanako (fax, shown as 佐藤さん), Suzuki
   // Jiro (e-mail, furigana).
   void SetUp() override {
-    ::setenv("ANSI_CODEPAGE", "932", 1);
     Books books;
     ContactEntry yamada = Contact(kTaro, kYamada, "0311112222", "taro@example.jp");
     Put(yamada.company_name, kSato);  // any company name in 932
@@ -131,7 +133,6 @@ class DestinationsTest : public testing::Test {
     books.Store(BookFile(148), suzuki, 2);
     list_file_ = mfd::test::SandboxDir() / "FaxData";
   }
-  void TearDown() override { ::unsetenv("ANSI_CODEPAGE"); }
 
   HWND Open(const std::filesystem::path& list_file) {
     const std::string path = list_file.string();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::bookview {
 namespace {
@@ -111,7 +112,7 @@ TEST(PrinterAddressTest, OneRowPerRule) {
 // Under code page 932 a trail byte 0x5C looks like a backslash: the name's
 // search for "\\" goes character by character.
 TEST(PrinterAddressTest, DoubleByteNamesAreSearchedByCharacter) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   // "\x95\x5C" is one character whose trail byte is '\'; two of them must
   // not read as "\\" followed by "http:".
   EXPECT_EQ(PrinterDeviceAddress("\x95\x5C\x95\x5Chttp://10.9.9.9"), std::nullopt);

@@ -20,6 +20,7 @@
 #include "platform/win32/folders.h"
 #include "tests/support/assert_ok.h"
 #include "tests/support/recording_opener.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 
@@ -62,7 +63,7 @@ class StartupCodePageTest : public testing::TestWithParam<CodePageCase> {};
 TEST_P(StartupCodePageTest, MenuAndColumnsFollowTheCodePage) {
   const CodePageCase& c = GetParam();
   Viewer viewer;
-  ::setenv("ANSI_CODEPAGE", c.code_page, 1);
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", c.code_page);
   ViewerRun run([&] { return viewer.open("", 0xFFFFFFFFu, ""); });
   HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);

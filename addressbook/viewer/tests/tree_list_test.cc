@@ -18,6 +18,7 @@
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/assert_ok.h"
+#include "tests/support/scoped_env.h"
 
 namespace bookview_test {
 namespace {
@@ -417,10 +418,7 @@ TEST_F(TreeListTest, ViewModesAreOneRadioGroupAndKeepTheNode) {
 }
 
 TEST_F(TreeListTest, JapaneseNamesUnderCodePage932) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
-  struct Restore {
-    ~Restore() { ::unsetenv("ANSI_CODEPAGE"); }
-  } restore;
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   Books books;
   ContactEntry yamada = Contact("\x91\xbe\x98\x59", "\x8e\x52\x93\x63", "0301", "");  // Taro Yamada
   std::memcpy(yamada.furigana, "\x83\x84\x83\x7d\x83\x5f", 7);                       // YAMADA in katakana

@@ -30,6 +30,7 @@
 #include "tests/support/planted_link.h"
 #include "tests/support/page_files.h"
 #include "tests/support/program_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/ui_test_support.h"
@@ -361,7 +362,7 @@ TEST_F(AutoDownloadTest, NonAsciiNamesLandAsNamedInANonAsciiFolder) {
   };
   for (const auto& [code_page, name] :
        {std::pair{"1252", "Caf\u00e9"}, std::pair{"932", "\u5831\u544a"}}) {
-    setenv("ANSI_CODEPAGE", code_page, 1);
+    const mfd::test::ScopedEnv ansi_page("ANSI_CODEPAGE", code_page);
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(code_page) + " format " + std::to_string(row.format));
       fs::remove_all(target_);
@@ -380,7 +381,6 @@ TEST_F(AutoDownloadTest, NonAsciiNamesLandAsNamedInANonAsciiFolder) {
       }
     }
   }
-  unsetenv("ANSI_CODEPAGE");
 }
 
 // A page that arrives in 30 s once the simulator is told so.

@@ -22,6 +22,7 @@
 #include "tests/support/assert_ok.h"
 #include "tests/support/build_folder_links.h"
 #include "tests/support/program_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
@@ -319,7 +320,7 @@ TEST(BoxlibDownload, NonAsciiNamesAndFoldersAreSavedAsTyped) {
   mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
   const std::string folder = "T\u00e9l\u00e9chargements";
   for (const auto& [code_page, name] : {std::pair{"1252", "Caf\u00e9"}, std::pair{"932", "\u5831\u544a"}}) {
-    setenv("ANSI_CODEPAGE", code_page, 1);
+    const mfd::test::ScopedEnv ansi_page("ANSI_CODEPAGE", code_page);
     DWORD document = 0;
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(code_page) + " " + row.extension + " type " + std::to_string(row.format));
@@ -341,14 +342,13 @@ TEST(BoxlibDownload, NonAsciiNamesAndFoldersAreSavedAsTyped) {
       for (const std::string& file : expected) EXPECT_EQ(PagesOf(file), row.pages) << file;
     }
   }
-  unsetenv("ANSI_CODEPAGE");
 }
 
 // A name the code page cannot hold is refused with its reason, never
 // written under a name of question marks.
 TEST(BoxlibDownload, ANameTheCodePageLacksIsRefusedWithItsReason) {
   mfd::test::BoxDevicePeer peer({{kAddress, WriteDevice({{0, 0}}).string()}});
-  setenv("ANSI_CODEPAGE", "1252", 1);
+  std::optional<mfd::test::ScopedEnv> code_page(std::in_place, "ANSI_CODEPAGE", "1252");
   fs::remove_all(OutFolder());
   const Outcome outcome = RunDownload(
       peer, {.name = "\u5831\u544a", .extension = "pdf", .format = 3},
@@ -358,7 +358,7 @@ TEST(BoxlibDownload, ANameTheCodePageLacksIsRefusedWithItsReason) {
         EXPECT_NE(box->text.find(Text(525)), std::string::npos) << box->text;
         ASSERT_OK(automation::AnswerMessageBox(IDOK));
       });
-  unsetenv("ANSI_CODEPAGE");
+  code_page.reset();
   EXPECT_EQ(outcome.state, 2);
   EXPECT_EQ(outcome.unlocks, 1);
   EXPECT_EQ(OutFiles(), std::vector<std::string>{});

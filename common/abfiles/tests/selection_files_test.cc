@@ -10,6 +10,7 @@
 
 #include "platform/win32/folders.h"
 #include "platform/win32/profile_file.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::abfiles {
 namespace {
@@ -214,13 +215,13 @@ TEST(SelectionFilesTest, GapsReadEmptyAndAreSkipped) {
 // Texts are read into 256-byte buffers: longer values are cut, never in the
 // middle of a double-byte character.
 TEST(SelectionFilesTest, LongTextsAreCutAtCharacterBoundaries) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   std::string name(254, 'a');
   name += "\x82\xa0\x82\xa0";  // two double-byte characters, the first across byte 255
   SelectionFile picks(SelectionFileKind::kContactPicks, kFormat);
   ASSERT_TRUE(picks.WriteContact(0, PrivatePick(1, kFaxPicked, 3, name), PickWriter::kViewer).ok());
   EXPECT_EQ(picks.ReadContact(0).group_name, std::string(254, 'a'));
-  ::setenv("ANSI_CODEPAGE", "1252", 1);
+  code_page.Set("1252");
   EXPECT_EQ(picks.ReadContact(0).group_name, name.substr(0, 255));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::docmon {
 namespace {
@@ -80,7 +81,7 @@ TEST(Submission, IdentifiersInTheOemCodePage) {
 }
 
 TEST(Submission, CutsNeverSplitADoubleByteCharacter) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);  // its OEM page is 932 as well
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");  // its OEM page is 932 as well
   std::string kanji;
   for (int i = 0; i < 130; ++i) kanji += "\xE6\x97\xA5";  // 2 bytes each in 932
   // 2 + 260 bytes: the 259-byte limit falls inside the 129th character.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/com/bstr.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::mgmt {
 namespace {
@@ -64,7 +65,7 @@ TEST(PrinterConfigResults, OptionTextsAreCutOnACharacterBoundary) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code_page);
-    ::setenv("ANSI_CODEPAGE", row.code_page, 1);
+    const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", row.code_page);
     EXPECT_EQ(OptionText(tables, row.utf8), row.ansi);
   }
 }

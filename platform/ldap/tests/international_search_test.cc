@@ -13,6 +13,7 @@
 #include "platform/ldap/ldap_client.h"
 #include "tests/peers/ldap/international_people.h"
 #include "tests/peers/ldap/slapd_server.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::ldap {
 namespace international_search_test {
@@ -86,7 +87,7 @@ TEST_F(InternationalSearchTest, SimpleAndCriteriaSearchesFindTheNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ::setenv("ANSI_CODEPAGE", c.code_page, 1);
+    const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", c.code_page);
     int code = -1;
     EXPECT_EQ(Find(c.base, c.filter, &code), c.found);
     EXPECT_EQ(code, kSuccess);
@@ -113,7 +114,7 @@ TEST_F(InternationalSearchTest, BindsWithNamesAndPasswordsOfTheAnsiPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ::setenv("ANSI_CODEPAGE", c.code_page, 1);
+    const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", c.code_page);
     int code = -1;
     auto session = Session::Open("127.0.0.1", server_.port(), false, {}, &code);
     ASSERT_NE(session, nullptr) << code;

@@ -13,6 +13,7 @@
 #include "platform/ldap/ldap_client.h"
 #include "platform/win32/text.h"
 #include "tests/peers/ldap/raw_directory.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::ldap {
 namespace wire_text_test {
@@ -84,7 +85,7 @@ TEST(WireFilterTest, DirectoryReceivesUtf8UnderEachAnsiPage) {
   RawDirectory directory(RawDirectory::Behaviour::kEmpty);
   ASSERT_TRUE(directory.listening());
 
-  ::setenv("ANSI_CODEPAGE", "1252", 1);
+  mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "1252");
   RawDirectory::Received western =
       SendThrough(directory, "cn=J\xFCrgen M\xFCller,dc=example,dc=com", "Passw\xF6rt",
                   "ou=B\xFCro,dc=example,dc=com", "(&(cn=*M\xFC" "ller*)(o=Gro\xDF\\2a))");
@@ -95,7 +96,7 @@ TEST(WireFilterTest, DirectoryReceivesUtf8UnderEachAnsiPage) {
             (std::vector<std::string>{"cn", kMuellerUtf8, "o", "Gro\xC3\x9F*"}));
 
   // The manager escapes byte by byte: ソ's trail byte arrives as "\5c".
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  code_page.Set("932");
   RawDirectory::Received japanese = SendThrough(
       directory, "cn=\x8E\x52\x93\x63,dc=example,dc=com", "\x94\xE9\x96\xA7",
       "ou=\x89\x63\x8B\xC6\x95\x94,dc=example,dc=com", "(sn=*\x83\\5c\x83\x6A\x81\x5B\\28*)");

@@ -5,6 +5,7 @@
 
 #include "platform/win32/ascii.h"
 #include "platform/win32/text.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -113,15 +114,15 @@ TEST(CodePageTest, WindowsCountingRules) {
 }
 
 TEST(CodePageTest, AnsiCodePageComesFromTheEnvironment) {
-  ::unsetenv("ANSI_CODEPAGE");
+  mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", nullptr);
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_EQ(GetOEMCP(), 437u);
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  code_page.Set("932");
   EXPECT_EQ(GetACP(), 932u);
   EXPECT_EQ(GetOEMCP(), 932u);
   EXPECT_EQ(mfd::win32::ToAnsi("日本"), "\x93\xFA\x96\x7B");
   EXPECT_EQ(mfd::win32::FromAnsi("\x93\xFA\x96\x7B"), "日本");
-  ::setenv("ANSI_CODEPAGE", "bogus", 1);  // not a page: the default holds
+  code_page.Set("bogus");  // not a page: the default holds
   EXPECT_EQ(GetACP(), 1252u);
 }
 
@@ -143,17 +144,18 @@ TEST(CodePageTest, AnsiAndOemPagesFollowTheUserLocaleUnlessSet) {
       {"", "ko_KR.UTF-8", "ja_JP.UTF-8", 949, 949},            // LC_CTYPE before LANG
       {"en_US.UTF-8", "ko_KR.UTF-8", "ja_JP.UTF-8", 1252, 437},  // LC_ALL first
   };
-  ::unsetenv("ANSI_CODEPAGE");
+  mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", nullptr);
+  mfd::test::ScopedEnv lc_all("LC_ALL", nullptr), lc_ctype("LC_CTYPE", nullptr), lang("LANG", nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lc_all) + "|" + c.lc_ctype + "|" + c.lang);
-    ::setenv("LC_ALL", c.lc_all, 1);
-    ::setenv("LC_CTYPE", c.lc_ctype, 1);
-    ::setenv("LANG", c.lang, 1);
+    lc_all.Set(c.lc_all);
+    lc_ctype.Set(c.lc_ctype);
+    lang.Set(c.lang);
     EXPECT_EQ(GetACP(), c.ansi);
     EXPECT_EQ(GetOEMCP(), c.oem);
   }
-  ::setenv("LANG", "ja_JP.UTF-8", 1);
-  ::setenv("ANSI_CODEPAGE", "1252", 1);  // the setting wins over the locale
+  lang.Set("ja_JP.UTF-8");
+  code_page.Set("1252");  // the setting wins over the locale
   EXPECT_EQ(GetACP(), 1252u);
 }
 

@@ -19,6 +19,7 @@
 #include "printdata/glyphload/tests/test_font.h"
 #include "tests/pclxl_reader/pclxl_reader.h"
 #include "tests/support/planted_link.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::glyphload {
@@ -37,10 +38,10 @@ void CopyField(Char* field, std::size_t n, std::basic_string_view<Char> text) {
 
 class GlyphloadTest : public ::testing::Test {
  protected:
+  // The ANSI and name-cutting cases use Shift-JIS.
+  const mfd::test::ScopedEnv code_page_{"ANSI_CODEPAGE", "932"};
+
   void SetUp() override {
-    // The ANSI code page is read once per process, before the first
-    // conversion; the ANSI and name-cutting cases use Shift-JIS.
-    ::setenv("ANSI_CODEPAGE", "932", 1);
     module_ = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     download_w_ = Bind<decltype(&FNDLFontDownloadW)>("FNDLFontDownloadW");

@@ -33,6 +33,7 @@
 #include "tests/peers/ldap/slapd_server.h"
 #include "tests/support/child_memory.h"
 #include "tests/support/deadline.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait.h"
 
@@ -168,7 +169,7 @@ TEST_F(DirQueryTest, LineBreakInAValueAddsNoKey) {
 }
 
 TEST_F(DirQueryTest, JapaneseNamesBecomeShiftJisOnAJapaneseSystem) {
-  ::setenv("ANSI_CODEPAGE", "932", 1);
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "932");
   ASSERT_EQ(Query("(cn=Yamada Taro)"), 1);
   win32::ProfileFile file = Result();
   EXPECT_EQ(file.Get("Entry 1", "Last Name"), "\x8E\x52\x93\x63");    // 山田

@@ -24,6 +24,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/module.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace mfd::faxbooksnmp::testing_support {
@@ -63,9 +64,10 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 class FaxBookFixture : public testing::Test {
  protected:
+  // Shift-JIS, the device's books' code page, for each test.
+  const test::ScopedEnv code_page_{"ANSI_CODEPAGE", "932"};
+
   void SetUp() override {
-    // One ANSI code page for the whole test process, read once.
-    ::setenv("ANSI_CODEPAGE", "932", 1);
     // The manager has made the viewer's key before it calls the reader.
     viewer_ = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey);
     viewer_.SetDword("XJ3030", 1);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "addressbook/sources/faxbooksnmp/tests/faxbook_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace mfd::faxbooksnmp {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(FaxBookTest, KnownBookGivesBothFilesByteForByte) {
 }
 
 TEST_F(FaxBookTest, WesternCodePageKeepsAccentsAndDropsJapanese) {
-  ::setenv("ANSI_CODEPAGE", "1252", 1);  // before anything reads it
+  const mfd::test::ScopedEnv code_page("ANSI_CODEPAGE", "1252");  // before anything reads it
   StartDevice("fax_book");
   EXPECT_EQ(Call(kDevice), kBookRead);
   std::vector<std::string> lines = Lines(*ContactFile());
