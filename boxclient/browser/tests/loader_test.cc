@@ -1112,6 +1112,11 @@ TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
   ASSERT_TRUE(Connect(peer));
   auto thumbnails_asked = [&] { return CountOf(peer.Log(kAddress), "/thumbnail"); };
   std::promise<std::size_t> held;
+  // A window of the test's thread, which answers a send only where that
+  // thread waits in a send of its own: once the test has said it sends the
+  // level change, an answered probe means the change is queued.
+  CWnd probe;
+  std::atomic<bool> sending{false};
   TestBrowser browser(0);
   browser.on_view_notice = [&, holding = true](TestBrowser& b, WPARAM notice) mutable {
     // Row 0 is the folder, which asks the device nothing but counts ahead.
@@ -1119,12 +1124,18 @@ TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
     holding = false;
     mfd::test::WaitUntil([&] { return thumbnails_asked() >= kRowsFetchedAhead - 1; },
                          std::chrono::seconds(20), std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for one too many
+    // Silence has no event: a lower bound in which one too many would come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     held.set_value(thumbnails_asked());
-    // The test's level change is sent before the loader's next batch.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The test's level change is queued before the loader's next batch.
+    std::thread([&] {
+      EXPECT_TRUE(mfd::test::WaitUntil([&] { return sending.load(); }, std::chrono::seconds(60)));
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(::SendMessageTimeout(probe.m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer));
+    }).join();
   };
   SHLIB_TREE_ITEM folder{kOpenBox, kFolder, 0, 0, nullptr, nullptr, 0, 0xFFFF};
+  ASSERT_TRUE(probe.CreateEx(0, "Probe", "", WS_POPUP, RECT{}, nullptr, 0));
   RunBrowser(0, [&](HWND window) {
     TestBrowser::Run(window, [&](TestBrowser& b) {
       CSHLIBException error;
@@ -1134,6 +1145,7 @@ TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
     std::future<std::size_t> asked = held.get_future();
     ASSERT_EQ(asked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(asked.get(), kRowsFetchedAhead - 1);
+    sending = true;
     TestBrowser::Run(window, [&](TestBrowser& b) {
       folder.record = CSHLIBBackEndData::GetCollectionItem(b.loader().FindCollection(kOpenBox, 0),
                                                            kDocuments + 1, 0);
