@@ -13,10 +13,7 @@ namespace {
 using mfd::bookview::ViewerRequest;
 
 int Run(const char* where, const ViewerRequest& request) {
-  return mfd::Guard(where, -1, [&] {
-    mfd::bookview::ViewerResourceScope resources;
-    return mfd::bookview::RunAddressViewer(request);
-  });
+  return mfd::Guard(where, -1, [&] { return mfd::bookview::RunAddressViewer(request); });
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/viewer_resources.h"
 #include "platform/ui/wnd.h"
 
 namespace mfd::bookview {
@@ -109,6 +110,9 @@ int RunAddressViewer(const ViewerRequest& request) {
     if (claim.running_window() != nullptr) ::SetForegroundWindow(claim.running_window());
     return -1;
   }
+  // The resource handle is the process's: only the run's owner sets it, so
+  // that no other call's end puts back an older one under its window.
+  const ViewerResourceScope resources;
   CAddressViewerDlg window;
   window.DoModal();
   return 1;
