@@ -26,6 +26,7 @@
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/network_discovery_dlg.h"
+#include "mgmtshared/discoveryui/tests/address_clicks_on_screen.h"
 #include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
@@ -261,10 +262,74 @@ TEST_F(DiscoveryDialogsOnScreen, IpxEntriesKeepTheirLimits) {
   EXPECT_EQ(r.name, "Front desk");
 }
 
+// One click into a full field and typing "127.0.9.1" gives that address,
+// wherever the click put the caret (a digit into a full field was dropped:
+// 198.0.9.1 or 198.27.0.91).
+TEST_F(DiscoveryDialogsOnScreen, ManualAddressIsTypedOverAfterAClick) {
+  using discoveryui::test::ClickIntoFirstFieldAndType;
+  const Results r = RunOnScreen([](HWND dialog) {
+    for (auto spot : discoveryui::test::kFieldSpots) {
+      SCOPED_TRACE(discoveryui::test::SpotName(spot));
+      EXPECT_TRUE(ClickIntoFirstFieldAndType(dialog, kIdIpAddress, kIdIpLabel, spot, "198.51.100.7",
+                                             "127.0.9.1", "127.0.9.1"));
+    }
+    ASSERT_TRUE(PressKeys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(TypeText("Front desk"));
+    const HWND name = Controls(dialog, {kIdName})[kIdName].first;
+    ASSERT_TRUE(WaitForWidget(name, [](const WidgetView& v) { return v.focused && v.text == "Front desk"; }));
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(r.answer, IDOK);
+  EXPECT_EQ(r.address, "127.0.9.1");
+}
+
 struct Range {
   INT_PTR answer = 0;
   std::string from, to;
 };
+
+TEST_F(DiscoveryDialogsOnScreen, RangeAddressesAreTypedOverAfterAClick) {
+  using discoveryui::test::ClickIntoFirstFieldAndType;
+  for (const UINT id : {kDiscoveryCfgDialog, kLocalDiscoveryCfgDialog}) {
+    SCOPED_TRACE(id);
+    Range r;
+    ui::test::RunUi<int>(
+        [&] {
+          auto keep = [&](CDiscoverySettingsDlg& dlg) {
+            r.answer = dlg.DoModal();
+            r.from = dlg.m_From;
+            r.to = dlg.m_To;
+          };
+          if (id == kDiscoveryCfgDialog) {
+            CMvxDiscoveryCfgDlg dlg(1, 0, 1, 1, 7, 0, "255.255.255.0", "198.51.100.3", "198.51.100.0",
+                                    "198.51.100.255");
+            keep(dlg);
+          } else {
+            CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 0, 1, 0, "255.255.255.0", "198.51.100.3", "198.51.100.0",
+                                      "198.51.100.255", 16);
+            keep(dlg);
+          }
+          return 0;
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(id);
+          ASSERT_TRUE(dialog);
+          ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text));
+          for (int control : {kIdFrom, kIdTo}) {
+            for (auto spot : discoveryui::test::kFieldSpots) {
+              SCOPED_TRACE(::testing::Message() << control << " " << discoveryui::test::SpotName(spot));
+              EXPECT_TRUE(ClickIntoFirstFieldAndType(*dialog, control, kIdFromLabel, spot, "198.51.100.0",
+                                                     "127.0.9.1", "127.0.9.1"));
+            }
+          }
+          ASSERT_TRUE(PressKeys({"Return"}));
+        },
+        std::chrono::seconds(60));
+    EXPECT_EQ(r.answer, IDOK);
+    EXPECT_EQ(r.from, "127.0.9.1");
+    EXPECT_EQ(r.to, "127.0.9.1");
+  }
+}
 
 TEST_F(DiscoveryDialogsOnScreen, TypedRangeIsTheSearchRange) {
   for (const UINT id : {kDiscoveryCfgDialog, kLocalDiscoveryCfgDialog}) {
