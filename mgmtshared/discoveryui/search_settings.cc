@@ -43,6 +43,8 @@ void SearchSettings::Read(int family, const NetworkState& network,
   if (network.tcpip_installed && keys.reads_use_local_subnet) {
     use_local_subnet = docmon::GetDocMonSetting(keys.use_local_subnet, family) != 0;
   }
+  // On loopback alone there is no subnet to broadcast on: a range it is.
+  if (network.tcpip_installed && !HasLocalSubnet(network.local_address)) use_local_subnet = false;
   tcpip_search =
       network.tcpip_installed && docmon::GetDocMonSetting(keys.tcpip_search, family) != 0;
   ipx_search = network.ipx_installed && docmon::GetDocMonSetting(keys.ipx_search, family) != 0;

@@ -51,7 +51,8 @@ struct SearchSettings {
 
   // The family's switches (each only where its protocol is installed) and
   // range; the local subnet when TCP/IP search is on with the local subnet
-  // chosen, or a stored end is no address.
+  // chosen, or a stored end is no address. With TCP/IP on loopback alone
+  // the range is chosen (HasLocalSubnet).
   void Read(int family, const NetworkState& network, const SearchSettingKeys& keys);
   // Writes them under the family's key when it exists (never made).
   void Save(int family, const SearchSettingKeys& keys) const;

@@ -217,6 +217,8 @@ const StringResource kStrings[] = {
     // presence picks the third family's registry root
     {931, "Find Corvantis Devices"},
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
+    // settings dialogs radio button, greyed where TCP/IP runs on loopback alone
+    {933, "No &local subnet: loopback only"},
     {964, "Corvantis QV-3 PCL6"},  // driver name (fixed)
     {965, "Corvantis QV-3 PS"},  // driver name (fixed)
     {966, "Corvantis QV-3 PCL5c"},  // driver name (fixed)
