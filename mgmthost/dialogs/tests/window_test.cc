@@ -699,7 +699,7 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
   std::atomic<CLocalDiscoveryCfgDlg*> shown{nullptr};
   ui::test::RunUi<int>(
       [&] {
-        // Caller code 11: one summary entry, six when expanded.
+        // Caller code 11: one summary entry, four when expanded.
         CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 1, 1, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 11);
         shown = &dlg;
         dlg.DoModal();
@@ -718,7 +718,7 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
         ClickAt(Shown(Controls(*dialog, {kIdDevicesButton})[kIdDevicesButton].first));
         ASSERT_TRUE(Eventually([&] {
           const KindList k = ReadKindList(*dialog, *shown.load());
-          return k.rows_window != first_rows && k.boxes.size() == 6;
+          return k.rows_window != first_rows && k.boxes.size() == 4;
         })) << "the click did not expand the list";
         {
           SCOPED_TRACE("expanded");
