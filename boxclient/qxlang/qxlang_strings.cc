@@ -494,6 +494,12 @@ const StringResource kStrings[] = {
     // status pane 1 while waiting, one minute to go (format)
     {530, "Next automatic download in %d minute from box %s"},
     {531, "document"},  // box and folder properties: after a count of 1
+    // wizard target page: folder refused (format: the folder, then the reason)
+    {532, "The folder path %s is longer than 256 characters."},
+    {533, "The folder path %s leaves no room for the box's folders: with the longest folder name "
+          "it is longer than 256 characters."},
+    {534, "The folder %s cannot be used: %s."},
+    {535, "The folder %s could not be created: %s."},
 };
 
 }  // namespace
