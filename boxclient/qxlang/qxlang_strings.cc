@@ -445,7 +445,7 @@ const StringResource kStrings[] = {
     {494, "Quarto"},  // paper size
     {495, "Index Card"},  // paper size
     // wizard format note under row 1
-    {496, "One TIFF file per document; some documents page by page."},
+    {496, "One TIFF per document; received faxes per page, scans and copies as JPEG."},
     // wizard format note under row 3
     {497, "One file per page: JPEG for scanned and copied pages, TIFF for the others."},
     // retry notice, followed on the next line by the cause
