@@ -87,6 +87,7 @@ BOOL CDiscoveryLocal::OnInitDialog() {
             {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
              {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
              {ids::kIdHelp, 5}});
+  ShowSearchPrompt(*texts);
   initialised_ = true;
   return TRUE;
 }
@@ -230,6 +231,7 @@ void CDiscoveryLocal::OnAdvanced() {
                           ? mfd::mgmthost::kDiscoverXj3040
                           : mfd::mgmthost::kDiscoverNone;
   settings_confirmed_ = true;
+  ShowSearchPrompt(*texts);
 }
 
 void CDiscoveryLocal::OnOK() {

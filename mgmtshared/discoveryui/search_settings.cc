@@ -11,6 +11,20 @@ namespace {
 
 constexpr UINT kTextNetWareTooOld = 40;
 constexpr UINT kTextSearchWarningCaption = 55;
+constexpr UINT kTextSearchLocalSubnet = 934;  // "%s" the range's first, then its last address
+constexpr UINT kTextSearchRange = 935;        // the same
+
+// `format` with its "%s" replaced in turn by `first` and `second`.
+std::string FillTwo(std::string format, const std::string& first, const std::string& second) {
+  std::size_t from = 0;
+  for (const std::string* part : {&first, &second}) {
+    const std::size_t at = format.find("%s", from);
+    if (at == std::string::npos) break;
+    format.replace(at, 2, *part);
+    from = at + part->size();
+  }
+  return format;
+}
 
 }  // namespace
 
@@ -61,6 +75,14 @@ void SearchSettings::Save(int family, const SearchSettingKeys& keys) const {
   docmon::SetDocMonSetting(keys.ipx_search, ipx_search, family);
   docmon::SetDocMonSettingText(keys.range_from, from, family);
   docmon::SetDocMonSettingText(keys.range_to, to, family);
+}
+
+
+std::string SearchPromptText(const SearchSettings& settings, const LanguageTexts& texts,
+                             UINT otherwise) {
+  if (!settings.tcpip_search) return texts(otherwise);
+  const UINT format = settings.use_local_subnet ? kTextSearchLocalSubnet : kTextSearchRange;
+  return FillTwo(texts(format), settings.from, settings.to);
 }
 
 }  // namespace mfd::discoveryui

@@ -58,4 +58,10 @@ struct SearchSettings {
   void Save(int family, const SearchSettingKeys& keys) const;
 };
 
+// What the next Search will look at, for a dialog's status before Search
+// is pressed: text 934 with the local subnet's ends, 935 with the range's
+// ends, where TCP/IP search is on; else `otherwise`'s text.
+std::string SearchPromptText(const SearchSettings& settings, const LanguageTexts& texts,
+                             UINT otherwise);
+
 }  // namespace mfd::discoveryui

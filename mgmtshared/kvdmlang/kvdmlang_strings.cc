@@ -219,6 +219,9 @@ const StringResource kStrings[] = {
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
     // settings dialogs radio button, greyed where TCP/IP runs on loopback alone
     {933, "No &local subnet: loopback only"},
+    // discovery dialogs' status before Search (format: first, then last address)
+    {934, "Press Search to find the devices of the local subnet, %s to %s."},
+    {935, "Press Search to find the devices from %s to %s."},
     {964, "Corvantis QV-3 PCL6"},  // driver name (fixed)
     {965, "Corvantis QV-3 PS"},  // driver name (fixed)
     {966, "Corvantis QV-3 PCL5c"},  // driver name (fixed)

@@ -402,6 +402,10 @@ TEST_F(LocalDiscoveryDialog, OnLoopbackAloneManualSelectionAndARangeWork) {
     sim_.ExportAgentPort();
     Key::Create(HKEY_CURRENT_USER, kSettings3).SetDword("DoIpDiscovery", 1);
     Outcome outcome = Run(16, [&](HWND hwnd) {
+      // What Search will look at shows before it is pressed: no range stored
+      // yet, so this machine alone.
+      EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStatus), std::string()),
+                "Press Search to find the devices from 127.0.0.1 to 127.0.0.1.");
       ASSERT_TRUE(Enabled(hwnd, ids::kIdManual));
       ASSERT_TRUE(ManualAdd(hwnd, kSilentRow));
       ASSERT_EQ(ListRows(hwnd).size(), 1u);
@@ -418,6 +422,8 @@ TEST_F(LocalDiscoveryDialog, OnLoopbackAloneManualSelectionAndARangeWork) {
       ASSERT_TRUE(test::TypeAddress(*settings, kIdTo, "127.0.26.20"));
       ASSERT_OK(automation::Click(*settings, IDOK));
       ASSERT_OK(automation::WaitForWindowGone(*settings));
+      EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStatus), std::string()),
+                "Press Search to find the devices from 127.0.26.1 to 127.0.26.20.");
 
       ASSERT_TRUE(Search(hwnd));
       std::set<std::string> found;

@@ -98,6 +98,30 @@ TEST(TcpIpOnLoopback, IsInstalledWithoutALocalSubnet) {
   }));
 }
 
+// Every opening of a discovery dialog may start again from the local
+// subnet: the status says what Search will look at before it is pressed.
+TEST(SearchPrompt, NamesTheSubnetOrTheRangeWithTheirEnds) {
+  const std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  ASSERT_TRUE(texts);
+  const struct Row {
+    bool tcpip_search, use_local_subnet;
+    std::string text;
+  } rows[] = {
+      {true, true, "Press Search to find the devices of the local subnet, 198.51.100.0 to 198.51.100.255."},
+      {true, false, "Press Search to find the devices from 198.51.100.0 to 198.51.100.255."},
+      {false, true, (*texts)(76)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    SearchSettings settings;
+    settings.tcpip_search = row.tcpip_search;
+    settings.use_local_subnet = row.use_local_subnet;
+    settings.from = "198.51.100.0";
+    settings.to = "198.51.100.255";
+    EXPECT_EQ(SearchPromptText(settings, *texts, 76), row.text);
+  }
+}
+
 TEST(NetWareClientCheck, VersionAgainstTheRequiredOne) {
   NetWareState missing = CheckNetWareClient(4, 60);
   EXPECT_FALSE(missing.ipx_installed) << "the client library does not exist here";
