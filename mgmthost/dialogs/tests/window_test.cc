@@ -729,6 +729,53 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
       std::chrono::seconds(60));
 }
 
+// The printer-address look-up's settings (caller codes 0 to 2) refused OK
+// with 932 whatever was ticked: every entry shown, ticked with the mouse,
+// is read back and OK is taken.
+TEST_F(DiscoveryDialogsOnScreen, PrinterAddressKindsTickedWithTheMouseAreTaken) {
+  std::atomic<CLocalDiscoveryCfgDlg*> shown{nullptr};
+  INT_PTR answer = 0;
+  int kind_831 = -1, kind_109 = -1;
+  ui::test::RunUi<int>(
+      [&] {
+        CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 0, 0, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 2);
+        shown = &dlg;
+        answer = dlg.DoModal();
+        kind_831 = dlg.Kind(831);
+        kind_109 = dlg.Kind(109);
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kLocalDiscoveryCfgDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
+        const HWND first_rows = ReadKindList(*dialog, *shown.load()).rows_window;
+        ClickAt(Shown(Controls(*dialog, {kIdDevicesButton})[kIdDevicesButton].first));
+        KindList k;
+        ASSERT_TRUE(Eventually([&] {
+          k = ReadKindList(*dialog, *shown.load());
+          return k.rows_window != first_rows && k.boxes.size() == 2;
+        })) << "the click did not expand the list";
+        const WidgetView rows = Shown(k.rows_window);
+        for (int row = 0; row < 2; ++row) {
+          const int box_x = rows.x + 5 + k.boxes[static_cast<std::size_t>(row)].width / 2;
+          ASSERT_TRUE(mfd::test::ClickAt(box_x, rows.y + row * k.row_height + k.row_height / 2));
+          ASSERT_TRUE(Eventually([&] {
+            int state = -1;
+            (void)automation::OnWindowThread(*dialog, [&](CWnd&) { state = shown.load()->kind_list()->GetCheck(row); });
+            return state == 1;
+          })) << "row " << row << " was not ticked";
+          // Far from the boxes, so the next click is no double-click.
+          ClickAt(Shown(Controls(*dialog, {kIdNetworkGroup})[kIdNetworkGroup].first), 5, 5);
+        }
+        ClickAt(Shown(Controls(*dialog, {IDOK})[IDOK].first));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDOK) << "OK was refused";
+  EXPECT_EQ(kind_831, 1);
+  EXPECT_EQ(kind_109, 1);
+}
+
 // Where a person sees the window titled `title`, once mapped; its X window
 // in *window.
 std::optional<mfd::test::ScreenPlace> ScreenPlaceOf(const std::string& title, unsigned long* window) {
