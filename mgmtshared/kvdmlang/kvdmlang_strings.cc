@@ -178,7 +178,7 @@ const StringResource kStrings[] = {
     {824, "Vandrix v-KORALT3860 Series PCL6"},  // driver name (fixed)
     {825, "Vandrix v-KORALT3860 Series PS"},  // driver name (fixed)
     {826, "Vandrix v-KORALT3860 Series PCL5c"},  // driver name (fixed)
-    {831, "Find v-KORALT2860 and v-KORALT3860"},  // device-kind entry
+    {831, "Find v-KORALT Devices"},  // device-kind entry
     {832, "Corvantis Universal PCL6"},  // driver name (fixed)
     // local discovery, Yes/No
     {833,
@@ -198,7 +198,7 @@ const StringResource kStrings[] = {
     {874, "The IPX node number must not contain spaces."},  // manual selection message
     {875, "The IPX network number must not be 00000000."},  // manual selection message
     {876, "The IPX node number must not be 000000000000."},  // manual selection message
-    {877, "Find QV-3 C450 and QV-3 C550"},  // device-kind entry
+    {877, "Find QV-3 Devices"},  // device-kind entry
     {878, "Corvantis QV-3 C550 PCL6"},  // driver name (fixed)
     {879, "Corvantis QV-3 C550 PS"},  // driver name (fixed)
     {881, "Corvantis Universal Printer"},  // driver name (fixed)
@@ -215,7 +215,7 @@ const StringResource kStrings[] = {
     {930, "Corvantis Universal Fax"},  // driver name (fixed)
     // device-kind entry: the Corvantis devices (not the XJ-3040 nor the
     // QV-3); its presence picks the third family's registry root
-    {931, "Find Corvantis Devices (not XJ, QV-3)"},
+    {931, "Corvantis Devices (not XJ, QV-3)"},
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
     // settings dialogs radio button, greyed where TCP/IP runs on loopback alone
     {933, "No &local subnet: loopback only"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mgmthost/dialogs/check_list.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmtshared/discoveryui/language_texts.h"
@@ -234,6 +235,27 @@ TEST(LocalDiscoverySettingsDialog, EntriesIpxAndHelpFollowTheCallerCode) {
       EXPECT_EQ(Or(automation::GetCheck(hwnd, kIdIpxSearch), -1),
                 no_ipx.count(code) == 0 ? 1 : 0);
       EXPECT_EQ(Or(automation::IsVisible(hwnd, IDHELP), true), no_help.count(code) == 0);
+      ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+    });
+  }
+}
+
+// The entries name the devices they find: their texts grew, and still
+// show whole in the list.
+TEST(LocalDiscoverySettingsDialog, EveryEntryShowsWholeInTheList) {
+  for (int code : {3, 11, 16, 18}) {
+    SCOPED_TRACE("caller code " + std::to_string(code));
+    Given g;
+    g.caller = code;
+    Run15011(g, [&](HWND hwnd) {
+      ASSERT_NE(hwnd, nullptr);
+      ASSERT_OK(automation::Click(hwnd, kIdDevicesButton));
+      ASSERT_OK(automation::OnWindowThread(hwnd, [](CWnd& w) {
+        CCheckList* list = dynamic_cast<CLocalDiscoveryCfgDlg&>(w).kind_list();
+        RECT client{};
+        list->control()->GetClientRect(&client);
+        EXPECT_LE(list->widest_row(), client.right) << "a row is cut at the list's edge";
+      }));
       ASSERT_OK(automation::Click(hwnd, IDCANCEL));
     });
   }
