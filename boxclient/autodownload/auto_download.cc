@@ -168,6 +168,8 @@ int CAutoDownload::StartRun(const ADSettingsRecord& settings, const ADRunTarget&
   CopyFolderSelection(settings);
   target_ = target;
   m_nRetryCount = target.retry_count;
+  m_strFailure.clear();
+  document_failure_.clear();
 
   CSHLIBException error;
   if (!ConnectAndFindBox(&error)) {
@@ -340,6 +342,7 @@ bool CAutoDownload::WalkRoot(CSHLIBException* error) {
   } catch (const WalkStop& stop) {
     Exchange(&m_nState, 1, -1);
     EndRun();
+    m_strFailure = error->GetCode() != 0 ? ErrorText(*error) : document_failure_;
     if (stop.kind == Failure::kRetried && m_nRetryCount < kMaxRetries && m_nState != 0) {
       Exchange(&m_nState, -1, 2);
       Notify(kADRunRetried, -1);
@@ -400,6 +403,7 @@ void CAutoDownload::WalkDocument(const CTreeNode* folder, const CTreeNode& docum
   if (DownloadDocument(document, error) != 0) {
     // The other documents are still copied; the run fails at its end.
     run_failed_ = true;
+    if (document_failure_.empty()) document_failure_ = ErrorText(*error);
     Exchange(&m_nState, -1, 1);
     return;
   }

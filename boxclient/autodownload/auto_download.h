@@ -115,7 +115,8 @@ class CAutoDownload {
   // Read by the browser for the summary.
   std::atomic<int> m_nState{0};
   std::string m_strStartTime, m_strStopTime;
-  // Why the last run failed, as its log line names it (empty: no code).
+  // Why the last run failed, as its log line names it (empty: no code);
+  // emptied when a run starts, so it never names an earlier run's cause.
   std::string m_strFailure;
   std::atomic<int> m_bCancelRequested{0};  // the progress window's Cancel
 
@@ -185,6 +186,7 @@ class CAutoDownload {
   std::string document_path_;  // "folder/name" as the device has them (UTF-8)
   std::string folder_dir_;     // the document's folder in the target, "" at the top
   bool run_failed_ = false;    // a document failed: the run fails at its end
+  std::string document_failure_;  // the first failed document's cause
   std::chrono::milliseconds start_pause_{2000};
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boxclient/autodownload/ad_settings.h"
+#include "boxclient/autodownload/folder_refusals.h"
 #include "boxclient/autodownload/summary_dialog.h"
 #include "boxclient/autodownload/summary_resources.h"
 #include "boxclient/autodownload/wizard_resources.h"
@@ -46,11 +47,10 @@ namespace {
 constexpr WPARAM kConnectionErrorNotice = 3;
 constexpr UINT kErrorCaption = 355, kTitleText = 6;
 constexpr UINT kPageCancelText = 3, kNextText = 384, kPageBackText = 383;
-constexpr UINT kWrongPasswordText = 52, kWrongFolderText = 377, kCreateFolderText = 376;
-constexpr UINT kTooLongText = 515, kZeroPollingText = 255, kEngineFailedText = 516;
+constexpr UINT kWrongPasswordText = 52, kCreateFolderText = 376;
+constexpr UINT kZeroPollingText = 255, kEngineFailedText = 516;
 constexpr DWORD kPasswordRefused = 1216, kNoEngineInformation = 1630;
 constexpr int kPageWidth = 651, kPageHeight = 440;
-constexpr std::size_t kMaxFolderLength = 256;
 constexpr int kPasswordLength = 10;
 constexpr int kPollingDigits = 4;  // 1 to 9999 minutes
 constexpr int kFolderImage = 6;  // of the browser's row images
@@ -623,8 +623,8 @@ void CADWizardDlgStep2::OnBrowse() {
   folder_.SetWindowText(folder);
 }
 
-void CADWizardDlgStep2::RefuseFolder(UINT text) {
-  ShowError(Text(text));
+void CADWizardDlgStep2::RefuseFolder(FolderRefusal refusal, const std::string& folder, int error) {
+  ShowError(FolderRefusalText(refusal, folder, error, language_));
   folder_.SetWindowText("");
   folder_.SetFocus();
 }
@@ -634,22 +634,15 @@ void CADWizardDlgStep2::OnNext() {
   std::string text = folder_.GetWindowText();
   text.erase(0, text.find_first_not_of(" \t"));
   const std::string folder = NormalizeTargetFolder(text);
-  if (folder.empty()) return RefuseFolder(kWrongFolderText);
-  if (ADSettings().useFolderSelection == 1) {
-    if (folder.size() + context_->longest_folder_name.size() + 1 > kMaxFolderLength) {
-      return RefuseFolder(kTooLongText);
-    }
-  } else if (folder.size() > kMaxFolderLength) {
-    return RefuseFolder(kWrongFolderText);
+  const bool with_folders = ADSettings().useFolderSelection == 1;
+  if (auto refusal = CheckFolderForm(folder, with_folders, context_->longest_folder_name.size())) {
+    return RefuseFolder(*refusal, folder.empty() ? text : folder, 0);
   }
   struct stat info {};
   const int missing = ::stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
   if (missing != 0) {
     if (missing != ENOENT && missing != ENOTDIR) {
-      ShowError(std::system_category().message(missing));
-      folder_.SetWindowText("");
-      folder_.SetFocus();
-      return;
+      return RefuseFolder(FolderRefusal::kCannotUse, folder, missing);
     }
     const int answer = ShowError(Text(kCreateFolderText), kErrorCaption,
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -659,7 +652,12 @@ void CADWizardDlgStep2::OnNext() {
       folder_.SetFocus();
       return;
     }
-    if (!CreateFolderTree(folder)) return RefuseFolder(kWrongFolderText);
+    errno = 0;
+    if (!CreateFolderTree(folder)) {
+      // A file of that name where a folder was to be: EEXIST says too little.
+      const int why = errno != 0 && errno != EEXIST ? errno : ENOTDIR;
+      return RefuseFolder(FolderRefusal::kNotCreated, folder, why);
+    }
   }
   RegValueEntry value = TextValue(kTargetFolderValue, folder);
   TheBackEnd().reg_values().Insert(&value);

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "boxclient/autodownload/folder_refusals.h"
 #include "platform/boxaccess/box_access.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
@@ -144,7 +145,9 @@ class CADWizardDlgStep2 : public CADWizardPage {
   void OnBack();
   void OnBrowse();
   void OnChangeFolder();
-  void RefuseFolder(UINT text);
+  // Says why `folder` is refused (folder_refusals.h), then empties the
+  // field and focuses it.
+  void RefuseFolder(FolderRefusal refusal, const std::string& folder, int error);
 
   CFolderPath folder_;
   std::string start_folder_;

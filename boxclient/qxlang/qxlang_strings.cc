@@ -445,7 +445,7 @@ const StringResource kStrings[] = {
     {494, "Quarto"},  // paper size
     {495, "Index Card"},  // paper size
     // wizard format note under row 1
-    {496, "One TIFF file per document; some documents page by page."},
+    {496, "One TIFF per document; received faxes per page, scans and copies as JPEG."},
     // wizard format note under row 3
     {497, "One file per page: JPEG for scanned and copied pages, TIFF for the others."},
     // retry notice, followed on the next line by the cause
@@ -494,6 +494,12 @@ const StringResource kStrings[] = {
     // status pane 1 while waiting, one minute to go (format)
     {530, "Next automatic download in %d minute from box %s"},
     {531, "document"},  // box and folder properties: after a count of 1
+    // wizard target page: folder refused (format: the folder, then the reason)
+    {532, "The folder path %s is longer than 256 characters."},
+    {533, "The folder path %s leaves no room for the box's folders: with the longest folder name "
+          "it is longer than 256 characters."},
+    {534, "The folder %s cannot be used: %s."},
+    {535, "The folder %s could not be created: %s."},
 };
 
 }  // namespace

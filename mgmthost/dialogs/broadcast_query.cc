@@ -89,22 +89,27 @@ std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
   std::optional<std::string> object_id = query.Get(devicemib::kSysObjectId);
   if (!object_id) return std::nullopt;
 
-  bool xj3040 = false;
+  bool accepted = false;
+  bool jyr = false;
+  std::string name_oid = ControllerNameWithInstance();
   if (IsController(*object_id)) {
+    name_oid = devicemib::kControllerNameColumn;
     if (std::optional<std::string> model = query.Get(devicemib::kControllerModel)) {
       std::optional<LanguageTexts> texts = LanguageTexts::Load();
       if (!texts) return std::nullopt;
       const bool qv3 = EqualsNoCase(*model, (*texts)(458)) || EqualsNoCase(*model, (*texts)(459));
-      xj3040 = !qv3 && EqualsNoCase(*model, "XJ-3040");
+      accepted = qv3 ? choices.qv3 : EqualsNoCase(*model, "XJ-3040") && choices.xj3040;
     }
-  }
-  bool accepted = false;
-  bool jyr = false;
-  if (xj3040) {
-    accepted = choices.xj3040;
   } else if (OidAtOrBelow(*object_id, MakerLine(17))) {
     std::optional<std::string> vendor = query.Get(devicemib::kVendor);
     jyr = accepted = vendor && EqualsNoCase(*vendor, "Corvantis") && choices.jyr;
+  } else if (OidAtOrBelow(*object_id, MakerLine(16))) {
+    accepted = choices.qv3;
+  } else if (IsNewLine(*object_id)) {
+    accepted = choices.koralt;  // lines .14.1, .14.2 and below .15
+  } else if (!IsOldLine(*object_id)) {
+    accepted = choices.others;
+    name_oid = devicemib::kSysName;
   }
   if (!accepted) return std::nullopt;
   if (choices.caller_code == 17 && !jyr) {
@@ -113,8 +118,7 @@ std::optional<DeviceRow> IdentifyLocalResponder(const std::string& address,
   }
   DeviceRow row;
   row.address = address;
-  row.name =
-      query.Get(jyr ? ControllerNameWithInstance() : devicemib::kControllerNameColumn).value_or("");
+  row.name = query.Get(name_oid).value_or("");
   ReadModelAndLocation(query, &row);
   return row;
 }

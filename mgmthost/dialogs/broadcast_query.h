@@ -41,15 +41,21 @@ struct LocalChoices {
   int caller_code = 0;
   bool xj3040 = false;  // XJ-3040 controllers are wanted
   bool jyr = false;     // Jyr devices are wanted
+  bool koralt = false;  // v-KORALT devices are wanted
+  bool qv3 = false;     // QV-3 devices are wanted
+  bool others = false;  // every responder that is none of the maker's devices
 };
 
-// The local discovery dialog's identification: XJ-3040 controllers (PC or
-// Linux controller whose model is "XJ-3040" and not language text 458 or
-// 459) only with the XJ-3040 choice, named from the controller-name OID;
-// Jyr devices (below line .17, vendor "Corvantis") only with the Jyr
-// choice, named from the ".1" OID; for caller code 17 a device that is not
-// Jyr must have a fax (value other than 4). Every other responder, and an
-// XJ-3040 candidate when the language library is missing, gives nullopt.
+// The local discovery dialog's identification, by the choices: XJ-3040
+// controllers (PC or Linux controller whose model is "XJ-3040" and not
+// language text 458 or 459) named from the controller-name OID; QV-3
+// controllers (model text 458 or 459) the same; Jyr devices (below line
+// .17, vendor "Corvantis") and QV-3 devices (below line .16) and v-KORALT
+// devices (lines .14.1, .14.2, below .15) named from the ".1" OID; any other
+// maker's responder named by sysName. For caller code 17 a device that is
+// not Jyr must have a fax (value other than 4). A responder no choice
+// wants, and a controller when the language library is missing, gives
+// nullopt.
 std::optional<discoveryui::DeviceRow> IdentifyLocalResponder(
     const std::string& address, const LocalChoices& choices,
     const std::function<bool()>& stop = {});

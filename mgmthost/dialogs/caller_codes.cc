@@ -20,7 +20,7 @@ SearchKinds CallerSearchKinds(int caller_code) {
     case 16: case 17: case 18: case 20: case 22: case 23:
       return {kDiscoverKoraltModels, true};
     default:
-      return {kDiscoverKoraltModels, false};
+      return {kDiscoverKoraltModels, false, true};
   }
 }
 

@@ -29,6 +29,7 @@ int CallerSettingsFamily(int caller_code);
 struct SearchKinds {
   int device_kind = kDiscoverKoraltModels;
   bool jyr = false;
+  bool koralt = false;  // the broadcast's v-KORALT devices (entry 831) too
 };
 SearchKinds CallerSearchKinds(int caller_code);
 

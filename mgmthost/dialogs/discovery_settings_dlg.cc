@@ -45,22 +45,25 @@ struct KindEntries {
   int expanded_bottom;
 };
 
+// Entries 110 (XJ-3030) and 112 (QV-2) are not shown: a search finds
+// neither kind.
 KindEntries EntriesFor(int caller_code) {
   switch (caller_code) {
-    case 0: case 1: return {831, {831, 109}, 90};
-    case 2: return {831, {831, 109, 110}, 110};
-    case 3: return {831, {831, 109, 111, 110, 112}, 145};
+    case 0: case 1: case 2: return {831, {831, 109}, 90};
+    case 3: return {831, {831, 109, 111}, 110};
     case 4: case 6: return {831, {831}, 67};
     case 5: case 7: return {109, {109}, 67};
     case 8: case 12: case 13: return {877, {877}, 67};
-    case 9: case 14: case 21: return {877, {877, 831, 109}, 110};
-    case 10: return {877, {877, 831, 109, 110}, 130};
-    case 11: return {877, {877, 831, 109, 111, 110, 112}, 165};
+    case 9: case 10: case 14: case 21: return {877, {877, 831, 109}, 110};
+    case 11: return {877, {877, 831, 109, 111}, 130};
     case 15: case 16: case 17: case 19: case 20: case 22: case 23: return {931, {931}, 67};
     case 18: return {931, {931, 111}, 90};
     default: return {831, {}, 110};
   }
 }
+
+// The kinds a search finds (broadcast_query.h); 110 and 112 find nothing.
+constexpr int kSearchingKinds[] = {931, 877, 831, 111, 109};
 
 constexpr int kCollapsedBottom = 67;
 constexpr RECT kListPlace{30, 45, 257, 0};  // the bottom depends on the entries
@@ -244,7 +247,9 @@ void CLocalDiscoveryCfgDlg::OnOK() {
     ShowTextBox(m_hWnd, 919, kTextErrorCaption, MB_ICONERROR);
     return;
   }
-  if (kinds_.at(931) == 0 && kinds_.at(111) == 0) {
+  const bool some_kind = std::any_of(std::begin(kSearchingKinds), std::end(kSearchingKinds),
+                                    [this](int kind) { return kinds_.at(kind) != 0; });
+  if (!some_kind) {
     OnDevicesButton();
     ShowTextBox(m_hWnd, 932, kTextErrorCaption, MB_ICONERROR);
     return;

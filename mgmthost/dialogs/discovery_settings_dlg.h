@@ -41,8 +41,10 @@ class CLocalDiscoveryCfgDlg : public CDiscoverySettingsDlg {
   ~CLocalDiscoveryCfgDlg() override;
 
   // Device-kind flags by the language text id of their entry; the caller
-  // reads back kinds 111 and 931.
+  // reads back kinds 111 and 931, and 831, 877 and 109, which it may set
+  // before DoModal (they start unchecked).
   int Kind(int id) const { return kinds_.at(id); }
+  void SetKind(int id, int flag) { kinds_.at(id) = flag; }
   bool expanded() const { return expanded_; }
   CCheckList* kind_list() const { return list_.get(); }
 

@@ -87,6 +87,7 @@ BOOL CDiscoveryLocal::OnInitDialog() {
             {{ids::kIdStatus, 76}, {ids::kIdDeviceInfoLabel, 820}, {ids::kIdStart, 27},
              {ids::kIdAdvanced, 4}, {ids::kIdManual, 77}, {IDOK, 7}, {IDCANCEL, 6},
              {ids::kIdHelp, 5}});
+  ShowSearchPrompt(*texts);
   initialised_ = true;
   return TRUE;
 }
@@ -110,8 +111,7 @@ void CDiscoveryLocal::FillFromViewerList() {
 void CDiscoveryLocal::SetSearchKindsFromCaller() {
   const mfd::mgmthost::SearchKinds kinds = mfd::mgmthost::CallerSearchKinds(m_nCaller);
   m_nDiscoverDevice = kinds.device_kind;
-  jyr_choice_ = kinds.jyr;
-  xj3040_choice_ = false;
+  choices_ = {.caller_code = m_nCaller, .jyr = kinds.jyr, .koralt = kinds.koralt};
 }
 
 std::optional<std::string> CDiscoveryLocal::FamilyRoot() const {
@@ -121,7 +121,9 @@ std::optional<std::string> CDiscoveryLocal::FamilyRoot() const {
 // --- Search -----------------------------------------------------------------
 
 bool CDiscoveryLocal::SearchOff() const {
-  return (m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !jyr_choice_) ||
+  const bool broadcast_kind =
+      choices_.xj3040 || choices_.jyr || choices_.koralt || choices_.qv3 || choices_.others;
+  return (m_nDiscoverDevice == mfd::mgmthost::kDiscoverNone && !broadcast_kind) ||
          (!settings_.tcpip_search && !settings_.ipx_search);
 }
 
@@ -134,8 +136,7 @@ void CDiscoveryLocal::SearchBegins() {
 
 std::optional<DeviceRow> CDiscoveryLocal::IdentifyResponder(const std::string& address,
                                                             const std::function<bool()>& stop) {
-  const mfd::mgmthost::LocalChoices choices{m_nCaller, xj3040_choice_, jyr_choice_};
-  return mfd::mgmthost::IdentifyLocalResponder(address, choices, stop);
+  return mfd::mgmthost::IdentifyLocalResponder(address, choices_, stop);
 }
 
 std::chrono::milliseconds CDiscoveryLocal::IdentificationLimit() const {
@@ -213,17 +214,24 @@ void CDiscoveryLocal::OnAdvanced() {
   if (network_.netware_too_old) mfd::discoveryui::WarnNetWareTooOld(m_hWnd, *texts, network_);
   if (!settings_confirmed_) SetSearchKindsFromCaller();
   CLocalDiscoveryCfgDlg dlg(settings_.tcpip_search, settings_.ipx_search,
-                            network_.tcpip_installed, network_.ipx_installed, xj3040_choice_,
-                            jyr_choice_, settings_.use_local_subnet, network_.subnet_mask,
+                            network_.tcpip_installed, network_.ipx_installed, choices_.xj3040,
+                            choices_.jyr, settings_.use_local_subnet, network_.subnet_mask,
                             network_.local_address, settings_.from, settings_.to, m_nCaller, this);
+  dlg.SetKind(831, choices_.koralt);
+  dlg.SetKind(877, choices_.qv3);
+  dlg.SetKind(109, choices_.others);
   if (dlg.DoModal() != IDOK) return;
   dlg.TakeNetworkSettings(settings_);
-  xj3040_choice_ = dlg.Kind(111) != 0;
-  jyr_choice_ = dlg.Kind(931) != 0;
-  m_nDiscoverDevice = xj3040_choice_ && (settings_.tcpip_search || settings_.ipx_search)
+  choices_.xj3040 = dlg.Kind(111) != 0;
+  choices_.jyr = dlg.Kind(931) != 0;
+  choices_.koralt = dlg.Kind(831) != 0;
+  choices_.qv3 = dlg.Kind(877) != 0;
+  choices_.others = dlg.Kind(109) != 0;
+  m_nDiscoverDevice = choices_.xj3040 && (settings_.tcpip_search || settings_.ipx_search)
                           ? mfd::mgmthost::kDiscoverXj3040
                           : mfd::mgmthost::kDiscoverNone;
   settings_confirmed_ = true;
+  ShowSearchPrompt(*texts);
 }
 
 void CDiscoveryLocal::OnOK() {

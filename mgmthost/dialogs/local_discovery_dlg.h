@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "mgmthost/dialogs/broadcast_query.h"
 #include "mgmthost/dialogs/search_dialog.h"
 #include "mgmtshared/discoveryui/static_link.h"
 
@@ -72,6 +73,6 @@ class CDiscoveryLocal : public mfd::mgmthost::SearchDialog {
 
   int settings_family_ = 3;
   bool settings_confirmed_ = false;
-  bool xj3040_choice_ = false;
-  bool jyr_choice_ = false;
+  // The kinds of device the broadcast's responders are listed for.
+  mfd::mgmthost::LocalChoices choices_;
 };

@@ -94,6 +94,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
              {ids::kIdHelp, 5}});
 
   ReadSearchSettings(m_nFamily);
+  ShowSearchPrompt(*texts);
   GetDlgItem(IDOK)->EnableWindow(FALSE);
   initialised_ = true;
   return TRUE;
@@ -268,6 +269,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
   dlg.TakeNetworkSettings(settings_);
   m_nSearchMode = settings_.tcpip_search || settings_.ipx_search ? mfd::mgmthost::kSearchAll
                                                                  : mfd::mgmthost::kSearchOff;
+  if (std::optional<LanguageTexts> texts = LanguageTexts::Load()) ShowSearchPrompt(*texts);
 }
 
 void CMvxDiscoveryDlg::SaveLookUp() {

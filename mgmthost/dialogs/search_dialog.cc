@@ -62,6 +62,11 @@ void SearchDialog::ShowTexts(const discoveryui::LanguageTexts& texts, UINT title
   }
 }
 
+void SearchDialog::ShowSearchPrompt(const discoveryui::LanguageTexts& texts) {
+  constexpr UINT kTextPressSearch = 76;
+  SetDlgItemText(ids::kIdStatus, discoveryui::SearchPromptText(settings_, texts, kTextPressSearch));
+}
+
 void SearchDialog::ReadSearchSettings(int family) {
   settings_.Read(family, network_, ids::kSearchKeys);
   if (std::optional<std::string> root = FamilyRoot()) {

@@ -90,6 +90,9 @@ class SearchDialog : public CDialog, protected discoveryui::SearchView {
   void ShowTexts(const discoveryui::LanguageTexts& texts, UINT title,
                  std::initializer_list<ControlText> controls);
 
+  // Before a search: the status says what Search will look at (the local
+  // subnet or the range, with their ends), else text 76.
+  void ShowSearchPrompt(const discoveryui::LanguageTexts& texts);
   // The search begins: the commands off, status `status`, an empty list.
   void ShowSearchStart(UINT status);
   // The family's search settings (`family`) and the last discovered devices.

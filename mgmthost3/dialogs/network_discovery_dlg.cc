@@ -80,6 +80,7 @@ BOOL CMvxDiscoveryDlg::OnInitDialog() {
   const int family = Family();
   network_ = discoveryui::CheckNetwork(family);
   ReadSearchSettings(family);
+  SetDlgItemText(kIdStatus, discoveryui::SearchPromptText(settings_, *texts, kTextIdle));
   initialised_ = true;
   return TRUE;
 }
@@ -294,6 +295,7 @@ void CMvxDiscoveryDlg::OnAdvanced() {
   find_qv2_ = settings.m_bFindQv2;
   find_xj3040_ = settings.m_bFindXj3040;
   m_nDeviceFilter = FilterFromFlags(find_xj3030_ != 0, find_qv2_ != 0, find_xj3040_ != 0);
+  SetDlgItemText(kIdStatus, discoveryui::SearchPromptText(settings_, *texts, kTextIdle));
 }
 
 void CMvxDiscoveryDlg::OnHelp() { discoveryui::ShowDiscoveryHelp(m_hWnd, kHelpNetworkDiscovery); }

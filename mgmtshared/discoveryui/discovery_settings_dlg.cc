@@ -4,6 +4,7 @@
 
 #include "mgmtshared/discoveryui/discovery_help.h"
 #include "mgmtshared/discoveryui/ipv4_range.h"
+#include "mgmtshared/discoveryui/local_network.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr char kNoAddress[] = "0.0.0.0";
 constexpr UINT kTextReversedRange = 39;
 constexpr UINT kTextWarningCaption = 55;
+constexpr UINT kTextLocalSubnet = 10;
+constexpr UINT kTextNoLocalSubnet = 933;
 
 }  // namespace
 
@@ -33,11 +36,14 @@ CDiscoverySettingsDlg::CDiscoverySettingsDlg(UINT template_id, const NetworkGrou
       tcpip_installed_(tcpip_installed),
       ipx_installed_(ipx_installed),
       subnet_mask_(std::move(subnet_mask)),
-      local_address_(std::move(local_address)) {
+      local_address_(std::move(local_address)),
+      local_subnet_(HasLocalSubnet(local_address_)) {
   if (!tcpip_installed_) {
     m_bTcpIpSearch = 0;
     m_bUseLocalSubnet = 1;
     m_From = m_To = kNoAddress;
+  } else if (!local_subnet_) {
+    m_bUseLocalSubnet = 0;
   }
 }
 
@@ -94,13 +100,15 @@ BOOL CDiscoverySettingsDlg::PreTranslateMessage(MSG* msg) {
   return CDialog::PreTranslateMessage(msg);
 }
 
+bool CDiscoverySettingsDlg::LocalSubnetUsable() const { return !tcpip_installed_ || local_subnet_; }
+
 void CDiscoverySettingsDlg::Enable(int id, bool on) {
   if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
 }
 
 void CDiscoverySettingsDlg::InitNetworkGroup(const LanguageTexts& texts, bool ipx_refused) {
   Enable(kIdSpecifyRange, m_bTcpIpSearch != 0);
-  Enable(kIdLocalSubnet, m_bTcpIpSearch != 0);
+  Enable(kIdLocalSubnet, m_bTcpIpSearch != 0 && LocalSubnetUsable());
   Enable(kIdTcpIpSearch, tcpip_installed_ != 0);
   Enable(kIdIpxSearch, ipx_installed_ != 0 && !ipx_refused);
   Enable(kIdFrom, tcpip_installed_ != 0);
@@ -112,7 +120,7 @@ void CDiscoverySettingsDlg::InitNetworkGroup(const LanguageTexts& texts, bool ip
   if (m_bTcpIpSearch && m_bUseLocalSubnet) OnSearchLocalSubnet();
   const std::pair<int, UINT> labels[] = {{kIdIpxSearch, 78},
                                          {kIdTcpIpSearch, 9},
-                                         {kIdLocalSubnet, 10},
+                                         {kIdLocalSubnet, LocalSubnetUsable() ? kTextLocalSubnet : kTextNoLocalSubnet},
                                          {kIdSpecifyRange, 11},
                                          {layout_.from_label, 12},
                                          {layout_.to_label, 13},
@@ -144,7 +152,7 @@ void CDiscoverySettingsDlg::OnSpecifyRange() {
 void CDiscoverySettingsDlg::OnTcpIpSearch() {
   m_bTcpIpSearch = IsDlgButtonChecked(kIdTcpIpSearch) != 0 ? 1 : 0;
   Enable(kIdSpecifyRange, m_bTcpIpSearch != 0);
-  Enable(kIdLocalSubnet, m_bTcpIpSearch != 0);
+  Enable(kIdLocalSubnet, m_bTcpIpSearch != 0 && LocalSubnetUsable());
   const bool range = m_bTcpIpSearch != 0 && IsDlgButtonChecked(kIdLocalSubnet) == 0;
   Enable(kIdFrom, range);
   Enable(kIdTo, range);

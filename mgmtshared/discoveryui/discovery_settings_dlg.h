@@ -65,12 +65,16 @@ class CDiscoverySettingsDlg : public CDialog {
 
  private:
   void Enable(int id, bool on);
+  // False where TCP/IP runs on loopback alone: no subnet to broadcast on,
+  // so the choice is greyed with text 933 saying why.
+  bool LocalSubnetUsable() const;
 
   mfd::discoveryui::NetworkGroupLayout layout_;
   int tcpip_installed_;
   int ipx_installed_;
   std::string subnet_mask_;
   std::string local_address_;
+  bool local_subnet_;
   CMvxIPAddressCtrl from_;
   CMvxIPAddressCtrl to_;
 };

@@ -423,29 +423,25 @@ LRESULT CMvxIPAddressCtrl::OnChar(WPARAM ch, LPARAM) {
     return 0;
   }
   const Snapshot before = Take();
+  // A digit typed into a full field types it over, wherever the caret
+  // stands: a dropped digit would make a typed address another one.
+  if (!HasSelection() && Len(field_) >= kMaxDigits) SelectField(field_, 0, Len(field_));
   if (HasSelection()) DeleteSelection();
   std::string& text = texts_[field_];
-  if (Len(field_) < kMaxDigits) {
-    text.insert(text.begin() + caret_, static_cast<char>(ch));
-    caret_ = anchor_ = caret_ + 1;
-    const long value = std::atol(text.c_str());
-    if (value < lower_[field_]) {
-      text = Decimal(lower_[field_]);
-      MessageBeep(MB_OK);
-    } else if (value > upper_[field_]) {
-      text = Decimal(upper_[field_]);
-      anchor_ = 0;
-      caret_ = Len(field_);
-      MessageBeep(MB_OK);
-    } else if (anchor_ >= kMaxDigits && field_ != kFields - 1) {
-      SelectField(field_ + 1, Len(field_ + 1), 0);
-      advanced_into_ = field_;
-    }
-  } else {
+  text.insert(text.begin() + caret_, static_cast<char>(ch));
+  caret_ = anchor_ = caret_ + 1;
+  const long value = std::atol(text.c_str());
+  if (value < lower_[field_]) {
+    text = Decimal(lower_[field_]);
     MessageBeep(MB_OK);
-    if (caret_ >= kMaxDigits && field_ != kFields - 1) {
-      SelectField(field_ + 1, 0, Len(field_ + 1));
-    }
+  } else if (value > upper_[field_]) {
+    text = Decimal(upper_[field_]);
+    anchor_ = 0;
+    caret_ = Len(field_);
+    MessageBeep(MB_OK);
+  } else if (anchor_ >= kMaxDigits && field_ != kFields - 1) {
+    SelectField(field_ + 1, Len(field_ + 1), 0);
+    advanced_into_ = field_;
   }
   ParseFields();
   ApplyFieldRanges();

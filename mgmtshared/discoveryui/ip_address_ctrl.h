@@ -10,6 +10,10 @@
 // control has a window are kept and shown once it has one; notifications and
 // the caret need a window.
 //
+// A digit typed into a field that holds three digits, with no selection,
+// types the field over wherever the caret stands (a click into the field
+// puts the caret there), as the system's address control does.
+//
 // The focus always arrives with field 0 selected, the control's own way: it
 // does not ask the dialog manager for the edit control's whole-text
 // selection.

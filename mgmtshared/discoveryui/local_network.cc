@@ -20,8 +20,22 @@ TcpIpState CheckTcpIp() {
     state.installed = true;
     state.local_address = primary->address;
     state.subnet_mask = primary->netmask;
+    return state;
+  }
+  for (const net::Ipv4Interface& entry : net::ListIpv4Interfaces()) {
+    if (!entry.up || !entry.loopback) continue;
+    state.installed = true;
+    state.local_address = entry.address;
+    state.subnet_mask = "255.255.255.255";
+    break;
   }
   return state;
+}
+
+bool HasLocalSubnet(std::string_view local_address) {
+  constexpr std::uint32_t kLoopbackNet = 0x7F000000, kLoopbackMask = 0xFF000000;
+  const std::optional<std::uint32_t> address = ParseIpv4(local_address);
+  return address && (*address & kLoopbackMask) != kLoopbackNet;
 }
 
 NetWareState CheckNetWareClient(int required_major, int required_minor, const char* library) {

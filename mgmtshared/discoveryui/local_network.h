@@ -15,9 +15,16 @@ struct TcpIpState {
 };
 
 // TCP/IP is installed when a non-loopback IPv4 interface is up; its address
-// and mask are taken together (platform/net). Without one, the mask stays
+// and mask are taken together (platform/net). A machine whose only
+// interface up is loopback has TCP/IP on loopback: the loopback address
+// with the mask 255.255.255.255, a subnet of this machine alone, so a range
+// and a typed address can be searched there. Without any, the mask stays
 // "0.0.0.0" and the address empty.
 TcpIpState CheckTcpIp();
+
+// Whether the local subnet of `local_address` can be searched by broadcast:
+// only from an interface other than loopback.
+bool HasLocalSubnet(std::string_view local_address);
 
 struct NetWareState {
   bool ipx_installed = false;

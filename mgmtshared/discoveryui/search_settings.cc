@@ -11,6 +11,20 @@ namespace {
 
 constexpr UINT kTextNetWareTooOld = 40;
 constexpr UINT kTextSearchWarningCaption = 55;
+constexpr UINT kTextSearchLocalSubnet = 934;  // "%s" the range's first, then its last address
+constexpr UINT kTextSearchRange = 935;        // the same
+
+// `format` with its "%s" replaced in turn by `first` and `second`.
+std::string FillTwo(std::string format, const std::string& first, const std::string& second) {
+  std::size_t from = 0;
+  for (const std::string* part : {&first, &second}) {
+    const std::size_t at = format.find("%s", from);
+    if (at == std::string::npos) break;
+    format.replace(at, 2, *part);
+    from = at + part->size();
+  }
+  return format;
+}
 
 }  // namespace
 
@@ -43,6 +57,8 @@ void SearchSettings::Read(int family, const NetworkState& network,
   if (network.tcpip_installed && keys.reads_use_local_subnet) {
     use_local_subnet = docmon::GetDocMonSetting(keys.use_local_subnet, family) != 0;
   }
+  // On loopback alone there is no subnet to broadcast on: a range it is.
+  if (network.tcpip_installed && !HasLocalSubnet(network.local_address)) use_local_subnet = false;
   tcpip_search =
       network.tcpip_installed && docmon::GetDocMonSetting(keys.tcpip_search, family) != 0;
   ipx_search = network.ipx_installed && docmon::GetDocMonSetting(keys.ipx_search, family) != 0;
@@ -59,6 +75,14 @@ void SearchSettings::Save(int family, const SearchSettingKeys& keys) const {
   docmon::SetDocMonSetting(keys.ipx_search, ipx_search, family);
   docmon::SetDocMonSettingText(keys.range_from, from, family);
   docmon::SetDocMonSettingText(keys.range_to, to, family);
+}
+
+
+std::string SearchPromptText(const SearchSettings& settings, const LanguageTexts& texts,
+                             UINT otherwise) {
+  if (!settings.tcpip_search) return texts(otherwise);
+  const UINT format = settings.use_local_subnet ? kTextSearchLocalSubnet : kTextSearchRange;
+  return FillTwo(texts(format), settings.from, settings.to);
 }
 
 }  // namespace mfd::discoveryui

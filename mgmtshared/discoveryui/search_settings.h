@@ -51,10 +51,17 @@ struct SearchSettings {
 
   // The family's switches (each only where its protocol is installed) and
   // range; the local subnet when TCP/IP search is on with the local subnet
-  // chosen, or a stored end is no address.
+  // chosen, or a stored end is no address. With TCP/IP on loopback alone
+  // the range is chosen (HasLocalSubnet).
   void Read(int family, const NetworkState& network, const SearchSettingKeys& keys);
   // Writes them under the family's key when it exists (never made).
   void Save(int family, const SearchSettingKeys& keys) const;
 };
+
+// What the next Search will look at, for a dialog's status before Search
+// is pressed: text 934 with the local subnet's ends, 935 with the range's
+// ends, where TCP/IP search is on; else `otherwise`'s text.
+std::string SearchPromptText(const SearchSettings& settings, const LanguageTexts& texts,
+                             UINT otherwise);
 
 }  // namespace mfd::discoveryui

@@ -122,11 +122,11 @@ const StringResource kStrings[] = {
     {106, "The device name must not be longer than 256 characters."},  // manual selection message
     {107, "The location must not be longer than 256 characters."},  // manual selection message
     {108, "Please enter the device's IP address."},  // manual selection message
-    // device-kind entry of the settings dialog's check list (its flag is not read back)
-    {109, "Find Other Devices"},
-    {110, "Find XJ-3030 Devices"},  // device-kind entry
+    // device-kind entry: every responder that is none of the maker's devices
+    {109, "Find Other Makers' Devices"},
+    {110, "Find XJ-3030 Devices"},  // device-kind entry, not shown: no search finds them
     {111, "Find XJ-3040 Devices"},  // device-kind entry: the XJ-3040 controllers
-    {112, "Find QV-2 Devices"},  // device-kind entry
+    {112, "Find QV-2 Devices"},  // device-kind entry, not shown: no search finds them
     {113, "Model"},  // discovery list column
     {114, "This device is already in the list."},  // discovery dialogs message
     // Media texts.
@@ -178,7 +178,7 @@ const StringResource kStrings[] = {
     {824, "Vandrix v-KORALT3860 Series PCL6"},  // driver name (fixed)
     {825, "Vandrix v-KORALT3860 Series PS"},  // driver name (fixed)
     {826, "Vandrix v-KORALT3860 Series PCL5c"},  // driver name (fixed)
-    {831, "Search for the devices of the first family"},  // device-kind entry
+    {831, "Find v-KORALT Devices"},  // device-kind entry
     {832, "Corvantis Universal PCL6"},  // driver name (fixed)
     // local discovery, Yes/No
     {833,
@@ -198,7 +198,7 @@ const StringResource kStrings[] = {
     {874, "The IPX node number must not contain spaces."},  // manual selection message
     {875, "The IPX network number must not be 00000000."},  // manual selection message
     {876, "The IPX node number must not be 000000000000."},  // manual selection message
-    {877, "Search for the devices of the third family"},  // device-kind entry
+    {877, "Find QV-3 Devices"},  // device-kind entry
     {878, "Corvantis QV-3 C550 PCL6"},  // driver name (fixed)
     {879, "Corvantis QV-3 C550 PS"},  // driver name (fixed)
     {881, "Corvantis Universal Printer"},  // driver name (fixed)
@@ -213,10 +213,15 @@ const StringResource kStrings[] = {
     {928, "Corvantis XJ-3040 PCL6"},  // driver name (fixed)
     {929, "Corvantis XJ-3040 PS"},  // driver name (fixed)
     {930, "Corvantis Universal Fax"},  // driver name (fixed)
-    // device-kind entry: the Corvantis devices (not the XJ-3040); its
-    // presence picks the third family's registry root
-    {931, "Find Corvantis Devices"},
+    // device-kind entry: the Corvantis devices (not the XJ-3040 nor the
+    // QV-3); its presence picks the third family's registry root
+    {931, "Corvantis Devices (not XJ, QV-3)"},
     {932, "Please choose at least one kind of device to search for."},  // settings dialogs message
+    // settings dialogs radio button, greyed where TCP/IP runs on loopback alone
+    {933, "No &local subnet: loopback only"},
+    // discovery dialogs' status before Search (format: first, then last address)
+    {934, "Press Search to find the devices of the local subnet, %s to %s."},
+    {935, "Press Search to find the devices from %s to %s."},
     {964, "Corvantis QV-3 PCL6"},  // driver name (fixed)
     {965, "Corvantis QV-3 PS"},  // driver name (fixed)
     {966, "Corvantis QV-3 PCL5c"},  // driver name (fixed)

@@ -109,4 +109,10 @@ void RequestDialogClose(CWnd& page) {
   if (dialog != nullptr) dialog->SendMessage(WM_CLOSE);
 }
 
+void RequestDialogOk(CWnd& page) {
+  CWnd* tab = page.GetParent();
+  CWnd* dialog = tab != nullptr ? tab->GetParent() : nullptr;
+  if (dialog != nullptr) dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0));
+}
+
 }  // namespace mfd::bookmgr

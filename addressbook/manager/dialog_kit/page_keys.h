@@ -48,5 +48,7 @@ bool HandPageKeys(CDialog& page, const MSG& msg, int gate_id, std::span<const UI
 // Cancel or Escape on a page asks the dialog (the tab control's parent) to
 // close.
 void RequestDialogClose(CWnd& page);
+// Return on a page is the dialog's OK.
+void RequestDialogOk(CWnd& page);
 
 }  // namespace mfd::bookmgr

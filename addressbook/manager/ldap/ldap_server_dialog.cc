@@ -1,5 +1,6 @@
 // The LDAP server list dialog's handlers: the list read from the registry,
-// the pages filled for the selected server, Add (replacing an edited one), Delete.
+// the pages filled for the selected server, Add, Return (changing the loaded
+// one), Delete.
 
 #include "addressbook/manager/ldap/ldap_server_dialog.h"
 
@@ -145,7 +146,14 @@ void CMNGRLDAPServerListDlg::OnSelchangeTab(NMHDR*, LRESULT*) {
   if (CTabCtrl* tab = Tab()) ShowPage(tab->GetCurSel());
 }
 
-void CMNGRLDAPServerListDlg::OnAddServer() {
+void CMNGRLDAPServerListDlg::OnAddServer() { StorePages(0); }
+
+void CMNGRLDAPServerListDlg::OnOK() {
+  const int loaded = editFlag == 1 ? SelectedServer() : 0;
+  if (loaded != 0) StorePages(loaded);
+}
+
+void CMNGRLDAPServerListDlg::StorePages(int replaced) {
   if (serverPage_ == nullptr || optionsPage_ == nullptr) return;
   const Language language;
   if (!language) return;
@@ -172,10 +180,8 @@ void CMNGRLDAPServerListDlg::OnAddServer() {
     return;
   }
 
-  const int edited = editFlag == 1 ? SelectedServer() : 0;
   editFlag = 0;
-  const StoreResult result =
-      edited != 0 ? ReplaceLdapServer(edited, settings) : AppendLdapServer(settings);
+  const StoreResult result = replaced != 0 ? ReplaceLdapServer(replaced, settings) : AppendLdapServer(settings);
   if (result == StoreResult::kFull) {
     language.ShowWarning(kMsgServersFull);
     return;

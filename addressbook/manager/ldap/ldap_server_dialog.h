@@ -1,6 +1,7 @@
 // The LDAP server list dialog (template 1005), run by
 // GetLDAPServerSettings: the configured directories in a list, the server
-// and options pages on a tab control to add, edit and delete them. The
+// and options pages on a tab control to add (Add), change (Return, with a
+// listed server loaded into the pages) and delete them. The
 // registry is the only store (ldap_server_store.h); the list is read back
 // from it after every change.
 #pragma once
@@ -30,11 +31,14 @@ class CMNGRLDAPServerListDlg : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
-  void OnOK() override {}
+  // Return stores the pages into the listed server loaded into them.
+  void OnOK() override;
   void OnCancel() override;
   const MessageMap* GetMessageMap() const override;
 
  private:
+  // Add appends the pages as a new server, whatever server they were
+  // loaded from.
   void OnAddServer();
   void OnDeleteServer();
   void OnCloseButton();
@@ -43,6 +47,9 @@ class CMNGRLDAPServerListDlg : public CDialog {
   void OnItemchangedList(NMHDR*, LRESULT*);
   void OnSelchangeTab(NMHDR*, LRESULT*);
 
+  // Checks the pages and stores them: over server `replaced`, or as a new
+  // server when it is 0.
+  void StorePages(int replaced);
   void LoadSelectedServer();
   // Lists the servers of the registry; false when a key could not be read
   // (message 342 shown).

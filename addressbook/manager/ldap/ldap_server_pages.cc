@@ -39,6 +39,8 @@ BOOL CMNGRLDAPPage::PreTranslateMessage(MSG* msg) {
   return CDialog::PreTranslateMessage(msg);
 }
 
+void CMNGRLDAPPage::OnOK() { RequestDialogOk(*this); }
+
 void CMNGRLDAPPage::OnCancel() { RequestDialogClose(*this); }
 
 CMNGRLDAPServerPage::CMNGRLDAPServerPage() : CMNGRLDAPPage(kLdapServerPageTemplate) {}

@@ -15,14 +15,15 @@ namespace mfd::bookmgr {
 inline constexpr UINT kServerDialogMnemonics[] = {164, 127, 359, 165};
 
 // What both pages do alike: Tab and the dialog's Alt keys handed to the
-// server list dialog, Return ignored, Cancel or Escape closing the dialog.
+// server list dialog, Return the dialog's OK, Cancel or Escape closing the
+// dialog.
 class CMNGRLDAPPage : public CDialog {
  public:
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   using CDialog::CDialog;
-  void OnOK() override {}
+  void OnOK() override;
   void OnCancel() override;
 };
 

@@ -195,7 +195,29 @@ TEST_F(LdapServerDialogTest, DeletingServerTwoOfFourMovesTheLaterOnesDown) {
   EXPECT_EQ(moved.GetDword("Search Timeout"), 2u);
 }
 
-TEST_F(LdapServerDialogTest, EditingServerOneStoresItLastAndAFailedCheckKeepsIt) {
+// Add with a listed server loaded into the pages replaced that server: two
+// servers before, two after, the loaded one gone.
+TEST_F(LdapServerDialogTest, AddWithAServerLoadedKeepsItAndAppends) {
+  SeedServers({"A", "B"});
+  Run([](HWND dialog) {
+    ASSERT_OK(automation::Select(dialog, kIdLdapList, 1));
+    ASSERT_EQ(*automation::GetText(dialog, kIdLdapServer), "A");
+    ASSERT_OK(automation::SetText(dialog, kIdLdapServer, "C"));
+    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
+    EXPECT_EQ(ListedServers(dialog),
+              (std::vector<std::pair<std::string, int>>{{"C", 3}, {"B", 2}, {"A", 1}}));
+    EXPECT_EQ(*automation::GetText(dialog, kIdLdapServer), "") << "the pages start again";
+    EXPECT_FALSE(*automation::IsEnabled(dialog, kIdLdapDelete));
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapServer, VK_RETURN));
+    EXPECT_EQ(ListedServers(dialog).size(), 3u) << "Return with no server loaded stores nothing";
+  });
+  EXPECT_EQ(StoredCount(), 3u);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, ServerKey(1)).GetString("Search Base"), "o=A");
+  EXPECT_EQ(Key::Open(HKEY_CURRENT_USER, ServerKey(3)).GetString("Search Base"), "o=A") << "the pages' copy";
+}
+
+TEST_F(LdapServerDialogTest, ReturnChangesTheLoadedServerStoringItLastAndAFailedCheckKeepsIt) {
   SeedServers({"A", "B", "C"});
   Run([](HWND dialog) {
     ASSERT_OK(automation::Select(dialog, kIdLdapList, 2));
@@ -205,7 +227,7 @@ TEST_F(LdapServerDialogTest, EditingServerOneStoresItLastAndAFailedCheckKeepsIt)
     EXPECT_EQ(*automation::GetText(dialog, kIdLdapCharset), Text(371));
     ASSERT_OK(automation::Select(dialog, kIdLdapTab, 1));
     ASSERT_OK(automation::SetText(dialog, kIdLdapPort, ""));
-    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapPort, VK_RETURN));
     EXPECT_EQ(AnswerBox(), Text(305));
     EXPECT_EQ(WaitForFocus(dialog, kIdLdapPort), kIdLdapPort);
     EXPECT_EQ(*automation::GetSelection(dialog, kIdLdapTab), 1) << "the options page is shown";
@@ -215,7 +237,7 @@ TEST_F(LdapServerDialogTest, EditingServerOneStoresItLastAndAFailedCheckKeepsIt)
     ASSERT_OK(automation::SetText(dialog, kIdLdapPort, "1389"));
     ASSERT_OK(automation::Select(dialog, kIdLdapTab, 0));
     ASSERT_OK(automation::SetText(dialog, kIdLdapServer, "A2"));
-    ASSERT_OK(automation::Click(dialog, kIdLdapAdd));
+    ASSERT_OK(automation::PressKey(dialog, kIdLdapServer, VK_RETURN));
     EXPECT_EQ(ListedServers(dialog),
               (std::vector<std::pair<std::string, int>>{{"A2", 3}, {"C", 2}, {"B", 1}}));
   });

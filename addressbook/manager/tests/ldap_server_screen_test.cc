@@ -1,7 +1,8 @@
 // The LDAP server dialog on the screen, as a person uses it (the rendering
 // backend on a virtual display, keys and clicks by xdotool): a server, port
 // and search base typed on its two pages, Tab to Add and Return store them;
-// Escape closes the dialog and keeps what was stored.
+// Escape closes the dialog and keeps what was stored; Add with a listed
+// server loaded into the pages adds another and keeps the loaded one.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,46 @@ TEST_F(LdapServerScreenTest, TypedServerIsStoredAndEscapeKeepsIt) {
   EXPECT_EQ(key.GetString("Port Number"), "10389");
   EXPECT_EQ(key.GetString("Search Base"), "dc=example,dc=com");
   EXPECT_EQ(key.GetDword("SSL"), 0u);
+}
+
+// Add with a listed server loaded replaced it: two servers before, two after.
+TEST_F(LdapServerScreenTest, AddWithAServerLoadedKeepsBoth) {
+  RunLdapServerSettings(
+      [&](HWND dialog) {
+        ASSERT_TRUE(ShownAndActive(dialog));
+        auto listed = [&](const std::vector<std::string>& names) {
+          return Eventually([&] {
+            auto rows = automation::GetItems(dialog, kIdLdapList);
+            return rows.ok() && *rows == names;
+          });
+        };
+        for (const char* name : {"a.example.org", "b.example.org"}) {
+          ASSERT_TRUE(ClickAndType(dialog, kIdLdapServer, name));
+          ASSERT_TRUE(ClickControl(dialog, kIdLdapAdd));
+        }
+        ASSERT_TRUE(listed({"b.example.org", "a.example.org"})) << "the two servers are not listed";
+
+        // The lower row loads a.example.org into the pages.
+        const HWND list = Descendant(dialog, kIdLdapList);
+        const POINT row = ScreenPointOfRow(list, 1);
+        ASSERT_GE(row.x, 0) << "the list shows no rows";
+        ASSERT_TRUE(mfd::test::ClickAt(row.x + 10, row.y));
+        ASSERT_TRUE(Eventually([&] { return TextOf(dialog, kIdLdapServer) == "a.example.org"; }))
+            << "the click did not load the server";
+        ASSERT_TRUE(ClickAndType(dialog, kIdLdapServer, "c.example.org"));
+        ASSERT_TRUE(ClickControl(dialog, kIdLdapAdd));
+        EXPECT_TRUE(listed({"c.example.org", "b.example.org", "a.example.org"}))
+            << "Add did not keep the loaded server";
+        ASSERT_TRUE(PressKeys({"Escape"}));
+        EXPECT_OK(automation::WaitForWindowGone(dialog, std::chrono::seconds(20)));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(StoredCount(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    const Key key = Key::Open(HKEY_CURRENT_USER, ServerKey(n));
+    ASSERT_TRUE(key) << n;
+    EXPECT_EQ(key.GetString("LDAP Server"), std::string(1, static_cast<char>('a' + n - 1)) + ".example.org");
+  }
 }
 
 }  // namespace

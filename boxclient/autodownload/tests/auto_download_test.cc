@@ -429,6 +429,43 @@ TEST_F(AutoDownloadTest, FiveFailingPollsAreRetriedFourTimesThenFail) {
   EXPECT_TRUE(TargetFiles().empty());
 }
 
+// The retry notice named no cause after a refused document, or the cause
+// of an earlier run ("The device cannot be reached." while the log said
+// "Access was denied.").
+TEST_F(AutoDownloadTest, EachRunsFailureNamesItsOwnCause) {
+  ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}})}));
+  const struct Row {
+    const char* what;
+    const char* fault;  // none: the run succeeds
+    WPARAM end;
+    const char* cause;
+  } rows[] = {
+      {"an unreachable device", R"({"operation": "boxes", "code": 12029, "count": 1})", kADRunRetried,
+       "The device cannot be reached."},
+      {"a refused document after it", R"({"operation": "lock", "code": 5, "count": 1})", kADRunRetried,
+       "Access was denied."},
+      {"a run that succeeds after both", nullptr, kADRunSucceeded, ""},
+  };
+  WithReceiver([&](HWND window) {
+    int retries = 0;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      if (row.fault != nullptr) {
+        ASSERT_TRUE(peer_->Control(kAddress, "fault", row.fault));
+      }
+      ADValues().ListAllOnNextRun = 1;
+      const std::size_t before = receiver_->Codes().size();
+      if (Start(window, retries) == 1) {
+        ASSERT_TRUE(WaitForEnd(before));
+      }
+      ASSERT_GT(receiver_->Codes().size(), before);
+      EXPECT_EQ(receiver_->Codes().back(), row.end);
+      EXPECT_EQ(engine_.m_strFailure, row.cause);
+      retries = row.end == kADRunRetried ? retries + 1 : 0;
+    }
+  });
+}
+
 TEST_F(AutoDownloadTest, ACancelDuringAPageGivesItUpAndEndsWithoutAFailure) {
   ASSERT_TRUE(StartDevice({Document(1, "Doc", {{}, {}})}));
   std::chrono::steady_clock::time_point cancelled;

@@ -258,13 +258,15 @@ TEST_F(WizardTest, TheTargetPageStartsInTheDocumentsFolderAndCountsTheLengthRule
     EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(377));
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256 + "y"));
     ASSERT_OK(automation::Click(page, kIdWizardNext));
-    EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(377));
+    EXPECT_EQ(mfd::test::AnswerBox(IDOK), "The folder path " + at_256 + "y/ is longer than 256 characters.");
     // With a folder selection, the longest chosen folder and its "/" count.
     ADSettings().useFolderSelection = 1;
     context_.longest_folder_name = "Letters";
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256));
     ASSERT_OK(automation::Click(page, kIdWizardNext));
-    EXPECT_EQ(mfd::test::AnswerBox(IDOK), Text(515));
+    EXPECT_EQ(mfd::test::AnswerBox(IDOK), "The folder path " + at_256 +
+                                              " leaves no room for the box's folders: with the longest folder name "
+                                              "it is longer than 256 characters.");
     EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), "");
     ADSettings().useFolderSelection = 0;
     ASSERT_OK(automation::SetText(page, kIdTargetFolder, at_256));
@@ -278,6 +280,50 @@ TEST_F(WizardTest, TheTargetPageStartsInTheDocumentsFolderAndCountsTheLengthRule
   EXPECT_EQ(ADSettings().targetFolder, at_256);
   EXPECT_TRUE(std::filesystem::is_directory(at_256));
   EXPECT_EQ(StoredText(kTargetFolderValue), at_256);
+}
+
+// "Please enter a full folder path." (377) answered a full path over 256
+// characters and one that could not be created after "Create it?" Yes.
+TEST_F(WizardTest, EachFolderRefusalNamesTheFolderAndItsReason) {
+  namespace fs = std::filesystem;
+  const fs::path sandbox = mfd::test::SandboxDir() / "refusals";
+  fs::create_directories(sandbox);
+  std::ofstream(sandbox / "file") << "in the way";
+  fs::create_symlink("loop", sandbox / "loop");
+  const std::string base = sandbox.string() + "/";
+  const std::string long_path = base + std::string(256 - base.size(), 'x') + "/";
+  const struct Row {
+    std::string typed;
+    bool with_folders;
+    bool asks_to_create;  // "Create it?" comes first and is answered Yes
+    std::string text;
+  } rows[] = {
+      {"relative/path", false, false, Text(377)},
+      {long_path, false, false, "The folder path " + long_path + " is longer than 256 characters."},
+      {base + "short/", true, false,
+       "The folder path " + base + "short/ leaves no room for the box's folders: with the longest folder "
+       "name it is longer than 256 characters."},
+      {base + "loop/in/", false, false,
+       "The folder " + base + "loop/in/ cannot be used: Too many levels of symbolic links."},
+      {base + "file/sub/", false, true,
+       "The folder " + base + "file/sub/ could not be created: Not a directory."},
+  };
+  RunPage<CADWizardDlgStep2>(kWizardTargetTemplate, [&](HWND page) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.typed);
+      ADSettings().useFolderSelection = row.with_folders ? 1 : 0;
+      context_.longest_folder_name = std::string(250, 'L');
+      ASSERT_OK(automation::SetText(page, kIdTargetFolder, row.typed));
+      ASSERT_OK(automation::Click(page, kIdWizardNext));
+      if (row.asks_to_create) {
+        EXPECT_EQ(mfd::test::AnswerBox(IDYES), Text(376));
+      }
+      EXPECT_EQ(mfd::test::AnswerBox(IDOK), row.text);
+      EXPECT_EQ(automation::GetText(page, kIdTargetFolder).value(), "") << "emptied";
+    }
+    ADSettings().useFolderSelection = 0;
+    ASSERT_OK(automation::Click(page, IDCANCEL));
+  });
 }
 
 TEST_F(WizardTest, TheOptionsPageDefaultsPollingAsTypedAndTheEngineAnswers) {

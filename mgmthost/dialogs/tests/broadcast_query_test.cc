@@ -115,6 +115,18 @@ TEST_F(BroadcastQueryTest, LocalDialogListsByItsChoices) {
        "vendor 'CORVANTIS' in capitals with the Jyr choice"},
       {kJyr, {16, true, false}, "<not listed>", "a Jyr device without the Jyr choice"},
       {kKoralt, {16, true, true}, "<not listed>", "neither an XJ-3040 nor a Jyr device"},
+      // Entries 831 and 109 of the printer-address search were never read.
+      {kKoralt, {.caller_code = 2, .koralt = true},
+       "KORALT2860-3F | 127.0.1.2 | 3rd floor, copy room | v-KORALT2860 PCL6", "a v-KORALT device"},
+      {kTandem, {.caller_code = 2, .koralt = true},
+       "KORALT3860-HQ-A | 127.0.1.8 | Head office, print centre | v-KORALT3860 PCL6", "below line .15"},
+      {kJyr, {.caller_code = 2, .koralt = true, .others = true}, "<not listed>",
+       "the maker's Jyr device is no other maker's"},
+      {kForeign, {.caller_code = 2, .others = true}, "LX4100-2F | 127.0.1.6 |  | LX-4100dn laser printer",
+       "another maker's device, named by sysName"},
+      {kForeign, {.caller_code = 2, .xj3040 = true, .jyr = true, .koralt = true, .qv3 = true}, "<not listed>",
+       "another maker's device without that choice"},
+      {kQv3100, {.caller_code = 2, .qv3 = true}, "<not listed>", "a controller of another model"},
       {kArc170, {16, true, true}, "<not listed>", "not below line .17 by whole arcs"},
       {kSilent, {16, true, true}, "<not listed>", "no answer"},
   };

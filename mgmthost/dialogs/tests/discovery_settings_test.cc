@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mgmthost/dialogs/check_list.h"
 #include "mgmthost/dialogs/dialog_ids.h"
 #include "mgmthost/dialogs/discovery_settings_dlg.h"
 #include "mgmtshared/discoveryui/language_texts.h"
@@ -208,9 +209,11 @@ std::vector<int> Entries(HWND hwnd) {
 
 TEST(LocalDiscoverySettingsDialog, EntriesIpxAndHelpFollowTheCallerCode) {
   const std::set<int> no_ipx{1, 9, 14, 16, 20}, no_help{4, 5, 12, 19, 21, 23};
+  // Entries 110 and 112 showed for codes 2, 3, 10 and 11, though no search
+  // finds their kinds.
   const std::vector<std::vector<int>> expanded = {
-      {831, 109}, {831, 109}, {831, 109, 110}, {831, 109, 111, 110, 112}, {831}, {109}, {831},
-      {109}, {877}, {877, 831, 109}, {877, 831, 109, 110}, {877, 831, 109, 111, 110, 112}, {877},
+      {831, 109}, {831, 109}, {831, 109}, {831, 109, 111}, {831}, {109}, {831},
+      {109}, {877}, {877, 831, 109}, {877, 831, 109}, {877, 831, 109, 111}, {877},
       {877}, {877, 831, 109}, {931}, {931}, {931}, {931, 111}, {931}, {931}, {877, 831, 109},
       {931}, {931}, {}};
   for (int code = 0; code <= 24; ++code) {
@@ -232,6 +235,27 @@ TEST(LocalDiscoverySettingsDialog, EntriesIpxAndHelpFollowTheCallerCode) {
       EXPECT_EQ(Or(automation::GetCheck(hwnd, kIdIpxSearch), -1),
                 no_ipx.count(code) == 0 ? 1 : 0);
       EXPECT_EQ(Or(automation::IsVisible(hwnd, IDHELP), true), no_help.count(code) == 0);
+      ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+    });
+  }
+}
+
+// The entries name the devices they find: their texts grew, and still
+// show whole in the list.
+TEST(LocalDiscoverySettingsDialog, EveryEntryShowsWholeInTheList) {
+  for (int code : {3, 11, 16, 18}) {
+    SCOPED_TRACE("caller code " + std::to_string(code));
+    Given g;
+    g.caller = code;
+    Run15011(g, [&](HWND hwnd) {
+      ASSERT_NE(hwnd, nullptr);
+      ASSERT_OK(automation::Click(hwnd, kIdDevicesButton));
+      ASSERT_OK(automation::OnWindowThread(hwnd, [](CWnd& w) {
+        CCheckList* list = dynamic_cast<CLocalDiscoveryCfgDlg&>(w).kind_list();
+        RECT client{};
+        list->control()->GetClientRect(&client);
+        EXPECT_LE(list->widest_row(), client.right) << "a row is cut at the list's edge";
+      }));
       ASSERT_OK(automation::Click(hwnd, IDCANCEL));
     });
   }
@@ -273,6 +297,42 @@ TEST(LocalDiscoverySettingsDialog, OkNeedsASearchAndAKindAndCollapsesWhenRefused
   EXPECT_EQ(r.kind_931, 1);
   EXPECT_EQ(r.kind_111, 0);
   EXPECT_EQ(r.tcpip_search, 1);
+}
+
+// The printer-address look-up (codes 0 to 2) refused OK with 932 whatever
+// was ticked: nothing read entries 831 and 109.
+TEST(LocalDiscoverySettingsDialog, EveryShownEntryTickedIsReadForThePrinterAddressSearch) {
+  for (int code : {0, 1, 2}) {
+    SCOPED_TRACE("caller code " + std::to_string(code));
+    Given g;
+    g.caller = code;
+    g.kind_111 = 0;
+    g.kind_931 = 0;
+    int kind_831 = -1, kind_109 = -1;
+    mfd::ui::test::RunUi<int>(
+        [&] {
+          CLocalDiscoveryCfgDlg dlg(g.tcpip_search, g.ipx_search, g.tcpip_installed, g.ipx_installed, 0, 0,
+                                    g.use_local_subnet, g.mask, g.local, g.from, g.to, g.caller);
+          EXPECT_EQ(dlg.DoModal(), IDOK);
+          kind_831 = dlg.Kind(831);
+          kind_109 = dlg.Kind(109);
+          return 0;
+        },
+        [&] {
+          const HWND hwnd = Or(automation::WaitForDialog(kLocalDiscoveryCfgDialog), HWND{});
+          ASSERT_NE(hwnd, nullptr);
+          ASSERT_OK(automation::Click(hwnd, kIdDevicesButton));
+          ASSERT_EQ(Entries(hwnd), (std::vector<int>{831, 109}));
+          for (int row = 0; row < 2; ++row) {
+            ASSERT_OK(automation::OnWindowThread(hwnd, [row](CWnd& w) {
+              dynamic_cast<CLocalDiscoveryCfgDlg&>(w).kind_list()->SetCheck(row, 1);
+            }));
+          }
+          ASSERT_OK(automation::Click(hwnd, IDOK));  // a refusal (932) would keep it open
+        });
+    EXPECT_EQ(kind_831, 1);
+    EXPECT_EQ(kind_109, 1);
+  }
 }
 
 TEST(LocalDiscoverySettingsDialog, KindsTheCallerGaveComeBackWhenNotShown) {

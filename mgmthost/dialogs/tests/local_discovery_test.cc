@@ -46,6 +46,7 @@
 #include "tests/peers/snmp/broadcast_lan.h"
 #include "tests/peers/snmp/raw_responder.h"
 #include "tests/peers/snmp/snmp_peers.h"
+#include "tests/support/loopback_only_network.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/program_process.h"
 #include "tests/support/resource_checks.h"
@@ -385,6 +386,54 @@ INSTANTIATE_TEST_SUITE_P(CallerCodes, LocalDiscoveryOk, testing::ValuesIn(kOkCas
                          [](const testing::TestParamInfo<OkCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A machine whose only interface up is loopback (a container): TCP/IP runs
+// there, so Manual Selection takes a typed address and a range is searched
+// on loopback; only the local subnet is greyed, its text saying why (all of
+// it was greyed with no word why).
+TEST_F(LocalDiscoveryDialog, OnLoopbackAloneManualSelectionAndARangeWork) {
+  if (!mfd::test::CanMakeLoopbackOnlyNetwork()) GTEST_SKIP() << "needs root to make network namespaces";
+  ASSERT_TRUE(mfd::test::RunInLoopbackOnlyNetwork([&] {
+    ASSERT_FALSE(mfd::net::PrimaryIpv4Interface()) << "not loopback alone";
+    // A Corvantis device the code's kinds find, and one they do not.
+    ASSERT_TRUE(sim_.Start({{"127.0.26.5", mfd::test::SnmpRecordFile("jyr_c250")},
+                            {kKoralt, mfd::test::SnmpRecordFile("koralt2860")}}))
+        << sim_.Log();
+    sim_.ExportAgentPort();
+    Key::Create(HKEY_CURRENT_USER, kSettings3).SetDword("DoIpDiscovery", 1);
+    Outcome outcome = Run(16, [&](HWND hwnd) {
+      // What Search will look at shows before it is pressed: no range stored
+      // yet, so this machine alone.
+      EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStatus), std::string()),
+                "Press Search to find the devices from 127.0.0.1 to 127.0.0.1.");
+      ASSERT_TRUE(Enabled(hwnd, ids::kIdManual));
+      ASSERT_TRUE(ManualAdd(hwnd, kSilentRow));
+      ASSERT_EQ(ListRows(hwnd).size(), 1u);
+
+      ASSERT_OK(automation::Click(hwnd, ids::kIdAdvanced));
+      auto settings = automation::WaitForDialog(kLocalDiscoveryCfgDialog);
+      ASSERT_OK(settings);
+      EXPECT_TRUE(Enabled(*settings, kIdTcpIpSearch));
+      EXPECT_FALSE(Enabled(*settings, kIdLocalSubnet));
+      EXPECT_EQ(Or(automation::GetText(*settings, kIdLocalSubnet), std::string()), Text(933));
+      EXPECT_EQ(Or(automation::GetCheck(*settings, kIdSpecifyRange), -1), 1) << "a range it is";
+      ASSERT_TRUE(Enabled(*settings, kIdFrom));
+      ASSERT_TRUE(test::TypeAddress(*settings, kIdFrom, "127.0.26.1"));
+      ASSERT_TRUE(test::TypeAddress(*settings, kIdTo, "127.0.26.20"));
+      ASSERT_OK(automation::Click(*settings, IDOK));
+      ASSERT_OK(automation::WaitForWindowGone(*settings));
+      EXPECT_EQ(Or(automation::GetText(hwnd, ids::kIdStatus), std::string()),
+                "Press Search to find the devices from 127.0.26.1 to 127.0.26.20.");
+
+      ASSERT_TRUE(Search(hwnd));
+      std::set<std::string> found;
+      for (const auto& row : ListRows(hwnd)) found.insert(row.at(1));
+      EXPECT_EQ(found, (std::set<std::string>{"127.0.26.5"}));
+      ASSERT_OK(automation::Click(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(outcome.answer, IDCANCEL);
+  }));
+}
 
 // --- Opening, switches, link -------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include "mgmthost/dialogs/local_discovery_dlg.h"
 #include "mgmthost/dialogs/manual_selection.h"
 #include "mgmthost/dialogs/network_discovery_dlg.h"
+#include "mgmtshared/discoveryui/tests/address_clicks_on_screen.h"
 #include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
@@ -261,10 +262,74 @@ TEST_F(DiscoveryDialogsOnScreen, IpxEntriesKeepTheirLimits) {
   EXPECT_EQ(r.name, "Front desk");
 }
 
+// One click into a full field and typing "127.0.9.1" gives that address,
+// wherever the click put the caret (a digit into a full field was dropped:
+// 198.0.9.1 or 198.27.0.91).
+TEST_F(DiscoveryDialogsOnScreen, ManualAddressIsTypedOverAfterAClick) {
+  using discoveryui::test::ClickIntoFirstFieldAndType;
+  const Results r = RunOnScreen([](HWND dialog) {
+    for (auto spot : discoveryui::test::kFieldSpots) {
+      SCOPED_TRACE(discoveryui::test::SpotName(spot));
+      EXPECT_TRUE(ClickIntoFirstFieldAndType(dialog, kIdIpAddress, kIdIpLabel, spot, "198.51.100.7",
+                                             "127.0.9.1", "127.0.9.1"));
+    }
+    ASSERT_TRUE(PressKeys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(TypeText("Front desk"));
+    const HWND name = Controls(dialog, {kIdName})[kIdName].first;
+    ASSERT_TRUE(WaitForWidget(name, [](const WidgetView& v) { return v.focused && v.text == "Front desk"; }));
+    ASSERT_TRUE(PressKeys({"Return"}));
+  });
+  EXPECT_EQ(r.answer, IDOK);
+  EXPECT_EQ(r.address, "127.0.9.1");
+}
+
 struct Range {
   INT_PTR answer = 0;
   std::string from, to;
 };
+
+TEST_F(DiscoveryDialogsOnScreen, RangeAddressesAreTypedOverAfterAClick) {
+  using discoveryui::test::ClickIntoFirstFieldAndType;
+  for (const UINT id : {kDiscoveryCfgDialog, kLocalDiscoveryCfgDialog}) {
+    SCOPED_TRACE(id);
+    Range r;
+    ui::test::RunUi<int>(
+        [&] {
+          auto keep = [&](CDiscoverySettingsDlg& dlg) {
+            r.answer = dlg.DoModal();
+            r.from = dlg.m_From;
+            r.to = dlg.m_To;
+          };
+          if (id == kDiscoveryCfgDialog) {
+            CMvxDiscoveryCfgDlg dlg(1, 0, 1, 1, 7, 0, "255.255.255.0", "198.51.100.3", "198.51.100.0",
+                                    "198.51.100.255");
+            keep(dlg);
+          } else {
+            CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 0, 1, 0, "255.255.255.0", "198.51.100.3", "198.51.100.0",
+                                      "198.51.100.255", 16);
+            keep(dlg);
+          }
+          return 0;
+        },
+        [&] {
+          auto dialog = automation::WaitForDialog(id);
+          ASSERT_TRUE(dialog);
+          ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text));
+          for (int control : {kIdFrom, kIdTo}) {
+            for (auto spot : discoveryui::test::kFieldSpots) {
+              SCOPED_TRACE(::testing::Message() << control << " " << discoveryui::test::SpotName(spot));
+              EXPECT_TRUE(ClickIntoFirstFieldAndType(*dialog, control, kIdFromLabel, spot, "198.51.100.0",
+                                                     "127.0.9.1", "127.0.9.1"));
+            }
+          }
+          ASSERT_TRUE(PressKeys({"Return"}));
+        },
+        std::chrono::seconds(60));
+    EXPECT_EQ(r.answer, IDOK);
+    EXPECT_EQ(r.from, "127.0.9.1");
+    EXPECT_EQ(r.to, "127.0.9.1");
+  }
+}
 
 TEST_F(DiscoveryDialogsOnScreen, TypedRangeIsTheSearchRange) {
   for (const UINT id : {kDiscoveryCfgDialog, kLocalDiscoveryCfgDialog}) {
@@ -634,7 +699,7 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
   std::atomic<CLocalDiscoveryCfgDlg*> shown{nullptr};
   ui::test::RunUi<int>(
       [&] {
-        // Caller code 11: one summary entry, six when expanded.
+        // Caller code 11: one summary entry, four when expanded.
         CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 1, 1, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 11);
         shown = &dlg;
         dlg.DoModal();
@@ -653,7 +718,7 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
         ClickAt(Shown(Controls(*dialog, {kIdDevicesButton})[kIdDevicesButton].first));
         ASSERT_TRUE(Eventually([&] {
           const KindList k = ReadKindList(*dialog, *shown.load());
-          return k.rows_window != first_rows && k.boxes.size() == 6;
+          return k.rows_window != first_rows && k.boxes.size() == 4;
         })) << "the click did not expand the list";
         {
           SCOPED_TRACE("expanded");
@@ -662,6 +727,53 @@ TEST_F(DiscoveryDialogsOnScreen, DeviceKindListReadsCollapsedAndExpanded) {
         ASSERT_TRUE(automation::Click(*dialog, IDCANCEL).ok());
       },
       std::chrono::seconds(60));
+}
+
+// The printer-address look-up's settings (caller codes 0 to 2) refused OK
+// with 932 whatever was ticked: every entry shown, ticked with the mouse,
+// is read back and OK is taken.
+TEST_F(DiscoveryDialogsOnScreen, PrinterAddressKindsTickedWithTheMouseAreTaken) {
+  std::atomic<CLocalDiscoveryCfgDlg*> shown{nullptr};
+  INT_PTR answer = 0;
+  int kind_831 = -1, kind_109 = -1;
+  ui::test::RunUi<int>(
+      [&] {
+        CLocalDiscoveryCfgDlg dlg(1, 0, 1, 1, 0, 0, 0, "255.255.255.0", "10.1.2.3", "10.1.2.1", "10.1.2.9", 2);
+        shown = &dlg;
+        answer = dlg.DoModal();
+        kind_831 = dlg.Kind(831);
+        kind_109 = dlg.Kind(109);
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kLocalDiscoveryCfgDialog, std::chrono::seconds(20));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text, std::chrono::seconds(20)));
+        const HWND first_rows = ReadKindList(*dialog, *shown.load()).rows_window;
+        ClickAt(Shown(Controls(*dialog, {kIdDevicesButton})[kIdDevicesButton].first));
+        KindList k;
+        ASSERT_TRUE(Eventually([&] {
+          k = ReadKindList(*dialog, *shown.load());
+          return k.rows_window != first_rows && k.boxes.size() == 2;
+        })) << "the click did not expand the list";
+        const WidgetView rows = Shown(k.rows_window);
+        for (int row = 0; row < 2; ++row) {
+          const int box_x = rows.x + 5 + k.boxes[static_cast<std::size_t>(row)].width / 2;
+          ASSERT_TRUE(mfd::test::ClickAt(box_x, rows.y + row * k.row_height + k.row_height / 2));
+          ASSERT_TRUE(Eventually([&] {
+            int state = -1;
+            (void)automation::OnWindowThread(*dialog, [&](CWnd&) { state = shown.load()->kind_list()->GetCheck(row); });
+            return state == 1;
+          })) << "row " << row << " was not ticked";
+          // Far from the boxes, so the next click is no double-click.
+          ClickAt(Shown(Controls(*dialog, {kIdNetworkGroup})[kIdNetworkGroup].first), 5, 5);
+        }
+        ClickAt(Shown(Controls(*dialog, {IDOK})[IDOK].first));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDOK) << "OK was refused";
+  EXPECT_EQ(kind_831, 1);
+  EXPECT_EQ(kind_109, 1);
 }
 
 // Where a person sees the window titled `title`, once mapped; its X window

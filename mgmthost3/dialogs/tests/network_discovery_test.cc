@@ -118,8 +118,12 @@ void Configure(HWND hwnd, const Settings& s) {
     dynamic_cast<CMvxIPAddressCtrl&>(*dlg.GetDlgItem(kIdFrom)).SetAddressText(s.from.c_str());
     dynamic_cast<CMvxIPAddressCtrl&>(*dlg.GetDlgItem(kIdTo)).SetAddressText(s.to.c_str());
   }));
+  const bool tcpip = automation::GetCheck(*settings, kIdTcpIpSearch).value() == 1;
   ASSERT_OK(automation::Click(*settings, IDOK));
   ASSERT_OK(automation::WaitForWindowGone(*settings));
+  // What Search will look at shows before it is pressed.
+  EXPECT_TRUE(TextIs(hwnd, kIdStatus,
+                     tcpip ? "Press Search to find the devices from " + s.from + " to " + s.to + "." : Text(30)));
 }
 
 class Mgmthost3NetworkDiscovery : public testing::Test {

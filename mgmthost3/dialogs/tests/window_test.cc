@@ -14,6 +14,7 @@
 #include "mgmthost3/dialogs/dialog_ids.h"
 #include "mgmthost3/dialogs/discovery_settings_dlg.h"
 #include "mgmthost3/dialogs/network_discovery.h"
+#include "mgmtshared/discoveryui/tests/address_clicks_on_screen.h"
 #include "platform/com/activation.h"
 #include "platform/net/local_interfaces.h"
 #include "platform/registry/registry.h"
@@ -75,6 +76,41 @@ TEST_F(SearchSettingsOnScreen, TypedRangeIsTheSearchRange) {
     EXPECT_EQ(from, c.from);
     EXPECT_EQ(to, c.to);
   }
+}
+
+// One click into a full field and typing "127.0.9.1" gives that address,
+// wherever the click put the caret (a digit into a full field was dropped:
+// 198.0.9.1 or 198.27.0.91).
+TEST_F(SearchSettingsOnScreen, RangeAddressesAreTypedOverAfterAClick) {
+  using discoveryui::test::ClickIntoFirstFieldAndType;
+  INT_PTR answer = 0;
+  std::string from, to;
+  ui::test::RunUi<int>(
+      [&] {
+        CMvxDiscoveryCfgDlg dlg(1, 0, 1, 0, 1, 0, 1, 0, "255.255.255.0", "198.51.100.3", "198.51.100.0",
+                                "198.51.100.255");
+        answer = dlg.DoModal();
+        from = dlg.m_From;
+        to = dlg.m_To;
+        return 0;
+      },
+      [&] {
+        auto dialog = automation::WaitForDialog(kDiscoveryCfgDialog);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(WaitUntilActive(Shown(*dialog).text));
+        for (int control : {kIdFrom, kIdTo}) {
+          for (auto spot : discoveryui::test::kFieldSpots) {
+            SCOPED_TRACE(::testing::Message() << control << " " << discoveryui::test::SpotName(spot));
+            EXPECT_TRUE(ClickIntoFirstFieldAndType(*dialog, control, kIdFromLabel, spot, "198.51.100.0",
+                                                   "127.0.9.1", "127.0.9.1"));
+          }
+        }
+        ASSERT_TRUE(PressKeys({"Return"}));
+      },
+      std::chrono::seconds(60));
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(from, "127.0.9.1");
+  EXPECT_EQ(to, "127.0.9.1");
 }
 
 // The language library's text `id`.

@@ -9,7 +9,9 @@
 
 #include "mgmtshared/discoveryui/last_discovered.h"
 #include "mgmtshared/discoveryui/local_network.h"
+#include "mgmtshared/discoveryui/search_settings.h"
 #include "platform/registry/registry.h"
+#include "tests/support/loopback_only_network.h"
 
 namespace mfd::discoveryui {
 namespace {
@@ -64,6 +66,60 @@ TEST(DiscoveryRanges, ResponderInRangeComparesWholeAddresses) {
   }
   EXPECT_FALSE(IsAddressInRange("10.0.0.7", "10.0.0.9", "10.0.0.1")) << "a reversed range is empty";
   EXPECT_FALSE(IsAddressInRange("10.0.0.7", "", "10.0.0.9")) << "an invalid end";
+}
+
+TEST(DiscoveryRanges, OnlyANonLoopbackAddressHasALocalSubnet) {
+  EXPECT_TRUE(HasLocalSubnet("10.1.2.3"));
+  EXPECT_TRUE(HasLocalSubnet("128.0.0.1"));
+  EXPECT_FALSE(HasLocalSubnet("127.0.0.1"));
+  EXPECT_FALSE(HasLocalSubnet("127.255.0.9"));
+  EXPECT_FALSE(HasLocalSubnet("")) << "no TCP/IP";
+}
+
+// Loopback alone counted as no TCP/IP: range and Manual Selection greyed.
+// It is TCP/IP, with a subnet of this machine alone and the range chosen
+// even where every opening starts from the local subnet.
+TEST(TcpIpOnLoopback, IsInstalledWithoutALocalSubnet) {
+  if (!mfd::test::CanMakeLoopbackOnlyNetwork()) GTEST_SKIP() << "needs root to make network namespaces";
+  ASSERT_TRUE(mfd::test::RunInLoopbackOnlyNetwork([] {
+    const TcpIpState tcpip = CheckTcpIp();
+    EXPECT_TRUE(tcpip.installed);
+    EXPECT_EQ(tcpip.local_address, "127.0.0.1");
+    EXPECT_EQ(tcpip.subnet_mask, "255.255.255.255");
+    EXPECT_FALSE(HasLocalSubnet(tcpip.local_address));
+
+    const NetworkState network = CheckNetwork(3);
+    EXPECT_TRUE(network.tcpip_installed);
+    SearchSettings settings;
+    settings.Read(3, network, SearchSettingKeys{.reads_use_local_subnet = false});
+    EXPECT_FALSE(settings.use_local_subnet);
+    EXPECT_EQ(settings.from, "127.0.0.1") << "no range stored: this machine";
+    EXPECT_EQ(settings.to, "127.0.0.1");
+  }));
+}
+
+// Every opening of a discovery dialog may start again from the local
+// subnet: the status says what Search will look at before it is pressed.
+TEST(SearchPrompt, NamesTheSubnetOrTheRangeWithTheirEnds) {
+  const std::optional<LanguageTexts> texts = LanguageTexts::Load();
+  ASSERT_TRUE(texts);
+  const struct Row {
+    bool tcpip_search, use_local_subnet;
+    std::string text;
+  } rows[] = {
+      {true, true, "Press Search to find the devices of the local subnet, 198.51.100.0 to 198.51.100.255."},
+      {true, false, "Press Search to find the devices from 198.51.100.0 to 198.51.100.255."},
+      {false, true, (*texts)(76)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    SearchSettings settings;
+    settings.tcpip_search = row.tcpip_search;
+    settings.use_local_subnet = row.use_local_subnet;
+    settings.from = "198.51.100.0";
+    settings.to = "198.51.100.255";
+    EXPECT_EQ(SearchPromptText(settings, *texts, 76), row.text);
+  }
 }
 
 TEST(NetWareClientCheck, VersionAgainstTheRequiredOne) {

@@ -111,8 +111,12 @@ TEST(IPAddressCtrl, KeysFollowTheFieldRules) {
        {"192", "20", "30", "40"}, 1, 2, 0, 0, 3},
       {"300 gives 255 with a beep, the field selected", "10.20.30.40", {Type("300")},
        {"255", "20", "30", "40"}, 0, 0, 3, 1, 3},
-      {"a fourth digit at the end beeps and moves on", "192.20.30.40",
-       {Press(VK_RIGHT), Type("5")}, {"192", "20", "30", "40"}, 1, 0, 2, 1, 0},
+      // A digit into a full field was dropped, so a typed address became
+      // another one (198.51.100.0 typed over as 127.0.9.1 gave 198.0.9.1).
+      {"a digit at the end of a full field types it over", "192.20.30.40",
+       {Press(VK_RIGHT), Type("5")}, {"5", "20", "30", "40"}, 0, 1, 1, 0, 1},
+      {"a dotted address typed from inside a full field", "198.51.100.0",
+       {Press(VK_RIGHT), Press(VK_LEFT), Type("127.0.9.1")}, {"127", "0", "9", "1"}, 3, 1, 1, 0, 6},
       {"space selects the next field", "1.22.3.4", {Type(" ")}, {"1", "22", "3", "4"}, 1, 2, 0,
        0, 0},
       {"dot in field 3 does nothing", "1.2.3.44", {Type("..."), Type(".")},

@@ -177,6 +177,13 @@ std::optional<IpFieldEdit> TypeIntoIpField(const IpFieldEdit& now, char key) {
   const std::size_t to = std::clamp(now.to, from, now.text.size());
   const IpPart part = PartAt(now.text, from);
   if (key == '.' || key == ' ') {
+    // The point after a part's third digit: the move it stands for was made
+    // when the digit filled that part and selected this one, so a dotted
+    // address types in as written.
+    if (from == part.begin && to == part.end && to > from && part.begin > 0) {
+      const IpPart before = PartAt(now.text, part.begin - 1);
+      if (before.end - before.begin >= kPartDigits) return IpFieldEdit{now.text, from, to};
+    }
     if (auto next = SelectNextPart(now.text, part)) return next;
     const auto points = std::count(now.text.begin(), now.text.end(), '.');
     if (points >= 3 || part.begin == part.end || from != now.text.size()) return std::nullopt;

@@ -65,7 +65,8 @@ struct IpFieldEdit {
 // already holds three digits, else goes in at the caret; a part that
 // reaches three digits passes the caret on to the next part, selected. A
 // point (or a space) selects the next part, or ends a last filled part
-// with a point while fewer than four parts exist. Nullopt: the key is
+// with a point while fewer than four parts exist; on a whole part selected
+// after a full one it is the separator of that move and changes nothing. Nullopt: the key is
 // ignored (other characters, a point with nowhere to go).
 std::optional<IpFieldEdit> TypeIntoIpField(const IpFieldEdit& now, char key);
 

@@ -28,6 +28,11 @@ TEST(IpAddressTypingTest, KeysGiveWhatTheFieldShows) {
       {"all of it typed over", {"127.0.9.1", 0, 9}, "8", {"8", 1, 1}},
       {"an empty field typed whole", {"", 0, 0}, "10.1.2.3", {"10.1.2.3", 8, 8}},
       {"a point selects the next part", {"127.0.9.1", 1, 1}, ".", {"127.0.9.1", 4, 5}},
+      // The point after a filled part moved on a second time: typing
+      // 127.0.9.1 over 198.51.100.0 gave 127.51.0.9 and more.
+      {"a dotted address from the start of a full part", {"198.51.100.0", 0, 0}, "127.0.9.1", {"127.0.9.1", 9, 9}},
+      {"a dotted address from its middle", {"198.51.100.0", 2, 2}, "127.0.9.1", {"127.0.9.1", 9, 9}},
+      {"a dotted address from its end", {"198.51.100.0", 3, 3}, "127.0.9.1", {"127.0.9.1", 9, 9}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

@@ -396,6 +396,11 @@ class IpAddress final : public Mirror {
       Send([text](const ControlRef& r) { (void)automation::SetText(r.top, r.id, text); });
     });
     edit_->Bind(wxEVT_CHAR, &IpAddress::OnChar, this);
+    // A click places the caret where the person means it.
+    edit_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      made_.reset();
+      e.Skip();
+    });
   }
   wxWindow* widget() const override { return edit_; }
 
@@ -419,15 +424,21 @@ class IpAddress final : public Mirror {
     if (e.HasAnyModifiers() || code < ' ' || code >= 127) return e.Skip();
     long from = 0, to = 0;
     edit_->GetSelection(&from, &to);
-    const IpFieldEdit now{FromWx(edit_->GetValue()), static_cast<std::size_t>(std::max(0L, from)),
-                          static_cast<std::size_t>(std::max(0L, to))};
-    const std::optional<IpFieldEdit> typed = TypeIntoIpField(now, static_cast<char>(code));
-    if (!typed) return;
-    if (typed->text != now.text) edit_->SetValue(wxString::FromUTF8(typed->text));
-    edit_->SetSelection(static_cast<long>(typed->from), static_cast<long>(typed->to));
+    IpFieldEdit now{FromWx(edit_->GetValue()), static_cast<std::size_t>(std::max(0L, from)),
+                    static_cast<std::size_t>(std::max(0L, to))};
+    // The toolkit drops a selection set while keys come fast (it leaves the
+    // caret at its start): the part this field selected itself still is.
+    if (made_ && made_->text == now.text && now.from == now.to && now.from == made_->from) {
+      now = *made_;
+    }
+    made_ = TypeIntoIpField(now, static_cast<char>(code));
+    if (!made_) return;
+    if (made_->text != now.text) edit_->SetValue(wxString::FromUTF8(made_->text));
+    edit_->SetSelection(static_cast<long>(made_->from), static_cast<long>(made_->to));
   }
 
   wxTextCtrl* edit_;
+  std::optional<IpFieldEdit> made_;  // the field's text and selection after its last key
 };
 
 }  // namespace
