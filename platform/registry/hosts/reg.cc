@@ -33,9 +33,10 @@ constexpr char kUsage[] =
     "  /t TYPE   REG_SZ (the default), REG_EXPAND_SZ, REG_MULTI_SZ (items separated by \\0),\n"
     "            REG_DWORD (decimal or 0x hex), REG_BINARY (hex digits)\n"
     "  /d DATA   add: the value's data (needed with /v or /ve)\n"
-    "  /f        add: overwrites an existing value; delete: deletes (reg never asks)\n"
+    "  /f        add: overwrites an existing value; delete: deletes\n"
     "  /y        export: replaces an existing FILE.reg\n"
-    "Refused or failed: exit 1.\n";
+    "reg never asks: without /f, add refuses to overwrite a value and delete refuses to\n"
+    "delete; without /y, export refuses to replace a file. Refused or failed: exit 1.\n";
 
 constexpr char kDone[] = "The operation completed successfully.\n";
 constexpr char kNotFound[] = "the system was unable to find the specified registry key or value";
