@@ -150,6 +150,8 @@ PeerProcess::Interruption PeerProcess::Interrupt(std::chrono::milliseconds limit
     ::kill(-group, SIGKILL);
     if (pid_ > 0) ::waitpid(pid_, &status, 0);
     pid_ = -1;
+    const Clock::time_point reaped = Clock::now() + kStopLimit;
+    while (::kill(-group, 0) == 0 && Clock::now() < reaped) std::this_thread::sleep_for(kPollPause);
   }
   return result;
 }
