@@ -71,7 +71,7 @@ bool PeerProcess::Spawn(const std::vector<std::string>& argv,
     // background children; a terminal's command gets it.
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, signal);
+    for (int stop_signal : {SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, stop_signal);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
