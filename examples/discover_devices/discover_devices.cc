@@ -396,9 +396,24 @@ int main(int argc, char** argv) {
   constexpr char kUsage[] =
       "usage: discover_devices [--register] --range FIRST::LAST "
       "[--community TEXT] [--wait SECONDS] [--timeout HUNDREDTHS] [--retries N]\n";
+  constexpr char kOptions[] =
+      "  Discovers the devices of an IPv4 address range through the management-interface\n"
+      "  control and prints them as a table: Address, Name, Model, Status, Location.\n"
+      "  --register             registers the control and the servers it uses first, in the\n"
+      "                         registry that REGISTRY_ROOT names (as regsvr32 does)\n"
+      "  --range FIRST::LAST    the addresses to discover, at most 65,536\n"
+      "  --community TEXT       the devices' SNMP read community (default: the configured one,\n"
+      "                         else the devices' factory community)\n"
+      "  --wait SECONDS         how long to wait for the discovery's end, 1 to 86400\n"
+      "                         (default 120; exit code 3 when it did not end)\n"
+      "  --timeout HUNDREDTHS   the SNMP time-out per try for this run, 1 to 360000\n"
+      "                         (default: the discovery's setting, 5000)\n"
+      "  --retries N            the SNMP retries for this run, 0 to 100 (default: the\n"
+      "                         discovery's setting, 1)\n";
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kOptions, stdout);
       return 0;
     }
   }

@@ -50,7 +50,8 @@ std::optional<int> CheckServerStart(int argc, char** argv, std::string_view prog
   if (asks_for_help) {
     std::printf(
         "usage: %s [/RegServer | /UnregServer]\n"
-        "  /RegServer registers the server's classes, /UnregServer removes them; either ends.\n"
+        "  /RegServer     registers the server's classes and ends\n"
+        "  /UnregServer   removes the server's classes and ends\n"
         "  Without a switch it serves its classes to COM clients until it is ended\n"
         "  (Ctrl+C, SIGTERM) or, once a client came, idle; COM starts it with -Embedding.\n",
         name.c_str());

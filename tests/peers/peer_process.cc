@@ -43,6 +43,16 @@ bool TcpPortAccepts(std::uint16_t port) {
 
 bool PeerProcess::Start(const std::vector<std::string>& argv,
                         const std::filesystem::path& log_file) {
+  return Spawn(argv, log_file, false);
+}
+
+bool PeerProcess::StartAsTerminalCommand(const std::vector<std::string>& argv,
+                                         const std::filesystem::path& log_file) {
+  return Spawn(argv, log_file, true);
+}
+
+bool PeerProcess::Spawn(const std::vector<std::string>& argv,
+                        const std::filesystem::path& log_file, bool own_group) {
   Stop();
   if (argv.empty()) return false;
   std::vector<char*> args;
@@ -54,11 +64,29 @@ bool PeerProcess::Start(const std::vector<std::string>& argv,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    // A shell without job control would leave SIGINT ignored in its
+    // background children; a terminal's command gets it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int stop_signal : {SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, stop_signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   pid_ = pid;
+  own_group_ = own_group;
   return true;
 }
 
@@ -97,6 +125,35 @@ void PeerProcess::Stop() {
     std::this_thread::sleep_for(kPollPause);
   }
   pid_ = -1;
+}
+
+PeerProcess::Interruption PeerProcess::Interrupt(std::chrono::milliseconds limit) {
+  Interruption result;
+  if (pid_ <= 0 || !own_group_) return result;
+  const pid_t group = pid_;
+  ::kill(-group, SIGINT);
+  const Clock::time_point deadline = Clock::now() + limit;
+  int status = 0;
+  while (!(result.ended = ::waitpid(pid_, &status, WNOHANG) == pid_) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(kPollPause);
+  }
+  if (result.ended) {
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+  }
+  // A child that outlived it belongs to init now, which reaps it soon after
+  // it ended; one still there at the deadline was left running.
+  while ((result.group_left = ::kill(-group, 0) == 0) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(kPollPause);
+  }
+  if (!result.ended || result.group_left) {
+    ::kill(-group, SIGKILL);
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    const Clock::time_point reaped = Clock::now() + kStopLimit;
+    while (::kill(-group, 0) == 0 && Clock::now() < reaped) std::this_thread::sleep_for(kPollPause);
+  }
+  return result;
 }
 
 bool PeerProcess::Accepts(std::uint16_t port) {

@@ -43,6 +43,11 @@ class PeerProcess {
   // from /dev/null and stdout and stderr in log_file (truncated). False when
   // it cannot be started.
   bool Start(const std::vector<std::string>& argv, const std::filesystem::path& log_file);
+  // Starts as Start does, but as a shell starts a command in a terminal: the
+  // process leads a process group of its own, with SIGINT, SIGQUIT and
+  // SIGTERM at their defaults, so that Interrupt reaches it and its children.
+  bool StartAsTerminalCommand(const std::vector<std::string>& argv,
+                              const std::filesystem::path& log_file);
   // Asks ready() until it holds (true), the process has ended or `limit`
   // has passed (false). ready() should itself wait a little when the peer
   // does not answer yet; between calls there is a short pause.
@@ -50,6 +55,15 @@ class PeerProcess {
                       std::chrono::milliseconds limit = kPeerStartLimit);
   bool Running();
   void Stop();
+  // What Ctrl+C in the process's terminal does: SIGINT to its whole process
+  // group (started by StartAsTerminalCommand), then waits up to `limit` for
+  // it to end. A process or a child still there after that is killed.
+  struct Interruption {
+    bool ended = false;       // the process ended within the limit
+    int exit_code = -1;       // once ended: its exit code, 128 + N for signal N
+    bool group_left = false;  // a process of its group (a child) outlived it
+  };
+  Interruption Interrupt(std::chrono::milliseconds limit);
   // True when 127.0.0.1:port accepts a TCP connection and this process
   // listens on the port itself: a port found free may meanwhile be served by
   // another test's peer, which would answer a bare probe.
@@ -57,7 +71,11 @@ class PeerProcess {
   pid_t pid() const { return pid_; }
 
  private:
+  bool Spawn(const std::vector<std::string>& argv, const std::filesystem::path& log_file,
+             bool own_group);
+
   pid_t pid_ = -1;
+  bool own_group_ = false;
 };
 
 // Runs `attempt` until it succeeds, at most three times. Each attempt picks

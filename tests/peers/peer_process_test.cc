@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/support/test_env.h"
@@ -61,6 +63,43 @@ TEST(PeerProcessTest, APortServedByAnotherProcessIsNotTheStartedPeers) {
   PeerProcess own;
   ASSERT_TRUE(own.Start(PythonListeningOn(free), testing::TempDir() + "/own.log"));
   EXPECT_TRUE(own.WaitUntilReady([&] { return own.Accepts(free); }));
+}
+
+// Ctrl+C reaches the command's whole group, as in a terminal; a child that
+// outlives the command is told, and killed.
+TEST(PeerProcessTest, InterruptEndsTheCommandAndTellsOfAChildLeftRunning) {
+  const struct {
+    const char* what;
+    const char* command;
+    int exit_code;
+    bool group_left;
+  } cases[] = {
+      {"killed by SIGINT", "echo ready; exec sleep 300", 130, false},
+      {"ends, its child ignores SIGINT",
+       "trap 'exit 0' INT; (trap '' INT; exec sleep 300) & echo ready; wait", 0, true},
+      {"ends after stopping its child",
+       "(trap '' INT; exec sleep 300) & child=$!; trap 'kill $child; wait $child; exit 0' INT; "
+       "echo ready; wait",
+       0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = testing::TempDir() + "/interrupted.log";
+    PeerProcess command;
+    ASSERT_TRUE(command.StartAsTerminalCommand({"/bin/bash", "-c", c.command}, log));
+    ASSERT_TRUE(command.WaitUntilReady([&] {
+      std::ifstream in(log);
+      std::string line;
+      return std::getline(in, line) && line == "ready";
+    }));
+    const pid_t pid = command.pid();
+    const PeerProcess::Interruption ended = command.Interrupt(std::chrono::seconds(10));
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, c.exit_code);
+    EXPECT_EQ(ended.group_left, c.group_left);
+    EXPECT_FALSE(command.Running());
+    EXPECT_NE(::kill(-pid, 0), 0) << "the group outlived Interrupt";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -144,6 +146,73 @@ TEST(Readme, TryEachPartStaysOnLoopback) {
       ++printers;
     }
     EXPECT_EQ(printers, 1u) << "one fax printer";
+  }
+}
+
+// The texts of the language libraries whose windows "Try each part" walks
+// through (the discovery dialogs', the fax sheets'), as the screen shows
+// them: without the "&" that marks a mnemonic.
+std::set<std::string> ScreenTexts() {
+  std::set<std::string> texts;
+  for (const char* name : {"KVdmlang.dll", "KVQFfxrc.dll"}) {
+    const mfd::win32::Library library(name);
+    EXPECT_TRUE(library) << name << ": " << mfd::win32::LastLoadError();
+    const auto table = library.Get<MfdStringTableFunction>(kMfdStringTableExport);
+    EXPECT_NE(table, nullptr) << name;
+    if (table == nullptr) continue;
+    std::size_t count = 0;
+    const StringResource* strings = table(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string shown;
+      for (const char* c = strings[i].text; *c != '\0'; ++c) {
+        if (*c == '&' && *++c == '\0') break;
+        shown += *c;
+      }
+      texts.insert(shown);
+    }
+  }
+  return texts;
+}
+
+// The prose of `section`, one line a paragraph: code lines (indented by
+// four) and `code` spans left out, the lines of a paragraph joined by blanks.
+std::string Prose(const std::string& section) {
+  std::string joined;
+  std::istringstream lines(section);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    ", 0) == 0) continue;
+    joined += line.empty() ? "\n" : line + " ";
+  }
+  return std::regex_replace(joined, std::regex("`[^`]*`"), "");
+}
+
+std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+       it != std::sregex_iterator(); ++it) {
+    found.push_back(std::regex_replace((*it)[1].str(), std::regex(" +"), " "));
+  }
+  return found;
+}
+
+// The controls "Try each part" names in italics are labelled so on screen,
+// and the lines it quotes from the discovery dialog are the dialog's own.
+TEST(Readme, TheLabelsItQuotesAreTheWindowsTexts) {
+  const std::string prose = Prose(Section("Try each part"));
+  ASSERT_FALSE(prose.empty()) << "README.md has no \"Try each part\"";
+  const std::set<std::string> texts = ScreenTexts();
+  const std::vector<std::string> labels = Matches(prose, std::regex(R"(\*([^*\s][^*]*[^*\s])\*)"));
+  EXPECT_GE(labels.size(), 5u) << "the labels of the discovery steps";
+  for (const std::string& label : labels) {
+    EXPECT_TRUE(texts.contains(label)) << "*" << label << "* is no label on screen";
+  }
+  const std::size_t start = prose.find("The management server's Local Discovery dialog");
+  ASSERT_NE(start, std::string::npos) << "no paragraph on the discovery dialog";
+  const std::string paragraph = prose.substr(start, prose.find('\n', start) - start);
+  const std::vector<std::string> quoted = Matches(paragraph, std::regex("\"([^\"]+)\""));
+  EXPECT_FALSE(quoted.empty()) << paragraph;
+  for (const std::string& line : quoted) {
+    EXPECT_TRUE(texts.contains(line)) << "\"" << line << "\" is not on screen";
   }
 }
 

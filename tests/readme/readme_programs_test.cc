@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -143,14 +144,107 @@ TEST(ReadmePrograms, EveryProgramAndScriptAnswersHelp) {
   }
 }
 
-// A peer script of the README as a person starts it: in the foreground,
-// printing the variable to export; stopped (SIGTERM) at the end.
+// The options a --help text's usage lines name: the first line and the
+// lines after it that begin with the program's name again (reg's verbs).
+std::vector<std::string> UsageOptions(const std::string& help) {
+  static const std::regex kOption(R"((^|[\s\[|])(--?[A-Za-z][\w-]*|/[A-Za-z]\w*))");
+  const std::vector<std::string> lines = Lines(help);
+  std::vector<std::string> options;
+  if (lines.empty()) return options;
+  const std::string program = Words(lines.front()).size() > 1 ? Words(lines.front())[1] : "";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string> words = Words(lines[i]);
+    if (i > 0 && (words.empty() || words.front() != program)) break;
+    for (auto it = std::sregex_iterator(lines[i].begin(), lines[i].end(), kOption);
+         it != std::sregex_iterator(); ++it) {
+      const std::string option = (*it)[2].str();
+      if (option.find('/', 1) == std::string::npos) options.push_back(option);
+    }
+  }
+  return options;
+}
+
+// Whether a line of `help` past its usage lines begins with `option`: the
+// option's own line, saying what it does.
+bool ExplainsOption(const std::string& help, const std::string& option) {
+  for (const std::string& line : Lines(help)) {
+    const std::vector<std::string> words = Words(line);
+    if (line.rfind("usage: ", 0) != 0 && !words.empty() && words.front() == option &&
+        words.size() > 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every option a program's or script's --help shows in its usage has a
+// line of its own there that says what it does.
+TEST(ReadmePrograms, EveryOptionOfAHelpIsExplained) {
+  std::vector<fs::path> helped;
+  for (const fs::path& program : DeliveredPrograms()) {
+    if (program.parent_path() == mfd::test::ProgramDir()) helped.push_back(program);
+  }
+  for (const std::string& script : ReadmeScripts()) {
+    helped.push_back(mfd::test::SourceDir() / script);
+  }
+  std::size_t options = 0;
+  for (const fs::path& program : helped) {
+    SCOPED_TRACE(program.string());
+    const ProgramRun run = RunProgram(
+        "/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", program.string(), "--help"},
+        seconds(30));
+    ASSERT_TRUE(run.ended);
+    for (const std::string& option : UsageOptions(run.output)) {
+      ++options;
+      EXPECT_TRUE(ExplainsOption(run.output, option))
+          << option << " has no line of its own:\n" << run.output;
+    }
+  }
+  EXPECT_GT(options, 0u) << "no option found in any usage";
+}
+
+// A missing or extra argument: each script prints its usage (what --help
+// prints) on standard error and ends with exit code 2, as bash's own
+// message for an unset parameter would not.
+TEST(ReadmePrograms, ScriptsRefuseBadArgumentsWithTheirUsage) {
+  const struct {
+    const char* script;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"scripts/main-job", {}},
+      {"scripts/main-job", {""}},
+      {"scripts/main-job", {"build/default/bin", "more"}},
+      {"scripts/test", {"--repeat"}},
+      {"scripts/test", {"--fast"}},
+      {"scripts/run", {"now"}},
+      {"scripts/setup", {"now"}},
+      {"scripts/peers/snmp", {"10.0.0.1"}},
+      {"scripts/peers/snmp", {"127.0.9.1", "more"}},
+      {"scripts/peers/cups", {"127.0.9.1", "more"}},
+      {"scripts/peers/boxdevice", {"127.0.10.1", "tests/peers/boxdevice/fixtures/office", "more"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path script = mfd::test::SourceDir() / c.script;
+    SCOPED_TRACE(c.script + (c.arguments.empty() ? std::string(" (no argument)")
+                                                 : " " + c.arguments.front()));
+    const ProgramRun help = RunProgram(script, {"--help"}, seconds(30));
+    ASSERT_TRUE(help.ended);
+    ASSERT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
+    EXPECT_TRUE(mfd::test::EndsWithUsage(script, c.arguments, help.output));
+  }
+}
+
+// A peer script of the README as a person starts it: in the foreground of
+// a terminal, printing the variable to export; stopped (SIGTERM) at the
+// end, or with Ctrl+C (Interrupt).
 class PeerScript {
  public:
   // Starts scripts/peers/`name` and waits for its "export `variable`=" line.
   testing::AssertionResult Start(const std::string& name, const std::string& variable) {
     const fs::path log = mfd::test::SandboxDir() / (name + "-peer.log");
-    if (!process_.Start({(mfd::test::SourceDir() / "scripts/peers" / name).string()}, log)) {
+    log_ = log;
+    const fs::path script = mfd::test::SourceDir() / "scripts/peers" / name;
+    if (!process_.StartAsTerminalCommand({script.string()}, log)) {
       return testing::AssertionFailure() << name << " did not start";
     }
     const bool ready = process_.WaitUntilReady([&] {
@@ -164,6 +258,10 @@ class PeerScript {
   }
   // "VARIABLE=value", for env(1).
   const std::string& assignment() const { return assignment_; }
+  // What Ctrl+C in its terminal does.
+  mfd::test::PeerProcess::Interruption Interrupt() { return process_.Interrupt(seconds(30)); }
+  // What it printed so far.
+  std::string Log() const { return FileText(log_); }
 
  private:
   static std::optional<std::string> ValueIn(const std::string& output, const std::string& start) {
@@ -175,6 +273,7 @@ class PeerScript {
   }
 
   mfd::test::PeerProcess process_;
+  fs::path log_;
   std::optional<std::string> value_;
   std::string assignment_;
 };
@@ -200,6 +299,24 @@ TEST(ReadmePrograms, TheDiscoveryOfTryEachPartListsTheSimulatedDevices) {
   ASSERT_TRUE(run.ended) << run.output;
   ASSERT_EQ(run.exit_code, 0) << run.output << run.errors;
   EXPECT_NE(run.output.find("6 device(s) found"), std::string::npos) << run.output;
+  // The main job's table, as the README names its columns.
+  std::string readme = FileText(mfd::test::SourceDir() / "README.md");
+  readme = std::regex_replace(readme, std::regex("\\s+"), " ");
+  std::smatch columns;
+  ASSERT_TRUE(std::regex_search(readme, columns,
+                                std::regex("with the columns ((?:[A-Z][a-z]+, )*[A-Z][a-z]+) and "
+                                           "([A-Z][a-z]+)")))
+      << "the README names no columns of the main job";
+  std::vector<std::string> named;
+  for (std::string word : Words(columns[1].str())) {
+    if (word.back() == ',') word.pop_back();
+    named.push_back(word);
+  }
+  named.push_back(columns[2].str());
+  const std::size_t header = run.output.find("\nAddress ");
+  ASSERT_NE(header, std::string::npos) << run.output;
+  EXPECT_EQ(Words(run.output.substr(header + 1, run.output.find('\n', header + 1) - header - 1)),
+            named);
   for (int device = 1; device <= 6; ++device) {
     const std::string address = "127.0.9." + std::to_string(device);
     const std::size_t row = run.output.find("\n" + address + " ");
@@ -263,6 +380,39 @@ TEST(ReadmePrograms, PrinterSheetsOnACupsQueueSaysItsDriverHasNoSheets) {
         << run.errors;
     EXPECT_NE(run.errors.find("has no user-interface library"), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
+  }
+}
+
+// The CUPS peer's queue is ready as a person's would be: idle, not disabled
+// for a backend that is missing.
+TEST(ReadmePrograms, TheCupsPeersQueueIsIdle) {
+  PeerScript cups;
+  ASSERT_TRUE(cups.Start("cups", "CUPS_SERVER"));
+  const ProgramRun run =
+      RunProgram("/usr/bin/env", {cups.assignment(), "lpstat", "-p", "Office"}, seconds(60));
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.output.rfind("printer Office is idle.", 0), 0u) << run.output << run.errors;
+}
+
+// Each peer script ended with Ctrl+C, as the README has a person end it:
+// exit code 0, nothing it started left running, and no traceback.
+TEST(ReadmePrograms, EachPeerScriptEndsCleanlyOnCtrlC) {
+  const struct {
+    const char* name;
+    const char* variable;
+  } peers[] = {{"snmp", "SNMP_AGENT_PORT"},
+               {"boxdevice", "BOX_SERVICE_PORT"},
+               {"cups", "CUPS_SERVER"}};
+  for (const auto& peer : peers) {
+    SCOPED_TRACE(peer.name);
+    PeerScript script;
+    ASSERT_TRUE(script.Start(peer.name, peer.variable));
+    const mfd::test::PeerProcess::Interruption ended = script.Interrupt();
+    EXPECT_TRUE(ended.ended) << script.Log();
+    EXPECT_EQ(ended.exit_code, 0) << script.Log();
+    EXPECT_FALSE(ended.group_left) << "a process it started outlived it";
+    EXPECT_EQ(script.Log().find("Traceback"), std::string::npos) << script.Log();
   }
 }
 

@@ -27,8 +27,14 @@ constexpr char kUsage[] =
     "       reg export KEY FILE.reg [/y]\n"
     "KEY: HKCU, HKLM or HKCR (or HKEY_CURRENT_USER, ...) then \\Subkey\\...; quote it in the "
     "shell.\n"
-    "TYPE: REG_SZ (the default), REG_EXPAND_SZ, REG_MULTI_SZ (items separated by \\0),\n"
-    "      REG_DWORD (decimal or 0x hex), REG_BINARY (hex digits).\n"
+    "  /v NAME   the value NAME (without /v or /ve: the key itself, with all its values)\n"
+    "  /ve       the key's default (unnamed) value\n"
+    "  /s        query: every subkey below the key too, with its values\n"
+    "  /t TYPE   REG_SZ (the default), REG_EXPAND_SZ, REG_MULTI_SZ (items separated by \\0),\n"
+    "            REG_DWORD (decimal or 0x hex), REG_BINARY (hex digits)\n"
+    "  /d DATA   add: the value's data (needed with /v or /ve)\n"
+    "  /f        add: overwrites an existing value; delete: deletes\n"
+    "  /y        export: replaces an existing FILE.reg\n"
     "reg never asks: without /f, add refuses to overwrite a value and delete refuses to\n"
     "delete; without /y, export refuses to replace a file. Refused or failed: exit 1.\n";
 

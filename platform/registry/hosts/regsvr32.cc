@@ -23,7 +23,9 @@ using RegistrationFunction = HRESULT (*)();
 constexpr char kUsage[] =
     "usage: regsvr32 [/s] [/u] <library>\n"
     "  Registers the COM servers of <library> (its DllRegisterServer) in the registry that\n"
-    "  REGISTRY_ROOT names; /u unregisters them, /s says nothing.\n";
+    "  REGISTRY_ROOT names.\n"
+    "  /u   unregisters them instead (its DllUnregisterServer)\n"
+    "  /s   silent: prints nothing, the exit code tells\n";
 
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

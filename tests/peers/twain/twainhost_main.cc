@@ -36,7 +36,15 @@ constexpr const char* kUsage =
     "[--count N] [--reset-after N]]\n";
 constexpr const char* kDescription =
     "  Opens the TWAIN source library SOURCE and prints its identity; with --out it enables\n"
-    "  the source, whose browser needs a display, and writes each page as FOLDER/pageN.pnm.\n";
+    "  the source, whose browser needs a display, and writes each page as FOLDER/pageN.pnm.\n"
+    "  --out FOLDER       enables the source and transfers its pages into FOLDER\n"
+    "  --no-ui            enables the source with ShowUI FALSE (this source shows its browser\n"
+    "                     anyway and answers TWRC_CHECKSTATUS)\n"
+    "  --memory BYTES     transfers in memory buffers of BYTES (default: native transfers)\n"
+    "  --source-buffers   with --memory: in buffers the source gives and owns\n"
+    "  --count N          sets CAP_XFERCOUNT to N before enabling (the pages to transfer)\n"
+    "  --reset-after N    resets the pending transfers after page N (MSG_RESET) instead of\n"
+    "                     ending each transfer (MSG_ENDXFER) until none is pending\n";
 
 bool ParseCount(const char* text, long minimum, long* value) {
   char* end = nullptr;
