@@ -195,6 +195,20 @@ std::vector<std::string> Matches(const std::string& text, const std::regex& patt
   return found;
 }
 
+// Whether `line` is one of `texts`, a text's "%s" standing for any words
+// (the status line fills in the addresses it will search).
+bool IsAScreenText(const std::set<std::string>& texts, const std::string& line) {
+  if (texts.contains(line)) return true;
+  const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  for (const std::string& text : texts) {
+    if (text.find("%s") == std::string::npos) continue;
+    const std::string escaped = std::regex_replace(text, special, "\\$&");
+    const std::string pattern = std::regex_replace(escaped, std::regex("%s"), ".+");
+    if (std::regex_match(line, std::regex(pattern))) return true;
+  }
+  return false;
+}
+
 // The controls "Try each part" names in italics are labelled so on screen,
 // and the lines it quotes from the discovery dialog are the dialog's own.
 TEST(Readme, TheLabelsItQuotesAreTheWindowsTexts) {
@@ -212,7 +226,7 @@ TEST(Readme, TheLabelsItQuotesAreTheWindowsTexts) {
   const std::vector<std::string> quoted = Matches(paragraph, std::regex("\"([^\"]+)\""));
   EXPECT_FALSE(quoted.empty()) << paragraph;
   for (const std::string& line : quoted) {
-    EXPECT_TRUE(texts.contains(line)) << "\"" << line << "\" is not on screen";
+    EXPECT_TRUE(IsAScreenText(texts, line)) << "\"" << line << "\" is not on screen";
   }
 }
 
