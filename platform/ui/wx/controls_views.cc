@@ -279,8 +279,12 @@ class ListView final : public Mirror {
   // The model's selection and focus. The focus first: the toolkit's list
   // takes its focused row for the one a single-selection list has
   // selected and for where Shift and the arrow keys go on from, so rows
-  // the model moved (sorted, filled again) leave no stale row behind.
+  // the model moved (sorted, filled again) leave no stale row behind. A
+  // model that selected rows and focused none (a row the program selected
+  // after filling the list again) gives the toolkit its first selected
+  // row: the keys go on from the row the person sees selected.
   void ShowSelection(const std::vector<int>& selection, int focus) {
+    if (focus < 0 && !selection.empty()) focus = selection.front();
     if (focus >= 0 && focus < list_->GetItemCount() && focus != list_->GetFocusedItem()) {
       list_->SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     }
@@ -297,12 +301,39 @@ class ListView final : public Mirror {
     int flags = 0;
     const long row = list_->HitTest(e.GetPosition(), flags);
     plain_click_row_ = e.ControlDown() || e.ShiftDown() || row < 0 ? -1 : static_cast<int>(row);
+    if (plain_click_row_ >= 0 && !list_->IsSelected(row)) KeepOnlyFocusedRowSelected();
+  }
+
+  // The toolkit's list, at a plain click on a row not selected and at a
+  // plain arrow key, unselects only its focused row when one row is
+  // selected: a row selected elsewhere (by the program, or left by a
+  // Ctrl+click that unticked the focused row) would stay selected beside
+  // the new one. Before such a press or key only the focused row stays
+  // selected, so the toolkit leaves the one row the person chose.
+  void KeepOnlyFocusedRowSelected() {
+    if (list_->HasFlag(wxLC_SINGLE_SEL)) return;
+    const long focused = list_->GetFocusedItem();
+    for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
+      if (row != focused) list_->Select(row, false);
+    }
+  }
+
+  static bool MovesTheFocus(int key) {
+    switch (key) {
+      case WXK_UP: case WXK_DOWN: case WXK_LEFT: case WXK_RIGHT: case WXK_HOME: case WXK_END:
+      case WXK_PAGEUP: case WXK_PAGEDOWN:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // Ctrl+A selects every row of a multiple-selection list, as the
   // platform's list view does (the toolkit's list has no such key); a
-  // window whose accelerators take Ctrl+A never lets it come here.
+  // window whose accelerators take Ctrl+A never lets it come here. A plain
+  // arrow key leaves one row selected (KeepOnlyFocusedRowSelected).
   void OnKey(wxKeyEvent& e) {
+    if (e.GetModifiers() == wxMOD_NONE && MovesTheFocus(e.GetKeyCode())) KeepOnlyFocusedRowSelected();
     if (e.GetKeyCode() != 'A' || e.GetModifiers() != wxMOD_CONTROL || list_->HasFlag(wxLC_SINGLE_SEL)) {
       e.Skip();
       return;

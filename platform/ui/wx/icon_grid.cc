@@ -52,6 +52,7 @@ void IconGrid::ShowSelection(const std::vector<int>& rows, int focus) {
   for (int row : rows) {
     if (row >= 0 && row < count()) selected_[static_cast<std::size_t>(row)] = true;
   }
+  if (focus < 0 && !rows.empty()) focus = rows.front();
   if (focus >= 0 && focus < count()) focused_ = focus;
   Refresh();
 }
