@@ -78,9 +78,8 @@ long ListStyle(DWORD style) {
   switch (style & LVS_TYPEMASK) {
     case LVS_REPORT: out |= wxLC_REPORT | wxLC_VIRTUAL; break;
     case LVS_LIST: out |= wxLC_LIST; break;
-    // Icons go across, as the platform's list view sets them out (the
-    // toolkit's list keeps them in one row); List goes down in columns.
-    case LVS_SMALLICON: out |= wxLC_SMALL_ICON | wxLC_ALIGN_LEFT; break;
+    // List goes down in columns; icons and small icons are the icon
+    // grid's (controls_icons.cc).
     default: out |= wxLC_ICON | wxLC_ALIGN_LEFT; break;
   }
   if ((style & LVS_SINGLESEL) != 0) out |= wxLC_SINGLE_SEL;
@@ -545,7 +544,8 @@ class TreeView final : public Mirror {
 }  // namespace
 
 std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent) {
-  if ((info.shown.style & LVS_TYPEMASK) == LVS_ICON) return MakeIconViewMirror(info, parent);
+  const DWORD view = info.shown.style & LVS_TYPEMASK;
+  if (view == LVS_ICON || view == LVS_SMALLICON) return MakeIconViewMirror(info, parent);
   return std::make_unique<ListView>(info, parent);
 }
 
