@@ -145,13 +145,14 @@ void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding
       names.push_back(ColumnText(code_page, *record, 0).value_or(std::string()));
     }
   }
+  std::string book, count_file;
+  if (!PlanDeletion(tree_.m_books, SelectedNode(tree_.m_wndTree), *job, book, count_file)) return;
+  if (!SelectedRowsAreCurrent(job->contact_file)) return;
   if (AskDeleteContacts(this, names) != IDYES) {
     EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
     return;
   }
   clipboard_.EmptyClipboard();
-  std::string book, count_file;
-  if (!PlanDeletion(tree_.m_books, SelectedNode(tree_.m_wndTree), *job, book, count_file)) return;
   auto* box = new CDeletingDlg(this);
   if (!box->Create(kDeletingTemplate, this)) {
     delete box;

@@ -77,6 +77,19 @@ int BookWalks::MemberIds(const std::string& group_file, int key, std::vector<int
   return kWalkOk;
 }
 
+int BookWalks::Contact(const std::string& contact_file, int id, ContactEntry* entry) const {
+  *entry = ContactEntry{};
+  entry->contact_id = id;
+  if (!db_.loaded()) return kWalkNoLibrary;
+  auto get = db_.Get<GetContactFn>("GetContact");
+  if (get == nullptr || !db_.HasOpenClose()) return kWalkNoExport;
+  OpenBook book(db_);
+  if (!book.Open(contact_file)) return kWalkCannotOpen;
+  get(entry);
+  entry->contact_id = id;
+  return kWalkOk;
+}
+
 int BookWalks::Members(const std::string& group_file, const std::string& contact_file, int key,
                        const std::function<void(ContactEntry&)>& member) const {
   if (!db_.loaded()) return kWalkNoLibrary;

@@ -451,6 +451,52 @@ TEST_F(ViewerDeleteTest, TheQuestionNamesTheContactsItDeletes) {
   EXPECT_EQ(books_.Count(BookFile(148)), 7);
 }
 
+// Another window on the book deletes a contact and stores a new one, which
+// takes the freed id: the row still showing the old contact neither deletes
+// nor opens the new one. The command says so and the list shows the book
+// as it is.
+TEST_F(ViewerDeleteTest, AStaleRowActsOnNoOtherContact) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Anna A", "Bert B", "Carl C", "Dora D", "Emil E"}));
+  // What another window does: deletes the row's contact and adds one.
+  const auto replace = [&](int id, const std::string& first, const std::string& last) {
+    mfd::contactdb::ContactDbBinding db;
+    ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
+    EXPECT_EQ(db.Get<DeleteContactFn>("DeleteContact")(0, id), kContactDbOk);
+    db.Close();
+    ASSERT_EQ(books_.Store(BookFile(148), Contact(first, last, "09", "")), id) << "the freed id is given again";
+  };
+  const struct {
+    const char* what;
+    UINT command;
+    int row;
+    int id;
+    const char* first;
+    const char* last;
+  } kCases[] = {
+      {"Delete", kDelete, 0, ids_[0], "Zed", "Z"},
+      // Bert's row, the first once Anna's went and Zed's came last.
+      {"Properties", kProperties, 0, ids_[1], "Yan", "Y"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    replace(c.id, c.first, c.last);
+    ASSERT_TRUE(SelectRows(window, {c.row}));
+    ASSERT_OK(automation::ClickMenuItem(window, c.command));
+    auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+    ASSERT_OK(box);
+    EXPECT_TRUE(BoxSays(*box, Text(926), Text(58), static_cast<UINT>(MB_ICONWARNING)));
+    EXPECT_EQ(books_.Read(BookFile(148), c.id).contact_id, c.id) << "the new contact stays";
+    const auto names = ListNames(window);
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string(c.first) + " " + c.last), names.end())
+        << "the list shows the book as it is";
+  }
+  EXPECT_EQ(books_.Count(BookFile(148)), 5);
+  EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok()) << "no question, no sheet";
+}
+
 // Cancel hides the box at once; the worker finishes the id at hand (held
 // here by a lock on the group file) and stops, and only then is the main
 // window usable again.
