@@ -423,6 +423,21 @@ class TreeView final : public Mirror {
     tree_ = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT |
                                wxTR_SINGLE | wxBORDER_THEME);
+    // A press on a node gives the model's tree the keyboard before the
+    // node's selection goes over, as the platform's tree view takes the
+    // focus at the press: a box the selection brings up (a book that cannot
+    // be read) hands the keyboard back to the tree that was clicked, not
+    // to the control that had it before.
+    tree_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      e.Skip();
+      int flags = 0;
+      if (!tree_->HitTest(e.GetPosition(), flags).IsOk()) return;
+      Send([](const ControlRef& r) {
+        (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
+          if (CWnd* tree = CWnd::FromHandle(hwnd)) tree->SetFocus();
+        });
+      });
+    });
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
       if (applying_ || !e.GetItem().IsOk()) return;
       Send([path = PathOf(e.GetItem())](const ControlRef& r) {
