@@ -11,6 +11,7 @@
 
 #include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/viewer/tests/viewer_screen_fixture.h"
+#include "common/bookapi/contactdb_binding.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "tests/support/assert_ok.h"
 
@@ -99,6 +100,60 @@ TEST_F(ViewerSortDeleteScreenTest, AClickAfterASortSelectsOneContactAndDeleteRem
   EXPECT_GE(RowNaming(left->items, "Alpha"), 0);
   EXPECT_GE(RowNaming(left->items, "Charlie"), 0);
   EXPECT_EQ(RowNaming(left->items, "Bravo"), -1);
+}
+
+// Another window on the book deletes the contact of the row a person then
+// clicks, and adds one that takes its freed id: neither Delete nor a double
+// click on the row reaches the new contact. The viewer says the row was
+// out of date and shows the book as it is.
+TEST_F(ViewerSortDeleteScreenTest, AStaleRowsDeleteOrPropertiesNeverReachAnotherContact) {
+  const int alpha = books_.Store(BookFile(148), Contact("Alpha", "Temp", "999", ""));
+  const int two = books_.Store(BookFile(148), Contact("Two", "Temp", "222", ""));
+  ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59), Text(65)}, kViewerAnswers));
+  ASSERT_OK(automation::ClickMenuItem(window_, kDetails, kViewerAnswers));
+  const HWND list = Control(kIdList);
+  ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 2 && w.row_height > 0; },
+                            mfd::test::kOnScreenWait));
+  const struct {
+    const char* what;
+    int id;
+    const char* shown;  // the row's contact
+    const char* added;  // the other window's new contact
+    bool double_click;
+  } kCases[] = {
+      {"Delete", two, "Two", "Four", false},
+      {"Properties", alpha, "Alpha", "Five", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    auto shown = WaitForWidget(list, [&](const WidgetView& w) { return RowNaming(w.items, c.shown) >= 0; },
+                               mfd::test::kOnScreenWait);
+    ASSERT_TRUE(shown);
+    {
+      mfd::contactdb::ContactDbBinding db;
+      ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
+      EXPECT_EQ(db.Get<DeleteContactFn>("DeleteContact")(0, c.id), kContactDbOk);
+      db.Close();
+    }
+    ASSERT_EQ(books_.Store(BookFile(148), Contact("Both", c.added, "503", "")), c.id) << "the freed id is given again";
+    const POINT at = ScreenPointOfRow(list, RowNaming(shown->items, c.shown));
+    ASSERT_GE(at.x, 0);
+    if (c.double_click) {
+      ASSERT_TRUE(mfd::test::DoubleClickAt(at.x + 20, at.y));
+    } else {
+      ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
+      ASSERT_TRUE(Eventually([&] { return ModelSelection(window_).size() == 1; }));
+      ASSERT_TRUE(mfd::test::PressKeys({"Delete"}));
+    }
+    auto box = automation::AnswerMessageBox(IDOK, kViewerAnswers);
+    ASSERT_OK(box);
+    EXPECT_EQ(box->text, Text(926));
+    EXPECT_EQ(books_.Read(BookFile(148), c.id).contact_id, c.id) << "the other window's contact stays";
+    EXPECT_TRUE(WaitForWidget(list, [&](const WidgetView& w) { return RowNaming(w.items, c.added) >= 0; },
+                              mfd::test::kOnScreenWait))
+        << "the list shows the book as it is";
+  }
+  EXPECT_EQ(books_.Count(BookFile(148)), 2);
 }
 
 struct ViewCase {
