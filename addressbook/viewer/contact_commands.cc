@@ -54,6 +54,7 @@ const BookFiles* BookNamed(const ViewerBooks& books, const std::string& name) {
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
 void CAddressViewerDlg::OnNewContact() {
+  bars_.ClearHelp();
   AddContact();
   UpdateMenuState();
 }
@@ -104,6 +105,7 @@ void CAddressViewerDlg::AddContact() {
 }
 
 void CAddressViewerDlg::OnNewGroup() {
+  bars_.ClearHelp();
   const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
@@ -121,6 +123,7 @@ void CAddressViewerDlg::OnNewGroup() {
 }
 
 void CAddressViewerDlg::OnProperties() {
+  bars_.ClearHelp();
   ShowProperties();
   UpdateMenuState();
 }
