@@ -5,6 +5,7 @@
 // see.
 
 #include <string>
+#include <vector>
 
 #include "addressbook/viewer/address_viewer_dlg.h"
 #include "addressbook/viewer/contactlist/book_walks.h"
@@ -17,18 +18,25 @@
 namespace mfd::bookview {
 
 bool CAddressViewerDlg::SelectedRowsAreCurrent(const std::string& contact_file) {
-  const contactdb::ContactDbBinding db;
-  const BookWalks walks(db);
-  const UINT code_page = ansitext::ProcessCodePage();
-  bool current = true;
-  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1 && current;
+  std::vector<const ContactListItem*> rows;
+  std::vector<int> ids;
+  for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
        row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
-    const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row));
-    if (record == nullptr) continue;
-    ContactEntry stored{};
-    current = walks.Contact(contact_file, record->id, &stored) == kWalkOk && RowShowsContact(code_page, *record, stored);
+    if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
+      rows.push_back(record);
+      ids.push_back(record->id);
+    }
   }
-  if (current) return true;
+  const contactdb::ContactDbBinding db;
+  const UINT code_page = ansitext::ProcessCodePage();
+  std::size_t at = 0;
+  bool current = true;
+  const int read = BookWalks(db).StoredContacts(contact_file, ids, [&](ContactEntry& stored) {
+    current = current && RowShowsContact(code_page, *rows[at], stored);
+    ++at;
+  });
+  // A book that cannot be read is the command's own failure to report.
+  if (current || read != kWalkOk) return true;
   ShowLanguageWarning(this, kTextRowOutOfDate);
   tree_.RefreshNode(tree_.m_wndTree.GetSelectedItem());
   list_.m_wndList.SetFocus();
