@@ -125,6 +125,9 @@ TEST_F(ViewerKeyboardScreenTest, ArrowKeysMoveInTheListAfterADeletion) {
       << "one contact was deleted";
   ASSERT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
                             mfd::test::kOnScreenWait));
+  // As a person sees the list's focus come back before pressing a key.
+  ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.focused; }, mfd::test::kOnScreenWait))
+      << "the list has the keyboard again";
   ASSERT_TRUE(PressKeys({"Down"}));
   EXPECT_TRUE(Eventually([&] { return !SelectedRows(list).empty(); })) << "Down reached the list";
 }

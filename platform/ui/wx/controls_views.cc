@@ -281,9 +281,15 @@ class ListView final : public Mirror {
   // the model moved (sorted, filled again) leave no stale row behind. A
   // model that selected rows and focused none (a row the program selected
   // after filling the list again) gives the toolkit its first selected
-  // row: the keys go on from the row the person sees selected.
+  // row: the keys go on from the row the person sees selected; one with
+  // neither leaves the toolkit none.
   void ShowSelection(const std::vector<int>& selection, int focus) {
     if (focus < 0 && !selection.empty()) focus = selection.front();
+    // Nothing focused nor selected (filled again): neither is the toolkit's
+    // row, so the arrow keys start at the first row.
+    if (focus < 0 && list_->GetFocusedItem() >= 0) {
+      list_->SetItemState(list_->GetFocusedItem(), 0, wxLIST_STATE_FOCUSED);
+    }
     if (focus >= 0 && focus < list_->GetItemCount() && focus != list_->GetFocusedItem()) {
       list_->SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     }
@@ -330,9 +336,21 @@ class ListView final : public Mirror {
   // Ctrl+A selects every row of a multiple-selection list, as the
   // platform's list view does (the toolkit's list has no such key); a
   // window whose accelerators take Ctrl+A never lets it come here. A plain
-  // arrow key leaves one row selected (KeepOnlyFocusedRowSelected).
+  // arrow key leaves one row selected (KeepOnlyFocusedRowSelected), the
+  // first when no row is focused.
   void OnKey(wxKeyEvent& e) {
-    if (e.GetModifiers() == wxMOD_NONE && MovesTheFocus(e.GetKeyCode())) KeepOnlyFocusedRowSelected();
+    if (e.GetModifiers() == wxMOD_NONE && MovesTheFocus(e.GetKeyCode())) {
+      // A list with no focused row (filled again since) takes the key
+      // nowhere in the toolkit: the platform's starts at the first row.
+      if (list_->GetFocusedItem() < 0 && list_->GetItemCount() > 0) {
+        KeepOnlyFocusedRowSelected();
+        list_->Focus(0);
+        list_->Select(0, true);
+        SyncSoon();
+        return;
+      }
+      KeepOnlyFocusedRowSelected();
+    }
     if (e.GetKeyCode() != 'A' || e.GetModifiers() != wxMOD_CONTROL || list_->HasFlag(wxLC_SINGLE_SEL)) {
       e.Skip();
       return;

@@ -57,7 +57,7 @@ void IconGrid::ShowSelection(const std::vector<int>& rows, int focus) {
     if (row >= 0 && row < count()) selected_[static_cast<std::size_t>(row)] = true;
   }
   if (focus < 0 && !rows.empty()) focus = rows.front();
-  if (focus >= 0 && focus < count()) focused_ = focus;
+  focused_ = focus >= 0 && focus < count() ? focus : -1;
   Refresh();
 }
 
@@ -222,7 +222,13 @@ void IconGrid::OnKey(wxKeyEvent& event) {
   }
   const int at = focused_ >= 0 ? focused_ : 0;
   const bool shift = event.ShiftDown();
-  switch (event.GetKeyCode()) {
+  const int key = event.GetKeyCode();
+  // With no focused row the arrow keys start at the first row.
+  if (focused_ < 0 && (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN)) {
+    MoveFocus(0, false);
+    return;
+  }
+  switch (key) {
     case 'A':
       if (event.GetModifiers() != wxMOD_CONTROL || single_) break;
       std::fill(selected_.begin(), selected_.end(), true);

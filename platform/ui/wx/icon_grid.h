@@ -41,7 +41,8 @@ class IconGrid final : public wxScrolled<wxWindow> {
   void ShowPictures(std::vector<wxBitmap> pictures, wxSize size);
   // The selection and the focused row the program set (no `changed`
   // call); a focus of -1 is the first selected row (the keys go on from
-  // the row the person sees selected), or the grid's own when none is.
+  // the row the person sees selected), or none when none is (the arrow
+  // keys then start at the first row).
   void ShowSelection(const std::vector<int>& rows, int focus = -1);
 
   // One selected row at a time, or several (as the list's style says).

@@ -223,6 +223,14 @@ TEST_P(WxReorderTest, PlainClickAfterTheRowsMovedSelectsOneRow) {
          view.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
        },
        {3}, 3},
+      // Filled again with nothing selected or focused: the arrow keys
+      // start at the first row.
+      {"refilled without a selection",
+       [](CListCtrl& view) {
+         view.DeleteAllItems();
+         for (int row = 0; row < kRows; ++row) view.InsertItem(row, "page " + std::to_string(kRows - row));
+       },
+       {}, -1},
   };
   DialogTemplateBuilder b = MakeTemplate();
   const DialogResource* res = b.get();
