@@ -196,6 +196,11 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   // Delete's two kinds (delete_command.cc).
   void DeleteSelectedGroup(const contactdb::ContactDbBinding& db);
   void DeleteSelectedContacts(const contactdb::ContactDbBinding& db);
+  // Whether every selected contact row still shows the contact its id names
+  // in `contact_file`; when one does not (another window deleted or changed
+  // it, or gave its id to another contact), says so, shows the node again
+  // and answers false (stale_rows.cc).
+  bool SelectedRowsAreCurrent(const std::string& contact_file);
 
   // The tree's view of the window (viewer_commands.cc).
   void ShowNodeTools(const ViewerNode& node) override;

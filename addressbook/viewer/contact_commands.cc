@@ -40,11 +40,21 @@ std::string ShownName(const GroupNameBuffer& name) {
 
 bool IsPrivateGroup(const ViewerNode& node) { return node.is_group() && node.groups_folder == kNodePrivateGroups; }
 
+// The files of the book named `name` (ANSI bytes), or null.
+const BookFiles* BookNamed(const ViewerBooks& books, const std::string& name) {
+  for (const BookFiles* book : {&books.private_book, &books.device_book, &books.mapi_book, &books.wab_book,
+                                &books.search_book, &books.import_book}) {
+    if (book->name == name) return book;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void CAddressViewerDlg::OnExit() { SaveSortOrder(); }
 
 void CAddressViewerDlg::OnNewContact() {
+  bars_.ClearHelp();
   AddContact();
   UpdateMenuState();
 }
@@ -95,6 +105,7 @@ void CAddressViewerDlg::AddContact() {
 }
 
 void CAddressViewerDlg::OnNewGroup() {
+  bars_.ClearHelp();
   const ViewerNode node = SelectedNode(tree_.m_wndTree);
   if (node.kind != kNodePrivateBook && node.kind != kNodePrivateGroups) return;
   kvlang::LanguageLibrary language = LoadLanguage(this);
@@ -112,6 +123,7 @@ void CAddressViewerDlg::OnNewGroup() {
 }
 
 void CAddressViewerDlg::OnProperties() {
+  bars_.ClearHelp();
   ShowProperties();
   UpdateMenuState();
 }
@@ -159,6 +171,9 @@ void CAddressViewerDlg::ShowContactProperties(const win32::Library& manager) {
   }
   if (book_node == nullptr) return;
   const std::string book = win32::ToAnsi(tree_.m_wndTree.GetItemText(book_node));
+  // A row another window made stale opens no other contact's sheet.
+  const BookFiles* files = BookNamed(tree_.m_books, book);
+  if (files != nullptr && !SelectedRowsAreCurrent(files->contact_file)) return;
   add_or_get_contact(entry.get(), book.c_str(), key, 1);
   if (book == tree_.m_books.private_book.name && IsPickerMode()) {
     const UINT code_page = ansitext::ProcessCodePage();

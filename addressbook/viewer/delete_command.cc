@@ -1,16 +1,20 @@
 // The Delete command: a private group (the tree has the focus) goes at once
 // on the window's thread, its members staying in the book; the selected
-// contacts go on the delete worker beside the Deleting box, with the main
-// window disabled until the worker has ended.
+// contacts go, after a question that names them, on the delete worker beside
+// the Deleting box, with the main window disabled until the worker has ended.
 
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "common/ansitext/ansi_text.h"
 #include "common/bookapi/contactdb_binding.h"
 #include "addressbook/viewer/address_viewer_dlg.h"
+#include "addressbook/viewer/bookfiles/book_file_messages.h"
 #include "addressbook/viewer/contactlist/contact_list_item.h"
+#include "addressbook/viewer/contactlist/list_fills.h"
 #include "addressbook/viewer/delete_worker.h"
 #include "addressbook/viewer/deleting_dlg.h"
 #include "addressbook/viewer/viewer_ids.h"
@@ -55,6 +59,19 @@ bool PlanDeletion(const ViewerBooks& books, const ViewerNode& node, DeleteJob& j
     return true;
   }
   return false;
+}
+
+// The question before contacts are deleted: one contact by its name, several
+// by their count and first names (the rows' names as the list shows them).
+int AskDeleteContacts(CWnd* owner, const std::vector<std::string>& names) {
+  if (names.size() == 1 && !names.front().empty()) {
+    return ShowLanguageMessage(owner, kTextAskDeleteContact, kTextDeleteCaption, kAskType, -1, names.front());
+  }
+  if (names.size() > 1) {
+    return ShowLanguageMessage(owner, kTextAskDeleteNamedContacts, kTextDeleteCaption, kAskType,
+                               static_cast<int>(names.size()), ListedNames(names));
+  }
+  return ShowLanguageMessage(owner, kTextAskDeleteContacts, kTextDeleteCaption, kAskType);
 }
 
 }  // namespace
@@ -118,20 +135,24 @@ void CAddressViewerDlg::DeleteSelectedGroup(const contactdb::ContactDbBinding& d
 
 void CAddressViewerDlg::DeleteSelectedContacts(const contactdb::ContactDbBinding& db) {
   const int selected_rows = static_cast<int>(list_.m_wndList.GetSelectedCount());
-  if (ShowLanguageMessage(this, kTextAskDeleteContacts, kTextDeleteCaption, kAskType) != IDYES) {
-    EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
-    return;
-  }
-  clipboard_.EmptyClipboard();
   auto job = std::make_unique<DeleteJob>();
+  std::vector<std::string> names;
+  const UINT code_page = ansitext::ProcessCodePage();
   for (int row = list_.m_wndList.GetNextItem(-1, LVNI_SELECTED); row != -1;
        row = list_.m_wndList.GetNextItem(row, LVNI_SELECTED)) {
     if (const auto* record = reinterpret_cast<const ContactListItem*>(list_.m_wndList.GetItemData(row))) {
       job->ids.push_back(record->id);
+      names.push_back(ColumnText(code_page, *record, 0).value_or(std::string()));
     }
   }
   std::string book, count_file;
   if (!PlanDeletion(tree_.m_books, SelectedNode(tree_.m_wndTree), *job, book, count_file)) return;
+  if (!SelectedRowsAreCurrent(job->contact_file)) return;
+  if (AskDeleteContacts(this, names) != IDYES) {
+    EnableEditCommands(0, 0, selected_rows == 1 ? 1 : 0, 1, 1, 0);
+    return;
+  }
+  clipboard_.EmptyClipboard();
   auto* box = new CDeletingDlg(this);
   if (!box->Create(kDeletingTemplate, this)) {
     delete box;

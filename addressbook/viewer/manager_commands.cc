@@ -38,6 +38,7 @@ bool WithManagerExport(CWnd* owner, const char* name, Call call) {
 }  // namespace
 
 void CAddressViewerDlg::OnFind() {
+  bars_.ClearHelp();
   const kvlang::LanguageLibrary language = LoadLanguage(this);
   if (!language) return;
   FindContactState state{};

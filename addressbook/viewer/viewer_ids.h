@@ -134,6 +134,9 @@ inline constexpr UINT kTextDestinationListFailed = 910;
 // Texts of the contact and group commands.
 inline constexpr UINT kTextAskDeleteGroup = 142;
 inline constexpr UINT kTextAskDeleteContacts = 143;
+inline constexpr UINT kTextAskDeleteContact = 924;          // %s: the contact's name
+inline constexpr UINT kTextAskDeleteNamedContacts = 925;    // %d: how many, %s: the first names
+inline constexpr UINT kTextRowOutOfDate = 926;  // a row's contact was changed elsewhere
 inline constexpr UINT kTextDeleteCaption = 145;
 inline constexpr UINT kTextDeleteProgress = 168;  // a format of two integers: done, total
 inline constexpr UINT kTextBookFull = 209;        // 2000 contacts, or 400 members

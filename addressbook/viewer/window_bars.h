@@ -48,6 +48,10 @@ class WindowBars {
   // `devices` shows its name; the vCard items have help only when
   // `vcard_available`.
   void ShowMenuHelp(UINT item, CMenu* devices, bool vcard_available);
+  // Pane 0 without help, as when a tool's tip goes: a command run from the
+  // tool bar leaves no help behind it (the pointer may be far away when its
+  // sheet is closed).
+  void ClearHelp();
 
   CStatusBarCtrl& status_bar() { return m_wndStatusBar; }
 

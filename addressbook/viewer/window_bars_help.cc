@@ -40,4 +40,6 @@ void WindowBars::ShowMenuHelp(UINT item, CMenu* devices, bool vcard_available) {
   m_wndStatusBar.SetText(text, 0);
 }
 
+void WindowBars::ClearHelp() { m_wndStatusBar.SetText("", 0); }
+
 }  // namespace mfd::bookview

@@ -213,13 +213,20 @@ BOOL CMNGRGroup::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
   return CPropertyPage::OnNotify(wparam, lparam, result);
 }
 
+// The keyboard in a field whose text was refused, the text selected as the
+// contact sheet leaves it, so that typing replaces it.
+void CMNGRGroup::SelectRefused(CWnd& control) {
+  GotoDlgCtrl(&control);
+  control.SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+}
+
 LRESULT CMNGRGroup::ApplyCheck() {
   if (TheApp().bookKind == kPrivateBook) {
     const Language language;
     if (language) {
       if (const TypedField* field = FirstUnstorableField(*this, kTypedFields)) {
         WarnUnstorable(*this, language, field->label);
-        if (CWnd* control = GetDlgItem(field->control)) control->SetFocus();
+        if (CWnd* control = GetDlgItem(field->control)) SelectRefused(*control);
         return PSNRET_INVALID_NOCHANGEPAGE;
       }
       const std::optional<CheckFailure> failure =
@@ -228,8 +235,8 @@ LRESULT CMNGRGroup::ApplyCheck() {
       if (failure) {
         language.ShowWarning(failure->message);
         if (CWnd* control = GetDlgItem(failure->field)) {
-          control->SetFocus();
           if (failure->clear) control->SetWindowText("");
+          SelectRefused(*control);
         }
         return PSNRET_INVALID_NOCHANGEPAGE;
       }

@@ -36,6 +36,7 @@ class CMNGRGroup : public CPropertyPage {
   void OnDestroy();
   void OnFocusFurigana();
   void OnBlurFurigana();
+  void SelectRefused(CWnd& control);
   LRESULT ApplyCheck();
   // Fills the member list; false after a failure (its message shown).
   bool ListMembers();

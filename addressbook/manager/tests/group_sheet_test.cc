@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "addressbook/manager/imports/store_imported.h"
 #include "addressbook/manager/resources/sheet_ids.h"
 #include "addressbook/manager/tests/manager_fixture.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
@@ -75,8 +77,30 @@ TEST_F(AddOrGetGroupTest, NewGroupTakesTheNextKeyAndIsStored) {
   EXPECT_EQ(books.ReadGroup(kGroupsBook, 2).name, "Friends");
 }
 
+// Whether the group name's field has its whole text selected.
+bool NameAllSelected(HWND sheet) {
+  bool all = false;
+  EXPECT_OK(automation::OnWindowThread(sheet, [&](CWnd& top) {
+    std::vector<CWnd*> stack = top.GetChildren();
+    while (!stack.empty()) {
+      CWnd* w = stack.back();
+      stack.pop_back();
+      if (auto* edit = dynamic_cast<CEdit*>(w); edit != nullptr && w->GetDlgCtrlID() == kIdGroupName) {
+        int start = -1, end = -1;
+        edit->GetSel(start, end);
+        // The selection counts characters, the text is UTF-8.
+        const std::string text = edit->GetWindowText();
+        const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        all = start == 0 && end > 0 && end == characters;
+      }
+      for (CWnd* child : w->GetChildren()) stack.push_back(child);
+    }
+  }));
+  return all;
+}
+
 // A name the book's code page 1252 cannot hold is refused, naming the
-// field, and kept for the person to change.
+// field, and kept selected for the person to change.
 TEST_F(AddOrGetGroupTest, NameTheCodePageCannotHoldIsRefusedNamingItsField) {
   Books books;
   Manager manager;
@@ -91,6 +115,7 @@ TEST_F(AddOrGetGroupTest, NameTheCodePageCannotHoldIsRefusedNamingItsField) {
         EXPECT_EQ(AnswerBox(), message.replace(message.find("%s"), 2, Text(48))) << "names Group Name";
         EXPECT_EQ(WaitForFocus(sheet, kIdGroupName), kIdGroupName);
         EXPECT_EQ(*automation::GetText(sheet, kIdGroupName), "日本 Team") << "kept";
+        EXPECT_TRUE(NameAllSelected(sheet)) << "selected, so typing replaces it";
         ASSERT_OK(automation::SetText(sheet, kIdGroupName, "Nippon Team"));
         ASSERT_OK(automation::Click(sheet, IDOK));
       });

@@ -410,6 +410,12 @@ const StringResource kStrings[] = {
     // Delete question (Yes/No) of the viewer's contacts; in a private group
     // the same command only takes them out of the group.
     {143, "Delete the selected contacts? In a group they are only removed from the group."},
+    // Delete question (Yes/No) of one contact, named
+    {924, "Delete \"%s\"? In a group the contact is only removed from the group."},
+    // Delete question (Yes/No) of several contacts: how many, the first names
+    {925, "Delete these %d contacts: %s? In a group they are only removed from the group."},
+    // warning: a row's contact was deleted or changed in another window
+    {926, "The contact was changed or deleted in another window. The list now shows the address book as it is."},
     {145, "Delete"},  // caption of the delete questions
     {168, "%d of %d deleted..."},  // deleting box progress (format)
     {169, "&File"},  // viewer menu bar

@@ -4,6 +4,7 @@
 // commands show them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,18 @@ struct BookFileMessage {
 };
 
 using BookFileMessages = std::vector<BookFileMessage>;
+
+// The names a message lists for `names` (the count says how many in all):
+// the first five, joined by commas, and ", ..." when more follow.
+inline constexpr std::size_t kNamesListed = 5;
+inline std::string ListedNames(const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) {
+    if (i > 0) listed += ", ";
+    listed += names[i];
+  }
+  if (names.size() > kNamesListed) listed += ", ...";
+  return listed;
+}
 
 }  // namespace mfd::bookview

@@ -22,8 +22,6 @@ constexpr std::uint64_t kProgressLimit = 65535;
 // A UTF-8 character takes at most three bytes where the code page's takes
 // one: the field limit holds for the converted value.
 constexpr std::size_t kUtf8FieldLimit = 3 * kCsvFieldLimit;
-// The names the warning of lost characters lists; the count covers all.
-constexpr std::size_t kNamesListed = 5;
 
 using KeyTable = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
@@ -258,11 +256,7 @@ CsvImportResult Failed(CsvImportEnd end, BookFileMessage message) {
 BookFileMessage LossyNamesWarning(const std::vector<std::string>& names) {
   BookFileMessage warning = Warning(kMsgUnstorableNames);
   warning.count = static_cast<int>(names.size());
-  for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) {
-    if (i > 0) warning.names += ", ";
-    warning.names += names[i];
-  }
-  if (names.size() > kNamesListed) warning.names += ", ...";
+  warning.names = ListedNames(names);
   return warning;
 }
 

@@ -77,6 +77,24 @@ int BookWalks::MemberIds(const std::string& group_file, int key, std::vector<int
   return kWalkOk;
 }
 
+int BookWalks::StoredContacts(const std::string& contact_file, const std::vector<int>& ids,
+                              const std::function<void(ContactEntry&)>& contact) const {
+  if (!db_.loaded()) return kWalkNoLibrary;
+  auto get = db_.Get<GetContactFn>("GetContact");
+  if (get == nullptr || !db_.HasOpenClose()) return kWalkNoExport;
+  OpenBook book(db_);
+  if (!book.Open(contact_file)) return kWalkCannotOpen;
+  auto entry = std::make_unique<ContactEntry>();
+  for (int id : ids) {
+    *entry = ContactEntry{};
+    entry->contact_id = id;
+    get(entry.get());
+    entry->contact_id = id;
+    contact(*entry);
+  }
+  return kWalkOk;
+}
+
 int BookWalks::Members(const std::string& group_file, const std::string& contact_file, int key,
                        const std::function<void(ContactEntry&)>& member) const {
   if (!db_.loaded()) return kWalkNoLibrary;

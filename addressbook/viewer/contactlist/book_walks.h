@@ -40,6 +40,11 @@ class BookWalks {
   // The contacts that have a one-touch id (RetrivePublicOneTouchId).
   int OneTouchContacts(const std::string& contact_file,
                        const std::function<void(ContactEntry&)>& row) const;
+  // Contacts `ids` of `contact_file` as they are stored now, each handed to
+  // `contact` in turn (the book opened once); a free id comes zeroed but
+  // for the id.
+  int StoredContacts(const std::string& contact_file, const std::vector<int>& ids,
+                     const std::function<void(ContactEntry&)>& contact) const;
   // The member ids of group `key` of `group_file`, in stored order.
   int MemberIds(const std::string& group_file, int key, std::vector<int>* ids) const;
   // Each member of group `key`, read from `contact_file`.

@@ -2,6 +2,7 @@
 
 #include "addressbook/viewer/contactlist/contact_list_item.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/ansitext/ansi_text.h"
@@ -85,6 +86,19 @@ void FillAddedContactRow(UINT code_page, const ContactEntry& entry, ContactListI
   SetField(code_page, row->mail, FieldText(code_page, entry.email_address));
   SetField(code_page, row->furigana, FieldText(code_page, entry.furigana));
   row->id = entry.contact_id;
+}
+
+bool RowShowsContact(UINT code_page, const ContactListItem& row, const ContactEntry& stored) {
+  if (stored.contact_id != row.id) return false;
+  auto same = [](const ContactListItem& a, const ContactListItem& b) {
+    return std::strcmp(a.name, b.name) == 0 && std::strcmp(a.fax, b.fax) == 0 && std::strcmp(a.mail, b.mail) == 0;
+  };
+  ContactEntry entry = stored;
+  ContactListItem filled{};
+  FillContactRow(code_page, entry, &filled);
+  ContactListItem added{};
+  FillAddedContactRow(code_page, stored, &added);
+  return same(row, filled) || same(row, added);
 }
 
 void FillGroupRow(UINT code_page, std::string_view name, int key, ContactListItem* row) {

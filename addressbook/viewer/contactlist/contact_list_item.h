@@ -52,6 +52,12 @@ void FillAddedContactRow(UINT code_page, const ContactEntry& entry, ContactListI
 // Fills a zeroed row from a group.
 void FillGroupRow(UINT code_page, std::string_view name, int key, ContactListItem* row);
 
+// Whether a contact row still shows `stored`, the contact its id names in
+// the book now: its name (as a fill or a command composed it), fax number
+// and e-mail address. A row whose contact another window deleted, or whose
+// id another window gave a new contact, shows something else.
+bool RowShowsContact(UINT code_page, const ContactListItem& row, const ContactEntry& stored);
+
 // Sort keys of the list.
 enum ListSortField : int {
   kSortFieldName = 0,

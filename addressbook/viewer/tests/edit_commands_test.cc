@@ -110,13 +110,21 @@ bool WindowEnabled(HWND window) {
   return enabled;
 }
 
-// Runs Delete and answers its question with Yes; the question must be text
+// Runs Delete and answers its question with Yes; the question must be
 // `question`.
-testing::AssertionResult DeleteAnsweringYes(HWND window, UINT question) {
+testing::AssertionResult DeleteAnsweringYes(HWND window, const std::string& question) {
   RETURN_FAILURE_IF_NOT_OK(automation::ClickMenuItem(window, kDelete));
   auto box = automation::AnswerMessageBox(IDYES, std::chrono::seconds(20));
   RETURN_FAILURE_IF_NOT_OK(box);
-  return BoxSays(*box, Text(question), Text(145), static_cast<UINT>(MB_ICONQUESTION));
+  return BoxSays(*box, question, Text(145), static_cast<UINT>(MB_ICONQUESTION));
+}
+
+// Text `id` with `count` put in for its %d and `names` for its %s.
+std::string Filled(UINT id, int count, const std::string& names) {
+  std::string text = Text(id);
+  if (const std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
+  return text;
 }
 
 // Waits until the main window is enabled again (the delete worker ended).
@@ -380,7 +388,7 @@ TEST_F(ViewerDeleteTest, ContactsGoFromTheBookAndFromEveryGroup) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(SelectRows(window, {0, 2, 4}));
   ASSERT_OK(automation::ClickMenuItem(window, kCopy));
-  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
+  ASSERT_TRUE(DeleteAnsweringYes(window, Filled(925, 3, "Anna A, Carl C, Emil E")));
   WaitForWorker(window);
   EXPECT_EQ(books_.Count(BookFile(148)), 2);
   EXPECT_EQ(books_.Read(BookFile(148), ids_[2]).contact_id, 0);
@@ -397,12 +405,96 @@ TEST_F(ViewerDeleteTest, MembersLeaveOnlyTheirGroup) {
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
   ASSERT_TRUE(SelectRows(window, {0, 2}));
-  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
+  ASSERT_TRUE(DeleteAnsweringYes(window, Filled(925, 2, "Anna A, Carl C")));
   WaitForWorker(window);
   EXPECT_EQ(books_.Members(BookFile(149), 3), (std::vector<int>{ids_[1]}));
   EXPECT_EQ(books_.Members(BookFile(149), 4), (std::vector<int>{ids_[2], ids_[4]}));
   EXPECT_EQ(books_.Count(BookFile(148)), 5);
   EXPECT_EQ(ListNames(window), (std::vector<std::string>{"Bert B"}));
+}
+
+// The question names what goes: one contact by its name, several by their
+// count and first five names; No keeps them all.
+TEST_F(ViewerDeleteTest, TheQuestionNamesTheContactsItDeletes) {
+  for (const char* name : {"Finn", "Gina"}) books_.Store(BookFile(148), Contact(name, "G", "06", ""));
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  const struct {
+    const char* what;
+    std::vector<int> rows;
+    std::string question;
+  } kCases[] = {
+      {"one", {1}, Filled(924, -1, "Bert B")},
+      {"two", {3, 4}, Filled(925, 2, "Dora D, Emil E")},
+      {"seven", {0, 1, 2, 3, 4, 5, 6}, Filled(925, 7, "Anna A, Bert B, Carl C, Dora D, Emil E, ...")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    bool selected = false;
+    ASSERT_OK(automation::OnWindowThread(window, [&](CWnd& dialog) {
+      auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
+      if (list == nullptr) return;
+      list->SetFocus();
+      for (int row = 0; row < list->GetItemCount(); ++row) {
+        const bool wanted = std::find(c.rows.begin(), c.rows.end(), row) != c.rows.end();
+        list->SetItemState(row, wanted ? LVIS_SELECTED : 0, LVIS_SELECTED);
+      }
+      selected = static_cast<int>(list->GetSelectedCount()) == static_cast<int>(c.rows.size());
+    }));
+    ASSERT_TRUE(selected);
+    ASSERT_OK(automation::ClickMenuItem(window, kDelete));
+    auto box = automation::AnswerMessageBox(IDNO, std::chrono::seconds(20));
+    ASSERT_OK(box);
+    EXPECT_TRUE(BoxSays(*box, c.question, Text(145), static_cast<UINT>(MB_ICONQUESTION)));
+  }
+  EXPECT_EQ(books_.Count(BookFile(148)), 7);
+}
+
+// Another window on the book deletes a contact and stores a new one, which
+// takes the freed id: the row still showing the old contact neither deletes
+// nor opens the new one. The command says so and the list shows the book
+// as it is.
+TEST_F(ViewerDeleteTest, AStaleRowActsOnNoOtherContact) {
+  ViewerWindow viewer(false);
+  HWND window = viewer.get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Anna A", "Bert B", "Carl C", "Dora D", "Emil E"}));
+  // What another window does: deletes the row's contact and adds one.
+  const auto replace = [&](int id, const std::string& first, const std::string& last) {
+    mfd::contactdb::ContactDbBinding db;
+    ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
+    EXPECT_EQ(db.Get<DeleteContactFn>("DeleteContact")(0, id), kContactDbOk);
+    db.Close();
+    ASSERT_EQ(books_.Store(BookFile(148), Contact(first, last, "09", "")), id) << "the freed id is given again";
+  };
+  const struct {
+    const char* what;
+    UINT command;
+    int row;
+    int id;
+    const char* first;
+    const char* last;
+  } kCases[] = {
+      {"Delete", kDelete, 0, ids_[0], "Zed", "Z"},
+      // Bert's row, the first once Anna's went and Zed's came last.
+      {"Properties", kProperties, 0, ids_[1], "Yan", "Y"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    replace(c.id, c.first, c.last);
+    ASSERT_TRUE(SelectRows(window, {c.row}));
+    ASSERT_OK(automation::ClickMenuItem(window, c.command));
+    auto box = automation::AnswerMessageBox(IDOK, std::chrono::seconds(20));
+    ASSERT_OK(box);
+    EXPECT_TRUE(BoxSays(*box, Text(926), Text(58), static_cast<UINT>(MB_ICONWARNING)));
+    EXPECT_EQ(books_.Read(BookFile(148), c.id).contact_id, c.id) << "the new contact stays";
+    const auto names = ListNames(window);
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string(c.first) + " " + c.last), names.end())
+        << "the list shows the book as it is";
+  }
+  EXPECT_EQ(books_.Count(BookFile(148)), 5);
+  EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok()) << "no question, no sheet";
 }
 
 // Cancel hides the box at once; the worker finishes the id at hand (held
@@ -419,7 +511,7 @@ TEST_F(ViewerDeleteTest, CancelStopsAfterTheIdAtHandAndTheWindowWaitsForTheWorke
     ASSERT_OK(lock);
     hold.emplace(std::move(*lock));
   }
-  ASSERT_TRUE(DeleteAnsweringYes(window, 143));
+  ASSERT_TRUE(DeleteAnsweringYes(window, Filled(925, 5, "Anna A, Bert B, Carl C, Dora D, Emil E")));
   auto box = automation::WaitForTitle(Text(71), std::chrono::seconds(20));
   ASSERT_OK(box);
   EXPECT_EQ(*automation::GetText(*box, 3009), Text(74));
@@ -444,7 +536,7 @@ TEST_F(ViewerDeleteTest, APrivateGroupGoesAndItsMembersStay) {
   ASSERT_NE(window, nullptr);
   ASSERT_OK(automation::SelectTreeItem(window, kIdTree, PrivateGroup("Sales")));
   ASSERT_OK(automation::OnWindowThread(window, [](CWnd& dialog) { dialog.GetDlgItem(kIdTree)->SetFocus(); }));
-  ASSERT_TRUE(DeleteAnsweringYes(window, 142));
+  ASSERT_TRUE(DeleteAnsweringYes(window, Text(142)));
   const auto lines = TreeLines(window);  // the command has ended
   EXPECT_FALSE(books_.HasGroup(BookFile(149), 3));
   EXPECT_TRUE(books_.HasGroup(BookFile(149), 4));

@@ -125,6 +125,9 @@ TEST_F(ViewerKeyboardScreenTest, ArrowKeysMoveInTheListAfterADeletion) {
       << "one contact was deleted";
   ASSERT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
                             mfd::test::kOnScreenWait));
+  // As a person sees the list's focus come back before pressing a key.
+  ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.focused; }, mfd::test::kOnScreenWait))
+      << "the list has the keyboard again";
   ASSERT_TRUE(PressKeys({"Down"}));
   EXPECT_TRUE(Eventually([&] { return !SelectedRows(list).empty(); })) << "Down reached the list";
 }
@@ -149,6 +152,47 @@ TEST_F(ViewerKeyboardScreenTest, ArrowKeysMoveInTheTreeAfterABooksBox) {
     ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(next->hwnd).text));
     ASSERT_TRUE(PressKeys({"Return"}));
     ASSERT_OK(automation::WaitForWindowGone(next->hwnd, kViewerAnswers));
+  }
+}
+
+// The same after a click on the book's node while the list had the
+// keyboard: the tree that was clicked has it after the box. The desktop
+// book says its vCard source is not set, the device book that no device
+// is chosen.
+TEST_F(ViewerKeyboardScreenTest, ArrowKeysMoveInTheClickedTreeAfterABooksBoxWhenTheListHadTheKeyboard) {
+  books_.Store(BookFile(148), Contact("Ann", "Fox", "0311", ""));
+  const struct {
+    UINT book;
+    UINT next;
+  } kBooks[] = {{61, 62}, {60, 61}};
+  for (const auto& b : kBooks) {
+    SCOPED_TRACE(Text(b.book));
+    ASSERT_OK(automation::SelectTreeItem(window_, kIdTree, {Text(58), Text(59), Text(65)}, kViewerAnswers));
+    const HWND list = Control(kIdList);
+    ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 1; }, mfd::test::kOnScreenWait));
+    const POINT row = ScreenPointOfRow(list, 0);
+    ASSERT_GE(row.x, 0);
+    ASSERT_TRUE(mfd::test::ClickAt(row.x, row.y));
+    ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.focused; }, mfd::test::kOnScreenWait))
+        << "the list has the keyboard";
+    ASSERT_TRUE(ClickNode(window_, tree_, Text(b.book)));
+    auto box = automation::WaitForMessageBox(kViewerAnswers);
+    ASSERT_OK(box);
+    ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(box->hwnd).text));
+    ASSERT_TRUE(PressKeys({"Return"}));
+    ASSERT_OK(automation::WaitForWindowGone(box->hwnd, kViewerAnswers));
+    ASSERT_TRUE(WaitForWidget(window_, [](const WidgetView& w) { return w.enabled && w.active; },
+                              mfd::test::kOnScreenWait));
+    ASSERT_EQ(SelectedNode(window_), Text(b.book));
+    ASSERT_TRUE(PressKeys({"Down"}));
+    EXPECT_TRUE(Eventually([&] { return SelectedNode(window_) == Text(b.next); }))
+        << "Down reached the tree; selected: " << SelectedNode(window_);
+    // The next book may have no source either: its box is answered too.
+    if (auto next = automation::WaitForMessageBox(std::chrono::seconds(5)); next.ok()) {
+      ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(next->hwnd).text));
+      ASSERT_TRUE(PressKeys({"Return"}));
+      ASSERT_OK(automation::WaitForWindowGone(next->hwnd, kViewerAnswers));
+    }
   }
 }
 

@@ -50,6 +50,20 @@ TEST_F(ViewerBarsScreenTest, PointerOnAButtonShowsItsTipAndItsHelp) {
       << "the button's tool tip";
   EXPECT_TRUE(Eventually([&] { return StatusPane(window_, 0) == Text(kNewContactHelp); }))
       << "the status bar's help: " << StatusPane(window_, 0);
+  // The button's sheet, closed with the mouse, leaves no help behind.
+  ASSERT_TRUE(mfd::test::ClickAt(tools.x + 13, tools.y + tools.height / 2));
+  automation::WindowQuery query;
+  query.title = Text(kNewContactTip);
+  query.kind = automation::Kind::kPropertySheet;
+  auto sheet = automation::WaitForWindow(query, kViewerAnswers);
+  ASSERT_OK(sheet);
+  ASSERT_TRUE(mfd::test::WaitUntilActive(Shown(*sheet).text));
+  const HWND cancel = Controls(*sheet, {IDCANCEL})[IDCANCEL].first;
+  ASSERT_NE(cancel, nullptr);
+  ClickAt(Shown(cancel));
+  ASSERT_OK(automation::WaitForWindowGone(*sheet, kViewerAnswers));
+  EXPECT_TRUE(Eventually([&] { return StatusPane(window_, 0).empty(); }))
+      << "the status bar's help: " << StatusPane(window_, 0);
 }
 
 // What a button shows inside its picture's rectangle: true where a pixel is

@@ -1,5 +1,6 @@
-// List views in the icon view (LVS_ICON), shown by the backend's own grid
-// (icon_grid.h): rows of pictures that wrap at the view's right edge. The
+// List views in the icon and small icon views (LVS_ICON, LVS_SMALLICON),
+// shown by the backend's own grid (icon_grid.h): rows of pictures that wrap
+// at the view's right edge, labels below or beside them. The
 // rows' texts, images and selection are the model's; the selection a
 // person's clicks and keys leave goes to the model whole (a plain click on
 // a row is the model's click on it), a double click is its double click,
@@ -27,12 +28,14 @@ namespace automation = mfd::ui::automation;
 
 class IconView final : public Mirror {
  public:
-  IconView(const WindowInfo& info, wxWindow* parent) : Mirror(info) {
-    grid_ = new IconGrid(parent, IconGrid::Person{
-                                     [this](int plain_click_row) { SyncSelection(plain_click_row); },
-                                     [this](int row) {
-                                       Send([row](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, row); });
-                                     }});
+  IconView(const WindowInfo& info, wxWindow* parent) : Mirror(info), view_(info.shown.style & LVS_TYPEMASK) {
+    grid_ = new IconGrid(parent,
+                         IconGrid::Person{
+                             [this](int plain_click_row) { SyncSelection(plain_click_row); },
+                             [this](int row) {
+                               Send([row](const ControlRef& r) { (void)automation::DoubleClickItem(r.top, r.id, row); });
+                             }},
+                         view_ == LVS_SMALLICON ? IconGrid::Labels::kBeside : IconGrid::Labels::kBelow);
     grid_->SetSingleSelection((info.shown.style & LVS_SINGLESEL) != 0);
     grid_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
       e.Skip();
@@ -47,7 +50,7 @@ class IconView final : public Mirror {
         });
   }
   wxWindow* widget() const override { return grid_; }
-  bool Outgrown(const ShownState& now) const override { return (now.style & LVS_TYPEMASK) != LVS_ICON; }
+  bool Outgrown(const ShownState& now) const override { return (now.style & LVS_TYPEMASK) != view_; }
 
  protected:
   void ShowText(const std::string&, bool) override {}
@@ -101,6 +104,7 @@ class IconView final : public Mirror {
     Send([rows, focus](const ControlRef& r) { (void)automation::SelectRows(r.top, r.id, rows, focus); });
   }
 
+  DWORD view_;  // LVS_ICON or LVS_SMALLICON, as the grid was made
   IconGrid* grid_;
   std::vector<wxBitmap> pictures_;
   std::unique_ptr<ViewDrag> drag_;

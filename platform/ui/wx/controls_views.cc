@@ -78,9 +78,8 @@ long ListStyle(DWORD style) {
   switch (style & LVS_TYPEMASK) {
     case LVS_REPORT: out |= wxLC_REPORT | wxLC_VIRTUAL; break;
     case LVS_LIST: out |= wxLC_LIST; break;
-    // Icons go across, as the platform's list view sets them out (the
-    // toolkit's list keeps them in one row); List goes down in columns.
-    case LVS_SMALLICON: out |= wxLC_SMALL_ICON | wxLC_ALIGN_LEFT; break;
+    // List goes down in columns; icons and small icons are the icon
+    // grid's (controls_icons.cc).
     default: out |= wxLC_ICON | wxLC_ALIGN_LEFT; break;
   }
   if ((style & LVS_SINGLESEL) != 0) out |= wxLC_SINGLE_SEL;
@@ -279,8 +278,18 @@ class ListView final : public Mirror {
   // The model's selection and focus. The focus first: the toolkit's list
   // takes its focused row for the one a single-selection list has
   // selected and for where Shift and the arrow keys go on from, so rows
-  // the model moved (sorted, filled again) leave no stale row behind.
+  // the model moved (sorted, filled again) leave no stale row behind. A
+  // model that selected rows and focused none (a row the program selected
+  // after filling the list again) gives the toolkit its first selected
+  // row: the keys go on from the row the person sees selected; one with
+  // neither leaves the toolkit none.
   void ShowSelection(const std::vector<int>& selection, int focus) {
+    if (focus < 0 && !selection.empty()) focus = selection.front();
+    // Nothing focused nor selected (filled again): neither is the toolkit's
+    // row, so the arrow keys start at the first row.
+    if (focus < 0 && list_->GetFocusedItem() >= 0) {
+      list_->SetItemState(list_->GetFocusedItem(), 0, wxLIST_STATE_FOCUSED);
+    }
     if (focus >= 0 && focus < list_->GetItemCount() && focus != list_->GetFocusedItem()) {
       list_->SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     }
@@ -297,12 +306,51 @@ class ListView final : public Mirror {
     int flags = 0;
     const long row = list_->HitTest(e.GetPosition(), flags);
     plain_click_row_ = e.ControlDown() || e.ShiftDown() || row < 0 ? -1 : static_cast<int>(row);
+    if (plain_click_row_ >= 0 && !list_->IsSelected(row)) KeepOnlyFocusedRowSelected();
+  }
+
+  // The toolkit's list, at a plain click on a row not selected and at a
+  // plain arrow key, unselects only its focused row when one row is
+  // selected: a row selected elsewhere (by the program, or left by a
+  // Ctrl+click that unticked the focused row) would stay selected beside
+  // the new one. Before such a press or key only the focused row stays
+  // selected, so the toolkit leaves the one row the person chose.
+  void KeepOnlyFocusedRowSelected() {
+    if (list_->HasFlag(wxLC_SINGLE_SEL)) return;
+    const long focused = list_->GetFocusedItem();
+    for (long row = list_->GetFirstSelected(); row != -1; row = list_->GetNextSelected(row)) {
+      if (row != focused) list_->Select(row, false);
+    }
+  }
+
+  static bool MovesTheFocus(int key) {
+    switch (key) {
+      case WXK_UP: case WXK_DOWN: case WXK_LEFT: case WXK_RIGHT: case WXK_HOME: case WXK_END:
+      case WXK_PAGEUP: case WXK_PAGEDOWN:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // Ctrl+A selects every row of a multiple-selection list, as the
   // platform's list view does (the toolkit's list has no such key); a
-  // window whose accelerators take Ctrl+A never lets it come here.
+  // window whose accelerators take Ctrl+A never lets it come here. A plain
+  // arrow key leaves one row selected (KeepOnlyFocusedRowSelected), the
+  // first when no row is focused.
   void OnKey(wxKeyEvent& e) {
+    if (e.GetModifiers() == wxMOD_NONE && MovesTheFocus(e.GetKeyCode())) {
+      // A list with no focused row (filled again since) takes the key
+      // nowhere in the toolkit: the platform's starts at the first row.
+      if (list_->GetFocusedItem() < 0 && list_->GetItemCount() > 0) {
+        KeepOnlyFocusedRowSelected();
+        list_->Focus(0);
+        list_->Select(0, true);
+        SyncSoon();
+        return;
+      }
+      KeepOnlyFocusedRowSelected();
+    }
     if (e.GetKeyCode() != 'A' || e.GetModifiers() != wxMOD_CONTROL || list_->HasFlag(wxLC_SINGLE_SEL)) {
       e.Skip();
       return;
@@ -393,6 +441,21 @@ class TreeView final : public Mirror {
     tree_ = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT |
                                wxTR_SINGLE | wxBORDER_THEME);
+    // A press on a node gives the model's tree the keyboard before the
+    // node's selection goes over, as the platform's tree view takes the
+    // focus at the press: a box the selection brings up (a book that cannot
+    // be read) hands the keyboard back to the tree that was clicked, not
+    // to the control that had it before.
+    tree_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      e.Skip();
+      int flags = 0;
+      if (!tree_->HitTest(e.GetPosition(), flags).IsOk()) return;
+      Send([](const ControlRef& r) {
+        (void)automation::OnWindowThread(r.top, [hwnd = r.hwnd](CWnd&) {
+          if (CWnd* tree = CWnd::FromHandle(hwnd)) tree->SetFocus();
+        });
+      });
+    });
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
       if (applying_ || !e.GetItem().IsOk()) return;
       Send([path = PathOf(e.GetItem())](const ControlRef& r) {
@@ -514,7 +577,8 @@ class TreeView final : public Mirror {
 }  // namespace
 
 std::unique_ptr<Mirror> MakeListViewMirror(const WindowInfo& info, wxWindow* parent) {
-  if ((info.shown.style & LVS_TYPEMASK) == LVS_ICON) return MakeIconViewMirror(info, parent);
+  const DWORD view = info.shown.style & LVS_TYPEMASK;
+  if (view == LVS_ICON || view == LVS_SMALLICON) return MakeIconViewMirror(info, parent);
   return std::make_unique<ListView>(info, parent);
 }
 

@@ -13,13 +13,17 @@ namespace {
 constexpr int kMargin = 6;       // around the grid and between cells
 constexpr int kLabelLines = 1;   // of text below each picture
 constexpr int kLeastCellWidth = 64;
+// A label beside its picture: as wide as the platform's small icons'.
+constexpr int kBesideLabelWidth = 120;
+constexpr int kBesideGap = 4;  // between a picture and the label beside it
 
 }  // namespace
 
-IconGrid::IconGrid(wxWindow* parent, Person person)
+IconGrid::IconGrid(wxWindow* parent, Person person, Labels labels)
     : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxVSCROLL | wxBORDER_THEME | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
-      person_(std::move(person)) {
+      person_(std::move(person)),
+      labels_at_(labels) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
   ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
@@ -52,7 +56,8 @@ void IconGrid::ShowSelection(const std::vector<int>& rows, int focus) {
   for (int row : rows) {
     if (row >= 0 && row < count()) selected_[static_cast<std::size_t>(row)] = true;
   }
-  if (focus >= 0 && focus < count()) focused_ = focus;
+  if (focus < 0 && !rows.empty()) focus = rows.front();
+  focused_ = focus >= 0 && focus < count() ? focus : -1;
   Refresh();
 }
 
@@ -65,8 +70,29 @@ std::vector<int> IconGrid::Selection() const {
 }
 
 wxSize IconGrid::CellSize() const {
+  if (labels_at_ == Labels::kBeside) {
+    return wxSize(picture_size_.x + kBesideGap + kBesideLabelWidth,
+                  std::max(picture_size_.y, GetCharHeight() + 2) + kMargin / 2);
+  }
   return wxSize(std::max(kLeastCellWidth, picture_size_.x + kMargin),
                 picture_size_.y + kMargin + GetCharHeight() * kLabelLines + kMargin);
+}
+
+// Where an item's picture and label lie in its cell.
+IconGrid::CellParts IconGrid::PartsOf(const wxRect& cell) const {
+  CellParts parts;
+  if (labels_at_ == Labels::kBeside) {
+    parts.picture = wxPoint(cell.x, cell.y + (cell.height - picture_size_.y) / 2);
+    const int left = cell.x + picture_size_.x + kBesideGap;
+    parts.label = wxRect(left, cell.y + (cell.height - GetCharHeight() - 2) / 2, cell.GetRight() + 1 - left,
+                         GetCharHeight() + 2);
+    parts.align = wxALIGN_LEFT | wxALIGN_CENTRE_VERTICAL;
+    return parts;
+  }
+  parts.picture = wxPoint(cell.x + (cell.width - picture_size_.x) / 2, cell.y + kMargin / 2);
+  parts.label = wxRect(cell.x, parts.picture.y + picture_size_.y + kMargin / 2, cell.width, GetCharHeight() + 2);
+  parts.align = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP;
+  return parts;
 }
 
 int IconGrid::Columns() const {
@@ -108,19 +134,19 @@ void IconGrid::OnPaint(wxPaintEvent&) {
     if (cell.GetBottom() < 0 || cell.GetTop() > GetClientSize().y) continue;
     const bool selected = selected_[static_cast<std::size_t>(row)];
     const int image = static_cast<std::size_t>(row) < images_.size() ? images_[static_cast<std::size_t>(row)] : -1;
-    const wxPoint picture_at(cell.x + (cell.width - picture_size_.x) / 2, cell.y + kMargin / 2);
+    const CellParts parts = PartsOf(cell);
     if (image >= 0 && static_cast<std::size_t>(image) < pictures_.size() && pictures_[static_cast<std::size_t>(image)].IsOk()) {
-      dc.DrawBitmap(pictures_[static_cast<std::size_t>(image)], picture_at, true);
+      dc.DrawBitmap(pictures_[static_cast<std::size_t>(image)], parts.picture, true);
     }
-    const wxRect label(cell.x, picture_at.y + picture_size_.y + kMargin / 2, cell.width, GetCharHeight() + 2);
+    const wxRect& label = parts.label;
     if (selected) {
       dc.SetBrush(wxBrush(highlight));
       dc.SetPen(*wxTRANSPARENT_PEN);
       dc.DrawRectangle(label);
     }
     dc.SetTextForeground(selected ? highlight_text : text);
-    const wxString shown = wxControl::Ellipsize(labels_[static_cast<std::size_t>(row)], dc, wxELLIPSIZE_END, cell.width);
-    dc.DrawLabel(shown, label, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
+    const wxString shown = wxControl::Ellipsize(labels_[static_cast<std::size_t>(row)], dc, wxELLIPSIZE_END, label.width);
+    dc.DrawLabel(shown, label, parts.align);
     if (row == focused_ && HasFocus()) {
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.SetPen(wxPen(text, 1, wxPENSTYLE_DOT));
@@ -196,7 +222,13 @@ void IconGrid::OnKey(wxKeyEvent& event) {
   }
   const int at = focused_ >= 0 ? focused_ : 0;
   const bool shift = event.ShiftDown();
-  switch (event.GetKeyCode()) {
+  const int key = event.GetKeyCode();
+  // With no focused row the arrow keys start at the first row.
+  if (focused_ < 0 && (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN)) {
+    MoveFocus(0, false);
+    return;
+  }
+  switch (key) {
     case 'A':
       if (event.GetModifiers() != wxMOD_CONTROL || single_) break;
       std::fill(selected_.begin(), selected_.end(), true);

@@ -1,9 +1,12 @@
-// A list view's icons (LVS_ICON), drawn by the backend (GUI thread): the
-// toolkit's list sets its large icons out in one row or one column, never
-// in rows that wrap at its right edge as the platform's icon view does, so
-// a view of thumbnails would run off to the right. Each item is a cell of
-// its image with its label below; cells fill a row left to right, wrap to
-// the next, and the grid scrolls down (the wheel too).
+// A list view's icons (LVS_ICON) and small icons (LVS_SMALLICON), drawn by
+// the backend (GUI thread): the toolkit's list sets its large icons out in
+// one row or one column, never in rows that wrap at its right edge as the
+// platform's icon view does, so a view of thumbnails would run off to the
+// right, and it puts a small icon's label below its picture. Each item is a
+// cell of its image with its label below (icons) or beside it (small
+// icons), cut with "..." where it is longer than the cell; cells fill a row
+// left to right, wrap to the next, and the grid scrolls down (the wheel
+// too).
 //
 // A person's click selects as in the platform's view (Control toggles a
 // row, Shift selects from the focused row, a plain click selects the row
@@ -28,14 +31,18 @@ class IconGrid final : public wxScrolled<wxWindow> {
     std::function<void(int plain_click_row)> changed;  // -1: not a plain click on a row
     std::function<void(int row)> activated;
   };
-  IconGrid(wxWindow* parent, Person person);
+  // Where each item's label lies: below its picture, or beside it.
+  enum class Labels { kBelow, kBeside };
+  IconGrid(wxWindow* parent, Person person, Labels labels = Labels::kBelow);
 
   // The items' labels and images (index into `pictures`, -1: none).
   void ShowItems(std::vector<wxString> labels, std::vector<int> images);
   // The pictures, all of one size.
   void ShowPictures(std::vector<wxBitmap> pictures, wxSize size);
   // The selection and the focused row the program set (no `changed`
-  // call); a focus of -1 keeps the grid's own.
+  // call); a focus of -1 is the first selected row (the keys go on from
+  // the row the person sees selected), or none when none is (the arrow
+  // keys then start at the first row).
   void ShowSelection(const std::vector<int>& rows, int focus = -1);
 
   // One selected row at a time, or several (as the list's style says).
@@ -52,6 +59,12 @@ class IconGrid final : public wxScrolled<wxWindow> {
   wxSize CellSize() const;
 
  private:
+  struct CellParts {
+    wxPoint picture;
+    wxRect label;
+    int align = 0;  // of the label's text
+  };
+  CellParts PartsOf(const wxRect& cell) const;
   int Columns() const;
   void Relayout();
   void OnPaint(wxPaintEvent& event);
@@ -63,6 +76,7 @@ class IconGrid final : public wxScrolled<wxWindow> {
   void MoveFocus(int row, bool extend);
 
   Person person_;
+  Labels labels_at_;
   std::vector<wxString> labels_;
   std::vector<int> images_;
   std::vector<wxBitmap> pictures_;

@@ -35,6 +35,12 @@ bool ClickAt(int x, int y, int button) {
              .exit_code == 0;
 }
 
+bool DoubleClickAt(int x, int y) {
+  return RunTool({"xdotool", "mousemove", "0", "0", "mousemove", "--sync", std::to_string(x),
+                  std::to_string(y), "click", "--repeat", "2", "--delay", "80", "1"})
+             .exit_code == 0;
+}
+
 std::string ActiveWindowTitle() {
   ToolRun run = RunTool({"xdotool", "getactivewindow", "getwindowname"});
   if (run.exit_code != 0) return {};

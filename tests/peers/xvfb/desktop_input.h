@@ -19,6 +19,9 @@ bool PressKeys(const std::vector<std::string>& keys);
 bool TypeText(std::string_view text);
 // Moves the pointer to a point of the screen and clicks `button` there.
 bool ClickAt(int x, int y, int button = 1);
+// Moves the pointer to a point of the screen and double-clicks the left
+// button there, the clicks as close as a person's.
+bool DoubleClickAt(int x, int y);
 
 // The title of the window the window manager shows as active (empty when
 // none is).

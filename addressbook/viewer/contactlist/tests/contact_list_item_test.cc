@@ -123,6 +123,48 @@ TEST(RowPictures, RowsCopyTheContactsTexts) {
   EXPECT_EQ(group.id, 3);
 }
 
+// A row still shows the contact its id names when its name (as a fill or
+// a command composed it), fax number and e-mail address are the stored
+// contact's; a freed id, an id given to another contact or a changed number
+// makes it stale.
+TEST(RowShowsContact, OnlyTheContactTheRowWasMadeFrom) {
+  ContactEntry stored = Contact("Dr", "Anna", "Berg", "");
+  Put(stored.fax_number, "0301");
+  stored.contact_id = 4;
+  ContactListItem filled{};
+  ContactEntry copy = stored;
+  FillContactRow(1252, copy, &filled);
+  ContactListItem added{};
+  FillAddedContactRow(1252, stored, &added);
+  ASSERT_STRNE(filled.name, added.name) << "the two compositions differ";
+  ContactEntry other = Contact("", "Both", "Three", "");
+  Put(other.fax_number, "503");
+  other.contact_id = 4;
+  ContactEntry renumbered = stored;
+  Put(renumbered.fax_number, "0309");
+  ContactEntry freed{};
+  freed.contact_id = 4;
+  ContactEntry moved = stored;
+  moved.contact_id = 5;
+  const struct {
+    const char* what;
+    const ContactListItem& row;
+    const ContactEntry& now;
+    bool shows;
+  } kCases[] = {
+      {"a filled row", filled, stored, true},
+      {"a row a command added", added, stored, true},
+      {"the id given to another contact", filled, other, false},   // stale
+      {"another fax number", filled, renumbered, false},           // stale
+      {"the id freed", filled, freed, false},                      // stale
+      {"another id", filled, moved, false},                        // not the row's contact
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RowShowsContact(1252, c.row, c.now), c.shows);
+  }
+}
+
 ContactListItem Row(const std::string& name, const std::string& fax, const std::string& mail,
                     const std::string& furigana) {
   ContactListItem row{};

@@ -116,16 +116,22 @@ class WxSelectionTest : public testing::TestWithParam<int> {
   void SetUp() override { UseVirtualDisplay(); }
 };
 
-// Click, Ctrl+click, Ctrl+click to untick, Shift+click, Ctrl+A and
-// Ctrl+clicks after it: each leaves the same rows selected in the model as
-// on the screen.
+// Click, Ctrl+click, Ctrl+click to untick, a key and a plain click after it,
+// Shift+click, Ctrl+A and Ctrl+clicks after it: each leaves the same rows
+// selected in the model as on the screen.
 TEST_P(WxSelectionTest, PersonsSelectionIsTheModels) {
   const int id = GetParam();
   const Gesture gestures[] = {
       {"click", 1, {}, {1}},
       {"ctrl+click", 3, {"ctrl"}, {1, 3}},
       {"ctrl+click to untick", 1, {"ctrl"}, {3}},
-      {"ctrl+click again", 0, {"ctrl"}, {0, 3}},
+      // The row left selected is not the focused one.
+      {"home after the untick", -1, {"Home"}, {0}},
+      {"ctrl+click 3 after home", 3, {"ctrl"}, {0, 3}},
+      {"ctrl+click to untick 0", 0, {"ctrl"}, {3}},
+      {"plain click after the untick", 4, {}, {4}},
+      {"ctrl+click back", 3, {"ctrl"}, {3, 4}},
+      {"ctrl+click again", 0, {"ctrl"}, {0, 3, 4}},
       {"plain click", 2, {}, {2}},
       {"shift+click", 4, {"shift"}, {2, 3, 4}},
       {"ctrl+a", -1, {"ctrl+a"}, {0, 1, 2, 3, 4}},
@@ -208,6 +214,23 @@ TEST_P(WxReorderTest, PlainClickAfterTheRowsMovedSelectsOneRow) {
          view.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
        },
        {2}, 2},
+      // Filled again with a row selected and none focused, as a program
+      // selects the row it just changed: the toolkit's focus was on row 1.
+      {"refilled without a focus",
+       [](CListCtrl& view) {
+         view.DeleteAllItems();
+         for (int row = 0; row < kRows; ++row) view.InsertItem(row, "page " + std::to_string(kRows - row));
+         view.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+       },
+       {3}, 3},
+      // Filled again with nothing selected or focused: the arrow keys
+      // start at the first row.
+      {"refilled without a selection",
+       [](CListCtrl& view) {
+         view.DeleteAllItems();
+         for (int row = 0; row < kRows; ++row) view.InsertItem(row, "page " + std::to_string(kRows - row));
+       },
+       {}, -1},
   };
   DialogTemplateBuilder b = MakeTemplate();
   const DialogResource* res = b.get();

@@ -116,9 +116,12 @@ inline std::uint32_t ScreenPixel(int x, int y) {
   return one.empty() ? 0xFFFFFFFF : one.front();
 }
 
-// Where a person presses on a list view's row (30 pixels in from its left
-// edge; in an icon grid, 20 pixels into its cell) or on a tree view's node (the middle of its label; `node` in walk
+// Where a person presses on a list view's row (30 pixels in from the left
+// edge of its column, halfway down; in an icon grid, 20 pixels into its
+// cell) or on a tree view's node (the middle of its label; `node` in walk
 // order, as WidgetView::items), on the screen; (-1, -1) when not shown.
+// Rows of the List and Small Icons views lie where the toolkit placed
+// them, measured from the first row's.
 inline POINT ScreenPointOfRow(HWND view, int row) {
   const auto at = static_cast<std::size_t>(row);
   auto rows = WaitForWidget(
@@ -128,7 +131,12 @@ inline POINT ScreenPointOfRow(HWND view, int row) {
   if (rows->icon_grid) {  // cells across: 20 pixels into the cell, halfway down
     return POINT{rows->x + rows->item_x[at] + 20, rows->y + rows->item_y[at] + rows->row_height / 2};
   }
-  return POINT{rows->x + 30, rows->y + rows->first_row_y + rows->row_height * row + rows->row_height / 2};
+  int across = 0, down = rows->row_height * row;  // rows past the first 100 read: one column
+  if (at < rows->item_x.size() && rows->item_x[at] >= 0 && rows->item_x[0] >= 0) {
+    across = rows->item_x[at] - rows->item_x[0];
+    down = rows->item_y[at] - rows->item_y[0];
+  }
+  return POINT{rows->x + 30 + across, rows->y + rows->first_row_y + down + rows->row_height / 2};
 }
 
 inline POINT ScreenPointOfNode(HWND tree, int node) {
