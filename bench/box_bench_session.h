@@ -28,11 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_thread_scope.h"
 #include "boxclient/browser/tests/browser_job.h"
 #include "boxclient/resources/boxlib_resources.h"
-#include "bench/side_by_side.h"
 #include "platform/ui/automation.h"
 
 namespace box_bench {
