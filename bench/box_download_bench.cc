@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,7 +44,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using box_bench::EndSession;
 using box_bench::kBoxDevice;
 using box_bench::OpenSession;
 using box_bench::Session;
@@ -71,42 +71,47 @@ fs::path WriteDevice(const fs::path& dir) {
   return folder;
 }
 
-// The browser on its UI thread with the device connected and the
-// document's pages chosen; ended at exit.
-Session& TheSession() {
-  static Session* session = [] {
-    Session* made = OpenSession("/tmp/box-download-bench.XXXXXX", WriteDevice);
+// The document's 100 page records as the device lists them, for the main
+// thread's own fetches; the selection's copies belong to the browser.
+const std::vector<BOX_PAGE_RECORD>& Pages() {
+  static const std::vector<BOX_PAGE_RECORD> pages = [] {
     CSHLIBException error;
-    TheBackEnd().selection() = BoxSelection{kBox, "", 0, kDocument};
     BoxBlock<BOX_PAGE_RECORD> records;
     const int count = TheBackEnd().GetPagePropertyList(kDocument, 0, kBox, &error, &records);
     if (count != kPages) std::abort();
-    SHLIB_PAGE_NODE* head = nullptr;
-    SHLIB_PAGE_NODE** tail = &head;
-    for (int i = 0; i < count; ++i) {
-      *tail = NewPageNode(0, kDocument, records.get()[i]);
-      tail = &(*tail)->next;
-    }
-    ReplaceSelectedPages(head);
-    TheSelection().document_name = "Report";
-    ShowBrowser(made);
-    std::atexit([] { EndSession(TheSession()); });
-    return made;
+    return std::vector<BOX_PAGE_RECORD>(records.get(), records.get() + count);
   }();
-  return *session;
+  return pages;
+}
+
+// The browser on its UI thread with the device connected and the
+// document's pages chosen; ended by main.
+Session& TheSession() {
+  return box_bench::SharedSession([] {
+    std::unique_ptr<Session> made = OpenSession("/tmp/box-download-bench.XXXXXX", WriteDevice);
+    ShowBrowser(made.get());
+    TestBrowser::Run(made->window, [](TestBrowser&) {
+      TheBackEnd().selection() = BoxSelection{kBox, "", 0, kDocument};
+      SHLIB_PAGE_NODE* head = nullptr;
+      SHLIB_PAGE_NODE** tail = &head;
+      for (const BOX_PAGE_RECORD& page : Pages()) {
+        *tail = NewPageNode(0, kDocument, page);
+        tail = &(*tail)->next;
+      }
+      ReplaceSelectedPages(head);
+      TheSelection().document_name = "Report";
+    });
+    return made;
+  });
 }
 
 // The device that closes each connection after its reply, serving the same
-// document; its port, started once and stopped at exit.
+// document; its port, started once and stopped with the session.
 int ClosingPort() {
   static const int port = [] {
     const int chosen = box_bench::FreePort();
-    static const pid_t device =
-        box_bench::StartDevice(chosen, TheSession().dir / "device", true);
-    std::atexit([] {
-      kill(device, SIGTERM);
-      waitpid(device, nullptr, 0);
-    });
+    Session& session = TheSession();
+    session.devices.push_back(box_bench::StartDevice(chosen, session.dir / "device", true));
     return chosen;
   }();
   return port;
@@ -125,9 +130,9 @@ auto OnPort(int port, Run run) {
 // The 100 pages fetched one after the other, nothing written.
 double TransferMs() {
   const auto begin = std::chrono::steady_clock::now();
-  for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+  for (const BOX_PAGE_RECORD& record : Pages()) {
     CSHLIBException error;
-    HGLOBAL page = TheBackEnd().GetPageBmp(node->page_record, nullptr, nullptr, nullptr, &error);
+    HGLOBAL page = TheBackEnd().GetPageBmp(&record, nullptr, nullptr, nullptr, &error);
     if (page == nullptr) std::abort();
     CSHLIBBackEndData::FreeGlobalBlock(&page);
   }
@@ -138,16 +143,17 @@ double TransferMs() {
 // One download through a progress window of the browser; its time in ms,
 // or a negative number when it did not complete.
 double DownloadMs(Session& session, const char* extension, int format) {
-  SHLIBBrowserState& state = TheBrowserState();
-  state.download_target_path = (session.dir / "report").string();
-  state.download_target_extension = extension;
-  state.download_format_index = format;
-  state.transfer_answer = 0;
-  CSHLIBBackEndData& back_end = TheBackEnd();
-  DownloadJob job = DownloadJob::FromSelection(state, TheSelection(), back_end.selection());
   CSHLIBDownLoadInProgress* progress = nullptr;
-  const auto begin = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point begin;
   TestBrowser::Run(session.window, [&](TestBrowser& browser) {
+    SHLIBBrowserState& state = TheBrowserState();
+    state.download_target_path = (session.dir / "report").string();
+    state.download_target_extension = extension;
+    state.download_format_index = format;
+    state.transfer_answer = 0;
+    CSHLIBBackEndData& back_end = TheBackEnd();
+    DownloadJob job = DownloadJob::FromSelection(state, TheSelection(), back_end.selection());
+    begin = std::chrono::steady_clock::now();
     progress = new CSHLIBDownLoadInProgress(&browser, state, back_end, std::move(job));
     if (!progress->Create()) std::abort();
     progress->ShowWindow(SW_SHOW);
@@ -155,8 +161,12 @@ double DownloadMs(Session& session, const char* extension, int format) {
   WaitForSingleObject(progress->download()->m_hThread, INFINITE);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-  TestBrowser::Run(session.window, [&](TestBrowser&) { delete progress; });
-  return state.download_state == 1 ? ms : -1;
+  bool completed = false;
+  TestBrowser::Run(session.window, [&](TestBrowser&) {
+    delete progress;
+    completed = TheBrowserState().download_state == 1;
+  });
+  return completed ? ms : -1;
 }
 
 void Download(benchmark::State& state, const char* extension, int format) {
@@ -189,8 +199,7 @@ fs::path CurlConfig() {
     const fs::path path = TheSession().dir / "pages.curl";
     std::ofstream out(path);
     out << "silent\nfail\nnoproxy = \"*\"\nheader = \"X-Box-Client: bench\"\n";
-    for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
-      const BOX_PAGE_RECORD& page = *node->page_record;
+    for (const BOX_PAGE_RECORD& page : Pages()) {
       out << "url = \"http://" << box_bench::kAddress << ":PORT/boxes/" << page.box
           << "/documents/" << page.document << "/pages/" << page.number
           << "/image?folder=" << page.folder << "\"\noutput = \"/dev/null\"\n";
@@ -256,4 +265,4 @@ BENCHMARK(BM_TransferClosingOurs)->Name("transfer_closing/ours")->Unit(benchmark
 BENCHMARK(BM_TransferClosingCurl)->Name("transfer_closing/curl")->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(3);
 
-int main(int argc, char** argv) { return bench::RunSideBySide(argc, argv); }
+int main(int argc, char** argv) { return box_bench::RunAndEndSession(argc, argv); }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -37,7 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using box_bench::EndSession;
 using box_bench::kBoxDevice;
 using box_bench::OpenSession;
 using box_bench::Session;
@@ -66,11 +66,11 @@ fs::path WriteDevice(const fs::path& dir) {
 }
 
 // The browser on its UI thread with the device connected and the box
-// selected in the tree; ended at exit.
+// selected in the tree; ended by main.
 Session& TheSession() {
-  static Session* session = [] {
-    Session* made = OpenSession("/tmp/box-thumbnails-bench.XXXXXX", WriteDevice);
-    ShowBrowser(made);
+  return box_bench::SharedSession([] {
+    std::unique_ptr<Session> made = OpenSession("/tmp/box-thumbnails-bench.XXXXXX", WriteDevice);
+    ShowBrowser(made.get());
     TestBrowser::Run(made->window, [](TestBrowser& browser) {
       CTreeCtrl& tree = browser.tree();
       if (browser.CreateTreeImageList() == nullptr) std::abort();
@@ -79,10 +79,8 @@ Session& TheSession() {
       tree.SelectItem(item);
       TheBackEnd().selection().box = kBox;
     });
-    std::atexit([] { EndSession(TheSession()); });
     return made;
-  }();
-  return *session;
+  });
 }
 
 bool Loading(HWND window) {
@@ -157,4 +155,4 @@ BENCHMARK(BM_BoxTopLevelCurl)->Name("top_level_400/curl")->Unit(benchmark::kMill
 BENCHMARK(BM_BoxTopLevelCurlKept)->Name("top_level_400/curl_kept")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(3);
 
-int main(int argc, char** argv) { return bench::RunSideBySide(argc, argv); }
+int main(int argc, char** argv) { return box_bench::RunAndEndSession(argc, argv); }

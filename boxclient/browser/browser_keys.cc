@@ -1,11 +1,9 @@
-// The browser's keyboard (its pre-translation and F1) and the property
-// commands of the box and folder context menus.
+// The browser's keyboard (its pre-translation and F1) and the box context
+// menu's property command (the folder row's is the list's).
 
 #include <string>
 
-#include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
-#include "boxclient/browser/item_data.h"
 #include "boxclient/browser/shared_library_dialog.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/message_box.h"
@@ -53,16 +51,4 @@ LRESULT CSHLIBSharedLibrary::OnHelpInfo(WPARAM, LPARAM) {
 void CSHLIBSharedLibrary::OnBoxProperties() {
   if (!HasLanguage()) return;
   RunPropertySheet(BrowserSheet::kBox);
-}
-
-void CSHLIBSharedLibrary::OnFolderProperties() {
-  if (!HasLanguage()) return;
-  const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-  if (row < 0) return;
-  const SHLIB_TREE_ITEM* folder = RecordOf(m_wndList.GetItemData(row));
-  if (folder == nullptr) return;
-  BoxSelection& selection = TheBackEnd().selection();
-  selection.box = static_cast<DWORD>(folder->box);
-  selection.folder = static_cast<DWORD>(folder->folder);
-  RunPropertySheet(BrowserSheet::kFolder);
 }

@@ -1,6 +1,5 @@
 #include "boxclient/browser/browser_thread_scope.h"
 
-#include <array>
 #include <functional>
 
 #include "boxclient/autodownload/auto_download.h"
@@ -12,23 +11,25 @@
 
 namespace {
 
-// How many scopes the calling thread has open.
-thread_local int t_open_scopes = 0;
-
-std::array<std::reference_wrapper<mfd::win32::ThreadChecker>, 6> BrowserThreadChecks() {
+std::array<std::reference_wrapper<mfd::win32::ThreadChecker>, BrowserThreadScope::kCheckCount>
+BrowserThreadChecks() {
   return {BrowserStateThread(), SelectionThread(),          ADSettingsThread(),
           DeviceListThread(),   EngineThread(), TheBackEnd().browser_thread()};
 }
 
 }  // namespace
 
-BrowserThreadScope::BrowserThreadScope() : outermost_(t_open_scopes++ == 0) {
-  if (!outermost_) return;
-  for (mfd::win32::ThreadChecker& check : BrowserThreadChecks()) check.BindToCurrentThread();
+BrowserThreadScope::BrowserThreadScope() {
+  const auto checks = BrowserThreadChecks();
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    bound_[i] = checks[i].get().BindIfUnbound();
+    checks[i].get().Check();
+  }
 }
 
 BrowserThreadScope::~BrowserThreadScope() {
-  --t_open_scopes;
-  if (!outermost_) return;
-  for (mfd::win32::ThreadChecker& check : BrowserThreadChecks()) check.DetachFromThread();
+  const auto checks = BrowserThreadChecks();
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (bound_[i]) checks[i].get().DetachFromThread();
+  }
 }

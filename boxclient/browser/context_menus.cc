@@ -89,6 +89,18 @@ void ListController::OnRclickList(NMHDR*, LRESULT* result) {
   host_.UpdateSelectionStatus(static_cast<int>(list_.GetSelectedCount()), 3);
 }
 
+void ListController::OnFolderProperties() {
+  if (!feedback_.HasLanguage()) return;
+  const int row = list_.GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0) return;
+  const SHLIB_TREE_ITEM* folder = RecordOf(list_.GetItemData(row));
+  if (folder == nullptr) return;
+  BoxSelection& selection = back_end_.selection();
+  selection.box = static_cast<DWORD>(folder->box);
+  selection.folder = static_cast<DWORD>(folder->folder);
+  host_.RunPropertySheet(BrowserSheet::kFolder);
+}
+
 // The menu of a right-clicked row `row`, by what the list shows; the
 // browser's own menus and buttons follow the row first.
 void ListController::ShowRowMenu(int row, POINT at) {

@@ -294,15 +294,10 @@ void CSHLIBSharedLibrary::RebuildFromRoot() {
   SetStatusPaneText(Text(kReadyText), 0);
 }
 
-bool CSHLIBSharedLibrary::ListSelectionInPlay() const {
-  return TheBrowserState().list_selection_active && !selection_marks_.page_selection &&
-         m_wndList.GetNextItem(-1, LVNI_SELECTED) >= 0;
-}
-
 void CSHLIBSharedLibrary::RefreshDeviceRoot() {
   box_tree_.ForgetLastBoxItem();
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-  if (!ListSelectionInPlay() || BoxIndexOf(m_wndList.GetItemData(row)) < 0) {
+  if (!list_.SelectionInPlay() || BoxIndexOf(m_wndList.GetItemData(row)) < 0) {
     RebuildFromRoot();
     return;
   }
@@ -312,7 +307,7 @@ void CSHLIBSharedLibrary::RefreshDeviceRoot() {
 void CSHLIBSharedLibrary::RefreshBox(HTREEITEM box_item) {
   const int row = m_wndList.GetNextItem(-1, LVNI_SELECTED);
   const SHLIB_TREE_ITEM* record = RecordOf(m_wndList.GetItemData(row));
-  if (ListSelectionInPlay() && record != nullptr) {
+  if (list_.SelectionInPlay() && record != nullptr) {
     if (box_tree_.BoxStillOpens(box_item, record)) OpenTreeChild(row, true);
     return;
   }
@@ -324,7 +319,7 @@ void CSHLIBSharedLibrary::RefreshBox(HTREEITEM box_item) {
 
 void CSHLIBSharedLibrary::RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record) {
   if (record == nullptr || record->record == nullptr) return;
-  if (!ListSelectionInPlay()) {
+  if (!list_.SelectionInPlay()) {
     ClearListLevel();
     box_tree_.DeleteTreeChildren(item);
     if (!box_tree_.BoxStillOpens(item, record)) return;

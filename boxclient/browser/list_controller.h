@@ -164,6 +164,11 @@ class ListController {
   // The commands for a selected row of a box's top level or of a folder;
   // a folder row greys transfer and delete.
   void UpdateRowCommands(bool folder_row);
+  // Whether the list's own selection is what commands act on: the list has
+  // the selection, a row is selected, and no page choice is under way.
+  bool SelectionInPlay() const;
+  // One row at most may be selected, or several.
+  void SetSingleSelection(bool single);
   void OnSelectAll();
   // Enter: the first selected row opened, the list keeping the focus.
   void OnEnter();
@@ -183,6 +188,8 @@ class ListController {
   bool AskBoxPassword(int row);
   void OnDblclkList(NMHDR* header, LRESULT* result);
   void OnRclickList(NMHDR* header, LRESULT* result);
+  // The folder row menu's properties: the selected folder row's sheet.
+  void OnFolderProperties();
 
  private:
   std::string Text(UINT id) const { return feedback_.Text(id); }

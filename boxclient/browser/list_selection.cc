@@ -187,6 +187,19 @@ void ListController::UpdateRowCommands(bool folder_row) {
   feedback_.UpdateMenus(true, kProperties, true);
 }
 
+bool ListController::SelectionInPlay() const {
+  return state_.list_selection_active && !marks_.page_selection &&
+         list_.GetNextItem(-1, LVNI_SELECTED) >= 0;
+}
+
+void ListController::SetSingleSelection(bool single) {
+  if (single) {
+    list_.ModifyStyle(0, LVS_SINGLESEL);
+  } else {
+    list_.ModifyStyle(LVS_SINGLESEL, 0);
+  }
+}
+
 void ListController::OnSelectAll() {
   marks_.multi_page_selection = true;
   const int rows = list_.GetItemCount();

@@ -93,6 +93,19 @@ std::string PlaceholderPath(const std::string& folder, int n) {
   return folder + "/Dummy" + std::to_string(n) + ".bmp";
 }
 
+int DeleteBitmapFiles(const std::string& folder) {
+  if (folder.empty()) return 0;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return 0;
+  for (const auto& entry : entries) {
+    if (entry.path().extension() == ".bmp" && !entry.is_directory(error)) {
+      std::filesystem::remove(entry.path(), error);
+    }
+  }
+  return 1;
+}
+
 int ListImageIndex(const BOX_COLLECTION_ENTRY* entry) {
   switch (CSHLIBBackEndData::GetDocumentColorMode(entry)) {
     case 1:

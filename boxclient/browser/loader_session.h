@@ -81,6 +81,9 @@ inline constexpr WPARAM kNoticeThumbnailFailed = 3;
 
 // The placeholder file of number `n` in the temporary folder `folder`.
 std::string PlaceholderPath(const std::string& folder, int n);
+// Deletes every "*.bmp" file of `folder`, the placeholders of every level:
+// 0 for an empty folder text or a failed listing, else 1.
+int DeleteBitmapFiles(const std::string& folder);
 // A document's image in the lists' small images by its colour mode.
 int ListImageIndex(const BOX_COLLECTION_ENTRY* entry);
 

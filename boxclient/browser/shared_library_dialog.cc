@@ -322,14 +322,6 @@ int CSHLIBSharedLibrary::BrowserMessageBox(const std::string& text, UINT caption
   return answer;
 }
 
-void CSHLIBSharedLibrary::SetListSingleSelection(bool single) {
-  if (single) {
-    m_wndList.ModifyStyle(0, LVS_SINGLESEL);
-  } else {
-    m_wndList.ModifyStyle(LVS_SINGLESEL, 0);
-  }
-}
-
 void CSHLIBSharedLibrary::CloseBrowser() {
   CWaitCursor wait;
   if (!auto_download_.ConfirmCloseDuringRun()) return;

@@ -156,11 +156,6 @@ class CSHLIBSharedLibrary : public CDialog,
   // Deletes the placeholder file of every row of list 4005 (and, unless
   // `keep_lists`, the rows' page lists).
   void DeleteDummyBitmaps(bool keep_lists) { list_.DeleteDummyBitmaps(keep_lists); }
-  // Deletes every "*.bmp" file of `folder`: 0 for an empty folder text or a
-  // failed listing, else 1.
-  static int DeleteBitmapFiles(const std::string& folder);
-  // The placeholder file of number `n` in the temporary folder.
-  static std::string DummyBitmapPath(int n);
 
   // --- Sorting, by the list controller.
   // Sorts list 4005 again after a load or a view change (ListController).
@@ -291,7 +286,7 @@ class CSHLIBSharedLibrary : public CDialog,
   void OnPaint();
   LRESULT OnHelpInfo(WPARAM, LPARAM);
   void OnBoxProperties();
-  void OnFolderProperties();
+  void OnFolderProperties() { list_.OnFolderProperties(); }
   // List 4005's notifications and commands, and the openings the tree's
   // and the device's commands ask of it, to the list.
   void OnInsertitemList(NMHDR* header, LRESULT* result) { list_.OnInsertitemList(header, result); }
@@ -340,7 +335,6 @@ class CSHLIBSharedLibrary : public CDialog,
   ConnectResult ConnectToCurrentDevice();
   void RememberCurrentDevice();
   void RebuildFromRoot();
-  bool ListSelectionInPlay() const;
   void RefreshDeviceRoot();
   void RefreshBox(HTREEITEM box_item);
   void RefreshRecord(HTREEITEM item, SHLIB_TREE_ITEM* record);
@@ -373,7 +367,7 @@ class CSHLIBSharedLibrary : public CDialog,
     FillBoxList();
     SortAgain(false);
   }
-  void SetListSingleSelection(bool single) override;
+  void SetListSingleSelection(bool single) override { list_.SetSingleSelection(single); }
   void PaintList() override { m_wndList.UpdateWindow(); }
   void DeselectListRows() override { m_wndList.SetItemState(-1, 0, LVIS_SELECTED); }
   bool MessageBoxUp() const override { return m_bMessageBoxUp; }

@@ -20,6 +20,9 @@
 //                                       and closed on one thread, then on
 //                                       another, then its page total asked
 //                                       for on a third
+//   boxlib_exports_probe overlap MODE   boxlib.so's browser of MODE open on
+//                                       one thread while another asks
+//                                       fnIsDoc, then closed
 //
 // The device is 127.0.0.1 on BOX_SERVICE_PORT, box 1. Writes one line per
 // result, then "end"; exit code 0 when it ran to its end.
@@ -310,6 +313,43 @@ void BrowseOnThreads(int mode) {
   FreeLibrary(library);
 }
 
+// While the browser runs on the main thread, the thread that finds its
+// window asks whether the selection is a whole document.
+void AskWhileBrowsing(int mode) {
+  HMODULE library = LoadLibrary("boxlib.dll");
+  auto browse = library != nullptr
+                    ? reinterpret_cast<int (*)(int)>(GetProcAddress(library, "fnExportSharedLibrary"))
+                    : nullptr;
+  auto is_document = library != nullptr
+                         ? reinterpret_cast<int (*)()>(GetProcAddress(library, "fnIsDoc"))
+                         : nullptr;
+  if (browse == nullptr || is_document == nullptr) {
+    std::printf("boxlib not loaded\n");
+    return;
+  }
+  std::atomic<bool> done{false};
+  int asked = -1;
+  std::thread asker([&] {
+    while (!done) {
+      (void)automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(50));
+      auto window = automation::WaitForDialog(mfd::boxlib::kBrowserTemplate,
+                                              std::chrono::milliseconds(50));
+      if (!window.ok()) continue;
+      auto visible = automation::IsVisible(*window, mfd::boxlib::kIdTree);
+      if (!visible.ok() || !*visible) continue;
+      asked = is_document();
+      (void)automation::Close(*window);
+      return;
+    }
+  });
+  const int result = browse(mode);
+  done = true;
+  asker.join();
+  Line("isdoc", asked);
+  Line("browser", result);
+  FreeLibrary(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +363,7 @@ int main(int argc, char** argv) {
   if (what == "boxes") Boxes();
   if (what == "browse") Browse(static_cast<int>(number(2)));
   if (what == "threads") BrowseOnThreads(static_cast<int>(number(2)));
+  if (what == "overlap") AskWhileBrowsing(static_cast<int>(number(2)));
   std::printf("end\n");
   return 0;
 }

@@ -3,10 +3,12 @@
 // long as the library stays loaded; the module object and the page list in
 // this process.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/thread_checker.h"
 #include "tests/peers/boxdevice/box_device_peer.h"
 #include "tests/support/build_folder_links.h"
 #include "tests/support/program_process.h"
@@ -270,6 +273,28 @@ TEST(BoxlibExports, TheBrowserOpensAgainOnAnotherThread) {
   const std::string browsed = "title " + Text(6) + "\ntransfer " + Text(18) +
                               "\ndownload 1\nroot Office\nbrowser 0\n";
   EXPECT_EQ(Probe(peer, {"threads", "0"}), browsed + browsed + "total -1\nend\n");
+}
+
+// The browser open on one thread and fnIsDoc called on another while it
+// runs: with checks on (the asan and tsan presets) the export's start ends
+// the probe naming the first state it would have taken over, instead of
+// binding the browser's checks to itself and detaching them at its end;
+// with NDEBUG the export answers and the browser closes as usual.
+TEST(BoxlibExports, AnExportOnAnotherThreadWhileTheBrowserRunsIsCaught) {
+  mfd::test::BoxDevicePeer peer(Office());
+  ListOffice();
+  setenv("BOX_SERVICE_PORT", std::to_string(peer.port()).c_str(), 1);
+  const mfd::test::ProgramRun run =
+      mfd::test::RunProgram(mfd::test::ProgramDir() / "boxlib_exports_probe", {"overlap", "0"});
+  ASSERT_TRUE(run.ended) << run.errors;
+  if (!mfd::win32::kThreadChecksOn) {
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, "isdoc 0\nbrowser 0\nend\n");
+    return;
+  }
+  EXPECT_EQ(run.exit_code, 128 + SIGABRT) << run.output;
+  EXPECT_THAT(run.errors,
+              testing::HasSubstr("thread check failed: TheBrowserState() belongs to sequence"));
 }
 
 // No device anywhere: the discovery finds no server, the browser says it

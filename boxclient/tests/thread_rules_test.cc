@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "boxclient/autodownload/ad_settings.h"
 #include "boxclient/autodownload/auto_download.h"
 #include "boxclient/backend_data.h"
 #include "boxclient/browser/browser_state.h"
+#include "boxclient/browser/browser_thread_scope.h"
 #include "boxclient/devices/device_list.h"
 #include "boxclient/resources/boxlib_resources.h"
 #include "boxclient/selection.h"
@@ -49,6 +52,60 @@ TEST(ThreadRulesDeathTest, TheStateOfOneThreadIsCaughtOnAnother) {
         },
         one.message);
   }
+}
+
+// A scope opened on a second thread while the browser's scope is open on
+// the first: the overlap is caught where it begins, naming the first state
+// it would have taken over.
+TEST(ThreadRulesDeathTest, AScopeOnAnotherThreadWhileTheBrowserRunsIsCaught) {
+  if (!mfd::win32::kThreadChecksOn) GTEST_SKIP() << "checks are compiled out with NDEBUG";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        const BrowserThreadScope browser;
+        std::thread([] { const BrowserThreadScope overlap; }).join();
+      },
+      "thread check failed: TheBrowserState\\(\\) belongs to sequence");
+}
+
+// Whether each of the six checks lets a thread that opened no scope in.
+// Names `moment` on standard error and answers false unless all answer
+// `valid`.
+bool AThirdThreadIsLetIn(const char* moment, bool valid) {
+  std::vector<bool> answers;
+  std::thread([&] {
+    for (mfd::win32::ThreadChecker* check :
+         {&BrowserStateThread(), &SelectionThread(), &ADSettingsThread(), &DeviceListThread(),
+          &EngineThread(), &TheBackEnd().browser_thread()}) {
+      answers.push_back(check->CalledOnValidThread());
+    }
+  }).join();
+  if (answers == std::vector<bool>(BrowserThreadScope::kCheckCount, valid)) return true;
+  std::fprintf(stderr, "%s: a third thread was %s\n", moment, valid ? "kept out" : "let in");
+  return false;
+}
+
+// With NDEBUG the overlap goes unreported, but it neither takes the checks
+// over nor frees them: they stay with the browser's thread, and a scope
+// nested on that thread leaves them too. In a process of its own, so that
+// the checks start unbound whatever ran before.
+TEST(ThreadRules, AnOverlapOrANestedScopeLeavesTheChecksWithTheBrowser) {
+  if (mfd::win32::kThreadChecksOn) GTEST_SKIP() << "with checks on the overlap ends the process";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool kept = true;
+        {
+          const BrowserThreadScope browser;
+          std::thread([] { const BrowserThreadScope overlap; }).join();
+          kept &= AThirdThreadIsLetIn("after the overlap", false);
+          { const BrowserThreadScope nested; }
+          kept &= AThirdThreadIsLetIn("after the nested scope", false);
+        }
+        kept &= AThirdThreadIsLetIn("after the browser's end", true);
+        std::exit(kept ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // What the page fetch leaves, and the back end itself, are for any thread.

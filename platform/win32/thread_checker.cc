@@ -34,6 +34,11 @@ bool ThreadChecker::CalledOnValidThread() const {
 
 void ThreadChecker::BindToCurrentThread() { owner_ = CurrentSequence(); }
 
+bool ThreadChecker::BindIfUnbound() {
+  SequenceToken owner = 0;
+  return owner_.compare_exchange_strong(owner, CurrentSequence());
+}
+
 void ThreadChecker::DetachFromThread() { owner_ = 0; }
 
 void ThreadChecker::Fail() const {

@@ -67,6 +67,9 @@ class ThreadChecker {
 
   // Binds to the calling thread, whichever thread was bound before.
   void BindToCurrentThread();
+  // Binds an unbound checker to the calling thread and answers true; a
+  // bound one stays with its thread, even the caller's, and answers false.
+  bool BindIfUnbound();
   // Forgets the bound thread: the next thread that asks is bound.
   void DetachFromThread();
 

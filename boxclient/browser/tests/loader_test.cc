@@ -120,14 +120,13 @@ testing::AssertionResult EndsOnce(const std::vector<Notice>& notices, int kind, 
 }
 
 bool PlaceholderExists(int n) {
-  return std::filesystem::exists(CSHLIBSharedLibrary::DummyBitmapPath(n));
+  return std::filesystem::exists(PlaceholderPath(TheBrowserState().temp_folder_path, n));
 }
 
 // On the browser's thread: the placeholder files in its temporary folder.
 std::set<std::string> PlaceholderFiles() {
   std::set<std::string> names;
-  const std::filesystem::path folder =
-      std::filesystem::path(CSHLIBSharedLibrary::DummyBitmapPath(1)).parent_path();
+  const std::filesystem::path folder = TheBrowserState().temp_folder_path;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".bmp") names.insert(entry.path().filename().string());
   }
@@ -857,7 +856,7 @@ TEST(BoxlibBrowserLoader, DocumentPagesReusedInTheListStyle) {
         ASSERT_TRUE(b.content_list().GetItem(&item));
         EXPECT_EQ(item.iImage, row);
         HBITMAP drawn = CSHLIBBackEndData::CreateThumbnailBitmap(
-            3, CSHLIBSharedLibrary::DummyBitmapPath(row + 1).c_str(), 0);
+            3, PlaceholderPath(TheBrowserState().temp_folder_path, row + 1).c_str(), 0);
         const auto expected = mfd::ui::ReadBitmapPixels(drawn);
         DeleteObject(drawn);
         ASSERT_TRUE(expected);

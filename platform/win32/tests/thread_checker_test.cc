@@ -54,12 +54,12 @@ class OtherThread {
 };
 
 enum class On { kMain, kOther };
-enum class Step { kAsk, kBind, kDetach };
+enum class Step { kAsk, kBind, kBindIfUnbound, kDetach };
 
 struct Move {
   On on;
   Step step;
-  bool answer;  // what kAsk answers; ignored for the others
+  bool answer;  // what kAsk and kBindIfUnbound answer; ignored for the others
 };
 
 struct Case {
@@ -85,6 +85,15 @@ TEST(ThreadChecker, BindsToTheFirstAskerOrTheBinderUntilDetached) {
       {"detached on the other thread: the owner may take it again",
        {{On::kMain, Step::kAsk, true}, {On::kOther, Step::kDetach, false},
         {On::kMain, Step::kAsk, true}, {On::kOther, Step::kAsk, false}}},
+      {"binding an unbound one only: a free one goes to the binder",
+       {{On::kOther, Step::kBindIfUnbound, true}, {On::kMain, Step::kAsk, false},
+        {On::kOther, Step::kAsk, true}}},
+      {"binding an unbound one only: a bound one stays with its owner",
+       {{On::kMain, Step::kAsk, true}, {On::kOther, Step::kBindIfUnbound, false},
+        {On::kOther, Step::kAsk, false}, {On::kMain, Step::kAsk, true}}},
+      {"binding an unbound one only: the owner's own bind claims nothing",
+       {{On::kMain, Step::kAsk, true}, {On::kMain, Step::kBindIfUnbound, false},
+        {On::kMain, Step::kAsk, true}}},
   };
   OtherThread other;
   for (const Case& one : cases) {
@@ -98,6 +107,7 @@ TEST(ThreadChecker, BindsToTheFirstAskerOrTheBinderUntilDetached) {
         switch (move.step) {
           case Step::kAsk: answer = checker.CalledOnValidThread(); break;
           case Step::kBind: checker.BindToCurrentThread(); break;
+          case Step::kBindIfUnbound: answer = checker.BindIfUnbound(); break;
           case Step::kDetach: checker.DetachFromThread(); break;
         }
       };
@@ -106,7 +116,9 @@ TEST(ThreadChecker, BindsToTheFirstAskerOrTheBinderUntilDetached) {
       } else {
         other.Run(act);
       }
-      if (move.step == Step::kAsk) EXPECT_EQ(answer, move.answer);
+      if (move.step == Step::kAsk || move.step == Step::kBindIfUnbound) {
+        EXPECT_EQ(answer, move.answer);
+      }
     }
   }
 }
