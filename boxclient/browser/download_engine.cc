@@ -33,6 +33,7 @@ constexpr UINT kCaptionText = 355;
 constexpr UINT kJpegFailedText = 370;
 constexpr UINT kOnlyPagesArrivedText = 523;
 constexpr UINT kExistingFileKeptText = 524;
+constexpr UINT kReplacedWhileWrittenText = 532;
 constexpr int kAnswerYes = 6;
 constexpr int kCompleted = 1;
 constexpr int kStopped = 2;
@@ -334,6 +335,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PA
   if (back_end_.AddPageToPDF(image, &page, job_.format_index, job_.compression,
                              last_page_ ? 1 : 0, &error, &writer_) != 1) {
     if (!state_.download_cancelled) Report(kPdfFailedText, kSeparator, &error);
+    if (last_page_) TellIfReplaced(error, output_);
     StopAfterPageFailure(false);
     return PageEnd::kNotAdded;
   }
@@ -351,6 +353,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiffPage(HGLOBAL image,
     if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression,
                                 last_page_ ? 1 : 0, &error, &writer_) != 1) {
       if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+      if (last_page_) TellIfReplaced(error, current_file_);
       // As a PDF: the file keeps the pages that arrived, and says so.
       StopAfterPageFailure(false);
       return PageEnd::kNotAdded;
@@ -414,6 +417,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiff(const std::string& path, bool 
   if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression, last ? 1 : 0,
                               &error, &writer_) != 1) {
     if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+    if (last) TellIfReplaced(error, path);
     // A page file of the JPEG type is finished and kept; a TIFF download's
     // file goes.
     StopAfterPageFailure(branch_ != Branch::kJpeg);
@@ -432,6 +436,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
       back_end_.SaveBmpToJpeg(writer_path.c_str(), image, format, job_.compression,
                               exists ? 1 : 0, &error) != 1) {
     if (!state_.download_cancelled) Report(kJpegFailedText, kSeparator, &error);
+    TellIfReplaced(error, path);
     StopAfterPageFailure(true);
     return PageEnd::kNotAdded;
   }
@@ -539,6 +544,10 @@ void CSHLIBDownLoad::EndOpenWriter(bool* kept_part) {
     NoteWritten(current_file_);
     *kept_part = true;
   }
+}
+
+void CSHLIBDownLoad::TellIfReplaced(const CSHLIBException& error, const std::string& file) const {
+  if (error.IsCode(ERROR_ACCESS_DENIED) != 0) TellAboutFile(kReplacedWhileWrittenText, file);
 }
 
 void CSHLIBDownLoad::TellAboutFile(UINT text, const std::string& file) const {

@@ -129,6 +129,11 @@ class CSHLIBDownLoad : public CWinThread {
   void EndOpenWriter(bool* kept_part);
   // A note after a failed download: `text` and where `file` is.
   void TellAboutFile(UINT text, const std::string& file) const;
+  // After a file's last writer call failed with `error`: when the writer
+  // found another file at the name instead of the one it wrote (its hidden
+  // file was swapped in a folder others may write), says that the pages
+  // are not in the file at that path.
+  void TellIfReplaced(const CSHLIBException& error, const std::string& file) const;
   void StopAfterPageFailure(bool failed);
   void EndPageNotAdded();
   // `text`, `path` on its own line when given, then the error's text.

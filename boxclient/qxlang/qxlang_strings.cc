@@ -494,6 +494,10 @@ const StringResource kStrings[] = {
     // status pane 1 while waiting, one minute to go (format)
     {530, "Next automatic download in %d minute from box %s"},
     {531, "document"},  // box and folder properties: after a count of 1
+    // download: the writer found another user's file at the name instead of
+    // the one it wrote; the file's path follows
+    {532, "Another user replaced the file while it was saved. The downloaded pages are not in "
+          "this file, and the download could not keep them:"},
 };
 
 }  // namespace

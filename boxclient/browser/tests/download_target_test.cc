@@ -4,6 +4,7 @@
 // point of a download. Every step on the files goes through the folder the
 // download opened at its start, by name inside it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,53 @@ TEST(BoxlibDownloadTarget, ANamePlantedInASharedStickyFolderIsToldBeforeTheTrans
       EXPECT_EQ(Snapshot(OutFolder()), before);
       EXPECT_EQ(Snapshot(docs), users_before);
     }
+  }
+}
+
+// In a folder others may write (0777, not sticky) another user swaps the
+// hidden file of a multi-page download for a file of his before it takes
+// its name: the person is told that the file at that path does not hold
+// the pages.
+TEST(BoxlibDownloadTarget, AHiddenFileSwappedBeforeItTakesItsNameIsTold) {
+  const std::optional<mfd::test::OtherUser> other = mfd::test::MakeOtherUser();
+  const fs::path device = ThreePageDevice();
+  const fs::path open = OutFolder() / "open";
+  for (const Format& format : {kFormats[0], kFormats[1]}) {
+    SCOPED_TRACE(format.name);
+    fs::remove_all(OutFolder());
+    fs::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    mfd::test::BoxDevicePeer peer({{kAddress, device.string()}});
+    // Pages 1 and 2 at once, page 3 slow enough to swap while it comes.
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "delay_ms": 0, "steps": 1, "count": 2})"));
+    ASSERT_TRUE(peer.Control(kAddress, "fault",
+                             R"({"operation": "image", "delay_ms": 200, "steps": 15, "count": 1})"));
+    const std::string name = std::string("doc.") + format.extension;
+    Told told;
+    const Outcome outcome = RunDownload(
+        peer, {.name = "open/doc", .extension = format.extension, .format = format.format,
+               .document = format.document},
+        [&](HWND, CSHLIBDownLoadInProgress* progress) {
+          ASSERT_TRUE(WaitForPage(progress, 3));
+          const std::vector<std::string> hidden = Names(open);
+          ASSERT_EQ(hidden.size(), 1u);
+          ASSERT_TRUE(hidden[0].starts_with("." + name + "."));
+          const std::string written = (open / hidden[0]).string();
+          const std::string aside = (open / "aside").string();
+          const auto swap = [&] {
+            if (::rename(written.c_str(), aside.c_str()) != 0) return 1;
+            const int planted = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            return planted >= 0 && ::close(planted) == 0 ? 0 : 1;
+          };
+          EXPECT_EQ(other ? mfd::test::RunAsOtherUser(*other, swap) : swap(), 0);
+          told = AnswerUntilTheEnd(progress);
+        });
+    EXPECT_EQ(outcome.state, 2);
+    const UINT failed = format.extension == std::string("pdf") ? 323 : 325;
+    EXPECT_EQ(told.boxes,
+              (std::vector<std::string>{Text(failed) + "\n     " + Text(314),
+                                        Text(532) + "\n" + (fs::canonical(open) / name).string()}));
   }
 }
 
