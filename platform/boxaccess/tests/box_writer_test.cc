@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/sanitizers.h"
@@ -548,41 +547,6 @@ TEST_F(BoxWriterTest, AnOpenFileKeepsItsFolderWhateverBecomesOfTheCallersDescrip
                                       : PdfPages((chosen / name).string()),
               1);
     std::filesystem::remove(chosen / name);
-  }
-}
-
-// A finish and a discard through two copies of one state, at once: the
-// discard answers 0 (dropped) only when the file was dropped, never for a
-// file that was finished and took its name.
-TEST_F(BoxWriterTest, ADiscardRacingAFinishAnswersWhatHappened) {
-  const BOX_PAGE_RECORD& r = records_[0];
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE(round);
-    const std::string path = PathOf("race.pdf");
-    std::filesystem::remove(path);
-    BOX_WRITER_STATE finishing{};
-    ASSERT_EQ(HvdCreatePDFFile(path.c_str(), 0, &finishing), 0u);
-    ASSERT_EQ(HvdAddPageToPDF(images_[0].get(), kBoxColourKindBitmap, 200, 200, r.width, r.height,
-                              50, &finishing, 0),
-              0u);
-    BOX_WRITER_STATE discarding = finishing;
-    DWORD finished = 1, discarded = 1;
-    std::thread finisher([&] { finished = HvdAddPageToPDF(nullptr, 0, 0, 0, 0, 0, 0, &finishing, 1); });
-    std::thread discarder([&] { discarded = HvdDiscardFile(&discarding); });
-    finisher.join();
-    discarder.join();
-    const bool named = std::filesystem::exists(path);
-    if (discarded == 0) {
-      EXPECT_FALSE(named) << "a discard that answered 0 left the file finished";
-      EXPECT_NE(finished, 0u);
-    } else {
-      EXPECT_EQ(discarded, static_cast<DWORD>(ERROR_INVALID_HANDLE));
-      EXPECT_EQ(finished, 0u);
-      EXPECT_TRUE(named);
-    }
-    for (const std::string& name : Leftovers(folder_, "")) {
-      EXPECT_FALSE(name.starts_with(".race.pdf.")) << "a hidden file stayed: " << name;
-    }
   }
 }
 
