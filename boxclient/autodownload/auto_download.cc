@@ -516,10 +516,12 @@ bool CAutoDownload::DownloadPage(const CTreeNode& document, const BOX_PAGE_RECOR
     last_page.number = static_cast<DWORD>(document.m_nPageCount);
     WritePage(document, nullptr, last_page, document.m_nPageCount, error);
   }
-  if (!failed_file_.empty()) {
-    // Only the file this run made for the failed page goes.
-    (void)mfd::win32::RemoveContainedFile(m_strTargetFolder, failed_file_);
-    failed_file_.clear();
+  if (failed_folder_) {
+    // Only the file this run made for the failed page goes, from the folder
+    // it was made in.
+    (void)mfd::win32::RemoveFileIn(failed_folder_, failed_name_);
+    failed_folder_.reset();
+    failed_name_.clear();
   }
   return done;
 }
@@ -637,7 +639,10 @@ bool CAutoDownload::WritePage(const CTreeNode& document, HGLOBAL image,
     ADLogFileLine(document_path_, m_strCurrentFile, "");
   }
   if (m_nState == -1) ADLogWriterErrorLine(ErrorText(*error));
-  if (output_folder_) failed_file_ = m_strCurrentFile;
+  if (output_folder_) {
+    failed_folder_ = std::move(output_folder_);
+    failed_name_ = output_name_;
+  }
   output_folder_.reset();
   return false;
 }

@@ -182,7 +182,9 @@ class CAutoDownload {
   mfd::win32::UniqueFd output_folder_;
   std::string output_name_;
   BOX_WRITER_STATE writer_{};
-  std::string failed_file_;  // a file this run made for a page that failed
+  // A file this run made for a page that failed: its folder (pinned) and name.
+  mfd::win32::UniqueFd failed_folder_;
+  std::string failed_name_;
   std::string document_path_;  // "folder/name" as the device has them (UTF-8)
   std::string folder_dir_;     // the document's folder in the target, "" at the top
   bool run_failed_ = false;    // a document failed: the run fails at its end

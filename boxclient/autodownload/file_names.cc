@@ -26,5 +26,17 @@ std::string SanitizeFileName(std::string_view name) {
 }
 
 std::string DeviceFileName(const char (&field)[256]) {
-  return SanitizeFileName(mfd::win32::FromAnsi(CSHLIBBackEndData::FieldText(field)));
+  bool lossy = false;
+  std::string name =
+      mfd::win32::FromCodePage(CP_ACP, CSHLIBBackEndData::FieldText(field), &lossy).value_or("");
+  if (lossy) {
+    // Bytes the code page cannot read came as U+FFFD, which the same page
+    // cannot write back: the name would be refused when saved.
+    constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";
+    for (std::size_t at = name.find(kUnreadable); at != std::string::npos;
+         at = name.find(kUnreadable, at + 1)) {
+      name.replace(at, kUnreadable.size(), "_");
+    }
+  }
+  return SanitizeFileName(name);
 }

@@ -12,7 +12,9 @@
 std::string SanitizeFileName(std::string_view name);
 
 // The file name a device's folder or document name field gives (its text in
-// the ANSI code page, up to the first NUL): UTF-8, then SanitizeFileName.
+// the ANSI code page, up to the first NUL): UTF-8, each byte the page
+// cannot read as "_" (so that the name can be saved in that page), then
+// SanitizeFileName.
 // The automatic download and the save-as dialog's proposal both use it, so a
 // name never reaches outside the folder the user chose.
 std::string DeviceFileName(const char (&field)[256]);

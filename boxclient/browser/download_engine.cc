@@ -33,6 +33,7 @@ constexpr UINT kCaptionText = 355;
 constexpr UINT kJpegFailedText = 370;
 constexpr UINT kOnlyPagesArrivedText = 523;
 constexpr UINT kExistingFileKeptText = 524;
+constexpr UINT kReplacedWhileWrittenText = 536;
 constexpr int kAnswerYes = 6;
 constexpr int kCompleted = 1;
 constexpr int kStopped = 2;
@@ -41,16 +42,15 @@ constexpr int kJpegFormat = 2;  // the JPEG pages of a mixed single-page TIFF do
 constexpr char kShortSeparator[] = "\n";
 constexpr char kSeparator[] = "\n     ";
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 bool IsPictureAttribute(DWORD attribute) { return attribute == 0 || attribute == 1; }
 
 std::string FolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? "." : folder.string();
+}
+
+std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
 }  // namespace download_engine
@@ -143,14 +143,16 @@ bool CSHLIBDownLoad::LoadTexts() {
 
 void CSHLIBDownLoad::Download() {
   state_.download_state = 0;
-  base_name_ = job_.target_path;
+  // The typed path is read here once: its folder is held from here on and
+  // every step on the download's files goes by name inside it.
+  folder_as_typed_ = FolderOf(job_.target_path);
+  base_name_ = NameOf(job_.target_path);
   if (!LoadTexts()) {
     state_.download_state = kStopped;
     FinishRun();
     return;
   }
-  // Held from here on: every file of the download goes to this folder.
-  if (auto folder = mfd::win32::OpenContainedFolder(FolderOf(base_name_), "")) {
+  if (auto folder = mfd::win32::OpenContainedFolder(folder_as_typed_, "")) {
     target_folder_ = std::move(*folder);
   }
   const std::string extension = job_.extension;
@@ -165,11 +167,21 @@ void CSHLIBDownLoad::Download() {
                        : tiff_extension_;
   per_page_files_ = job_.format_index == 1 || job_.format_index == 4 ||
                     (job_.format_index == 2 && !job_.uniform);
+  // One file for the whole document: a name it cannot take is told before
+  // any page is fetched.
+  const UINT whole_file_text = branch_ == Branch::kPdf ? kPdfFailedText : kTiffFailedText;
+  if (!per_page_files_ && !NameFree(base_name_ + separator_ + job_.extension, whole_file_text)) {
+    run_ = false;
+    state_.download_state = kStopped;
+  }
   int number = 1;
-  for (const SHLIB_PAGE_NODE* node = job_.pages; node != nullptr; node = node->next, ++number) {
+  for (const SHLIB_PAGE_NODE* node = job_.pages; node != nullptr && run_;
+       node = node->next, ++number) {
     if (!DownloadPage(*node, number)) break;
   }
   DropNextFetch();
+  // Whichever way the run ended, no writer stays open.
+  if (writer_.marker != 0) EndPageNotAdded();
   FinishRun();
 }
 
@@ -218,7 +230,12 @@ bool CSHLIBDownLoad::DownloadPage(const SHLIB_PAGE_NODE& node, int number) {
   if (creation_failed_) return false;
   if (end != PageEnd::kNotAdded) {
     if (number >= job_.page_count) progress_->FillOverallProgress();
-    if (!run_) return false;
+    if (!run_) {
+      // A stop that came once the page was in: a multi-page file still
+      // open goes as any stopped one does.
+      if (writer_.marker != 0) EndPageNotAdded();
+      return false;
+    }
     progress_->CompletePageProgress();
     return true;
   }
@@ -304,7 +321,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PA
   current_file_ = output_;
   if (!file_open_) {
     // The save-as dialog asked before a whole-document file is replaced.
-    target_existed_ = Exists(output_);
+    target_existed_ = EntryExists(output_);
     std::string path;
     if (!WriterPath(output_, &path, &error) ||
         back_end_.CreatePDFFile(path.c_str(), target_existed_ ? 1 : 0, &error, &writer_) != 1) {
@@ -318,6 +335,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WritePdfPage(HGLOBAL image, const BOX_PA
   if (back_end_.AddPageToPDF(image, &page, job_.format_index, job_.compression,
                              last_page_ ? 1 : 0, &error, &writer_) != 1) {
     if (!state_.download_cancelled) Report(kPdfFailedText, kSeparator, &error);
+    if (last_page_) TellIfReplaced(error, output_);
     StopAfterPageFailure(false);
     return PageEnd::kNotAdded;
   }
@@ -335,7 +353,9 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiffPage(HGLOBAL image,
     if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression,
                                 last_page_ ? 1 : 0, &error, &writer_) != 1) {
       if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
-      StopAfterPageFailure(true);
+      if (last_page_) TellIfReplaced(error, current_file_);
+      // As a PDF: the file keeps the pages that arrived, and says so.
+      StopAfterPageFailure(false);
       return PageEnd::kNotAdded;
     }
     if (last_page_) {
@@ -350,13 +370,14 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiffPage(HGLOBAL image,
     const bool jpeg = job_.format_index == 2 && IsPictureAttribute(page.attribute);
     if (jpeg) file = output_.substr(0, output_.size() - tiff_extension_.size()) + jpeg_extension_;
     PageEnd end = PageEnd::kAdded;
-    if (Exists(file) && !MayReplace(file, &end)) return end;
-    const bool exists = Exists(file);
+    if (!NameFree(file, jpeg ? kJpegFailedText : kTiffFailedText)) return PageEnd::kNotAdded;
+    if (EntryExists(file) && !MayReplace(file, &end)) return end;
+    const bool exists = EntryExists(file);
     return jpeg ? WriteJpeg(file, exists, image, kJpegFormat)
                 : WriteTiff(file, exists, image, page, last_page_);
   }
   const std::string file = output_;
-  const PageEnd end = WriteTiff(file, Exists(file), image, page, last_page_);
+  const PageEnd end = WriteTiff(file, EntryExists(file), image, page, last_page_);
   if (end == PageEnd::kAdded && !last_page_) file_open_ = true;
   return end;
 }
@@ -372,8 +393,9 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpegBranchPage(HGLOBAL image,
     output_ = base_name_ + separator_ + tiff_extension_;
   }
   PageEnd end = PageEnd::kAdded;
-  if (Exists(output_) && !MayReplace(output_, &end)) return end;
-  const bool exists = Exists(output_);
+  if (!NameFree(output_, jpeg ? kJpegFailedText : kTiffFailedText)) return PageEnd::kNotAdded;
+  if (EntryExists(output_) && !MayReplace(output_, &end)) return end;
+  const bool exists = EntryExists(output_);
   return jpeg ? WriteJpeg(output_, exists, image, job_.format_index)
               : WriteTiff(output_, exists, image, page, true);
 }
@@ -395,6 +417,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteTiff(const std::string& path, bool 
   if (back_end_.AddPageToTiff(image, &page, job_.format_index, job_.compression, last ? 1 : 0,
                               &error, &writer_) != 1) {
     if (!state_.download_cancelled) Report(kTiffFailedText, kSeparator, &error);
+    if (last) TellIfReplaced(error, path);
     // A page file of the JPEG type is finished and kept; a TIFF download's
     // file goes.
     StopAfterPageFailure(branch_ != Branch::kJpeg);
@@ -413,6 +436,7 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
       back_end_.SaveBmpToJpeg(writer_path.c_str(), image, format, job_.compression,
                               exists ? 1 : 0, &error) != 1) {
     if (!state_.download_cancelled) Report(kJpegFailedText, kSeparator, &error);
+    TellIfReplaced(error, path);
     StopAfterPageFailure(true);
     return PageEnd::kNotAdded;
   }
@@ -420,15 +444,14 @@ CSHLIBDownLoad::PageEnd CSHLIBDownLoad::WriteJpeg(const std::string& path, bool 
   return PageEnd::kAdded;
 }
 
-bool CSHLIBDownLoad::WriterPath(const std::string& path, std::string* out,
+bool CSHLIBDownLoad::WriterPath(const std::string& file, std::string* out,
                                 CSHLIBException* error) const {
   if (!target_folder_) {
     error->Set("SHLIBDownLoad", __LINE__, ERROR_PATH_NOT_FOUND);
     return false;
   }
   bool lossy = false;
-  const auto name = mfd::win32::ToCodePage(
-      CP_ACP, std::filesystem::path(path).filename().string(), &lossy);
+  const auto name = mfd::win32::ToCodePage(CP_ACP, file, &lossy);
   if (!name || lossy) {
     error->Set("SHLIBDownLoad", __LINE__, ERROR_INVALID_NAME);
     return false;
@@ -437,8 +460,28 @@ bool CSHLIBDownLoad::WriterPath(const std::string& path, std::string* out,
   return true;
 }
 
-bool CSHLIBDownLoad::MayReplace(const std::string& path, PageEnd* end) {
-  if (remembered_answer_ != kOverwriteYesToAll) remembered_answer_ = progress_->AskOverwrite(path);
+bool CSHLIBDownLoad::EntryExists(const std::string& file) const {
+  return target_folder_ && mfd::win32::EntryExistsIn(target_folder_, file);
+}
+
+bool CSHLIBDownLoad::NameFree(const std::string& file, UINT failed_text) {
+  if (!target_folder_ || !mfd::win32::NameTakenByOthers(target_folder_, file)) return true;
+  CSHLIBException error;
+  error.Set("SHLIBDownLoad", __LINE__, ERROR_ACCESS_DENIED);
+  Report(failed_text, kSeparator, &error, ShownPath(file));
+  creation_failed_ = true;
+  StopAfterPageFailure(true);
+  return false;
+}
+
+std::string CSHLIBDownLoad::ShownPath(const std::string& file) const {
+  std::string folder = target_folder_ ? mfd::win32::CurrentPathOf(target_folder_) : "";
+  if (folder.empty()) folder = folder_as_typed_;
+  return (std::filesystem::path(folder) / file).string();
+}
+
+bool CSHLIBDownLoad::MayReplace(const std::string& file, PageEnd* end) {
+  if (remembered_answer_ != kOverwriteYesToAll) remembered_answer_ = progress_->AskOverwrite(file);
   switch (remembered_answer_) {
     case kOverwriteYes:
     case kOverwriteYesToAll:
@@ -461,29 +504,30 @@ void CSHLIBDownLoad::StopAfterPageFailure(bool failed) {
   state_.download_state = kStopped;
 }
 
-// Ends a writer still open, and removes the current file when the user
-// stopped a multi-page file or the page failed, but only a file this
-// download wrote. A file kept with only the pages that arrived is told.
+// Ends a writer still open (EndOpenWriter), and removes a page's own file
+// that failed, but only one this download wrote. A multi-page file kept
+// with only the pages that arrived is told, whatever failed.
 void CSHLIBDownLoad::EndPageNotAdded() {
   const bool multi_page_open = file_open_;
   bool kept_part = false;
   if (writer_.marker != 0) EndOpenWriter(&kept_part);
   file_open_ = false;
-  const bool remove = (state_.download_cancelled && multi_page_open) || failed_;
-  if (remove && written_.contains(current_file_)) {
-    std::error_code error;
-    std::filesystem::remove(current_file_, error);
-  } else if (kept_part && multi_page_open && !state_.download_cancelled) {
+  if (kept_part && multi_page_open) {
     TellAboutFile(kOnlyPagesArrivedText, current_file_);
+  } else if (failed_ && !multi_page_open && written_.contains(current_file_)) {
+    (void)mfd::win32::RemoveFileIn(target_folder_, current_file_);
   }
   failed_ = false;
   run_ = false;
   state_.download_state = kStopped;
 }
 
+// The user's stop drops the pages unfinished, so nothing takes the name; a
+// failure keeps a file that was there as it was (and says so), else
+// finishes the pages that arrived under the name.
 void CSHLIBDownLoad::EndOpenWriter(bool* kept_part) {
   CSHLIBException error;
-  if (target_existed_) {
+  if (state_.download_cancelled || target_existed_) {
     back_end_.DiscardFile(&error, &writer_);
     if (file_open_ && !state_.download_cancelled) {
       TellAboutFile(kExistingFileKeptText, current_file_);
@@ -502,13 +546,19 @@ void CSHLIBDownLoad::EndOpenWriter(bool* kept_part) {
   }
 }
 
-void CSHLIBDownLoad::TellAboutFile(UINT text, const std::string& path) const {
-  MessageBox(nullptr, (Text(text) + "\n" + path).c_str(), Text(kCaptionText).c_str(),
+void CSHLIBDownLoad::TellIfReplaced(const CSHLIBException& error, const std::string& file) const {
+  if (error.IsCode(ERROR_ACCESS_DENIED) != 0) TellAboutFile(kReplacedWhileWrittenText, file);
+}
+
+void CSHLIBDownLoad::TellAboutFile(UINT text, const std::string& file) const {
+  MessageBox(nullptr, (Text(text) + "\n" + ShownPath(file)).c_str(), Text(kCaptionText).c_str(),
              MB_ICONWARNING);
 }
 
-void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* error) const {
+void CSHLIBDownLoad::Report(UINT text, const char* separator, CSHLIBException* error,
+                            const std::string& path) const {
   std::string message = Text(text);
+  if (!path.empty()) message += "\n" + path;
   const std::string detail = error->GetErrorText();
   if (!detail.empty()) message += separator + detail;
   MessageBox(nullptr, message.c_str(), Text(kCaptionText).c_str(), MB_ICONERROR);

@@ -105,23 +105,40 @@ class CSHLIBDownLoad : public CWinThread {
   PageEnd WriteTiff(const std::string& path, bool exists, HGLOBAL image,
                     const BOX_PAGE_RECORD& page, bool last);
   PageEnd WriteJpeg(const std::string& path, bool exists, HGLOBAL image, int format);
-  // Asks before replacing `path`; false when nothing may be written (No or
+  // Files are named inside the held target folder, never by a path.
+  // Whether anything (a link included) is at `file`.
+  bool EntryExists(const std::string& file) const;
+  // False, told (`failed_text`, the file's path, "Access was denied.") and
+  // the run stopped, when `file` is taken by what this user's file may not
+  // replace (a folder; another user's entry in a shared sticky folder).
+  bool NameFree(const std::string& file, UINT failed_text);
+  // Where `file` is for the user's eyes: the held folder where it is now,
+  // else as typed.
+  std::string ShownPath(const std::string& file) const;
+  // Asks before replacing `file`; false when nothing may be written (No or
   // Cancel), with the outcome in `*end`.
-  bool MayReplace(const std::string& path, PageEnd* end);
-  // The form of `path` the writers take: the target folder held by its
+  bool MayReplace(const std::string& file, PageEnd* end);
+  // The form of `file` the writers take: the target folder held by its
   // descriptor, the file's name in the ANSI code page. False, told in
   // `error`, when the folder could not be opened or the code page lacks a
   // character of the name.
-  bool WriterPath(const std::string& path, std::string* out, CSHLIBException* error) const;
-  // A multi-page file's writer after a failure or a stop: a target that
-  // existed stays as it was and the pages go; else the pages so far are
-  // finished under the target's name.
+  bool WriterPath(const std::string& file, std::string* out, CSHLIBException* error) const;
+  // A multi-page file's writer after a failure or a stop: after a stop, or
+  // when the target existed (kept as it was), the pages go; else the pages
+  // so far are finished under the target's name.
   void EndOpenWriter(bool* kept_part);
-  // A note after a failed download: `text` and the file's path.
-  void TellAboutFile(UINT text, const std::string& path) const;
+  // A note after a failed download: `text` and where `file` is.
+  void TellAboutFile(UINT text, const std::string& file) const;
+  // After a file's last writer call failed with `error`: when the writer
+  // found another file at the name instead of the one it wrote (its hidden
+  // file was swapped in a folder others may write), says that the pages
+  // are not in the file at that path.
+  void TellIfReplaced(const CSHLIBException& error, const std::string& file) const;
   void StopAfterPageFailure(bool failed);
   void EndPageNotAdded();
-  void Report(UINT text, const char* separator, CSHLIBException* error) const;
+  // `text`, `path` on its own line when given, then the error's text.
+  void Report(UINT text, const char* separator, CSHLIBException* error,
+              const std::string& path = {}) const;
   void NoteWritten(const std::string& path) { written_.insert(path); }
   std::string Text(UINT id) const;
   bool per_page_files() const { return per_page_files_; }
@@ -138,7 +155,9 @@ class CSHLIBDownLoad : public CWinThread {
   mfd::win32::Library language_module_;
   Branch branch_ = Branch::kTiff;
   bool per_page_files_ = false;
-  std::string base_name_;
+  std::string folder_as_typed_;  // for messages when the held folder cannot say
+  std::string base_name_;       // the chosen name, inside the target folder
+  // Names inside the target folder, never paths.
   std::string output_;       // the page's output name
   std::string current_file_;  // the file the latest writer call named
   bool last_page_ = false;
@@ -147,7 +166,8 @@ class CSHLIBDownLoad : public CWinThread {
   bool page_skipped_ = false;  // an overwrite answered No: not everything was written
   int remembered_answer_;
   BOX_WRITER_STATE writer_{};
-  mfd::win32::UniqueFd target_folder_;  // O_PATH: the folder the files go to
+  // O_PATH (search rights suffice): the folder every file goes to, by name.
+  mfd::win32::UniqueFd target_folder_;
   bool target_existed_ = false;  // before the open writer's file was started
   std::set<std::string> written_;  // files this download wrote
   std::string tiff_extension_, pdf_extension_, jpeg_extension_, separator_;

@@ -500,6 +500,10 @@ const StringResource kStrings[] = {
           "it is longer than 256 characters."},
     {534, "The folder %s cannot be used: %s."},
     {535, "The folder %s could not be created: %s."},
+    // download: the writer found another user's file at the name instead of
+    // the one it wrote; the file's path follows
+    {536, "Another user replaced the file while it was saved. The downloaded pages are not in "
+          "this file, and the download could not keep them:"},
 };
 
 }  // namespace

@@ -255,6 +255,14 @@ MFD_EXPORT DWORD HvdBoxGetEngineInfo(BOX_CONNECTION_CONTEXT* context, DWORD numb
 // fails with that page's code. Should the target, once named, not be the
 // file written (another user swapped the hidden file), the finish fails
 // with 5. The pixel size comes from the image itself.
+// The folder of `path` is held from the creation on by a descriptor of the
+// library's own, and every later step (the hidden file, its rename, its
+// removal) acts by name inside it: a caller may name the folder
+// "/proc/self/fd/N/name" and close N at once, and a folder renamed or
+// swapped for a link meanwhile changes nothing. Search rights on the
+// folder suffice (one its user may write but not list takes files). A name
+// taken by what a file cannot replace (a folder; in a sticky folder,
+// another user's entry) is refused at the creation with 5, before any page.
 MFD_EXPORT DWORD HvdCreateTiffFile(const char* path, BOOLEAN exists, BOX_WRITER_STATE* state);
 MFD_EXPORT DWORD HvdAddPageToTiff(HGLOBAL image, DWORD colour_kind, DWORD x_dpi, DWORD y_dpi,
                                   DWORD width, DWORD height, DWORD quality,
@@ -267,7 +275,8 @@ MFD_EXPORT DWORD HvdSaveBmpToJpeg(HGLOBAL bitmap, const char* path, DWORD qualit
                                   BOOLEAN exists);
 // Drops an open TIFF or PDF with the pages written so far: the target stays
 // as it was (a failed download must not replace the user's file with part
-// of a document). The state names no writer afterwards.
+// of a document). The state names no writer afterwards. 6 when the file
+// was finished or dropped meanwhile through another copy of the state.
 MFD_EXPORT DWORD HvdDiscardFile(BOX_WRITER_STATE* state);
 
 }  // extern "C"

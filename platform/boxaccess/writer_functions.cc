@@ -2,7 +2,9 @@
 // library's table under the id that the caller's 16-byte writer state
 // names. Its pages go as they come into a new file beside the target, which
 // takes the target's name when the last page comes; until then, and when
-// the file fails, the target is left as it was.
+// the file fails, the target is left as it was. A JPEG takes the same way
+// in one call. The target's folder is held from the creation on, and every
+// step acts by name inside it.
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/boxaccess/box_access.h"
@@ -24,6 +27,7 @@
 #include "platform/boxaccess/document_file.h"
 #include "platform/boxaccess/document_writer.h"
 #include "platform/boxaccess/page_images.h"
+#include "platform/win32/contained_files.h"
 #include "platform/win32/private_file.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trace.h"
@@ -50,10 +54,12 @@ constexpr DWORD kFileTooLarge = 223;
 std::uint64_t DocumentByteLimit() {
   const char* text = std::getenv("BOX_DOCUMENT_MAX_BYTES");
   if (text == nullptr || *text == '\0') return kDefaultDocumentBytes;
-  const std::string_view digits(text);
+  std::string_view digits(text);
   std::uint64_t value = 0;
-  const bool plain = digits.size() <= 10 &&
-                     digits.find_first_not_of("0123456789") == std::string_view::npos;
+  bool plain = digits.find_first_not_of("0123456789") == std::string_view::npos;
+  // Leading zeros say nothing: "00000020000" is 20000.
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  plain = plain && digits.size() <= 10;
   if (plain) {
     for (char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
   }
@@ -67,9 +73,48 @@ std::uint64_t DocumentByteLimit() {
   return value;
 }
 
+// Where a file goes: the folder of the caller's path, held from the call on
+// by a descriptor of this library's own (the caller may name it
+// "/proc/self/fd/N/..." and close N at once), and the file's name in it.
+// Every later step (exists, the hidden file, its rename, its removal) acts
+// by name inside that folder.
+struct Target {
+  win32::UniqueFd folder;  // O_PATH: search rights suffice
+  std::string name;        // UTF-8
+  std::string path;        // UTF-8, for traces
+};
+
+// The target of an ANSI path argument whose folder exists: 87 for no path
+// or no name, 3 for a missing folder, 80 when the file exists and may not
+// be replaced, 5 when the name is taken by what a file may not replace (a
+// folder; another user's entry in a shared sticky folder).
+DWORD OpenTarget(const char* path, BOOLEAN exists, Target* out) {
+  if (!path || !*path) return ERROR_INVALID_PARAMETER;
+  const std::filesystem::path target(win32::FromAnsi(path));
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") return ERROR_INVALID_PARAMETER;
+  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  win32::UniqueFd held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held) return ERROR_PATH_NOT_FOUND;
+  if (win32::EntryExistsIn(held, name)) {
+    if (!exists) return ERROR_FILE_EXISTS;
+    if (win32::NameTakenByOthers(held, name)) return ERROR_ACCESS_DENIED;
+  }
+  *out = Target{std::move(held), name, target.string()};
+  return 0;
+}
+
+// A new hidden file beside the target (mode 0600), in its held folder, so
+// that it can take the name at the end.
+Result<win32::UniqueTempFile> NewHiddenFile(const Target& target) {
+  // Short enough that the drawn suffix keeps the name within 255 bytes.
+  const std::string stem(win32::CutUtf8(target.name, 200));
+  return win32::UniqueTempFile::CreateAt(target.folder, "." + stem + ".");
+}
+
 struct OpenFile {
   std::mutex lock;
-  std::string path;  // UTF-8
+  Target target;
   std::optional<win32::UniqueTempFile> pages;  // the file being written
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<DocumentWriter> writer;
@@ -106,33 +151,8 @@ WriterTable& Writers() {
   return table;
 }
 
-// The UTF-8 path of an ANSI path argument whose folder exists: 87 for no
-// path, 3 for a missing folder, 80 when the file exists and may not be
-// replaced.
-DWORD TargetPath(const char* path, BOOLEAN exists, std::string* out) {
-  if (!path || !*path) return ERROR_INVALID_PARAMETER;
-  std::filesystem::path target(win32::FromAnsi(path));
-  std::error_code error;
-  std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  if (!std::filesystem::is_directory(folder, error)) return ERROR_PATH_NOT_FOUND;
-  if (!exists && std::filesystem::exists(target, error)) return ERROR_FILE_EXISTS;
-  *out = target.string();
-  return 0;
-}
-
-DWORD Save(const std::string& path, const std::string& bytes) {
-  return win32::WriteUserDocument(path, bytes) ? 0 : kWriteFault;
-}
-
-// A new hidden file beside `path` (mode 0600), on the same file system so
-// that it can take the name at the end.
 DWORD StartFile(DWORD kind, OpenFile* file) {
-  const std::filesystem::path target(file->path);
-  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  // Short enough that the drawn suffix keeps the name within 255 bytes.
-  const std::string name = target.filename().string();
-  const std::string stem(win32::CutUtf8(name, 200));
-  auto pages = win32::UniqueTempFile::CreateIn(folder, "." + stem + ".");
+  auto pages = NewHiddenFile(file->target);
   if (!pages) return kWriteFault;
   file->pages.emplace(std::move(*pages));
   file->document = std::make_unique<DocumentFile>(file->pages->file(), DocumentByteLimit());
@@ -140,12 +160,15 @@ DWORD StartFile(DWORD kind, OpenFile* file) {
   return 0;
 }
 
-// Whether the name `path` now holds the file written through `written`:
+// Whether the target's name now holds the file written through `written`:
 // in a folder others may write, the hidden file can be swapped for another
 // between the last write and the rename.
-bool NamesWrittenFile(const win32::UniqueFd& written, const std::string& path) {
+bool NamesWrittenFile(const win32::UniqueFd& written, const Target& target) {
   struct stat held {}, named {};
-  if (::fstat(written.get(), &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  if (::fstat(written.get(), &held) != 0 ||
+      ::fstatat(target.folder.get(), target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -160,25 +183,33 @@ DWORD CodeOf(const Error& error) {
   }
 }
 
-// Completes the file and gives it the target's name; a spoiled or failed
-// file goes.
-DWORD FinishFile(OpenFile* file) {
-  if (file->spoiled) return file->spoiled;
-  Result<void> finished = file->writer->Finish();
-  // The writer goes before its file.
-  file->writer.reset();
+// Gives the written hidden file the user's usual mode and the target's
+// name, then checks that the name holds it.
+DWORD TakeTargetName(win32::UniqueTempFile& pages, const Target& target) {
   // Private while written; the user's document, with its usual mode, once named.
-  if (finished) finished = win32::GiveUserDocumentMode(file->pages->file());
-  if (finished) finished = file->pages->RenameOver(file->path);
-  const bool swapped = finished && !NamesWrittenFile(file->pages->file(), file->path);
-  file->document.reset();
-  file->pages.reset();
-  if (swapped) {
+  Result<void> named = win32::GiveUserDocumentMode(pages.file());
+  if (named) named = pages.RenameOverName(target.name);
+  if (!named) return CodeOf(named.error());
+  if (!NamesWrittenFile(pages.file(), target)) {
     mfd::Trace("HvdBoxAcs: %s is not the file written: the hidden file was swapped before its rename",
-               file->path.c_str());
+               target.path.c_str());
     return ERROR_ACCESS_DENIED;
   }
-  return finished ? 0 : CodeOf(finished.error());
+  return 0;
+}
+
+// Completes the file and gives it the target's name; a spoiled or failed
+// file goes. Either way the file is done with: no writer is left.
+DWORD FinishFile(OpenFile* file) {
+  Result<void> finished = file->spoiled ? Result<void>{} : file->writer->Finish();
+  // The writer goes before its file.
+  file->writer.reset();
+  const DWORD code = file->spoiled ? file->spoiled
+                     : finished    ? TakeTargetName(*file->pages, file->target)
+                                   : CodeOf(finished.error());
+  file->document.reset();
+  file->pages.reset();
+  return code;
 }
 
 // The pixels of a global block from the page fetches, with the resolution
@@ -207,7 +238,7 @@ int Quality(DWORD quality) { return static_cast<int>(std::clamp<DWORD>(quality, 
 DWORD Create(DWORD kind, const char* path, BOOLEAN exists, BOX_WRITER_STATE* state) {
   if (!state) return ERROR_INVALID_PARAMETER;
   auto file = std::make_shared<OpenFile>();
-  if (DWORD code = TargetPath(path, exists, &file->path)) return code;
+  if (DWORD code = OpenTarget(path, exists, &file->target)) return code;
   if (DWORD code = StartFile(kind, file.get())) return code;
   *state = BOX_WRITER_STATE{kWriterMarker, kind, Writers().Add(std::move(file))};
   return 0;
@@ -245,6 +276,9 @@ DWORD Discard(BOX_WRITER_STATE* state) {
   std::lock_guard hold(file->lock);
   Writers().Remove(state->id);
   *state = BOX_WRITER_STATE{};
+  // Finished or dropped through another copy of the state meanwhile: that
+  // outcome stands, and nothing is left to drop.
+  if (!file->writer) return ERROR_INVALID_HANDLE;
   // The writer goes before its file, which removes itself.
   file->writer.reset();
   file->document.reset();
@@ -282,15 +316,17 @@ DWORD HvdAddPageToPDF(HGLOBAL image, DWORD, DWORD x_dpi, DWORD y_dpi, DWORD, DWO
 DWORD HvdSaveBmpToJpeg(HGLOBAL bitmap, const char* path, DWORD quality, BOOLEAN exists) {
   return StatusCall("HvdSaveBmpToJpeg", [&]() -> DWORD {
     if (!bitmap) return ERROR_INVALID_PARAMETER;
-    std::string target;
-    if (DWORD code = TargetPath(path, exists, &target)) return code;
+    Target target;
+    if (DWORD code = OpenTarget(path, exists, &target)) return code;
     Raster page;
     // A bitmap without a resolution is written without one.
     if (DWORD code = PageOf(bitmap, 1, 1, &page)) return code;
     if (page.x_dpi == 1 && page.y_dpi == 1) page.x_dpi = page.y_dpi = 0;
     auto jpeg = EncodeJpeg(page, Quality(quality));
     if (!jpeg) return kWriteFault;
-    return Save(target, *jpeg);
+    auto file = NewHiddenFile(target);
+    if (!file || !mfd::win32::WriteAll(file->file(), *jpeg)) return kWriteFault;
+    return TakeTargetName(*file, target);
   });
 }
 

@@ -76,9 +76,13 @@ BOOL GetDefaultPrinter(LPSTR buffer, LPDWORD size) {
 }
 
 BOOL SetDefaultPrinter(LPCSTR printer) {
-  mfd::registry::Key key =
-      mfd::registry::Key::Create(HKEY_CURRENT_USER, mfd::spooler::kWindowsKey);
-  if (!key) return FALSE;
+  LONG status = ERROR_SUCCESS;
+  mfd::registry::Key key = mfd::registry::Key::Create(
+      HKEY_CURRENT_USER, mfd::spooler::kWindowsKey, KEY_ALL_ACCESS, &status);
+  if (!key) {
+    SetLastError(status != ERROR_SUCCESS ? static_cast<DWORD>(status) : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   if (printer == nullptr || *printer == '\0') {
     key.DeleteValue("Device");
     return TRUE;
@@ -89,8 +93,11 @@ BOOL SetDefaultPrinter(LPCSTR printer) {
     return FALSE;
   }
   if (found->cups_queue.empty()) {
-    return key.SetString("Device", std::string(printer) + "," + found->printer.driver + "," +
-                                       found->printer.port) == ERROR_SUCCESS;
+    status = key.SetString("Device", std::string(printer) + "," + found->printer.driver + "," +
+                                         found->printer.port);
+    if (status == ERROR_SUCCESS) return TRUE;
+    SetLastError(static_cast<DWORD>(status));
+    return FALSE;
   }
   // A CUPS queue is the user's CUPS default; the registry's entry would hide it.
   if (!mfd::spooler::SetUserDefaultDestination(found->cups_queue)) {

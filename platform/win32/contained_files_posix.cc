@@ -1,5 +1,5 @@
 // Every step below the root is a descriptor opened from its parent's
-// descriptor with O_NOFOLLOW | O_DIRECTORY, so a link swapped in at a step
+// descriptor with O_PATH | O_NOFOLLOW | O_DIRECTORY (search rights suffice), so a link swapped in at a step
 // at any moment is refused by the open itself; the last name is acted on
 // with the *at call that never follows it (O_EXCL creation, fstatat with
 // AT_SYMLINK_NOFOLLOW, unlinkat).
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -45,7 +46,7 @@ Result<std::vector<std::string>> Components(std::string_view relative) {
 int OpenFolderAt(int parent, const char* name) {
   int fd;
   do {
-    fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -56,7 +57,7 @@ enum class Missing { kFail, kMake };
 // there is one component), making missing folders with kMake.
 Result<UniqueFd> OpenParent(const std::string& root, const std::vector<std::string>& parts,
                             Missing missing) {
-  UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return StepError("cannot open the folder", root, errno);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const char* name = parts[i].c_str();
@@ -133,6 +134,51 @@ Result<void> RemoveContainedFile(const std::string& root, std::string_view relat
     return StepError("cannot remove", parts->back(), errno);
   }
   return {};
+}
+
+namespace {
+
+bool IsOneName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos &&
+         name.find('\0') == name.npos;
+}
+
+}  // namespace
+
+bool EntryExistsIn(const UniqueFd& folder, std::string_view name) {
+  if (!IsOneName(name)) return false;
+  struct stat info {};
+  return ::fstatat(folder.get(), std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+Result<void> RemoveFileIn(const UniqueFd& folder, std::string_view name) {
+  if (!IsOneName(name)) {
+    return MakeError(ErrorKind::kInvalidArgument, "refused name: \"" + std::string(name) + "\"");
+  }
+  if (::unlinkat(folder.get(), std::string(name).c_str(), 0) != 0) {
+    if (errno == EISDIR) return MakeError(ErrorKind::kInvalidArgument, "a folder: " + std::string(name));
+    return StepError("cannot remove", name, errno);
+  }
+  return {};
+}
+
+bool NameTakenByOthers(const UniqueFd& folder, std::string_view name) {
+  if (!IsOneName(name)) return false;
+  struct stat entry {}, held {};
+  if (::fstatat(folder.get(), std::string(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (S_ISDIR(entry.st_mode)) return true;
+  if (::fstat(folder.get(), &held) != 0) return true;
+  return (held.st_mode & S_ISVTX) != 0 && entry.st_uid != ::geteuid();
+}
+
+std::string CurrentPathOf(const UniqueFd& folder) {
+  const std::string link = "/proc/self/fd/" + std::to_string(folder.get());
+  std::array<char, 4096> target{};
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+  return std::string(target.data(), static_cast<std::size_t>(length));
 }
 
 }  // namespace mfd::win32

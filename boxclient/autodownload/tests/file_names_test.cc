@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "platform/win32/text.h"
 
 namespace file_names_test {
 
@@ -40,6 +44,31 @@ TEST(SanitizeFileName, EveryDeviceNameBecomesOneSafeComponent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(SanitizeFileName(c.name), c.safe);
+  }
+}
+
+// A device name with bytes code page 932 cannot read is proposed as a name
+// the page can write back: the bytes become "_", never U+FFFD.
+TEST(DeviceFileName, BytesTheCodePageCannotReadBecomeAName) {
+  ::setenv("ANSI_CODEPAGE", "932", 1);  // the test environment is restored after each test
+  const struct {
+    const char* bytes;
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"\x95\xf1\x8d\x90", "\u5831\u544a", "readable Shift JIS stays"},
+      {"\x95\xf1\xff\x8d\x90", "\u5831_\u544a", "a byte no character starts with"},
+      {"\x95\xf1\x81", "\u5831_", "a lead byte cut off at the end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    char field[256] = {};
+    std::strcpy(field, c.bytes);
+    const std::string name = DeviceFileName(field);
+    EXPECT_EQ(name, c.name);
+    bool lossy = false;
+    EXPECT_TRUE(mfd::win32::ToCodePage(CP_ACP, name, &lossy));
+    EXPECT_FALSE(lossy) << name;
   }
 }
 

@@ -277,4 +277,48 @@ inline int AnswerQuestions(CSHLIBDownLoadInProgress* progress,
   return questions;
 }
 
+// Waits until the progress window announces page `page` ("Page 2 of 3"):
+// the pages before it are written by then.
+inline bool WaitForPage(CSHLIBDownLoadInProgress* progress, int page) {
+  const std::string format = browser_fixture::Text(479);
+  const std::string shown = format.substr(0, format.find("%d")) + std::to_string(page) + " ";
+  return mfd::test::WaitUntil(
+      [&] {
+        auto text = automation::GetText(progress->m_hWnd, mfd::boxlib::kIdDownloadPageCount);
+        return text && text->starts_with(shown);
+      },
+      std::chrono::seconds(30));
+}
+
+// The user's Stop (the progress window's Cancel), on the browser's thread.
+inline void PressStop(HWND browser, CSHLIBDownLoadInProgress* progress) {
+  TestBrowser::Run(browser, [&](TestBrowser&) { progress->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+}
+
+// What the person was told until the engine ended: every message box
+// (answered OK) and how many overwrite questions came (answered Yes).
+struct Told {
+  std::vector<std::string> boxes;
+  int questions = 0;
+};
+
+inline Told AnswerUntilTheEnd(CSHLIBDownLoadInProgress* progress) {
+  Told told;
+  HANDLE thread = EngineThread(progress);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (auto box = automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(50)); box) {
+      told.boxes.push_back(box->text);
+    }
+    if (auto question = automation::WaitForDialog(mfd::boxlib::kOverwriteTemplate,
+                                                  std::chrono::milliseconds(50))) {
+      ++told.questions;
+      (void)automation::Click(*question, mfd::boxlib::kIdOverwriteYes);
+      (void)automation::WaitForWindowGone(*question);
+    }
+  }
+  return told;
+}
+
 }  // namespace download_fixture

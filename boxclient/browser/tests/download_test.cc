@@ -160,13 +160,7 @@ TEST(BoxlibDownload, TheNextPageIsFetchedWhileAPageIsWritten) {
 
 // Cancel during a download of slow pages, once page 2 is on its way.
 void CancelAtPageTwo(HWND browser, CSHLIBDownLoadInProgress* progress) {
-  const std::string page_two = Text(479).replace(Text(479).find("%d"), 2, "2");
-  EXPECT_TRUE(mfd::test::WaitUntil(
-      [&] {
-        auto text = automation::GetText(progress->m_hWnd, mfd::boxlib::kIdDownloadPageCount);
-        return text && text->starts_with(page_two.substr(0, page_two.find("%d")));
-      },
-      std::chrono::seconds(30)));
+  EXPECT_TRUE(WaitForPage(progress, 2));
   TestBrowser::Run(browser, [&](TestBrowser&) {
     progress->SendMessage(WM_COMMAND, IDCANCEL, 0);
     // The window stays until the engine has stopped.
@@ -237,7 +231,7 @@ TEST(BoxlibDownload, TheStatusTellsTheSavesOutcomeOnceItsWindowHasGone) {
   }
 }
 
-TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWrote) {
+TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndKeepsWhatArrivedOrWhatWasThere) {
   const struct Row {
     const char* reason;
     int code;
@@ -245,12 +239,14 @@ TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWr
     int format;
     std::vector<std::string> existing;
     std::vector<std::string> files;
-    int pdf_pages;  // of doc.pdf when it stays
+    int pages;      // of the file written when it stays
     UINT note;      // the note after the failure's message; 0: none
   } rows[] = {
       {"page files: the first stays, the user's file of page 2 too", 170, "tif", 1,
        {"doc - 2.tif"}, {"doc - 1.tif", "doc - 2.tif"}, 0, 0},
-      {"a multi-page PDF cut by the failure goes", 170, "pdf", 3, {}, {}, 0, 0},
+      {"a non-fatal code: the PDF so far is finished, kept and told too", 170, "pdf", 3, {},
+       {"doc.pdf"}, 1, 523},
+      {"so is a multi-page TIFF", 170, "tif", 2, {}, {"doc.tif"}, 1, 523},
       {"a fatal code stops at once: the PDF so far is finished, kept and told", 2, "pdf", 3, {},
        {"doc.pdf"}, 1, 523},
       {"an existing PDF stays as it was, the pages that arrived go, and that is told", 2, "pdf",
@@ -282,7 +278,7 @@ TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWr
           if (row.note == 0) return;
           auto note = automation::WaitForMessageBox(std::chrono::seconds(30));
           ASSERT_OK(note);
-          const std::string file = row.existing.empty() ? "doc.pdf" : row.existing[0];
+          const std::string file = row.existing.empty() ? row.files[0] : row.existing[0];
           EXPECT_EQ(note->text, Text(row.note) + "\n" + (OutFolder() / file).string());
           ASSERT_OK(automation::AnswerMessageBox(IDOK));
         });
@@ -292,8 +288,8 @@ TEST(BoxlibDownload, AFetchFailureShowsItsMessageAndDeletesOnlyWhatTheDownloadWr
     EXPECT_EQ(OutFiles(), row.files);
     // A fetch failure unlocks the document once, told or not.
     for (const std::string& name : row.existing) EXPECT_TRUE(IsUsersFile(name)) << name;
-    if (row.pdf_pages > 0) {
-      EXPECT_EQ(PdfPages(OutFolder() / "doc.pdf"), row.pdf_pages);
+    if (row.pages > 0) {
+      EXPECT_EQ(PagesOf(row.files[0]), row.pages) << row.files[0];
     }
   }
 }

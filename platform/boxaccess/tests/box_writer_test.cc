@@ -2,8 +2,10 @@
 // device, each file checked by the image validators and read back; the
 // memory a long document takes and the byte limit of a document.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -265,7 +267,13 @@ TEST_F(BoxWriterTest, TargetsAreCheckedBeforeAnythingIsWritten) {
     DWORD expected;
   };
   std::string missing_folder = PathOf("no/such/folder.tif");
+  // A file cannot take the name of a folder: refused before any page.
+  std::filesystem::create_directories(PathOf("folder.pdf"));
   const Row rows[] = {
+      {"a folder at the name", HvdCreatePDFFile(PathOf("folder.pdf").c_str(), 1, &state),
+       ERROR_ACCESS_DENIED},
+      {"a folder at a JPEG's name", HvdSaveBmpToJpeg(images_[1].get(), PathOf("folder.pdf").c_str(), 50, 1),
+       ERROR_ACCESS_DENIED},
       {"existing TIFF, not to be replaced", HvdCreateTiffFile(existing.c_str(), 0, &state), ERROR_FILE_EXISTS},
       {"existing TIFF, replaced", HvdCreateTiffFile(existing.c_str(), 1, &state), 0},
       {"missing folder", HvdCreatePDFFile(missing_folder.c_str(), 1, &state), ERROR_PATH_NOT_FOUND},
@@ -399,14 +407,16 @@ TEST_F(BoxWriterTest, TheByteLimitTakesOnlyAPlainNumberWithinItsRange) {
   // A sign or blank in front, digits past 10^10 (the offsets a PDF can
   // hold) or 2^64, or anything but digits: traced, the default kept.
   for (const char* bad : {" -1", "-1", "+5", " 20000", "20000 ", "18446744073709551615",
-                          "10000000000", "0", "12x", "1e9", "0x100"}) {
+                          "10000000000", "0", "00000000000", "012345678901", "12x", "1e9",
+                          "0x100"}) {
     SCOPED_TRACE(bad);
     const std::string trace = TraceOfLimit(bad, write);
     EXPECT_NE(trace.find("BOX_DOCUMENT_MAX_BYTES \"" + std::string(bad) + "\" is not a number"),
               std::string::npos)
         << trace;
   }
-  for (const char* good : {"9999999999", "1000000"}) {
+  // Leading zeros say nothing about the number.
+  for (const char* good : {"9999999999", "1000000", "00000020000", "0009999999999"}) {
     SCOPED_TRACE(good);
     EXPECT_EQ(TraceOfLimit(good, write).find("BOX_DOCUMENT_MAX_BYTES"), std::string::npos);
   }
@@ -501,6 +511,43 @@ TEST_F(BoxWriterTest, TheHiddenNameOfALongTargetIsCutAtACharacter) {
                             records_[0].height, 50, &state, 1),
             0u);
   EXPECT_EQ(PdfPages(path), 1);
+}
+
+// The caller may name the folder by its own descriptor ("/proc/self/fd/N")
+// and close it at once: the open file holds the folder by a descriptor of
+// its own, so its pages land there even when N names another folder by
+// the time the file is finished.
+TEST_F(BoxWriterTest, AnOpenFileKeepsItsFolderWhateverBecomesOfTheCallersDescriptor) {
+  const std::filesystem::path chosen = folder_ / "chosen";
+  const std::filesystem::path other = folder_ / "other";
+  std::filesystem::create_directories(chosen);
+  std::filesystem::create_directories(other);
+  for (Format format : {Format::kTiff, Format::kPdf}) {
+    SCOPED_TRACE(format == Format::kTiff ? "TIFF" : "PDF");
+    const std::string name = format == Format::kTiff ? "doc.tif" : "doc.pdf";
+    const int held = ::open(chosen.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(held) + "/" + name;
+    BOX_WRITER_STATE state{};
+    ASSERT_EQ(format == Format::kTiff ? HvdCreateTiffFile(path.c_str(), 0, &state)
+                                      : HvdCreatePDFFile(path.c_str(), 0, &state),
+              0u);
+    // The caller's descriptor now names the other folder.
+    const int reused = ::open(other.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(reused, 0);
+    ASSERT_EQ(::dup2(reused, held), held);
+    ::close(reused);
+    auto add = format == Format::kTiff ? HvdAddPageToTiff : HvdAddPageToPDF;
+    const BOX_PAGE_RECORD& r = records_[0];
+    EXPECT_EQ(add(images_[0].get(), kBoxColourKindBitmap, 200, 200, r.width, r.height, 50, &state, 1), 0u);
+    ::close(held);
+    EXPECT_EQ(Leftovers(chosen, ""), std::vector<std::string>{name});
+    EXPECT_EQ(Leftovers(other, ""), std::vector<std::string>{});
+    EXPECT_EQ(format == Format::kTiff ? TiffDirectories((chosen / name).string())
+                                      : PdfPages((chosen / name).string()),
+              1);
+    std::filesystem::remove(chosen / name);
+  }
 }
 
 }  // namespace box_writer_test

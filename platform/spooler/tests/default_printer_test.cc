@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/win32/error.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -66,6 +70,17 @@ TEST_F(DefaultPrinterTest, NoneUntilSetThenNameDriverAndPort) {
   ASSERT_TRUE(SetDefaultPrinter(nullptr));
   size = sizeof buffer;
   EXPECT_FALSE(GetDefaultPrinter(buffer, &size));
+}
+
+// A default the registry refuses to keep is refused with the registry's
+// code, never with a last error of 0.
+TEST_F(DefaultPrinterTest, ARefusalSaysWhyInTheLastError) {
+  const std::filesystem::path not_a_folder = mfd::test::SandboxDir() / "not-a-folder";
+  std::ofstream(not_a_folder) << "a file where the registry's folder should be";
+  ::setenv("REGISTRY_ROOT", not_a_folder.c_str(), 1);  // the sandbox puts it back
+  SetLastError(0);
+  EXPECT_FALSE(SetDefaultPrinter("Office MFP"));
+  EXPECT_NE(GetLastError(), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/other_user.h"
 #include "tests/support/planted_link.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
@@ -185,6 +186,92 @@ TEST_F(ContainedFilesTest, NewFilesAndFoldersTakeTheUsualModesUnderTheUmask) {
   EXPECT_EQ(info.st_mode & 07777, 0755u);
   ASSERT_EQ(::stat((target_ / "Scans/doc.tif").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// Steps by name in a held folder act in that folder wherever it has been
+// moved, on the entry itself (a link, never its target).
+TEST_F(ContainedFilesTest, StepsByNameActInTheHeldFolderWhereverItWent) {
+  ASSERT_TRUE(MakeContainedFolders(root(), "Scans"));
+  auto folder = OpenContainedFolder(root(), "Scans");
+  ASSERT_TRUE(folder) << folder.error().message;
+  std::ofstream(target_ / "Scans" / "doc.pdf") << "page";
+  fs::create_directory(target_ / "Scans" / "sub");
+  fs::rename(target_ / "Scans", target_ / "Moved");
+  fs::create_directory_symlink(outside_, target_ / "Scans");
+  fs::create_symlink(outside_ / "sentinel", target_ / "Moved" / "link");
+
+  EXPECT_EQ(CurrentPathOf(*folder), fs::canonical(target_ / "Moved").string());
+  EXPECT_TRUE(EntryExistsIn(*folder, "doc.pdf"));
+  EXPECT_TRUE(EntryExistsIn(*folder, "link"));
+  EXPECT_FALSE(EntryExistsIn(*folder, "sentinel"));
+  for (const char* refused : {"", ".", "..", "sub/x"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(EntryExistsIn(*folder, refused));
+    EXPECT_FALSE(RemoveFileIn(*folder, refused));
+  }
+  // A folder at the name cannot be replaced by a file; a file of this
+  // user's in a folder that is not sticky can.
+  EXPECT_TRUE(NameTakenByOthers(*folder, "sub"));
+  EXPECT_FALSE(NameTakenByOthers(*folder, "doc.pdf"));
+  EXPECT_FALSE(NameTakenByOthers(*folder, "missing"));
+
+  auto folder_removal = RemoveFileIn(*folder, "sub");
+  ASSERT_FALSE(folder_removal);
+  EXPECT_EQ(folder_removal.error().kind, ErrorKind::kInvalidArgument);
+  EXPECT_TRUE(RemoveFileIn(*folder, "link"));
+  EXPECT_TRUE(RemoveFileIn(*folder, "doc.pdf"));
+  EXPECT_FALSE(fs::exists(target_ / "Moved" / "doc.pdf"));
+  EXPECT_TRUE(OutsideUntouched());
+  auto missing = RemoveFileIn(*folder, "doc.pdf");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+}
+
+// In a shared sticky folder another user's entry is taken: a rename of
+// this user's file over it would be refused (or, for root, would replace
+// what belongs to someone else).
+TEST_F(ContainedFilesTest, AnotherUsersEntryInAStickyFolderIsTaken) {
+  const auto other = mfd::test::MakeOtherUser();
+  if (!other) GTEST_SKIP() << "another user's entry needs root";
+  const fs::path shared = target_ / "shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(outside_ / "sentinel", shared / "theirs.pdf");
+  ASSERT_EQ(::lchown((shared / "theirs.pdf").c_str(), other->uid, other->gid), 0);
+  std::ofstream(shared / "mine.pdf") << "mine";
+  auto folder = OpenContainedFolder(root(), "shared");
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(NameTakenByOthers(*folder, "theirs.pdf"));
+  EXPECT_FALSE(NameTakenByOthers(*folder, "mine.pdf"));
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // no longer sticky: replaceable
+  EXPECT_FALSE(NameTakenByOthers(*folder, "theirs.pdf"));
+}
+
+// A folder its user may write but not list (0300, a 1733 drop folder)
+// takes files: search rights suffice to hold it. Run as the second user,
+// since root may list any folder.
+TEST_F(ContainedFilesTest, AFolderTheUserMayWriteButNotListTakesFiles) {
+  const auto user = mfd::test::MakeOtherUser();
+  if (!user) GTEST_SKIP() << "a second user needs root";
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own folder 0300" : "drop folder 1733");
+    const fs::path drop = target_ / (own ? "own" : "drop");
+    fs::create_directories(drop);
+    if (own) {
+      ASSERT_EQ(::chown(drop.c_str(), user->uid, user->gid), 0);
+    }
+    ASSERT_EQ(::chmod(drop.c_str(), own ? 0300 : 01733), 0);
+    const std::string root_path = drop.string();
+    const int status = mfd::test::RunAsOtherUser(*user, [&] {
+      auto folder = OpenContainedFolder(root_path, "");
+      if (!folder) return 1;
+      auto file = CreateContainedFile("/proc/self/fd/" + std::to_string(folder->get()), "doc.pdf");
+      if (!file || !WriteAll(*file, "page")) return 2;
+      return EntryExistsIn(*folder, "doc.pdf") ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(mfd::test::ReadFileBytes(drop / "doc.pdf"), "page");
+  }
 }
 
 }  // namespace mfd::win32::contained_files_test

@@ -6,6 +6,7 @@
 #include "platform/win32/unique_temp_file.h"
 #include "platform/win32/private_file.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +135,49 @@ TEST_F(UniqueTempFileTest, DrawsDifferAndTheTemporaryFolderIsUsed) {
   ASSERT_TRUE(made);
   EXPECT_EQ(fs::path(made->path()).parent_path(), dir_);
   EXPECT_EQ(fs::path(made->path()).filename().string().rfind("PJLTemp", 0), 0u);
+}
+
+// A file made in a folder the caller holds keeps that folder by a
+// descriptor of its own: the caller's may close at once, and the folder
+// may be moved and a link put at its old path; the rename and the removal
+// still act in it.
+TEST_F(UniqueTempFileTest, AFileMadeInAHeldFolderStaysInItWhereverItGoes) {
+  fs::create_directories(dir_ / "held");
+  fs::create_directories(dir_ / "elsewhere");
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "renamed" : "dropped");
+    std::string name;
+    {
+      std::optional<UniqueTempFile> made;
+      {
+        UniqueFd caller(::open((dir_ / "held").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(caller);
+        auto created = UniqueTempFile::CreateAt(caller, ".doc.");
+        ASSERT_TRUE(created) << created.error().message;
+        made.emplace(std::move(*created));
+      }
+      name = made->name();
+      ASSERT_TRUE(WriteAll(made->file(), "pages"));
+      fs::rename(dir_ / "held", dir_ / "moved");
+      fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "held");
+      if (renamed) {
+        ASSERT_TRUE(made->RenameOverName("doc.pdf"));
+      }
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_ / "moved")) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, renamed ? std::vector<std::string>{"doc.pdf"} : std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+    fs::remove(dir_ / "held");
+    fs::remove_all(dir_ / "moved");
+    fs::create_directories(dir_ / "held");
+  }
+  UniqueFd caller(::open((dir_ / "held").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  auto made = UniqueTempFile::CreateAt(caller, ".doc.");
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(made->RenameOverName("sub/doc.pdf"));
 }
 
 }  // namespace
