@@ -28,7 +28,6 @@ namespace mfd::bookview {
 namespace {
 
 constexpr UINT kTextNoExports = kTextNoProfile;  // 102: Paste's missing export
-constexpr int kButtonPaste = 3;
 
 // The book a copy comes from, by the node its rows were shown for.
 int CopySourceOf(const ViewerNode& node) {

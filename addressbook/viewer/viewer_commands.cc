@@ -18,7 +18,6 @@ namespace {
 
 // Tool bar buttons of the edit commands.
 constexpr int kButtonCopy = 2;
-constexpr int kButtonPaste = 3;
 constexpr int kButtonProperties = 4;
 constexpr int kButtonDelete = 5;
 constexpr int kButtonNewContact = 0;

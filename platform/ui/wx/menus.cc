@@ -74,8 +74,8 @@ std::optional<std::size_t> Pair(wxMenu* menu, const std::vector<MenuEntry>& entr
       at = *next;
       continue;
     }
-    // A plain item that takes a check mark becomes a check item in place
-    // (ShowEntry).
+    // A plain item that takes a check mark becomes a check item in place,
+    // and back (ShowEntry).
     if (item->IsSeparator() || item->IsSubMenu()) return std::nullopt;
     pairs->push_back({&e, item});
   }
@@ -83,10 +83,10 @@ std::optional<std::size_t> Pair(wxMenu* menu, const std::vector<MenuEntry>& entr
   return at;
 }
 
-// `item` as a check item at its place in its menu (the toolkit's plain items
-// take no check mark); the same item when it is one.
-wxMenuItem* Checkable(wxMenuItem* item) {
-  if (item->IsCheckable() || item->IsSubMenu()) return item;
+// `item` remade at its place in its menu as an item of `kind`; the same item
+// when it is of that kind.
+wxMenuItem* Remade(wxMenuItem* item, wxItemKind kind) {
+  if (item->GetKind() == kind || item->IsSubMenu()) return item;
   wxMenu* menu = item->GetMenu();
   const wxMenuItemList& items = menu->GetMenuItems();
   std::size_t position = 0;
@@ -94,12 +94,18 @@ wxMenuItem* Checkable(wxMenuItem* item) {
   const int id = item->GetId();
   const wxString label = item->GetItemLabel();
   menu->Destroy(item);
-  return menu->InsertCheckItem(position, id, label);
+  return menu->Insert(position, id, label, wxString(), kind);
+}
+
+// The toolkit's plain items take no check mark, and its check items draw an
+// empty box when not ticked: an item is a check item while it is ticked.
+wxMenuItem* ShownKind(wxMenuItem* item, bool checked) {
+  return Remade(item, checked ? wxITEM_CHECK : wxITEM_NORMAL);
 }
 
 void ShowEntry(const ShownEntry& pair, std::vector<UINT>* commands) {
   const MenuEntry& e = *pair.entry;
-  wxMenuItem* item = (e.flags & MF_CHECKED) != 0 ? Checkable(pair.item) : pair.item;
+  wxMenuItem* item = ShownKind(pair.item, (e.flags & MF_CHECKED) != 0);
   const wxString text = ToWx(e.text);
   if (item->GetItemLabel() != text) item->SetItemLabel(text);
   const bool enabled = (e.flags & (MF_GRAYED | MF_DISABLED)) == 0;
@@ -268,6 +274,7 @@ void ViewItems(const wxMenu& menu, int depth, std::vector<MenuEntry>* out) {
     if (item->IsSubMenu()) flags |= MF_POPUP;
     if (!item->IsSeparator() && !item->IsEnabled()) flags |= MF_GRAYED;
     if (item->IsCheckable() && item->IsChecked()) flags |= MF_CHECKED;
+    if (item->IsCheckable()) flags |= kShownWithCheckBox;
     out->push_back({depth, 0, FromWx(item->GetItemLabel()), flags});
     if (item->IsSubMenu()) ViewItems(*item->GetSubMenu(), depth + 1, out);
   }

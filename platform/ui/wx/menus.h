@@ -64,9 +64,14 @@ UINT ChooseFromContextMenu(wxWindow* owner, wxMenu& menu, const std::vector<UINT
 // then answers 0 (the model closed its menu).
 void CloseContextMenu(wxMenu& menu);
 
+// Reported by ViewMenuBar for an item the toolkit draws with a check box,
+// ticked or empty.
+inline constexpr UINT kShownWithCheckBox = 0x00000200;
+
 // What the menu bar of the toolkit's window of `top` shows, for tests: its
 // menus and items depth first as MenuEntry (the toolkit's texts; MF_POPUP,
-// MF_SEPARATOR, MF_GRAYED when disabled, MF_CHECKED when checked; no ids).
+// MF_SEPARATOR, MF_GRAYED when disabled, MF_CHECKED when checked,
+// kShownWithCheckBox; no ids).
 // nullopt when it has no bar or the GUI thread did not answer within
 // `timeout`. Not on the GUI thread.
 std::optional<std::vector<MenuEntry>> ViewMenuBar(HWND top,

@@ -582,6 +582,11 @@ TEST_F(WxDialogsTest, MenuShowsTheStateOfTheMomentItOpens) {
         EXPECT_TRUE(Eventually([&] { return ShownAsTheModel(*dialog, kLargeCommand, "&Large Icons"); }))
             << "Large Icons is not ticked";
         EXPECT_TRUE(ShownAsTheModel(*dialog, kDetailsCommand, "&Details")) << "Details is still ticked";
+        // As on the platform, only the ticked item draws a mark: no empty
+        // box beside Details, as none beside Large Icons before.
+        const auto details = ShownItem(*dialog, "&Details");
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->flags & kShownWithCheckBox, 0u) << "Details draws an empty check box";
         ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
         ASSERT_TRUE(Eventually([&] { return ViewWidget(*dialog).value_or(WidgetView{}).open_menu < 0; }));
         ASSERT_TRUE(mfd::test::PressKeys({"alt+f"}));
