@@ -202,6 +202,8 @@ void CSHLIBSharedLibrary::ReloadAfterDocumentDelete(const DeleteTarget& target) 
   const bool box_top = TheBrowserState().browser_level == kLevelBoxTop;
   const int box = box_top ? static_cast<int>(TheBackEnd().selection().box) : target.record->box;
   const int parent = static_cast<int>(TheBackEnd().selection().folder);
+  // A load the deletes' messages let start is stopped before its rows go.
+  StopLoader();
   DeleteTreeChildren(target.item);
   DeleteDummyBitmaps(false);
   m_wndList.DeleteAllItems();
