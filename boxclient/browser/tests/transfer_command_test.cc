@@ -241,6 +241,28 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
   }, &browser_);
 }
 
+// The pages sorted against their order (by name, falling), every page
+// chosen: the transfer's page list holds them in the document's order, so
+// the saved file does too.
+TEST_F(BoxlibTransferCommand, ChosenPagesKeepTheDocumentsOrderWhateverTheSort) {
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(Open(window, {kBox, "Memo"}));
+    ASSERT_OK(automation::ClickColumn(window, kIdContentList, 0));
+    ASSERT_OK(automation::ClickColumn(window, kIdContentList, 0));
+    ASSERT_EQ(RowTexts(window), (std::vector<std::string>{"Page 3", "Page 2", "Page 1"}));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      b.content_list().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+      ASSERT_TRUE(b.BuildSelectedPageList(b.content_list().GetNextItem(-1, LVNI_SELECTED) + 1, nullptr));
+      std::vector<DWORD> order;
+      for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+        order.push_back(node->page);
+      }
+      EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 3}));
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
 // The device names its documents: the save-as dialog proposes the name as
 // the automatic download cleans it, and taking the proposal in the folder
 // the user chose saves there, whatever folders the device's name names.
