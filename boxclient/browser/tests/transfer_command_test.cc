@@ -538,7 +538,7 @@ TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) 
         EXPECT_TRUE(mfd::test::WaitUntil(
             [&] {
               const std::vector<std::string> traffic = TrafficSince(before);
-              return !traffic.empty() && traffic.back() == "DELETE /boxes/7/documents/1";
+              return std::find(traffic.begin(), traffic.end(), "DELETE /boxes/7/documents/1") != traffic.end();
             },
             std::chrono::seconds(20)));
       }
@@ -549,8 +549,15 @@ TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) 
     const std::vector<std::string> traffic = TrafficSince(before);
     ASSERT_FALSE(traffic.empty());
     EXPECT_EQ(traffic.front(), "POST /boxes/7/documents/1/lock");
-    EXPECT_EQ(traffic.back(), c.deleted ? "DELETE /boxes/7/documents/1"
-                                        : "DELETE /boxes/7/documents/1/lock");
+    if (c.deleted) {
+      // The next document is then shown with its pages.
+      const auto deleted = std::find(traffic.begin(), traffic.end(), "DELETE /boxes/7/documents/1");
+      ASSERT_NE(deleted, traffic.end());
+      EXPECT_EQ(std::vector<std::string>(deleted + 1, traffic.end()),
+                std::vector<std::string>{"GET /boxes/7/documents/2/pages"});
+    } else {
+      EXPECT_EQ(traffic.back(), "DELETE /boxes/7/documents/1/lock");
+    }
     EXPECT_EQ(download_fixture::OutFiles(), c.files);
     for (const std::string& file : c.files) {
       if (std::find(c.existing.begin(), c.existing.end(), file) != c.existing.end()) {
