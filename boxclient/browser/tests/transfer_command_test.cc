@@ -245,6 +245,13 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
 // chosen: the transfer's page list holds them in the document's order, so
 // the saved file does too.
 TEST_F(BoxlibTransferCommand, ChosenPagesKeepTheDocumentsOrderWhateverTheSort) {
+  // The sort is remembered: the tests after this one start unsorted.
+  struct Unsorted {
+    ~Unsorted() {
+      TheBrowserState().sort_column = -1;
+      TheBrowserState().sort_ascending = true;
+    }
+  } unsorted;
   RunBrowser(0, [&](HWND window) {
     ASSERT_TRUE(Open(window, {kBox, "Memo"}));
     ASSERT_OK(automation::ClickColumn(window, kIdContentList, 0));
