@@ -1188,7 +1188,6 @@ TEST(BoxlibBrowserLoader, ListClearedDuringAPagesLoad) {
         const BOX_PAGE_RECORD* page = PageOf(b.content_list().GetItemData(row));
         EXPECT_TRUE(page == nullptr) << "the first document's page is left at row " << row;
       }
-      b.tree().DeleteAllItems();
     });
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser);
