@@ -129,9 +129,9 @@ class BoxTree {
   // documents' page lists; the tree's selection changes meanwhile are the
   // rebuild's, not the user's.
   void DeleteTreeChildren(HTREEITEM item);
-  // Deletes `item` with its descendants and selects `next`, both as a
-  // rebuild.
-  void DeleteItemAndSelect(HTREEITEM item, HTREEITEM next);
+  // Deletes `item` with its descendants as a rebuild, then selects `next`
+  // as a person's click does, so the list shows what the commands act on.
+  void DeleteItemAndShow(HTREEITEM item, HTREEITEM next);
   bool rebuilding() const { return rebuilding_; }
   // The selected image of a folder or box item as it is expanded (`state`
   // 0x62) or collapsed after its first expansion (0x42).

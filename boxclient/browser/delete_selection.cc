@@ -202,6 +202,8 @@ void CSHLIBSharedLibrary::ReloadAfterDocumentDelete(const DeleteTarget& target) 
   const bool box_top = TheBrowserState().browser_level == kLevelBoxTop;
   const int box = box_top ? static_cast<int>(TheBackEnd().selection().box) : target.record->box;
   const int parent = static_cast<int>(TheBackEnd().selection().folder);
+  // A load the deletes' messages let start is stopped before its rows go.
+  StopLoader();
   DeleteTreeChildren(target.item);
   DeleteDummyBitmaps(false);
   m_wndList.DeleteAllItems();
@@ -231,7 +233,8 @@ void CSHLIBSharedLibrary::ReloadAfterDocumentDelete(const DeleteTarget& target) 
 }
 
 // The tree's document goes with its item; the tree then selects the next
-// document, or the parent when it was the last, without showing it.
+// document, or the parent when it was the last, and the list shows it, so
+// the list, the status and the commands name what Save and Delete act on.
 void CSHLIBSharedLibrary::DeleteTreeDocument(const DeleteTarget& target) {
   SHLIB_TREE_ITEM* document = target.record;
   HTREEITEM next = m_wndTree.GetNextSiblingItem(target.item);
@@ -246,5 +249,5 @@ void CSHLIBSharedLibrary::DeleteTreeDocument(const DeleteTarget& target) {
   }
   DeleteBitmapFiles(TheBrowserState().temp_folder_path);
   m_wndList.DeleteAllItems();
-  box_tree_.DeleteItemAndSelect(target.item, next != nullptr ? next : parent);
+  box_tree_.DeleteItemAndShow(target.item, next != nullptr ? next : parent);
 }

@@ -137,7 +137,7 @@ class ListController {
   // the rows' page lists).
   void DeleteDummyBitmaps(bool keep_lists);
   // The pages level's selected rows from row `first` - 1 on (0: none) in
-  // list order into the selection's page list, folded into `choice`
+  // the document's page order into the selection's page list, folded into `choice`
   // (CSHLIBSharedLibrary::BuildSelectedPageList).
   bool BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail, PageChoice& choice);
 

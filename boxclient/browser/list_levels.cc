@@ -3,11 +3,13 @@
 // loader's messages on the browser's thread: its rows inserted, its
 // progress and its end; the pages level's selected rows for a transfer.
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "boxclient/browser/browser_texts.h"
 #include "boxclient/browser/list_controller.h"
@@ -338,6 +340,9 @@ void ListController::DeleteDummyBitmaps(bool keep_lists) {
   }
 }
 
+// The chosen pages go in the document's page order, whatever the list's
+// sort: a file whose pages came in the order of their dates or types would
+// be out of order.
 bool ListController::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail, PageChoice& choice) {
   const int format_class = choice.format_class;
   choice = PageChoice{};
@@ -345,16 +350,21 @@ bool ListController::BuildSelectedPageList(int first, SHLIB_PAGE_NODE* tail, Pag
     choice.format_class = format_class;
     return true;
   }
-  const BoxSelection& selection = back_end_.selection();
+  const ItemData tree_data = host_.SelectedTreeData();
+  const SHLIB_TREE_ITEM* tree_record = RecordOf(tree_data);
+  if (KindOf(tree_data) == ItemKind::kNone || (tree_record != nullptr && tree_record->record == nullptr)) {
+    return false;
+  }
+  std::vector<const BOX_PAGE_RECORD*> pages;
   for (int row = first - 1; row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED)) {
-    const ItemData tree_data = host_.SelectedTreeData();
-    const SHLIB_TREE_ITEM* tree_record = RecordOf(tree_data);
-    if (KindOf(tree_data) == ItemKind::kNone ||
-        (tree_record != nullptr && tree_record->record == nullptr)) {
-      return false;
-    }
     const BOX_PAGE_RECORD* page = PageOf(list_.GetItemData(row));
     if (page == nullptr) return false;
+    pages.push_back(page);
+  }
+  std::stable_sort(pages.begin(), pages.end(),
+                   [](const BOX_PAGE_RECORD* a, const BOX_PAGE_RECORD* b) { return a->number < b->number; });
+  const BoxSelection& selection = back_end_.selection();
+  for (const BOX_PAGE_RECORD* page : pages) {
     FoldPageIntoChoice(page->colour_mode, page->attribute, &choice);
     SHLIB_PAGE_NODE* node = NewPageNode(selection.folder, selection.document, *page);
     if (node == nullptr) {

@@ -113,7 +113,7 @@ class CSHLIBSharedLibrary : public CDialog,
   // back to the tree is no click on it.
   int BrowserMessageBox(const std::string& text, UINT caption_text, UINT type) override;
   // The pages level's selected rows from row `first` - 1 on (0: none) in
-  // list order, each as a node with a copy of its page record appended
+  // the document's page order (whatever the list's sort), each as a node with a copy of its page record appended
   // after `tail`, or heading the selection's page list when `tail` is NULL;
   // the format class and flags follow the pages. False when the tree's
   // selected item is missing or has no collection entry, or memory ran out
@@ -359,7 +359,10 @@ class CSHLIBSharedLibrary : public CDialog,
   }
   void ShowBoxRowInTree(ItemData box) override { box_tree_.SelectBoxUnderRoot(box); }
   // The tree's view of the list and the window.
+  // The loader goes first: it still reads the rows' page lists and
+  // writes their placeholder files.
   void ClearListLevel() override {
+    StopLoader();
     DeleteDummyBitmaps(false);
     m_wndList.DeleteAllItems();
   }

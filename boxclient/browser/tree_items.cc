@@ -117,11 +117,12 @@ void BoxTree::DeleteTreeItem(HTREEITEM item) {
   tree_.DeleteItem(item);
 }
 
-void BoxTree::DeleteItemAndSelect(HTREEITEM item, HTREEITEM next) {
+void BoxTree::DeleteItemAndShow(HTREEITEM item, HTREEITEM next) {
   rebuilding_ = true;
   DeleteTreeItem(item);
-  tree_.SelectItem(next);
+  tree_.SelectItem(nullptr);
   rebuilding_ = false;
+  tree_.SelectItem(next);
 }
 
 void BoxTree::UpdateFolderImage(UINT state, ItemData data, HTREEITEM item) {

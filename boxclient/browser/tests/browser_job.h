@@ -51,6 +51,8 @@ class TestBrowser : public CSHLIBSharedLibrary {
   bool navigate_tree = false;
   // Runs on the browser's thread at each 1031, before the browser does.
   std::function<void(TestBrowser&, WPARAM)> on_view_notice;
+  // Runs on the browser's thread as list 4005's rows all go, before they go.
+  std::function<void(TestBrowser&)> on_list_cleared;
   // Escape as the user presses it.
   void PressEscape() {
     MSG message{};
@@ -75,6 +77,7 @@ class TestBrowser : public CSHLIBSharedLibrary {
             .OnNotify(TVN_ITEMEXPANDED, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
             .OnNotify(NM_CLICK, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
             .OnNotify(NM_SETFOCUS, mfd::boxlib::kIdTree, &TestBrowser::OnTree)
+            .OnNotify(LVN_DELETEALLITEMS, mfd::boxlib::kIdContentList, &TestBrowser::OnListCleared)
             .OnMessage(WM_SHLIB_VIEW_NOTIFY, &TestBrowser::OnView)
             .OnMessage(mfd::boxlib::WM_SHLIB_STATUS_NOTIFY, &TestBrowser::OnStatus);
     return &map;
@@ -111,6 +114,10 @@ class TestBrowser : public CSHLIBSharedLibrary {
       default:
         return OnSetfocusTree(header, result);
     }
+  }
+  void OnListCleared(NMHDR*, LRESULT* result) {
+    *result = 0;
+    if (on_list_cleared) on_list_cleared(*this);
   }
   LRESULT OnView(WPARAM w, LPARAM l) {
     Note(WM_SHLIB_VIEW_NOTIFY, w, l);

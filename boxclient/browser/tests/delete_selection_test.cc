@@ -197,7 +197,8 @@ TEST_F(BoxlibDeleteSelection, TheQuestionByLevelAndNoChangesNothing) {
 }
 
 // Every page of Memo selected: the document is deleted in one request and
-// its tree item goes; the next document is selected.
+// its tree item goes; the next document is selected and shown with its
+// pages.
 TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
   RunBrowser(0, [&](HWND window) {
     ASSERT_TRUE(OpenPath(window, {kBox, "Memo"}));
@@ -209,11 +210,14 @@ TEST_F(BoxlibDeleteSelection, EveryPageSelectedDeletesTheDocument) {
     EXPECT_EQ(changes.back(), "DELETE /boxes/42/documents/1");
     EXPECT_EQ(TreeChildren(window, {kDevice, kBox}),
               (std::vector<std::string>{"Letters", "Letter", "Report"}));
-    EXPECT_TRUE(RowTexts(window).empty());
+    ASSERT_TRUE(LoadEnds(window));
     TestBrowser::Run(window, [](TestBrowser& b) {
       EXPECT_EQ(b.tree().GetItemText(b.tree().GetSelectedItem()), "Letter");
       EXPECT_FALSE(b.selection_marks().page_selection);
+      EXPECT_EQ(TheBackEnd().selection().document, 2u);
     });
+    // The list shows the document selected now, with its pages.
+    EXPECT_EQ(RowTexts(window), std::vector<std::string>{"Page 1"});
     ASSERT_OK(automation::Click(window, kIdCloseButton));
   }, &browser_);
 }

@@ -33,6 +33,8 @@ constexpr UINT kThumbnailsText = 187;
 constexpr UINT kListText = 188;
 constexpr UINT kDetailsText = 256;
 constexpr char kDevice[] = "Office";
+// The tool bar's buttons in order (0: a separator).
+constexpr UINT kToolBarButtons[] = {kCmdDelete, kCmdProperties, 0, kCmdListView, kCmdDetailsView, kCmdThumbnailsView};
 
 // The browser set up from the device list with the view remembered by
 // `view_text`, on the screen, its tree navigating.
@@ -117,6 +119,19 @@ testing::AssertionResult ExpandNode(HWND tree, const std::string& text) {
   return testing::AssertionSuccess();
 }
 
+// A person clicks the tool bar's button for `command`.
+testing::AssertionResult ClickToolButton(HWND dialog, UINT command) {
+  const auto buttons = Controls(dialog, {kIdToolBar});
+  const auto at = std::find(std::begin(kToolBarButtons), std::end(kToolBarButtons), command) - std::begin(kToolBarButtons);
+  auto bar = mfd::ui::wx::WaitForWidget(
+      buttons.at(kIdToolBar).first,
+      [&](const WidgetView& v) { return v.shown && static_cast<std::size_t>(at) < v.item_x.size() && v.item_x[at] >= 0; },
+      mfd::test::kOnScreenWait);
+  if (!bar) return testing::AssertionFailure() << "the tool bar's button " << command << " is not on the screen";
+  if (!mfd::test::ClickAt(bar->x + bar->item_x[at], bar->y + bar->height / 2)) return testing::AssertionFailure() << "no click";
+  return testing::AssertionSuccess();
+}
+
 // The middle of row `row` on the screen, in rows down or in columns across.
 POINT RowOnScreen(HWND list, int row) {
   const auto at = static_cast<std::size_t>(row);
@@ -126,6 +141,20 @@ POINT RowOnScreen(HWND list, int row) {
   if (!v) return POINT{-1, -1};
   if (v->icon_grid || v->first_row_y > v->item_y.front()) return ScreenPointOfRow(list, row);
   return POINT{v->x + v->item_x[at] + 12, v->y + v->item_y[at] + v->row_height / 2};
+}
+
+// Whether the screen shows the row at `at` drawn by the view now shown
+// (dark text on white), as a person waits for it before clicking: the
+// toolkit places a new view a moment after it reports its place.
+testing::AssertionResult RowDrawn(HWND list, POINT at) {
+  auto v = mfd::ui::wx::ViewWidget(list);
+  if (!v) return testing::AssertionFailure() << "the list is not shown";
+  const int half = std::max(4, v->row_height / 2 - 2);
+  if (mfd::test::WaitUntil([&] { return TextOnWhiteOnScreen(at.x - 10, at.y - half, 80, 2 * half); },
+                           mfd::test::kOnScreenWait)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no row drawn at " << at.x << "," << at.y;
 }
 
 // The model's selected rows of the list and the selection status pane.
@@ -237,6 +266,69 @@ INSTANTIATE_TEST_SUITE_P(
                     Reached{"DetailsAtTheDevice", kThumbnailsText, kCmdDetailsView, false},
                     Reached{"ListAtTheBox", kThumbnailsText, kCmdListView, true}),
     [](const testing::TestParamInfo<Reached>& info) { return std::string(info.param.name); });
+
+// The views a person goes through with a document's pages shown (Page 1
+// chosen in the first), by the tool bar's buttons.
+struct ViewChange {
+  const char* name;
+  UINT remembered;
+  std::vector<UINT> commands;
+};
+
+class FirstClickAfterAViewChange : public ListScreenTest, public testing::WithParamInterface<ViewChange> {};
+
+// The view changes with the pages shown; a person then clicks Page 2 once:
+// it alone is selected, on the screen as in the model, whose status counts
+// it (the model's answer to the focus the click gave the new view took the
+// click back, and Save then acted on the old selection).
+TEST_P(FirstClickAfterAViewChange, SelectsTheClickedPage) {
+  const ViewChange& change = GetParam();
+  Remember(change.remembered);
+  RunOnScreen([&](HWND dialog, HWND tree, HWND list) {
+    ASSERT_TRUE(ExpandNode(tree, "001 Open box"));
+    ASSERT_TRUE(LoadEnds(dialog, std::chrono::seconds(60)));
+    ASSERT_TRUE(ClickNode(tree, "Mixed"));
+    ASSERT_TRUE(mfd::test::WaitUntil(
+        [&] {
+          return TheBrowserState().browser_level == kLevelPages && RowTexts(dialog).size() == 10 &&
+                 LoadEnds(dialog, std::chrono::seconds(1));
+        },
+        std::chrono::seconds(60)));
+    const POINT first = RowOnScreen(list, 0);
+    ASSERT_TRUE(mfd::test::ClickAt(first.x, first.y));
+    ASSERT_TRUE(Eventually([&] { return ReadModel(dialog).rows == std::vector<int>{0}; }));
+    for (UINT command : change.commands) {
+      ASSERT_TRUE(ClickToolButton(dialog, command));
+      ASSERT_TRUE(LoadEnds(dialog, std::chrono::seconds(60)));
+    }
+    ASSERT_TRUE(mfd::ui::wx::WaitForWidget(
+        list, [](const WidgetView& v) { return v.shown && v.items.size() == 10; }, mfd::test::kOnScreenWait));
+    const std::vector<std::string> texts = RowTexts(dialog);
+    const auto page2 = std::find(texts.begin(), texts.end(), "Page 2") - texts.begin();
+    ASSERT_LT(page2, 10) << testing::PrintToString(texts);
+    const POINT at = RowOnScreen(list, static_cast<int>(page2));
+    ASSERT_GE(at.x, 0);
+    ASSERT_TRUE(RowDrawn(list, at)) << "the new view was not drawn where the model places Page 2";
+    ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
+    const std::vector<int> expected{static_cast<int>(page2)};
+    ModelSide model;
+    EXPECT_TRUE(Eventually([&] {
+      model = ReadModel(dialog);
+      return model.rows == expected && model.status.rfind("1 of 10", 0) == 0;
+    })) << "the model has " << testing::PrintToString(model.rows) << ", the status reads " << model.status;
+    EXPECT_TRUE(mfd::ui::wx::WaitForWidget(
+        list, [&](const WidgetView& v) { return v.selected == expected; }, mfd::test::kOnScreenWait))
+        << "the screen shows " << testing::PrintToString(mfd::ui::wx::ViewWidget(list).value_or(WidgetView{}).selected);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FirstClickAfterAViewChange,
+    testing::Values(ViewChange{"ThumbnailsToDetails", kThumbnailsText, {kCmdDetailsView}},
+                    ViewChange{"ThumbnailsToList", kThumbnailsText, {kCmdListView}},
+                    ViewChange{"ListToDetails", kListText, {kCmdDetailsView}},
+                    ViewChange{"ThumbnailsToListToDetails", kThumbnailsText, {kCmdListView, kCmdDetailsView}}),
+    [](const testing::TestParamInfo<ViewChange>& info) { return std::string(info.param.name); });
 
 // A person clicks the expand button of the open box, which was never
 // opened: the box shows its folder and documents under it, read from the

@@ -1170,4 +1170,38 @@ TEST(BoxlibBrowserLoader, LevelShownWhileRowsWaitAhead) {
   }, &browser);
 }
 
+// A document's pages load, their thumbnails slow; another document chosen
+// in the tree meanwhile (one of no pages) clears the list: the load is
+// stopped before the rows (and the page lists hung on them) and the
+// placeholder files go, so none of the first document's pages remains.
+TEST(BoxlibBrowserLoader, ListClearedDuringAPagesLoad) {
+  mfd::test::BoxDevicePeer peer({{kAddress, WritePagesDevice().string()}});
+  ASSERT_TRUE(Connect(peer));
+  ASSERT_TRUE(peer.Control(kAddress, "fault", R"({"operation": "thumbnail", "delay_ms": 300, "count": 3})"));
+  TestBrowser browser(0);
+  RunBrowser(0, [&](HWND window) {
+    TestBrowser::Run(window, [&](TestBrowser& b) {
+      SHLIB_TREE_ITEM* document = SelectDocument(b, 1);
+      ASSERT_NE(document, nullptr);
+      ASSERT_EQ(b.LoadDocumentPages(document, false, false), 1);
+      ASSERT_TRUE(b.loader().loading());
+      std::vector<bool> loading_when_cleared;
+      b.on_list_cleared = [&](TestBrowser& t) { loading_when_cleared.push_back(t.loader().loading()); };
+      ASSERT_NE(SelectDocument(b, 2), nullptr);
+      b.box_tree().ShowTreeItemContents();
+      b.on_list_cleared = nullptr;
+      ASSERT_FALSE(loading_when_cleared.empty());
+      EXPECT_FALSE(loading_when_cleared.front()) << "the rows went while the load still ran";
+    });
+    ASSERT_TRUE(LoadEnds(window));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      for (int row = 0; row < b.content_list().GetItemCount(); ++row) {
+        const BOX_PAGE_RECORD* page = PageOf(b.content_list().GetItemData(row));
+        EXPECT_TRUE(page == nullptr) << "the first document's page is left at row " << row;
+      }
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser);
+}
+
 }  // namespace loader_test

@@ -241,6 +241,35 @@ TEST_F(BoxlibTransferCommand, TheSaveAsTypesFollowTheDocumentsPages) {
   }, &browser_);
 }
 
+// The pages sorted against their order (by name, falling), every page
+// chosen: the transfer's page list holds them in the document's order, so
+// the saved file does too.
+TEST_F(BoxlibTransferCommand, ChosenPagesKeepTheDocumentsOrderWhateverTheSort) {
+  // The sort is remembered: the tests after this one start unsorted.
+  struct Unsorted {
+    ~Unsorted() {
+      TheBrowserState().sort_column = -1;
+      TheBrowserState().sort_ascending = true;
+    }
+  } unsorted;
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(Open(window, {kBox, "Memo"}));
+    ASSERT_OK(automation::ClickColumn(window, kIdContentList, 0));
+    ASSERT_OK(automation::ClickColumn(window, kIdContentList, 0));
+    ASSERT_EQ(RowTexts(window), (std::vector<std::string>{"Page 3", "Page 2", "Page 1"}));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      b.content_list().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+      ASSERT_TRUE(b.BuildSelectedPageList(b.content_list().GetNextItem(-1, LVNI_SELECTED) + 1, nullptr));
+      std::vector<DWORD> order;
+      for (const SHLIB_PAGE_NODE* node = TheSelection().pages; node != nullptr; node = node->next) {
+        order.push_back(node->page);
+      }
+      EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 3}));
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
 // The device names its documents: the save-as dialog proposes the name as
 // the automatic download cleans it, and taking the proposal in the folder
 // the user chose saves there, whatever folders the device's name names.
@@ -516,7 +545,7 @@ TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) 
         EXPECT_TRUE(mfd::test::WaitUntil(
             [&] {
               const std::vector<std::string> traffic = TrafficSince(before);
-              return !traffic.empty() && traffic.back() == "DELETE /boxes/7/documents/1";
+              return std::find(traffic.begin(), traffic.end(), "DELETE /boxes/7/documents/1") != traffic.end();
             },
             std::chrono::seconds(20)));
       }
@@ -527,8 +556,15 @@ TEST_F(BoxlibTransferCommand, ASaveDownloadsThenDeletesTheDocumentOnlyAfterYes) 
     const std::vector<std::string> traffic = TrafficSince(before);
     ASSERT_FALSE(traffic.empty());
     EXPECT_EQ(traffic.front(), "POST /boxes/7/documents/1/lock");
-    EXPECT_EQ(traffic.back(), c.deleted ? "DELETE /boxes/7/documents/1"
-                                        : "DELETE /boxes/7/documents/1/lock");
+    if (c.deleted) {
+      // The next document is then shown with its pages.
+      const auto deleted = std::find(traffic.begin(), traffic.end(), "DELETE /boxes/7/documents/1");
+      ASSERT_NE(deleted, traffic.end());
+      EXPECT_EQ(std::vector<std::string>(deleted + 1, traffic.end()),
+                std::vector<std::string>{"GET /boxes/7/documents/2/pages"});
+    } else {
+      EXPECT_EQ(traffic.back(), "DELETE /boxes/7/documents/1/lock");
+    }
     EXPECT_EQ(download_fixture::OutFiles(), c.files);
     for (const std::string& file : c.files) {
       if (std::find(c.existing.begin(), c.existing.end(), file) != c.existing.end()) {

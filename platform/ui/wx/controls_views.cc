@@ -169,7 +169,11 @@ class ListView final : public Mirror {
     if (rows_changed) ShowRows(now, d);
     if (d.background != previous_details().background || !shown_once_) background_->Show(d.background);
     if (((now.style ^ before.style) & LVS_SINGLESEL) != 0) FollowSelectionStyle(now.style);
-    if (!InputPending() && (resync || rows_changed || now.selection != before.selection ||
+    // A selection the person made that is still on its way to the model
+    // stays: the model's answer to an input of before it (the focus a first
+    // click into a new view gives) would take the click back.
+    const bool choice_on_its_way = sync_due_ && !rows_changed;
+    if (!InputPending() && !choice_on_its_way && (resync || rows_changed || now.selection != before.selection ||
                             d.focused_row != previous_details().focused_row)) {
       ShowSelection(now.selection, d.focused_row);
     }
