@@ -101,8 +101,8 @@ class ListView final : public Mirror {
     // The toolkit's list keeps the person's clicks and keys (Ctrl+click,
     // Shift+click, Ctrl+A, Space); the selection they leave goes to the
     // model whole once the toolkit has settled it.
-    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { SyncSoon(); });
-    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SyncSoon(); });
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { NoteChoice(); });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { NoteChoice(); });
     list_->GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &ListView::OnPress, this);
     list_->GetTargetWindow()->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
       e.Skip();
@@ -169,10 +169,12 @@ class ListView final : public Mirror {
     if (rows_changed) ShowRows(now, d);
     if (d.background != previous_details().background || !shown_once_) background_->Show(d.background);
     if (((now.style ^ before.style) & LVS_SINGLESEL) != 0) FollowSelectionStyle(now.style);
-    // A selection the person made that is still on its way to the model
-    // stays: the model's answer to an input of before it (the focus a first
-    // click into a new view gives) would take the click back.
-    const bool choice_on_its_way = sync_due_ && !rows_changed;
+    // A selection the person made in the toolkit's list that is still on
+    // its way to the model stays: the model's answer to an input of before
+    // it (the focus a first click into a new view gives) would take the
+    // click back. A press the model took itself (the drag watch's) changed
+    // nothing here, so its answer shows.
+    const bool choice_on_its_way = choice_made_ && !rows_changed;
     if (!InputPending() && !choice_on_its_way && (resync || rows_changed || now.selection != before.selection ||
                             d.focused_row != previous_details().focused_row)) {
       ShowSelection(now.selection, d.focused_row);
@@ -363,11 +365,19 @@ class ListView final : public Mirror {
     SyncSoon();
   }
 
+  // The toolkit's list changed a row's selection: the person's doing,
+  // unless the model's selection is being shown.
+  void NoteChoice() {
+    if (!applying_) choice_made_ = true;
+    SyncSoon();
+  }
+
   void SyncSoon() {
     if (applying_ || sync_due_) return;
     sync_due_ = true;
     list_->CallAfter([this] {
       sync_due_ = false;
+      choice_made_ = false;
       SyncSelection();
     });
   }
@@ -416,6 +426,7 @@ class ListView final : public Mirror {
   bool shown_once_ = false;
   bool applying_ = false;
   bool sync_due_ = false;       // a SyncSelection is queued
+  bool choice_made_ = false;    // the person changed the toolkit's selection since the last one
   int plain_click_row_ = -1;    // the row a press without Ctrl or Shift hit
   std::vector<int> sent_;       // the selection last sent to the model
 };
