@@ -210,8 +210,10 @@ BOOL CSaveFileDialog::OnFileNameOK() {
   const bool shrink = IsDlgButtonChecked(kIdShrinkCheck) == BST_CHECKED;
   TheBackEnd().set_shrink_override(shrink ? kShrinkOn : kShrinkOff);
   const std::string path = DropChosenExtension(typed, extension_);
-  if (std::filesystem::exists(path + "." + extension_, error) &&
-      MessageBox(m_hWnd, LoadLangText(kReplaceText, language_),
+  // The question names the file the download will replace.
+  const std::filesystem::path target(path + "." + extension_);
+  if (std::filesystem::exists(target, error) &&
+      MessageBox(m_hWnd, LoadLangText(kReplaceText, language_) + "\n" + target.filename().string(),
                  LoadLangText(kTitleText, language_).c_str(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
     return TRUE;

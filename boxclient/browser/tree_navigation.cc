@@ -330,6 +330,12 @@ bool BoxTree::ShowDocumentItem(HTREEITEM item, SHLIB_TREE_ITEM* document) {
   context_.state.browser_level = kLevelPages;
   selection_marks_.document_level = true;
   BoxSelection& selection = context_.back_end.selection();
+  // Reached from another box's item: the document's box and the password
+  // it was opened with, not the other box's.
+  selection.box = static_cast<DWORD>(document->box);
+  if (!loader_.RestoreBoxPassword(document->box, document->folder)) {
+    loader_.RestoreBoxPassword(document->box, 0);
+  }
   selection.document = static_cast<DWORD>(document->document);
   selection.folder = static_cast<DWORD>(document->folder);
   const bool ready = document->record->ready != 0;

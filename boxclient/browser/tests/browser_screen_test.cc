@@ -647,6 +647,58 @@ TEST_F(BrowserScreenTest, SaveAsIsTheToolkitsChooserAndTakesTheNameFromTheKeys) 
   TheBackEnd().set_shrink_override(-1);
 }
 
+// The chooser proposes the document's name in the type it shows, whichever
+// that is: a person who types a name over the selected stem, or accepts
+// the name with Return, saves one file of that type, named as typed.
+TEST_F(BrowserScreenTest, SaveAsProposesTheNameInTheTypeShown) {
+  const mfd::win32::Library language(kLangLibraryName);
+  PageChoice choice;
+  FoldPageIntoChoice(0, 0, &choice);
+  const std::string filter = BuildSaveFilter(language.get(), choice.all_attribute_2);
+  TheBackEnd().set_shrink_override(-1);
+  struct Case {
+    DWORD type;
+    std::vector<std::string> keys;
+    std::string saved;
+    std::string extension;
+  };
+  const std::vector<Case> cases = {
+      {1, {"s", "c", "a", "n", "Return"}, "scan", "tif"}, {2, {"Return"}, "Letter", "tif"},
+      {3, {"s", "c", "a", "n", "Return"}, "scan", "pdf"}, {3, {"Return"}, "Letter", "pdf"},
+      {4, {"s", "c", "a", "n", "Return"}, "scan", "jpg"}, {4, {"Return"}, "Letter", "jpg"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + " saved as " + c.saved);
+    const std::filesystem::path folder = mfd::test::SandboxDir() / ("type_shown_" + std::to_string(run++));
+    std::filesystem::create_directories(folder);
+    CSaveFileDialog dialog(FALSE, nullptr, "Letter", OFN_HIDEREADONLY | OFN_CREATEPROMPT, filter.c_str(),
+                           nullptr, language.get(), choice);
+    dialog.m_ofn.nFilterIndex = c.type;
+    dialog.SetInitialDir(folder.string());
+    const INT_PTR result = mfd::ui::test::RunUi<INT_PTR>(
+        [&] { return dialog.DoModal(); },
+        [&] {
+          auto window = automation::WaitForWindow(
+              {std::nullopt, std::nullopt, automation::Kind::kFileDialog, true}, mfd::test::kOnScreenWait);
+          ASSERT_OK(window);
+          ASSERT_TRUE(Eventually([] { return mfd::ui::wx::ShownFileChooser() == mfd::ui::wx::ShownChooser::kSave; }))
+              << "the toolkit's chooser is not shown";
+          const auto title = automation::GetWindowText(*window);
+          ASSERT_OK(title);
+          ASSERT_TRUE(mfd::test::WaitUntilActive(*title, std::chrono::seconds(30)));
+          ASSERT_TRUE(mfd::test::PressKeys(c.keys));
+          EXPECT_OK(automation::WaitForWindowGone(*window, std::chrono::seconds(40)));
+        },
+        std::chrono::seconds(60));
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetPathName(), (folder / c.saved).string());
+    EXPECT_EQ(dialog.GetTargetName(), c.extension);
+  }
+  TheBrowserState().compression_choice = 0;
+  TheBackEnd().set_shrink_override(-1);
+}
+
 // A person clicks the open box in the tree: the list shows its folder and
 // documents; the first document's row double-clicked opens it in the tree,
 // with its page in the list.

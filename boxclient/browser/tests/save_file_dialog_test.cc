@@ -209,22 +209,24 @@ TEST_F(BoxlibSaveFileDialog, RefusedNamesKeepTheDialogOpen) {
   EXPECT_EQ(outcome.extension, "pdf");
 }
 
-// doc.pdf exists and the PDF type is chosen: question 353, whether the
-// name was typed with the extension or without; No keeps the dialog open,
-// Yes saves to the path without the extension.
+// doc.pdf exists and the PDF type is chosen: question 353 naming doc.pdf,
+// whether the name was typed with the extension or without; No keeps the
+// dialog open, Yes saves to the path without the extension.
 TEST_F(BoxlibSaveFileDialog, AnExistingFileIsReplacedOnlyOnYes) {
   std::ofstream(Folder() / "doc.pdf") << "old";
   const Outcome outcome = RunSave(ChoiceOf({{0, 0}}), [](HWND window) {
     ASSERT_TRUE(Save(window, "doc.PDF"));
     auto question = automation::AnswerMessageBox(IDNO);
     ASSERT_OK(question);
-    EXPECT_EQ(question->text, Text(353));
+    EXPECT_EQ(question->text, Text(353) + "\ndoc.pdf");
     EXPECT_EQ(question->caption, Text(6));
     EXPECT_EQ(question->type & (MB_TYPEMASK | MB_ICONMASK),
               static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     ASSERT_OK(automation::IsVisible(window, kFileNameEditId));
     ASSERT_TRUE(Save(window, "doc"));
-    ASSERT_OK(automation::AnswerMessageBox(IDYES));
+    auto again = automation::AnswerMessageBox(IDYES);
+    ASSERT_OK(again);
+    EXPECT_EQ(again->text, Text(353) + "\ndoc.pdf");
   });
   EXPECT_EQ(outcome.result, IDOK);
   EXPECT_EQ(outcome.path, (Folder() / "doc").string());

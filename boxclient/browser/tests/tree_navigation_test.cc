@@ -221,6 +221,33 @@ TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxAsksItsPasswordOnce) {
   }, &browser_);
 }
 
+// The protected box opened with its password, another box clicked, then
+// the protected box's document clicked: it opens with the password given,
+// nothing asked or refused, its page listed.
+TEST_F(BoxlibTreeNavigationBrowser, AProtectedBoxsDocumentFromAnotherBoxOpensWithItsPassword) {
+  RunBrowser(0, [&](HWND window) {
+    ASSERT_TRUE(ShowBoxTree(window));
+    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan"}));
+    ASSERT_TRUE(AnswerPassword("secret"));
+    ASSERT_TRUE(Appears(window, {kDevice, "005 Scan", "Memo"}));
+    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "042 Fax"}));
+    ASSERT_TRUE(LoadEnds(window));
+    ASSERT_OK(automation::SelectTreeItem(window, kIdTree, {kDevice, "005 Scan", "Memo"}));
+    EXPECT_FALSE(PasswordAsked());
+    auto told = automation::AnswerMessageBox(IDOK, std::chrono::milliseconds(500));
+    EXPECT_FALSE(told.ok()) << told->text;
+    ASSERT_TRUE(LoadEnds(window));
+    TestBrowser::Run(window, [](TestBrowser& b) {
+      EXPECT_EQ(TheBackEnd().selection().box, 5u);
+      EXPECT_EQ(TheBackEnd().selection().password, "secret");
+      EXPECT_EQ(TheBrowserState().browser_level, kLevelPages);
+      EXPECT_EQ(b.content_list().GetItemCount(), 1);
+    });
+    ASSERT_OK(automation::Click(window, kIdCloseButton));
+  }, &browser_);
+}
+
 // From a document of box 42, the protected box's password refused: box
 // 42's item is selected again and the box stays unread.
 TEST_F(BoxlibTreeNavigationBrowser, ARefusedPasswordGoesBackToTheDocumentsBox) {

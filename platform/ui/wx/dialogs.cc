@@ -17,6 +17,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/wx/chooser_type_name.h"
 #include "platform/ui/wx/mirror.h"
 
 namespace mfd::ui::wx {
@@ -331,6 +332,7 @@ void ToolkitChooser::Open() {
       const wxWeakRef<wxFileDialog> alive(dialog);
       dialog->Bind(wxEVT_DESTROY, [hook](wxWindowDestroyEvent& e) { e.Skip(); });
       if (!types_.empty()) dialog->SetFilterIndex(type_);
+      if (kind_ == ChooserKind::kSaveFile) KeepNameInShownType(dialog->GetHandle(), types_);
       NamePopupOff().In(dialog->GetHandle());
       WaitUntilFolderShown(dialog->GetHandle(), initial.parent_path(), run->orphaned);
       if (!run->orphaned) {

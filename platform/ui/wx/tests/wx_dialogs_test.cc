@@ -19,6 +19,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/wx/chooser_type_name.h"
 #include "platform/ui/wx/menus.h"
 #include "platform/ui/wx/tests/wx_test_support.h"
 #include "tests/peers/xvfb/desktop_input.h"
@@ -596,6 +597,33 @@ TEST_F(WxDialogsTest, MenuShowsTheStateOfTheMomentItOpens) {
         ASSERT_TRUE(mfd::test::PressKeys({"Escape"}));
         ASSERT_TRUE(automation::Close(*dialog).ok());
       });
+}
+
+// The name a Save chooser proposes, in each type it can show: the type's
+// extension in place of another type's, or added to a name without one; a
+// type of no one extension, or a name with an extension of no type, is
+// left.
+TEST(ChooserTypeName, TheNameCarriesTheExtensionOfTheTypeShown) {
+  const ChooserFileTypes types = {{"TIFF (*.tif)", "*.tif"}, {"PDF File (*.pdf)", "*.pdf"},
+                                  {"JPEG (*.jpg)", "*.jpg"},  {"All files", "*"},
+                                  {"Either", "*.tif;*.tiff"}};
+  struct Case {
+    std::string name;
+    int type;
+    std::string proposed;
+  };
+  const std::vector<Case> cases = {
+      {"Letter", 0, "Letter.tif"},        {"Letter", 1, "Letter.pdf"},
+      {"Letter", 2, "Letter.jpg"},        {"Letter.tif", 1, "Letter.pdf"},
+      {"Letter.TIF", 2, "Letter.jpg"},    {"Letter.pdf", 0, "Letter.tif"},
+      {"Letter.pdf", 1, "Letter.pdf"},    {"Report.2024", 1, "Report.2024"},
+      {"Letter.tif", 3, "Letter.tif"},    {"Letter", 4, "Letter"},
+      {".tif", 1, ".tif"},                {"", 1, ""},
+      {"Letter", 5, "Letter"},            {"Letter", -1, "Letter"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameOfType(c.name, types, c.type), c.proposed) << c.name << " in type " << c.type;
+  }
 }
 
 }  // namespace wx_dialogs_test
