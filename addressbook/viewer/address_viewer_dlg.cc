@@ -129,7 +129,6 @@ void CAddressViewerDlg::FreeImageLists() {
 }
 
 void CAddressViewerDlg::SaveSortOrder() {
-  KillTimer(kTimerBookWatch);
   list_.SaveSortOrder();
   // The tree keeps no pointer to the image list that goes now.
   tree_.m_wndTree.SetImageList(nullptr, TVSIL_NORMAL);
@@ -214,7 +213,6 @@ const MessageMap* CAddressViewerDlg::GetMessageMap() const {
           .OnCommandRange(kCmdFirstDevice, kCmdLastDevice, &Self::OnUpload)
           .OnNotifyAny(TTN_NEEDTEXT, &Self::OnToolTipNeedText)
           .OnMessage(WM_PAINT, &Self::OnPaint)
-          .OnTimer(&Self::OnTimer)
           .OnMessage(WM_ACTIVATE, &Self::OnActivate)
           .OnCommand(kCmdHelpContents, &Self::OnHelpContents);
   return &map;

@@ -17,11 +17,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "common/bookapi/contactdb_binding.h"
-#include "addressbook/viewer/book_file_watch.h"
 #include "addressbook/viewer/contactlist/command_rules.h"
 #include "addressbook/viewer/device_menu.h"
 #include "addressbook/viewer/pick_pass.h"
@@ -96,7 +94,6 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   LRESULT OnMenuSelect(WPARAM wparam, LPARAM lparam);
   LRESULT OnActivate(WPARAM wparam, LPARAM lparam);
   void OnPaint();
-  void OnTimer(UINT_PTR id);
   void OnClose();
   void OnAbout();
   void OnHelpContents();
@@ -204,10 +201,6 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
   // it, or gave its id to another contact), says so, shows the node again
   // and answers false (stale_rows.cc).
   bool SelectedRowsAreCurrent(const std::string& contact_file);
-  // When another process wrote the private contact book, the shown node of
-  // that book again, with the same contacts selected (other_writers.cc).
-  void FollowOtherWriters();
-  bool PrivateGroupExists(int key) const;
 
   // The tree's view of the window (viewer_commands.cc).
   void ShowNodeTools(const ViewerNode& node) override;
@@ -222,11 +215,6 @@ class CAddressViewerDlg : public CDialog, private EditCommands, private PickHost
 
   std::string work_folder_;
   std::unique_ptr<CMenu> menu_;
-  // The private contact file's stamp, looked at every timer tick, and
-  // whether the list is being shown again for it.
-  static constexpr UINT kBookWatchPeriodMs = 1000;
-  std::optional<BookFileWatch> book_watch_;
-  bool following_writers_ = false;
 
   // The window's parts, each with its own state. A part may name a part
   // declared later: it reaches it only once the window runs. The tree and

@@ -39,8 +39,6 @@ class ViewerDragDrop {
   void OnMouseMove();
   // The drag ends; over the tree it drops.
   void OnLButtonUp();
-  // Whether rows or a group node are being dragged.
-  bool dragging() const { return m_bListDrag || m_bTreeDrag; }
 
  private:
   HTREEITEM DropNodeAt(POINT screen) const;

@@ -101,10 +101,6 @@ inline constexpr UINT kCmdLastDevice = 32904;  // 64 devices can be chosen
 inline constexpr UINT kCmdViewToolBar = 59392;
 inline constexpr UINT kCmdHelpContents = 57667;
 
-// The main window's timer that looks for other processes' writes to the
-// private book.
-inline constexpr UINT_PTR kTimerBookWatch = 1;
-
 // Tool bar buttons by index.
 inline constexpr int kButtonPaste = 3;
 inline constexpr int kButtonSelectFax = 8;

@@ -172,8 +172,6 @@ BOOL CAddressViewerDlg::OnInitDialog() {
     system->DeleteMenu(SC_SIZE, MF_BYCOMMAND);
   }
   tree_.BuildTree();
-  book_watch_.emplace(tree_.m_books.private_book.contact_file);
-  SetTimer(kTimerBookWatch, kBookWatchPeriodMs);
   if (registry::Key key = registry::Key::Create(HKEY_CURRENT_USER, kViewerKey)) {
     key.SetDword("EnableLog", 1);
   }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -461,7 +460,6 @@ TEST_F(ViewerDeleteTest, AStaleRowActsOnNoOtherContact) {
   HWND window = viewer.get();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(ListNames(window), (std::vector<std::string>{"Anna A", "Bert B", "Carl C", "Dora D", "Emil E"}));
-  ASSERT_TRUE(StopFollowingOtherWriters(window));
   // What another window does: deletes the row's contact and adds one.
   const auto replace = [&](int id, const std::string& first, const std::string& last) {
     mfd::contactdb::ContactDbBinding db;
@@ -497,64 +495,6 @@ TEST_F(ViewerDeleteTest, AStaleRowActsOnNoOtherContact) {
   }
   EXPECT_EQ(books_.Count(BookFile(148)), 5);
   EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok()) << "no question, no sheet";
-}
-
-// The names of the selected rows and whether the list has the keyboard.
-struct ShownSelection {
-  std::vector<std::string> names;
-  bool list_focused = false;
-  bool operator==(const ShownSelection&) const = default;
-};
-
-ShownSelection SelectionShown(HWND window) {
-  ShownSelection shown;
-  EXPECT_TRUE(automation::OnWindowThread(window, [&](CWnd& dialog) {
-    auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(kIdList));
-    if (list == nullptr) return;
-    for (int row = list->GetNextItem(-1, LVNI_SELECTED); row != -1; row = list->GetNextItem(row, LVNI_SELECTED)) {
-      shown.names.push_back(list->GetItemText(row, 0));
-    }
-    shown.list_focused = CWnd::GetFocus() == list;
-  }).ok());
-  return shown;
-}
-
-// Another process writes the book the window shows: the list follows by
-// itself, and the contact the person selected stays selected wherever its
-// row went, or nothing is once it is gone.
-TEST_F(ViewerDeleteTest, TheListFollowsAnotherWriterAndKeepsTheSelectedContact) {
-  ViewerWindow viewer(false);
-  HWND window = viewer.get();
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(SelectRows(window, {2}));
-  ASSERT_EQ(SelectionShown(window), (ShownSelection{{"Carl C"}, true}));
-  const auto remove = [&](std::initializer_list<int> ids) {
-    mfd::contactdb::ContactDbBinding db;
-    ASSERT_TRUE(db.OpenWithRetry(BookFile(148), 'w'));
-    for (int id : ids) EXPECT_EQ(db.Get<DeleteContactFn>("DeleteContact")(0, id), kContactDbOk);
-    db.Close();
-  };
-  const struct {
-    const char* what;
-    std::function<void()> write;
-    std::vector<std::string> names;
-    ShownSelection selection;
-  } kCases[] = {
-      {"rows above go, one comes below", [&] {
-         remove({ids_[0], ids_[1]});
-         books_.Store(BookFile(148), Contact("Zed", "Z", "09", ""));
-       },
-       {"Carl C", "Dora D", "Emil E", "Zed Z"}, {{"Carl C"}, true}},
-      {"the selected contact goes", [&] { remove({ids_[2]}); }, {"Dora D", "Emil E", "Zed Z"}, {{}, true}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    c.write();
-    EXPECT_TRUE(mfd::test::WaitUntil([&] { return ListNames(window) == c.names; }, std::chrono::seconds(30)))
-        << "the list shows the book as it is";
-    EXPECT_EQ(SelectionShown(window), c.selection);
-  }
-  EXPECT_FALSE(automation::WaitForMessageBox(std::chrono::milliseconds(500)).ok()) << "no box";
 }
 
 // Cancel hides the box at once; the worker finishes the id at hand (held

@@ -114,7 +114,6 @@ TEST_F(ViewerSortDeleteScreenTest, AStaleRowsDeleteOrPropertiesNeverReachAnother
   const HWND list = Control(kIdList);
   ASSERT_TRUE(WaitForWidget(list, [](const WidgetView& w) { return w.value == 2 && w.row_height > 0; },
                             mfd::test::kOnScreenWait));
-  ASSERT_TRUE(StopFollowingOtherWriters(window_));
   const struct {
     const char* what;
     int id;

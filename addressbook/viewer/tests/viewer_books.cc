@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "addressbook/viewer/tests/viewer_fixture.h"
-#include "addressbook/viewer/viewer_ids.h"
 #include "platform/ui/controls/list_ctrl.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/text.h"
@@ -70,14 +69,6 @@ testing::AssertionResult Pick(HWND window, const std::string& name, UINT command
   auto clicked = automation::Select(window, kIdList, static_cast<int>(row - names.begin()), kViewerAnswers);
   if (clicked.ok()) clicked = automation::ClickToolButton(window, kIdToolBar, command, kViewerAnswers);
   if (!clicked.ok()) return testing::AssertionFailure() << clicked.error().message;
-  return testing::AssertionSuccess();
-}
-
-testing::AssertionResult StopFollowingOtherWriters(HWND window) {
-  const auto stopped = automation::OnWindowThread(window, [](CWnd& dialog) {
-    dialog.KillTimer(mfd::bookview::kTimerBookWatch);
-  });
-  if (!stopped.ok()) return testing::AssertionFailure() << stopped.error().message;
   return testing::AssertionSuccess();
 }
 

@@ -54,10 +54,6 @@ std::vector<std::string> ListNames(HWND window);
 // Clicks toolbar command `command` for the contact shown as `name` in the
 // private contacts folder, or in the list of the private group `group`.
 testing::AssertionResult Pick(HWND window, const std::string& name, UINT command, const std::string& group = "");
-// Stops the window's look at the private book's stamp, so that rows another
-// writer made stale stay on the list as when a person acts before the next
-// look.
-testing::AssertionResult StopFollowingOtherWriters(HWND window);
 // Text of status-bar pane `pane`.
 std::string StatusPane(HWND window, int pane);
 // Whether menu command `command` of the main menu is enabled.
