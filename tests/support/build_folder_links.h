@@ -37,4 +37,27 @@ inline std::filesystem::path BuildFolderLinks(const std::string& name,
   return folder;
 }
 
+// SandboxDir()/`name` holding every library of the build folder and each
+// of `programs` as files of their own (hard links, or copies across file
+// systems), for a program run as another user: the build folder may sit
+// where only this user can reach it, and a symbolic link would lead there.
+inline std::filesystem::path BuildFolderFiles(const std::string& name,
+                                              const std::vector<std::string>& programs) {
+  namespace fs = std::filesystem;
+  const fs::path folder = SandboxDir() / name;
+  fs::create_directories(folder);
+  const auto place = [&folder](const fs::path& file) {
+    std::error_code linked;
+    fs::create_hard_link(file, folder / file.filename(), linked);
+    if (linked) fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+  };
+  for (const fs::directory_entry& entry : fs::directory_iterator(ProgramDir())) {
+    if (entry.path().extension() == ".so") place(entry.path());
+  }
+  for (const std::string& program : programs) place(ProgramDir() / program);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  return folder;
+}
+
 }  // namespace mfd::test

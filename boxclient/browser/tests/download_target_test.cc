@@ -20,6 +20,7 @@
 
 #include "boxclient/browser/tests/browser_fixture.h"
 #include "boxclient/browser/tests/download_fixture.h"
+#include "tests/support/build_folder_links.h"
 #include "tests/support/other_user.h"
 #include "tests/support/program_process.h"
 #include "tests/support/test_env.h"
@@ -332,6 +333,8 @@ TEST(BoxlibDownloadTarget, AFolderTheUserMayWriteButNotListTakesTheDownload) {
   environment.push_back("HOME=" + (home / "home").string());
   environment.push_back("XDG_CONFIG_HOME=" + (home / "home" / ".config").string());
   environment.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+  // The build folder may be out of the second user's reach.
+  const fs::path programs = mfd::test::BuildFolderFiles("programs", {"boxlib_download_probe"});
   const struct Row {
     const char* reason;
     mode_t mode;
@@ -349,7 +352,7 @@ TEST(BoxlibDownloadTarget, AFolderTheUserMayWriteButNotListTakesTheDownload) {
     }
     ASSERT_EQ(::chmod(drop.c_str(), row.mode), 0);
     std::vector<std::string> arguments = environment;
-    arguments.push_back((mfd::test::ProgramDir() / "boxlib_download_probe").string());
+    arguments.push_back((programs / "boxlib_download_probe").string());
     arguments.push_back((drop / "doc").string());
     arguments.insert(arguments.begin(), {"--reuid=" + std::to_string(user->uid),
                                          "--regid=" + std::to_string(user->gid), "--clear-groups"});
