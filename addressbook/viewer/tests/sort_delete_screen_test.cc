@@ -24,7 +24,7 @@ using mfd::ui::wx::WidgetView;
 
 // The View menu's views and Sort By Fax Number, and Edit's Delete.
 constexpr UINT kLargeIcons = 32785, kSmallIcons = 32786, kListStyle = 32787, kDetails = 32788;
-constexpr UINT kSortByFax = 32790, kDelete = 32774;
+constexpr UINT kSortByFax = 32790, kDelete = 32774, kProperties = 32773;
 
 // The row whose first column names `name`, -1 for none.
 int RowNaming(const std::vector<std::string>& rows, const std::string& name) {
@@ -181,9 +181,15 @@ TEST_P(ViewerEditDeleteScreenTest, AClickAfterAnEditMovedARowSelectsOneContactAn
       mfd::test::kOnScreenWait);
   ASSERT_TRUE(shown) << "Alpha is not last by its fax number";
 
+  // A click on the row, then Properties (posted: the sheet holds the
+  // window): a double click's two presses may fall too far apart for one
+  // on a loaded machine.
   POINT at = ScreenPointOfRow(list, 2);
   ASSERT_GE(at.x, 0);
-  ASSERT_TRUE(mfd::test::DoubleClickAt(at.x, at.y));
+  ASSERT_TRUE(mfd::test::ClickAt(at.x, at.y));
+  ASSERT_TRUE(Eventually([&] { return ModelSelection(window_) == std::vector<int>{2}; }))
+      << "the viewer has " << testing::PrintToString(ModelSelection(window_));
+  ::PostMessage(window_, WM_COMMAND, kProperties, 0);
   automation::WindowQuery query;
   query.title = Text(54);
   query.kind = automation::Kind::kPropertySheet;
